@@ -1,0 +1,78 @@
+# Helpers that keep the per-folder build files short: sources are picked up
+# from their folder, so adding a file needs no edit here.
+
+# rv_library(<name> DIRS <dir>... [PUBLIC_INCLUDE <dir>...] [DEPS <target>...])
+function(rv_library name)
+  cmake_parse_arguments(ARG "" "" "DIRS;PUBLIC_INCLUDE;DEPS" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB found CONFIGURE_DEPENDS
+         "${PROJECT_SOURCE_DIR}/${dir}/*.cpp" "${PROJECT_SOURCE_DIR}/${dir}/*.c")
+    list(APPEND sources ${found})
+  endforeach()
+  if(NOT sources)
+    # Header-only so far: an interface library keeps dependants linkable.
+    add_library(${name} INTERFACE)
+    set(scope INTERFACE)
+  else()
+    add_library(${name} STATIC ${sources})
+    set(scope PUBLIC)
+  endif()
+  foreach(inc IN LISTS ARG_PUBLIC_INCLUDE)
+    target_include_directories(${name} ${scope} "${PROJECT_SOURCE_DIR}/${inc}")
+  endforeach()
+  foreach(dir IN LISTS ARG_DIRS)
+    target_include_directories(${name} ${scope} "${PROJECT_SOURCE_DIR}/${dir}")
+  endforeach()
+  if(ARG_DEPS)
+    target_link_libraries(${name} ${scope} ${ARG_DEPS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY RV_ALL_LIBS ${name})
+endfunction()
+
+# The product libraries declared so far, in declaration order.
+function(rv_all_libs out)
+  get_property(libs GLOBAL PROPERTY RV_ALL_LIBS)
+  set(${out} ${libs} PARENT_SCOPE)
+endfunction()
+
+# rv_test(<name> DIRS <dir>... LIBS <target>...)
+# One GoogleTest binary per test folder; every test case becomes a CTest test.
+function(rv_test name)
+  cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
+  set(sources)
+  foreach(dir IN LISTS ARG_DIRS)
+    file(GLOB found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
+    list(APPEND sources ${found})
+  endforeach()
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources} "${PROJECT_SOURCE_DIR}/tests/support/SanitizerOptions.cpp")
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} rv_testsupport GTest::gtest_main GTest::gmock)
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()
+
+# rv_fuzzer(<name> SOURCE <file> LIBS <target>...)
+# A libFuzzer target, also run for a few seconds over its seed corpus as a test.
+function(rv_fuzzer name)
+  cmake_parse_arguments(ARG "" "SOURCE;SECONDS" "LIBS" ${ARGN})
+  if(NOT ARG_SECONDS)
+    set(ARG_SECONDS 10)
+  endif()
+  add_executable(fuzz_${name} ${ARG_SOURCE} "${PROJECT_SOURCE_DIR}/tests/support/SanitizerOptions.cpp")
+  target_compile_definitions(fuzz_${name} PRIVATE RV_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS})
+  set(corpus "${PROJECT_SOURCE_DIR}/fuzz/corpus/${name}")
+  set(work "${CMAKE_CURRENT_BINARY_DIR}/corpus_${name}")
+  add_test(NAME fuzz.${name}
+    COMMAND ${CMAKE_COMMAND} -DFUZZER=$<TARGET_FILE:fuzz_${name}> -DSEEDS=${corpus}
+            -DWORK=${work} -DSECONDS=${ARG_SECONDS}
+            -P "${PROJECT_SOURCE_DIR}/cmake/RunFuzzer.cmake")
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 300)
+endfunction()
