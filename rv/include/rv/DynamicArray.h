@@ -28,8 +28,8 @@ class DynamicArray : public StaticArrayBase<T> {
 
   // Copies allocate exactly the source count; a source with null storage
   // gives null storage.
-  DynamicArray(const DynamicArray& other) { copyFrom(other.items(), other.count()); }
-  explicit DynamicArray(StaticArray<const T> other) { copyFrom(other.items(), other.count()); }
+  DynamicArray(const DynamicArray& other) : Base() { copyFrom(other.items(), other.count()); }
+  explicit DynamicArray(StaticArray<const T> other) : Base() { copyFrom(other.items(), other.count()); }
 
   DynamicArray(DynamicArray&& other) noexcept
       : Base(other.m_items, other.m_count), m_capacity(other.m_capacity) {
@@ -123,13 +123,12 @@ class DynamicArray : public StaticArrayBase<T> {
   // Reallocates to exactly n elements and moves the existing elements over
   // (elements beyond n are destroyed).
   void resizeTo(s32 n) {
-    if (n < this->m_count) {
-      L::destructArray(this->m_items + n, this->m_count - n);
-      this->m_count = n;
-    }
+    const s32 kept = n < this->m_count ? n : this->m_count;
+    L::destructArray(this->m_items + kept, this->m_count - kept);
     T* block = allocateBlock(n);
-    L::moveArray(this->m_items, block, this->m_count);
+    L::moveArray(this->m_items, block, kept);
     replaceBlock(block, n);
+    this->m_count = kept;
   }
 
   // One growth step: capacity 1 from empty storage, doubled otherwise.

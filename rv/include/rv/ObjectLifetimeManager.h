@@ -61,7 +61,16 @@ class ObjectLifetimeManager {
   }
 
   static void constructArray(T* dst, const T* src, s32 n, Int2Type<1>) {
+    // gcc's object-size tracking reports impossible sizes here on paths that
+    // the arrays' count <= capacity invariant rules out.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overflow"
+#endif
     if (n > 0) std::memcpy(static_cast<void*>(dst), static_cast<const void*>(src), sizeof(T) * static_cast<std::size_t>(n));
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
   }
   static void constructArray(T* dst, const T* src, s32 n, Int2Type<0>) {
     for (s32 i = 0; i < n; ++i) construct(dst + i, src[i]);
