@@ -1,0 +1,153 @@
+#include "rv/Aes128.h"
+
+#include "rv/Types.h"
+
+namespace Rv {
+
+namespace {
+
+constexpr u8 xtime(u8 x) { return u8((x << 1) ^ ((x & 0x80) ? 0x1B : 0)); }
+
+constexpr u8 rotl8(u8 x, int k) { return u8((x << k) | (x >> (8 - k))); }
+
+struct SBoxes {
+  u8 forward[256];
+  u8 inverse[256];
+};
+
+// The S-box: the multiplicative inverse in GF(2^8) followed by the affine
+// map. Inverses come from powers of the generator 3: inv(3^i) = 3^(255 - i).
+constexpr SBoxes makeSBoxes() {
+  u8 power[256] = {};
+  u8 log[256] = {};
+  u8 x = 1;
+  for (int i = 0; i < 255; ++i) {
+    power[i] = x;
+    log[x] = u8(i);
+    x = u8(x ^ xtime(x));  // x * 3
+  }
+  SBoxes boxes{};
+  for (int i = 0; i < 256; ++i) {
+    u8 inv = i == 0 ? 0 : power[(255 - log[i]) % 255];
+    u8 s = u8(inv ^ rotl8(inv, 1) ^ rotl8(inv, 2) ^ rotl8(inv, 3) ^ rotl8(inv, 4) ^ 0x63);
+    boxes.forward[i] = s;
+    boxes.inverse[s] = u8(i);
+  }
+  return boxes;
+}
+
+constexpr SBoxes kBoxes = makeSBoxes();
+constexpr const u8* kSBox = kBoxes.forward;
+constexpr const u8* kInvSBox = kBoxes.inverse;
+
+static_assert(kBoxes.forward[0x00] == 0x63 && kBoxes.forward[0x53] == 0xED);
+
+inline void addRoundKey(u8 s[16], const u8* key) {
+  for (int i = 0; i < 16; ++i) s[i] ^= key[i];
+}
+
+// SubBytes and ShiftRows together: row r moves r columns to the left.
+inline void subShift(u8 s[16]) {
+  u8 t[16];
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) t[4 * c + r] = kSBox[s[4 * ((c + r) & 3) + r]];
+  for (int i = 0; i < 16; ++i) s[i] = t[i];
+}
+
+// InvShiftRows and InvSubBytes together: row r moves r columns to the right.
+inline void invSubShift(u8 s[16]) {
+  u8 t[16];
+  for (int c = 0; c < 4; ++c)
+    for (int r = 0; r < 4; ++r) t[4 * ((c + r) & 3) + r] = kInvSBox[s[4 * c + r]];
+  for (int i = 0; i < 16; ++i) s[i] = t[i];
+}
+
+inline void mixColumns(u8 s[16]) {
+  for (int c = 0; c < 4; ++c) {
+    u8* col = s + 4 * c;
+    u8 a0 = col[0], a1 = col[1], a2 = col[2], a3 = col[3];
+    u8 all = u8(a0 ^ a1 ^ a2 ^ a3);
+    col[0] = u8(a0 ^ all ^ xtime(u8(a0 ^ a1)));
+    col[1] = u8(a1 ^ all ^ xtime(u8(a1 ^ a2)));
+    col[2] = u8(a2 ^ all ^ xtime(u8(a2 ^ a3)));
+    col[3] = u8(a3 ^ all ^ xtime(u8(a3 ^ a0)));
+  }
+}
+
+// Applies InvMixColumns to the four columns at s: the matrix rows are
+// (14 11 13 9) rotated; 9 = 8+1, 11 = 8+2+1, 13 = 8+4+1, 14 = 8+4+2.
+inline void invMixColumns(u8 s[16]) {
+  for (int c = 0; c < 4; ++c) {
+    u8* col = s + 4 * c;
+    u8 x1[4], x2[4], x4[4], x8[4];
+    for (int r = 0; r < 4; ++r) {
+      x1[r] = col[r];
+      x2[r] = xtime(x1[r]);
+      x4[r] = xtime(x2[r]);
+      x8[r] = xtime(x4[r]);
+    }
+    for (int r = 0; r < 4; ++r) {
+      int r1 = (r + 1) & 3, r2 = (r + 2) & 3, r3 = (r + 3) & 3;
+      u8 m14 = u8(x8[r] ^ x4[r] ^ x2[r]);
+      u8 m11 = u8(x8[r1] ^ x2[r1] ^ x1[r1]);
+      u8 m13 = u8(x8[r2] ^ x4[r2] ^ x1[r2]);
+      u8 m9 = u8(x8[r3] ^ x1[r3]);
+      col[r] = u8(m14 ^ m11 ^ m13 ^ m9);
+    }
+  }
+}
+
+}  // namespace
+
+void aes128CalculateCryptKey(const unsigned char key[16], unsigned char roundKeys[176]) {
+  for (int i = 0; i < 16; ++i) roundKeys[i] = key[i];
+  u8 rcon = 0x01;
+  for (int i = 4; i < 44; ++i) {
+    const u8* prev = roundKeys + 4 * (i - 1);
+    u8 t[4] = {prev[0], prev[1], prev[2], prev[3]};
+    if (i % 4 == 0) {
+      // RotWord, SubWord, then the round constant.
+      u8 first = t[0];
+      t[0] = u8(kSBox[t[1]] ^ rcon);
+      t[1] = kSBox[t[2]];
+      t[2] = kSBox[t[3]];
+      t[3] = kSBox[first];
+      rcon = xtime(rcon);
+    }
+    const u8* back = roundKeys + 4 * (i - 4);
+    u8* out = roundKeys + 4 * i;
+    for (int k = 0; k < 4; ++k) out[k] = u8(back[k] ^ t[k]);
+  }
+}
+
+void aes128CryptWithCryptKey(unsigned char block[16], const unsigned char roundKeys[176]) {
+  addRoundKey(block, roundKeys);
+  for (int round = 1; round < 10; ++round) {
+    subShift(block);
+    mixColumns(block);
+    addRoundKey(block, roundKeys + 16 * round);
+  }
+  subShift(block);
+  addRoundKey(block, roundKeys + 160);
+}
+
+void aes128CalculateDecryptKey(const unsigned char key[16], unsigned char decryptKeys[176]) {
+  u8 roundKeys[176];
+  aes128CalculateCryptKey(key, roundKeys);
+  for (int round = 0; round <= 10; ++round)
+    for (int i = 0; i < 16; ++i) decryptKeys[16 * round + i] = roundKeys[16 * (10 - round) + i];
+  for (int round = 1; round < 10; ++round) invMixColumns(decryptKeys + 16 * round);
+}
+
+void aes128DecryptWithDecryptKey(unsigned char block[16], const unsigned char decryptKeys[176]) {
+  addRoundKey(block, decryptKeys);
+  for (int round = 1; round < 10; ++round) {
+    invSubShift(block);
+    invMixColumns(block);
+    addRoundKey(block, decryptKeys + 16 * round);
+  }
+  invSubShift(block);
+  addRoundKey(block, decryptKeys + 160);
+}
+
+}  // namespace Rv
