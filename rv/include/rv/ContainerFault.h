@@ -1,11 +1,11 @@
 #pragma once
 // The stop used by the containers for broken invariants: a size that no
 // longer fits an s32, or an inline array filled beyond its capacity.
-#include <cstdlib>
+#include "rv/Unreachable.h"
 
 namespace Rv::detail {
 
-[[noreturn]] inline void containerFault() noexcept { std::abort(); }
+[[noreturn]] inline void containerFault() noexcept { Rv::unreachable("container invariant broken"); }
 
 // Checked in every build: counts that would overflow.
 inline void containerCheck(bool ok) noexcept {
