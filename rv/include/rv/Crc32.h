@@ -5,8 +5,14 @@
 
 namespace Rv {
 
+class InputStream;
+
 // CRC-32 of a block. A length of 0 or less gives 0 (the CRC of no bytes).
 u32 crc32(const void* data, int length);
+
+// CRC-32 of the next length bytes of a stream, read in pieces of up to 4096
+// bytes. False when the stream ends early (result is then not set).
+bool crc32(InputStream& stream, s64 length, u32& result);
 
 // Advances a running state over a block, without the final XOR. Start the
 // state at 0xFFFFFFFF and XOR it with 0xFFFFFFFF at the end.

@@ -1,0 +1,148 @@
+#include "rv/Ucs2.h"
+
+#include "rv/StaticUcs2.h"
+#include "rv/Utf8Util.h"
+
+#include "NumberText.h"
+
+#include <cstring>
+
+namespace Rv {
+
+namespace {
+
+// The units narrowed to their low bytes: inline for short texts, on the
+// heap beyond.
+class NarrowCopy {
+ public:
+  explicit NarrowCopy(const PureUcs2& text) {
+    m_length = text.data() ? text.length() : 0;
+    char* target = m_inline;
+    if (m_length > static_cast<s32>(sizeof m_inline)) {
+      m_heap = new char[static_cast<std::size_t>(m_length)];
+      target = m_heap;
+    }
+    for (s32 i = 0; i < m_length; ++i) target[i] = static_cast<char>(text[i]);
+    m_text = target;
+  }
+  ~NarrowCopy() { delete[] m_heap; }
+  NarrowCopy(const NarrowCopy&) = delete;
+  NarrowCopy& operator=(const NarrowCopy&) = delete;
+
+  const char* text() const { return m_text; }
+  s32 length() const { return m_length; }
+
+ private:
+  char m_inline[512];
+  char* m_heap = nullptr;
+  const char* m_text = nullptr;
+  s32 m_length = 0;
+};
+
+u16* newUnits(s32 count) { return new u16[count > 0 ? static_cast<std::size_t>(count) : 0]; }
+
+}  // namespace
+
+bool PureUcs2::equals(const PureUcs2& other) const {
+  if (m_length != other.m_length) return false;
+  if (!m_data || !other.m_data) return m_data == other.m_data;
+  return m_length == 0 || std::memcmp(m_data, other.m_data, sizeof(u16) * static_cast<std::size_t>(m_length)) == 0;
+}
+
+s32 PureUcs2::compare(const PureUcs2& other) const {
+  const s32 common = m_length < other.m_length ? m_length : other.m_length;
+  for (s32 i = 0; i < common; ++i) {
+    if (m_data[i] != other.m_data[i]) return m_data[i] < other.m_data[i] ? -1 : 1;
+  }
+  if (m_length == other.m_length) return 0;
+  return m_length < other.m_length ? -1 : 1;
+}
+
+s32 PureUcs2::asS32() const {
+  NarrowCopy copy(*this);
+  return detail::toS32(detail::scanInteger(copy.text(), copy.length()));
+}
+
+f32 PureUcs2::asFloat() const {
+  NarrowCopy copy(*this);
+  s32 consumed = 0;
+  return static_cast<f32>(detail::parseDouble(copy.text(), copy.length(), consumed));
+}
+
+const PureStaticUcs2& PureStaticUcs2::toUpperCase() const {
+  u16* p = data();
+  for (s32 i = 0; i < m_length; ++i)
+    if (p[i] >= 'a' && p[i] <= 'z') p[i] = static_cast<u16>(p[i] - 'a' + 'A');
+  return *this;
+}
+
+Ucs2::Ucs2(const char* utf8) { set(PureString(utf8)); }
+
+Ucs2& Ucs2::operator=(Ucs2&& other) noexcept {
+  if (this != &other) {
+    free();
+    m_data = other.m_data;
+    m_length = other.m_length;
+    other.m_data = nullptr;
+    other.m_length = 0;
+  }
+  return *this;
+}
+
+void Ucs2::set(const u16* units, s32 count) {
+  if (!units) {
+    free();
+    return;
+  }
+  if (count < 0) count = 0;
+  u16* block = newUnits(count);
+  if (count > 0) std::memcpy(block, units, sizeof(u16) * static_cast<std::size_t>(count));
+  free();
+  m_data = block;
+  m_length = count;
+}
+
+bool Ucs2::set(const char* utf8, s32 length) {
+  if (!utf8) {
+    free();
+    return true;
+  }
+  if (length < 0) length = 0;
+  const char* const end = utf8 + length;
+  // First pass: check every sequence and count the units.
+  s32 count = 0;
+  for (const char* p = utf8; p < end; ++count) {
+    const s32 c = Utf8Util::getAndAdvance(p, end);
+    if (c < 0 || c > 0xFFFF) return false;
+  }
+  u16* block = newUnits(count);
+  const char* p = utf8;
+  for (s32 i = 0; i < count; ++i) block[i] = static_cast<u16>(Utf8Util::getAndAdvance(p, end));
+  free();
+  m_data = block;
+  m_length = count;
+  return true;
+}
+
+void Ucs2::allocate(s32 count) {
+  if (count < 0) count = 0;
+  u16* block = newUnits(count);
+  free();
+  m_data = block;
+  m_length = count;
+}
+
+void Ucs2::free() {
+  delete[] m_data;
+  m_data = nullptr;
+  m_length = 0;
+}
+
+bool StaticUcs2::set(const PureUcs2& view) {
+  const s32 n = view.length() < m_capacity ? view.length() : m_capacity;
+  if (n > 0) std::memmove(data(), view.data(), sizeof(u16) * static_cast<std::size_t>(n));
+  m_length = n;
+  return n == view.length();
+}
+
+}  // namespace Rv
