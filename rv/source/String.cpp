@@ -1,5 +1,8 @@
 #include "rv/String.h"
 
+#include "rv/ArrayOutputStream.h"
+#include "rv/CompoundArray.h"
+
 #include <cstring>
 
 namespace Rv {
@@ -52,6 +55,14 @@ String& String::operator+=(const PureString& view) {
   m_data = block;
   m_length = total;
   return *this;
+}
+
+void String::formatArray(const PureString& pattern, s32 count, const FormatParameter* parameters) {
+  CompoundArray<> text;
+  ArrayOutputStream<CompoundArray<>> out(text);
+  print(out, pattern, count, parameters);
+  allocate(text.position());
+  text.copyTo(writableData());
 }
 
 void String::free() {

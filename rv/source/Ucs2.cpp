@@ -1,5 +1,7 @@
 #include "rv/Ucs2.h"
 
+#include "rv/ArrayOutputStream.h"
+#include "rv/CompoundArray.h"
 #include "rv/StaticUcs2.h"
 #include "rv/Utf8Util.h"
 
@@ -130,6 +132,40 @@ void Ucs2::allocate(s32 count) {
   free();
   m_data = block;
   m_length = count;
+}
+
+void Ucs2::formatArray(const PureUcs2& pattern, s32 count, const FormatParameter_Ucs2* parameters) {
+  CompoundArray<> bytes;
+  ArrayOutputStream<CompoundArray<>> out(bytes);
+  print(out, pattern, count, parameters);
+  const s32 units = bytes.position() / 2;
+  u16* block = newUnits(units);
+  for (s32 i = 0; i < units; ++i) {
+    const char pair[2] = {bytes[2 * i], bytes[2 * i + 1]};  // units in the machine's order
+    std::memcpy(block + i, pair, 2);
+  }
+  free();
+  m_data = block;
+  m_length = units;
+}
+
+void Ucs2::formatArray(const PureString& pattern8, s32 count, const FormatParameter_Ucs2* parameters) {
+  if (!pattern8.data()) {
+    formatArray(PureUcs2(), count, parameters);
+    return;
+  }
+  // Decoded into units: inline for short patterns, on the heap beyond.
+  u16 inlineUnits[1025];
+  const s32 length = pattern8.length() > 0 ? pattern8.length() : 0;
+  u16* units = length > 1025 ? new u16[static_cast<std::size_t>(length)] : inlineUnits;
+  s32 n = 0;
+  const char* const end = pattern8.data() + length;
+  for (const char* p = pattern8.data(); p < end;) {
+    const s32 c = Utf8Util::getAndAdvance(p, end);
+    units[n++] = (c < 0 || c > 0xFFFF) ? u16(0xFFFD) : static_cast<u16>(c);
+  }
+  formatArray(PureUcs2(units, n), count, parameters);
+  if (units != inlineUnits) delete[] units;
 }
 
 void Ucs2::free() {

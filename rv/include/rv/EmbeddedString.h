@@ -2,6 +2,7 @@
 // Rv::EmbeddedString<N>: an 8-bit string with N inline bytes (a count, then
 // the bytes). Its view is never null. Every operation that writes keeps
 // within N bytes.
+#include "rv/Format.h"
 #include "rv/PureString.h"
 #include "rv/PureUcs2.h"
 #include "rv/Types.h"
@@ -61,6 +62,16 @@ class EmbeddedString {
     }
     m_count = Utf8Util::encodeWhole(text.data(), text.length(), m_bytes, kCapacity);
     return m_count == Utf8Util::encodedSize(text.data(), text.length());
+  }
+
+  // The %n-formatted text, cut at the capacity (false).
+  template <class P1, class... P>
+    requires(!detail::isParameterArray<P> && ...)
+  bool format(const PureString& pattern, const P1& p1, const P&... p) {
+    const FormatParameter parameters[] = {FormatParameter(p1), FormatParameter(p)...};
+    bool fits = true;
+    m_count = detail::formatInto(m_bytes, kCapacity, pattern, static_cast<s32>(1 + sizeof...(P)), parameters, fits);
+    return fits;
   }
 
   friend bool operator==(const EmbeddedString& a, const EmbeddedString& b) { return a.view() == b.view(); }

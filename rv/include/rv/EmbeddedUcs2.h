@@ -2,6 +2,7 @@
 // Rv::EmbeddedUcs2<N>: a UCS-2 string with N inline units (a count, then
 // the units). Its view is never null. Every operation that writes keeps
 // within N units.
+#include "rv/Format.h"
 #include "rv/PureString.h"
 #include "rv/PureUcs2.h"
 #include "rv/Types.h"
@@ -73,6 +74,25 @@ class EmbeddedUcs2 {
 
   // Sets the count, clamped to 0..N.
   void setCount(s32 count) { m_count = count < 0 ? 0 : (count > kCapacity ? kCapacity : count); }
+
+  // The %n-formatted text, cut at the capacity (false). An 8-bit pattern is
+  // widened as set does; a UCS-2 pattern is used as it is.
+  template <class P1, class... P>
+    requires(!detail::isParameterArray<P> && ...)
+  bool format(const PureString& pattern8, const P1& p1, const P&... p) {
+    const FormatParameter_Ucs2 parameters[] = {FormatParameter_Ucs2(p1), FormatParameter_Ucs2(p)...};
+    bool fits = true;
+    m_count = detail::formatUcs2Into(m_units, kCapacity, pattern8, static_cast<s32>(1 + sizeof...(P)), parameters, fits);
+    return fits;
+  }
+  template <class P1, class... P>
+    requires(!detail::isParameterArray<P> && ...)
+  bool format(const PureUcs2& pattern, const P1& p1, const P&... p) {
+    const FormatParameter_Ucs2 parameters[] = {FormatParameter_Ucs2(p1), FormatParameter_Ucs2(p)...};
+    bool fits = true;
+    m_count = detail::formatUcs2Into(m_units, kCapacity, pattern, static_cast<s32>(1 + sizeof...(P)), parameters, fits);
+    return fits;
+  }
 
   friend bool operator==(const EmbeddedUcs2& a, const EmbeddedUcs2& b) { return a.view() == b.view(); }
   friend bool operator==(const EmbeddedUcs2& a, const PureUcs2& b) { return a.view() == b; }

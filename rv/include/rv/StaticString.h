@@ -2,6 +2,7 @@
 // Rv::StaticString: an 8-bit string over a caller's buffer. It never
 // allocates; it remembers the buffer's capacity, and every operation that
 // writes stays within it.
+#include "rv/Format.h"
 #include "rv/PureString.h"
 #include "rv/Types.h"
 
@@ -27,6 +28,20 @@ class StaticString : public PureStaticString {
   // Copies the view into the buffer; false (and the first capacity bytes
   // kept) when it does not fit.
   bool set(const PureString& view);
+
+  // Writes the %n-formatted text from the start of the buffer and sets the
+  // length. What does not fit is cut at the capacity (false).
+  template <class P1, class... P>
+    requires(!detail::isParameterArray<P> && ...)
+  bool format(const PureString& pattern, const P1& p1, const P&... p) {
+    const FormatParameter parameters[] = {FormatParameter(p1), FormatParameter(p)...};
+    return formatArray(pattern, static_cast<s32>(1 + sizeof...(P)), parameters);
+  }
+  bool formatArray(const PureString& pattern, s32 count, const FormatParameter* parameters) {
+    bool fits = true;
+    m_length = detail::formatInto(data(), m_capacity, pattern, count, parameters, fits);
+    return fits;
+  }
 
  private:
   s32 m_capacity = 0;

@@ -2,6 +2,7 @@
 // Rv::StaticUcs2: a UCS-2 string over a caller's buffer. It never
 // allocates; it remembers the buffer's capacity (in units), and every
 // operation that writes stays within it.
+#include "rv/Format.h"
 #include "rv/PureUcs2.h"
 #include "rv/Types.h"
 
@@ -26,6 +27,28 @@ class StaticUcs2 : public PureStaticUcs2 {
   // Copies the view into the buffer; false (and the first capacity units
   // kept) when it does not fit.
   bool set(const PureUcs2& view);
+
+  // Writes the %n-formatted text from the start of the buffer and sets the
+  // length. A UCS-2 pattern, or an 8-bit one widened byte by byte (signed).
+  // What does not fit is cut at the capacity (false).
+  template <class P1, class... P>
+    requires(!detail::isParameterArray<P> && ...)
+  bool format(const PureUcs2& pattern, const P1& p1, const P&... p) {
+    const FormatParameter_Ucs2 parameters[] = {FormatParameter_Ucs2(p1), FormatParameter_Ucs2(p)...};
+    return formatArray(pattern, static_cast<s32>(1 + sizeof...(P)), parameters);
+  }
+  template <class P1, class... P>
+    requires(!detail::isParameterArray<P> && ...)
+  bool format(const PureString& pattern8, const P1& p1, const P&... p) {
+    const FormatParameter_Ucs2 parameters[] = {FormatParameter_Ucs2(p1), FormatParameter_Ucs2(p)...};
+    return formatArray(pattern8, static_cast<s32>(1 + sizeof...(P)), parameters);
+  }
+  template <class Pattern>
+  bool formatArray(const Pattern& pattern, s32 count, const FormatParameter_Ucs2* parameters) {
+    bool fits = true;
+    m_length = detail::formatUcs2Into(data(), m_capacity, pattern, count, parameters, fits);
+    return fits;
+  }
 
  private:
   s32 m_capacity = 0;

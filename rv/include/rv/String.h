@@ -3,6 +3,7 @@
 // bytes (no terminator, no spare capacity); the null string owns nothing,
 // the empty string owns a block of 0 bytes. Usable wherever a
 // Rv::PureString is expected.
+#include "rv/Format.h"
 #include "rv/PureString.h"
 #include "rv/Types.h"
 
@@ -50,6 +51,16 @@ class String : public PureString {
 
   char* writableData() { return const_cast<char*>(m_data); }
   PureStaticString writable() { return PureStaticString(writableData(), m_length); }
+
+  // Replaces the content by the %n-formatted text (see rv/Format.h), in a
+  // block of exactly its length. The parameters may refer to this string.
+  template <class P1, class... P>
+    requires(!detail::isParameterArray<P> && ...)
+  void format(const PureString& pattern, const P1& p1, const P&... p) {
+    const FormatParameter parameters[] = {FormatParameter(p1), FormatParameter(p)...};
+    formatArray(pattern, static_cast<s32>(1 + sizeof...(P)), parameters);
+  }
+  void formatArray(const PureString& pattern, s32 count, const FormatParameter* parameters);
 
   // Frees the block: the null string.
   void free();

@@ -1,6 +1,7 @@
 #pragma once
 // Rv::Ucs2: an owned UCS-2 string, exactly length units on the heap (no
 // terminator, no spare capacity); the null string owns nothing.
+#include "rv/Format.h"
 #include "rv/PureString.h"
 #include "rv/PureUcs2.h"
 #include "rv/Types.h"
@@ -49,6 +50,24 @@ class Ucs2 : public PureUcs2 {
 
   u16* writableData() { return const_cast<u16*>(m_data); }
   PureStaticUcs2 writable() { return PureStaticUcs2(writableData(), m_length); }
+
+  // Replaces the content by the %n-formatted text, in a block of exactly its
+  // length. A UCS-2 pattern, or an 8-bit pattern decoded as UTF-8 first
+  // (malformed sequences and code points above 0xFFFF become U+FFFD).
+  template <class P1, class... P>
+    requires(!detail::isParameterArray<P> && ...)
+  void format(const PureUcs2& pattern, const P1& p1, const P&... p) {
+    const FormatParameter_Ucs2 parameters[] = {FormatParameter_Ucs2(p1), FormatParameter_Ucs2(p)...};
+    formatArray(pattern, static_cast<s32>(1 + sizeof...(P)), parameters);
+  }
+  template <class P1, class... P>
+    requires(!detail::isParameterArray<P> && ...)
+  void format(const PureString& pattern8, const P1& p1, const P&... p) {
+    const FormatParameter_Ucs2 parameters[] = {FormatParameter_Ucs2(p1), FormatParameter_Ucs2(p)...};
+    formatArray(pattern8, static_cast<s32>(1 + sizeof...(P)), parameters);
+  }
+  void formatArray(const PureUcs2& pattern, s32 count, const FormatParameter_Ucs2* parameters);
+  void formatArray(const PureString& pattern8, s32 count, const FormatParameter_Ucs2* parameters);
 
   void free();
 };
