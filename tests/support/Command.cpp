@@ -33,9 +33,26 @@ std::string shellQuote(const std::string& text) {
   return quoted + "'";
 }
 
+namespace {
+
+// The name of the running test, usable in a path.
+std::string currentTestName() {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "global";
+  for (char& c : name)
+    if (c == '/') c = '_';
+  return name;
+}
+
+}  // namespace
+
 std::string runPython(const std::string& program) {
-  std::string dir = testTempDir();
-  std::string script = dir + "/script.py";
+  // Scripts live apart from testTempDir(), so that running one does not
+  // clear the files a test has made there.
+  std::filesystem::path dir = std::filesystem::path(RV_BINARY_DIR) / "test-tmp" / "python";
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  std::string script = (dir / (currentTestName() + ".py")).string();
   writeFile(script, program);
   std::string output;
   int rc = runCommand("python3 " + shellQuote(script), output);
@@ -58,11 +75,7 @@ std::string readFile(const std::string& path) {
 }
 
 std::string testTempDir() {
-  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = info ? std::string(info->test_suite_name()) + "." + info->name() : "global";
-  for (char& c : name)
-    if (c == '/') c = '_';
-  std::filesystem::path dir = std::filesystem::path(RV_BINARY_DIR) / "test-tmp" / name;
+  std::filesystem::path dir = std::filesystem::path(RV_BINARY_DIR) / "test-tmp" / currentTestName();
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
   std::filesystem::create_directories(dir);

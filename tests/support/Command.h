@@ -17,6 +17,7 @@ void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
 
 // A fresh, empty directory for the running test, under the build tree.
+// Each call empties it again; runPython keeps its scripts elsewhere.
 std::string testTempDir();
 
 // Quotes a string for the shell.

@@ -1,0 +1,14 @@
+#pragma once
+// An 8-bit RGBA image in memory, rows from the top down.
+#include "rv/DynamicArray.h"
+#include "rv/Types.h"
+
+namespace Rv::Platform {
+
+struct Image {
+  s32 width = 0;
+  s32 height = 0;
+  DynamicArray<u8> rgba;  // width * height * 4 bytes
+};
+
+}  // namespace Rv::Platform

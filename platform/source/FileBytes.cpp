@@ -1,0 +1,38 @@
+#include "FileBytes.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+
+namespace Rv::Platform::detail {
+
+bool readFileBytes(const char* path, DynamicArray<u8>& out, s64 maxBytes) {
+  out.removeAll();
+  if (!path) return false;
+  FILE* file = std::fopen(path, "rb");
+  if (!file) return false;
+  struct stat info;
+  bool ok = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && info.st_size >= 0 &&
+            info.st_size <= maxBytes && info.st_size <= 0x7FFFFFFF;
+  if (ok) {
+    const s32 size = static_cast<s32>(info.st_size);
+    out.resize(size);
+    ok = size == 0 || std::fread(out.items(), 1, static_cast<size_t>(size), file) == static_cast<size_t>(size);
+    // The file must not have grown since fstat.
+    ok = ok && std::fgetc(file) == EOF;
+  }
+  std::fclose(file);
+  if (!ok) out.removeAll();
+  return ok;
+}
+
+bool writeFileBytes(const char* path, const u8* bytes, s64 count) {
+  if (!path || count < 0) return false;
+  FILE* file = std::fopen(path, "wb");
+  if (!file) return false;
+  bool ok = count == 0 || std::fwrite(bytes, 1, static_cast<size_t>(count), file) == static_cast<size_t>(count);
+  ok = std::fclose(file) == 0 && ok;
+  if (!ok) std::remove(path);
+  return ok;
+}
+
+}  // namespace Rv::Platform::detail
