@@ -1,0 +1,9 @@
+#include "rv/Interface.h"
+
+namespace Rv {
+
+Interface::~Interface() = default;
+
+Interface emptyInterface;
+
+}  // namespace Rv
