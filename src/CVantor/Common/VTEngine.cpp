@@ -1,0 +1,6 @@
+#include "VTEngine.h"
+
+VTEngine::VTEngine(s32 reserve, s32 hostValue)
+    : VTBlockAllocator(kBlockSize, true), m_reserve(reserve), m_hostValue(hostValue) {}
+
+VTEngine::~VTEngine() = default;
