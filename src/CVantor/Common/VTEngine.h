@@ -15,7 +15,8 @@ class VTEngine : public VTBlockAllocator {
   static constexpr u32 kBlockSize = 65536;
 
   // reserve: the expected number of objects (the table passes 10000);
-  // hostValue: kept for the derived class.
+  // hostValue: kept for the derived class. Registers every engine class not
+  // registered yet (VTTypeInitializer::InitializeTypes).
   explicit VTEngine(s32 reserve = 10000, s32 hostValue = 0);
   ~VTEngine() override;
 
