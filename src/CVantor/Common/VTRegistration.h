@@ -33,7 +33,7 @@
 //     r.Implements<VTAlarmable>("VTAlarmable");
 //   }
 //
-// What the pieces do:
+// What the lines do:
 // - VT_PROPERTY(Name, Provider, Flags[, default]) registers property "Name"
 //   with the accessors GetName/SetName and a provider of class Provider
 //   owned by this line (a function-local static built once; the default is
