@@ -280,6 +280,27 @@ TEST(ClassRegistry, ObjectsThroughTheirDescriptor) {
   object->~VTTarget();
 }
 
+TEST(ClassRegistry, PooledClassesUseTheirPool) {
+  VTEngine engine;
+  VTTargetDesc* desc = VTTarget::FindDesc("PooledTimer");
+  ASSERT_NE(desc, nullptr);
+  ObjectPool& pool = PooledObject<TestPooledTimer>::GetObjectPool();
+  const s32 live = pool.GetLiveCount();
+  VTTarget* object = desc->factory(&engine, desc, 0, VTStr::Ref("pooled"), true);
+  ASSERT_NE(object, nullptr);
+  EXPECT_FALSE(engine.Owns(object));
+  EXPECT_EQ(pool.GetLiveCount(), live + 1);
+  EXPECT_EQ(static_cast<TestPooledTimer*>(object)->m_count, 4);
+  EXPECT_EQ(object->GetInitFlags(), VTTarget::kPreInitialized | VTTarget::kInitialized | VTTarget::kPostInitialized);
+
+  // The last holder destroys the object, and the cell goes back to the pool.
+  object->AddRef();
+  EXPECT_EQ(object->RemoveRef(), 0);
+  EXPECT_EQ(pool.GetLiveCount(), live);
+  EXPECT_EQ(desc->factory(&engine, desc, 0, VTStr(), false), object);
+  delete object;
+}
+
 TEST(ClassRegistry, ShutdownUnregistersAndRegistrationRunsAgain) {
   VTTypeInitializer::Get().InitializeTypes();
   VTTargetDesc* timer = VTTarget::FindDesc("Timer");

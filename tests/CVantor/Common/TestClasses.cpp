@@ -48,4 +48,6 @@ VT_REGISTER(TestOrphan, "Orphan") {
   r.Versions(5, 0xFFFFFFFF);
 }
 
+VT_REGISTER(TestPooledTimer, "PooledTimer") { VT_PROPERTY(Count, VTIntPVP, 3, 4); }
+
 }  // namespace enginetest

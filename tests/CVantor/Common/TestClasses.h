@@ -122,4 +122,15 @@ class TestOrphan : public VTTarget {
   s32 m_values[7] = {};
 };
 
+// "PooledTimer": objects from the class pool instead of the engine's blocks.
+class TestPooledTimer : public VTTarget, public PooledObject<TestPooledTimer> {
+  VT_TARGET(TestPooledTimer, VTTarget)
+  using PooledObject<TestPooledTimer>::operator new;
+  using PooledObject<TestPooledTimer>::operator delete;
+
+  s32* GetCount() { return &m_count; }
+  void SetCount(const s32& v) { m_count = v; }
+  s32 m_count = 0;
+};
+
 }  // namespace enginetest
