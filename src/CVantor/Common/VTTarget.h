@@ -1,0 +1,182 @@
+#pragma once
+// VTTarget: the base of every engine object. An object knows its engine,
+// its class descriptor, its name and its variant size, carries life-cycle
+// flags that make each initialization step run once, and owns a table that
+// maps each of its signals to the connector serving it.
+//
+// Objects are carved from their engine's blocks (or, for pooled classes,
+// from their class pool) by the class factory, and are never freed one by
+// one: VTTarget's operator delete does nothing, so the deleting destructor
+// only destroys. Classes declare and register themselves as VTRegistration.h
+// shows.
+//
+// This header also holds the registry side of the classes (root
+// descriptor, registration, lookups by name and index).
+#include "Interface.h"
+#include "ObjectPool.h"
+#include "VTBlockAllocator.h"
+#include "VTStr.h"
+#include "VTTargetDesc.h"
+
+#include "rv/PureString.h"
+#include "rv/Types.h"
+
+#include <cstddef>
+#include <new>
+#include <type_traits>
+
+class VTEngine;
+class VTTypeMap;
+
+class VTTarget {
+ public:
+  // initFlags bits.
+  static constexpr u8 kPreInitialized = 1;
+  static constexpr u8 kGeometryInitialized = 2;
+  static constexpr u8 kInitialized = 4;
+  static constexpr u8 kPostInitialized = 8;
+
+  VTTarget();
+  virtual ~VTTarget();
+  VTTarget(const VTTarget&) = delete;
+  VTTarget& operator=(const VTTarget&) = delete;
+
+  // The memory belongs to the engine's blocks or to a class pool (pooled
+  // classes bring their pool's operator delete in, see ObjectPool.h).
+  static void operator delete(void*) {}
+
+  // --- Life cycle; the defaults do nothing.
+  virtual void AddToLoadRepository() {}
+  virtual void PreInitialize() {}
+  virtual void InitializeGeometry() {}
+  virtual void DestroyGeometry() {}
+  virtual void Initialize() {}
+  virtual void PostInitialize() {}
+  virtual void PreSave() {}
+  virtual void PostSave() {}
+  virtual void PreLoad() {}
+  // True when the object wants a post-post-load call.
+  virtual bool PostLoad() { return false; }
+  virtual void PostPostLoad() {}
+  // By default: the saved bit (value 2) of the property's flags.
+  virtual bool IsPropertySerializable(const VTPropertyDesc& property) { return property.IsSaved(); }
+  virtual void Reset() {}
+  virtual void Dump() {}
+
+  // --- Creation.
+  // The block allocator the next object is carved from; every factory sets
+  // it to its engine first.
+  static VTBlockAllocator* m_Allocator;
+  static void* AllocateMemory(u32 size) { return m_Allocator->AllocateMemory(size); }
+  static VTBlockAllocator* EngineAllocator(VTEngine* engine);
+
+  // The factory of class T (VT_REGISTER makes T::Create from it): memory
+  // from the engine's blocks, or from T's pool for pooled classes, then
+  // InitTarget. Null for classes that cannot be instantiated.
+  template <class T>
+  static VTTarget* CreateObject(VTEngine* engine, VTTargetDesc* desc, s32 variantSize, const VTStr& name,
+                                bool initialize) {
+    if constexpr (std::is_abstract_v<T> || !std::is_default_constructible_v<T>) {
+      return nullptr;
+    } else {
+      static_assert(alignof(T) <= 16, "over-aligned engine class");
+      void* memory;
+      if constexpr (std::is_base_of_v<PooledObject<T>, T>) {
+        memory = PooledObject<T>::GetObjectPool().Alloc(static_cast<int>(sizeof(T)));
+      } else {
+        m_Allocator = EngineAllocator(engine);
+        memory = m_Allocator->AllocateAligned(static_cast<u32>(sizeof(T)), alignof(T) < 4 ? 4u : alignof(T));
+      }
+      T* object = ::new (memory) T();
+      return InitTarget(engine, object, desc, variantSize, name, initialize);
+    }
+  }
+
+  // Setup, then with initialize the pre-initialization, initialization and
+  // post-initialization steps. Returns the object.
+  static VTTarget* InitTarget(VTEngine* engine, VTTarget* object, VTTargetDesc* desc, s32 variantSize,
+                              const VTStr& name, bool initialize);
+  // Stores engine, descriptor, a copy of the name and the variant size,
+  // carves the connector table (every signal unconnected) and sets every
+  // property to its provider's default, in property order.
+  void Setup(VTEngine* engine, VTTargetDesc* desc, s32 variantSize, const VTStr& name);
+
+  // Each runs its step only once.
+  void CheckPreInitialized();
+  void CheckGeometryInitialized();
+  void CheckInitialized();
+  void CheckPostInitialized();
+  // Runs DestroyGeometry only after InitializeGeometry, and clears the bit.
+  void CheckGeometryDestroyed();
+
+  // Holders (VTPtr) count themselves; the last one destroys the object.
+  void AddRef() { ++m_refCount; }
+  s32 RemoveRef();
+
+  // --- Properties.
+  // Property i (i must be valid).
+  const VTPropertyDesc& GetProperty(u32 i) const { return m_desc->properties[static_cast<s32>(i)]; }
+  // The storage of property i through its getter, or null when i is out of
+  // range.
+  void* GetPropertyPointer(u32 i);
+  // Positions by full name, or -1; the flag has no effect.
+  s32 FindProperty(const Rv::PureString& name, bool flag = false) const;
+  s32 FindSignal(const Rv::PureString& name, bool flag = false) const;
+  s32 FindSlot(const Rv::PureString& name, bool flag = false) const;
+  // Every property (or each for which IsPropertySerializable holds) to its
+  // provider's default.
+  void SetPropertiesToDefault(bool onlySaved);
+
+  // --- Run-time interfaces: null when the class does not implement I.
+  template <class I>
+  I* GetInterface() {
+    if (!m_desc) return nullptr;
+    InterfaceBase* p = m_desc->interfaceCasts[Interface<I>::StaticGetInterfaceID()](this);
+    return static_cast<I*>(p);
+  }
+
+  // --- Fields.
+  VTEngine* GetEngine() const { return m_engine; }
+  VTTargetDesc* GetDesc() const { return m_desc; }
+  const VTStr& GetName() const { return m_name; }
+  u8 GetInitFlags() const { return m_initFlags; }
+  s8 GetRefCount() const { return m_refCount; }
+  u8 GetPostLoadPriority() const { return m_postLoadPriority; }
+  u8 GetResetPriority() const { return m_resetPriority; }
+  u16 GetVariantSize() const { return m_variantSize; }
+  u16 GetObjectIndex() const { return m_objectIndex; }
+  void SetObjectIndex(u16 index) { m_objectIndex = index; }
+  u16* GetConnectors() const { return m_connectors; }
+  s32 GetSignalCount() const { return m_signalCount; }
+
+  // --- Class registry.
+  // The root descriptor: empty name, no members, never registered.
+  static VTTargetDesc* GetDescStatic();
+  // Sets the class's flag, sorts its properties, appends the descriptor to
+  // its own ancestry and adds it to the registry.
+  static void RegisterTarget(VTTargetDesc* desc);
+  static VTTypeMap& GetRegistry();
+  // The registered class of that exact name, or null.
+  static VTTargetDesc* FindDesc(const Rv::PureString& name);
+  // Its type index, or -1.
+  static s32 FindTypeIndex(const Rv::PureString& name);
+  // True when a descriptor of the ancestry has that name.
+  static bool IsInstanceOf(const VTTargetDesc* desc, const Rv::PureString& name);
+  // The descriptor whose oldIndex is i, or null.
+  static VTTargetDesc* GetTypeByOldIndex(s32 i);
+
+ protected:
+  VTEngine* m_engine = nullptr;
+  VTTargetDesc* m_desc = nullptr;
+  u8 m_initFlags = 0;
+  s8 m_refCount = 0;
+  u8 m_postLoadPriority = 0;
+  u8 m_resetPriority = 128;
+  u16 m_variantSize = 0;
+  u16 m_objectIndex = 0xFFFF;
+  VTStr m_name;
+  // One entry per signal: the connector's index in the engine, 0xFFFF when
+  // the signal is not connected.
+  u16* m_connectors = nullptr;
+  s32 m_signalCount = 0;
+};
