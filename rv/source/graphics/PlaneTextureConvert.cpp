@@ -37,6 +37,8 @@ bool PlaneTexture::swapWordsTo(PixelFormat to) {
 // Morton order of texels (formats 30 and 66) or of 4x4 blocks (32-36 and
 // 67-71) over power-of-two levels; forward goes to the reordered layout.
 bool PlaneTexture::reorderMorton(bool forward, PixelFormat to) {
+  // The order is defined over power-of-two levels only.
+  if (!isPowerOfTwo(m_width) || !isPowerOfTwo(m_height)) return false;
   const s32 block = blockBytes(m_format);
   u8* pixels = allocateFor(m_width, m_height, to, m_nMipmaps);
   if (!pixels) return false;
@@ -127,8 +129,11 @@ bool PlaneTexture::convertForTarget(const ConvertParameters& parameters, Exporte
     case 2:
       if (m_format == PixelFormat::R8G8B8) return widenRgb();
       if (c >= 53 && c <= 58) return swapWordsTo(pixelFormat(c - 21));
-      if (c == 66) return reorderMorton(false, PixelFormat::R8G8B8A8);
-      if (c >= 67 && c <= 71) return reorderMorton(false, pixelFormat(c - 35));
+      if (c == 66 || (c >= 67 && c <= 71)) {
+        if (reorderMorton(false, c == 66 ? PixelFormat::R8G8B8A8 : pixelFormat(c - 35))) return true;
+        messages.add("texture '%n' is not power-of-2 size\n", m_name);
+        return false;
+      }
       return true;
     case 4:
       if (m_format == PixelFormat::R8G8B8) return widenRgb();
