@@ -110,14 +110,18 @@ TEST(DxtDecode, MatchesLibsquishOnRandomBlocks) {
       ASSERT_EQ(alpha[i], reference[4 * i + 3]) << "DXT3 alpha, block " << n;
       // The published BC2/BC3 always use four colours; ours follow the DXT1
       // rule, so only four-colour halves compare.
-      if (fourColours) ASSERT_EQ(0, std::memcmp(rgb + 3 * i, reference + 4 * i, 3)) << "DXT3 block " << n;
+      if (fourColours) {
+        ASSERT_EQ(0, std::memcmp(rgb + 3 * i, reference + 4 * i, 3)) << "DXT3 block " << n;
+      }
     }
 
     squish::Decompress(reference, block, squish::kDxt5);
     Dxt::decompressDxt5(block, rgb, alpha);
     for (int i = 0; i < 16; ++i) {
       ASSERT_EQ(alpha[i], reference[4 * i + 3]) << "DXT5 alpha, block " << n;
-      if (fourColours) ASSERT_EQ(0, std::memcmp(rgb + 3 * i, reference + 4 * i, 3)) << "DXT5 block " << n;
+      if (fourColours) {
+        ASSERT_EQ(0, std::memcmp(rgb + 3 * i, reference + 4 * i, 3)) << "DXT5 block " << n;
+      }
     }
   }
 }
@@ -178,7 +182,9 @@ TEST(DxtEncode, Dxt1KeepsTheCheapestModeInTieOrder) {
     fourKept += expected == four;
     solidKept += expected == solid;
     threeKept += expected == three;
-    if (n < 100) ASSERT_EQ(expected, four) << "all modes exact: the four-colour block wins the tie";
+    if (n < 100) {
+      ASSERT_EQ(expected, four) << "all modes exact: the four-colour block wins the tie";
+    }
   }
   EXPECT_GT(fourKept, 0);
   EXPECT_GT(threeKept + solidKept, 0);

@@ -106,7 +106,9 @@ TEST_F(ImageFiles, TgaVariants) {
     EXPECT_EQ(plane->m_nMipmaps, 1);
     // The palette types may merge close colours; ImageMagick's reading is
     // the reference.
-    if (kind(c.imageType) != 1) EXPECT_EQ(bytesOf(*plane), c.alpha ? *c.source : rgbOf(*c.source)) << c.options;
+    if (kind(c.imageType) != 1) {
+      EXPECT_EQ(bytesOf(*plane), c.alpha ? *c.source : rgbOf(*c.source)) << c.options;
+    }
     EXPECT_EQ(bytesOf(*plane), decode(file, c.alpha ? "rgba" : "rgb", "image.tga")) << c.options;
   }
 }
@@ -200,7 +202,9 @@ TEST_F(ImageFiles, DdsVariants) {
   for (const Case& c : cases) {
     const std::string file = convert(*c.source, w, h, c.options + " -define dds:mipmaps=0", "image.dds");
     ASSERT_GE(file.size(), 128u);
-    if (c.fourCc) EXPECT_EQ(file.substr(84, 4), c.fourCc);
+    if (c.fourCc) {
+      EXPECT_EQ(file.substr(84, 4), c.fourCc);
+    }
     const char* error = nullptr;
     auto t = loadBytes(file, &error);
     PlaneTexture* plane = rvtest::asPlane(t);
@@ -212,7 +216,9 @@ TEST_F(ImageFiles, DdsVariants) {
     const std::string reference = decode(file, alpha ? "rgba" : "rgb", "image.dds");
     ASSERT_TRUE(plane->decompress()) << c.options;
     EXPECT_EQ(bytesOf(*plane), reference) << c.options;
-    if (!c.fourCc) EXPECT_EQ(bytesOf(*plane), alpha ? rgba : rgbOf(opaque));
+    if (!c.fourCc) {
+      EXPECT_EQ(bytesOf(*plane), alpha ? rgba : rgbOf(opaque));
+    }
   }
 }
 
