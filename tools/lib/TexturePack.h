@@ -1,0 +1,32 @@
+#pragma once
+// Reading source images for the texture packer and writing .rvt files.
+//
+// Sources: TGA (the game's reader), binary PPM, PNG as written by the
+// project's own writer (stored deflate blocks), and raw RGBA: the bytes
+// "RGBA", width and height as little-endian u32, then width x height x 4
+// bytes, top row first.
+#include "rv/PlaneTexture.h"
+
+#include <memory>
+#include <string>
+
+namespace rvtools {
+
+struct PackOptions {
+  bool mipmaps = false;  // build the missing levels
+  bool dxt = false;      // compress with the DXT encoder
+};
+
+// Reads one image into a single-level R8G8B8 or R8G8B8A8 texture; null
+// with error set when the file cannot be read or is of no known kind.
+std::unique_ptr<Rv::PlaneTexture> readSourceImage(const std::string& path, std::string& error);
+std::unique_ptr<Rv::PlaneTexture> decodeSourceImage(const std::string& bytes, std::string& error);
+
+// Applies the options in order: mipmaps, then DXT.
+bool prepareTexture(Rv::PlaneTexture& texture, const PackOptions& options, std::string& error);
+
+// Writes the texture as .rvt: to a temporary file beside the target,
+// renamed over it when complete.
+bool writeRvt(const Rv::PlaneTexture& texture, const std::string& path, std::string& error);
+
+}  // namespace rvtools
