@@ -19,13 +19,6 @@ s32 normalMethod(s32 flags) {
   return method >= 1 && method <= 3 ? method : 4;
 }
 
-// Gives an array exactly n bytes, reusing its block when it already has them.
-void sizeBlock(DynamicArray<u8>& block, s32 n) {
-  if (block.count() == n && block.capacity() == n) return;
-  block = DynamicArray<u8>();
-  if (n > 0) block.expand_tight(n);
-}
-
 }  // namespace
 
 RvzInputStream::~RvzInputStream() = default;
@@ -35,8 +28,8 @@ void RvzInputStream::setStream(InputStream* source, s32 unpackedSize, s32 flags)
   const Rvz::MethodSizes sizes = Rvz::methodSizes(method);
   allocateBuffer_(sizes.streamBuffer);  // keeps a buffer of the same size
   if (method != m_method) {
-    sizeBlock(m_input, sizes.inputBuffer);
-    sizeBlock(m_ring, sizes.ring);
+    m_input.resize(sizes.inputBuffer);
+    m_ring.resize(sizes.ring);
     m_method = method;
   }
   if (method != 1) m_ringPosition = 0;
@@ -58,8 +51,8 @@ void RvzInputStream::setStream(InputStream* source, s32 unpackedSize, s32 flags)
 
 void RvzInputStream::ldestroy() {
   freeBuffer_();
-  m_input = DynamicArray<u8>();
-  m_ring = DynamicArray<u8>();
+  m_input.resize(0);
+  m_ring.resize(0);
   m_method = -1;
   m_source = nullptr;
   m_companion = nullptr;
@@ -127,6 +120,10 @@ s32 RvzInputStream::lread(void* memory, s32 count, SysError& error) {
     // Bytes of a companion copy that did not fit the previous request.
     if (m_companionPending > 0) {
       const s32 take = m_companionPending < count - produced ? m_companionPending : count - produced;
+      if (!m_companion) {
+        ok = corrupt(error);
+        break;
+      }
       if (m_companion->read(out + produced, take) != take) {
         const SysError companionError = m_companion->lastError();
         error = companionError.isError() ? companionError : SysError(SysError::EndOfData, 0);

@@ -51,6 +51,9 @@ TEST(RvzInputStream, ByteLevelChunks) {
       // T2 mode 2: unit 2, offset field 0 gives distance 2.
       {"t2 unit 2", Bytes().b(14).t(6).t(9).b(0x01).b(0x00).s("pq").b(0x01).b(0x20).b(0x01).b(0x00).b(0x02).v, 6, 4,
        "pqpqpq"},
+      // T1: a block header (24-bit length 3, stored), then the bytes from the
+      // next whole byte on.
+      {"t1 stored block", Bytes().b(4).t(3).t(7).b(0x80).b(0x00).b(0x01).b(0x80).s("lax").v, 3, 2, "lax"},
       // Stored chunks in a checked member carry a CRC that is not verified.
       {"stored checked", Bytes().b(0).w(3).d(0x12345678).s("abc").v, 3, 4 | kChecked, "abc"},
   };

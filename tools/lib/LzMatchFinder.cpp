@@ -2,9 +2,19 @@
 
 namespace RvTools {
 
+namespace {
+
+int hashBitsFor(s32 size) {
+  int bits = 10;
+  while (bits < 16 && (s32(1) << bits) < size) ++bits;
+  return bits;
+}
+
+}  // namespace
+
 LzMatchFinder::LzMatchFinder(const u8* data, s32 size, s32 maxChain)
-    : m_data(data), m_size(size), m_maxChain(maxChain), m_head(size_t(1) << kHashBits, -1),
-      m_previous(static_cast<size_t>(size > 0 ? size : 0), -1) {}
+    : m_data(data), m_size(size), m_maxChain(maxChain), m_hashBits(hashBitsFor(size)),
+      m_head(size_t(1) << m_hashBits, -1), m_previous(static_cast<size_t>(size > 0 ? size : 0), -1) {}
 
 void LzMatchFinder::insertUpTo(s32 pos) {
   const s32 last = pos < m_size - 2 ? pos : m_size - 2;

@@ -30,15 +30,15 @@ class LzMatchFinder {
   s32 lengthAt(s32 pos, s32 distance, s32 maxLength) const;
 
  private:
-  static constexpr int kHashBits = 15;
   u32 hash(s32 pos) const {
     const u32 v = u32(m_data[pos]) | (u32(m_data[pos + 1]) << 8) | (u32(m_data[pos + 2]) << 16);
-    return (v * 2654435761u) >> (32 - kHashBits);
+    return (v * 2654435761u) >> (32 - m_hashBits);
   }
 
   const u8* m_data;
   s32 m_size;
   s32 m_maxChain;
+  int m_hashBits;  // 10 to 16, by the data's size
   s32 m_inserted = 0;
   std::vector<s32> m_head;
   std::vector<s32> m_previous;

@@ -7,6 +7,7 @@
 #include "rv/RvzFormat.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace RvTools {
 
@@ -505,6 +506,7 @@ bool RvzWriter::copy(u32 skip, u32 length, bool wide) {
     }
   }
   m_unpacked += length;
+  m_companionAt += s64(skip) + s64(length);
   return true;
 }
 
@@ -548,6 +550,56 @@ void RvzWriter::pack(const u8* data, s64 length) {
       }
     }
   }
+}
+
+void RvzWriter::packAgainst(const u8* data, s64 length, const u8* companion, s64 companionLength) {
+  constexpr s64 kBlock = 16;
+  constexpr s64 kMinCopy = 32;
+  auto key = [](const u8* p) {
+    u64 h = 1469598103934665603ull;
+    for (s64 i = 0; i < kBlock; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+  };
+  // Blocks of the companion at every multiple of the block size.
+  std::unordered_multimap<u64, s64> blocks;
+  for (s64 at = 0; at + kBlock <= companionLength; at += kBlock) blocks.emplace(key(companion + at), at);
+
+  s64 literalStart = 0;
+  s64 pos = 0;
+  while (pos + kBlock <= length) {
+    s64 bestAt = -1;
+    s64 bestLength = 0;
+    const auto range = blocks.equal_range(key(data + pos));
+    for (auto it = range.first; it != range.second; ++it) {
+      const s64 c = it->second;
+      if (c < m_companionAt) continue;
+      s64 n = 0;
+      while (pos + n < length && c + n < companionLength && data[pos + n] == companion[c + n]) ++n;
+      if (n > bestLength) {
+        bestLength = n;
+        bestAt = c;
+      }
+    }
+    if (bestLength < kMinCopy) {
+      ++pos;
+      continue;
+    }
+    // Grow the copy backwards over the pending bytes.
+    while (pos > literalStart && bestAt > m_companionAt && data[pos - 1] == companion[bestAt - 1]) {
+      --pos;
+      --bestAt;
+      ++bestLength;
+    }
+    pack(data + literalStart, pos - literalStart);
+    for (s64 done = 0; done < bestLength;) {
+      const s64 n = std::min<s64>(bestLength - done, 0x7FFFFFFF);
+      copy(static_cast<u32>(done == 0 ? bestAt - m_companionAt : 0), static_cast<u32>(n));
+      done += n;
+    }
+    pos += bestLength;
+    literalStart = pos;
+  }
+  pack(data + literalStart, length - literalStart);
 }
 
 std::vector<u8> rvzPack(const u8* data, s64 length, s32 flags) {

@@ -53,6 +53,10 @@ class RvzWriter {
   // method 1 LZSS, 2 T1, 3 LZ and Huffman, 4 T2, each falling back to a
   // stored chunk when that is smaller or the packed form does not fit.
   void pack(const u8* data, s64 length);
+  // The same as differences against a companion file: runs of at least 32
+  // bytes found in the companion (in increasing companion order) become
+  // copies, the rest is packed as by pack.
+  void packAgainst(const u8* data, s64 length, const u8* companion, s64 companionLength);
 
   const std::vector<u8>& bytes() const { return m_out; }
   s64 unpackedSize() const { return m_unpacked; }
@@ -66,6 +70,7 @@ class RvzWriter {
 
   s32 m_flags;
   s32 m_method;
+  s64 m_companionAt = 0;  // where the next copy starts in the companion
   std::vector<u8> m_out;
   std::vector<u8> m_history;  // what the reader's ring holds
   s64 m_unpacked = 0;

@@ -55,7 +55,7 @@ class InputBitStream_Memory {
   // Drops the bits left of the current byte.
   void alignToByte() { consume(m_count & 7); }
   // After alignToByte: the offset of the next unread byte in the block.
-  s64 bytePosition() const { return (m_p - m_start) - m_count / 8; }
+  s64 bytePosition() const { return (m_p - m_start) + m_padding - m_count / 8; }
   // Continues at a byte offset (at most the block's length).
   void seekToByte(s64 offset) {
     m_p = m_start + offset;

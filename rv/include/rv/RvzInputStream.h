@@ -18,15 +18,40 @@
 //   without a companion;
 // - the source's (or the companion's) own error when it cannot deliver.
 // A member that failed stays failed until the next setStream.
-#include "rv/DynamicArray.h"
 #include "rv/InputStream.h"
 #include "rv/RvzCodecs.h"
 #include "rv/SysError.h"
 #include "rv/Types.h"
 
+#include <cstddef>
+
 namespace Rv {
 
 class RvzInputStream : public InputStream {
+  // A block of bytes that is never initialised: its users write before
+  // they read.
+  class OwnedBytes {
+   public:
+    OwnedBytes() = default;
+    ~OwnedBytes() { delete[] m_bytes; }
+    OwnedBytes(const OwnedBytes&) = delete;
+    OwnedBytes& operator=(const OwnedBytes&) = delete;
+    // Exactly n bytes (0: none), keeping the block when it has them.
+    void resize(s32 n) {
+      if (n == m_count) return;
+      delete[] m_bytes;
+      m_bytes = n > 0 ? new u8[static_cast<std::size_t>(n)] : nullptr;
+      m_count = n > 0 ? n : 0;
+    }
+    u8* items() const { return m_bytes; }
+    s32 count() const { return m_count; }
+    bool isEmpty() const { return m_count == 0; }
+
+   private:
+    u8* m_bytes = nullptr;
+    s32 m_count = 0;
+  };
+
  public:
   RvzInputStream() = default;
   ~RvzInputStream() override;
@@ -73,8 +98,8 @@ class RvzInputStream : public InputStream {
   s32 m_remaining = 0;
   s32 m_pendingType = -1;
   s32 m_pendingLength = 0;
-  DynamicArray<u8> m_input;
-  DynamicArray<u8> m_ring;
+  OwnedBytes m_input;
+  OwnedBytes m_ring;
   u32 m_ringPosition = 0;
   s32 m_flags = 0;
   InputStream* m_companion = nullptr;
