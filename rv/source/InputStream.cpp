@@ -112,7 +112,10 @@ s32 InputStream::read_(void* data, s32 n) {
   }
 
   // 5. Fill the buffer completely (read-ahead) and serve the rest from it.
-  // A buffer smaller than the request is filled as often as needed.
+  // A buffer smaller than the request is filled as often as needed. A
+  // source may end a fill early without an error (a compressed member whose
+  // next chunk does not fit the rest of the buffer): the buffer then serves
+  // what it holds and is filled again from its start.
   while (remaining > 0) {
     const s64 areaNow = m_areaEnd - m_sourcePosition;
     const s32 capacity = static_cast<s32>(m_bufferSize < areaNow ? m_bufferSize : areaNow);
@@ -122,7 +125,7 @@ s32 InputStream::read_(void* data, s32 n) {
     while (filled < capacity) {
       const s32 got = lread(m_buffer + filled, capacity - filled, error);
       if (got <= 0) {
-        failed = true;
+        failed = filled == 0 || error.isError();
         break;
       }
       filled += got;
