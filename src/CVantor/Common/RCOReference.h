@@ -13,6 +13,11 @@ class RCOReference {
   explicit RCOReference(T* object) { Set(object); }
   RCOReference(const RCOReference& other) { Set(other.m_object); }
   RCOReference(RCOReference&& other) noexcept : m_object(other.m_object) { other.m_object = nullptr; }
+  // A handle on a derived class converts to one on its base.
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  RCOReference(const RCOReference<U>& other) {  // NOLINT: implicit like the pointer conversion
+    Set(other.Get());
+  }
   ~RCOReference() { Set(nullptr); }
 
   RCOReference& operator=(const RCOReference& other) {
