@@ -4,7 +4,7 @@
 // 100,000 sub-steps (120 s of play) behind it prints the mean cost of one
 // sub-step and how many balls stayed inside the walls.
 //
-//   bench_physics_reference_scene [--cell=0.02] [google benchmark flags]
+//   bench_physics_reference_scene [--cell=0.01] [google benchmark flags]
 #include "PhysicsBall.h"
 #include "PhysicsBody.h"
 #include "PhysicsMesh.h"
@@ -37,7 +37,8 @@ constexpr int kSubStepsPerFrame = 10;
 constexpr float kFrame = kSubStep * kSubStepsPerFrame;
 constexpr int kSubSteps = 100000;
 
-double g_cellSize = 0.02;
+// The collision grid's cell edge (m); --cell= sets another.
+double g_cellSize = 0.01;
 
 double height(double x, double z) { return 0.002 * std::sin(2 * kPi * x / 0.1) * std::sin(2 * kPi * z / 0.1); }
 

@@ -20,7 +20,9 @@
 // restitution (8), separation passes (9), sensors (A).
 //
 // Nothing is allocated in a frame once the registrations have been applied
-// (makeClean, run by the first reset): the per-ball lists are sized there.
+// (makeClean, run by the first reset): the per-ball lists are sized there,
+// and each body has room for 8 recorded contacts per ball and frame (a
+// frame that records more grows that body's list once, for good).
 #include "PhysicsBall.h"
 #include "PhysicsBody.h"
 #include "PhysicsContact.h"

@@ -323,27 +323,27 @@ void resolveStaticContact(RigidBodyBase&, Scene& scene, Contact& c, float h, flo
 
   // Contact and impact particles.
   const s32 material = m.index;
-  const float slip = w.length();
-  if (material >= 0 && material < Ball::kMaterialEmitterSlots) {
+  if (material >= 0 && material < Ball::kMaterialEmitterSlots && b.m_materialEmitters[material].emitter) {
     const Ball::EmitterSlot& slot = b.m_materialEmitters[material];
-    if (slot.emitter && slip > slot.threshold && slip > 0.0f) fireEmitter(*slot.emitter, h, frameAlong(W, w / slip));
+    const float slip = w.length();
+    if (slip > slot.threshold && slip > 0.0f) fireEmitter(*slot.emitter, h, frameAlong(W, w / slip));
   }
-  if (s0 > 0.0f) {
+  ParticleEmitter* const impactA = b.m_impactEmitterA.emitter;
+  ParticleEmitter* const impactB = b.m_impactEmitterB.emitter;
+  if ((impactA || impactB) && s0 > 0.0f) {
     const Vector3_float down = scene.gravity().getNormalized();
     const float alongGravity = dot(oldVelocity / s0, down);
-    ParticleEmitter* a = b.m_impactEmitterA.emitter;
-    if (a && s1 < s0 - b.m_impactEmitterA.threshold && !a->isRunning() && alongGravity <= 0.8f) {
-      a->node().setWorldMatrix(frameAlong(W, oldVelocity / s0));
-      a->reset();
-      a->node().setHidden(false);
+    if (impactA && s1 < s0 - b.m_impactEmitterA.threshold && !impactA->isRunning() && alongGravity <= 0.8f) {
+      impactA->node().setWorldMatrix(frameAlong(W, oldVelocity / s0));
+      impactA->reset();
+      impactA->node().setHidden(false);
     }
-    ParticleEmitter* bEmitter = b.m_impactEmitterB.emitter;
-    if (bEmitter && s1 < s0 - b.m_impactEmitterB.threshold && !bEmitter->isRunning() && alongGravity > 0.8f) {
-      Matrix_float placed = bEmitter->node().worldMatrix();
+    if (impactB && s1 < s0 - b.m_impactEmitterB.threshold && !impactB->isRunning() && alongGravity > 0.8f) {
+      Matrix_float placed = impactB->node().worldMatrix();
       placed.setTranslation(W - n * 0.002f);
-      bEmitter->node().setWorldMatrix(placed);
-      bEmitter->reset();
-      bEmitter->node().setHidden(false);
+      impactB->node().setWorldMatrix(placed);
+      impactB->reset();
+      impactB->node().setHidden(false);
     }
   }
 }

@@ -334,4 +334,53 @@ TEST(PhysicsContact, HitAndRollingSounds) {
   EXPECT_EQ(ball.m_rollingVoice, nullptr);
 }
 
+TEST(PhysicsContact, BallPairHitGoesToTheQuieterBallAndTheLaterOnATie) {
+  PhysicsWorld world({0, 0, 0});
+  Scene::BallPair& pair = world.scene.ballPair(0, 1);
+  world.scene.addBallSfx(0, 1, 77);
+  pair.hitMinVelocity = 0.5f;
+  pair.hitMaxVelocity = 2.5f;
+  pair.hitMinVolume = 0.05f;
+  world.scene.ballPair(1, 0) = pair;
+  Ball& a = world.addBall({0, 0, 0}, {1.5f, 0, 0});
+  Ball& b = world.addBall({2 * kR + 0.001f, 0, 0});
+  b.m_ballMaterial = 1;
+  world.scene.preSfx();
+  world.scene.step(0.01f);
+  EXPECT_EQ(a.m_hitSample, Physics::kNoSfx);
+  EXPECT_EQ(b.m_hitSample, 77);
+  EXPECT_FLOAT_EQ(b.m_hitVolume, (1.5f - 0.5f) / 2.0f + 0.05f);
+  EXPECT_NEAR(b.m_hitPosition.x, 2 * kR + 0.001f, 0.005f);  // where B was at the hit
+}
+
+TEST(PhysicsContact, ContactAndImpactParticles) {
+  PhysicsWorld world({0, 0, 0});
+  world.setMaterial(2, 0.5f, 0.0f, 0.0f);
+  rvtest::MeshTriangles wall;  // the plane x = 0.1, facing -x
+  const double a[3] = {0.1, -0.1, -0.1}, b[3] = {0.1, -0.1, 0.1}, c[3] = {0.1, 0.1, 0.1}, d[3] = {0.1, 0.1, -0.1};
+  rvtest::addQuad(wall, a, b, c, d);
+  ASSERT_TRUE(world.addBody(wall));
+  Ball& ball = world.addBall({0.05f, 0, 0}, {2.0f, 0, 0});
+  rvtest::FakeParticleEmitter sparks, dent, behind;
+  ball.m_materialEmitters[2] = {&sparks, 1.0f};
+  ball.m_impactEmitterA = {&dent, 0.5f};
+  ball.m_impactEmitterB = {&behind, 0.5f};
+  sparks.fakeNode().setHidden(true);
+  dent.fakeNode().setHidden(true);
+  world.scene.step(0.05f);
+  // One impact at 2 m/s: the contact particles run once along the impact,
+  // unhidden during the call; the speed drop restarts emitter A at the
+  // contact point (the motion is across gravity, here none).
+  EXPECT_EQ(sparks.processCalls, 1);
+  EXPECT_FALSE(sparks.hiddenDuringProcess);
+  EXPECT_TRUE(sparks.fakeNode().isHidden());
+  EXPECT_EQ(sparks.lastFrame.getColumn(2), Vector3_float(1, 0, 0));
+  EXPECT_NEAR(sparks.lastFrame.getTranslation().x, 0.1f, 1e-6f);
+  EXPECT_EQ(dent.resets, 1);
+  EXPECT_FALSE(dent.fakeNode().isHidden());
+  EXPECT_NEAR(dent.fakeNode().translation().x, 0.1f, 1e-6f);
+  EXPECT_EQ(behind.resets, 0);
+  EXPECT_NEAR(ball.m_velocity.x, -1.0f, 1e-5f);
+}
+
 }  // namespace

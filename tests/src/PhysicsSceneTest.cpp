@@ -250,7 +250,9 @@ TEST(PhysicsScene, BodiesWithNoPhysicsOrSensorTrianglesAreNotRegistered) {
     world.scene.makeClean();
     EXPECT_EQ(world.scene.allBodies().count(), c.registered ? 1 : 0);
     EXPECT_NE(sink.text.find(c.logged), std::string::npos) << sink.text;
-    if (c.registered) EXPECT_TRUE(sink.text.empty()) << sink.text;
+    if (c.registered) {
+      EXPECT_TRUE(sink.text.empty()) << sink.text;
+    }
   }
   Physics::log_physics.setSink(0, nullptr);
 }
