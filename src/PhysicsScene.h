@@ -242,6 +242,7 @@ class Scene {
     const RigidBodyBase* body = nullptr;
     const u16* run = nullptr;
     Rv::Point3_float centre;
+    float radius = 0.0f;  // the ball's radius it was made for
     s32 count = 0;
     u16 triangles[kCacheTriangles];
   };

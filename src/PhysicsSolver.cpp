@@ -110,18 +110,20 @@ void Scene::clearTriangleCaches() {
 Scene::TriangleCache* Scene::triangleCache(s32 ball, const RigidBodyBase& body, const u16* run, const Point3_float& L) {
   if (!m_useTriangleCaches || ball * kCacheSlotsPerBall >= m_triangleCaches.count()) return nullptr;
   TriangleCache* const slots = m_triangleCaches.items() + ball * kCacheSlotsPerBall;
+  const float radius = m_balls[ball]->m_radius;
   TriangleCache* free = nullptr;
   for (s32 k = 0; k < kCacheSlotsPerBall; ++k) {
     TriangleCache& slot = slots[k];
     if (slot.body == &body) {
-      if (slot.run == run && distanceSquared(slot.centre, L) <= kCacheMargin * kCacheMargin) return &slot;
+      if (slot.run == run && slot.radius == radius && distanceSquared(slot.centre, L) <= kCacheMargin * kCacheMargin)
+        return &slot;
       free = &slot;
       break;
     }
     if (!free && !slot.body) free = &slot;
   }
   if (!free) free = &slots[kCacheSlotsPerBall - 1];
-  const s32 n = body.gatherCandidates(L, m_balls[ball]->m_radius, kCacheMargin, run, free->triangles, kCacheTriangles);
+  const s32 n = body.gatherCandidates(L, radius, kCacheMargin, run, free->triangles, kCacheTriangles);
   if (n < 0) {
     free->body = nullptr;
     return nullptr;
@@ -129,6 +131,7 @@ Scene::TriangleCache* Scene::triangleCache(s32 ball, const RigidBodyBase& body, 
   free->body = &body;
   free->run = run;
   free->centre = L;
+  free->radius = radius;
   free->count = n;
   return free;
 }
