@@ -96,6 +96,7 @@ Mesh::~Mesh() = default;
 Mesh::Grid Mesh::grid() const {
   Grid g;
   g.triangles = m_triangles.items();
+  g.bounds = m_bounds.items();
   g.inverseCellSize = m_inverseCellSize;
   g.nx = m_nx;
   g.ny = m_ny;
@@ -196,7 +197,17 @@ void Mesh::load(Rv::InputStream& stream) {
   }
 
   // Everything read: take it over.
+  Rv::DynamicArray<TriangleBounds> bounds;
+  bounds.reserve(triangles.count());
+  for (const Triangle& t : triangles) {
+    TriangleBounds& b = bounds.add();
+    b.N = t.N;
+    b.d = t.d;
+    b.C = t.C;
+    b.reachSquared = t.reachSquared;
+  }
   m_triangles = std::move(triangles);
+  m_bounds = std::move(bounds);
   m_cellSize = cellSize;
   m_inverseCellSize = inverseCellSize;
   m_nx = nx;

@@ -51,10 +51,22 @@ class Mesh : public Collidable {
     bool hasContact(const Rv::Point3_float& X, float r) const;
   };
 
+  // The values of a triangle that the contact search rejects most
+  // triangles by, packed apart from the rest so that a cell's candidates
+  // are scanned over few cache lines: normal, plane offset, bounding
+  // sphere centre and reach, as in the triangle.
+  struct TriangleBounds {
+    Rv::Vector3_float N;
+    float d = 0.0f;
+    Rv::Point3_float C;
+    float reachSquared = 0.0f;
+  };
+
   // The lookup data of a loaded mesh as plain values; bodies keep a copy.
   // The pointers stay valid while the mesh lives and is not loaded again.
   struct Grid {
     const Triangle* triangles = nullptr;
+    const TriangleBounds* bounds = nullptr;  // one per triangle
     float inverseCellSize = 0.0f;
     s32 nx = 0;
     s32 ny = 0;
@@ -105,6 +117,7 @@ class Mesh : public Collidable {
 
   s32 triangleCount() const { return m_triangles.count(); }
   const Triangle& triangle(s32 i) const { return m_triangles[i]; }
+  const TriangleBounds& bounds(s32 i) const { return m_bounds[i]; }
   float cellSize() const { return m_cellSize; }
   float inverseCellSize() const { return m_inverseCellSize; }
   s32 nx() const { return m_nx; }
@@ -121,6 +134,7 @@ class Mesh : public Collidable {
 
  private:
   Rv::DynamicArray<Triangle> m_triangles;
+  Rv::DynamicArray<TriangleBounds> m_bounds;
   float m_cellSize = 0.0f;
   float m_inverseCellSize = 0.0f;
   s32 m_nx = 0;

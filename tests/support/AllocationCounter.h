@@ -1,0 +1,28 @@
+#pragma once
+// Counts the heap allocations of the whole test binary while armed: the
+// binary's global operator new and delete are replaced (by linking
+// AllocationCounter.cpp, which any use of this header does) with versions
+// that count and then use malloc and free.
+//
+//   rvtest::AllocationCounter counter;  // armed, at 0
+//   scene.step(0.016f);
+//   EXPECT_EQ(counter.stop(), 0);
+#include "rv/Types.h"
+
+namespace rvtest {
+
+class AllocationCounter {
+ public:
+  // Arms the counter at 0. Counters do not nest.
+  AllocationCounter();
+  ~AllocationCounter();
+  AllocationCounter(const AllocationCounter&) = delete;
+  AllocationCounter& operator=(const AllocationCounter&) = delete;
+
+  // Allocations since arming.
+  s64 count() const;
+  // Disarms and returns the count.
+  s64 stop();
+};
+
+}  // namespace rvtest
