@@ -137,7 +137,9 @@ class VTPropertyValueProvider : public VTPropertyValueProviderBase {
   virtual T ParseValueInternal(VTEngine*, const Rv::PureString&) { return m_invalid; }
   // "None" for the invalid value, otherwise ToStringInternal.
   virtual VTStr ToString(VTEngine* engine, const T& value) {
-    if (value == m_invalid) return VTStr::Ref("None");
+    if constexpr (requires(const T& a) { a == a; }) {
+      if (value == m_invalid) return VTStr::Ref("None");
+    }
     return ToStringInternal(engine, value);
   }
   // The invalid value for the text "None", otherwise ParseValueInternal.
