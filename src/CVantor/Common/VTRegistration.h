@@ -56,9 +56,10 @@
 //
 // The registration runs on the first GetDescStatic of the class or at the
 // first engine construction (VT_REGISTER adds the class to
-// VTTypeInitializer at program start), bases first. A library whose object
-// files hold only registered classes must be linked whole (nothing else
-// refers to those files).
+// VTTypeInitializer at program start), bases first. Nothing else need refer
+// to a class's source file, so a library with engine classes is declared
+// with rv_library(... WHOLE_ARCHIVE) (cmake/Subsystems.cmake): every one of
+// its object files is linked, and every class registers.
 #include "Interface.h"
 #include "VTAccessor.h"
 #include "VTBlockAllocator.h"
