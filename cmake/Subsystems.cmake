@@ -1,9 +1,16 @@
 # Helpers that keep the per-folder build files short: sources are picked up
 # from their folder, so adding a file needs no edit here.
 
-# rv_library(<name> DIRS <dir>... [PUBLIC_INCLUDE <dir>...] [DEPS <target>...])
+# rv_library(<name> DIRS <dir>... [PUBLIC_INCLUDE <dir>...] [DEPS <target>...]
+#            [WHOLE_ARCHIVE] [INTERNAL])
+# INTERNAL: not one of the product libraries (rv_all_libs leaves it out).
+# WHOLE_ARCHIVE: every object file of the library is linked into each program
+# that uses it, also those nothing refers to. Libraries that hold engine
+# classes need it: a class registers itself from a static initializer in its
+# own source file, which a plain static library would leave out. The archive
+# is then <name>_archive and <name> an interface library that links it whole.
 function(rv_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;PUBLIC_INCLUDE;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "WHOLE_ARCHIVE;INTERNAL" "" "DIRS;PUBLIC_INCLUDE;DEPS" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB found CONFIGURE_DEPENDS
@@ -14,20 +21,30 @@ function(rv_library name)
     # Header-only so far: an interface library keeps dependants linkable.
     add_library(${name} INTERFACE)
     set(scope INTERFACE)
+    set(archive ${name})
+  elseif(ARG_WHOLE_ARCHIVE)
+    set(archive ${name}_archive)
+    add_library(${archive} STATIC ${sources})
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${archive}>")
+    set(scope PUBLIC)
   else()
+    set(archive ${name})
     add_library(${name} STATIC ${sources})
     set(scope PUBLIC)
   endif()
   foreach(inc IN LISTS ARG_PUBLIC_INCLUDE)
-    target_include_directories(${name} ${scope} "${PROJECT_SOURCE_DIR}/${inc}")
+    target_include_directories(${archive} ${scope} "${PROJECT_SOURCE_DIR}/${inc}")
   endforeach()
   foreach(dir IN LISTS ARG_DIRS)
-    target_include_directories(${name} ${scope} "${PROJECT_SOURCE_DIR}/${dir}")
+    target_include_directories(${archive} ${scope} "${PROJECT_SOURCE_DIR}/${dir}")
   endforeach()
   if(ARG_DEPS)
-    target_link_libraries(${name} ${scope} ${ARG_DEPS})
+    target_link_libraries(${archive} ${scope} ${ARG_DEPS})
   endif()
-  set_property(GLOBAL APPEND PROPERTY RV_ALL_LIBS ${name})
+  if(NOT ARG_INTERNAL)
+    set_property(GLOBAL APPEND PROPERTY RV_ALL_LIBS ${name})
+  endif()
 endfunction()
 
 # The product libraries declared so far, in declaration order.

@@ -121,6 +121,7 @@ class StaticArrayBase {
 
   // Equal counts and element-wise equality.
   template <class U>
+    requires requires(const T& a, const U& b) { a == b; }
   bool operator==(const StaticArrayBase<U>& other) const {
     if (m_count != other.count()) return false;
     for (s32 i = 0; i < m_count; ++i) {

@@ -51,10 +51,25 @@ To Repack(From from) {
   return to;
 }
 
+// True when a setter parameter of type A receives a value of type V: by
+// value, by reference or through a pointer to it.
+template <class A, class V>
+inline constexpr bool kTakes =
+    std::is_same_v<std::remove_cvref_t<A>, V> ||
+    (std::is_pointer_v<std::remove_cvref_t<A>> && std::is_same_v<std::remove_cv_t<std::remove_pointer_t<std::remove_cvref_t<A>>>, V>);
+
 // The value an untyped pointer stands for, as parameter type A wants it.
-template <class A>
+// V, when known, is the value type: a parameter of type V itself (a pointer
+// type for object references) takes the value, not its address.
+template <class A, class V = void>
 A Argument(const void* value) {
-  if constexpr (std::is_pointer_v<A>) {
+  if constexpr (!std::is_void_v<V> && std::is_same_v<std::remove_cvref_t<A>, V>) {
+    if constexpr (std::is_lvalue_reference_v<A>) {
+      return *static_cast<std::remove_reference_t<A>*>(const_cast<void*>(value));
+    } else {
+      return *static_cast<const V*>(value);
+    }
+  } else if constexpr (std::is_pointer_v<A>) {
     return static_cast<A>(const_cast<void*>(value));
   } else if constexpr (std::is_lvalue_reference_v<A>) {
     using U = std::remove_reference_t<A>;
@@ -91,8 +106,9 @@ struct VTSetter {
   void _Call(const void* value) const { _Call(object, value); }
 
   // A setter of class Self (the object's class at call time) for a member
-  // function of Self or of one of its bases.
-  template <class Self, class M>
+  // function of Self or of one of its bases. V, when given, is the value
+  // type (property setters give their provider's).
+  template <class Self, class M, class V = void>
   static VTSetter Make(M method, u16 memberIndex = 0xFFFF) {
     static_assert(std::is_member_function_pointer_v<M>, "a member function is expected");
     static_assert(sizeof(M) == sizeof(Method), "member pointers differ in size");
@@ -107,13 +123,13 @@ struct VTSetter {
     }
     VTSetter s;
     s.function = VTAccess::Repack<Method>(method);
-    s.invoker = &Invoke<Self, M>;
+    s.invoker = &Invoke<Self, M, V>;
     s.memberIndex = memberIndex;
     return s;
   }
 
  private:
-  template <class Self, class M>
+  template <class Self, class M, class V>
   static void Invoke(VTTarget* t, Method stored, u16 index, const void* value) {
     using Info = VTAccess::Method<M>;
     const M method = VTAccess::Repack<M>(stored);
@@ -130,11 +146,11 @@ struct VTSetter {
           return;
         }
       }
-      (self->*method)(VTAccess::Argument<A0>(value));
+      (self->*method)(VTAccess::Argument<A0, V>(value));
     } else {
       static_assert(Info::kArity == 2, "setters take (value) or (index, value)");
       (self->*method)(static_cast<typename Info::template Arg<0>>(index),
-                      VTAccess::Argument<typename Info::template Arg<1>>(value));
+                      VTAccess::Argument<typename Info::template Arg<1>, V>(value));
     }
   }
 };

@@ -1,9 +1,14 @@
 #pragma once
 // VTMap<K, V, Compare>: a map in a growable array of (key, value) entries,
 // sorted lazily. Add appends (no duplicate check) and marks the map
-// unsorted; Find sorts by key (quick sort) when needed, then bisects and
-// returns an entry index or -1. With duplicate keys any one of them may be
-// found.
+// unsorted; Find sorts by key when needed, then bisects and returns an
+// entry index or -1. With duplicate keys any one of them may be found.
+//
+// Sorting: when at most kInsertionLimit entries were added since the last
+// sort, each is inserted into the sorted part (behind equal keys), so that
+// adds and lookups may alternate without sorting everything each time (a
+// text skeleton that sets an object's properties right after creating it);
+// otherwise the whole array is quick-sorted.
 #include "VTDefaultCompare.h"
 
 #include "rv/DynamicArray.h"
@@ -39,12 +44,17 @@ class VTMap {
     return i >= 0 ? m_entries[i].value : fallback;
   }
 
+  static constexpr s32 kInsertionLimit = 16;
+
   void Sort() {
     if (!m_dirty) return;
-    if (m_entries.count() > 1) {
-      m_entries.quickSort(0, m_entries.count() - 1,
-                          [](const Entry& a, const Entry& b) { return Compare::Compare(a.key, b.key); });
+    const s32 n = m_entries.count();
+    if (m_sortedCount > 0 && n - m_sortedCount <= kInsertionLimit) {
+      for (s32 k = m_sortedCount; k < n; ++k) InsertSorted(k);
+    } else if (n > 1) {
+      m_entries.quickSort(0, n - 1, [](const Entry& a, const Entry& b) { return Compare::Compare(a.key, b.key); });
     }
+    m_sortedCount = n;
     m_dirty = false;
   }
 
@@ -58,15 +68,36 @@ class VTMap {
   // Empties the map; the storage is kept.
   void RemoveAll() {
     m_entries.removeAll();
+    m_sortedCount = 0;
     m_dirty = false;
   }
   // Empties the map and releases the storage.
   void Release() {
     m_entries = Rv::DynamicArray<Entry>();
+    m_sortedCount = 0;
     m_dirty = false;
   }
 
  private:
+  // Entry k into the sorted entries before it, behind those of equal key.
+  void InsertSorted(s32 k) {
+    Entry entry = static_cast<Entry&&>(m_entries[k]);
+    s32 lo = 0;
+    s32 hi = k;
+    while (lo < hi) {
+      const s32 mid = lo + (hi - lo) / 2;
+      if (Compare::Compare(m_entries[mid].key, entry.key) <= 0) {
+        lo = mid + 1;
+      } else {
+        hi = mid;
+      }
+    }
+    for (s32 j = k; j > lo; --j) m_entries[j] = static_cast<Entry&&>(m_entries[j - 1]);
+    m_entries[lo] = static_cast<Entry&&>(entry);
+  }
+
   Rv::DynamicArray<Entry> m_entries;
+  // Entries [0, m_sortedCount) are in order.
+  s32 m_sortedCount = 0;
   bool m_dirty = false;
 };

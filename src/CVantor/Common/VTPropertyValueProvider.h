@@ -135,9 +135,12 @@ class VTPropertyValueProvider : public VTPropertyValueProviderBase {
   // Typed operations.
   virtual VTStr ToStringInternal(VTEngine*, const T&) { return VTStr(); }
   virtual T ParseValueInternal(VTEngine*, const Rv::PureString&) { return m_invalid; }
-  // "None" for the invalid value, otherwise ToStringInternal.
+  // "None" for the invalid value, otherwise ToStringInternal (value types
+  // without == have no invalid test here).
   virtual VTStr ToString(VTEngine* engine, const T& value) {
-    if (value == m_invalid) return VTStr::Ref("None");
+    if constexpr (requires(const T& a) { a == a; }) {
+      if (value == m_invalid) return VTStr::Ref("None");
+    }
     return ToStringInternal(engine, value);
   }
   // The invalid value for the text "None", otherwise ParseValueInternal.

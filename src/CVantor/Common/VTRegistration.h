@@ -56,12 +56,14 @@
 //
 // The registration runs on the first GetDescStatic of the class or at the
 // first engine construction (VT_REGISTER adds the class to
-// VTTypeInitializer at program start), bases first. A library whose object
-// files hold only registered classes must be linked whole (nothing else
-// refers to those files).
+// VTTypeInitializer at program start), bases first. Nothing else need refer
+// to a class's source file, so a library with engine classes is declared
+// with rv_library(... WHOLE_ARCHIVE) (cmake/Subsystems.cmake): every one of
+// its object files is linked, and every class registers.
 #include "Interface.h"
 #include "VTAccessor.h"
 #include "VTBlockAllocator.h"
+#include "VTPropertyValueProvider.h"
 #include "VTStr.h"
 #include "VTTarget.h"
 #include "VTTargetDesc.h"
@@ -117,7 +119,7 @@ class VTRegistrar {
     static_assert(sizeof...(D) <= 1, "one default value at most");
     (provider.SetDefaultValue(defaultValue), ...);
     const s32 first = m_desc.properties.count();
-    AddProperty(VTStr::Ref(name), VTStr::Ref(name), -1, VTSetter::Make<Self>(setter), VTGetter::Make<Self>(getter),
+    AddProperty(VTStr::Ref(name), VTStr::Ref(name), -1, VTSetter::Make<Self, S, typename P::ValueType>(setter), VTGetter::Make<Self>(getter),
                 provider, flags);
     return VTPropertyRange{&m_desc, first, 1};
   }
@@ -131,7 +133,7 @@ class VTRegistrar {
     const s32 first = m_desc.properties.count();
     for (s32 i = 0; i < count; ++i) {
       const u16 member = static_cast<u16>(i);
-      AddProperty(VTStr::Ref(stem), MemberName(stem, i), i, VTSetter::Make<Self>(setter, member),
+      AddProperty(VTStr::Ref(stem), MemberName(stem, i), i, VTSetter::Make<Self, S, typename P::ValueType>(setter, member),
                   VTGetter::Make<Self>(getter, member), provider, flags);
     }
     return VTPropertyRange{&m_desc, first, count};
@@ -194,7 +196,7 @@ class VTRegistrar {
     static_assert(Set::kArity == (numbered ? 2 : 1), "setter: (value) for single, (index, value) for numbered properties");
     static_assert(std::is_same_v<VTAccess::ValueOf<typename Get::Result>, V>, "getter type is not the provider's value type");
     static_assert(!std::is_const_v<std::remove_pointer_t<typename Get::Result>>, "getters return writable storage");
-    static_assert(std::is_same_v<VTAccess::ValueOf<typename Set::template Arg<Set::kArity - 1>>, V>,
+    static_assert(VTAccess::kTakes<typename Set::template Arg<Set::kArity - 1>, V>,
                   "setter type is not the provider's value type");
   }
 

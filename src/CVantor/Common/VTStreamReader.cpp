@@ -43,6 +43,16 @@ VTStr VTStreamReader::ReadStr() {
   return result;
 }
 
+VTStr VTStreamReader::ReadStr(VTBlockAllocator& allocator) {
+  u8 length = 0;
+  ReadLE(&length, 1);
+  if (length == 0) return VTStr();
+  VTStr result = allocator.Allocate(nullptr, length);
+  // The text was just carved for this string.
+  ReadLE(const_cast<char*>(result.GetText()), length);
+  return result;
+}
+
 VTUcs2 VTStreamReader::ReadUcs2() {
   u8 count = 0;
   ReadLE(&count, 1);

@@ -4,6 +4,7 @@
 // strings carry a u8 length (8-bit: bytes; UCS-2: units of 2 bytes,
 // little-endian). A read that finds the stream short reports false (or
 // returns what arrived, zero-filled) and marks the reader failed.
+#include "VTBlockAllocator.h"
 #include "VTStr.h"
 #include "VTUcs2.h"
 
@@ -24,6 +25,8 @@ class VTStreamReader {
 
   // A u8 length, then that many bytes: an owned copy.
   VTStr ReadStr();
+  // The same, carved from the allocator (no owned copy on the way).
+  VTStr ReadStr(VTBlockAllocator& allocator);
   // A u8 count, then that many little-endian code units: an owned copy.
   VTUcs2 ReadUcs2();
 

@@ -12,13 +12,25 @@
 //
 // This header also holds the registry side of the classes (root
 // descriptor, registration, lookups by name and index).
+//
+// Class names may carry a variant size (see ParseTypeName): "PauserX4"
+// creates an object of class "PauserX" with variant size 4. Numbered
+// members whose group index is at least the object's variant size are not
+// in use: they are not saved, hashed or printed.
+//
+// Signals: each object maps its signals to connectors of its engine
+// (VTConnector.h). Raising signal s with value v:
+//
+//   GetConnection(s)._Call(this, &v);   // or RaiseSignal(s, &v)
 #include "Interface.h"
+#include "VTConnector.h"
 #include "ObjectPool.h"
 #include "VTBlockAllocator.h"
 #include "VTStr.h"
 #include "VTTargetDesc.h"
 
 #include "rv/PureString.h"
+#include "rv/String.h"
 #include "rv/Types.h"
 
 #include <cstddef>
@@ -101,6 +113,26 @@ class VTTarget {
   // property to its provider's default, in property order.
   void Setup(VTEngine* engine, VTTargetDesc* desc, s32 variantSize, const VTStr& name);
 
+  // The object of the class named typeName (a registered name, possibly
+  // with a variant size, see FindType), set up with the name and, with
+  // initialize, taken through its initialization steps. Null when no
+  // instantiable class has that name.
+  static VTTarget* Create(VTEngine* engine, const Rv::PureString& typeName, const VTStr& objectName,
+                          bool initialize);
+  // The class for a name and the variant size it gives: the registered
+  // class named typeName itself, else its generic name, else its base name
+  // (ParseTypeName); a size of 0 becomes the class's default size. False
+  // when no class has any of the names, or the size does not fit 16 bits.
+  static bool FindType(const Rv::PureString& typeName, VTTargetDesc*& desc, s32& variantSize);
+  // Splits a class name around its variant size. With x the position of the
+  // last 'X' (not counting one at position 0) and digits after it:
+  //   "PauserX4"        base "Pauser",  generic "PauserX",  size 4
+  //   "StateX8Data"     base "StateData", generic "StateDataX", size 8
+  //   "DiverterX"       base = generic = the name, size 0 (no digits)
+  // Without such an 'X', trailing digits are the size: "Lamp8" gives base
+  // = generic = "Lamp", size 8. Sizes above 2^31 - 1 saturate.
+  static void ParseTypeName(const Rv::PureString& typeName, VTStr& baseName, VTStr& genericName, s32& variantSize);
+
   // Each runs its step only once.
   void CheckPreInitialized();
   void CheckGeometryInitialized();
@@ -126,6 +158,44 @@ class VTTarget {
   // Every property (or each for which IsPropertySerializable holds) to its
   // provider's default.
   void SetPropertiesToDefault(bool onlySaved);
+  // True when a member of that group index is in use at the object's
+  // variant size (single members, index -1, always are).
+  bool IsMemberInUse(s32 groupIndex) const { return groupIndex < static_cast<s32>(m_variantSize); }
+
+  // --- Text form.
+  // "[Class]Name = \n{\n", a "Property = value\n" line for every property
+  // in use, then "}\n".
+  Rv::String ToString();
+  // The object named by the head of a text form: "[Class]Name =" (one
+  // blank before '='), created with initialization; the property lines are
+  // not read. Null when the head is not of that shape or the class is
+  // unknown.
+  static VTTarget* Parse(VTEngine* engine, const Rv::PureString& text);
+
+  // --- Signals, slots and connections.
+  // The connector serving the signal; the shared null connector when the
+  // signal is out of range or not connected. Never null.
+  const VTConnector& GetConnection(u32 signal) const;
+  void RaiseSignal(u32 signal, const void* value) { GetConnection(signal)._Call(this, value); }
+  // A copy of signal descriptor i; out of range: an empty one with index
+  // and group index -1.
+  VTSignalDesc GetSignal(u32 i) const;
+  // A copy of slot descriptor i bound to this object; out of range: an
+  // empty one with index and group index -1 and a null handler.
+  VTSlotDesc GetSlot(u32 i);
+  // Connects the source's signal to the target's slot: a new connector in
+  // the source's engine, which from now on serves that signal alone (an
+  // earlier connection of the signal stays in the engine's list, unused).
+  // The connector is entered at its actual position in the engine's list;
+  // connectorIndex, the position the caller expects, is not needed for it.
+  // False, and nothing connected, for a negative or out-of-range index, a
+  // missing object or engine, or an engine that holds kMaxConnectors.
+  static bool Connect(VTTarget* source, const VTSignalDesc& signal, VTTarget* target, const VTSlotDesc& slot,
+                      u32 connectorIndex);
+  // By member names (unknown names connect nothing) and by indices.
+  static bool Connect(VTTarget* source, const Rv::PureString& signal, VTTarget* target, const Rv::PureString& slot,
+                      u32 connectorIndex);
+  static bool Connect(VTTarget* source, u32 signal, VTTarget* target, u32 slot, u32 connectorIndex);
 
   // --- Run-time interfaces: null when the class does not implement I.
   template <class I>

@@ -64,6 +64,30 @@ TEST(VTMap, SortsLazilyAndFinds) {
   EXPECT_EQ(map.Find(VTStr::Ref("Apron")), 0);
 }
 
+TEST(VTMap, AddsBetweenLookupsStaySorted) {
+  // Lookups between adds: a few new entries are inserted into the sorted
+  // part, many are sorted with the rest; either way every key is found.
+  VTMap<s32, s32> map;
+  u32 x = 12345;
+  std::vector<s32> keys;
+  for (s32 round = 0; round < 40; ++round) {
+    const s32 adds = round % 5 == 0 ? 40 : 1 + round % 3;
+    for (s32 k = 0; k < adds; ++k) {
+      x = x * 1664525u + 1013904223u;
+      const s32 key = static_cast<s32>(x >> 20);
+      map.Add(key, key * 2);
+      keys.push_back(key);
+    }
+    for (const s32 key : keys) ASSERT_EQ(map.FindValue(key, -1), key * 2) << key;
+    EXPECT_FALSE(map.IsDirty());
+    for (s32 i = 1; i < map.GetCount(); ++i) ASSERT_LE(map.GetKey(i - 1), map.GetKey(i));
+  }
+  EXPECT_EQ(map.FindValue(-7, -1), -1);
+  map.RemoveAll();
+  map.Add(5, 1);
+  EXPECT_EQ(map.FindValue(5, -1), 1);
+}
+
 TEST(VTMultiMap, ValuesOfAKeyInInsertionOrder) {
   VTMultiMap<int, int> map;
   const int keys[] = {5, 3, 5, 1, 5, 3};

@@ -50,4 +50,17 @@ VT_REGISTER(TestOrphan, "Orphan") {
 
 VT_REGISTER(TestPooledTimer, "PooledTimer") { VT_PROPERTY(Count, VTIntPVP, 3, 4); }
 
+VT_REGISTER(TestPauser, "PauserX") { r.SetMultiSizes(2, 4); }
+VT_REGISTER(TestLampHandler, "LampHandlerX") {}
+VT_REGISTER(TestLampHandler4, "LampHandlerX4") {}
+VT_REGISTER(TestMechanics, "MechanicsBaseX") {}
+VT_REGISTER(TestDiverter, "DiverterX") { r.SetMultiSizes(3, 6); }
+VT_REGISTER(TestSwitchData, "SwitchDataX") {}
+VT_REGISTER(TestLamp, "Lamp") {}
+VT_REGISTER(TestXRay, "XRay") {}
+
+VT_REGISTER(TestRecorder, "Recorder") {}
+VT_REGISTER(TestSubRecorder, "SubRecorder") {}
+VT_REGISTER(TestNoIndex, "NoIndex") { r.NoTypeIndex(); }
+
 }  // namespace enginetest

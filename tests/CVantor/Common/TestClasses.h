@@ -9,6 +9,7 @@
 #include "VTUcs2.h"
 #include "VTVoid.h"
 
+#include <string>
 #include <vector>
 
 namespace enginetest {
@@ -131,6 +132,57 @@ class TestPooledTimer : public VTTarget, public PooledObject<TestPooledTimer> {
   s32* GetCount() { return &m_count; }
   void SetCount(const s32& v) { m_count = v; }
   s32 m_count = 0;
+};
+
+// Classes named for the variant-size rule of class names.
+#define ENGINETEST_NAMED_CLASS(Class)    \
+  class Class : public VTTarget {        \
+    VT_TARGET(Class, VTTarget)           \
+  };
+ENGINETEST_NAMED_CLASS(TestPauser)         // "PauserX", sizes 2, 4
+ENGINETEST_NAMED_CLASS(TestLampHandler)    // "LampHandlerX"
+ENGINETEST_NAMED_CLASS(TestLampHandler4)   // "LampHandlerX4"
+ENGINETEST_NAMED_CLASS(TestMechanics)      // "MechanicsBaseX"
+ENGINETEST_NAMED_CLASS(TestDiverter)       // "DiverterX", sizes 3, 6
+ENGINETEST_NAMED_CLASS(TestSwitchData)     // "SwitchDataX"
+ENGINETEST_NAMED_CLASS(TestLamp)           // "Lamp"
+ENGINETEST_NAMED_CLASS(TestXRay)           // "XRay"
+#undef ENGINETEST_NAMED_CLASS
+
+// "Recorder": logs its life-cycle calls as "<name>.<step>" into one shared
+// log; its reset priority is set at construction from NextResetPriority.
+class TestRecorder : public VTTarget {
+  VT_TARGET(TestRecorder, VTTarget)
+  static inline std::vector<std::string>* log = nullptr;
+  static inline u8 nextResetPriority = 128;
+
+  TestRecorder() { m_resetPriority = nextResetPriority; }
+  void PreInitialize() override { Note("pre"); }
+  void InitializeGeometry() override { Note("geometry"); }
+  void DestroyGeometry() override { Note("destroy"); }
+  void Initialize() override {
+    ++initializeCalls;
+    Note("init");
+  }
+  void PostInitialize() override { Note("post"); }
+  void AddToLoadRepository() override { Note("load"); }
+  void Reset() override { Note("reset"); }
+  void Dump() override { Note("dump"); }
+  ~TestRecorder() override { Note("deleted"); }
+
+  void Note(const char* step) {
+    if (log) log->push_back(std::string(GetName().data(), static_cast<std::size_t>(GetName().length())) + "." + step);
+  }
+  int initializeCalls = 0;
+};
+
+// "SubRecorder" and "NoIndex": a subclass, and a class kept out of the type
+// index.
+class TestSubRecorder : public TestRecorder {
+  VT_TARGET(TestSubRecorder, TestRecorder)
+};
+class TestNoIndex : public TestRecorder {
+  VT_TARGET(TestNoIndex, TestRecorder)
 };
 
 }  // namespace enginetest

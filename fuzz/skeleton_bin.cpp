@@ -1,0 +1,18 @@
+// The binary skeleton reader over arbitrary bytes: it either refuses the
+// file or builds an engine whose objects, connectors and references are
+// consistent (SkeletonFuzzClasses.h), which then runs its passes and raises
+// every signal.
+#include "SkeletonFuzzClasses.h"
+
+#include "rv/MemoryInputStream.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size > 1 << 16) return 0;
+  Rv::MemoryInputStream stream(data, static_cast<s32>(size));
+  VTEngine engine(64);
+  if (engine.ParseBin(stream, true)) fuzzskel::checkAndExercise(engine);
+  return 0;
+}

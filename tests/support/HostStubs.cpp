@@ -1,0 +1,32 @@
+#include "HostStubs.h"
+
+#include "VTUtil.h"
+
+namespace {
+
+std::string& documentPath() {
+  static std::string path = "/tmp/pinball-docs";
+  return path;
+}
+
+}  // namespace
+
+Rv::String getDocumentPath() { return Rv::String(documentPath().c_str()); }
+
+namespace rvtest {
+
+void setDocumentPath(const std::string& path) { documentPath() = path; }
+
+VTUcs2 TestHostInterface::GetString(const Rv::PureString& key, bool localized) {
+  ++getStringCalls;
+  lastLocalized = localized;
+  const std::string k(key.data(), static_cast<std::size_t>(key.length()));
+  const std::map<std::string, std::string>& table = localized ? localizedTexts : englishTexts;
+  const auto it = table.find(k);
+  if (it == table.end()) return VTInterface::GetString(key, localized);
+  VTUcs2 text;
+  text.Set(it->second.data(), static_cast<u32>(it->second.size()));
+  return text;
+}
+
+}  // namespace rvtest
