@@ -13,6 +13,7 @@
 // Main thread only. The cache assumes that code which changes a cached state
 // without going through the context calls syncCachedStates() before
 // material drawing resumes.
+#include "rv/BitmapManager.h"
 #include "rv/DynamicArray.h"
 #include "rv/GlslManager.h"
 #include "rv/PureString.h"
@@ -81,6 +82,7 @@ class GraphicsContext {
 
   const GlFunctions& gl() const { return *m_gl; }
   Display& display() const { return *m_display; }
+  BitmapManager& bitmapManager() const { return *m_bitmapManager; }
   GlslManager& glslManager() { return m_glslManager; }
   FrameBuffer* currentFrameBuffer() const { return m_currentFrameBuffer; }
   Platform::GlContext* window() const { return m_window; }
@@ -119,6 +121,7 @@ class GraphicsContext {
   void construct(Platform::GlContext* window);
 
   Display* m_display;
+  SharedPointer<BitmapManager> m_bitmapManager;
   FrameBuffer* m_currentFrameBuffer = nullptr;
   const GlFunctions* m_gl;
   GlslManager m_glslManager;

@@ -32,6 +32,7 @@ GraphicsContext::GraphicsContext(Display& display, Platform::GlContext& window, 
 
 void GraphicsContext::construct(Platform::GlContext* window) {
   const GlFunctions& gl = *m_gl;
+  m_bitmapManager = new BitmapManager(*this);
   // The view makes its window's context current and binds its frame buffer.
   m_window = window;
   m_view = window ? EAGLView::initWithFrame(*window, gl) : nullptr;
