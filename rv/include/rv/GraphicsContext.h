@@ -77,6 +77,15 @@ class GraphicsContext {
   void setBlendFunc(u32 sourceFactor, u32 destinationFactor);
   void useProgram(u32 program);
 
+  // Frame buffers. setFrameBuffer binds one and records it as current (the
+  // viewport is not touched); addFrameBuffer makes one on this context and
+  // leaves it bound (its owner releases it with removeFrameBuffer, which
+  // forgets it as the current one; the context keeps no list). Check the
+  // new frame buffer's isComplete().
+  void setFrameBuffer(FrameBuffer& frameBuffer);
+  FrameBuffer* addFrameBuffer(const FrameBufferConfig& config);
+  void removeFrameBuffer(FrameBuffer& frameBuffer);
+
   // Whether the extension list holds the token, matched by whole length.
   static bool hasExtension(const char* list, const PureString& token);
 
