@@ -61,6 +61,7 @@ bool HeadlessGlContext::open(const HeadlessGlConfig& config) {
   }
   if (!ok) return false;
   m_size = Size{config.width, config.height};
+  m_scale = config.scale > 0 ? config.scale : 1.0f;
   m_error[0] = 0;
   return true;
 }
@@ -172,6 +173,10 @@ bool HeadlessGlContext::makeCurrent() {
   EGLSurface surface = m_surface ? static_cast<EGLSurface>(m_surface) : EGL_NO_SURFACE;
   return eglMakeCurrent(static_cast<EGLDisplay>(m_display), surface, surface, static_cast<EGLContext>(m_context)) ==
          EGL_TRUE;
+}
+
+bool HeadlessGlContext::isCurrent() const {
+  return m_context && eglGetCurrentContext() == static_cast<EGLContext>(m_context);
 }
 
 bool HeadlessGlContext::present(const OffscreenTarget& frame) {

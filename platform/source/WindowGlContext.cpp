@@ -33,6 +33,11 @@ bool WindowGlContext::open(const WindowConfig& config) {
     return false;
   }
   m_videoStarted = true;
+  for (int i = 0; i < 4; ++i) m_tiltKeys[i] = config.tiltKeys[i];
+  m_mouseDown = false;
+  // Without gamepad support (no device access) the window works all the
+  // same.
+  if (config.gamepads) m_gamepadsStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
 
   SDL_GL_ResetAttributes();
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
@@ -97,6 +102,11 @@ void WindowGlContext::close() {
     SDL_DestroyWindow(window);
     m_window = nullptr;
   }
+  closeGamepads();
+  if (m_gamepadsStarted) {
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    m_gamepadsStarted = false;
+  }
   if (m_videoStarted) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     m_videoStarted = false;
@@ -106,6 +116,18 @@ void WindowGlContext::close() {
 bool WindowGlContext::makeCurrent() {
   if (!m_context) return false;
   return SDL_GL_MakeCurrent(static_cast<SDL_Window*>(m_window), static_cast<SDL_GLContext>(m_context)) == 0;
+}
+
+bool WindowGlContext::isCurrent() const {
+  return m_context && SDL_GL_GetCurrentContext() == static_cast<SDL_GLContext>(m_context);
+}
+
+f32 WindowGlContext::contentScale() const {
+  if (!m_window) return 1.0f;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(static_cast<SDL_Window*>(m_window), &width, &height);
+  const Size drawable = drawableSize();
+  return width > 0 && drawable.width > 0 ? f32(drawable.width) / f32(width) : 1.0f;
 }
 
 Size WindowGlContext::drawableSize() const {
@@ -130,14 +152,37 @@ bool WindowGlContext::present(const OffscreenTarget& frame) {
   return drawn;
 }
 
+void WindowGlContext::closeGamepads() {
+  for (void*& pad : m_gamepads) {
+    if (pad) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));
+    pad = nullptr;
+  }
+}
+
 WindowEvents WindowGlContext::pollEvents() {
   WindowEvents events;
   if (!m_videoStarted) return events;
   SDL_Event event;
-  while (SDL_PollEvent(&event)) {
-    if (event.type == SDL_QUIT) {
+  while (SDL_PollEvent(&event)) handleInput(&event, events);
+  InputListener* listener = inputListener();
+  if (listener && events.resized) listener->onResize();
+  const f64 now = f64(SDL_GetPerformanceCounter()) / f64(SDL_GetPerformanceFrequency());
+  accelerometer().update(now, listener);
+  return events;
+}
+
+void WindowGlContext::handleInput(const void* eventPointer, WindowEvents& events) {
+  const SDL_Event& event = *static_cast<const SDL_Event*>(eventPointer);
+  InputListener* listener = inputListener();
+  SDL_Window* window = static_cast<SDL_Window*>(m_window);
+  const auto touch = [listener](u64 handle, TouchPhase phase, f32 x, f32 y) {
+    if (listener) listener->onTouch(Touch{handle, phase, x, y});
+  };
+  switch (event.type) {
+    case SDL_QUIT:
       events.quit = true;
-    } else if (event.type == SDL_WINDOWEVENT) {
+      break;
+    case SDL_WINDOWEVENT:
       switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
           events.quit = true;
@@ -146,12 +191,84 @@ WindowEvents WindowGlContext::pollEvents() {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
           events.resized = true;
           break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+          if (m_mouseDown) {
+            m_mouseDown = false;
+            touch(kMouseTouchHandle, TouchPhase::Cancelled, 0, 0);
+          }
+          break;
         default:
           break;
       }
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT) break;
+      if (event.type == SDL_MOUSEBUTTONDOWN) {
+        // A second press without a release in between (the release went to
+        // another window) starts a new touch.
+        if (m_mouseDown) touch(kMouseTouchHandle, TouchPhase::Cancelled, f32(event.button.x), f32(event.button.y));
+        m_mouseDown = true;
+        touch(kMouseTouchHandle, TouchPhase::Began, f32(event.button.x), f32(event.button.y));
+      } else if (m_mouseDown) {
+        m_mouseDown = false;
+        touch(kMouseTouchHandle, TouchPhase::Ended, f32(event.button.x), f32(event.button.y));
+      }
+      break;
+    case SDL_MOUSEMOTION:
+      if (event.motion.which == SDL_TOUCH_MOUSEID || !m_mouseDown) break;
+      touch(kMouseTouchHandle, TouchPhase::Moved, f32(event.motion.x), f32(event.motion.y));
+      break;
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP: {
+      // SDL gives finger positions as fractions of the window.
+      int width = 0, height = 0;
+      if (window) SDL_GetWindowSize(window, &width, &height);
+      const TouchPhase phase = event.type == SDL_FINGERDOWN   ? TouchPhase::Began
+                               : event.type == SDL_FINGERUP ? TouchPhase::Ended
+                                                            : TouchPhase::Moved;
+      // Touch device and finger together name the touch.
+      const u64 handle = (u64(event.tfinger.touchId) * 0x9E3779B97F4A7C15ull) ^ u64(event.tfinger.fingerId);
+      touch(handle == kMouseTouchHandle ? handle - 1 : handle, phase, event.tfinger.x * f32(width),
+            event.tfinger.y * f32(height));
+      break;
     }
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+      for (int i = 0; i < 4; ++i) {
+        if (event.key.keysym.scancode == m_tiltKeys[i]) {
+          accelerometer().setKey(static_cast<TiltKey>(i), event.type == SDL_KEYDOWN);
+        }
+      }
+      break;
+    case SDL_CONTROLLERDEVICEADDED:
+      for (void*& pad : m_gamepads) {
+        if (!pad) {
+          pad = SDL_GameControllerOpen(event.cdevice.which);
+          break;
+        }
+      }
+      break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+      for (void*& pad : m_gamepads) {
+        SDL_GameController* controller = static_cast<SDL_GameController*>(pad);
+        if (controller && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(controller)) == event.cdevice.which) {
+          SDL_GameControllerClose(controller);
+          pad = nullptr;
+        }
+      }
+      break;
+    case SDL_CONTROLLERAXISMOTION: {
+      const f64 value = event.caxis.value / 32767.0;
+      if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) m_stick[0] = value;
+      if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) m_stick[1] = value;
+      accelerometer().setStick(m_stick[0], m_stick[1]);
+      break;
+    }
+    default:
+      break;
   }
-  return events;
 }
 
 }  // namespace Rv::Platform

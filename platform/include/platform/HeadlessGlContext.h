@@ -11,6 +11,8 @@ struct HeadlessGlConfig {
   // The size drawableSize() reports: the virtual screen the game lays out for.
   s32 width = 64;
   s32 height = 64;
+  // Pixels per point of the virtual screen (contentScale()).
+  f32 scale = 1.0f;
   // Asks Mesa for its software renderer (LIBGL_ALWAYS_SOFTWARE, unless the
   // environment already sets it), so that results do not depend on a GPU.
   // Set before the first display is opened in the process.
@@ -32,11 +34,18 @@ class HeadlessGlContext final : public GlContext {
 
   bool isOpen() const override { return m_context != nullptr; }
   bool makeCurrent() override;
+  bool isCurrent() const override;
   bool present(const OffscreenTarget& frame) override;
   Size drawableSize() const override { return m_size; }
+  f32 contentScale() const override { return m_scale; }
 
   // Changes what drawableSize() reports, as a window resize would.
   void setDrawableSize(Size size) { m_size = size; }
+  // Changes what contentScale() reports; values that are not positive are
+  // ignored.
+  void setContentScale(f32 scale) {
+    if (scale > 0) m_scale = scale;
+  }
 
   // True on a surfaceless display, false on the pbuffer fallback.
   bool isSurfaceless() const { return m_surface == nullptr && m_context != nullptr; }
@@ -54,6 +63,7 @@ class HeadlessGlContext final : public GlContext {
   void* m_context = nullptr;  // EGLContext
   void* m_surface = nullptr;  // EGLSurface: the pbuffer, none when surfaceless
   Size m_size;
+  f32 m_scale = 1.0f;
   char m_error[160] = {};
 };
 

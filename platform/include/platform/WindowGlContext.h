@@ -16,6 +16,12 @@ struct WindowConfig {
   // SDL video driver to use ("x11", "wayland", "offscreen", ...); null lets
   // SDL choose.
   const char* videoDriver = nullptr;
+  // Opens game controllers as they are plugged in; their left stick tilts
+  // the emulated accelerometer.
+  bool gamepads = true;
+  // The keys that tilt the emulated accelerometer, as SDL scancodes, in the
+  // order of TiltKey (left, right, up, down): the arrow keys.
+  s32 tiltKeys[4] = {80, 79, 82, 81};
 };
 
 // What one pollEvents() saw.
@@ -36,21 +42,35 @@ class WindowGlContext final : public GlContext {
 
   bool isOpen() const override { return m_context != nullptr; }
   bool makeCurrent() override;
+  bool isCurrent() const override;
   bool present(const OffscreenTarget& frame) override;
   Size drawableSize() const override;
+  f32 contentScale() const override;
 
-  // Takes every pending window-system event and reports quit and resize;
-  // other events are dropped for now.
+  // Takes every pending window-system event, reports quit and resize, and
+  // hands input to the input listener: SDL touch events as touches, the
+  // left mouse button as one more touch (mouse events that SDL makes up
+  // from touches are skipped), losing the focus cancels the mouse touch,
+  // tilt keys and the gamepad's left stick go to the accelerometer, which
+  // then delivers a reading when its interval has passed, and a size change
+  // is passed on as a resize. Other events are dropped.
   WindowEvents pollEvents();
 
   const char* error() const { return m_error; }
 
  private:
   void fail(const char* what);
+  void handleInput(const void* event, WindowEvents& events);
+  void closeGamepads();
 
   void* m_window = nullptr;   // SDL_Window
   void* m_context = nullptr;  // SDL_GLContext
   bool m_videoStarted = false;
+  bool m_gamepadsStarted = false;
+  bool m_mouseDown = false;
+  s32 m_tiltKeys[4] = {};
+  f64 m_stick[2] = {};
+  void* m_gamepads[8] = {};  // SDL_GameController, opened as they come
   FrameBlitter m_blitter;
   char m_error[200] = {};
 };

@@ -20,6 +20,10 @@ class CubeTexture : public Texture {
   s32 pixelsSizeInBytes_face() const;
   u8* face(s32 i) const { return m_pixels ? m_pixels + s64(i) * pixelsSizeInBytes_face() : nullptr; }
 
+  // As PlaneTexture's: every face goes to its cube face target; formats
+  // are taken, decoded or refused as for plane textures (cubes decode DXT
+  // and its byte-swapped form, A8R8G8B8 and X8R8G8B8). No maximum-size
+  // skipping and no wrap change.
   void upload(GraphicsContext& context, bool freeAfterUpload) override;
   void removeFrom(GraphicsContext& context) override;
   void freeFromMainMemory() override;

@@ -27,10 +27,33 @@ class PlaneTexture : public Texture {
   // The offset of a level in the storage.
   s32 levelOffset(s32 level) const;
 
-  // GraphicsResource. Contexts are not supported yet: upload and removeFrom
-  // must not be reached.
+  // GraphicsResource: life on graphics contexts. The texture must be
+  // registered (its m_index selects its node in each context's bitmap
+  // manager).
+  //
+  // upload makes the texture exist on the context (the first time) or
+  // counts one more use, then frees the main-memory pixels when asked
+  // (also when it was there already). Formats the context takes go up as
+  // they are; the others are decoded on the CPU where a decoder exists
+  // (DXT without S3TC, ETC1 without its extension, byte-swapped, reordered
+  // and tiled forms, A8R8G8B8 and X8R8G8B8) and refused otherwise: the
+  // texture then exists on the context with no levels, and the refusal is
+  // logged. Levels beyond the context's maximum size are stepped over.
   void upload(GraphicsContext& context, bool freeAfterUpload) override;
+  // One use fewer; the last deletes the OpenGL texture.
   void removeFrom(GraphicsContext& context) override;
+  // Forgets the texture on the context without an OpenGL call (its objects
+  // are released by other means).
+  void destroyOn(GraphicsContext& context);
+  // Creates an empty OpenGL texture of the size and level count (render
+  // targets, streamed textures): L8 as luminance, L8A8 as luminance-alpha,
+  // R8G8B8 as RGB, everything else as RGBA, with linear filters. Sets the
+  // use count to 1. No pixels are read.
+  void createOn(GraphicsContext& context);
+  // Replaces one level of the texture on the context with R8G8B8A8 pixels
+  // (levelWidth x levelHeight of them). Counts are not touched; nothing
+  // happens while the texture does not exist there.
+  void setMipmap(GraphicsContext& context, s32 level, const u8* rgba);
   void freeFromMainMemory() override;
   s32 sizeInMainMemory() const override;
 

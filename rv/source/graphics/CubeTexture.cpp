@@ -4,7 +4,6 @@
 #include "TextureDetail.h"
 #include "rv/Dxt.h"
 #include "rv/ExporterMessages.h"
-#include "rv/Unreachable.h"
 
 #include <cstring>
 
@@ -37,10 +36,6 @@ s32 CubeTexture::pixelsSizeInBytes_face(s32 level) const {
 s32 CubeTexture::pixelsSizeInBytes_face() const {
   return s32(mipmapChainSizeInBytes(m_format, m_size, m_size, m_nMipmaps));
 }
-
-void CubeTexture::upload(GraphicsContext&, bool) { unreachable("CubeTexture::upload: no graphics contexts yet"); }
-
-void CubeTexture::removeFrom(GraphicsContext&) { unreachable("CubeTexture::removeFrom: no graphics contexts yet"); }
 
 void CubeTexture::freeFromMainMemory() {
   releasePixelStorage(m_pixels);

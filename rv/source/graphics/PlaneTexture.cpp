@@ -4,7 +4,6 @@
 #include "TextureDetail.h"
 #include "rv/ExporterMessages.h"
 #include "rv/ScaleDown.h"
-#include "rv/Unreachable.h"
 
 #include <cstring>
 
@@ -61,10 +60,6 @@ s32 PlaneTexture::levelSizeInBytes(s32 level) const {
 }
 
 s32 PlaneTexture::levelOffset(s32 level) const { return s32(mipmapChainSizeInBytes(m_format, m_width, m_height, level)); }
-
-void PlaneTexture::upload(GraphicsContext&, bool) { unreachable("PlaneTexture::upload: no graphics contexts yet"); }
-
-void PlaneTexture::removeFrom(GraphicsContext&) { unreachable("PlaneTexture::removeFrom: no graphics contexts yet"); }
 
 void PlaneTexture::freeFromMainMemory() {
   releasePixelStorage(m_pixels);

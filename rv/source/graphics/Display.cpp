@@ -1,0 +1,7 @@
+#include "rv/Display.h"
+
+namespace Rv {
+
+Platform::GlContext* gWindow = nullptr;
+
+}  // namespace Rv
