@@ -3,11 +3,13 @@
 // entry of an archive that opens must lie inside the file, carry a safe
 // name and be found by its name; every member is read (the first 4 MB of
 // it) through its stream, which must never produce more than the member,
-// and its stored bytes are read as content.
+// and its stored bytes are read as content. The archive is then listed
+// through the in-memory file system, and every member listed must exist.
 #include "rv/DataPath.h"
 #include "rv/FileSystem.h"
 #include "rv/MemoryInputStream.h"
 #include "rv/Rvp.h"
+#include "rv/SimpleMemoryFileSystem.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -81,6 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Rv::RvpEntry found;
     check(header.findEntry_(entry.name, found) && found.name.length() == entry.name.length());
 
+    // Members are looked up by name: with names given twice, the first.
     bool companion = false;
     Rv::InputStream* stream = slot->eopen(entry.name, companion);
     check(stream != nullptr);
@@ -88,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Rv::InputStream* companionStream = companion ? fs.eopen("a.rvp") : nullptr;
     if (companionStream) slot->setCompanion(companionStream);
     s64 total = 0;
-    const s64 limit = entry.size < (4 << 20) ? entry.size : (4 << 20);
+    const s64 limit = found.size < (4 << 20) ? found.size : (4 << 20);
     while (total < limit) {
       const s32 got = stream->read(buffer, static_cast<s32>(sizeof buffer));
       check(got >= 0 && got <= static_cast<s32>(sizeof buffer));
@@ -96,8 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (got < static_cast<s32>(sizeof buffer)) break;
     }
     // Stored members end at their last byte.
-    check(total <= entry.size);
-    if (entry.method() == 0 && entry.size <= limit) check(total == entry.size);
+    check(total <= found.size);
+    if (found.method() == 0 && found.size <= limit) check(total == found.size);
     if (companionStream) {
       slot->setCompanion(nullptr);
       fs.close(companionStream);
@@ -105,11 +108,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Rv::FileSystem::FileContent content;
     check(slot->readFileContent(entry.name, companion, content));
-    check(content.data.length() == entry.storedSize);
+    check(content.data.length() == found.storedSize);
   }
   check(count == header.entryCount());
   check(manager.findByStream(slot->archiveStream()) == slot);
   manager.close(slot);
   manager.destroy();
+
+  if (Rv::rvpManager.size() == 0) Rv::rvpManager.setSize(2);
+  Rv::SimpleMemoryFileSystem memory(4);
+  memory.addFile("a.rvp", data, length);
+  Rv::DynamicArray<Rv::String> list;
+  check(memory.getFileList("a.rvp|", list, 3) == 0);
+  for (const Rv::String& name : list) {
+    Rv::String path("a.rvp|");
+    path += name;
+    const s32 exists = memory.eexists(path);
+    check(exists == 0 || exists == 1);  // folders are listed too
+  }
+  memory.destroy();
   return 0;
 }

@@ -6,7 +6,8 @@
 
 namespace Rv {
 
-RvpManager rvpManager;
+// Rv::rvpManager is defined with the general file system
+// (FileSystem_General.cpp), so that it outlives it.
 
 // Holds the manager's mutex for one operation. Leaving the outermost
 // operation hands the streams of closed slots back to their file systems
