@@ -1,10 +1,12 @@
 #include "rv/FileSystem.h"
 
+#include "rv/FileSystem_General.h"
+
 #include <cstring>
 
 namespace Rv {
 
-constinit FileSystem* fileSystem = nullptr;
+constinit FileSystem* fileSystem = &fileSystem_default;
 
 FileSystem::FileSystem() : m_errorHandler(defaultInputStreamErrorHandler) {}
 

@@ -159,11 +159,45 @@ void InputStream::fread_(void* data, s32 n) {
   if (read_(data, n) != n) failRead("read past the end of the data");
 }
 
+void InputStream::restoreHeldBack() {
+  m_end += m_heldBack;
+  m_sourcePosition += m_heldBack;
+  m_heldBack = 0;
+}
+
+void InputStream::holdBackPastArea() {
+  if (m_sourcePosition <= m_areaEnd) return;
+  const s64 past = m_sourcePosition - m_areaEnd;
+  const s64 available = m_end - m_cursor;
+  const s32 n = static_cast<s32>(past < available ? past : available);
+  m_end -= n;
+  m_sourcePosition -= n;
+  m_heldBack = n;
+}
+
+void InputStream::setArea_(s64 start, s64 end) {
+  restoreHeldBack();
+  m_areaStart = start;
+  m_areaEnd = end;
+  holdBackPastArea();
+}
+
+void InputStream::setWholeArea() {
+  restoreHeldBack();
+  lsetWholeArea();
+  holdBackPastArea();
+}
+
 bool InputStream::seekSet_(s64 position) {
   if (m_begin) {
-    const s64 windowStart = m_sourcePosition - (m_end - m_begin);
-    if (position >= windowStart && position <= m_sourcePosition) {
+    // The bytes held back count as window: the cursor may move into them,
+    // and the area end then holds back what lies past it again.
+    const s64 fullEnd = m_sourcePosition + m_heldBack;
+    const s64 windowStart = fullEnd - (m_end + m_heldBack - m_begin);
+    if (position >= windowStart && position <= fullEnd) {
+      restoreHeldBack();
       m_cursor = m_begin + (position - windowStart);
+      holdBackPastArea();
       return true;
     }
   }
@@ -200,6 +234,7 @@ void InputStream::allocateBuffer_(s32 size) {
 
 void InputStream::setm_(const void* memory, s32 n) {
   freeBuffer_();
+  m_heldBack = 0;
   if (n < 0) n = 0;
   // The caller's block is the window, never a buffer to fill.
   m_buffer = const_cast<u8*>(static_cast<const u8*>(memory));
@@ -211,6 +246,8 @@ void InputStream::setm_(const void* memory, s32 n) {
 }
 
 void InputStream::freeBuffer_() {
+  m_sourcePosition += m_heldBack;
+  m_heldBack = 0;
   if (m_ownsBuffer) delete[] m_buffer;
   m_buffer = nullptr;
   m_bufferSize = 0;

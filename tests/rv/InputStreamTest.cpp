@@ -115,6 +115,43 @@ TEST(InputStream, AreaEndStopsReadsAndShortensTheFill) {
   EXPECT_EQ(readAll(stream, 40), data.substr(70, 30));
 }
 
+TEST(InputStream, NarrowedAreaHoldsBackTheWindowPastItsEnd) {
+  const std::string data = rvtest::randomBytes(100, 11);
+  ScriptedInputStream stream(data, 128);
+  EXPECT_EQ(readAll(stream, 10), data.substr(0, 10));  // the window now holds all 100 bytes
+  stream.clearRecord();
+  stream.setArea_(0, 30);
+  EXPECT_EQ(stream.windowAvailable(), 20);
+  EXPECT_EQ(readAll(stream, 50), data.substr(10, 20));
+  EXPECT_EQ(stream.lastError(), SysError(SysError::EndOfData, 0));
+  u8 byte;
+  EXPECT_EQ(stream.read(&byte, 1), 0);
+  EXPECT_EQ(stream.position(), 30);
+
+  // A wider area gives the held-back bytes back without the source.
+  stream.clearLastError();
+  stream.setWholeArea();
+  EXPECT_EQ(readAll(stream, 40), data.substr(30, 40));
+  EXPECT_TRUE(stream.requests().empty());
+  EXPECT_TRUE(stream.seeks().empty());
+
+  // Narrowed behind the cursor: seeking back into the area still stops
+  // reads at its end; positions in the held-back bytes need no source seek.
+  stream.setArea_(0, 50);
+  EXPECT_EQ(stream.position(), 70);
+  ASSERT_TRUE(stream.seekSet_(20));
+  EXPECT_EQ(readAll(stream, 100), data.substr(20, 30));
+  ASSERT_TRUE(stream.seekSet_(60));
+  EXPECT_EQ(stream.position(), 60);
+  EXPECT_EQ(stream.read(&byte, 1), 0);
+  stream.setWholeArea();
+  EXPECT_EQ(readAll(stream, 100), data.substr(60));
+  EXPECT_TRUE(stream.seeks().empty());
+  EXPECT_TRUE(stream.requests().size() <= 1);  // at most the end of the data
+  ASSERT_TRUE(stream.seekSet_(0));
+  EXPECT_EQ(readAll(stream, 10), data.substr(0, 10));
+}
+
 TEST(InputStream, SourceErrorEndsTheReadAndIsKept) {
   const std::string data = rvtest::randomBytes(200, 10);
   ScriptedInputStream stream(data, 16, 7);

@@ -75,8 +75,8 @@ class FileSystem {
   InputStreamErrorHandler* m_errorHandler;
 };
 
-// The file system in use. It is null until the general file system sets it
-// to its global instance.
+// The file system in use: the general file system's global instance,
+// Rv::fileSystem_default (rv/FileSystem_General.h).
 extern FileSystem* fileSystem;
 
 }  // namespace Rv

@@ -145,12 +145,10 @@ class InputStream {
   void setm_(const void* memory, s32 n);
   // Frees an owned buffer and clears buffer and window.
   void freeBuffer_();
-  // Narrows the area; reads never pass its end.
-  void setArea_(s64 start, s64 end) {
-    m_areaStart = start;
-    m_areaEnd = end;
-  }
-  void setWholeArea() { lsetWholeArea(); }
+  // Sets the area; reads never pass its end. Window bytes past the new end
+  // are held back (not consumed) and come back when the area grows again.
+  void setArea_(s64 start, s64 end);
+  void setWholeArea();
   s64 areaStart() const { return m_areaStart; }
   s64 areaEnd() const { return m_areaEnd; }
   s64 sourcePosition() const { return m_sourcePosition; }
@@ -162,7 +160,11 @@ class InputStream {
   // Consumes n bytes of the window (n at most windowAvailable()).
   void consumeWindow(s32 n) { m_cursor += n; }
   // Drops the window's remaining bytes (the source position stays).
-  void dropWindow() { m_begin = m_end = m_cursor = m_buffer; }
+  void dropWindow() {
+    m_sourcePosition += m_heldBack;
+    m_heldBack = 0;
+    m_begin = m_end = m_cursor = m_buffer;
+  }
 
   // --- Errors.
   const SysError& lastError() const { return m_lastError; }
@@ -189,8 +191,14 @@ class InputStream {
   bool m_ownsBuffer = false;
   InputStreamErrorHandler* m_errorHandler;
   SysError m_lastError;
+  // Bytes of the buffer behind m_end that the source delivered but that lie
+  // past the area end; m_sourcePosition does not count them.
+  s32 m_heldBack = 0;
 
  private:
+  void restoreHeldBack();
+  void holdBackPastArea();
+
   // N bytes from the window, or through fread_ into a scratch copy.
   template <int N>
   const u8* fixed() {
