@@ -128,7 +128,7 @@ void Spinner::process(float h) {
   const float gravity = dot(m_gravity, m_matrix.getColumn(2));
   if ((s > 0.0f && m_previousGravity > 0.0f && gravity < 0.0f) ||
       (s <= 0.0f && m_previousGravity < 0.0f && gravity > 0.0f))
-    ++m_revolutions;
+    m_revolutions = static_cast<s32>(static_cast<u32>(m_revolutions) + 1u);  // wraps, as a loaded count may
   m_previousGravity = gravity;
 
   s -= h * m_momentOfInertiaInverse *

@@ -731,6 +731,19 @@ TEST(PhysicsElementTable, ResumedRunIsBitIdenticalToAnUninterruptedOne) {
   EXPECT_TRUE(middle != end);
 }
 
+TEST(PhysicsElementTable, AStateLoadedBackKeepsEveryByteWhateverTheGravity) {
+  // The spinner's gravity component is recomputed when the gravity
+  // changes; loading back the gravity the scene has (even a NaN one) is no
+  // change.
+  ElementTable table;
+  table.runFrames(5);
+  table.scene.setGravity({std::nanf(""), -9.8f, 1.0f});
+  table.runFrames(1);
+  const std::string state = stateOf(table.scene);
+  ASSERT_TRUE(loadInto(table.scene, state));
+  EXPECT_TRUE(stateOf(table.scene) == state);
+}
+
 TEST(PhysicsElementTable, FramesAllocateNothing) {
   ElementTable table;
   table.runFrames(2);  // applies the registrations
