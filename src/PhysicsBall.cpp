@@ -114,27 +114,41 @@ void Ball::applySpline_(const Vector3_float& additionalPosition, const MaterialP
   const Point3_float L = inverse.transformPoint(m_position - additionalPosition);
 
   // The closest point of the polyline; strictly closer segments win.
+  // Segments without a direction (from coincident points) are passed over:
+  // their neighbours hold their point, and the polyline's ends and corners
+  // are those of the segments with a direction.
+  auto hasDirection = [&spline](s32 k) { return spline.m_segments[k].direction.lengthSquared() > 0.0f; };
+  auto previousOf = [&](s32 k) {
+    for (--k; k >= 0; --k) {
+      if (hasDirection(k)) return k;
+    }
+    return s32(-1);
+  };
+  auto nextOf = [&](s32 k) {
+    for (++k; k < count; ++k) {
+      if (hasDirection(k)) return k;
+    }
+    return s32(-1);
+  };
   float best = 1e20f;
   s32 chosen = -1;
   s32 next = -1;
-  bool atEnd = false;
+  float atEnd = 0.0f;  // at an end: -1 at the start, 1 at the far end
   Point3_float closest;
   for (s32 k = 0; k < count; ++k) {
     const BallSpline::Segment& segment = spline.m_segments[k];
+    if (!hasDirection(k)) continue;
     float s = dot(L - segment.start, segment.direction);
     s32 nextIndex = -1;
-    bool end = false;
+    float end = 0.0f;
     if (s < 0.0f) {
       s = 0.0f;
-      nextIndex = k - 1;
-      end = k == 0;
+      nextIndex = previousOf(k);
+      if (nextIndex < 0) end = -1.0f;
     } else if (s > segment.length) {
       s = segment.length;
-      nextIndex = k + 1;
-      if (nextIndex == count) {
-        end = true;
-        nextIndex = -1;
-      }
+      nextIndex = nextOf(k);
+      if (nextIndex < 0) end = 1.0f;
     }
     const Point3_float X = segment.start + segment.direction * s;
     const float distance = distanceSquared(X, L);
@@ -146,11 +160,15 @@ void Ball::applySpline_(const Vector3_float& additionalPosition, const MaterialP
       closest = X;
     }
   }
-  if (chosen < 0) return;  // only NaN distances
+  if (chosen < 0) return;  // no segment with a direction, or only NaN distances
 
   const Vector3_float D = frame.transformVector(spline.m_segments[chosen].direction);
   const Vector3_float along = D * dot(D, m_velocity);
-  if (atEnd) {
+  // The ball bounces back from an end it moves out past. The spline is
+  // applied twice per sub-step, and a ball put on the end point may be found
+  // a rounding error beyond it while it already moves back: it keeps that
+  // motion instead of being turned out again.
+  if (atEnd * dot(D, m_velocity) > 0.0f) {
     const s32 material = spline.m_material;
     const float restitution = material >= 0 && material < Scene::kMaterialCount ? materials[material].restitution : 0.0f;
     m_velocity = along * -restitution;

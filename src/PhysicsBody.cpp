@@ -246,7 +246,7 @@ void RigidBodyBase::loadState(Scene& scene, Rv::InputStream& in) {
 
 // --- The kinds.
 
-void ResponsiveRigidBody::setGravity(const Vector3_float&) {}
+void ResponsiveRigidBody::setGravity(const Vector3_float& gravity) { m_gravity = gravity; }
 void ResponsiveRigidBody::reset() {}
 void ResponsiveRigidBody::restart() {}
 void ResponsiveRigidBody::updateVelocitiesAccordingToTransformable(float dt) {

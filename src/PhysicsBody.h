@@ -119,7 +119,8 @@ class RigidBody : public RigidBodyBase {};
 // A body with dynamics of its own.
 class ResponsiveRigidBody : public RigidBodyBase {
  public:
-  // The scene's gravity when it changes; nothing by default.
+  // The scene's gravity when it changes (and on registration); kept in
+  // m_gravity.
   virtual void setGravity(const Rv::Vector3_float& gravity);
   // Every frame before the sub-steps; nothing by default.
   virtual void reset();
@@ -131,6 +132,8 @@ class ResponsiveRigidBody : public RigidBodyBase {
   virtual void setMatrixAccordingToTransformable();
   // Every sub-step (scene phase 2); nothing by default.
   virtual void process(float h);
+
+  Rv::Vector3_float m_gravity;
 };
 
 // A kicking body.

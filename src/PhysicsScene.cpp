@@ -7,6 +7,7 @@
 #include "rv/Unreachable.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace Physics {
 
@@ -144,7 +145,10 @@ s32 Scene::indexOf(const BallSpline& spline) const { return indexIn(m_ballSpline
 // --- Parameters.
 
 void Scene::setGravity(const Vector3_float& gravity) {
-  if (gravity == m_gravity) return;
+  // Compared bit for bit: a NaN is no change from itself, so a state loaded
+  // back into the scene that saved it leaves the bodies' gravity-derived
+  // state (a spinner's gravity component) as it was saved.
+  if (std::memcmp(&gravity, &m_gravity, sizeof gravity) == 0) return;
   m_gravity = gravity;
   for (ResponsiveRigidBody* body : m_responsiveBodies) body->setGravity(gravity);
 }

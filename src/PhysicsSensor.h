@@ -106,9 +106,14 @@ class BallSpline {
  public:
   struct Segment {
     Rv::Point3_float start;
-    Rv::Vector3_float direction;  // unit
+    Rv::Vector3_float direction;  // unit; zero for a segment without length
     float length = 0.0f;
   };
+
+  // Appends the segment from one polyline point to the next. Coincident
+  // points give a segment without direction and length, which the ball
+  // passes over.
+  void addSegment(const Rv::Point3_float& from, const Rv::Point3_float& to);
 
   SceneNode* m_node = nullptr;
   Rv::DynamicArray<Segment> m_segments;

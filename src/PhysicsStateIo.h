@@ -18,6 +18,13 @@ inline void writeU32(Rv::OutputStream& out, u32 v) {
   out.writeSafe(bytes, 4);
 }
 inline void writeS32(Rv::OutputStream& out, s32 v) { writeU32(out, static_cast<u32>(v)); }
+// Big-endian, for the few records that are stored so.
+inline void writeBigEndianFloat(Rv::OutputStream& out, float f) {
+  const u32 v = std::bit_cast<u32>(f);
+  const u8 bytes[4] = {static_cast<u8>(v >> 24), static_cast<u8>(v >> 16), static_cast<u8>(v >> 8),
+                       static_cast<u8>(v)};
+  out.writeSafe(bytes, 4);
+}
 inline void writeU8(Rv::OutputStream& out, u8 v) { out.writeSafe(&v, 1); }
 inline void writeFloat(Rv::OutputStream& out, float f) { writeU32(out, std::bit_cast<u32>(f)); }
 inline void writeFloats(Rv::OutputStream& out, const float* f, s32 n) {

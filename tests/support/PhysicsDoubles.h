@@ -4,7 +4,9 @@
 // emitter that records its calls, and a sound output whose voices record
 // what they are told. None allocates once constructed (the voices come
 // from a fixed pool), so they may be used inside allocation-free frames.
+#include "PhysicsBall.h"
 #include "PhysicsSceneNode.h"
+#include "PhysicsSensor.h"
 #include "PhysicsSound.h"
 
 #include "rv/Matrix.h"
@@ -125,6 +127,16 @@ class RecordingSoundOutput : public Physics::SoundOutput {
 
  private:
   std::array<Voice, 64> m_voices;
+};
+
+// A ball constraint that counts its calls.
+class RecordingConstraint : public Physics::BallConstraint {
+ public:
+  void apply(Physics::Ball&) override { ++applyCalls; }
+  void actualize(Physics::Ball&) override { ++actualizeCalls; }
+
+  int applyCalls = 0;
+  int actualizeCalls = 0;
 };
 
 }  // namespace rvtest

@@ -24,4 +24,11 @@ void addQuad(MeshTriangles& out, const double (&a)[3], const double (&b)[3], con
 // A horizontal floor at height y over [x0, x1] x [z0, z1], facing up.
 MeshTriangles floorTriangles(double x0, double z0, double x1, double z1, double y = 0.0, u8 material = 2);
 
+// The closed box [lo, hi], faces outward.
+MeshTriangles boxTriangles(const double (&lo)[3], const double (&hi)[3], u8 material = 2);
+
+// An upright prism of the given number of sides around the y axis (corners
+// at the radius) from y0 to y1, with its caps, faces outward.
+MeshTriangles prismTriangles(double radius, double y0, double y1, int sides = 12, u8 material = 2);
+
 }  // namespace rvtest

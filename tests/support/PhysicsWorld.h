@@ -55,6 +55,29 @@ struct PhysicsWorld {
     return scene.add(*raw) ? raw : nullptr;
   }
 
+  // An element body of the triangles registered the way the table host
+  // registers one under its node: the body takes the node's world matrix,
+  // zero velocities and the node's shape, follows the node and joins the
+  // scene list of its kind.
+  template <class Body>
+  Body& addElement(const MeshTriangles& triangles, const Rv::Matrix_float& pose = Rv::Matrix_float(),
+                   double cellSize = 0.02) {
+    meshes.push_back(makeMesh(triangles, cellSize));
+    FakeSceneNode& node = addNode(pose);
+    auto body = std::make_unique<Body>();
+    Body& raw = *body;
+    bodies.push_back(std::move(body));
+    raw.m_matrix = Rv::Matrix3x4c_float(node.worldMatrix());
+    raw.m_velocity = Rv::Vector3_float();
+    raw.m_angularVelocity = Rv::Vector3_float();
+    raw.setCollidable(*meshes.back());
+    raw.setNode(&node);
+    scene.add(raw);
+    return raw;
+  }
+  // The node an element body was registered under.
+  static FakeSceneNode& nodeOf(const Physics::RigidBodyBase& body) { return static_cast<FakeSceneNode&>(*body.m_node); }
+
   Physics::Ball& addBall(const Rv::Point3_float& position, const Rv::Vector3_float& velocity = {},
                          float radius = Physics::kBallRadius, float grams = 80.0f) {
     balls.push_back(std::make_unique<Physics::Ball>());
