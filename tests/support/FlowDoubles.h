@@ -54,6 +54,11 @@ struct GameStateHooks {
   std::function<void(Rv::UploadRepository&)> onInitialize;
   std::function<void()> onUpload;
   std::function<void()> onPostInitialize;
+
+  GameStateHooks& refuse(s32 result) { addToResult = result; return *this; }
+  GameStateHooks& addTo(std::function<void(Rv::LoadRepository&)> f) { onAddTo = std::move(f); return *this; }
+  GameStateHooks& initialize(std::function<void(Rv::UploadRepository&)> f) { onInitialize = std::move(f); return *this; }
+  GameStateHooks& postInitialize(std::function<void()> f) { onPostInitialize = std::move(f); return *this; }
 };
 
 class TestGameState : public GameState {

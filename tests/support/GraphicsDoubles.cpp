@@ -13,7 +13,7 @@ std::vector<std::string> Journal::startingWith(const std::string& prefix) const 
 
 std::string Journal::label(const Rv::GraphicsContext& context) const {
   for (std::size_t i = 0; i < contexts.size(); ++i)
-    if (contexts[i] == &context) return "c" + std::to_string(i);
+    if (contexts[i] == &context) return std::string("c").append(std::to_string(i));
   return "c?";
 }
 
@@ -21,10 +21,13 @@ void RecordingResource::upload(Rv::GraphicsContext& context, bool freeAfterUploa
   ++uploads;
   ++m_nContexts;
   m_journal.add("upload " + m_name + " " + m_journal.label(context) + (freeAfterUpload ? " free" : ""));
-  if (tickPerUpload) {
-    const Rv::BigTime start = Rv::BigTime::uptime();
-    while (Rv::BigTime::uptime() == start) {
-    }
+  tick();
+}
+
+void RecordingResource::tick() const {
+  if (!tickPerCall) return;
+  const Rv::BigTime start = Rv::BigTime::uptime();
+  while (Rv::BigTime::uptime() == start) {
   }
 }
 
@@ -32,6 +35,7 @@ void RecordingResource::removeFrom(Rv::GraphicsContext& context) {
   ++removals;
   --m_nContexts;
   m_journal.add("remove " + m_name + " " + m_journal.label(context));
+  tick();
 }
 
 void RecordingResource::freeFromMainMemory() {

@@ -49,8 +49,8 @@ class Journal {
 
 // Records "upload <name> <context>[ free]" and "remove <name> <context>",
 // and keeps a use count per context like a texture does. With
-// tickPerUpload, each upload lasts until the uptime has advanced, so that
-// any budget of 0 or more is used up by one upload.
+// tickPerCall, each upload and removal lasts until the uptime has
+// advanced, so that a budget of 0 is used up by one call.
 class RecordingResource : public Rv::GraphicsResource {
  public:
   RecordingResource(Journal& journal, std::string name, s32 bytes = 0)
@@ -65,9 +65,10 @@ class RecordingResource : public Rv::GraphicsResource {
   int uploads = 0;
   int removals = 0;
   int frees = 0;
-  bool tickPerUpload = false;
+  bool tickPerCall = false;
 
  private:
+  void tick() const;
   Journal& m_journal;
   std::string m_name;
   std::atomic<s32> m_bytes;

@@ -144,8 +144,9 @@ TEST_F(FlowManagerTest, AFullSwitchRunsEachOperationOnItsThreadInOrder) {
     m_journal.clear();
     HookLoadable& data = loadable("good");
     rvtest::RecordingResource& r = resource("r");
-    m_flow.changeTo(state("A", {.onAddTo = [&](Rv::LoadRepository& repo) { repo.add("good.bin", data); },
-                                .onInitialize = [&](Rv::UploadRepository& up) { up.add(r); }}));
+    m_flow.changeTo(state("A", GameStateHooks()
+                                     .addTo([&](Rv::LoadRepository& repo) { repo.add("good.bin", data); })
+                                     .initialize([&](Rv::UploadRepository& up) { up.add(r); })));
     // A switch is in progress at once, before the loader thread has run.
     EXPECT_TRUE(m_flow.manager().isChanging());
     const std::vector<s32> results = m_flow.finishChange();
@@ -170,7 +171,7 @@ TEST_F(FlowManagerTest, AFullSwitchRunsEachOperationOnItsThreadInOrder) {
 TEST_F(FlowManagerTest, TheSwitchingFrameReplacesTheCurrentObjectInOneFrame) {
   // The first switch has no old object to remove.
   rvtest::RecordingResource& a = resource("a");
-  m_flow.changeTo(state("A", {.onInitialize = [&](Rv::UploadRepository& up) { up.add(a); }}));
+  m_flow.changeTo(state("A", GameStateHooks().initialize([&](Rv::UploadRepository& up) { up.add(a); })));
   m_flow.finishChange();
   EXPECT_TRUE(m_journal.startingWith("A.removeFrom").empty());
   EXPECT_TRUE(m_journal.startingWith("A.destroy").empty());
@@ -179,13 +180,14 @@ TEST_F(FlowManagerTest, TheSwitchingFrameReplacesTheCurrentObjectInOneFrame) {
 
   rvtest::RecordingResource& b = resource("b");
   rvtest::RecordingResource& late = resource("late");
-  m_flow.changeTo(state("B", {.onInitialize = [&](Rv::UploadRepository& up) { up.add(b); },
-                              .onPostInitialize = [&] { m_flow.manager().pendingUploadRepository().add(late); }}));
+  m_flow.changeTo(state("B", GameStateHooks()
+                                   .initialize([&](Rv::UploadRepository& up) { up.add(b); })
+                                   .postInitialize([&] { m_flow.manager().pendingUploadRepository().add(late); })));
   Rv::FlowManager& manager = m_flow.manager();
   // One upload a frame: run until B's resource is up on both contexts; the
   // switching frame is the next one.
   manager.setUploadBudget(Rv::SmallTime(0));
-  b.tickPerUpload = true;
+  b.tickPerCall = true;
   std::vector<s32> results;
   while (!(manager.state() == 7 && b.m_nContexts == 2)) {
     results.push_back(m_flow.process(0.01f));
@@ -213,7 +215,7 @@ TEST_F(FlowManagerTest, AnObjectThatRefusesToEnterIsDestroyedOnce) {
   for (int i = 0; i < kIterations; ++i) {
     m_journal.clear();
     HookLoadable& data = loadable("never");
-    m_flow.changeTo(state("N", {.addToResult = 1, .onAddTo = [&](Rv::LoadRepository& repo) { repo.add("good.bin", data); }}));
+    m_flow.changeTo(state("N", GameStateHooks().refuse(1).addTo([&](Rv::LoadRepository& repo) { repo.add("good.bin", data); })));
     const std::vector<s32> results = m_flow.finishChange();
     EXPECT_EQ(results.back(), Rv::FlowManager::kEnterFailed);
     EXPECT_EQ(count(results, Rv::FlowManager::kEnterFailed), 1);
@@ -235,10 +237,10 @@ TEST_F(FlowManagerTest, AStopDuringLoadingEndsTheSwitchWithFour) {
     Gate inLoad;
     HookLoadable& first = loadable("first", [&] { inLoad.pass(); });
     HookLoadable& second = loadable("second");
-    m_flow.changeTo(state("S", {.onAddTo = [&](Rv::LoadRepository& repo) {
+    m_flow.changeTo(state("S", GameStateHooks().addTo([&](Rv::LoadRepository& repo) {
       repo.add("good.bin", first);
       repo.add("good.bin", second);
-    }}));
+    })));
     // Frames go on while the loader is held in the first load.
     std::vector<s32> results;
     while (!inLoad.arrived()) {
@@ -261,10 +263,10 @@ TEST_F(FlowManagerTest, AStopDuringLoadingEndsTheSwitchWithFour) {
 TEST_F(FlowManagerTest, AStopRightAfterEnteringSkipsTheLoading) {
   switchTo("A");
   HookLoadable& data = loadable("data");
-  m_flow.changeTo(state("S", {.onAddTo = [&](Rv::LoadRepository& repo) {
+  m_flow.changeTo(state("S", GameStateHooks().addTo([&](Rv::LoadRepository& repo) {
     repo.add("good.bin", data);
     m_flow.manager().stopChange();
-  }}));
+  })));
   const std::vector<s32> results = m_flow.finishChange();
   EXPECT_EQ(results.back(), Rv::FlowManager::kStopped);
   EXPECT_TRUE(m_journal.startingWith("load ").empty());
@@ -277,7 +279,7 @@ TEST_F(FlowManagerTest, AStopAfterInitializeStartedStillCompletes) {
   for (int i = 0; i < kIterations; ++i) {
     m_journal.clear();
     Gate inInitialize;
-    m_flow.changeTo(state("I", {.onInitialize = [&](Rv::UploadRepository&) { inInitialize.pass(); }}));
+    m_flow.changeTo(state("I", GameStateHooks().initialize([&](Rv::UploadRepository&) { inInitialize.pass(); })));
     std::vector<s32> results;
     while (!inInitialize.arrived()) {
       results.push_back(m_flow.process(0.01f));
@@ -308,10 +310,10 @@ TEST_F(FlowManagerTest, CorruptDataFailsTheSwitchAndTheCurrentObjectRuns) {
     m_journal.clear();
     HookLoadable& good = loadable("good");
     HookLoadable& bad = loadable("bad");
-    m_flow.changeTo(state("C", {.onAddTo = [&](Rv::LoadRepository& repo) {
+    m_flow.changeTo(state("C", GameStateHooks().addTo([&](Rv::LoadRepository& repo) {
       repo.add("corrupt.bin", bad);
       repo.add("good.bin", good);
-    }}));
+    })));
     const std::vector<s32> results = m_flow.finishChange();
     EXPECT_EQ(results.back(), Rv::FlowManager::kLoadFailed);
     EXPECT_EQ(count(results, Rv::FlowManager::kLoadFailed), 1);
@@ -329,7 +331,7 @@ TEST_F(FlowManagerTest, CorruptDataFailsTheSwitchAndTheCurrentObjectRuns) {
   switchTo("D");
   // A missing file and a texture that cannot be read fail the same way.
   HookLoadable& missing = loadable("missing");
-  m_flow.changeTo(state("M", {.onAddTo = [&](Rv::LoadRepository& repo) { repo.add("nowhere.bin", missing); }}));
+  m_flow.changeTo(state("M", GameStateHooks().addTo([&](Rv::LoadRepository& repo) { repo.add("nowhere.bin", missing); })));
   EXPECT_EQ(m_flow.finishChange().back(), Rv::FlowManager::kLoadFailed);
   EXPECT_EQ(m_flow.shownErrors.back(), "nowhere.bin: cannot open nowhere.bin");
   m_services.loadTexturesResult = false;
@@ -352,12 +354,12 @@ TEST_F(FlowManagerTest, EachFrameUploadsWithinTheBudgetAndAlwaysMakesProgress) {
   m_flow.manager().setUploadBudget(Rv::SmallTime(0));
   std::vector<rvtest::RecordingResource*> rs;
   for (int i = 0; i < 3; ++i) {
-    rs.push_back(&resource("r" + std::to_string(i)));
-    rs.back()->tickPerUpload = true;
+    rs.push_back(&resource(std::string("r").append(std::to_string(i))));
+    rs.back()->tickPerCall = true;
   }
-  m_flow.changeTo(state("U", {.onInitialize = [&](Rv::UploadRepository& up) {
+  m_flow.changeTo(state("U", GameStateHooks().initialize([&](Rv::UploadRepository& up) {
     for (auto* r : rs) up.add(*r);
-  }}));
+  })));
   Rv::FlowManager& manager = m_flow.manager();
   while (manager.state() != 7) {
     ASSERT_LE(m_flow.process(0.01f), Rv::FlowManager::kChanging);
@@ -410,7 +412,7 @@ TEST_F(FlowManagerTest, DestroyingTheManagerMidSwitchEndsTheLoaderThread) {
   Journal journal;
   auto manager = std::make_unique<Rv::FlowManager>();
   Gate inAddTo;
-  TestGameState* next = new TestGameState(journal, "Z", {.onAddTo = [&](Rv::LoadRepository&) { inAddTo.pass(); }});
+  TestGameState* next = new TestGameState(journal, "Z", GameStateHooks().addTo([&](Rv::LoadRepository&) { inAddTo.pass(); }));
   manager->change(*next);
   inAddTo.waitForArrival();
   inAddTo.open();

@@ -43,7 +43,7 @@ class UploadRepositoryTest : public ContextsTest {
   void SetUp() override {
     ContextsTest::SetUp();
     for (int i = 0; i < 3; ++i) {
-      m_resources.push_back(std::make_unique<rvtest::RecordingResource>(m_journal, "r" + std::to_string(i)));
+      m_resources.push_back(std::make_unique<rvtest::RecordingResource>(m_journal, std::string("r").append(std::to_string(i))));
       m_repository.add(*m_resources.back());
     }
     m_repository.addGraphicsContext(context(0));
@@ -75,7 +75,7 @@ TEST_F(UploadRepositoryTest, WithoutLimitEverythingGoesUpInOneCall) {
 }
 
 TEST_F(UploadRepositoryTest, AZeroBudgetStillUploadsOneEachCall) {
-  for (const auto& r : m_resources) r->tickPerUpload = true;
+  for (const auto& r : m_resources) r->tickPerCall = true;
   std::vector<std::string> seen;
   for (int call = 0; call < 6; ++call) {
     m_journal.clear();
@@ -126,7 +126,7 @@ class UploaderTest : public ContextsTest {
  protected:
   UploaderTest() : m_services(m_journal), m_scope(m_services) {
     for (int i = 0; i < 4; ++i) {
-      m_textures.push_back(std::make_unique<rvtest::RecordingResource>(m_journal, "t" + std::to_string(i), 100));
+      m_textures.push_back(std::make_unique<rvtest::RecordingResource>(m_journal, std::string("t").append(std::to_string(i)), 100));
       m_services.textures.push_back(m_textures.back().get());
     }
   }
