@@ -10,9 +10,13 @@
 #endif
 
 #ifdef RV_HAVE_ASAN
+// intercept_tls_get_addr=0: the leak checker of this toolchain misreads the
+// dynamic TLS blocks of libraries loaded with dlopen (the Mesa drivers of
+// the GL tests) and crashes while scanning them; the program's own TLS is
+// static and still scanned.
 extern "C" const char* __asan_default_options() {
   return "detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:"
-         "check_initialization_order=1";
+         "check_initialization_order=1:intercept_tls_get_addr=0";
 }
 extern "C" const char* __lsan_default_options() {
   return "suppressions=" RV_LSAN_SUPPRESSIONS;

@@ -1,0 +1,54 @@
+#include "rv/Gamepad.h"
+
+#include "rv/EAGLView.h"
+
+#include <cstring>
+
+namespace Rv {
+
+Gamepad gamepads;
+
+void Gamepad::initialize(const GamepadConfig& config) {
+  gamepads.m_config = config;
+  gamepads.m_initialized = true;
+}
+
+void Gamepad::processAll(float dt) { gamepads.process(dt, false); }
+
+void Gamepad::process(float dt, bool) {
+  m_previousButtons = m_buttons;
+  std::memcpy(m_previousKeys, m_keys, sizeof m_keys);
+  for (s32 i = 0; i < m_nTouches; ++i) m_previousTouches[i] = m_touches[i];
+  m_nPreviousTouches = m_nTouches;
+
+  m_buttons = 0;
+  std::memset(m_keys, 0, sizeof m_keys);
+  m_frameFlag = false;
+  m_acceleration[0] = m_acceleration[1] = m_acceleration[2] = 0;
+  m_extra[0] = m_extra[1] = m_extra[2] = 0;
+  m_nTouches = 0;
+
+  if (eaglTouches) {
+    const DynamicArray<EAGLTouch>& list = *eaglTouches;
+    const s32 n = list.count() < kMaxTouches ? list.count() : kMaxTouches;
+    for (s32 i = 0; i < n; ++i) {
+      m_touches[i] = Touch{list[i].id, 2, list[i].x, list[i].y, 1.0f};
+    }
+    m_nTouches = n;
+  }
+
+  m_acceleration[0] = float(eaglAcceleration.y);
+  m_acceleration[1] = float(-eaglAcceleration.x);
+  m_acceleration[2] = float(eaglAcceleration.z);
+
+  const int current = iOSOrientation;
+  if (current == m_lastOrientation) {
+    m_orientationTime += dt;
+    if (m_orientationTime > m_orientationHoldTime) m_orientation = current;
+  } else {
+    m_orientationTime = 0;
+    m_lastOrientation = current;
+  }
+}
+
+}  // namespace Rv
