@@ -53,6 +53,14 @@ function(rv_all_libs out)
   set(${out} ${libs} PARENT_SCOPE)
 endfunction()
 
+# gcc 12 reports -Wrestrict false positives inside std::string at -O2; the
+# tests use std::string freely, so the warning is off for test code only.
+function(rv_test_warnings target)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
+endfunction()
+
 # rv_test(<name> DIRS <dir>... LIBS <target>...)
 # One GoogleTest binary per test folder; every test case becomes a CTest test.
 function(rv_test name)
@@ -67,6 +75,7 @@ function(rv_test name)
   endif()
   add_executable(${name} ${sources} "${PROJECT_SOURCE_DIR}/tests/support/SanitizerOptions.cpp")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} rv_testsupport GTest::gtest_main GTest::gmock)
+  rv_test_warnings(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"

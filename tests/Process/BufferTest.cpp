@@ -3,6 +3,7 @@
 #include "PlatformLib/ReadBuffer.h"
 #include "PlatformLib/SubBuffer.h"
 #include "PlatformLib/WriteBuffer.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -12,25 +13,6 @@
 #include <new>
 #include <string>
 #include <vector>
-
-// Array allocations of this binary are counted: the buffers keep their
-// bytes in new[] storage, so the count shows storage that is never freed.
-namespace {
-std::atomic<long> liveArrays{0};
-}  // namespace
-
-void* operator new[](std::size_t size) {
-  void* p = std::malloc(size ? size : 1);
-  if (!p) throw std::bad_alloc();
-  ++liveArrays;
-  return p;
-}
-void operator delete[](void* p) noexcept {
-  if (!p) return;
-  --liveArrays;
-  std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept { operator delete[](p); }
 
 using namespace PlatformLib;
 
@@ -216,40 +198,40 @@ TEST(DataBuffer, StringsWithALengthByte) {
 }
 
 TEST(DataBuffer, GrowingReleasesOwnedStorageOnly) {
-  const long before = liveArrays;
+  const s64 before = rvtest::liveArrayBlocks();
   {
     DataBuffer b(0);
     int pos = 0;
     for (int i = 0; i < 100; ++i) b.WriteUInt8(pos, static_cast<unsigned char>(i));
     EXPECT_EQ(b.GetCapacity(), 128);
-    EXPECT_EQ(liveArrays - before, 1);  // the old blocks went back
+    EXPECT_EQ(rvtest::liveArrayBlocks() - before, 1);  // the old blocks went back
     b.Resize(10);
     EXPECT_EQ(b.GetLength(), 10);
     EXPECT_EQ(bytesOf(b), (Bytes{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
-    EXPECT_EQ(liveArrays - before, 1);
+    EXPECT_EQ(rvtest::liveArrayBlocks() - before, 1);
 
     // A view grows into storage of its own and leaves the viewed bytes.
     char* foreign = new char[4]{1, 2, 3, 4};
     b.SetView(foreign, 4, 4);
-    EXPECT_EQ(liveArrays - before, 1);  // only the foreign block
+    EXPECT_EQ(rvtest::liveArrayBlocks() - before, 1);  // only the foreign block
     EXPECT_FALSE(b.OwnsData());
     pos = 4;
     b.WriteUInt8(pos, 5);
     EXPECT_TRUE(b.OwnsData());
     EXPECT_EQ(bytesOf(b), (Bytes{1, 2, 3, 4, 5}));
     EXPECT_EQ(foreign[3], 4);
-    EXPECT_EQ(liveArrays - before, 2);
+    EXPECT_EQ(rvtest::liveArrayBlocks() - before, 2);
     b.Clear();  // frees the grown block only
-    EXPECT_EQ(liveArrays - before, 1);
+    EXPECT_EQ(rvtest::liveArrayBlocks() - before, 1);
     b.SetView(foreign, 4, 4);
     b.Detach();
     EXPECT_EQ(b.GetData(), nullptr);
     EXPECT_EQ(b.GetCapacity(), 0);
-    EXPECT_EQ(liveArrays - before, 1);
+    EXPECT_EQ(rvtest::liveArrayBlocks() - before, 1);
     b.Set(foreign, 4);  // now the buffer's to free
     EXPECT_TRUE(b.OwnsData());
   }
-  EXPECT_EQ(liveArrays - before, 0);
+  EXPECT_EQ(rvtest::liveArrayBlocks() - before, 0);
 }
 
 TEST(DataBuffer, WritingItsOwnBytesWhileGrowing) {

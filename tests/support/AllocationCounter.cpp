@@ -8,6 +8,18 @@ namespace {
 
 std::atomic<bool> g_armed{false};
 std::atomic<s64> g_allocations{0};
+std::atomic<s64> g_liveArrays{0};
+
+void* countArray(void* p) {
+  if (p) g_liveArrays.fetch_add(1, std::memory_order_relaxed);
+  return p;
+}
+
+void freeArray(void* p) {
+  if (!p) return;
+  g_liveArrays.fetch_sub(1, std::memory_order_relaxed);
+  std::free(p);
+}
 
 void* allocate(std::size_t size) {
   if (g_armed.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
@@ -34,6 +46,8 @@ AllocationCounter::~AllocationCounter() { g_armed.store(false); }
 
 s64 AllocationCounter::count() const { return g_allocations.load(); }
 
+s64 liveArrayBlocks() { return g_liveArrays.load(); }
+
 s64 AllocationCounter::stop() {
   g_armed.store(false);
   return g_allocations.load();
@@ -46,24 +60,26 @@ void* operator new(std::size_t size) {
   throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) {
-  if (void* p = allocate(size)) return p;
+  if (void* p = countArray(allocate(size))) return p;
   throw std::bad_alloc();
 }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+  return countArray(allocate(size));
+}
 void* operator new(std::size_t size, std::align_val_t alignment) {
   if (void* p = allocateAligned(size, alignment)) return p;
   throw std::bad_alloc();
 }
 void* operator new[](std::size_t size, std::align_val_t alignment) {
-  if (void* p = allocateAligned(size, alignment)) return p;
+  if (void* p = countArray(allocateAligned(size, alignment))) return p;
   throw std::bad_alloc();
 }
 void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { freeArray(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { freeArray(p); }
 void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { freeArray(p); }
 void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { freeArray(p); }

@@ -25,4 +25,9 @@ class AllocationCounter {
   s64 stop();
 };
 
+// Array blocks (new[]) allocated and not yet freed in this process, counted
+// whether or not a counter is armed: a difference across an operation shows
+// storage it left behind.
+s64 liveArrayBlocks();
+
 }  // namespace rvtest

@@ -8,8 +8,6 @@
 #include "VTUcs2.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdint>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -317,7 +315,12 @@ TEST(Shutdownable, ListFollowsConstructionAndDestruction) {
   delete a;
   ASSERT_EQ(list.count(), before + 1);
   EXPECT_EQ(list[before], b);
-  ShutdownHandler::UnRegister(a);  // not listed any more: ignored
+  {
+    Probe c;
+    ShutdownHandler::UnRegister(&c);
+    ShutdownHandler::UnRegister(&c);  // not listed any more: ignored
+    EXPECT_EQ(list.count(), before + 1);
+  }  // its destructor's unregistering is ignored too
   EXPECT_EQ(list.count(), before + 1);
   delete b;
   EXPECT_EQ(list.count(), before);
