@@ -19,6 +19,7 @@
 // An engine is used by one thread at a time and takes no locks.
 #include "VTBlockAllocator.h"
 #include "VTConnector.h"
+#include "VTHash.h"
 #include "VTMap.h"
 #include "VTMultiMap.h"
 #include "VTStr.h"
@@ -30,6 +31,8 @@
 #include "rv/Random.h"
 #include "rv/Types.h"
 
+class DataBufferIOHandler;
+class VTMemStat;
 class VTTarget;
 class VTTextInputStream;
 class VTResourceOwner;
@@ -152,6 +155,48 @@ class VTEngine : public VTBlockAllocator {
   // first or a line is too long.
   bool ParseTypes(VTTextInputStream& reader, Rv::DynamicArray<VTStr>& typeTable);
 
+  // --- Saved state (VTEngineState.cpp). The buffer, little-endian:
+  //   0   32 bytes  the instance hash (32 zero bytes when saved without)
+  //   32  f32       the engine's time
+  //   36  ...       every object's record (VTTarget::Save) in creation
+  //                 order, for the engine's save version
+  // Objects and connections are not saved; they come from the skeleton.
+  //
+  // A new save stamp, PreSave on every object, the hash and time, every
+  // object's record, PostSave on every object. False when something did not
+  // fit in the buffer (the save is incomplete).
+  bool Save(DataBufferIOHandler& out, bool withHash);
+  // A new save stamp, the processing queues emptied, PreLoad on every
+  // object; the stored hash read and, with checkHash, compared with the
+  // instance hash: a mismatch refuses the load (false) before any object is
+  // read. Then the time (kept only with restoreTime), every object's
+  // record, the post-load callbacks (also those added while they run), and
+  // PostPostLoad on the objects whose PostLoad asked for it, ordered by
+  // postLoadPriority (see VTSortedArray for the order of equal ones).
+  // A buffer that ends early or holds inconsistent data is refused as
+  // well (false), as soon as the object record it damages was read: the
+  // objects read so far keep what was read, the queues stay empty, and the
+  // caller must not use the state (it resets the table).
+  bool Load(DataBufferIOHandler& in, bool checkHash, bool restoreTime);
+
+  // SHA-256 over the registered classes in name order: for each its name,
+  // then every property's name and signature, every slot's name and value
+  // type, every signal's name and value type (the bytes of the strings
+  // only). Changes with any class, member, member order or value type.
+  VTHash GetEngineHash() const;
+  // The engine hash's stream continued with, for each object in creation
+  // order, its name and the low 16 bits of its type index (little-endian).
+  VTHash GetInstanceHash() const;
+  // What decides the layout of a save of version v: old indices set for v
+  // (VTTypeInitializer::SetOldIndices), then for every registered class and
+  // every property saved in v its name and signature, then for every
+  // object whose class is saved in v its name and its class name (v above
+  // 5) or the low 16 bits of its class's old index (little-endian).
+  VTHash GetSaveGameHash(u32 version) const;
+
+  // Save-size statistics of every object (VTTarget::GetMemStats).
+  void GetMemStats(VTMemStat& stat, u32 version);
+
   // --- Reset order: a stable counting sort of the object indices by
   // resetPriority (0 first), built by PostInitialize.
   void CreateResetList();
@@ -193,6 +238,7 @@ class VTEngine : public VTBlockAllocator {
 
  private:
   void ReserveForSkeleton();
+  void RunPostLoadCallbacks();
 
   VTStr m_id;
   s32 m_hostValue;
