@@ -32,7 +32,9 @@
 #include "rv/Types.h"
 
 class DataBufferIOHandler;
+class ProcessableQueue;
 class VTMemStat;
+class VTProcessableBase;
 class VTTarget;
 class VTTextInputStream;
 class VTResourceOwner;
@@ -155,6 +157,20 @@ class VTEngine : public VTBlockAllocator {
   // first or a line is too long.
   bool ParseTypes(VTTextInputStream& reader, Rv::DynamicArray<VTStr>& typeTable);
 
+  // --- Processing queues (ProcessableQueue.h), one per queue type 0 to 8,
+  // made on first use.
+  ProcessableQueue& GetProcessableQueue(s32 type);
+  // Adds p to the queue of its type (unless it is enabled or listed).
+  void EnableProcessable(VTProcessableBase* p);
+  // One pass of the queue of that type.
+  void ProcessQueue(s32 type, f32 dt);
+  // Every queue emptied: the listed processables are marked as not listed;
+  // their enabled flags are kept.
+  void EmptyProcessableQueues();
+  // A processable of that queue type is being destroyed: it leaves its
+  // queue and the post-load callbacks.
+  void RemoveProcessable(VTProcessableBase* p, s32 type);
+
   // --- Saved state (VTEngineState.cpp). The buffer, little-endian:
   //   0   32 bytes  the instance hash (32 zero bytes when saved without)
   //   32  f32       the engine's time
@@ -234,6 +250,9 @@ class VTEngine : public VTBlockAllocator {
   // owners maintain it.
   Rv::DynamicArray<VTResourceOwner*>& GetResourceOwners() { return m_resourceOwners; }
   void AddPostLoadCallback(const PostLoadCallback& callback) { m_postLoadCallbacks.add(callback); }
+  // Removes the callbacks bound to that object (while the callbacks run,
+  // they are emptied instead and dropped after the run).
+  void RemovePostLoadCallbacks(const void* object);
   const Rv::DynamicArray<PostLoadCallback>& GetPostLoadCallbacks() const { return m_postLoadCallbacks; }
 
  private:
@@ -252,6 +271,11 @@ class VTEngine : public VTBlockAllocator {
   VTInterfaceMap m_interfaceIndex;
   Rv::DynamicArray<VTResourceOwner*> m_resourceOwners;
   Rv::DynamicArray<PostLoadCallback> m_postLoadCallbacks;
+  bool m_runningPostLoad = false;
+  // Indexed by queue type; null until first used.
+  Rv::DynamicArray<ProcessableQueue*> m_queues;
+  // Set while the destructor destroys the objects.
+  bool m_destroying = false;
   f32 m_time = 0.0f;
   f32 m_totalTime = 0.0f;
   u64 m_saveStamp = 0;

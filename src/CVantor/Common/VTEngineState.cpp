@@ -50,6 +50,7 @@ bool VTEngine::Save(DataBufferIOHandler& out, bool withHash) {
 
 bool VTEngine::Load(DataBufferIOHandler& in, bool checkHash, bool restoreTime) {
   NewSaveStamp();
+  EmptyProcessableQueues();
   for (s32 i = 0; i < m_objects.count(); ++i) m_objects[i]->PreLoad();
   VTHash stored;
   stored.Read(in);
@@ -72,10 +73,18 @@ bool VTEngine::Load(DataBufferIOHandler& in, bool checkHash, bool restoreTime) {
 
 void VTEngine::RunPostLoadCallbacks() {
   // Re-read the count each step: callbacks may add callbacks. A copy is
-  // called, as the list may grow while it runs.
+  // called, as the list may grow while it runs; callbacks of objects
+  // destroyed meanwhile are emptied and dropped afterwards.
+  const bool nested = m_runningPostLoad;
+  m_runningPostLoad = true;
   for (s32 i = 0; i < m_postLoadCallbacks.count(); ++i) {
     const PostLoadCallback callback = m_postLoadCallbacks[i];
     callback();
+  }
+  m_runningPostLoad = nested;
+  if (nested) return;
+  for (s32 i = m_postLoadCallbacks.count() - 1; i >= 0; --i) {
+    if (!m_postLoadCallbacks[i].isBound()) m_postLoadCallbacks.removeAt(i);
   }
 }
 

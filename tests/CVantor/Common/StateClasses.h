@@ -1,11 +1,13 @@
 #pragma once
 // Engine classes of the saved-state, queue and storage tests.
 #include "VTBasicPVP.h"
+#include "VTProcessableTarget.h"
 #include "VTRegistration.h"
 #include "VTStr.h"
 #include "VTTarget.h"
 #include "VTUcs2.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -77,6 +79,73 @@ class Growing : public VTTarget {
   void SetExtra(const s32& v) { m_extra = v; }
   s32 m_base = 0;
   s32 m_extra = 0;
+};
+
+// "Probe": a timer-queue processable that logs its name when processed,
+// adds the frame time to Elapsed and runs its action.
+class Probe : public VTProcessableTarget<kVTProcessTimers> {
+  VT_TARGET(Probe, VTProcessableTarget<kVTProcessTimers>)
+  void Initialize() override { RegisterProcessable(); }
+  void Process(f32 dt) override {
+    Log().push_back(NameOf(this));
+    m_elapsed += dt;
+    if (action) action();
+  }
+  f32* GetElapsed() { return &m_elapsed; }
+  void SetElapsed(const f32& v) { m_elapsed = v; }
+
+  std::function<void()> action;
+  f32 m_elapsed = 0;
+};
+
+// "SensorProbe": a sensor-queue processable, which registers itself.
+class SensorProbe : public VTProcessableTarget<kVTProcessSensors> {
+  VT_TARGET(SensorProbe, VTProcessableTarget<kVTProcessSensors>)
+  void Process(f32) override { Log().push_back(NameOf(this)); }
+};
+
+// The classes of the determinism test's table.
+//
+// "Ticker" (timer queue): counts Remaining down by the frame time; when it
+// runs out it is reloaded from Period, Fired grows by one and the signal
+// alarm (s64) carries Fired. Slots Enable, Disable and Toggle (void).
+class Ticker : public VTProcessableTarget<kVTProcessTimers> {
+  VT_TARGET(Ticker, VTProcessableTarget<kVTProcessTimers>)
+  void Initialize() override { RegisterProcessable(); }
+  void Process(f32 dt) override;
+  f32* GetPeriod() { return &m_period; }
+  void SetPeriod(const f32& v) { m_period = v; }
+  f32* GetRemaining() { return &m_remaining; }
+  void SetRemaining(const f32& v) { m_remaining = v; }
+  s64* GetFired() { return &m_fired; }
+  void SetFired(const s64& v) { m_fired = v; }
+  void OnEnable() { EnableProcess(); }
+  void OnDisable() { DisableProcess(); }
+  void OnToggle() {
+    if (IsEnabled()) {
+      DisableProcess();
+    } else {
+      EnableProcess();
+    }
+  }
+
+  f32 m_period = 1;
+  f32 m_remaining = 0;
+  s64 m_fired = 0;
+};
+
+// "Counter": sums what arrives at its slot Add (s64) in Total and counts
+// the deliveries in Count; every third delivery raises three (void).
+class Counter : public VTTarget {
+  VT_TARGET(Counter, VTTarget)
+  s64* GetTotal() { return &m_total; }
+  void SetTotal(const s64& v) { m_total = v; }
+  s32* GetCount() { return &m_count; }
+  void SetCount(const s32& v) { m_count = v; }
+  void OnAdd(const s64& v);
+
+  s64 m_total = 0;
+  s32 m_count = 0;
 };
 
 }  // namespace statetest
