@@ -183,6 +183,8 @@ void VTEngine::SetRandomSeed(s32 seed) {
 }
 
 u64 VTEngine::NewSaveStamp() {
+  static u64 passes = 0;
+  m_passNumber = ++passes;
   m_saveStamp = Rv::goodRandom.getU32();
   return m_saveStamp;
 }

@@ -227,6 +227,11 @@ class VTEngine : public VTBlockAllocator {
   // (Rv::goodRandom), made at every save and load.
   u64 NewSaveStamp();
   u64 GetSaveStamp() const { return m_saveStamp; }
+  // The number of the current save or load pass: every NewSaveStamp of any
+  // engine gives a new one, counted process-wide, so that two passes never
+  // share one (stamps are random and may repeat). Providers that keep data
+  // for one pass (VTDynObjectPVP) tell passes apart by it.
+  u64 GetPassNumber() const { return m_passNumber; }
 
   // --- Fields.
   void SetID(const VTStr& id) { m_id = id; }
@@ -279,6 +284,7 @@ class VTEngine : public VTBlockAllocator {
   f32 m_time = 0.0f;
   f32 m_totalTime = 0.0f;
   u64 m_saveStamp = 0;
+  u64 m_passNumber = 0;
   bool m_localize = true;
   Rv::GoodRandom m_random;
   s32 m_randomSeed = 0;

@@ -133,5 +133,7 @@ VTHash VTEngine::GetSaveGameHash(u32 version) const {
 }
 
 void VTEngine::GetMemStats(VTMemStat& stat, u32 version) {
+  // A pass of its own, like a save, for the providers that count passes.
+  NewSaveStamp();
   for (s32 i = 0; i < m_objects.count(); ++i) m_objects[i]->GetMemStats(stat, version);
 }

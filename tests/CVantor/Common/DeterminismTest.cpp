@@ -14,8 +14,9 @@
 
 namespace {
 
-// Tickers of different periods feed counters; the third ticker starts
-// disabled and is switched on and off by the others.
+// Tickers of different periods feed counters (which make dynamic notes and
+// keep values of every provider kind); the third ticker starts disabled and
+// is switched on and off by the others.
 const char kTable[] =
     "setupTypeTable([\n"
     "    \"Ticker\",\n"
@@ -58,7 +59,7 @@ struct Table {
     }
   }
   std::vector<u8> save() {
-    std::vector<u8> bytes(4096);
+    std::vector<u8> bytes(65536);
     DataBufferIOHandler out(bytes.data(), static_cast<int>(bytes.size()));
     EXPECT_TRUE(engine.Save(out, true));
     bytes.resize(out.GetPosition());
@@ -82,6 +83,11 @@ TEST(Determinism, AnEngineLoadedMidRunRunsOnByteForByteLikeTheOriginal) {
   EXPECT_NE(copy.save(), midRun);
   ASSERT_TRUE(copy.load(midRun));
   EXPECT_EQ(copy.save(), midRun);
+  // The counter's notes (dynamic objects) came back shared as they were.
+  const auto* c1 = static_cast<statetest::Counter*>(copy.engine.GetObject(3));
+  ASSERT_GT(c1->m_notes.count(), 1);
+  EXPECT_EQ(c1->m_notes[c1->m_notes.count() - 1].Get(), c1->m_second.Get());
+  EXPECT_TRUE(c1->m_second->m_inner);
   for (int step = 0; step < 6; ++step) {
     original.run(47);
     copy.run(47);

@@ -1,7 +1,15 @@
 #pragma once
 // Engine classes of the saved-state, queue and storage tests.
+#include "VTArrayPVP.h"
 #include "VTBasicPVP.h"
+#include "VTBookingValuePVP.h"
+#include "VTDynObjectPVP.h"
+#include "VTGeometryPVP.h"
+#include "VTIntEnumPVP.h"
+#include "VTMapPVP.h"
+#include "VTMatrixPVP.h"
 #include "VTProcessableTarget.h"
+#include "VTPtr.h"
 #include "VTRegistration.h"
 #include "VTStr.h"
 #include "VTTarget.h"
@@ -104,6 +112,80 @@ class SensorProbe : public VTProcessableTarget<kVTProcessSensors> {
   void Process(f32) override { Log().push_back(NameOf(this)); }
 };
 
+// "Note": the class of dynamic objects. Text and Count are saved, and Inner
+// holds another note. Destruction is logged.
+class Note : public VTTarget {
+  VT_TARGET(Note, VTTarget)
+  ~Note() override { Log().push_back(NameOf(this) + ".destroyed"); }
+  VTStr* GetText() { return &m_text; }
+  void SetText(const VTStr& v) { m_text = v; }
+  s32* GetCount() { return &m_count; }
+  void SetCount(const s32& v) { m_count = v; }
+  VTPtr<Note>* GetInner() { return &m_inner; }
+  void SetInner(const VTPtr<Note>& v) { m_inner = v; }
+  void PreLoad() override { Log().push_back(NameOf(this) + ".preload"); }
+  bool PostLoad() override { return true; }
+  void PostPostLoad() override { Log().push_back(NameOf(this) + ".postpostload"); }
+
+  VTStr m_text;
+  s32 m_count = 0;
+  VTPtr<Note> m_inner;
+};
+VT_DYNOBJECT_PVP(NotePVP, Note, "Note");
+
+// "NotANote": a class that a note record must not name.
+class NotANote : public VTTarget {
+  VT_TARGET(NotANote, VTTarget)
+};
+
+enum class LaunchState : s32 { Idle = 0, Armed = 1, Launched = 2 };
+using LaunchStatePVP = VTIntEnumPVP<LaunchState>;
+using NotesPVP = VTArrayPVP<VTPtr<Note>, NotePVP>;
+using LampStatePVP = VTMapPVP<VTStr, s32, VTStringPVP, VTIntPVP>;
+using NoteEndsPVP = VTMapPVP<VTPtr<Note>, bool, NotePVP, VTBoolPVP>;
+
+// "Board": a saved property of each further provider kind.
+class Board : public VTTarget {
+  VT_TARGET(Board, VTTarget)
+  VTPtr<Note>* GetFirst() { return &m_first; }
+  void SetFirst(const VTPtr<Note>& v) { m_first = v; }
+  VTPtr<Note>* GetSecond() { return &m_second; }
+  void SetSecond(const VTPtr<Note>& v) { m_second = v; }
+  Rv::DynamicArray<VTPtr<Note>>* GetNotes() { return &m_notes; }
+  void SetNotes(const Rv::DynamicArray<VTPtr<Note>>& v) { m_notes = v; }
+  LaunchState* GetState() { return &m_state; }
+  void SetState(const LaunchState& v) { m_state = v; }
+  VTMap<VTStr, s32>* GetLamps() { return &m_lamps; }
+  void SetLamps(const VTMap<VTStr, s32>& v) { m_lamps = v; }
+  VTMap<VTPtr<Note>, bool>* GetEnds() { return &m_ends; }
+  void SetEnds(const VTMap<VTPtr<Note>, bool>& v) { m_ends = v; }
+  Rv::Matrix_float* GetMatrix() { return &m_matrix; }
+  void SetMatrix(const Rv::Matrix_float& v) { m_matrix = v; }
+  VTStr* GetNode() { return &m_node; }
+  void SetNode(const VTStr& v) { m_node = v; }
+  Rv::DynamicArray<s32>* GetInts() { return &m_ints; }
+  void SetInts(const Rv::DynamicArray<s32>& v) { m_ints = v; }
+  Rv::DynamicArray<f32>* GetFloats() { return &m_floats; }
+  void SetFloats(const Rv::DynamicArray<f32>& v) { m_floats = v; }
+  BookingValue* GetBooking() { return &m_booking; }
+  void SetBooking(const BookingValue& v) { m_booking = v; }
+
+  VTPtr<Note> m_first;
+  VTPtr<Note> m_second;
+  Rv::DynamicArray<VTPtr<Note>> m_notes;
+  LaunchState m_state = LaunchState::Idle;
+  VTMap<VTStr, s32> m_lamps;
+  VTMap<VTPtr<Note>, bool> m_ends;
+  Rv::Matrix_float m_matrix;
+  VTStr m_node;
+  Rv::DynamicArray<s32> m_ints;
+  Rv::DynamicArray<f32> m_floats;
+  BookingValue m_booking;
+};
+
+// A new note of the engine, named and counted (a dynamic object).
+Note* MakeNote(VTEngine* engine, const char* name, s32 count);
+
 // The classes of the determinism test's table.
 //
 // "Ticker" (timer queue): counts Remaining down by the frame time; when it
@@ -135,9 +217,12 @@ class Ticker : public VTProcessableTarget<kVTProcessTimers> {
 };
 
 // "Counter": sums what arrives at its slot Add (s64) in Total and counts
-// the deliveries in Count; every third delivery raises three (void).
-class Counter : public VTTarget {
-  VT_TARGET(Counter, VTTarget)
+// the deliveries in Count; every third delivery raises three (void). Each
+// delivery also makes a note (Last; every second one is kept in Kept and
+// in the list Notes), marks it in Seen, moves Matrix and steps the other
+// values of its Board part.
+class Counter : public Board {
+  VT_TARGET(Counter, Board)
   s64* GetTotal() { return &m_total; }
   void SetTotal(const s64& v) { m_total = v; }
   s32* GetCount() { return &m_count; }
