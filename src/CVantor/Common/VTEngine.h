@@ -202,6 +202,7 @@ class VTEngine : public VTBlockAllocator {
   VTHash GetEngineHash() const;
   // The engine hash's stream continued with, for each object in creation
   // order, its name and the low 16 bits of its type index (little-endian).
+  // Kept until an object is added or the classes change.
   VTHash GetInstanceHash() const;
   // What decides the layout of a save of version v: old indices set for v
   // (VTTypeInitializer::SetOldIndices), then for every registered class and
@@ -284,6 +285,10 @@ class VTEngine : public VTBlockAllocator {
   f32 m_time = 0.0f;
   f32 m_totalTime = 0.0f;
   u64 m_saveStamp = 0;
+  // The instance hash and what it was computed for.
+  mutable VTHash m_instanceHash;
+  mutable s32 m_instanceHashObjects = -1;
+  mutable u64 m_instanceHashGeneration = 0;
   u64 m_passNumber = 0;
   bool m_localize = true;
   Rv::GoodRandom m_random;

@@ -95,6 +95,8 @@ VTHash VTEngine::GetEngineHash() const {
 }
 
 VTHash VTEngine::GetInstanceHash() const {
+  const u64 generation = VTTarget::GetRegistry().GetGeneration();
+  if (m_instanceHashObjects == m_objects.count() && m_instanceHashGeneration == generation) return m_instanceHash;
   VTHash hash;
   AddClassStream(hash);
   for (s32 i = 0; i < m_objects.count(); ++i) {
@@ -102,6 +104,9 @@ VTHash VTEngine::GetInstanceHash() const {
     hash.Add(object->GetName());
     hash.AddU16(object->GetDesc() ? static_cast<u32>(object->GetDesc()->index) : 0xFFFFu);
   }
+  m_instanceHash = hash;
+  m_instanceHashObjects = m_objects.count();
+  m_instanceHashGeneration = generation;
   return hash;
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// VTMapPVP<K, V, KP, VP, Compare>: the provider of map properties, a VTMap
+// VTMapPVP<K, V, KP, VP, Order>: the provider of map properties, a VTMap
 // of K to V, with one static provider for the keys (m_KeyProvider, a KP)
 // and one for the values (m_ValueProvider, a VP). The entries are read and
 // written in the array's current order. Default and invalid value: the
@@ -39,10 +39,11 @@
 #include "rv/PureString.h"
 #include "rv/Types.h"
 
-template <class K, class V, class KP, class VP, class Compare = VTDefaultCompare<K>>
-class VTMapPVP : public VTPropertyValueProvider<VTMap<K, V, Compare>> {
+// Order is the map's own order (its sorted lookups).
+template <class K, class V, class KP, class VP, class Order = VTDefaultCompare<K>>
+class VTMapPVP : public VTPropertyValueProvider<VTMap<K, V, Order>> {
  public:
-  using Map = VTMap<K, V, Compare>;
+  using Map = VTMap<K, V, Order>;
   VT_PVP_OPERATIONS(Map)
 
   static inline KP m_KeyProvider;

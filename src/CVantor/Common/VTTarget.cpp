@@ -141,6 +141,7 @@ void VTTarget::RegisterTarget(VTTargetDesc* desc) {
   desc->SortProperties();
   desc->ancestry.add(desc);
   GetRegistry().Add(desc->name, desc);
+  GetRegistry().Changed();
 }
 
 VTTypeMap& VTTarget::GetRegistry() {

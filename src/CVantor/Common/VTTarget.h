@@ -194,6 +194,9 @@ class VTTarget {
   static bool IsPropertySerializableStatic(const VTTargetDesc* desc, const VTPropertyDesc& p, u32 version);
   // The number of properties saved in v.
   s32 GetSerializableProprtyNum(u32 version);
+  // Their positions in property order (at most kMaxSavedProperties);
+  // returns their number.
+  s32 CollectSerializable(u32 version, u16* positions);
 
   // --- Text form.
   // "[Class]Name = \n{\n", a "Property = value\n" line for every property

@@ -13,6 +13,22 @@ bool InRange(u32 version, u32 from, u32 to) { return version >= from && version 
 
 }  // namespace
 
+// The positions of the properties saved in the version, in property order;
+// returns their number.
+s32 VTTarget::CollectSerializable(u32 version, u16* positions) {
+  if (!m_desc || !InRange(version, m_desc->versionFrom, m_desc->versionTo)) return 0;
+  s32 n = 0;
+  const s32 count = m_desc->properties.count();
+  for (s32 i = 0; i < count; ++i) {
+    const VTPropertyDesc& p = m_desc->properties[i];
+    if (!p.provider || !p.IsSaved() || !IsMemberInUse(p.groupIndex) || !InRange(version, p.versionFrom, p.versionTo))
+      continue;
+    if (!IsPropertySerializable(p)) continue;
+    positions[n++] = static_cast<u16>(i);
+  }
+  return n;
+}
+
 bool VTTarget::IsPropertySerializableStatic(const VTTargetDesc* desc, const VTPropertyDesc& p, u32 version) {
   return desc && p.IsSaved() && InRange(version, desc->versionFrom, desc->versionTo) &&
          InRange(version, p.versionFrom, p.versionTo);
@@ -24,30 +40,26 @@ bool VTTarget::IsPropertySerializable(const VTPropertyDesc& p, u32 version) {
 }
 
 s32 VTTarget::GetSerializableProprtyNum(u32 version) {
-  if (!m_desc) return 0;
-  s32 n = 0;
-  for (s32 i = 0; i < m_desc->properties.count(); ++i) n += IsPropertySerializable(m_desc->properties[i], version) ? 1 : 0;
-  return n;
+  u16 saved[kMaxSavedProperties];
+  return CollectSerializable(version, saved);
 }
 
 void VTTarget::Save(DataBufferIOHandler& out, u32 version) {
-  const s32 n = GetSerializableProprtyNum(version);
+  u16 saved[kMaxSavedProperties];
+  const s32 n = CollectSerializable(version, saved);
   if (n == 0) return;
   const u32 maskBytes = MaskBytes(n);
   u8 mask[kMaxSavedProperties / 8] = {};
   // The values go behind the room for the mask, which is written last.
   const u32 start = out.GetPosition();
   out.SetPosition(start + maskBytes);
-  s32 b = 0;
-  for (s32 i = 0; i < m_desc->properties.count(); ++i) {
-    const VTPropertyDesc& p = m_desc->properties[i];
-    if (!IsPropertySerializable(p, version)) continue;
+  for (s32 b = 0; b < n; ++b) {
+    const VTPropertyDesc& p = m_desc->properties[saved[b]];
     const void* value = p.getter._Call(this);
     if (p.provider->Compare(value, p.provider->GetDefaultValue()) != 0) {
       mask[b >> 3] = static_cast<u8>(mask[b >> 3] | (1u << (b & 7)));
       p.provider->SaveValue(out, value, version);
     }
-    ++b;
   }
   const u32 end = out.GetPosition();
   out.SetPosition(start);
@@ -57,34 +69,31 @@ void VTTarget::Save(DataBufferIOHandler& out, u32 version) {
 }
 
 void VTTarget::Load(DataBufferIOHandler& in, u32 version) {
-  if (!m_desc || !InRange(version, m_desc->versionFrom, m_desc->versionTo)) return;
-  const s32 n = GetSerializableProprtyNum(version);
+  u16 saved[kMaxSavedProperties];
+  const s32 n = CollectSerializable(version, saved);
   if (n == 0) return;
   u8 mask[kMaxSavedProperties / 8];
   // Bytes missing at the end of the buffer read as zero.
   in.ReadBytes(mask, MaskBytes(n));
-  s32 b = 0;
-  for (s32 i = 0; i < m_desc->properties.count(); ++i) {
-    const VTPropertyDesc& p = m_desc->properties[i];
-    if (!IsPropertySerializable(p, version)) continue;
+  for (s32 b = 0; b < n; ++b) {
+    const VTPropertyDesc& p = m_desc->properties[saved[b]];
     if (mask[b >> 3] & (1u << (b & 7))) {
       p.provider->LoadValue(m_engine, in, p.getter._Call(this), version);
     } else {
       p.setter._Call(this, p.provider->GetDefaultValue());
     }
-    ++b;
   }
 }
 
 void VTTarget::GetMemStats(VTMemStat& stat, u32 version) {
   if (!m_desc) return;
   VTMemStat* node = stat.GetOrAddChild(m_desc->name);
-  const s32 n = GetSerializableProprtyNum(version);
+  u16 saved[kMaxSavedProperties];
+  const s32 n = CollectSerializable(version, saved);
   node->Count(static_cast<s32>(MaskBytes(n)));
   static u8 scratch[65536];
-  for (s32 i = 0; i < m_desc->properties.count(); ++i) {
-    const VTPropertyDesc& p = m_desc->properties[i];
-    if (!IsPropertySerializable(p, version)) continue;
+  for (s32 b = 0; b < n; ++b) {
+    const VTPropertyDesc& p = m_desc->properties[saved[b]];
     const void* value = p.getter._Call(this);
     if (p.provider->Compare(value, p.provider->GetDefaultValue()) == 0) continue;
     DataBufferIOHandler h(scratch, static_cast<int>(sizeof(scratch)));
