@@ -211,7 +211,8 @@ class VTEngine : public VTBlockAllocator {
   // 5) or the low 16 bits of its class's old index (little-endian).
   VTHash GetSaveGameHash(u32 version) const;
 
-  // Save-size statistics of every object (VTTarget::GetMemStats).
+  // Save-size statistics of every object (VTTarget::GetMemStats), in a
+  // pass of their own (a new save stamp, as for a save).
   void GetMemStats(VTMemStat& stat, u32 version);
 
   // --- Reset order: a stable counting sort of the object indices by

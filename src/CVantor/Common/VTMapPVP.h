@@ -92,8 +92,8 @@ class VTMapPVP : public VTPropertyValueProvider<VTMap<K, V, Order>> {
       if (token == Rv::PureString("{") || token == Rv::PureString(",") || token == Rv::PureString("}")) continue;
       const s32 colon = token.firstIndexOf(':');
       if (colon < 0) continue;
-      // The key's text may refer to the tokenizer's scratch; a key provider
-      // that keeps text copies it.
+      // The texts are views of the parsed text; providers that keep text
+      // copy it.
       const K key = m_KeyProvider.ParseValue(engine, token.sub(0, colon));
       const V value = m_ValueProvider.ParseValue(engine, token.sub(colon + 1));
       result.Add(key, value);
