@@ -9,6 +9,9 @@
 //   of the returned string and leaves the position at the end.
 // Every dropped write is recorded (HasOverflowed), so that a save can
 // report that it did not fit; every read past the end too (HasReadPastEnd).
+// A reader that meets data which cannot be right (a kind code, class name or
+// back-reference that names nothing) marks the handler (MarkMalformed), so
+// that the load it belongs to can refuse the buffer.
 //
 // Stored forms (the saved formats of engine state, value providers and
 // settings storage rely on them):
@@ -159,7 +162,12 @@ class DataBufferIOHandler {
   bool HasReadPastEnd() const { return m_readPastEnd; }
   // A string longer than 255 bytes or units was written shortened.
   bool HasCutString() const { return m_cutString; }
-  void ClearFlags() { m_overflowed = m_readPastEnd = m_cutString = false; }
+  // The data read is inconsistent; set by readers, never by the handler.
+  void MarkMalformed() { m_malformed = true; }
+  bool IsMalformed() const { return m_malformed; }
+  // A read went past the end or met inconsistent data.
+  bool HasReadError() const { return m_readPastEnd || m_malformed; }
+  void ClearFlags() { m_overflowed = m_readPastEnd = m_cutString = m_malformed = false; }
 
  private:
   bool Fits(u32 n) const { return n <= m_size - m_position; }
@@ -172,4 +180,5 @@ class DataBufferIOHandler {
   bool m_overflowed = false;
   bool m_readPastEnd = false;
   bool m_cutString = false;
+  bool m_malformed = false;
 };

@@ -19,6 +19,7 @@
 //
 //   using LampsPVP = VTArrayPVP<VTTarget*, VTObjectPVPVTTarget>;
 #include "DataBufferIOHandler.h"
+#include "VTBasicPVP.h"
 #include "VTBlockAllocator.h"
 #include "VTPropertyValueProvider.h"
 #include "VTTokenizer.h"
@@ -100,3 +101,7 @@ class VTArrayPVP : public VTPropertyValueProvider<Rv::DynamicArray<T>> {
   // Scratch of the latest parse, like the parse result.
   VTTokenizer m_tokenizer;
 };
+
+// Arrays of int and of float elements.
+class VTIntArrayPVP : public VTArrayPVP<s32, VTIntPVP> {};
+class VTFloatArrayPVP : public VTArrayPVP<f32, VTFloatPVP> {};

@@ -1,6 +1,10 @@
 #include "VTEngine.h"
 
+#include "ProcessableQueue.h"
+#include "VTProcessable.h"
 #include "VTTarget.h"
+
+#include "rv/Unreachable.h"
 #include "VTTypeRegistry.h"
 
 // --- VTTypeManager and VTInterfaceMap.
@@ -61,7 +65,10 @@ VTEngine::VTEngine(s32 reserve, s32 hostValue)
 
 VTEngine::~VTEngine() {
   VTEngine::DestroyGeometry();
+  m_destroying = true;
   for (s32 i = 0; i < m_objects.count(); ++i) delete m_objects[i];
+  for (s32 i = 0; i < m_queues.count(); ++i) delete m_queues[i];
+  m_queues = Rv::DynamicArray<ProcessableQueue*>();
   m_objects = Rv::DynamicArray<VTTarget*>();
   m_resetList = Rv::DynamicArray<u16>();
   m_shortIds.Release();
@@ -176,6 +183,8 @@ void VTEngine::SetRandomSeed(s32 seed) {
 }
 
 u64 VTEngine::NewSaveStamp() {
+  static u64 passes = 0;
+  m_passNumber = ++passes;
   m_saveStamp = Rv::goodRandom.getU32();
   return m_saveStamp;
 }
@@ -183,4 +192,41 @@ u64 VTEngine::NewSaveStamp() {
 void VTEngine::ReserveForSkeleton() {
   m_objects.reserve(kSkeletonReserve);
   m_shortIds.Reserve(kSkeletonReserve);
+}
+
+// --- Processing queues.
+
+ProcessableQueue& VTEngine::GetProcessableQueue(s32 type) {
+  if (type < 0 || type >= kVTProcessableTypeCount) Rv::unreachable("processing queue types are 0 to 8");
+  while (m_queues.count() <= type) m_queues.add(nullptr);
+  if (!m_queues[type]) m_queues[type] = new ProcessableQueue(m_objects.count() / 100);
+  return *m_queues[type];
+}
+
+void VTEngine::EnableProcessable(VTProcessableBase* p) { GetProcessableQueue(p->GetProcessableType()).Add(p); }
+
+void VTEngine::ProcessQueue(s32 type, f32 dt) { GetProcessableQueue(type).Process(dt); }
+
+void VTEngine::EmptyProcessableQueues() {
+  for (s32 i = 0; i < m_queues.count(); ++i) {
+    if (m_queues[i]) m_queues[i]->Clear();
+  }
+}
+
+void VTEngine::RemoveProcessable(VTProcessableBase* p, s32 type) {
+  // The whole engine goes: nothing is left to keep consistent.
+  if (m_destroying) return;
+  if (type >= 0 && type < m_queues.count() && m_queues[type]) m_queues[type]->Remove(p);
+  RemovePostLoadCallbacks(p);
+}
+
+void VTEngine::RemovePostLoadCallbacks(const void* object) {
+  for (s32 i = m_postLoadCallbacks.count() - 1; i >= 0; --i) {
+    if (m_postLoadCallbacks[i].object() != object) continue;
+    if (m_runningPostLoad) {
+      m_postLoadCallbacks[i] = PostLoadCallback();
+    } else {
+      m_postLoadCallbacks.removeAt(i);
+    }
+  }
 }

@@ -19,6 +19,7 @@
 // An engine is used by one thread at a time and takes no locks.
 #include "VTBlockAllocator.h"
 #include "VTConnector.h"
+#include "VTHash.h"
 #include "VTMap.h"
 #include "VTMultiMap.h"
 #include "VTStr.h"
@@ -30,6 +31,10 @@
 #include "rv/Random.h"
 #include "rv/Types.h"
 
+class DataBufferIOHandler;
+class ProcessableQueue;
+class VTMemStat;
+class VTProcessableBase;
 class VTTarget;
 class VTTextInputStream;
 class VTResourceOwner;
@@ -152,6 +157,64 @@ class VTEngine : public VTBlockAllocator {
   // first or a line is too long.
   bool ParseTypes(VTTextInputStream& reader, Rv::DynamicArray<VTStr>& typeTable);
 
+  // --- Processing queues (ProcessableQueue.h), one per queue type 0 to 8,
+  // made on first use.
+  ProcessableQueue& GetProcessableQueue(s32 type);
+  // Adds p to the queue of its type (unless it is enabled or listed).
+  void EnableProcessable(VTProcessableBase* p);
+  // One pass of the queue of that type.
+  void ProcessQueue(s32 type, f32 dt);
+  // Every queue emptied: the listed processables are marked as not listed;
+  // their enabled flags are kept.
+  void EmptyProcessableQueues();
+  // A processable of that queue type is being destroyed: it leaves its
+  // queue and the post-load callbacks.
+  void RemoveProcessable(VTProcessableBase* p, s32 type);
+
+  // --- Saved state (VTEngineState.cpp). The buffer, little-endian:
+  //   0   32 bytes  the instance hash (32 zero bytes when saved without)
+  //   32  f32       the engine's time
+  //   36  ...       every object's record (VTTarget::Save) in creation
+  //                 order, for the engine's save version
+  // Objects and connections are not saved; they come from the skeleton.
+  //
+  // A new save stamp, PreSave on every object, the hash and time, every
+  // object's record, PostSave on every object. False when something did not
+  // fit in the buffer (the save is incomplete).
+  bool Save(DataBufferIOHandler& out, bool withHash);
+  // A new save stamp, the processing queues emptied, PreLoad on every
+  // object; the stored hash read and, with checkHash, compared with the
+  // instance hash: a mismatch refuses the load (false) before any object is
+  // read. Then the time (kept only with restoreTime), every object's
+  // record, the post-load callbacks (also those added while they run), and
+  // PostPostLoad on the objects whose PostLoad asked for it, ordered by
+  // postLoadPriority (see VTSortedArray for the order of equal ones).
+  // A buffer that ends early or holds inconsistent data is refused as
+  // well (false), as soon as the object record it damages was read: the
+  // objects read so far keep what was read, the queues stay empty, and the
+  // caller must not use the state (it resets the table).
+  bool Load(DataBufferIOHandler& in, bool checkHash, bool restoreTime);
+
+  // SHA-256 over the registered classes in name order: for each its name,
+  // then every property's name and signature, every slot's name and value
+  // type, every signal's name and value type (the bytes of the strings
+  // only). Changes with any class, member, member order or value type.
+  VTHash GetEngineHash() const;
+  // The engine hash's stream continued with, for each object in creation
+  // order, its name and the low 16 bits of its type index (little-endian).
+  // Kept until an object is added or the classes change.
+  VTHash GetInstanceHash() const;
+  // What decides the layout of a save of version v: old indices set for v
+  // (VTTypeInitializer::SetOldIndices), then for every registered class and
+  // every property saved in v its name and signature, then for every
+  // object whose class is saved in v its name and its class name (v above
+  // 5) or the low 16 bits of its class's old index (little-endian).
+  VTHash GetSaveGameHash(u32 version) const;
+
+  // Save-size statistics of every object (VTTarget::GetMemStats), in a
+  // pass of their own (a new save stamp, as for a save).
+  void GetMemStats(VTMemStat& stat, u32 version);
+
   // --- Reset order: a stable counting sort of the object indices by
   // resetPriority (0 first), built by PostInitialize.
   void CreateResetList();
@@ -166,6 +229,11 @@ class VTEngine : public VTBlockAllocator {
   // (Rv::goodRandom), made at every save and load.
   u64 NewSaveStamp();
   u64 GetSaveStamp() const { return m_saveStamp; }
+  // The number of the current save or load pass: every NewSaveStamp of any
+  // engine gives a new one, counted process-wide, so that two passes never
+  // share one (stamps are random and may repeat). Providers that keep data
+  // for one pass (VTDynObjectPVP) tell passes apart by it.
+  u64 GetPassNumber() const { return m_passNumber; }
 
   // --- Fields.
   void SetID(const VTStr& id) { m_id = id; }
@@ -189,10 +257,14 @@ class VTEngine : public VTBlockAllocator {
   // owners maintain it.
   Rv::DynamicArray<VTResourceOwner*>& GetResourceOwners() { return m_resourceOwners; }
   void AddPostLoadCallback(const PostLoadCallback& callback) { m_postLoadCallbacks.add(callback); }
+  // Removes the callbacks bound to that object (while the callbacks run,
+  // they are emptied instead and dropped after the run).
+  void RemovePostLoadCallbacks(const void* object);
   const Rv::DynamicArray<PostLoadCallback>& GetPostLoadCallbacks() const { return m_postLoadCallbacks; }
 
  private:
   void ReserveForSkeleton();
+  void RunPostLoadCallbacks();
 
   VTStr m_id;
   s32 m_hostValue;
@@ -206,9 +278,19 @@ class VTEngine : public VTBlockAllocator {
   VTInterfaceMap m_interfaceIndex;
   Rv::DynamicArray<VTResourceOwner*> m_resourceOwners;
   Rv::DynamicArray<PostLoadCallback> m_postLoadCallbacks;
+  bool m_runningPostLoad = false;
+  // Indexed by queue type; null until first used.
+  Rv::DynamicArray<ProcessableQueue*> m_queues;
+  // Set while the destructor destroys the objects.
+  bool m_destroying = false;
   f32 m_time = 0.0f;
   f32 m_totalTime = 0.0f;
   u64 m_saveStamp = 0;
+  // The instance hash and what it was computed for.
+  mutable VTHash m_instanceHash;
+  mutable s32 m_instanceHashObjects = -1;
+  mutable u64 m_instanceHashGeneration = 0;
+  u64 m_passNumber = 0;
   bool m_localize = true;
   Rv::GoodRandom m_random;
   s32 m_randomSeed = 0;

@@ -62,6 +62,10 @@ class VTPropertyValueProviderBase {
   // Parses text into the provider's parse result and returns its address
   // (valid until the next parse).
   virtual const void* Parse(VTEngine* engine, const Rv::PureString& text) = 0;
+  // Drops what the parse result holds (it becomes the invalid value), so
+  // that a value that keeps objects alive (VTDynObjectPVP) is not kept by
+  // the shared provider once its property has taken it.
+  virtual void ReleaseParseResult() = 0;
   // The skeleton-stream form, read into value.
   virtual void Parse(VTEngine* engine, VTStreamReader& reader, void* value) = 0;
   virtual void SaveValue(DataBufferIOHandler& out, const void* value, u32 version) = 0;
@@ -119,6 +123,7 @@ class VTPropertyValueProvider : public VTPropertyValueProviderBase {
     m_parseResult = ParseValue(engine, text);
     return &m_parseResult;
   }
+  void ReleaseParseResult() override { m_parseResult = m_invalid; }
   void Parse(VTEngine* engine, VTStreamReader& reader, void* value) override {
     Parse(engine, reader, *static_cast<T*>(value));
   }

@@ -3,6 +3,8 @@
 // its reference count; letting it go calls RemoveRef, and the last holder's
 // RemoveRef destroys the object (its memory goes back to its class pool or
 // stays in its engine's blocks).
+#include "VTDefaultCompare.h"
+
 #include "rv/Types.h"
 
 template <class T>
@@ -35,4 +37,11 @@ class VTPtr {
 
  private:
   T* m_object = nullptr;
+};
+
+// Holders order as the pointers they hold (for maps keyed by holders).
+template <class T>
+struct VTDefaultCompare<VTPtr<T>, void> {
+  static s32 Compare(const VTPtr<T>& a, const VTPtr<T>& b) { return VTDefaultCompare<T*>::Compare(a.Get(), b.Get()); }
+  s32 operator()(const VTPtr<T>& a, const VTPtr<T>& b) const { return Compare(a, b); }
 };

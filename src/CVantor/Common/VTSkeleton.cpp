@@ -107,6 +107,7 @@ bool VTEngine::ParseBin(Rv::InputStream& stream, bool) {
         const VTStr text = dictionary.Read(reader);
         if (dictionary.HasFailed()) return false;
         property.setter._Call(object, property.provider->Parse(this, text));
+        property.provider->ReleaseParseResult();
       }
     }
   }
@@ -203,6 +204,7 @@ bool VTEngine::ParseTxt(Rv::InputStream& stream, bool) {
         const VTPropertyDesc& property = object->GetProperty(static_cast<u32>(index));
         if (!property.provider) continue;
         property.setter._Call(object, property.provider->Parse(this, tokens[4]));
+        property.provider->ReleaseParseResult();
       }
     }
   }

@@ -6,6 +6,7 @@
 #include "VTTypeRegistry.h"
 
 #include "rv/DynamicArray.h"
+#include "rv/Unreachable.h"
 
 namespace {
 
@@ -133,10 +134,14 @@ VTTargetDesc* VTTarget::GetDescStatic() {
 
 void VTTarget::RegisterTarget(VTTargetDesc* desc) {
   VTPoolThreadCheck::Check();
+  s32 saved = 0;
+  for (s32 i = 0; i < desc->properties.count(); ++i) saved += desc->properties[i].IsSaved() ? 1 : 0;
+  if (saved > kMaxSavedProperties) Rv::unreachable("an engine class with more than 1024 saved properties");
   if (desc->registeredFlag) *desc->registeredFlag = true;
   desc->SortProperties();
   desc->ancestry.add(desc);
   GetRegistry().Add(desc->name, desc);
+  GetRegistry().Changed();
 }
 
 VTTypeMap& VTTarget::GetRegistry() {

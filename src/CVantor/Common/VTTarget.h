@@ -37,7 +37,9 @@
 #include <new>
 #include <type_traits>
 
+class DataBufferIOHandler;
 class VTEngine;
+class VTMemStat;
 class VTTypeMap;
 
 class VTTarget {
@@ -67,6 +69,24 @@ class VTTarget {
   virtual void PreSave() {}
   virtual void PostSave() {}
   virtual void PreLoad() {}
+  // Saved state (VTTargetState.cpp). The record of an object for save
+  // version v: a bitmask of ceil(N / 8) bytes, N the number of properties
+  // saved in v (bit b, value 1 << (b % 8) of byte b / 8, for the b-th of
+  // them in property order), then the value of each property whose bit is
+  // set, in its provider's saved form. A bit is set when the value differs
+  // from the provider's default. Classes may append data of their own
+  // (calling the base first).
+  virtual void Save(DataBufferIOHandler& out, u32 version);
+  // Reads a record: a set bit loads the value into the property's storage,
+  // a clear one sets the property to its default, so every saved property
+  // is restored. Mask bytes missing at the end of the buffer count as clear
+  // bits. Nothing is read in a version outside the class's range.
+  virtual void Load(DataBufferIOHandler& in, u32 version);
+  // Save-size statistics: the child of stat named after the class counts
+  // the object and its mask bytes; below it, a child per property counts
+  // the bytes of each value that differs from its default. Nodes missing
+  // from the tree are added.
+  virtual void GetMemStats(VTMemStat& stat, u32 version);
   // True when the object wants a post-post-load call.
   virtual bool PostLoad() { return false; }
   virtual void PostPostLoad() {}
@@ -161,6 +181,22 @@ class VTTarget {
   // True when a member of that group index is in use at the object's
   // variant size (single members, index -1, always are).
   bool IsMemberInUse(s32 groupIndex) const { return groupIndex < static_cast<s32>(m_variantSize); }
+
+  // --- Saved properties.
+  // At most this many properties of a class are saved (the mask of a
+  // record is at most 128 bytes); registration stops the program beyond.
+  static constexpr s32 kMaxSavedProperties = 1024;
+  // Saved in version v: IsPropertySerializable(p), the property in use at
+  // the object's variant size, the saved bit set, and v within the class's
+  // and the property's version ranges.
+  bool IsPropertySerializable(const VTPropertyDesc& p, u32 version);
+  // Without an object: the saved bit and both version ranges.
+  static bool IsPropertySerializableStatic(const VTTargetDesc* desc, const VTPropertyDesc& p, u32 version);
+  // The number of properties saved in v.
+  s32 GetSerializableProprtyNum(u32 version);
+  // Their positions in property order (at most kMaxSavedProperties);
+  // returns their number.
+  s32 CollectSerializable(u32 version, u16* positions);
 
   // --- Text form.
   // "[Class]Name = \n{\n", a "Property = value\n" line for every property

@@ -9,6 +9,7 @@ void VTTypeMap::Shutdown() {
   VTPoolThreadCheck::Check();
   for (s32 i = 0; i < GetCount(); ++i) GetValue(i)->Deinit();
   Release();
+  Changed();
 }
 
 VTTypeInitializer& VTTypeInitializer::Get() {
@@ -27,7 +28,12 @@ void VTTypeInitializer::InitializeTypes() {
   for (s32 i = 0; i < m_count; ++i) m_registrations[i]();
   VTTypeMap& registry = VTTarget::GetRegistry();
   registry.Sort();
-  for (s32 i = 0; i < registry.GetCount(); ++i) registry.GetValue(i)->index = i;
+  bool renumbered = false;
+  for (s32 i = 0; i < registry.GetCount(); ++i) {
+    if (registry.GetValue(i)->index != i) renumbered = true;
+    registry.GetValue(i)->index = i;
+  }
+  if (renumbered) registry.Changed();
 }
 
 void VTTypeInitializer::SetOldIndices(u32 version) {

@@ -27,6 +27,16 @@ class VTTypeMap : public Shutdownable, public VTMap<VTStr, VTTargetDesc*> {
   // GetDescStatic or InitializeTypes registers it again); the entries are
   // released.
   void Shutdown() override;
+
+  // Changes whenever the class set or the type indices may have changed (a
+  // class registered, the registry shut down, the classes renumbered), so
+  // that what is derived from them (the engines' state hashes) can be kept
+  // until then.
+  u64 GetGeneration() const { return m_generation; }
+  void Changed() { ++m_generation; }
+
+ private:
+  u64 m_generation = 0;
 };
 
 class VTTypeInitializer {
