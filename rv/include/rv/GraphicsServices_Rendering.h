@@ -4,21 +4,22 @@
 // rendering installs it at start-up:
 //
 //   Rv::graphicsServices = &Rv::graphicsServices_rendering;
-//
-// The texture registry holds only textures made in code so far, so loading
-// registered textures has nothing to do, and releasing unused entries is
-// left to their owners; there is no material registry yet.
 #include "rv/GraphicsServices.h"
 
 namespace Rv {
 
 class GraphicsServices_Rendering : public GraphicsServices {
  public:
+  // The texture registry's load pass (checkErrors: a texture that could not
+  // be loaded makes it answer false).
   bool loadTextures_(LoadEvents* events, bool checkErrors) override;
   GraphicsResource* texture(s32 index) override;
-  // The sum over the registry's textures.
+  // BitmapRepository::sizeInMainMemory.
   s32 texturesSizeInMainMemory() override;
   void updateBitmapManagers() override;
+  // BitmapRepository::cleanup and shutdown.
+  void cleanupBitmaps() override;
+  void shutdownBitmaps() override;
   // GraphicsContext::unbind.
   void unbind(GraphicsContext& context) override;
 };
