@@ -1,6 +1,7 @@
 #pragma once
 // Rv::GraphicsServices_Rendering: the rendering library's Rv::GraphicsServices
-// over Rv::bitmapRepository and the graphics contexts. A program with
+// over Rv::bitmapRepository, Rv::materialRepository and the graphics
+// contexts. A program with
 // rendering installs it at start-up:
 //
 //   Rv::graphicsServices = &Rv::graphicsServices_rendering;
@@ -20,6 +21,11 @@ class GraphicsServices_Rendering : public GraphicsServices {
   // BitmapRepository::cleanup and shutdown.
   void cleanupBitmaps() override;
   void shutdownBitmaps() override;
+  // The material registry: Rv::materialRepository's updateMaterialManagers,
+  // cleanup and shutdown.
+  void updateMaterialManagers() override;
+  void cleanupMaterials() override;
+  void shutdownMaterials() override;
   // GraphicsContext::unbind.
   void unbind(GraphicsContext& context) override;
 };

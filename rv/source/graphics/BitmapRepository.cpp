@@ -7,6 +7,7 @@
 #include "rv/LoadRepository.h"
 #include "rv/Loadable.h"
 #include "rv/Log.h"
+#include "rv/MaterialRepository.h"
 #include "rv/PlaneTexture.h"
 #include "rv/TextureLoaders.h"
 #include "rv/Unreachable.h"
@@ -254,6 +255,7 @@ bool BitmapRepository::loadTextures_(LoadEvents* events, bool substituteMissing)
     store(index, loaded);
     if (events) events->onTextureLoadFinished(index);
   }
+  materialRepository.resolveBitmapReferences();
   return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "rv/BitmapRepository.h"
 #include "rv/GraphicsContext.h"
+#include "rv/MaterialRepository.h"
 
 namespace Rv {
 
@@ -20,6 +21,12 @@ void GraphicsServices_Rendering::updateBitmapManagers() { bitmapRepository.updat
 void GraphicsServices_Rendering::cleanupBitmaps() { bitmapRepository.cleanup(); }
 
 void GraphicsServices_Rendering::shutdownBitmaps() { bitmapRepository.shutdown(); }
+
+void GraphicsServices_Rendering::updateMaterialManagers() { materialRepository.updateMaterialManagers(); }
+
+void GraphicsServices_Rendering::cleanupMaterials() { materialRepository.cleanup(); }
+
+void GraphicsServices_Rendering::shutdownMaterials() { materialRepository.shutdown(); }
 
 void GraphicsServices_Rendering::unbind(GraphicsContext& context) { context.unbind(); }
 
