@@ -15,6 +15,7 @@
 #include "rv/GraphicsContext.h"
 #include "rv/GraphicsServices_Rendering.h"
 #include "rv/LoadEvents_Uploader.h"
+#include "rv/LoadRepository.h"
 #include "rv/Loadable.h"
 #include "rv/PlaneTexture.h"
 #include "rv/SimpleMemoryFileSystem.h"
@@ -329,6 +330,47 @@ TEST_F(BitmapRepositoryTest, ShutdownEmptiesTheTableAndInitializeStartsItAgain) 
   EXPECT_EQ(registry().addTexture("down/b.rvt", true), 1);
   EXPECT_EQ(context.bitmapManager().nBitmaps(), 2);
   registry().loadTextures_(nullptr, false);
+}
+
+// A loadable that names textures relative to its own folder while it
+// loads, as model records do.
+class TextureUser : public Rv::Loadable {
+ public:
+  using Rv::Loadable::loadableLoad;
+  bool loadableLoad(const Rv::PureString& path, Rv::InputStream& stream, Rv::LoadEvents*) override {
+    Rv::String folder(path.sub(0, path.lastIndexOf('/') + 1));
+    Rv::String name;
+    while (stream.readLine(name, 256)) {
+      Rv::String full;
+      full.format("%n%n", folder, name);
+      indices.push_back(Rv::bitmapRepository.addTexture(full, false));
+    }
+    return true;
+  }
+  void loadableDestroy() override {}
+  std::vector<s32> indices;
+};
+
+TEST_F(BitmapRepositoryTest, TexturesNamedByLoadablesLoadInTheServicesPassAfterThem) {
+  addFile("wired/model.txt", "a.rvt\nsub/b.rvt\na.rvt\n");
+  addFile("wired/a.rvt", rvtFile(30));
+  addFile("wired/sub/b.rvt", rvtFile(31));
+  TextureUser user;
+  Rv::LoadRepository loads;
+  loads.add("wired/model.txt", user);
+  ASSERT_TRUE(loads.load_(nullptr, false));
+  ASSERT_EQ(user.indices.size(), 3u);
+  EXPECT_EQ(user.indices[0], user.indices[2]);
+  EXPECT_FALSE(registry().hasTexture(user.indices[0]));
+  Rv::GraphicsServices& services = Rv::graphicsServices_rendering;
+  const s32 before = services.texturesSizeInMainMemory();
+  EXPECT_TRUE(services.loadTextures_(nullptr, true));
+  EXPECT_EQ(services.texture(user.indices[0]), registry().texture(user.indices[0]));
+  EXPECT_EQ(registry().texture(user.indices[1])->m_name, Rv::PureString("wired/sub/b.rvt"));
+  EXPECT_EQ(services.texturesSizeInMainMemory(), before + 2 * 16 * 16 * 4);
+  services.cleanupBitmaps();
+  EXPECT_EQ(registry().findTexture("wired/a.rvt"), -1);
+  EXPECT_EQ(services.texturesSizeInMainMemory(), before);
 }
 
 // The loader thread runs the registry's pass with the flow manager's
