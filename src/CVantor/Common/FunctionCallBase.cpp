@@ -12,6 +12,7 @@ namespace {
 // The word that void signals carry.
 const u32 kNoValue = 0;
 constexpr s64 kMaxS64 = 0x7FFFFFFFFFFFFFFFll;
+constexpr s64 kMaxPending = 32767;
 
 }  // namespace
 
@@ -74,7 +75,9 @@ void FunctionCallBase::Call(FCStackEntry<T>& callInProgress, Queue<T>& queue, Fu
     if (callInProgress.caller && m_callSerial == serial) CallCalled(&argument);
     return;
   }
-  if (static_cast<s64>(queue.count()) >= m_queueSize) {
+  // The saved form counts the pending calls in 16 bits.
+  const s64 limit = m_queueSize < kMaxPending ? m_queueSize : kMaxPending;
+  if (static_cast<s64>(queue.count()) >= limit) {
     // Dropped: it no longer counts against the caller's limit.
     caller->CountBack();
     return;

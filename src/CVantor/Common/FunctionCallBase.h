@@ -109,7 +109,8 @@ class FunctionCallBase : public VTTarget {
   // Starts the call when the node is idle ("calling" on the caller, then
   // "Called" unless the caller's "calling" handling ended the call);
   // otherwise keeps it in the queue, or drops it (counting it back) when
-  // the queue holds "queueSize" entries.
+  // the queue holds "queueSize" entries (never more than 32,767, the most
+  // that the saved form can count).
   template <class T>
   void Call(FCStackEntry<T>& callInProgress, Queue<T>& queue, FunctionCallerBase* caller, const T& argument);
   // Ends the call in progress with the answer (the caller's "Return") or

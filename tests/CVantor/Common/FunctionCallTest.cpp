@@ -336,6 +336,15 @@ TEST(FunctionCallProtocol, QueueSizeDrops) {
   EXPECT_EQ(n.queue().front(), 43);  // QUEUE: the newest at index 0
   EXPECT_EQ(n.queue().back(), 2);
 
+  // However large "queueSize", the queue stops at 32,767 (its saved count
+  // is 16-bit).
+  IntNet big(1, kFCQueueStack);
+  big.f->SetqueueSize(s64(1) << 40);
+  big.c(0)->SetmaxConcurrency(s64(1) << 40);
+  for (int i = 0; i < 32770; ++i) big.c(0)->OnCall(i);
+  EXPECT_EQ(big.f->GetQueue()->count(), 32767);
+  EXPECT_EQ(big.called(0), 32768);
+
   // A caller limited to one call at a time is not locked out by a drop.
   IntNet m(2);
   m.f->SetqueueSize(0);
