@@ -46,8 +46,6 @@
 
 #include "rv/Types.h"
 
-VT_OBJECT_PVP(VTObjectPVPResourceOwnerBase, VTResourceOwnerBase, "ResourceOwnerBase");
-
 class VTResourceInterfaceBase : public VTProcessable<kVTProcessResources> {
  public:
   // The engine object that carries the interface.

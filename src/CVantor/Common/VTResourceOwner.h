@@ -46,6 +46,7 @@
 // Owners are reset before the objects of the default reset priority, so
 // that the interfaces they drive find them idle when they reset.
 #include "VTMap.h"
+#include "VTObjectPVP.h"
 #include "VTRegistration.h"
 #include "VTResource.h"
 #include "VTTarget.h"
@@ -90,6 +91,9 @@ class VTResourceOwnerBase : public VTTarget {
   s64 m_priority = 0;
   Rv::DynamicArray<VTResourceEntry> m_resourceEntries;
 };
+
+// The provider of properties that name an owner.
+VT_OBJECT_PVP(VTObjectPVPResourceOwnerBase, VTResourceOwnerBase, "ResourceOwnerBase");
 
 // "FakeResourceOwner": the owner whose interfaces act at all times.
 class FakeResourceOwner : public VTResourceOwnerBase {

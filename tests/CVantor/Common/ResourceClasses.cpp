@@ -24,6 +24,8 @@ VT_REGISTER(TestInterface, "TestInterface") {
   r.Slot("setOff", &Self::OnsetOff, "VTVoid");
 }
 
+VT_REGISTER(SpyOwner, "SpyOwner") {}
+
 void TestInterface::Allocate(VTResource* resource) {
   Log().push_back(NameOf(this) + ".allocate(" + NameOf(resource->GetVTTarget()) + ")");
 }

@@ -68,4 +68,11 @@ class TestInterface : public VTResourceInterfaceRo {
   s32 m_frames = 0;
 };
 
+// "SpyOwner": an owner base that logs "<name>.register(<other>)" for each
+// RegisterPause.
+class SpyOwner : public VTResourceOwnerBase {
+  VT_TARGET(SpyOwner, VTResourceOwnerBase)
+  void RegisterPause(VTResourceOwnerBase* other) override { Log().push_back(NameOf(this) + ".register(" + NameOf(other) + ")"); }
+};
+
 }  // namespace restest
