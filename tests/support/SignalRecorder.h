@@ -23,7 +23,7 @@ namespace rvtest {
 
 class SignalRecorder : public VTTarget {
   VT_TARGET(SignalRecorder, VTTarget)
-  static constexpr s32 kSlots = 96;
+  static constexpr s32 kSlots = 256;
 
   // A recorder added to the engine (initialized).
   static SignalRecorder* Add(VTEngine& engine);
