@@ -2,6 +2,7 @@
 // refused files, and decoding that matches sox on files sox encodes.
 #include "rv/MemoryInputStream.h"
 #include "rv/MsAdpcm.h"
+#include "rv/LoadableSimpleWav.h"
 #include "rv/Wave.h"
 
 #include "support/Command.h"
@@ -399,4 +400,19 @@ TEST(MsAdpcm, BlockHeaderAndBadBlocks) {
   decoder.initialize(wav);
   ASSERT_TRUE(decoder.decode(out, 0, 20));
   EXPECT_EQ(out[2], 32767);
+}
+
+TEST(Wave, LoadableReadsWholeFileAndRefusesTruncated) {
+  const std::string file = riff(pcmFormat(2, 16) + chunk("data", bytes(4000)));
+  Rv::LoadableSimpleWav loadable;
+  Rv::MemoryInputStream stream(file.data(), s32(file.size()));
+  ASSERT_TRUE(loadable.loadableLoad("a.wav", stream, nullptr));
+  EXPECT_TRUE(loadable.wav().m_stereo);
+  EXPECT_EQ(dataOf(loadable.wav()), bytes(4000));
+  loadable.loadableDestroy();
+  EXPECT_EQ(loadable.wav().m_data, nullptr);
+
+  const std::string cut = file.substr(0, file.size() - 100);
+  Rv::MemoryInputStream cutStream(cut.data(), s32(cut.size()));
+  EXPECT_FALSE(loadable.loadableLoad("a.wav", cutStream, nullptr));
 }
