@@ -5,7 +5,8 @@
 // of its own.
 //
 // The registry is process-wide: each test uses names of its own and leaves
-// no texture that only the registry holds.
+// no texture that only the registry holds; names that other tests left
+// pending are loaded (as the placeholder) before each test.
 #include "rv/BitmapRepository.h"
 
 #include "TextureTest.h"
@@ -60,6 +61,9 @@ class RecordingEvents : public Rv::LoadEvents {
 class BitmapRepositoryTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Names that other tests registered and left pending are settled
+    // first, so that every pass here sees only this test's names.
+    Rv::bitmapRepository.loadTextures_(nullptr, false);
     m_savedFileSystem = Rv::fileSystem;
     Rv::fileSystem = &m_files;
     RecordingEvents::registered.clear();
