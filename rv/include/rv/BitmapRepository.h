@@ -16,7 +16,8 @@
 // loaded (a texture). Entries never move: an index stays valid for its
 // texture until remove or cleanup frees the entry, which a later
 // registration may then reuse. An entry matches a name when its texture's
-// m_name or its own name has the same bytes (free entries match nothing).
+// m_name or its own name has the same bytes (free entries match nothing,
+// and an entry holding the placeholder matches by its own name only).
 //
 // Texture names come from data: a name that is absolute or has a ".."
 // component is not opened and gets the placeholder.

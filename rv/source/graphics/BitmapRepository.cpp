@@ -85,8 +85,9 @@ void BitmapRepository::shutdown() {
 }
 
 bool BitmapRepository::matches(const TextureNode& node, const PureString& name) const {
-  if (node.texture) return sameBytes(node.texture->m_name, name) || sameBytes(node.name, name);
-  return !node.name.isEmpty() && sameBytes(node.name, name);
+  // An entry that got the placeholder answers to its own name only.
+  if (node.texture && node.texture != m_missingTexture && sameBytes(node.texture->m_name, name)) return true;
+  return (node.texture || !node.name.isEmpty()) && sameBytes(node.name, name);
 }
 
 s32 BitmapRepository::find_(const PureString& name) const {

@@ -132,6 +132,10 @@ TEST_F(BitmapRepositoryTest, WhatCannotBeLoadedGetsTheSharedMissingTexture) {
     EXPECT_EQ(registry().texture(index), missing) << name;
   }
   EXPECT_EQ(missing->m_index, 0);
+  // Entries that got the placeholder keep answering to their own names
+  // only.
+  EXPECT_EQ(registry().findTexture("fail/none.rvt"), RecordingEvents::registered[0].second);
+  EXPECT_EQ(registry().findTexture("MissingTexture"), -1);
 
   // Without substitution reporting the same failures pass.
   add("fail/later.rvt");
