@@ -2,6 +2,7 @@
 
 #include "ArcadeFX.h"
 #include "DataBufferIOHandler.h"
+#include "Vacuum.h"
 #include "VTBasicPVP.h"
 
 #include "support/TestStreams.h"
@@ -118,6 +119,15 @@ void TestTable::initialize() {
   PreInitialize();
   InitializeGeometry();
   Initialize();
+  // The shot correctors, by ascending priority (its low 32 bits).
+  m_vacuums.clear();
+  VTTypeManager::Iterator it = GetTypeManager().GetIterator(Rv::PureString("Vacuum"));
+  VTTarget* object = nullptr;
+  while (it.GetNext(object)) m_vacuums.push_back(static_cast<Vacuum*>(object));
+  std::stable_sort(m_vacuums.begin(), m_vacuums.end(), [](Vacuum* a, Vacuum* b) {
+    return s32(u32(u64(*a->Getpriority()))) < s32(u32(u64(*b->Getpriority())));
+  });
+  for (Vacuum* v : m_vacuums) v->InitVacuum();
   PostInitialize();
   m_scene.postInitialize();
   setArcadeFXs(hostArcadeFlags);
@@ -129,9 +139,19 @@ void TestTable::Reset() {
   VTEngine::Reset();
 }
 
+bool TestTable::runShotCorrectors() {
+  for (Vacuum* v : m_vacuums) {
+    if (!*v->GetprocessEnabled()) continue;
+    ++shotCorrectorRuns[v];
+    if (v->Process()) return true;
+  }
+  return false;
+}
+
 void TestTable::frame(f32 dt) {
   m_scene.preSfx();
   m_scene.step(dt);
+  runShotCorrectors();
   SetTime(GetTime() + dt);
   SetTotalTime(GetTotalTime() + dt);
   if (hostArcadeFlags != appliedArcadeFlags) setArcadeFXs(hostArcadeFlags);

@@ -39,6 +39,8 @@
 #include <string>
 #include <vector>
 
+class Vacuum;
+
 namespace rvtest {
 
 std::string toString(const Rv::PureString& s);
@@ -142,18 +144,22 @@ class TestTable : public VTEngine,
   Physics::BallSpline& addSpline(const std::string& name, const std::vector<Rv::Point3_float>& points);
 
   // --- The table's life cycle.
-  // Resources, PreInitialize, InitializeGeometry, Initialize,
-  // PostInitialize, the scene's postInitialize, the arcade-effect flags of
-  // the host, Reset.
+  // Resources, PreInitialize, InitializeGeometry, Initialize, the shot
+  // correctors sorted and set up, PostInitialize, the scene's
+  // postInitialize, the arcade-effect flags of the host, Reset.
   void initialize();
   // The free-ball set cleared, then the engine's reset pass.
   void Reset() override;
-  // One frame of dt: the physics step, then (the table running) the time,
-  // changed arcade-effect flags and the processing queues in the table's
-  // order.
+  // One frame of dt: the physics step, then (the table running) the shot
+  // correctors, the time, changed arcade-effect flags and the processing
+  // queues in the table's order.
   void frame(f32 dt = 1.0f / 60.0f);
   // The flags to every "ArcadeFX" object.
   void setArcadeFXs(u32 flags);
+  // The shot correctors with processing on, in priority order, until one
+  // returns true; whether one did.
+  bool runShotCorrectors();
+  const std::vector<Vacuum*>& shotCorrectors() const { return m_vacuums; }
   bool CheckUserFlag(const VTStr& flag) override;
 
   // --- Saved state: the engine state (with its hash) alone, and together
@@ -217,6 +223,8 @@ class TestTable : public VTEngine,
   u32 appliedArcadeFlags = 0;
   bool hotseat = false;
   u32 freeBalls = 0;
+  // How often each shot corrector's Process ran.
+  std::map<Vacuum*, int> shotCorrectorRuns;
 
  private:
   struct BallInstance {
@@ -235,6 +243,7 @@ class TestTable : public VTEngine,
   Rv::DynamicArray<VTBall*> m_balls;
   std::vector<VTBall*> m_queue;
   s32 m_nextBallNumber = 0;
+  std::vector<Vacuum*> m_vacuums;
 };
 
 }  // namespace rvtest

@@ -129,6 +129,10 @@ class TableServices {
 // set while one player's state is stored or restored at a player change.
 bool IsHotseatSaveMode(VTEngine* engine);
 
+// The launch vibration: the controller's left motor at full strength for
+// 0.1 s.
+inline void LaunchVibration(TableServices& table) { table.GetController().SetLeftVibration(0.1f, 1.0f); }
+
 // The ball number as slots take it: the low 32 bits of the argument.
 inline s32 BallNumber(s64 number) { return static_cast<s32>(static_cast<u32>(static_cast<u64>(number))); }
 
