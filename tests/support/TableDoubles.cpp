@@ -53,6 +53,7 @@ Physics::SoundVoice* TestSample::PositionedPlay(Physics::SceneNode& node) {
 
 TestTable::TestTable() : VTEngine(64) {
   SetSaveVersion(16);
+  vibrations.reserve(256);  // recording allocates nothing in a frame
   m_scene.setGravity(Rv::Vector3_float(0.0f, -9.74694f, 1.1105233f));
   m_scene.setSubStep(0.0012f);
   m_scene.setIterationCounts(3, 3, 3);

@@ -27,8 +27,8 @@ namespace {
 // The pair's two materials (the low 32 bits of each); false when either is
 // not a ball material.
 bool Pair(const s64 (&material)[2], s32& i, s32& j) {
-  i = BallNumber(material[0]);
-  j = BallNumber(material[1]);
+  i = Low32(material[0]);
+  j = Low32(material[1]);
   const s32 n = Physics::Scene::kBallMaterialCount;
   return i >= 0 && i < n && j >= 0 && j < n;
 }

@@ -5,6 +5,7 @@
 // speed likewise with the angular coefficients. A ball names one SlowBox
 // as its default profile, whose linear coefficients every reset of the
 // ball applies again.
+#include "VTObjectPVP.h"
 #include "VTRegistration.h"
 #include "VTTarget.h"
 
@@ -37,3 +38,6 @@ class SlowBox : public VTTarget {
   f32 m_linear[3] = {};   // c0, c1, c2
   f32 m_angular[3] = {};  // the same for the angular speed
 };
+
+// References to SlowBox objects.
+VT_OBJECT_PVP(VTObjectPVPSlowBox, SlowBox, "SlowBox");

@@ -88,7 +88,7 @@ void VTBall::RegisterBall() {
   m_table->GetTable().add(m_geometry, *m_ball);
   m_ball->setRadius(m_radius);
   m_ball->m_inverseMass = 1000.0f / m_mass;
-  m_ball->m_ballMaterial = BallNumber(m_ballMaterialID);
+  m_ball->m_ballMaterial = Low32(m_ballMaterialID);
   m_ball->m_restitutionMultiplier = m_defaultRestitutionCoefficient;
   m_ball->m_gravityMultiplier = m_gravityMultiplier;
 
@@ -129,8 +129,7 @@ void VTBall::Initialize() {
     // Every ball passed InitializeGeometry: a ball still without a physics
     // ball waits behind a gap (or a repeat) in the ball numbers.
     Rv::EmbeddedString<120> what;
-    what.format("ball \"%n\" (number %n) has no physics ball: ball numbers must run from 0 without gaps", m_name,
-                m_index);
+    what.format("ball numbers must run from 0 without gaps: ball %n (\"%n\") has no physics ball", m_index, m_name);
     throw Rv::LoadError(Rv::SysError(Rv::SysError::CorruptData, 0), what.view());
   }
   m_stickBarrier = m_engine->GetTypeManager().GetSingleton(Rv::PureString("StickBarrier"));

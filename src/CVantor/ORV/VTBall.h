@@ -35,8 +35,6 @@
 #include "rv/DynamicArray.h"
 #include "rv/Types.h"
 
-VT_OBJECT_PVP(VTObjectPVPSlowBox, SlowBox, "SlowBox");
-
 class VTBall : public ArcadeFX {
   VT_TARGET(VTBall, ArcadeFX)
 

@@ -2,10 +2,11 @@
 // movers and held in a speed band by the speed keeper: saved at frame 500
 // and loaded into a fresh table, it runs on to frame 1,000 exactly as the
 // uninterrupted table does, engine and physics state alike (frames of
-// 0.01 s).
+// 0.01 s), without allocating.
 #include "BallMover.h"
 #include "WackySpeedKeeper.h"
 
+#include "support/AllocationCounter.h"
 #include "support/Command.h"
 #include "support/TableDoubles.h"
 
@@ -153,7 +154,12 @@ TEST(EndToEnd, ATableLoadedMidRunRunsOnLikeTheUninterruptedOne) {
   EXPECT_NE(resumed.t.saveState(), midRun);
   ASSERT_TRUE(resumed.t.loadState(midRun));
   EXPECT_EQ(resumed.t.saveState(), midRun);
-  resumed.run(500, 1000);
+  // Once the first frames have made their lists, the frames (and the
+  // table logic's slots among them) allocate nothing.
+  resumed.run(500, 510);
+  rvtest::AllocationCounter counter;
+  resumed.run(510, 1000);
+  EXPECT_EQ(counter.stop(), 0);
 
   EXPECT_EQ(resumed.t.saveState(), uninterrupted.t.saveState());
   EXPECT_EQ(resumed.t.GetTime(), uninterrupted.t.GetTime());
