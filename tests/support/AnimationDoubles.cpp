@@ -1,5 +1,7 @@
 #include "support/AnimationDoubles.h"
 
+#include "rv/AnimationInstance.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -56,6 +58,16 @@ int ModelDouble::addAnimatable(Rv::Animatable* animatable) {
   if (found != animatables.end()) return int(found - animatables.begin());
   animatables.push_back(animatable);
   return int(animatables.size()) - 1;
+}
+
+void ModelDouble::createAnimationInstance(const Rv::Fp::Animation& animation,
+                                          Rv::Fp::AnimationInstance& instance) const {
+  Rv::Fp::createAnimationInstance(animation, instance, targets());
+}
+
+Rv::Fp::AnimationBindingTargets ModelDouble::targets() const {
+  return {Rv::StaticArray<Rv::Animatable* const>(animatables.data(), s32(animatables.size())),
+          Rv::StaticArray<Rv::Animatable* const>(joints.data(), s32(joints.size()))};
 }
 
 LogCapture::LogCapture(Rv::Log& channel) : m_channel(channel) {

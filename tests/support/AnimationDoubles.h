@@ -19,6 +19,7 @@
 namespace Rv::Fp {
 class Animation;
 class AnimationInstance;
+struct AnimationBindingTargets;
 }  // namespace Rv::Fp
 
 namespace rvtest {
@@ -94,6 +95,10 @@ class ModelDouble {
   // Set-add: the index of the animatable, appended when new.
   int addAnimatable(Rv::Animatable* animatable);
   void addJoint(Rv::Animatable* joint) { joints.push_back(joint); }
+
+  // Binds the animation to the model's tables, as the model does.
+  void createAnimationInstance(const Rv::Fp::Animation& animation, Rv::Fp::AnimationInstance& instance) const;
+  Rv::Fp::AnimationBindingTargets targets() const;
 
   std::vector<Rv::Animatable*> animatables;
   std::vector<Rv::Animatable*> joints;  // the model's scene nodes of type 0x1030
