@@ -1,0 +1,8 @@
+#ifdef RV_XBOX360
+A
+#elif B
+C
+#else
+D
+#endif
+// end

@@ -1,0 +1,1 @@
+technique t { Pass p { ZEnable= true; } }
