@@ -41,7 +41,9 @@ namespace Rv {
   X(depthMask, glDepthMask)                                   \
   X(disable, glDisable)                                       \
   X(disableVertexAttribArray, glDisableVertexAttribArray)     \
+  X(drawArrays, glDrawArrays)                                 \
   X(enable, glEnable)                                         \
+  X(drawElements, glDrawElements)                             \
   X(enableVertexAttribArray, glEnableVertexAttribArray)       \
   X(framebufferRenderbuffer, glFramebufferRenderbuffer)       \
   X(framebufferTexture2D, glFramebufferTexture2D)             \
@@ -76,13 +78,17 @@ namespace Rv {
   X(uniform4fv, glUniform4fv)                                 \
   X(uniformMatrix4fv, glUniformMatrix4fv)                     \
   X(useProgram, glUseProgram)                                 \
+  X(vertexAttribPointer, glVertexAttribPointer)               \
   X(viewport, glViewport)
 
 // Extension entry points: X(field, OpenGL name, pointer type). They are
 // looked up when the table is first used; an entry is null when the system
 // has no such function (the extension string tells whether it may be
 // called).
-#define RV_GL_EXTENSION_FUNCTIONS(X) X(discardFramebufferEXT, glDiscardFramebufferEXT, PFNGLDISCARDFRAMEBUFFEREXTPROC)
+#define RV_GL_EXTENSION_FUNCTIONS(X)                                              \
+  X(discardFramebufferEXT, glDiscardFramebufferEXT, PFNGLDISCARDFRAMEBUFFEREXTPROC) \
+  X(mapBufferOES, glMapBufferOES, PFNGLMAPBUFFEROESPROC)                            \
+  X(unmapBufferOES, glUnmapBufferOES, PFNGLUNMAPBUFFEROESPROC)
 
 struct GlFunctions {
 #define RV_GL_CORE_FIELD(field, name) decltype(&::name) field;

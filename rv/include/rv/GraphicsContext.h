@@ -19,6 +19,7 @@
 #include "rv/MaterialManager.h"
 #include "rv/PureString.h"
 #include "rv/SharedPointer.h"
+#include "rv/SimpleMeshSurfaceRepository.h"
 #include "rv/Types.h"
 
 class EAGLView;
@@ -128,6 +129,14 @@ class GraphicsContext {
   // the triangles (4k, 4k+1, 4k+2) and (4k+3, 4k+2, 4k+1).
   u32 quadIndexBuffer() const { return m_quadIndexBuffer; }
 
+  // This context's buffer record of a slot of Rv::simpleMeshSurfaceRepository,
+  // the table grown to the slot when needed. The find form answers null for
+  // a slot the table does not reach yet (nothing uploaded there).
+  SimpleMeshSurfaceManagerNode& simpleMeshSurfaceNode(s32 slot);
+  const SimpleMeshSurfaceManagerNode* findSimpleMeshSurfaceNode(s32 slot) const {
+    return slot >= 0 && slot < m_simpleMeshSurfaceNodes.count() ? &m_simpleMeshSurfaceNodes[slot] : nullptr;
+  }
+
  private:
   void construct(Platform::GlContext* window);
 
@@ -158,6 +167,7 @@ class GraphicsContext {
   DynamicArray<u8> m_scratchBuffer;
   u8* m_scratchCursor = nullptr;
   u32 m_quadIndexBuffer = 0;
+  DynamicArray<SimpleMeshSurfaceManagerNode> m_simpleMeshSurfaceNodes;
 };
 
 }  // namespace Rv

@@ -200,4 +200,9 @@ void GraphicsContext::useProgram(u32 program) {
   m_currentProgram = program;
 }
 
+SimpleMeshSurfaceManagerNode& GraphicsContext::simpleMeshSurfaceNode(s32 slot) {
+  if (slot >= m_simpleMeshSurfaceNodes.count()) m_simpleMeshSurfaceNodes.resize(slot + 1);
+  return m_simpleMeshSurfaceNodes[slot];
+}
+
 }  // namespace Rv
