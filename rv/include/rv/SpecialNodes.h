@@ -10,6 +10,7 @@
 #include "rv/Transformable_MaxBox.h"
 #include "rv/Transformable_MaxCapsule.h"
 #include "rv/Transformable_MaxRectangle.h"
+#include "rv/Transformable_Mesh.h"
 #include "rv/Transformable_Sphere.h"
 #include "rv/Transformable_Spline3.h"
 

@@ -3,6 +3,7 @@
 namespace Rv::ForceLink {
 
 bool specialNodes = [] {
+  Fp::Transformable_Mesh::staticTypeInfo();
   Fp::Transformable_Sphere::staticTypeInfo();
   Fp::Transformable_MaterialLib::staticTypeInfo();
   Fp::Transformable_CorneredUnitCube::staticTypeInfo();
