@@ -100,6 +100,7 @@ class PerspectiveCamera : public TypeInfoableDerived<0x1202, Camera, Perspective
   PerspectiveCamera(InputStream& stream, ModelMeta& meta);
 
   Space* clone(unsigned flags, const ModelMeta& source, ModelMeta& target) const override;
+  using Transformable::animatableSet;
   void animatableSet(int parameter, float value) override;
 
   const Frustum& frustum() const override { return m_frustum; }

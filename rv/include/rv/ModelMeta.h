@@ -5,6 +5,13 @@
 // references), animatables, and the folder of the model file, which
 // completes relative file names. Every add treats its table as a set: it
 // answers the position of an entry already listed, else appends it.
+//
+// Rv::tModelMeta<Rv::Fp::Tc> adds the scene's tables: nodes (spaces),
+// transformables, per-frame processables, the model-wide components (owned)
+// and the renderable surfaces. The tables of a model load or of a
+// collection pass over a loaded model are always of that class; the node
+// kinds reach its tables from the plain ModelMeta they are given through
+// sceneTables().
 #include "rv/DynamicArray.h"
 #include "rv/Material.h"
 #include "rv/PureString.h"
@@ -16,6 +23,17 @@ namespace Rv {
 
 class Animatable;
 class InputStream;
+template <class Tc>
+class tModelMeta;
+
+namespace Fp {
+struct Tc;
+class ModelComponent;
+class Processable;
+class RenderableSurface;
+class Space;
+class Transformable;
+}  // namespace Fp
 
 class ModelMeta {
  public:
@@ -43,10 +61,89 @@ class ModelMeta {
   // handler; the materials read before it stay listed and registered.
   void load_(InputStream& stream);
 
+  // The scene tables when these are the tables of a model (null for the
+  // tables of a material-only read).
+  tModelMeta<Fp::Tc>* sceneTables() const { return m_sceneTables; }
+
   DynamicArray<s32> textures;
   DynamicArray<SharedPointer<Material>> materials;
   DynamicArray<Animatable*> animatables;
   String directory;
+
+ protected:
+  tModelMeta<Fp::Tc>* m_sceneTables = nullptr;
+};
+
+namespace Fp {
+// The tag of the scene classes' template arguments.
+struct Tc {};
+}  // namespace Fp
+
+template <>
+class tModelMeta<Fp::Tc> : public ModelMeta {
+ public:
+  tModelMeta();
+  explicit tModelMeta(const PureString& directory);
+  // Destroys the components.
+  ~tModelMeta();
+
+  // The scene tables of a ModelMeta that node kinds are given. Node
+  // records read with material-only tables are a programming error (the
+  // program stops).
+  static tModelMeta& of(ModelMeta& meta);
+  static const tModelMeta& of(const ModelMeta& meta);
+
+  s32 addSpace(Fp::Space& space);
+  s32 addTransformable(Fp::Transformable& transformable);
+  s32 addProcessable(Fp::Processable& processable);
+  s32 addRenderableSurface(Fp::RenderableSurface& surface);
+  // Positions of listed entries; -1 for an entry that is not listed.
+  s32 indexOfSpace(const Fp::Space& space) const;
+  s32 indexOfTransformable(const Fp::Transformable& transformable) const;
+
+  // The first component of that kind id, or null.
+  Fp::ModelComponent* findModelComponentByTypeId(u32 id) const;
+  // The same for a component that must be present: a missing one is
+  // logged and gives null.
+  Fp::ModelComponent* getModelComponentByTypeId(u32 id) const;
+  // The listed component of that id, or a new empty one of that kind
+  // appended; null when no component kind with that id can be made empty.
+  Fp::ModelComponent* addModelComponent(u32 id);
+
+  // Grows every table's capacity to its count plus the other's count.
+  void reserveFor(const tModelMeta& other);
+
+  // The materials section (u32 count, then that many material records),
+  // appended to `materials` and registered with the material repository.
+  // Refused as corrupt data: a count the remaining data cannot hold and a
+  // record with type id 0 (besides what the material readers refuse).
+  void load_(InputStream& stream);
+  // The components section (u32 count, then that many component records
+  // by type id), appended to `components`. Refused as corrupt data: a
+  // count the remaining data cannot hold, type id 0, unknown kinds.
+  void load(InputStream& stream);
+
+  // While a model file is read, the file's stream: references found
+  // broken after the read (resolveReferences) are reported through it.
+  InputStream* loadStream = nullptr;
+  // Hands corrupt data to the load stream's error handler (does not
+  // return); without a load stream the program stops.
+  [[noreturn]] void failCorrupt(const char* what) const;
+
+  // The counts of the pointer tables, and going back to them (the tables
+  // are cut, nothing is destroyed): a node whose read fails leaves no
+  // entry behind.
+  struct Mark {
+    s32 spaces, transformables, processables, surfaces, animatables;
+  };
+  Mark mark() const;
+  void rollBack(const Mark& mark);
+
+  DynamicArray<Fp::Space*> spaces;
+  DynamicArray<Fp::Transformable*> transformables;
+  DynamicArray<Fp::Processable*> processables;
+  DynamicArray<Fp::ModelComponent*> components;  // owned
+  DynamicArray<Fp::RenderableSurface*> surfaces;
 };
 
 }  // namespace Rv

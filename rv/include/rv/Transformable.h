@@ -1,42 +1,38 @@
 #pragma once
-// Scene nodes: Rv::Fp::Space, the base of every node of a model's tree, and
-// Rv::Fp::Transformable, a node with its own (local) matrix. A node's world
-// matrix is computed lazily from its local matrix and its parent's world
-// matrix; change flags say which cached matrices are stale.
+// Rv::Fp::Transformable (type id 0x1001): a scene node with its own local
+// matrix (relative to the parent) and an ordered list of constraints
+// (Rv::Fp::TransformableConstraint) that rewrite the local matrix before
+// the world matrix is formed.
 //
-// Matrices are Rv::Matrix_float: the translation is in elements 12 to 14,
-// elements 0-2, 4-6 and 8-10 hold the images of the X, Y and Z axes. A
-// node's world matrix is parentWorld * local (the local matrix applies
-// first to a point).
+// World matrix (computed when read while bit 0 is set): when bit 1 is set,
+// the constraints are applied in list order to a copy of the local matrix,
+// which is stored back as the local matrix; then world = local x parent
+// world in the row-vector notation (Space.h), as an affine product: the
+// bottom row is exactly (0, 0, 0, 1). Without a parent the world matrix is
+// the local matrix.
 //
-// This is the part of the node classes that cameras and the drawing helper
-// rely on: the tree links, the node record of model files, the change flags
-// with the cached world and inverse world matrices, copying, and the float
-// animation setter. Constraints are not supported yet: a record that carries
-// one is refused.
-#include "rv/DynamicArray.h"
-#include "rv/IString.h"
-#include "rv/InputStream.h"
-#include "rv/Matrix.h"
-#include "rv/String.h"
-#include "rv/TypeInfo.h"
-#include "rv/Types.h"
+// The record: the node record (Space.h), the local matrix (16 floats), then
+// the constraints: repeatedly a u32 constraint type id and its record,
+// ended by a u32 0. A constraint id that no constraint kind has is corrupt
+// data.
+//
+// Animation setters (parameter index first, ignored unless said):
+//   float: 0 to 15 set that element of the local matrix, 16 the visibility;
+//   point: the translation; quaternion (x, y, z, w): the 3x3 part from the
+//   unnormalised rotation formula; scale: multiplies the axis rows 0, 1
+//   and 2 (so it follows the rotation of the same frame); matrix: all 16
+//   elements; 3x3: elements 0-2, 4-6, 8-10; 3x4: four rows of three, the
+//   last into the translation. Each marks the transform changed.
+#include "rv/Space.h"
 
 namespace Rv {
 
-class ModelMeta;
+class MorphemeInstance;
 
 namespace Fp {
 
-class Space;
-
-class Space_creator {
- public:
-  virtual ~Space_creator();
-  // The root is abstract: a stream that names it holds corrupt data, which
-  // goes to the stream's error handler.
-  virtual Space* create(InputStream& stream, ModelMeta& meta);
-};
+class Transformable;
+class TransformableConstraint;
 
 class Transformable_creator : public Space_creator {
  public:
@@ -44,87 +40,16 @@ class Transformable_creator : public Space_creator {
   Space* create(InputStream& stream, ModelMeta& meta) override;
 };
 
-class Space : public TypeInfoableRoot<0x1000, Space, Space_creator> {
+class Transformable_loadVisitor {
  public:
-  static constexpr char kTypeName[] = "Fp::Space";
-
-  // Change flags (m_dirty).
-  static constexpr u32 kWorldStale = 0x1;          // world matrix
-  static constexpr u32 kConstraintsStale = 0x2;    // constraints to apply again
-  static constexpr u32 kInverseWorldStale = 0x8;   // cached inverse world matrix
-  static constexpr u32 kTransformChanged = 0xFFFF; // every transform flag
-  static constexpr u32 kVisibilityStale = 0x10000;
-
-  Space();
-  // Reads the node record: flags (bit 0: hidden), a reserved word, the name
-  // (u8 length, 255 none), pass mask, user flags, user text (u32 length,
-  // 0xFFFFFFFF none) and user data (u32 length and bytes). A short stream
-  // goes to its error handler.
-  Space(InputStream& stream, ModelMeta& meta);
-  // Unlinks the node from its parent and its children from it (children
-  // are not destroyed).
-  virtual ~Space();
-  Space(const Space&) = delete;
-  Space& operator=(const Space&) = delete;
-
-  // A new node of the same kind with this node's state (the tree links are
-  // not copied), owned by the caller.
-  virtual Space* clone(unsigned flags, const ModelMeta& source, ModelMeta& target) const = 0;
-
-  // Sets the bits in this node's flags and in every descendant that does
-  // not already carry all of them.
-  virtual void setDirty_(u32 bits);
-  // Recomputes the world matrix; the caller then clears kWorldStale.
-  virtual void calculateWorldMatrix_() const = 0;
-
-  // Animation setters. Float: visibility (value above 0.5 means visible).
-  virtual void animatableSet(int parameter, float value);
-
-  // Tree. appendChild makes the node the last child (it must have no
-  // parent) and marks it changed; remove unlinks it from its parent.
-  void appendChild(Space& child);
-  void remove();
-  Space* parent() const { return m_parent; }
-  Space* firstChild() const { return m_firstChild; }
-  Space* nextSibling() const { return m_nextSibling; }
-
-  void setVisible(bool visible);
-  bool isVisible() const { return m_visible; }
-
-  u32 dirty() const { return m_dirty; }
-  const IString& name() const { return m_name; }
-  void setName(const IString& name) { m_name = name; }
-  u32 passMask() const { return m_passMask; }
-  u32 userFlags() const { return m_userFlags; }
-  const String& userText() const { return m_userText; }
-  const DynamicArray<u8>& userData() const { return m_userData; }
-
-  // The world matrix, recomputed first when it is stale.
-  const Matrix_float& getWorldMatrix() const;
-  // The world matrix as last computed (possibly stale).
-  const Matrix_float& worldMatrix() const { return m_worldMatrix; }
-
- protected:
-  // Copies the node's own state: the name when flags bit 0 is set (none
-  // otherwise), pass mask, user flags, user text and data, visibility.
-  void copyTo_(Space& target, unsigned flags) const;
-  void unlinkChildren();
-
-  mutable Matrix_float m_worldMatrix;
-  mutable u32 m_dirty = 0xFFFFFFFF;
-
- private:
-  Space* m_previousSibling = nullptr;
-  Space* m_nextSibling = nullptr;
-  Space* m_parent = nullptr;
-  Space* m_firstChild = nullptr;
-  Space* m_lastChild = nullptr;
-  IString m_name;
-  u32 m_passMask = 0;
-  u32 m_userFlags = 0;
-  String m_userText;
-  DynamicArray<u8> m_userData;
-  bool m_visible = true;
+  virtual ~Transformable_loadVisitor();
+  virtual void load(Transformable& node, int value, InputStream& stream) = 0;
+};
+class Transformable_saveVisitor {
+ public:
+  virtual ~Transformable_saveVisitor();
+  virtual int saveSize(const Transformable& node) = 0;
+  virtual void save(const Transformable& node, BufferedOutputStream& stream) = 0;
 };
 
 class Transformable : public TypeInfoableDerived<0x1001, Space, Transformable, Transformable_creator> {
@@ -132,44 +57,98 @@ class Transformable : public TypeInfoableDerived<0x1001, Space, Transformable, T
 
  public:
   static constexpr char kTypeName[] = "Fp::Transformable";
+  // The float parameter that sets the visibility.
+  static constexpr int kVisibilityParameter = 16;
 
-  // An empty node: identity matrices.
+  // An empty node (identity local matrix, no constraints).
   Transformable();
-  // Reads the node record, the local matrix (16 floats) and the constraint
-  // list up to its terminating id 0. A constraint (any other id) is refused
-  // as corrupt data: constraints are not supported here.
+  // Reads the record; registers the node in the load's transformable
+  // table before its matrix.
   Transformable(InputStream& stream, ModelMeta& meta);
+  // Destroys the constraints first.
   ~Transformable() override;
 
   Space* clone(unsigned flags, const ModelMeta& source, ModelMeta& target) const override;
-  // World = parent's world * local (an affine product), or local without a
-  // parent.
+  void addTo(BoundingSphereCalculator_Fast_float& calculator) override;
+  void addTo_pass1(BoundingSphereCalculator_Simple_float& calculator) override;
+  void addTo_pass2(BoundingSphereCalculator_Simple_float& calculator) override;
+  using Space::addTo;
+  // Space's, then the transformable table.
+  void addTo(ModelMeta& meta) override;
+  void accept(AcyclicVisitor& visitor) override;
+  void accept(AcyclicVisitor& visitor) const override;
+  bool load(int value, InputStream& stream, AcyclicVisitor& visitor) override;
+  bool saveSize(int& size, AcyclicVisitor& visitor) const override;
+  bool save(BufferedOutputStream& stream, AcyclicVisitor& visitor) const override;
+  // Each constraint's, in list order.
+  void resolveReferences(ModelMeta& meta) override;
+  void calculateMatrix() const override;
   void calculateWorldMatrix_() const override;
-  // Parameters 0 to 15 set that element of the local matrix, 16 the
-  // visibility.
+
+  using Space::animatableSet;
   void animatableSet(int parameter, float value) override;
+  void animatableSet(int parameter, const Point3_float& value) override;
+  void animatableSet(int parameter, const Quaternion_float& value) override;
+  void animatableSet(int parameter, const Scale3_float& value) override;
+  void animatableSet(int parameter, const Matrix_float& value) override;
+  void animatableSet_3x3(int parameter, const Matrix_float& value) override;
+  void animatableSet_3x4(int parameter, const float* value) override;
 
   const Matrix_float& matrix() const { return m_matrix; }
   // Sets the local matrix and marks the transform changed.
   void setMatrix(const Matrix_float& matrix);
+  void setTranslation(const Tuple3_float& translation);
   // The inverse of the world matrix, brought up to date first (the world
   // matrix too, when stale).
   const Matrix_float& getInverseWorldMatrix() const;
 
-  // Space part and local matrix.
+  // Appends a constraint and takes ownership; it applies to this node.
+  void addConstraint(TransformableConstraint* constraint);
+  // Destroys every constraint.
+  void removeAllConstraints();
+  TransformableConstraint* firstConstraint() const { return m_constraints.first; }
+  bool hasConstraints() const { return m_constraints.first != nullptr; }
+
+  // Space part, then the local matrix (the constraints are not copied).
   void copyTo_(Transformable& target, unsigned flags) const;
 
  protected:
-  // Marks every transform flag unless all of them are set already.
+  // Marks every transform bit unless all of them are set already.
   void markTransformChanged();
+  void applyConstraints() const;
 
-  Matrix_float m_matrix;
+  // Rewritten by the constraints while the world matrix is computed.
+  mutable Matrix_float m_matrix;
   mutable Matrix_float m_inverseWorldMatrix;
+
+ private:
+  // Owns the constraints, also while the constructor is still reading
+  // them (a failed read then destroys those already made).
+  struct ConstraintList {
+    ConstraintList() = default;
+    ConstraintList(const ConstraintList&) = delete;
+    ConstraintList& operator=(const ConstraintList&) = delete;
+    ~ConstraintList() { deleteAll(); }
+    void deleteAll();
+
+    TransformableConstraint* first = nullptr;
+    TransformableConstraint* last = nullptr;
+  };
+
+  ConstraintList m_constraints;
 };
 
-// The affine product a * b of two matrices whose bottom rows are (0, 0, 0,
-// 1): the bottom row of the result is (0, 0, 0, 1) exactly.
+// The affine product a * b (column-vector form: b applies first) of two
+// matrices whose bottom rows are (0, 0, 0, 1): the bottom row of the result
+// is (0, 0, 0, 1) exactly. A node's world matrix is
+// multiplyAffine(parentWorld, local).
 void multiplyAffine(Matrix_float& out, const Matrix_float& a, const Matrix_float& b);
 
 }  // namespace Fp
 }  // namespace Rv
+
+namespace Rv::ForceLink {
+// Set by the node module's static initialiser, which registers the node
+// kinds of this header.
+extern bool sceneNodes;
+}  // namespace Rv::ForceLink

@@ -1,15 +1,12 @@
 #include "rv/Transformable.h"
 
+#include "SceneRead.h"
+#include "rv/ModelMeta.h"
+#include "rv/Quaternion.h"
+#include "rv/Scale3.h"
+#include "rv/TransformableConstraint.h"
+
 namespace Rv::Fp {
-
-namespace {
-
-[[noreturn]] void failCorrupt(InputStream& stream, const char* what) {
-  stream.setLastError(SysError(SysError::CorruptData, 0));
-  stream.failRead(what);
-}
-
-}  // namespace
 
 void multiplyAffine(Matrix_float& out, const Matrix_float& a, const Matrix_float& b) {
   float r[16];
@@ -24,115 +21,34 @@ void multiplyAffine(Matrix_float& out, const Matrix_float& a, const Matrix_float
   for (int i = 0; i < 16; ++i) out.m[i] = r[i];
 }
 
-// --- Creators.
-
-Space_creator::~Space_creator() = default;
-
-Space* Space_creator::create(InputStream& stream, ModelMeta&) { failCorrupt(stream, "abstract scene node type in stream"); }
+// --- Creator and visitors.
 
 Space* Transformable_creator::create(InputStream& stream, ModelMeta& meta) { return new Transformable(stream, meta); }
 
-// --- Space.
+Transformable_loadVisitor::~Transformable_loadVisitor() = default;
+Transformable_saveVisitor::~Transformable_saveVisitor() = default;
 
-Space::Space() = default;
+// --- Construction.
 
-Space::Space(InputStream& stream, ModelMeta&) {
-  const u32 flags = stream.fread_le_u32();
-  m_visible = (flags & 1) == 0;
-  stream.fread_le_u32();  // reserved
-  stream.fread_1ln(m_name);
-  m_passMask = stream.fread_le_u32();
-  m_userFlags = stream.fread_le_u32();
-  stream.fread_4ln(m_userText);
-  String data;
-  stream.fread_4l(data);
-  if (data.length() > 0) {
-    m_userData.expand_tight(data.length());
-    for (s32 i = 0; i < data.length(); ++i) m_userData[i] = static_cast<u8>(data[i]);
+void Transformable::ConstraintList::deleteAll() {
+  while (TransformableConstraint* c = first) {
+    first = c->m_nextConstraint;
+    delete c;
   }
+  last = nullptr;
 }
 
-Space::~Space() {
-  remove();
-  unlinkChildren();
-}
+Transformable::Transformable() { m_localMatrix = &m_matrix; }
 
-void Space::unlinkChildren() {
-  while (m_firstChild) m_firstChild->remove();
-}
-
-void Space::setDirty_(u32 bits) {
-  m_dirty |= bits;
-  for (Space* child = m_firstChild; child; child = child->m_nextSibling) {
-    if ((child->m_dirty & bits) != bits) child->setDirty_(bits);
-  }
-}
-
-void Space::animatableSet(int, float value) { setVisible(value > 0.5f); }
-
-void Space::appendChild(Space& child) {
-  if (child.m_parent) child.remove();
-  child.m_parent = this;
-  child.m_previousSibling = m_lastChild;
-  child.m_nextSibling = nullptr;
-  if (m_lastChild) {
-    m_lastChild->m_nextSibling = &child;
-  } else {
-    m_firstChild = &child;
-  }
-  m_lastChild = &child;
-  if (child.m_dirty != 0xFFFFFFFF) child.setDirty_(0xFFFFFFFF);
-}
-
-void Space::remove() {
-  if (!m_parent) return;
-  if (m_previousSibling) {
-    m_previousSibling->m_nextSibling = m_nextSibling;
-  } else {
-    m_parent->m_firstChild = m_nextSibling;
-  }
-  if (m_nextSibling) {
-    m_nextSibling->m_previousSibling = m_previousSibling;
-  } else {
-    m_parent->m_lastChild = m_previousSibling;
-  }
-  m_parent = m_previousSibling = m_nextSibling = nullptr;
-  if (m_dirty != 0xFFFFFFFF) setDirty_(0xFFFFFFFF);
-}
-
-void Space::setVisible(bool visible) {
-  if (m_visible == visible) return;
-  m_visible = visible;
-  if (!(m_dirty & kVisibilityStale)) setDirty_(kVisibilityStale);
-}
-
-const Matrix_float& Space::getWorldMatrix() const {
-  if (m_dirty & kWorldStale) {
-    calculateWorldMatrix_();
-    m_dirty &= ~kWorldStale;
-  }
-  return m_worldMatrix;
-}
-
-void Space::copyTo_(Space& target, unsigned flags) const {
-  target.m_name = (flags & 1) ? m_name : IString();
-  target.m_passMask = m_passMask;
-  target.m_userFlags = m_userFlags;
-  target.m_userText = m_userText;
-  target.m_userData = m_userData;
-  target.m_visible = m_visible;
-}
-
-// --- Transformable.
-
-Transformable::Transformable() = default;
-
-Transformable::Transformable(InputStream& stream, ModelMeta& meta) : Base(stream, meta) {
+Transformable::Transformable(InputStream& stream, ModelMeta& meta) : Base(stream, meta, m_matrix) {
+  tModelMeta<Tc>::of(meta).addTransformable(*this);
   m_matrix.read_le(stream);
-  if (stream.fread_le_u32() != 0) failCorrupt(stream, "scene node constraints are not supported");
+  while (TransformableConstraint* constraint = TransformableConstraint::create(stream, meta)) {
+    addConstraint(constraint);
+  }
 }
 
-Transformable::~Transformable() = default;
+Transformable::~Transformable() { removeAllConstraints(); }
 
 Space* Transformable::clone(unsigned flags, const ModelMeta&, ModelMeta&) const {
   auto* copy = new Transformable();
@@ -140,33 +56,51 @@ Space* Transformable::clone(unsigned flags, const ModelMeta&, ModelMeta&) const 
   return copy;
 }
 
+void Transformable::copyTo_(Transformable& target, unsigned flags) const {
+  Space::copyTo_(target, flags);
+  target.m_matrix = m_matrix;
+  target.markTransformChanged();
+}
+
+// --- Constraints.
+
+void Transformable::addConstraint(TransformableConstraint* constraint) {
+  constraint->m_owner = this;
+  constraint->m_previousConstraint = m_constraints.last;
+  constraint->m_nextConstraint = nullptr;
+  if (m_constraints.last) {
+    m_constraints.last->m_nextConstraint = constraint;
+  } else {
+    m_constraints.first = constraint;
+  }
+  m_constraints.last = constraint;
+  markTransformChanged();
+}
+
+void Transformable::removeAllConstraints() { m_constraints.deleteAll(); }
+
+void Transformable::applyConstraints() const {
+  if (!m_constraints.first) return;
+  Matrix_float local = m_matrix;
+  for (TransformableConstraint* c = m_constraints.first; c; c = c->m_nextConstraint) c->apply(local);
+  m_matrix = local;
+}
+
+void Transformable::calculateMatrix() const { applyConstraints(); }
+
 void Transformable::calculateWorldMatrix_() const {
-  m_dirty &= ~kConstraintsStale;
-  const Space* up = parent();
-  if (up) {
+  if (m_dirty & kConstraintsStale) {
+    // Cleared first: a constraint that reads this node's own world matrix
+    // (directly or through a descendant) then gets it without a second
+    // round of constraints instead of recursing without end.
+    m_dirty &= ~kConstraintsStale;
+    applyConstraints();
+  }
+  if (const Space* up = parent()) {
     multiplyAffine(m_worldMatrix, up->getWorldMatrix(), m_matrix);
   } else {
     m_worldMatrix = m_matrix;
   }
-}
-
-void Transformable::animatableSet(int parameter, float value) {
-  if (parameter == 16) {
-    Space::animatableSet(parameter, value);
-    return;
-  }
-  if (parameter < 0 || parameter > 15) return;
-  m_matrix.m[parameter] = value;
-  markTransformChanged();
-}
-
-void Transformable::setMatrix(const Matrix_float& matrix) {
-  m_matrix = matrix;
-  markTransformChanged();
-}
-
-void Transformable::markTransformChanged() {
-  if ((m_dirty & kTransformChanged) != kTransformChanged) setDirty_(kTransformChanged);
 }
 
 const Matrix_float& Transformable::getInverseWorldMatrix() const {
@@ -177,10 +111,122 @@ const Matrix_float& Transformable::getInverseWorldMatrix() const {
   return m_inverseWorldMatrix;
 }
 
-void Transformable::copyTo_(Transformable& target, unsigned flags) const {
-  Space::copyTo_(target, flags);
-  target.m_matrix = m_matrix;
-  target.markTransformChanged();
+// --- Kind operations.
+
+void Transformable::addTo(BoundingSphereCalculator_Fast_float&) {}
+void Transformable::addTo_pass1(BoundingSphereCalculator_Simple_float&) {}
+void Transformable::addTo_pass2(BoundingSphereCalculator_Simple_float&) {}
+
+void Transformable::addTo(ModelMeta& meta) {
+  Space::addTo(meta);
+  tModelMeta<Tc>::of(meta).addTransformable(*this);
+}
+
+void Transformable::accept(AcyclicVisitor&) {}
+void Transformable::accept(AcyclicVisitor&) const {}
+
+bool Transformable::load(int value, InputStream& stream, AcyclicVisitor& visitor) {
+  auto* hook = dynamic_cast<Transformable_loadVisitor*>(&visitor);
+  if (!hook) return false;
+  hook->load(*this, value, stream);
+  return true;
+}
+
+bool Transformable::saveSize(int& size, AcyclicVisitor& visitor) const {
+  auto* hook = dynamic_cast<Transformable_saveVisitor*>(&visitor);
+  if (!hook) return false;
+  size = hook->saveSize(*this);
+  return true;
+}
+
+bool Transformable::save(BufferedOutputStream& stream, AcyclicVisitor& visitor) const {
+  auto* hook = dynamic_cast<Transformable_saveVisitor*>(&visitor);
+  if (!hook) return false;
+  hook->save(*this, stream);
+  return true;
+}
+
+void Transformable::resolveReferences(ModelMeta& meta) {
+  for (TransformableConstraint* c = m_constraints.first; c; c = c->m_nextConstraint) c->resolveReferences(meta);
+}
+
+// --- Animation setters.
+
+void Transformable::animatableSet(int parameter, float value) {
+  if (parameter == kVisibilityParameter) {
+    Space::animatableSet(parameter, value);
+    return;
+  }
+  if (parameter < 0 || parameter > 15) return;
+  m_matrix.m[parameter] = value;
+  markTransformChanged();
+}
+
+void Transformable::animatableSet(int, const Point3_float& value) {
+  m_matrix.m[12] = value.x;
+  m_matrix.m[13] = value.y;
+  m_matrix.m[14] = value.z;
+  markTransformChanged();
+}
+
+void Transformable::animatableSet(int, const Quaternion_float& q) {
+  const float x = q.x, y = q.y, z = q.z, w = q.w;
+  float* m = m_matrix.m;
+  m[0] = x * x + w * w - y * y - z * z;
+  m[1] = 2.0f * (w * z + x * y);
+  m[2] = 2.0f * (x * z - w * y);
+  m[4] = 2.0f * (x * y - w * z);
+  m[5] = y * y + w * w - x * x - z * z;
+  m[6] = 2.0f * (x * w + y * z);
+  m[8] = 2.0f * (w * y + x * z);
+  m[9] = 2.0f * (y * z - w * x);
+  m[10] = z * z + w * w - x * x - y * y;
+  markTransformChanged();
+}
+
+void Transformable::animatableSet(int, const Scale3_float& value) {
+  const float s[3] = {value.x, value.y, value.z};
+  for (int row = 0; row < 3; ++row) {
+    for (int i = 0; i < 3; ++i) m_matrix.m[4 * row + i] *= s[row];
+  }
+  markTransformChanged();
+}
+
+void Transformable::animatableSet(int, const Matrix_float& value) {
+  m_matrix = value;
+  markTransformChanged();
+}
+
+void Transformable::animatableSet_3x3(int, const Matrix_float& value) {
+  for (int row = 0; row < 3; ++row) {
+    for (int i = 0; i < 3; ++i) m_matrix.m[4 * row + i] = value.m[4 * row + i];
+  }
+  markTransformChanged();
+}
+
+void Transformable::animatableSet_3x4(int, const float* value) {
+  for (int row = 0; row < 4; ++row) {
+    for (int i = 0; i < 3; ++i) m_matrix.m[4 * row + i] = value[3 * row + i];
+  }
+  markTransformChanged();
+}
+
+void Transformable::setMatrix(const Matrix_float& matrix) {
+  m_matrix = matrix;
+  markTransformChanged();
+}
+
+void Transformable::setTranslation(const Tuple3_float& translation) {
+  m_matrix.setTranslation(translation);
+  markTransformChanged();
+}
+
+void Transformable::markTransformChanged() {
+  if ((m_dirty & kTransformChanged) != kTransformChanged) setDirty_(kTransformChanged);
 }
 
 }  // namespace Rv::Fp
+
+namespace Rv::ForceLink {
+bool sceneNodes = (Fp::Transformable::staticTypeInfo(), true);
+}  // namespace Rv::ForceLink

@@ -5,10 +5,10 @@
 #include "rv/Camera.h"
 
 #include "rv/MemoryInputStream.h"
+#include "rv/ModelMeta.h"
 #include "rv/TypeIds.h"
 #include "support/LoadErrors.h"
 #include "support/MathCompare.h"
-#include "support/ModelMetaStub.h"
 
 #include <gtest/gtest.h>
 
@@ -245,7 +245,8 @@ TEST(Camera, BoundsOfPointsAndSpheres) {
 
 TEST(Camera, RecordsFromModelFiles) {
   TypeInfo::update();
-  ModelMeta& meta = rvtest::unusedModelMeta();
+  tModelMeta<Tc> tables;
+  ModelMeta& meta = tables;
 
   std::string bytes;
   putU32(bytes, 0x1202);
@@ -279,7 +280,8 @@ TEST(Camera, RecordsFromModelFiles) {
   EXPECT_EQ(cloned->frustum().farDistance(), 80.0f);
   EXPECT_EQ(cloned->getWorldMatrix(), perspectiveCamera->getWorldMatrix());
 
-  // Truncated records, kinds that are never stored and constraints fail.
+  // Truncated records, kinds that are never stored and constraint kinds
+  // that do not exist fail.
   for (std::size_t cut : {std::size_t(4), std::size_t(40), std::size_t(4 + 29 + 64 + 4 + 8)}) {
     MemoryInputStream shorter(bytes.data(), s32(cut));
     EXPECT_EQ(rvtest::loadErrorOf(shorter, [&] { delete Space::tiCreate(shorter, meta); }).code(),
@@ -296,7 +298,7 @@ TEST(Camera, RecordsFromModelFiles) {
   putU32(constrained, 0x1001);
   constrained += nodeRecord(Matrix_float());
   constrained.resize(constrained.size() - 4);
-  putU32(constrained, 0xD001);
+  putU32(constrained, 0xD0FF);
   MemoryInputStream withConstraint(constrained.data(), s32(constrained.size()));
   EXPECT_EQ(rvtest::loadErrorOf(withConstraint, [&] { delete Space::tiCreate(withConstraint, meta); }).code(),
             SysError::CorruptData);
