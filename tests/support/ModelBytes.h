@@ -80,18 +80,24 @@ inline Bytes transformableRecord(const NodeFields& f) {
   return b.u32_(0);
 }
 
-// A subtree of plain transformables: the node, its children (each followed
-// by its state block), the terminating 0.
+// A subtree: the node (a plain transformable unless a record is given),
+// its children (each followed by its state block), the terminating 0.
 struct TreeNode {
   NodeFields fields;
   std::string state;  // the node's application state block
   std::vector<TreeNode> children;
   u32 typeId = 0x1001;
+  std::optional<std::string> record;  // replaces the transformable record
 };
 
 inline Bytes subtree(const TreeNode& node) {
   Bytes b;
-  b.u32_(node.typeId).raw(transformableRecord(node.fields));
+  b.u32_(node.typeId);
+  if (node.record) {
+    b.raw(*node.record);
+  } else {
+    b.raw(transformableRecord(node.fields));
+  }
   for (const TreeNode& child : node.children) {
     b.raw(subtree(child));
     b.u32_(u32(child.state.size())).raw(child.state);
@@ -107,11 +113,12 @@ inline Bytes testMaterialRecord(const std::optional<std::string>& name, u32 prio
 
 // A whole model file: header, reserved words, sphere, box, the sections
 // as given (count first), the root subtree (or the id 0) and the root's
-// state block.
+// state block (root.state, or rootState without a root).
 struct ModelFields {
   std::vector<Bytes> materials;   // each with its type id
   std::vector<Bytes> components;  // each with its type id
   std::optional<TreeNode> root;
+  std::string rootState;
   bool header = true;
 };
 
@@ -129,7 +136,7 @@ inline Bytes modelFile(const ModelFields& m) {
     b.raw(subtree(*m.root));
     b.u32_(u32(m.root->state.size())).raw(m.root->state);
   } else {
-    b.u32_(0).u32_(0);
+    b.u32_(0).u32_(u32(m.rootState.size())).raw(m.rootState);
   }
   return b;
 }
