@@ -6,6 +6,7 @@
 #include "rv/GraphicsContext.h"
 #include "rv/Light.h"
 #include "rv/Material.h"
+#include "rv/Model.h"
 #include "rv/Renderable.h"
 #include "rv/Space.h"
 #include "rv/UpdateableGraphicsResource.h"
@@ -46,6 +47,30 @@ bool sharesSetUp(Material& lead, Material& next) {
 
 Scene::Scene() = default;
 Scene::~Scene() = default;
+
+// --- Models.
+
+void Scene::add(Model& model) { addModelNodes(model, false, 0); }
+
+void Scene::add_userFlagContains(Model& model, unsigned mask) { addModelNodes(model, true, mask); }
+
+void Scene::addModelNodes(Model& model, bool restricted, unsigned mask) {
+  const DynamicArray<Space*>& spaces = model.spaces();
+  s32 withRenderable = 0;
+  for (Space* node : spaces) {
+    if (node && node->renderable() && (!restricted || (node->userFlags() & mask))) ++withRenderable;
+  }
+  reserveRenderables(withRenderable);
+  for (Space* node : spaces) {
+    if (node && (!restricted || (node->userFlags() & mask))) node->addTo(*this);
+  }
+}
+
+void Scene::remove(Model& model) {
+  for (Space* node : model.spaces()) {
+    if (node) node->removeFrom(*this);
+  }
+}
 
 // --- Listed nodes.
 

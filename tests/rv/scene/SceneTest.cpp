@@ -12,12 +12,15 @@
 #include "rv/Graphics.h"
 #include "rv/GraphicsContext.h"
 #include "rv/Light.h"
+#include "rv/MemoryInputStream.h"
+#include "rv/Model.h"
 #include "rv/Transformable.h"
 #include "rv/UpdateableGraphicsResource.h"
 #include "rv/UploadRepository.h"
 #include "support/AllocationCounter.h"
 #include "support/GlCallRecorder.h"
 #include "support/MaterialDoubles.h"
+#include "support/ModelBytes.h"
 #include "support/SceneDoubles.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +203,63 @@ TEST(SceneLists, CamerasLightsAndPerFrameResources) {
   scene.addUpdateable(skeleton);
   scene.addUpdateable(skeleton);
   EXPECT_EQ(scene.updateables().count(), 1);
+}
+
+TEST(SceneLists, ModelsEnterWithTheirRenderablesLightsAndCameras) {
+  TypeInfo::update();
+  using rvtest::Bytes;
+  auto leaf = [](const char* name, u32 userFlags) {
+    rvtest::TreeNode n;
+    n.fields.name = name;
+    n.fields.userFlags = userFlags;
+    return n;
+  };
+  rvtest::TreeNode sun = leaf("sun", 1);
+  sun.typeId = 0x1101;
+  Bytes light = rvtest::transformableRecord(sun.fields);
+  for (int i = 0; i < 13; ++i) light.u32_(0);
+  sun.record = light.str();
+  rvtest::TreeNode eye = leaf("eye", 2);
+  eye.typeId = 0x1202;
+  Bytes camera = rvtest::transformableRecord(eye.fields);
+  for (float f : {1.0f, 1.0f, 1.0f, 100.0f}) camera.f32_(f);
+  eye.record = camera.str();
+  rvtest::ModelFields fields;
+  fields.root = leaf("root", 0);
+  fields.root->children = {leaf("one", 1), leaf("two", 2), leaf("bare", 3), sun, eye};
+  const std::string bytes = rvtest::modelFile(fields).str();
+  MemoryInputStream stream(bytes.data(), s32(bytes.size()));
+  Model model;
+  model.loadWithHeader("m.rvm", stream, nullptr, nullptr);
+  ASSERT_EQ(model.spaces().count(), 6);
+  for (const char* name : {"one", "two"}) model.findSpaceByName(PureString(name))->setRenderable(new TestRenderable);
+
+  Scene scene;
+  Transformable other;
+  scene.addRenderable(other);
+  scene.add(model);
+  ASSERT_EQ(scene.renderables().count(), 3);
+  EXPECT_EQ(scene.renderables()[1], model.findSpaceByName("one"));
+  EXPECT_EQ(scene.renderables()[2], model.findSpaceByName("two"));
+  ASSERT_EQ(scene.lights().count(), 1);
+  EXPECT_EQ(scene.lights()[0], model.findSpaceByName("sun"));
+  ASSERT_EQ(scene.cameras().count(), 1);
+  EXPECT_EQ(scene.cameras()[0].camera, model.findSpaceByName("eye"));
+
+  scene.remove(model);
+  EXPECT_EQ(scene.renderables().count(), 3);
+  EXPECT_EQ(scene.renderables()[1], nullptr);
+  EXPECT_EQ(scene.renderables()[2], nullptr);
+  EXPECT_EQ(scene.lights().count(), 0);
+  EXPECT_EQ(scene.cameras().count(), 0);
+
+  // Restricted to user flags sharing a bit with 2: "two" fills the first
+  // hole, the camera enters, the light (flags 1) does not.
+  scene.add_userFlagContains(model, 2);
+  EXPECT_EQ(scene.renderables()[1], model.findSpaceByName("two"));
+  EXPECT_EQ(scene.renderables()[2], nullptr);
+  EXPECT_EQ(scene.lights().count(), 0);
+  EXPECT_EQ(scene.cameras().count(), 1);
 }
 
 TEST(SceneSortKeys, LayoutOfTheKeys) {
