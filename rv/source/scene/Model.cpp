@@ -3,6 +3,8 @@
 #include "SceneRead.h"
 #include "rv/AnimationInstance.h"
 #include "rv/BitmapRepository.h"
+#include "rv/Camera.h"
+#include "rv/Light.h"
 #include "rv/Log.h"
 #include "rv/Material.h"
 #include "rv/MaterialRepository.h"
@@ -26,7 +28,7 @@ namespace ForceLink {
 // registration).
 extern const bool* const modelKinds[];
 const bool* const modelKinds[] = {&sceneNodes, &transformableConstraints, &rawComponentCollection,
-                                  &shaderProgramCollection};
+                                  &shaderProgramCollection, &cameras, &lights};
 }  // namespace ForceLink
 
 using Fp::Space;
