@@ -1,5 +1,6 @@
 #include "support/GlCallRecorder.h"
 
+#include <cstdint>
 #include <cstring>
 #include <sstream>
 #include <type_traits>
@@ -74,6 +75,24 @@ void GL_APIENTRY bufferDataHook(GLenum target, GLsizeiptr size, const void* data
   recorder->real().bufferData(target, size, data, usage);
 }
 
+// Buffer offsets are passed as pointers; these record them as numbers.
+void GL_APIENTRY drawElementsHook(GLenum mode, GLsizei count, GLenum type, const void* offset) {
+  GlCallRecorder* recorder = GlCallRecorder::active();
+  if (!recorder) return Rv::glFunctions().drawElements(mode, count, type, offset);
+  recorder->record("drawElements",
+                   {double(mode), double(count), double(type), double(reinterpret_cast<std::uintptr_t>(offset))});
+  recorder->real().drawElements(mode, count, type, offset);
+}
+
+void GL_APIENTRY vertexAttribPointerHook(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
+                                         const void* offset) {
+  GlCallRecorder* recorder = GlCallRecorder::active();
+  if (!recorder) return Rv::glFunctions().vertexAttribPointer(index, size, type, normalized, stride, offset);
+  recorder->record("vertexAttribPointer", {double(index), double(size), double(type), double(normalized),
+                                           double(stride), double(reinterpret_cast<std::uintptr_t>(offset))});
+  recorder->real().vertexAttribPointer(index, size, type, normalized, stride, offset);
+}
+
 }  // namespace
 
 GlCallRecorder::GlCallRecorder(const Rv::GlFunctions& real) : m_real(real), m_table(), m_previous(g_active) {
@@ -87,6 +106,8 @@ GlCallRecorder::GlCallRecorder(const Rv::GlFunctions& real) : m_real(real), m_ta
   m_table.getString = &getStringHook;
   m_table.getIntegerv = &getIntegervHook;
   m_table.bufferData = &bufferDataHook;
+  m_table.drawElements = &drawElementsHook;
+  m_table.vertexAttribPointer = &vertexAttribPointerHook;
   g_active = this;
 }
 

@@ -20,7 +20,10 @@ namespace rvtest {
 
 struct GlCall {
   std::string name;           // the table's field name, e.g. "enable"
-  std::vector<double> args;   // numeric arguments in order; pointers as 0
+  // Numeric arguments in order; pointers as 0, except the buffer offsets
+  // of drawElements and vertexAttribPointer (their last argument), which
+  // are recorded as numbers.
+  std::vector<double> args;
 };
 
 class GlCallRecorder {

@@ -84,7 +84,7 @@ class MultiStreamStaticMeshSurface : public Fp::MeshSurface {
   u8 platform() const { return m_platform; }
 
  private:
-  void drawRanges(Graphics& graphics, const float* modelView) const;
+  void drawRanges(Graphics& graphics, const Matrix_float& modelView) const;
 
   SharedPointer<Material> m_material;
   SharedPointer<StaticGeometry> m_geometry;
@@ -112,11 +112,11 @@ class MultiStreamStaticMesh
   ~MultiStreamStaticMesh() override;
 
   // --- Renderable.
-  s32 nSurfaces() const override { return m_surfaces.count(); }
-  const Fp::RenderableSurface* surface(s32 i) const override { return m_surfaces[i]; }
-  Fp::RenderableSurface* surface(s32 i) override { return m_surfaces[i]; }
-  const MultiStreamStaticMeshSurface& staticSurface(s32 i) const { return *m_surfaces[i]; }
-  MultiStreamStaticMeshSurface& staticSurface(s32 i) { return *m_surfaces[i]; }
+  s32 nSurfaces() const override { return m_surfaces.items.count(); }
+  const Fp::RenderableSurface* surface(s32 i) const override { return m_surfaces.items[i]; }
+  Fp::RenderableSurface* surface(s32 i) override { return m_surfaces.items[i]; }
+  const MultiStreamStaticMeshSurface& staticSurface(s32 i) const { return *m_surfaces.items[i]; }
+  MultiStreamStaticMeshSurface& staticSurface(s32 i) { return *m_surfaces.items[i]; }
   // Destroys surface i; the others keep their order.
   void removeSurface(s32 i) override;
   // World space: the centre under the node's world matrix, the radius
@@ -154,8 +154,18 @@ class MultiStreamStaticMesh
  private:
   MultiStreamStaticMeshSurface& addSurface();
 
+  // Owns the surfaces, also while the constructor is still reading them
+  // (a failed read then frees those already made).
+  struct SurfaceList {
+    SurfaceList() = default;
+    SurfaceList(const SurfaceList&) = delete;
+    SurfaceList& operator=(const SurfaceList&) = delete;
+    ~SurfaceList() { items.deleteAll(); }
+    DynamicArray<MultiStreamStaticMeshSurface*> items;
+  };
+
   BoundingSphere_float m_boundingSphere;
-  DynamicArray<MultiStreamStaticMeshSurface*> m_surfaces;  // owned
+  SurfaceList m_surfaces;
 };
 
 }  // namespace Rv

@@ -7,6 +7,7 @@
 #include "rv/Light.h"
 #include "rv/Log.h"
 #include "rv/Material.h"
+#include "rv/Mesh.h"
 #include "rv/MaterialRepository.h"
 #include "rv/ModelComponent.h"
 #include "rv/ModelComponentCollection_ShaderProgram.h"
@@ -14,6 +15,7 @@
 #include "rv/Processable.h"
 #include "rv/Renderable.h"
 #include "rv/Space.h"
+#include "rv/SpecialNodes.h"
 #include "rv/Transformable.h"
 #include "rv/TransformableConstraint.h"
 #include "rv/UploadRepository.h"
@@ -28,7 +30,8 @@ namespace ForceLink {
 // registration).
 extern const bool* const modelKinds[];
 const bool* const modelKinds[] = {&sceneNodes, &transformableConstraints, &rawComponentCollection,
-                                  &shaderProgramCollection, &cameras, &lights};
+                                  &shaderProgramCollection, &cameras, &lights,
+                                  &meshes, &specialNodes};
 }  // namespace ForceLink
 
 using Fp::Space;

@@ -2,7 +2,6 @@
 
 #include "SceneRead.h"
 #include "rv/Camera.h"
-#include "rv/EffectMaterial.h"
 #include "rv/Frustum.h"
 #include "rv/Graphics.h"
 #include "rv/GraphicsContext.h"
@@ -10,6 +9,7 @@
 #include "rv/Intersection.h"
 #include "rv/MaterialRepository.h"
 #include "rv/ModelMeta.h"
+#include "rv/PassAttributes.h"
 #include "rv/Scene.h"
 #include "rv/Space.h"
 
@@ -24,16 +24,15 @@ namespace {
 // The attribute location a pass gives an element's usage; negative when
 // the pass has none.
 s32 attributeLocation(const PassParameters_* pass, const VertexElement& e) {
-  if (!pass) return -1;
   switch (e.usage) {
     case kUsageColor:
-      return pass->attributes[PassParameters::kColor];
+      return passAttributeLocation(pass, kPassColor);
     case kUsageTexCoord:
-      return e.usageIndex < 8 ? pass->attributes[PassParameters::kTex0 + e.usageIndex] : -1;
+      return e.usageIndex < 8 ? passAttributeLocation(pass, kPassTex0 + e.usageIndex) : -1;
     case kUsagePosition:
-      return pass->attributes[PassParameters::kPos];
+      return passAttributeLocation(pass, kPassPosition);
     default:
-      return pass->attributes[PassParameters::kNormal];
+      return passAttributeLocation(pass, kPassNormal);
   }
 }
 
@@ -251,20 +250,20 @@ MultiStreamStaticMesh::MultiStreamStaticMesh(InputStream& stream, ModelMeta& met
   for (u32 s = 0; s < n; ++s) addSurface().read(stream, meta);
 }
 
-MultiStreamStaticMesh::~MultiStreamStaticMesh() { m_surfaces.deleteAll(); }
+MultiStreamStaticMesh::~MultiStreamStaticMesh() = default;
 
 MultiStreamStaticMeshSurface& MultiStreamStaticMesh::addSurface() {
   // Listed first, so that the mesh frees it should its read fail.
-  MultiStreamStaticMeshSurface*& entry = m_surfaces.add();
+  MultiStreamStaticMeshSurface*& entry = m_surfaces.items.add();
   entry = nullptr;
   entry = new MultiStreamStaticMeshSurface();
   return *entry;
 }
 
 void MultiStreamStaticMesh::removeSurface(s32 i) {
-  if (i < 0 || i >= m_surfaces.count()) return;
-  delete m_surfaces[i];
-  m_surfaces.removeAt(i);
+  if (i < 0 || i >= m_surfaces.items.count()) return;
+  delete m_surfaces.items[i];
+  m_surfaces.items.removeAt(i);
 }
 
 void MultiStreamStaticMesh::getBoundingSphere(const Fp::Space& node, BoundingSphere_float& out) const {
@@ -290,7 +289,7 @@ float MultiStreamStaticMesh::intersectSegmentMin(const Fp::Space& node, const Po
   const Vector3_float d = inverse.transformVector(delta);
   float best = kNoIntersection;
   DynamicArray<Point3_float> triangles;
-  for (const MultiStreamStaticMeshSurface* surface : m_surfaces) {
+  for (const MultiStreamStaticMeshSurface* surface : m_surfaces.items) {
     triangles.removeAll();
     surface->getGeometry(triangles);
     for (s32 t = 0; t + 2 < triangles.count(); t += 3) {
@@ -317,7 +316,7 @@ Fp::Mesh* MultiStreamStaticMesh::clone(unsigned flags, const ModelMeta& source, 
   auto copy = std::make_unique<MultiStreamStaticMesh>();
   copy->m_boundingSphere = m_boundingSphere;
   const bool cloneMaterials = flags == 0xFFFFFFFFu;
-  for (const MultiStreamStaticMeshSurface* surface : m_surfaces) {
+  for (const MultiStreamStaticMeshSurface* surface : m_surfaces.items) {
     MultiStreamStaticMeshSurface& made = copy->addSurface();
     surface->cloneInto(cloneMaterials, false, made);
     if (cloneMaterials || !surface->material()) continue;
@@ -332,7 +331,7 @@ Fp::Mesh* MultiStreamStaticMesh::clone(unsigned flags, const ModelMeta& source, 
 Fp::Mesh* MultiStreamStaticMesh::clone(bool cloneMaterials, bool) const {
   auto copy = std::make_unique<MultiStreamStaticMesh>();
   copy->m_boundingSphere = m_boundingSphere;
-  for (const MultiStreamStaticMeshSurface* surface : m_surfaces) surface->cloneInto(cloneMaterials, false, copy->addSurface());
+  for (const MultiStreamStaticMeshSurface* surface : m_surfaces.items) surface->cloneInto(cloneMaterials, false, copy->addSurface());
   return copy.release();
 }
 
@@ -349,7 +348,7 @@ void MultiStreamStaticMesh::render(Graphics& graphics, const Matrix_float& world
   const int cull = graphics.m_frustum ? bound(*graphics.m_frustum, modelView) : 1;
   if (cull == 0) return;
   GraphicsContext& context = *graphics.m_context;
-  for (const MultiStreamStaticMeshSurface* surface : m_surfaces) {
+  for (const MultiStreamStaticMeshSurface* surface : m_surfaces.items) {
     const Material* material = surface->material();
     if (!material) continue;
     const s32 n = material->begin(context, s32(flags.passBase));
@@ -365,7 +364,7 @@ void MultiStreamStaticMesh::render(Graphics& graphics, const Matrix_float& world
 
 void MultiStreamStaticMesh::addTo(ModelMeta& meta) const {
   auto& tables = tModelMeta<Fp::Tc>::of(meta);
-  for (MultiStreamStaticMeshSurface* surface : m_surfaces) {
+  for (MultiStreamStaticMeshSurface* surface : m_surfaces.items) {
     tables.addRenderableSurface(*surface);
     if (Material* material = surface->material()) material->addTo(meta);
   }
@@ -378,7 +377,7 @@ bool MultiStreamStaticMesh::equals(const Fp::Mesh& other) const {
 
 void MultiStreamStaticMesh::calculateAabb(Aabb_float& box) const {
   box.setEmpty();
-  for (const MultiStreamStaticMeshSurface* surface : m_surfaces) surface->updateAabb(box);
+  for (const MultiStreamStaticMeshSurface* surface : m_surfaces.items) surface->updateAabb(box);
 }
 
 }  // namespace Rv

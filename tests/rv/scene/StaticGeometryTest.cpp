@@ -6,6 +6,7 @@
 #include "rv/StaticGeometry.h"
 #include "StaticMeshWriter.h"
 #include "support/ByteWriter.h"
+#include "support/StaticMeshBytes.h"
 #include "support/LoadErrors.h"
 
 #include <gtest/gtest.h>
@@ -20,50 +21,11 @@ namespace {
 
 using rvtest::ByteWriter;
 
-std::string compactElement(u32 offset, u32 format, u32 usageIndex) {
-  return ByteWriter().be16(offset).u8_(0).u8_(format).u8_(usageIndex).bytes;
-}
-
-std::string fullElement(u32 offset, u32 usage, u32 usageIndex, u32 type) {
-  return ByteWriter().be16(offset).u8_(usage).u8_(usageIndex).be32(type).le32(0xDEADBEEF).bytes;
-}
-
-struct StreamRecord {
-  u32 stride;
-  std::vector<std::string> elements;
-  std::string data;
-};
-
-struct NodeRecord {
-  u32 first, count, second;
-};
-
-// A geometry record; the numbers in the data are written by the caller.
-struct GeometryRecord {
-  u8 indexFormat = 1;
-  std::vector<StreamRecord> streams;
-  std::vector<NodeRecord> nodes;
-  std::vector<u32> indices;
-  bool bigEndian = false;  // of the index values
-
-  std::string bytes() const {
-    ByteWriter w;
-    w.u8_(indexFormat).be32(u32(streams.size()));
-    for (const StreamRecord& s : streams) {
-      w.be32(s.stride).be32(u32(s.elements.size()));
-      for (const std::string& e : s.elements) w.raw(e);
-      w.be32(u32(s.data.size()));
-    }
-    w.be32(u32(nodes.size()));
-    for (const NodeRecord& n : nodes) w.beF(0).beF(0).beF(0).beF(1).be32(n.first).be32(n.count).be32(n.second);
-    if (indexFormat != 0) {
-      w.be32(u32(indices.size()));
-      for (u32 i : indices) indexFormat == 1 ? w.w16(i, bigEndian) : w.w32(i, bigEndian);
-    }
-    for (const StreamRecord& s : streams) w.raw(s.data);
-    return w.bytes;
-  }
-};
+using rvtest::compactElement;
+using rvtest::fullElement;
+using rvtest::GeometryRecord;
+using rvtest::NodeRecord;
+using rvtest::StreamRecord;
 
 // Three vertices of three floats each, in the given order.
 std::string floatPositions(bool bigEndian) {
