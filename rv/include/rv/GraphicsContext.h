@@ -3,7 +3,7 @@
 // context. It makes the view (EAGLView) on the application window, learns
 // which optional extensions the context offers, caches the pipeline states
 // that materials switch often so that redundant calls are skipped, owns the
-// per-context texture manager and GLSL cache, and holds a shared index
+// per-context texture and material managers and GLSL cache, and holds a shared index
 // buffer for drawing quads. Off-screen frame buffers are made on it.
 //
 // Every OpenGL call of the context, and of code that draws through it, goes
@@ -16,6 +16,7 @@
 #include "rv/BitmapManager.h"
 #include "rv/DynamicArray.h"
 #include "rv/GlslManager.h"
+#include "rv/MaterialManager.h"
 #include "rv/PureString.h"
 #include "rv/SharedPointer.h"
 #include "rv/Types.h"
@@ -92,6 +93,7 @@ class GraphicsContext {
   const GlFunctions& gl() const { return *m_gl; }
   Display& display() const { return *m_display; }
   BitmapManager& bitmapManager() const { return *m_bitmapManager; }
+  MaterialManager& materialManager() { return m_materialManager; }
   GlslManager& glslManager() { return m_glslManager; }
   FrameBuffer* currentFrameBuffer() const { return m_currentFrameBuffer; }
   Platform::GlContext* window() const { return m_window; }
@@ -131,6 +133,7 @@ class GraphicsContext {
 
   Display* m_display;
   SharedPointer<BitmapManager> m_bitmapManager;
+  MaterialManager m_materialManager;
   FrameBuffer* m_currentFrameBuffer = nullptr;
   const GlFunctions* m_gl;
   GlslManager m_glslManager;

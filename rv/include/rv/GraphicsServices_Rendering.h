@@ -1,24 +1,31 @@
 #pragma once
 // Rv::GraphicsServices_Rendering: the rendering library's Rv::GraphicsServices
-// over Rv::bitmapRepository and the graphics contexts. A program with
+// over Rv::bitmapRepository, Rv::materialRepository and the graphics
+// contexts. A program with
 // rendering installs it at start-up:
 //
 //   Rv::graphicsServices = &Rv::graphicsServices_rendering;
-//
-// The texture registry holds only textures made in code so far, so loading
-// registered textures has nothing to do, and releasing unused entries is
-// left to their owners; there is no material registry yet.
 #include "rv/GraphicsServices.h"
 
 namespace Rv {
 
 class GraphicsServices_Rendering : public GraphicsServices {
  public:
+  // The texture registry's load pass (checkErrors: a texture that could not
+  // be loaded makes it answer false).
   bool loadTextures_(LoadEvents* events, bool checkErrors) override;
   GraphicsResource* texture(s32 index) override;
-  // The sum over the registry's textures.
+  // BitmapRepository::sizeInMainMemory.
   s32 texturesSizeInMainMemory() override;
   void updateBitmapManagers() override;
+  // BitmapRepository::cleanup and shutdown.
+  void cleanupBitmaps() override;
+  void shutdownBitmaps() override;
+  // The material registry: Rv::materialRepository's updateMaterialManagers,
+  // cleanup and shutdown.
+  void updateMaterialManagers() override;
+  void cleanupMaterials() override;
+  void shutdownMaterials() override;
   // GraphicsContext::unbind.
   void unbind(GraphicsContext& context) override;
 };

@@ -132,9 +132,9 @@ class TextureShader : public TypeInfoableDerived<0x6003, SimpleShader, TextureSh
   void animatableSet(int parameter, float value) override;
   using SimpleShader::animatableSet;
 
-  // The texture file name of the record. Registering it with the texture
-  // registry by name is left to the model loader (textureIndex stays -1
-  // until then).
+  // The texture file name of the record; a shader read from a record
+  // registers it, completed by the model's folder, with the texture
+  // registry (textureIndex; -1 for a shader made in code).
   String textureName;
   s32 textureIndex = -1;
   SharedPointer<Texture> texture;

@@ -12,7 +12,7 @@
 //
 // Rv::BitmapLoader is the registry of the three readers: each recognises
 // its format by the first bytes of a stream, and sloadTexture asks them in
-// order of priority (own format, TGA, DDS).
+// order of priority (own format, TGA, DDS), from a stream or a file.
 #include "rv/PixelFormat.h"
 #include "rv/PureString.h"
 #include "rv/Types.h"
@@ -83,6 +83,13 @@ class BitmapLoader {
   // The first loader that can load the stream loads it (a failed load is
   // not retried with later loaders); null when none accepts it.
   static Texture* sloadTexture(InputStream& stream, VMemoryAllocator_Raw* objectAllocator,
+                               VMemoryAllocator_Raw* pixelAllocator, const char** error = nullptr);
+  // The same for a file of the global file system: logs "Load texture: %n"
+  // and, on success, "Texture loaded: %n" (level info on "bitmap"), and
+  // names the texture after the file. Null when the file cannot be opened,
+  // no loader accepts it or the load fails; the stream is closed in every
+  // case.
+  static Texture* sloadTexture(const PureString& name, VMemoryAllocator_Raw* objectAllocator,
                                VMemoryAllocator_Raw* pixelAllocator, const char** error = nullptr);
 
   static BitmapLoader* first() { return m_loaders.head; }

@@ -1,5 +1,6 @@
 // The loader registry and the three loaders.
 #include "LoaderDetail.h"
+#include "rv/FileSystem.h"
 #include "rv/Log.h"
 #include "rv/PlaneTexture.h"
 #include "rv/TextureLoaders.h"
@@ -38,6 +39,30 @@ Texture* BitmapLoader::sloadTexture(InputStream& stream, VMemoryAllocator_Raw* o
   }
   setError(error, "no loader recognises the file");
   return nullptr;
+}
+
+Texture* BitmapLoader::sloadTexture(const PureString& name, VMemoryAllocator_Raw* objectAllocator,
+                                    VMemoryAllocator_Raw* pixelAllocator, const char** error) {
+  if (log_bitmap.isEnabled(logInfo)) log_bitmap.write(logInfo, "Load texture: %n", name);
+  InputStream* stream = fileSystem->eopen(name);
+  if (!stream) {
+    setError(error, "the file cannot be opened");
+    return nullptr;
+  }
+  // The readers guard their own reads; the probes read without failing.
+  // Should anything else fail on the stream, the load fails.
+  stream->setErrorHandler(&throwingErrorHandler);
+  Texture* texture = nullptr;
+  try {
+    texture = sloadTexture(*stream, objectAllocator, pixelAllocator, error);
+  } catch (const LoadError&) {
+    setError(error, kTruncated);
+  }
+  fileSystem->close(stream);
+  if (!texture) return nullptr;
+  if (log_bitmap.isEnabled(logInfo)) log_bitmap.write(logInfo, "Texture loaded: %n", name);
+  texture->m_name = String(name);
+  return texture;
 }
 
 bool BitmapLoader_Rv::canLoad(InputStream& stream) { return isRvtFile(stream); }

@@ -21,12 +21,13 @@ void setCapability(const GlFunctions& gl, GLenum capability, bool enabled) {
 
 bool GraphicsContext::hasExtension(const char* list, const PureString& token) { return hasGlExtension(list, token); }
 
-GraphicsContext::GraphicsContext(Display& display) : m_display(&display), m_gl(&glFunctions()), m_glslManager(*m_gl) {
+GraphicsContext::GraphicsContext(Display& display)
+    : m_display(&display), m_materialManager(*this), m_gl(&glFunctions()), m_glslManager(*m_gl) {
   construct(gWindow);
 }
 
 GraphicsContext::GraphicsContext(Display& display, Platform::GlContext& window, const GlFunctions& gl)
-    : m_display(&display), m_gl(&gl), m_glslManager(gl) {
+    : m_display(&display), m_materialManager(*this), m_gl(&gl), m_glslManager(gl) {
   construct(&window);
 }
 

@@ -2,25 +2,31 @@
 
 #include "rv/BitmapRepository.h"
 #include "rv/GraphicsContext.h"
+#include "rv/MaterialRepository.h"
 
 namespace Rv {
 
 GraphicsServices_Rendering graphicsServices_rendering;
 
-bool GraphicsServices_Rendering::loadTextures_(LoadEvents*, bool) { return true; }
+bool GraphicsServices_Rendering::loadTextures_(LoadEvents* events, bool checkErrors) {
+  return bitmapRepository.loadTextures_(events, checkErrors);
+}
 
 GraphicsResource* GraphicsServices_Rendering::texture(s32 index) { return bitmapRepository.texture(index); }
 
-s32 GraphicsServices_Rendering::texturesSizeInMainMemory() {
-  s64 total = 0;
-  const s32 n = bitmapRepository.nTextures();
-  for (s32 i = 0; i < n; ++i) {
-    if (const Texture* t = bitmapRepository.texture(i)) total += t->sizeInMainMemory();
-  }
-  return total > 0x7FFFFFFF ? 0x7FFFFFFF : s32(total);
-}
+s32 GraphicsServices_Rendering::texturesSizeInMainMemory() { return bitmapRepository.sizeInMainMemory(); }
 
 void GraphicsServices_Rendering::updateBitmapManagers() { bitmapRepository.updateBitmapManagers(); }
+
+void GraphicsServices_Rendering::cleanupBitmaps() { bitmapRepository.cleanup(); }
+
+void GraphicsServices_Rendering::shutdownBitmaps() { bitmapRepository.shutdown(); }
+
+void GraphicsServices_Rendering::updateMaterialManagers() { materialRepository.updateMaterialManagers(); }
+
+void GraphicsServices_Rendering::cleanupMaterials() { materialRepository.cleanup(); }
+
+void GraphicsServices_Rendering::shutdownMaterials() { materialRepository.shutdown(); }
 
 void GraphicsServices_Rendering::unbind(GraphicsContext& context) { context.unbind(); }
 

@@ -2,6 +2,7 @@
 
 #include "rv/BitmapRepository.h"
 #include "rv/Graphics.h"
+#include "rv/ModelMeta.h"
 
 #include <cmath>
 #include <memory>
@@ -50,11 +51,14 @@ Shader* SolidShader_creator::create(InputStream& stream, ModelMeta&) {
   return shader.release();
 }
 
-Shader* TextureShader_creator::create(InputStream& stream, ModelMeta&) {
+Shader* TextureShader_creator::create(InputStream& stream, ModelMeta& meta) {
   auto shader = std::make_unique<TextureShader>();
   shader->load_(stream);
   stream.fread_1l(shader->textureName);
   stream.fread_le_u32();  // not used
+  // Registered once the whole record is read, so that a short record
+  // leaves no name behind.
+  shader->textureIndex = bitmapRepository.addTexture(meta.fullPath(shader->textureName), false);
   return shader.release();
 }
 

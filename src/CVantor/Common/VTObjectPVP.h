@@ -37,6 +37,10 @@ class VTObjectPVP : public VTPropertyValueProvider<C*> {
   VTObjectPVP() : VTPropertyValueProvider<C*>(nullptr, nullptr) {}
 
   bool IsObject() const override { return true; }
+  VTTarget* GetObjectValue(const void* value) const override {
+    C* const object = value ? *static_cast<C* const*>(value) : nullptr;
+    return object ? AsTarget(object) : nullptr;
+  }
 
   VTStr ToStringInternal(VTEngine*, C* const& value) override { return AsTarget(value)->GetName(); }
 

@@ -38,6 +38,7 @@
 
 class VTEngine;
 class VTStreamReader;
+class VTTarget;
 class DataBufferIOHandler;
 
 class VTPropertyValueProviderBase {
@@ -49,6 +50,9 @@ class VTPropertyValueProviderBase {
 
   // True only for providers of references to other engine objects.
   virtual bool IsObject() const { return false; }
+  // For those: the object a value refers to (null for none); null for
+  // every other provider.
+  virtual VTTarget* GetObjectValue(const void*) const { return nullptr; }
   virtual const void* GetDefaultValue() const = 0;
   virtual const void* GetInvalidValue() const = 0;
   // The editor description of the type (the argument is not used).

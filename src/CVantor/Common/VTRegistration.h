@@ -41,17 +41,21 @@
 //   2 (saved) or 3 (saved run-time state). The accessors' value type must
 //   be the provider's (checked when compiling). VT_PROPERTIES(Name, Count,
 //   ...) registers Name0 .. Name<Count-1>, all sharing the line's provider;
-//   the accessors take the member number first. A provider class with a
+//   the accessors take the member number first. VT_PROPERTIES_FROM(Name,
+//   First, Count, ...) numbers them from First (Pause1 .. Pause16: the
+//   accessors get 1 to 16, the group indices are 0 to 15). A provider class with a
 //   comma in its name needs an alias (using LampsPVP = VTArrayPVP<...>).
 // - r.Property(name, &Self::GetX, &Self::SetX, VT_PROVIDER(P), flags[,
 //   default]) is the same with any name and accessors; both forms return a
 //   range whose Versions(from, to) sets the save versions of the property.
 // - r.Slot / r.Slots take the handler and the delivered value's type name
-//   ("VTVoid" is stored as "void"); r.Signal / r.Signals the value type.
+//   ("VTVoid" is stored as "void"); r.Signal / r.Signals the value type
+//   (r.SignalsFrom(1, "Signal", 32, type) for Signal1 .. Signal32).
 // - Class settings: r.Abstract() (a base-only class: no factory),
 //   r.NoTypeIndex(), r.Versions(from, to), r.SetMultiSizes(2, 4, 8)
-//   (the first is the default variant size), r.GroupProperties(lead,
-//   follower), r.Implements<I>(name).
+//   (the first is the default variant size), r.SetMaxSize(16) (larger
+//   sizes are cut down to it), r.GroupProperties(lead, follower),
+//   r.Implements<I>(name).
 // - r is the VTRegistrar<Class> of the block and Self the class itself.
 //
 // The registration runs on the first GetDescStatic of the class or at the
@@ -127,14 +131,23 @@ class VTRegistrar {
   template <class G, class S, class P, class... D>
   VTPropertyRange Properties(const char* stem, s32 count, G getter, S setter, P& provider, s32 flags,
                              const D&... defaultValue) {
+    return PropertiesFrom(0, stem, count, getter, setter, provider, flags, defaultValue...);
+  }
+
+  // Numbered from firstNumber: names stem<firstNumber> ..., the accessors
+  // called with that number, group indices from 0.
+  template <class G, class S, class P, class... D>
+  VTPropertyRange PropertiesFrom(s32 firstNumber, const char* stem, s32 count, G getter, S setter, P& provider,
+                                 s32 flags, const D&... defaultValue) {
     CheckAccessors<G, S, P, true>();
     static_assert(sizeof...(D) <= 1, "one default value at most");
     (provider.SetDefaultValue(defaultValue), ...);
     const s32 first = m_desc.properties.count();
     for (s32 i = 0; i < count; ++i) {
-      const u16 member = static_cast<u16>(i);
-      AddProperty(VTStr::Ref(stem), MemberName(stem, i), i, VTSetter::Make<Self, S, typename P::ValueType>(setter, member),
-                  VTGetter::Make<Self>(getter, member), provider, flags);
+      const u16 member = static_cast<u16>(firstNumber + i);
+      AddProperty(VTStr::Ref(stem), MemberName(stem, firstNumber + i), i,
+                  VTSetter::Make<Self, S, typename P::ValueType>(setter, member), VTGetter::Make<Self>(getter, member),
+                  provider, flags);
     }
     return VTPropertyRange{&m_desc, first, count};
   }
@@ -155,8 +168,11 @@ class VTRegistrar {
     AddSignal(VTStr::Ref(name), VTStr::Ref(name), -1, valueType);
   }
 
-  void Signals(const char* stem, s32 count, const char* valueType) {
-    for (s32 i = 0; i < count; ++i) AddSignal(VTStr::Ref(stem), MemberName(stem, i), i, valueType);
+  void Signals(const char* stem, s32 count, const char* valueType) { SignalsFrom(0, stem, count, valueType); }
+
+  // Named stem<firstNumber> ..., group indices from 0.
+  void SignalsFrom(s32 firstNumber, const char* stem, s32 count, const char* valueType) {
+    for (s32 i = 0; i < count; ++i) AddSignal(VTStr::Ref(stem), MemberName(stem, firstNumber + i), i, valueType);
   }
 
   // The class implements run-time interface I under that name.
@@ -172,6 +188,8 @@ class VTRegistrar {
     m_desc.SetMultiSizes(sizes...);
   }
   void GroupProperties(const char* lead, const char* follower) { m_desc.GroupProperties(lead, follower); }
+  // Larger variant sizes are cut down to this one (VTTargetDesc).
+  void SetMaxSize(s32 size) { m_desc.maxVariantSize = size; }
   // A base-only class: abstract, no factory.
   void Abstract() {
     m_desc.isAbstract = true;
@@ -282,6 +300,10 @@ VTTargetDesc* VTDescStatic() {
 #define VT_PROPERTIES(Name, Count, Provider, Flags, ...)                                                  \
   r.Properties(#Name, Count, &Self::Get##Name, &Self::Set##Name, VT_PROVIDER(Provider), Flags __VA_OPT__(, ) \
                    __VA_ARGS__)
+
+#define VT_PROPERTIES_FROM(Name, First, Count, Provider, Flags, ...)                                   \
+  r.PropertiesFrom(First, #Name, Count, &Self::Get##Name, &Self::Set##Name, VT_PROVIDER(Provider), \
+                   Flags __VA_OPT__(, ) __VA_ARGS__)
 
 // In the class body: the registration's declarations (leaves the access
 // public).

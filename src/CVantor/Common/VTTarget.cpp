@@ -55,6 +55,7 @@ void VTTarget::Setup(VTEngine* engine, VTTargetDesc* desc, s32 variantSize, cons
   m_engine = engine;
   m_desc = desc;
   m_name = name;
+  if (variantSize > desc->maxVariantSize) variantSize = desc->maxVariantSize;
   m_variantSize = static_cast<u16>(variantSize);
   m_signalCount = desc->signals.count();
   m_connectors = nullptr;

@@ -128,7 +128,8 @@ class VTTarget {
   // post-initialization steps. Returns the object.
   static VTTarget* InitTarget(VTEngine* engine, VTTarget* object, VTTargetDesc* desc, s32 variantSize,
                               const VTStr& name, bool initialize);
-  // Stores engine, descriptor, a copy of the name and the variant size,
+  // Stores engine, descriptor, a copy of the name and the variant size (cut
+  // down to the class's maxVariantSize),
   // carves the connector table (every signal unconnected) and sets every
   // property to its provider's default, in property order.
   void Setup(VTEngine* engine, VTTargetDesc* desc, s32 variantSize, const VTStr& name);

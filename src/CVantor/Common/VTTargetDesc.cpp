@@ -18,6 +18,7 @@ void VTTargetDesc::CopyFrom(const VTTargetDesc& base) {
   noTypeIndex = base.noTypeIndex;
   factory = base.factory;
   allowedSizes = base.allowedSizes;
+  maxVariantSize = base.maxVariantSize;
   ancestry = base.ancestry;
   slots = base.slots;
   signals = base.signals;

@@ -109,6 +109,10 @@ class VTTargetDesc {
   bool noTypeIndex = false;
   // The variant sizes the class accepts; the first is the default.
   Rv::DynamicArray<s32> allowedSizes;
+  // The largest variant size an object of the class gets: a larger size in
+  // a class name is cut down to it when the object is set up (classes with
+  // a fixed number of numbered slots).
+  s32 maxVariantSize = 0xFFFF;
   // From the topmost registered base down to the class itself.
   Rv::DynamicArray<VTTargetDesc*> ancestry;
   Rv::DynamicArray<VTSlotDesc> slots;

@@ -59,6 +59,8 @@ class VTTypeInitializer {
   void SetOldIndices(u32 version);
 
   s32 GetCount() const { return m_count; }
+  // Registration function i (i below the count).
+  Registration GetRegistration(s32 i) const { return m_registrations[i]; }
 
  private:
   Registration m_registrations[kCapacity] = {};

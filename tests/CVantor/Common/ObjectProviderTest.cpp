@@ -4,10 +4,8 @@
 #include "VTArrayPVP.h"
 #include "VTEngine.h"
 #include "VTEnumPVP.h"
-#include "VTFCStackEntryPVP.h"
 #include "VTObjectPVP.h"
 #include "VTStreamReader.h"
-#include "support/FunctionCallStubs.h"
 
 #include "rv/MemoryInputStream.h"
 
@@ -246,55 +244,3 @@ TEST(ObjectProviders, Arrays) {
   EXPECT_EQ(targets.Compare(array({}), *static_cast<const Rv::DynamicArray<VTTarget*>*>(targets.GetDefaultValue())), 0);
 }
 
-TEST(ObjectProviders, PendingCalls) {
-  VTEngine engine(8);
-  VTTarget* caller = engine.AddObject("FunctionCaller", VTStr::Ref("X"), VTStr::Ref("X"), false);
-  VTTarget* other = engine.AddObject("FunctionCaller", VTStr::Ref("Y"), VTStr::Ref("Y"), false);
-  ASSERT_NE(caller, nullptr);
-  VTFCStackEntryPVP<VTVoid, VTVoidPVP> voids;
-  VTFCStackEntryPVP<s64, VTInt64PVP> numbers;
-  VTFCStackEntryPVP<VTUcs2, VTUcs2PVP> texts;
-  EXPECT_EQ(text(voids.GetSignature()), "FCStackEntry");
-  EXPECT_EQ(text(voids.GetDefinition(0)), "FCStackEntry");
-
-  FCStackEntry<VTVoid> call;
-  call.caller = static_cast<FunctionCallerBase*>(caller);
-  EXPECT_EQ(text(voids.ToString(&engine, call)), "X calls(None)");
-  EXPECT_EQ(saved(voids, call), (std::vector<u8>{0, 0}));
-  FCStackEntry<s64> numbered;
-  numbered.caller = static_cast<FunctionCallerBase*>(other);
-  numbered.argument = 3;
-  EXPECT_EQ(text(numbers.ToString(&engine, numbered)), "Y calls(3)");
-  EXPECT_EQ(text(numbers.ToString(&engine, FCStackEntry<s64>())), "None calls(0)");
-  EXPECT_EQ(saved(numbers, numbered), (std::vector<u8>{1, 0, 3, 0, 0, 0, 0, 0, 0, 0}));
-
-  FCStackEntry<s64> back;
-  load(numbers, &engine, saved(numbers, numbered), back);
-  EXPECT_EQ(back.caller, numbered.caller);
-  EXPECT_EQ(back.argument, 3);
-  FCStackEntry<VTUcs2> textCall;
-  textCall.argument.Set("hi");
-  FCStackEntry<VTUcs2> textBack;
-  load(texts, &engine, saved(texts, textCall), textBack);
-  EXPECT_EQ(textBack.caller, nullptr);
-  EXPECT_EQ(textBack.argument.compare(textCall.argument), 0);
-
-  // Only the caller counts.
-  FCStackEntry<s64> sameCaller = numbered;
-  sameCaller.argument = 99;
-  EXPECT_EQ(numbers.Compare(numbered, sameCaller), 0);
-  EXPECT_NE(numbers.Compare(numbered, FCStackEntry<s64>()), 0);
-
-  // No text form.
-  const FCStackEntry<s64> parsed = numbers.ParseValue(&engine, "Y calls(3)");
-  EXPECT_EQ(parsed.caller, nullptr);
-  EXPECT_TRUE(numbers.HasParseFailed());
-
-  // A queue of pending calls.
-  VTArrayPVP<FCStackEntry<s64>, VTFCStackEntryPVP<s64, VTInt64PVP>> queue;
-  Rv::DynamicArray<FCStackEntry<s64>> entries;
-  entries.add(numbered);
-  entries.add(FCStackEntry<s64>());
-  EXPECT_EQ(text(queue.ToString(&engine, entries)), "{Y calls(3), None calls(0)}");
-  EXPECT_EQ(saved(queue, entries).size(), 2u + 2u * 10u);
-}

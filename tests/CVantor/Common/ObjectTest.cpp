@@ -62,9 +62,9 @@ TEST(EngineObjects, FindTypeTriesTheNameThenGenericThenBase) {
     s32 size;
   };
   const Case cases[] = {
-      {"PauserX", "PauserX", 2},  // the class's default size
-      {"PauserX4", "PauserX", 4},
-      {"PauserX7", "PauserX", 7},  // sizes outside the list are taken as given
+      {"BlockerX", "BlockerX", 2},  // the class's default size
+      {"BlockerX4", "BlockerX", 4},
+      {"BlockerX7", "BlockerX", 7},  // sizes outside the list are taken as given
       {"LampHandlerX4", "LampHandlerX4", 4},  // registered under the full name
       {"LampHandlerX8", "LampHandlerX", 8},
       {"MechanicsBaseX16", "MechanicsBaseX", 16},

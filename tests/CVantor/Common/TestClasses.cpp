@@ -50,7 +50,7 @@ VT_REGISTER(TestOrphan, "Orphan") {
 
 VT_REGISTER(TestPooledTimer, "PooledTimer") { VT_PROPERTY(Count, VTIntPVP, 3, 4); }
 
-VT_REGISTER(TestPauser, "PauserX") { r.SetMultiSizes(2, 4); }
+VT_REGISTER(TestBlocker, "BlockerX") { r.SetMultiSizes(2, 4); }
 VT_REGISTER(TestLampHandler, "LampHandlerX") {}
 VT_REGISTER(TestLampHandler4, "LampHandlerX4") {}
 VT_REGISTER(TestMechanics, "MechanicsBaseX") {}

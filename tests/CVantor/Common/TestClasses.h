@@ -139,7 +139,7 @@ class TestPooledTimer : public VTTarget, public PooledObject<TestPooledTimer> {
   class Class : public VTTarget {        \
     VT_TARGET(Class, VTTarget)           \
   };
-ENGINETEST_NAMED_CLASS(TestPauser)         // "PauserX", sizes 2, 4
+ENGINETEST_NAMED_CLASS(TestBlocker)        // "BlockerX", sizes 2, 4
 ENGINETEST_NAMED_CLASS(TestLampHandler)    // "LampHandlerX"
 ENGINETEST_NAMED_CLASS(TestLampHandler4)   // "LampHandlerX4"
 ENGINETEST_NAMED_CLASS(TestMechanics)      // "MechanicsBaseX"

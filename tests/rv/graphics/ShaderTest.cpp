@@ -10,9 +10,9 @@
 #include "rv/GlFunctions.h"
 #include "rv/Graphics.h"
 #include "rv/MemoryInputStream.h"
+#include "rv/ModelMeta.h"
 #include "rv/PlaneTexture.h"
 #include "support/LoadErrors.h"
-#include "support/ModelMetaStub.h"
 
 #include <gtest/gtest.h>
 
@@ -46,16 +46,17 @@ std::string shaderRecord(u32 type, u32 mode, u32 culling, u32 color1) {
   return out;
 }
 
-std::unique_ptr<Rv::Shader> load(const std::string& bytes) {
+std::unique_ptr<Rv::Shader> load(const std::string& bytes, Rv::ModelMeta& meta) {
   Rv::TypeInfo::update();
   Rv::MemoryInputStream stream(bytes.data(), s32(bytes.size()));
-  return std::unique_ptr<Rv::Shader>(Rv::Shader::tiCreate(stream, rvtest::unusedModelMeta()));
+  return std::unique_ptr<Rv::Shader>(Rv::Shader::tiCreate(stream, meta));
 }
 
 }  // namespace
 
 TEST(Shader, RecordsAndNeededComponents) {
-  std::unique_ptr<Rv::Shader> solid = load(shaderRecord(0x6002, 2, 1, 0x800000FF));
+  Rv::ModelMeta meta{Rv::PureString("models/")};
+  std::unique_ptr<Rv::Shader> solid = load(shaderRecord(0x6002, 2, 1, 0x800000FF), meta);
   auto* s = dynamic_cast<SolidShader*>(solid.get());
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->mode, 2u);
@@ -71,13 +72,18 @@ TEST(Shader, RecordsAndNeededComponents) {
   textured += char(7);
   textured += "env.rvt";
   putU32(textured, 0xDEAD);
-  std::unique_ptr<Rv::Shader> shader = load(textured);
+  std::unique_ptr<Rv::Shader> shader = load(textured, meta);
   auto* t = dynamic_cast<TextureShader*>(shader.get());
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(std::string(t->textureName.data(), 7), "env.rvt");
   EXPECT_EQ(t->neededComponents(), 6u);
+  // The name is registered with the texture registry under the model's
+  // folder, once per name.
+  ASSERT_GE(t->textureIndex, 1);
+  EXPECT_EQ(Rv::bitmapRepository.findTexture("models/env.rvt"), t->textureIndex);
+  EXPECT_EQ(load(textured, meta)->neededComponents(), 6u);
+  EXPECT_EQ(Rv::bitmapRepository.findTexture("models/env.rvt"), t->textureIndex);
 
-  Rv::ModelMeta& meta = rvtest::unusedModelMeta();
   for (size_t cut : {size_t(10), size_t(36), textured.size() - 1}) {
     Rv::MemoryInputStream shorter(textured.data(), s32(cut));
     EXPECT_EQ(rvtest::loadErrorOf(shorter, [&] { delete Rv::Shader::tiCreate(shorter, meta); }).code(),
@@ -87,6 +93,14 @@ TEST(Shader, RecordsAndNeededComponents) {
   Rv::MemoryInputStream root(abstract.data(), s32(abstract.size()));
   EXPECT_EQ(rvtest::loadErrorOf(root, [&] { delete Rv::Shader::tiCreate(root, meta); }).code(),
             Rv::SysError::CorruptData);
+  // A record that ends before its last word registers nothing.
+  std::string cut = shaderRecord(0x6003, 1, 0, 0);
+  cut += char(7);
+  cut += "cut.rvt";
+  Rv::MemoryInputStream cutStream(cut.data(), s32(cut.size()));
+  EXPECT_EQ(rvtest::loadErrorOf(cutStream, [&] { delete Rv::Shader::tiCreate(cutStream, meta); }).code(),
+            Rv::SysError::EndOfData);
+  EXPECT_EQ(Rv::bitmapRepository.findTexture("models/cut.rvt"), -1);
 }
 
 TEST(Shader, EqualityByMode) {

@@ -1,0 +1,52 @@
+#pragma once
+// Rv::ModelMeta: the tables of one model load (or of one collection pass
+// over a loaded model), through whose positions the records of a model file
+// refer to each other: texture-registry indices, materials (shared
+// references), animatables, and the folder of the model file, which
+// completes relative file names. Every add treats its table as a set: it
+// answers the position of an entry already listed, else appends it.
+#include "rv/DynamicArray.h"
+#include "rv/Material.h"
+#include "rv/PureString.h"
+#include "rv/SharedPointer.h"
+#include "rv/String.h"
+#include "rv/Types.h"
+
+namespace Rv {
+
+class Animatable;
+class InputStream;
+
+class ModelMeta {
+ public:
+  ModelMeta() = default;
+  explicit ModelMeta(const PureString& directory) : directory(directory) {}
+  ModelMeta(const ModelMeta&) = delete;
+  ModelMeta& operator=(const ModelMeta&) = delete;
+
+  s32 add(Material& material);
+  s32 addTexture(s32 registryIndex);
+  s32 addAnimatable(Animatable& animatable);
+  // The position of a listed material, -1 when it is not listed.
+  s32 index(const Material& material) const;
+
+  // The directory followed by the name, when the directory is not empty,
+  // the name is empty or does not begin with '/', and it holds no '|';
+  // otherwise the name itself.
+  String fullPath(const PureString& name) const;
+
+  // The materials section of a model file: a u32 count, then that many
+  // material records (Rv::Material). Each is appended to `materials` (a
+  // record with type id 0 leaves its slot empty) and registered with
+  // Rv::materialRepository (add(material, false)). A record of an unknown
+  // or abstract kind, or one that ends early, goes to the stream's error
+  // handler; the materials read before it stay listed and registered.
+  void load_(InputStream& stream);
+
+  DynamicArray<s32> textures;
+  DynamicArray<SharedPointer<Material>> materials;
+  DynamicArray<Animatable*> animatables;
+  String directory;
+};
+
+}  // namespace Rv

@@ -1,0 +1,109 @@
+#pragma once
+// Game-mode rule lists: up to 32 numbered rules, each a game mode and a
+// test of its state. An input runs the rules in order: a rule whose owner
+// is set and whose test holds raises its signal (Signal<k>) with the input
+// value; a rule of an odd mode ends the list there, an even one goes on. If
+// no rule matched, "Else" is raised. A list of size 0 raises "Else" for
+// every input; a rule without an owner is skipped, and one whose mode is
+// not in the list (a skeleton label the list does not know gives the
+// invalid value) never matches.
+//
+// "GameModeMultiSwitch<T><n>" has n rules (at most 32: larger sizes in a
+// class name are cut down to 32), T = VOID, BOOL, INT, FLOAT or STRING.
+#include "VTEnumPVP.h"
+#include "VTRegistration.h"
+#include "VTResourceOwner.h"
+#include "VTStr.h"
+#include "VTTarget.h"
+#include "VTUcs2.h"
+#include "VTVoid.h"
+
+#include "rv/Types.h"
+
+#include <type_traits>
+
+// The rule modes; the labels are the skeleton's names for them.
+//   0 RUN_next            IsRunning                   go on
+//   1 RUN_stop            IsRunning                   stop
+//   2 NOT_run_next        not IsRunning               go on
+//   3 NOT_run_stop        not IsRunning               stop
+//   4 PAUSED_next         IsPausedAndActivated        go on
+//   5 PAUSED_stop         IsPausedAndActivated        stop
+//   6 NOT_PAUSED_next     not IsPausedAndActivated    go on
+//   7 NOT_PAUSED_stop     not IsPausedAndActivated    stop
+//   8 ACTIVAED_next       IsActivated                 go on
+//   9 ACTIVAED_stop       IsActivated                 stop
+//  10 NOT_ACTIVATED_next  not IsActivated             go on
+//  11 NOT_ACTIVATED_stop  not IsActivated             stop
+class GameModeMultiSwitchModeList {
+ public:
+  using ValueType = int;
+  static constexpr u32 N = 12;
+  static VTStr GetLabel(unsigned int i);
+  static int GetValue(unsigned int i) { return static_cast<int>(i); }
+  // The test of the mode on the owner; false for a mode outside 0 to 11.
+  static bool GetControlRun(s32 mode, VTResourceOwnerBase* owner);
+};
+using GameModeMultiSwitchModePVP = VTEnumPVP<GameModeMultiSwitchModeList, int>;
+
+// "GameModeMultiSwitchBase": the rules.
+class GameModeMultiSwitchBase : public VTTarget {
+  VT_TARGET(GameModeMultiSwitchBase, VTTarget)
+  static constexpr s32 kMaxRules = 32;
+
+  // Rules 1 to 32.
+  VTResourceOwnerBase** GetresourceOwner_(int k) { return &m_owners[k - 1]; }
+  void SetresourceOwner_(int k, VTResourceOwnerBase* const& value) { m_owners[k - 1] = value; }
+  int* Getmode_(int k) { return &m_modes[k - 1]; }
+  void Setmode_(int k, const int& value) { m_modes[k - 1] = value; }
+
+  // Signal<index + 1> and "Else" with the value; nothing here.
+  virtual void CallSignal(unsigned int, const void*) {}
+  virtual void CallElse(const void*) {}
+
+  // Runs the rules for one input.
+  void ProcessInput(const void* value);
+
+ private:
+  VTResourceOwnerBase* m_owners[kMaxRules] = {};
+  s32 m_modes[kMaxRules] = {};
+};
+
+// The variant of value type V (VTVoid for VOID): slot "input", signals
+// Signal1 .. Signal32 and "Else".
+template <class V>
+class GameModeMultiSwitchOf : public GameModeMultiSwitchBase {
+ public:
+  enum : u32 { kSignal1 = 0, kSignalElse = kMaxRules };
+
+  void CallSignal(unsigned int index, const void* value) override {
+    if (index < static_cast<unsigned int>(kMaxRules)) RaiseSignal(kSignal1 + index, value);
+  }
+  void CallElse(const void* value) override { RaiseSignal(kSignalElse, value); }
+
+  // The value's address is passed on without being read.
+  void Oninput(const V* value) {
+    if constexpr (std::is_same_v<V, VTVoid>) {
+      const VTVoid none;
+      ProcessInput(&none);
+    } else {
+      ProcessInput(value);
+    }
+  }
+};
+
+class GameModeMultiSwitchVOID : public GameModeMultiSwitchOf<VTVoid> {
+  VT_TARGET(GameModeMultiSwitchVOID, GameModeMultiSwitchBase)
+};
+class GameModeMultiSwitchBOOL : public GameModeMultiSwitchOf<bool> {
+  VT_TARGET(GameModeMultiSwitchBOOL, GameModeMultiSwitchBase)
+};
+class GameModeMultiSwitchINT : public GameModeMultiSwitchOf<s64> {
+  VT_TARGET(GameModeMultiSwitchINT, GameModeMultiSwitchBase)
+};
+class GameModeMultiSwitchFLOAT : public GameModeMultiSwitchOf<f32> {
+  VT_TARGET(GameModeMultiSwitchFLOAT, GameModeMultiSwitchBase)
+};
+class GameModeMultiSwitchSTRING : public GameModeMultiSwitchOf<VTUcs2> {
+  VT_TARGET(GameModeMultiSwitchSTRING, GameModeMultiSwitchBase)
+};

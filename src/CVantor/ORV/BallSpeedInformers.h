@@ -1,0 +1,39 @@
+#pragma once
+// Ball speed informers: each answers a ball number at once with a signal.
+// - BallInformator ("BallInformator"): "getSpeed" n emits "ballSpeed" with
+//   the length of ball n's velocity.
+// - DirectionalSpeed ("DirectionalSpeed"): "getSpeed" n emits "speed" with
+//   ball n's velocity dotted with the node's world x axis, not normalised
+//   (a scaled node scales the answer).
+// A ball number that names no ball, or a missing node, answers nothing.
+#include "VTRegistration.h"
+#include "VTStr.h"
+#include "VTTarget.h"
+
+#include "PhysicsSceneNode.h"
+
+#include "rv/Types.h"
+
+class BallInformator : public VTTarget {
+  VT_TARGET(BallInformator, VTTarget)
+
+  enum Signal : u32 { kBallSpeed = 0 };
+
+  void OngetSpeed(const s64& ball);
+};
+
+class DirectionalSpeed : public VTTarget {
+  VT_TARGET(DirectionalSpeed, VTTarget)
+
+  enum Signal : u32 { kSpeed = 0 };
+
+  VTStr* Getgeometry() { return &m_geometry; }
+  void Setgeometry(const VTStr& v) { m_geometry = v; }
+
+  void PostInitialize() override;
+  void OngetSpeed(const s64& ball);
+
+ private:
+  VTStr m_geometry;
+  Physics::SceneNode* m_node = nullptr;
+};

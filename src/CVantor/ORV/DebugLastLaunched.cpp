@@ -1,0 +1,33 @@
+#include "DebugLastLaunched.h"
+
+#include "TableServices.h"
+
+VT_REGISTER(DebugLastLaunched, "DebugLastLaunched") {
+  r.Slot("get", &Self::Onget, "VTVoid");
+  r.Slot("setLast", &Self::OnsetLast, "Rv::s64");
+  r.Signal("ball", "Rv::s64");
+}
+
+VTMap<VTEngine*, s32>& DebugLastLaunched::GetMap() {
+  static VTMap<VTEngine*, s32> map;
+  return map;
+}
+
+void DebugLastLaunched::SetEntry(s32 value) {
+  VTMap<VTEngine*, s32>& map = GetMap();
+  const s32 i = map.Find(m_engine);
+  if (i >= 0) {
+    map.GetValue(i) = value;
+  } else {
+    map.Add(m_engine, value);
+  }
+}
+
+void DebugLastLaunched::Initialize() { SetEntry(0); }
+
+void DebugLastLaunched::OnsetLast(const s64& ball) { SetEntry(BallNumber(ball)); }
+
+void DebugLastLaunched::Onget() {
+  const s64 ball = GetMap().FindValue(m_engine, 0);
+  RaiseSignal(kBall, &ball);
+}

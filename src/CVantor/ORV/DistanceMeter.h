@@ -1,0 +1,36 @@
+#pragma once
+// DistanceMeter ("DistanceMeter"): the distance, or its square, between a
+// ball and a node of the table model, read at the time of the call.
+#include "VTRegistration.h"
+#include "VTStr.h"
+#include "VTTarget.h"
+
+#include "PhysicsBall.h"
+#include "PhysicsSceneNode.h"
+
+#include "rv/Types.h"
+
+class DistanceMeter : public VTTarget {
+  VT_TARGET(DistanceMeter, VTTarget)
+
+  enum Signal : u32 { kDistance = 0, kDistanceSquared = 1 };
+
+  VTStr* Getgeometry() { return &m_geometry; }
+  void Setgeometry(const VTStr& v) { m_geometry = v; }
+
+  void InitializeGeometry() override;
+
+  // The squared distance and the distance from ball n to the node; 0 when
+  // the number names no ball or the node is missing (the slots then emit
+  // nothing).
+  f32 GetDistanceSquared(s64 ball);
+  f32 GetDistance(s64 ball);
+  void OngetDistance(const s64& ball);
+  void OngetDistanceSquared(const s64& ball);
+
+ private:
+  Physics::Ball* Find(s64 ball);
+
+  VTStr m_geometry;
+  Physics::SceneNode* m_node = nullptr;
+};

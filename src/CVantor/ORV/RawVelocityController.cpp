@@ -1,0 +1,41 @@
+#include "RawVelocityController.h"
+
+#include "TableServices.h"
+#include "VTBasicPVP.h"
+#include "VTGeometryPVP.h"
+
+VT_REGISTER(RawVelocityController, "RawVelocityController") {
+  VT_PROPERTY(geometry, VTGeometryPVPTable, 2);
+  VT_PROPERTY(maxVelocity, VTFloatPVP, 2, 0.0f);
+  r.Slot("setVelocity", &Self::OnsetVelocity, "float");
+  r.Slot("reset", &Self::SlotHandlerreset, "VTVoid");
+}
+
+RawVelocityController::~RawVelocityController() { delete m_body; }
+
+void RawVelocityController::InitializeGeometry() {
+  TableServices* table = TableServices::Of(m_engine);
+  if (!table || m_body) return;
+  m_body = new Collider();
+  table->GetTable().add(m_geometry, *m_body);
+  m_body->m_contactThreshold = 0.0f;
+}
+
+void RawVelocityController::DestroyGeometry() {
+  delete m_body;
+  m_body = nullptr;
+}
+
+void RawVelocityController::Reset() {
+  if (!m_body) return;
+  m_body->m_velocity = Rv::Vector3_float();
+  m_body->m_followsNode = 1;
+}
+
+void RawVelocityController::SlotHandlerreset() { Reset(); }
+
+void RawVelocityController::OnsetVelocity(const f32& f) {
+  if (!m_body) return;
+  m_body->m_followsNode = 0;
+  m_body->m_velocity = m_body->m_matrix.getColumn(0).getNormalized() * (f * m_maxVelocity);
+}

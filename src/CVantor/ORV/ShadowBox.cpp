@@ -1,0 +1,27 @@
+#include "ShadowBox.h"
+
+#include "VTBall.h"
+#include "VTBasicPVP.h"
+#include "VTGeometryPVP.h"
+
+VT_REGISTER(ShadowBox, "ShadowBox") {
+  VT_PROPERTY(geometry, VTGeometryPVPTable, 2);
+  r.Slot("setShadowLevel", &Self::OnsetShadowLevel, "Rv::s64");
+  r.Slot("resetShadowLevel", &Self::OnresetShadowLevel, "Rv::s64");
+}
+
+void ShadowBox::InitializeGeometry() {
+  TableServices* table = TableServices::Of(m_engine);
+  m_node = table ? table->GetSpaceByName(m_geometry) : nullptr;
+}
+
+void ShadowBox::OnsetShadowLevel(const s64& ball) {
+  Physics::Ball* b = m_table ? m_table->FindPhysicsBall(ball) : nullptr;
+  if (b && m_node) b->m_shadowHeight = m_node->worldMatrix().getTranslation().y;
+}
+
+void ShadowBox::OnresetShadowLevel(const s64& ball) {
+  VTBall* b = m_table ? m_table->FindBall(ball) : nullptr;
+  if (!b || !b->GetPhysicsBall() || b->GetDefaultShadowLevel().isEmpty()) return;
+  b->GetPhysicsBall()->m_shadowHeight = b->GetDefaultShadowHeight();
+}

@@ -1,0 +1,31 @@
+#pragma once
+// ShadowBox ("ShadowBox"): moves a ball's shadow plane to the height of a
+// node of the table model ("setShadowLevel") and back to the ball's
+// default ("resetShadowLevel", only for a ball with a default shadow
+// level). The ball shows its shadow on that plane while it is above it.
+#include "TableServices.h"
+#include "VTRegistration.h"
+#include "VTStr.h"
+#include "VTTarget.h"
+
+#include "PhysicsSceneNode.h"
+
+#include "rv/Types.h"
+
+class ShadowBox : public VTTarget {
+  VT_TARGET(ShadowBox, VTTarget)
+
+  VTStr* Getgeometry() { return &m_geometry; }
+  void Setgeometry(const VTStr& v) { m_geometry = v; }
+
+  void InitializeGeometry() override;
+  void Initialize() override { m_table = TableServices::Of(m_engine); }
+
+  void OnsetShadowLevel(const s64& ball);
+  void OnresetShadowLevel(const s64& ball);
+
+ private:
+  VTStr m_geometry;
+  Physics::SceneNode* m_node = nullptr;
+  TableServices* m_table = nullptr;
+};

@@ -1,0 +1,52 @@
+#pragma once
+// Engine classes of the function-call node tests (linked whole with the
+// skeleton test classes, so the skeleton tool knows them too).
+#include "VTBasicPVP.h"
+#include "VTRegistration.h"
+#include "VTTarget.h"
+#include "VTUcs2.h"
+#include "VTVoid.h"
+
+#include <string>
+#include <vector>
+
+namespace fctest {
+
+// Every delivery to a Probe, in order: "<probe>.<slot>(<value>)".
+std::vector<std::string>& ProbeLog();
+
+// "FCProbe": a slot per value type that logs what arrives (and where it
+// was), and a signal per value type for the tests to raise.
+//   slots:   Void, Bool, Int, Float, Str
+//   signals: void, bool, int, float, str (indices 0 to 4)
+class Probe : public VTTarget {
+  VT_TARGET(Probe, VTTarget)
+
+  void OnVoid(const VTVoid& v);
+  void OnBool(const bool& v);
+  void OnInt(const s64& v);
+  void OnFloat(const f32& v);
+  void OnStr(const VTUcs2& v);
+
+  // The address of the last value delivered.
+  const void* m_lastValue = nullptr;
+};
+
+// "FCLatch": holds the value that arrives on In (saved state) until
+// Release raises out with ten times the value.
+class Latch : public VTTarget {
+  VT_TARGET(Latch, VTTarget)
+
+  s64* GetValue() { return &m_value; }
+  void SetValue(const s64& v) { m_value = v; }
+  bool* GetHeld() { return &m_held; }
+  void SetHeld(const bool& v) { m_held = v; }
+
+  void OnIn(const s64& v);
+  void OnRelease(const VTVoid&);
+
+  s64 m_value = 0;
+  bool m_held = false;
+};
+
+}  // namespace fctest

@@ -1,0 +1,71 @@
+#pragma once
+// A material kind for tests of the material framework, registered under the
+// material family as "TestMaterial" (type id 0x5FF0, which no product kind
+// uses). Its record is the base record followed by one u32 value. It counts
+// live objects and calls of its hooks, and carries the two fields that
+// prototype grouping asks of effect materials (a prototype hash and a key
+// that decides prototype equality). Drawing does nothing.
+//
+// Call rvtest::registerTestMaterial() before reading records, so that the
+// registry knows the kind.
+#include "rv/InputStream.h"
+#include "rv/Material.h"
+#include "rv/TypeInfo.h"
+#include "rv/Types.h"
+
+namespace rvtest {
+
+class TestMaterial_creator : public Rv::Material_creator {
+ public:
+  Rv::Material* create(Rv::InputStream& stream, Rv::ModelMeta& meta) override;
+};
+
+class TestMaterial : public Rv::TypeInfoableDerived<0x5FF0, Rv::Material, TestMaterial, TestMaterial_creator> {
+ public:
+  static constexpr const char kTypeName[] = "TestMaterial";
+  static constexpr u32 kTypeId = 0x5FF0;
+
+  TestMaterial() { ++live; }
+  TestMaterial(Rv::InputStream& stream, Rv::ModelMeta& meta) : TypeInfoableDerived(stream, meta) {
+    value = stream.fread_le_u32();
+    ++live;
+  }
+  ~TestMaterial() override { --live; }
+
+  void upload(Rv::GraphicsContext&, bool) override {}
+  void removeFrom(Rv::GraphicsContext&) override {}
+  Rv::Material* clone() const override {
+    auto* copy = new TestMaterial;
+    copyTo_(*copy);
+    copy->value = value;
+    return copy;
+  }
+  u32 sceneRenderPriority() const override { return renderPriority << 2; }
+  s32 nPasses(Rv::GraphicsContext&) const override { return 1; }
+  s32 begin(Rv::GraphicsContext&, s32) const override { return 1; }
+  Rv::PassParameters_* beginPass(Rv::GraphicsContext&, s32) const override { return nullptr; }
+  void setPass(Rv::Graphics&, Rv::PassParameters_*, const float*, unsigned) const override {}
+  void endPass(Rv::GraphicsContext&, s32) const override {}
+  void end(Rv::GraphicsContext&, s32) const override {}
+  void resolveBitmapReferences() override { ++bitmapResolutions; }
+  bool equals_(const Rv::Material& other) const override { return equals__(other); }
+
+  bool prototypeEquals(const TestMaterial& other) const { return key == other.key; }
+
+  u32 value = 0;
+  int bitmapResolutions = 0;
+  u32 prototypeHash = 0;
+  int key = 0;
+  static inline int live = 0;
+};
+
+inline Rv::Material* TestMaterial_creator::create(Rv::InputStream& stream, Rv::ModelMeta& meta) {
+  return new TestMaterial(stream, meta);
+}
+
+inline void registerTestMaterial() {
+  TestMaterial::staticTypeInfo();
+  Rv::TypeInfo::update();
+}
+
+}  // namespace rvtest

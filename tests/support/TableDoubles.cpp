@@ -1,0 +1,307 @@
+#include "support/TableDoubles.h"
+
+#include "ArcadeFX.h"
+#include "DataBufferIOHandler.h"
+#include "Vacuum.h"
+#include "VTBasicPVP.h"
+
+#include "support/TestStreams.h"
+
+#include "rv/MemoryInputStream.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace rvtest {
+
+VT_REGISTER(TestSample, "SampleBase") { VT_PROPERTY(sfx, VTIntPVP, 0, -1); }
+
+VT_REGISTER(TestMaterialDescriptor, "MaterialPhysicsDescriptor") {
+  VT_PROPERTY(collisionParticleFxName, VTStringPVP, 0);
+  VT_PROPERTY(collisionParticleThresholdVelocity, VTFloatPVP, 0, 0.0f);
+  VT_PROPERTY(material, VTIntPVP, 0, 0);
+}
+
+VT_REGISTER(TestStickBarrier, "StickBarrier") {
+  r.Slot("resetBallStickTimer", &Self::OnresetBallStickTimer, "Rv::s64");
+}
+
+VT_REGISTER(Probe, "Probe") {
+  r.Slot("s64", &Self::Ons64, "Rv::s64");
+  r.Slot("float", &Self::Onfloat, "float");
+  r.Slot("bool", &Self::Onbool, "bool");
+  r.Slot("void", &Self::Onvoid, "VTVoid");
+}
+
+std::string toString(const Rv::PureString& s) { return std::string(s.data(), size_t(s.length())); }
+
+std::string makeSkeleton(const std::vector<std::string>& classes, const std::string& lines) {
+  std::string text = "setupTypeTable([\n";
+  for (const std::string& c : classes) text += "    \"" + c + "\",\n";
+  return text + "])\nbd = Test\n" + lines;
+}
+
+Physics::SoundVoice* TestSample::PositionedPlay(Physics::SceneNode& node) {
+  ++plays;
+  lastNode = &node;
+  return muted ? nullptr : &voice;
+}
+
+// --- Building.
+
+TestTable::TestTable() : VTEngine(64) {
+  SetSaveVersion(16);
+  vibrations.reserve(256);  // recording allocates nothing in a frame
+  m_scene.setGravity(Rv::Vector3_float(0.0f, -9.74694f, 1.1105233f));
+  m_scene.setSubStep(0.0012f);
+  m_scene.setIterationCounts(3, 3, 3);
+}
+
+TestTable::~TestTable() { DestroyGeometry(); }
+
+bool TestTable::parse(const std::string& skeleton) {
+  Rv::MemoryInputStream in(skeleton.data(), s32(skeleton.size()));
+  return ParseTxt(in, true);
+}
+
+FakeSceneNode& TestTable::addNode(const std::string& name, const Rv::Matrix_float& pose) {
+  std::unique_ptr<FakeSceneNode>& slot = m_nodes[name];
+  slot = std::make_unique<FakeSceneNode>(name);
+  slot->setWorldMatrix(pose);
+  return *slot;
+}
+
+FakeSceneNode& TestTable::addNode(const std::string& name, const Rv::Point3_float& position) {
+  Rv::Matrix_float pose;
+  pose.setTranslation(position);
+  return addNode(name, pose);
+}
+
+FakeSceneNode* TestTable::node(const std::string& name) {
+  auto it = m_nodes.find(name);
+  return it == m_nodes.end() ? nullptr : it->second.get();
+}
+
+void TestTable::addBallModel(const std::string& name, const std::vector<std::string>& emitters) {
+  m_ballModels[name] = emitters;
+}
+
+void TestTable::setNodeShape(const std::string& node, Physics::Collidable& shape) { m_shapes[node] = &shape; }
+
+Physics::RigidBody* TestTable::addStaticBody(const std::string& name, std::unique_ptr<Physics::Mesh> mesh,
+                                             const Rv::Matrix_float& pose) {
+  FakeSceneNode& n = addNode(name, pose);
+  auto body = std::make_unique<Physics::RigidBody>();
+  body->m_matrix = Rv::Matrix3x4c_float(pose);
+  body->setCollidable(*mesh);
+  body->setNode(&n);
+  m_meshes.push_back(std::move(mesh));
+  Physics::RigidBody* raw = body.get();
+  m_staticBodies.push_back(std::move(body));
+  return m_scene.add(*raw) ? raw : nullptr;
+}
+
+Physics::BallSpline& TestTable::addSpline(const std::string& name, const std::vector<Rv::Point3_float>& points) {
+  auto spline = std::make_unique<Physics::BallSpline>();
+  spline->m_node = &addNode(name);
+  for (size_t i = 1; i < points.size(); ++i) spline->addSegment(points[i - 1], points[i]);
+  spline->m_name.set(Rv::PureString(name.data(), s32(name.size())));
+  m_scene.add(*spline);
+  m_splines.push_back(std::move(spline));
+  return *m_splines.back();
+}
+
+// --- Life cycle.
+
+void TestTable::initialize() {
+  AddToLoadRepository("", "");
+  PreInitialize();
+  InitializeGeometry();
+  Initialize();
+  // The shot correctors, by ascending priority (its low 32 bits).
+  m_vacuums.clear();
+  VTTypeManager::Iterator it = GetTypeManager().GetIterator(Rv::PureString("Vacuum"));
+  VTTarget* object = nullptr;
+  while (it.GetNext(object)) m_vacuums.push_back(static_cast<Vacuum*>(object));
+  std::stable_sort(m_vacuums.begin(), m_vacuums.end(), [](Vacuum* a, Vacuum* b) {
+    return s32(u32(u64(*a->Getpriority()))) < s32(u32(u64(*b->Getpriority())));
+  });
+  for (Vacuum* v : m_vacuums) v->InitVacuum();
+  PostInitialize();
+  m_scene.postInitialize();
+  setArcadeFXs(hostArcadeFlags);
+  Reset();
+}
+
+void TestTable::Reset() {
+  freeBalls = 0;
+  VTEngine::Reset();
+}
+
+bool TestTable::runShotCorrectors() {
+  for (Vacuum* v : m_vacuums) {
+    if (!*v->GetprocessEnabled()) continue;
+    ++shotCorrectorRuns[v];
+    if (v->Process()) return true;
+  }
+  return false;
+}
+
+void TestTable::frame(f32 dt) {
+  m_scene.preSfx();
+  m_scene.step(dt);
+  runShotCorrectors();
+  SetTime(GetTime() + dt);
+  SetTotalTime(GetTotalTime() + dt);
+  if (hostArcadeFlags != appliedArcadeFlags) setArcadeFXs(hostArcadeFlags);
+  for (s32 queue : {5, 7, 6, 4, 0, 2, 3}) ProcessQueue(queue, dt);
+  m_scene.postSfx();
+}
+
+void TestTable::setArcadeFXs(u32 flags) {
+  appliedArcadeFlags = flags;
+  VTTypeManager::Iterator it = GetTypeManager().GetIterator(Rv::PureString("ArcadeFX"));
+  VTTarget* object = nullptr;
+  while (it.GetNext(object)) static_cast<ArcadeFX*>(object)->SetArcadeFXs(flags);
+}
+
+bool TestTable::CheckUserFlag(const VTStr& flag) {
+  return flag == Rv::PureString("HotseatSaveMode") ? hotseat : false;
+}
+
+// --- Saved state: a u32 length, the engine state, the physics state.
+
+std::string TestTable::saveEngine() {
+  std::vector<u8> engine(1 << 16);
+  DataBufferIOHandler out(engine.data(), s32(engine.size()));
+  EXPECT_TRUE(Save(out, true));
+  return std::string(reinterpret_cast<const char*>(engine.data()), size_t(out.GetPosition()));
+}
+
+bool TestTable::loadEngine(const std::string& state) {
+  std::vector<u8> engine(state.begin(), state.end());
+  DataBufferIOHandler in(engine.data(), s32(engine.size()));
+  return Load(in, true, true);
+}
+
+std::string TestTable::saveState() {
+  const std::string engine = saveEngine();
+  StringOutputStream physics;
+  m_scene.saveState(physics);
+  std::string state(4, '\0');
+  const u32 n = u32(engine.size());
+  for (int i = 0; i < 4; ++i) state[size_t(i)] = char(n >> (8 * i));
+  return state + engine + physics.text();
+}
+
+bool TestTable::loadState(const std::string& state) {
+  if (state.size() < 4) return false;
+  u32 n = 0;
+  for (int i = 0; i < 4; ++i) n |= u32(u8(state[size_t(i)])) << (8 * i);
+  if (state.size() - 4 < n || !loadEngine(state.substr(4, n))) return false;
+  const std::string physics = state.substr(4 + n);
+  Rv::MemoryInputStream stream(physics.data(), s32(physics.size()));
+  return m_scene.eloadState(stream);
+}
+
+// --- Objects.
+
+void TestTable::call(VTTarget* object, const char* slot, const void* value) {
+  ASSERT_NE(object, nullptr);
+  const s32 i = object->FindSlot(Rv::PureString(slot));
+  ASSERT_GE(i, 0) << "no slot " << slot;
+  object->GetDesc()->slots[i].setter._Call(object, value);
+}
+
+void TestTable::connect(VTTarget* source, const char* signal, Probe* probe, const char* slot) {
+  EXPECT_TRUE(VTTarget::Connect(source, Rv::PureString(signal), probe, Rv::PureString(slot), 0))
+      << signal << " -> " << slot;
+}
+
+// --- The table engine.
+
+void TestTable::RegisterBall(VTBall& ball) {
+  s64 index = ball.GetIndex();
+  if (index < 0) {
+    index = m_balls.count();
+    for (s32 i = 0; i < m_balls.count(); ++i) {
+      if (!m_balls[i]) {
+        index = i;
+        break;
+      }
+    }
+    ball.Setindex(index);
+  }
+  while (m_balls.count() <= index) m_balls.add(nullptr);
+  m_balls[s32(index)] = &ball;
+}
+
+Physics::SceneNode* TestTable::GetSpaceByName(const Rv::PureString& name) { return node(toString(name)); }
+
+// --- The table host.
+
+void TestTable::add(const Rv::PureString& model, Physics::Ball& ball) {
+  auto instance = std::make_unique<BallInstance>();
+  auto it = m_ballModels.find(toString(model));
+  if (it != m_ballModels.end()) {
+    ball.m_modelNode = &instance->modelNode;
+    for (size_t i = 0; i < it->second.size() && i < size_t(Physics::Ball::kSpeedEmitterSlots); ++i) {
+      instance->emitters.push_back(std::make_unique<FakeParticleEmitter>(it->second[i]));
+      FakeParticleEmitter& emitter = *instance->emitters.back();
+      emitter.node().setHidden(true);
+      ball.m_speedEmitters[i].emitter = &emitter;
+      ball.m_speedEmitters[i].threshold = 1e15f;
+    }
+  }
+  m_instances.push_back(std::move(instance));
+  m_scene.add(ball);
+  ball.m_velocity = Rv::Vector3_float();
+  ball.m_angularVelocity = Rv::Vector3_float();
+  ball.m_active = 1;
+}
+
+bool TestTable::add(const Rv::PureString& nodeName, Physics::RigidBody& body) {
+  const std::string name = toString(nodeName);
+  FakeSceneNode* n = node(name);
+  auto shape = m_shapes.find(name);
+  if (!n) return false;
+  body.m_matrix = Rv::Matrix3x4c_float(n->worldMatrix());
+  body.m_velocity = Rv::Vector3_float();
+  body.m_angularVelocity = Rv::Vector3_float();
+  if (shape != m_shapes.end()) body.setCollidable(*shape->second);
+  body.setNode(n);
+  return m_scene.add(body);
+}
+
+void TestTable::attachBallToSpline(s32 ball, const Rv::PureString& spline) {
+  if (ball < 0 || ball >= m_scene.balls().count()) return;
+  for (Physics::BallSpline* s : m_scene.ballSplines()) {
+    if (s->m_name == spline) {
+      m_scene.balls()[ball]->setSpline(s);
+      return;
+    }
+  }
+}
+
+void TestTable::detachBallFromSpline(s32 ball) {
+  if (ball >= 0 && ball < m_scene.balls().count()) m_scene.balls()[ball]->setSpline(nullptr);
+}
+
+// --- The ball manager.
+
+void TestTable::RegisterBalls() {
+  for (;;) {
+    auto it = std::find_if(m_queue.begin(), m_queue.end(),
+                           [&](VTBall* b) { return b->GetIndex() == s64(m_nextBallNumber); });
+    if (it == m_queue.end()) return;
+    VTBall* ball = *it;
+    m_queue.erase(it);
+    ball->RegisterBall();
+    physicsOrder.push_back(ball->GetIndex());
+    ++m_nextBallNumber;
+  }
+}
+
+}  // namespace rvtest

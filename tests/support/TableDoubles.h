@@ -1,0 +1,249 @@
+#pragma once
+// Doubles of the table runtime, the ball manager, the controller and the
+// table sound objects as the ball objects see them (TableServices.h,
+// SampleServices.h):
+// - TestTable: a table engine with its ball list, free-ball set and
+//   hot-seat flag, its table host (a physics scene with the table's
+//   gravity, named nodes, ball models whose instances carry named particle
+//   emitters, node shapes for kinematic bodies, static bodies and ball
+//   splines), a ball manager's registration queue and a controller that
+//   records vibrations. It runs the table's initialization, reset and frame
+//   in the table runtime's order and saves and loads engine and physics
+//   state together.
+// - the engine classes "SampleBase" (a sound that records its plays),
+//   "MaterialPhysicsDescriptor" (a physics material's particle effect),
+//   "StickBarrier" (records its timer resets) and "Probe" (records what its
+//   slots receive, for connecting signals to).
+#include "SampleServices.h"
+#include "TableServices.h"
+#include "VTBall.h"
+#include "VTEngine.h"
+#include "VTRegistration.h"
+#include "VTTarget.h"
+
+#include "PhysicsBall.h"
+#include "PhysicsBody.h"
+#include "PhysicsMesh.h"
+#include "PhysicsScene.h"
+#include "PhysicsSensor.h"
+
+#include "support/PhysicsDoubles.h"
+
+#include "rv/DynamicArray.h"
+#include "rv/Matrix.h"
+#include "rv/PureString.h"
+#include "rv/Vector3.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Vacuum;
+
+namespace rvtest {
+
+std::string toString(const Rv::PureString& s);
+
+// A text skeleton: the type table of the classes, the engine id "Test",
+// then the lines ("b = obj(0, \"Ball 0\")", "b.index = 2", ...).
+std::string makeSkeleton(const std::vector<std::string>& classes, const std::string& lines);
+
+// "SampleBase": its wave's handle is "sfx"; every play is recorded and
+// answered with its one voice (none while muted), whose releases count.
+class TestSample : public VTTarget, public SampleServices {
+  VT_TARGET(TestSample, VTTarget)
+
+  struct Voice : Physics::SoundVoice {
+    void setTargetVolume(float, float, bool) override {}
+    void setPitch(float) override {}
+    void stop() override {}
+    void release() override { ++releases; }
+    int releases = 0;
+  };
+
+  s32* Getsfx() { return &m_sfx; }
+  void Setsfx(const s32& v) { m_sfx = v; }
+  Physics::SoundVoice* PositionedPlay(Physics::SceneNode& node) override;
+  Physics::Sfx GetSfx() override { return m_sfx; }
+
+  s32 m_sfx = Physics::kNoSfx;
+  bool muted = false;
+  int plays = 0;
+  Physics::SceneNode* lastNode = nullptr;
+  Voice voice;
+};
+
+// "MaterialPhysicsDescriptor": the material number the table gives it is
+// the property "material" here.
+class TestMaterialDescriptor : public VTTarget, public MaterialParticleEffect {
+  VT_TARGET(TestMaterialDescriptor, VTTarget)
+
+  VTStr* GetcollisionParticleFxName() { return &m_fxName; }
+  void SetcollisionParticleFxName(const VTStr& v) { m_fxName = v; }
+  f32* GetcollisionParticleThresholdVelocity() { return &m_threshold; }
+  void SetcollisionParticleThresholdVelocity(const f32& v) { m_threshold = v; }
+  s32* Getmaterial() { return &m_material; }
+  void Setmaterial(const s32& v) { m_material = v; }
+
+  const VTStr& GetCollisionParticleFxName() override { return m_fxName; }
+  f32 GetCollisionParticleThresholdVelocity() override { return m_threshold; }
+  s32 GetMaterialNumber() override { return m_material; }
+
+  VTStr m_fxName;
+  f32 m_threshold = 0.0f;
+  s32 m_material = 0;
+};
+
+// "StickBarrier": the ball numbers its "resetBallStickTimer" received.
+class TestStickBarrier : public VTTarget {
+  VT_TARGET(TestStickBarrier, VTTarget)
+  void OnresetBallStickTimer(const s64& ball) { resets.push_back(ball); }
+  std::vector<s64> resets;
+};
+
+// "Probe": slots "s64", "float", "bool" and "void" that record what they
+// receive.
+class Probe : public VTTarget {
+  VT_TARGET(Probe, VTTarget)
+  void Ons64(const s64& v) { s64s.push_back(v); }
+  void Onfloat(const f32& v) { floats.push_back(v); }
+  void Onbool(const bool& v) { bools.push_back(v); }
+  void Onvoid() { ++voids; }
+  std::vector<s64> s64s;
+  std::vector<f32> floats;
+  std::vector<bool> bools;
+  int voids = 0;
+};
+
+class TestTable : public VTEngine,
+                  public TableServices,
+                  public TableHostServices,
+                  public BallManagerServices,
+                  public ControllerServices {
+ public:
+  // The table's gravity (0, -9.74694, 1.1105233) m/s^2, sub-step 0.0012 s.
+  TestTable();
+  // Destroys the objects' geometry while the table still lives, as the
+  // table's shutdown does.
+  ~TestTable() override;
+
+  // --- Building the table.
+  // Reads a text skeleton; false when it is refused.
+  bool parse(const std::string& skeleton);
+  FakeSceneNode& addNode(const std::string& name, const Rv::Matrix_float& pose = Rv::Matrix_float());
+  FakeSceneNode& addNode(const std::string& name, const Rv::Point3_float& position);
+  FakeSceneNode* node(const std::string& name);
+  // Every instance of the ball model carries emitters of these names.
+  void addBallModel(const std::string& name, const std::vector<std::string>& emitters);
+  // The collision shape of the node, for a body registered under it.
+  void setNodeShape(const std::string& node, Physics::Collidable& shape);
+  // A static body of the mesh under a node of that name.
+  Physics::RigidBody* addStaticBody(const std::string& name, std::unique_ptr<Physics::Mesh> mesh,
+                                    const Rv::Matrix_float& pose = Rv::Matrix_float());
+  Physics::BallSpline& addSpline(const std::string& name, const std::vector<Rv::Point3_float>& points);
+
+  // --- The table's life cycle.
+  // Resources, PreInitialize, InitializeGeometry, Initialize, the shot
+  // correctors sorted and set up, PostInitialize, the scene's
+  // postInitialize, the arcade-effect flags of the host, Reset.
+  void initialize();
+  // The free-ball set cleared, then the engine's reset pass.
+  void Reset() override;
+  // One frame of dt: the physics step, then (the table running) the shot
+  // correctors, the time, changed arcade-effect flags and the processing
+  // queues in the table's order.
+  void frame(f32 dt = 1.0f / 60.0f);
+  // The flags to every "ArcadeFX" object.
+  void setArcadeFXs(u32 flags);
+  // The shot correctors with processing on, in priority order, until one
+  // returns true; whether one did.
+  bool runShotCorrectors();
+  const std::vector<Vacuum*>& shotCorrectors() const { return m_vacuums; }
+  bool CheckUserFlag(const VTStr& flag) override;
+
+  // --- Saved state: the engine state (with its hash) alone, and together
+  // with the physics state stream.
+  std::string saveEngine();
+  bool loadEngine(const std::string& state);
+  std::string saveState();
+  bool loadState(const std::string& state);
+
+  // --- Objects.
+  template <class T>
+  T* object(const char* name) {
+    return static_cast<T*>(FindObjectByID(Rv::PureString(name)));
+  }
+  VTBall* ball(s32 n) { return n >= 0 && n < m_balls.count() ? m_balls[n] : nullptr; }
+  Physics::Ball* physicsBall(s32 n) { return FindPhysicsBall(n); }
+  // Calls the object's slot of that name with the value.
+  static void call(VTTarget* object, const char* slot, const void* value = nullptr);
+  template <class T>
+  static void call(VTTarget* object, const char* slot, const T& value) {
+    call(object, slot, static_cast<const void*>(&value));
+  }
+  // Connects the object's signal to the probe's slot of that name.
+  static void connect(VTTarget* source, const char* signal, Probe* probe, const char* slot);
+
+  // --- TableServices.
+  Rv::DynamicArray<VTBall*>& GetBalls() override { return m_balls; }
+  void RegisterBall(VTBall& ball) override;
+  u32& GetFreeBalls() override { return freeBalls; }
+  BallManagerServices& GetBallManager() override { return *this; }
+  ControllerServices& GetController() override { return *this; }
+  TableHostServices& GetTable() override { return *this; }
+  Physics::SceneNode* GetSpaceByName(const Rv::PureString& name) override;
+
+  // --- TableHostServices.
+  Physics::Scene& scene() override { return m_scene; }
+  void addModelRepository(const Rv::PureString& name) override { modelRepositories.push_back(toString(name)); }
+  void add(const Rv::PureString& model, Physics::Ball& ball) override;
+  bool add(const Rv::PureString& node, Physics::RigidBody& body) override;
+  u32 arcadeFxFlags() override { return hostArcadeFlags; }
+  void attachBallToSpline(s32 ball, const Rv::PureString& spline) override;
+  void detachBallFromSpline(s32 ball) override;
+
+  // --- BallManagerServices.
+  void QueueBall(VTBall& ball) override { m_queue.push_back(&ball); }
+  void RegisterBalls() override;
+
+  // --- ControllerServices.
+  void SetLeftVibration(f32 duration, f32 strength) override { vibrations.push_back({duration, strength}); }
+
+  // --- What the doubles recorded, and the host's settings.
+  struct Vibration {
+    f32 duration;
+    f32 strength;
+  };
+  std::vector<Vibration> vibrations;
+  std::vector<std::string> modelRepositories;
+  // The order in which balls reached the physics (their numbers).
+  std::vector<s64> physicsOrder;
+  u32 hostArcadeFlags = 0;
+  u32 appliedArcadeFlags = 0;
+  bool hotseat = false;
+  u32 freeBalls = 0;
+  // How often each shot corrector's Process ran.
+  std::map<Vacuum*, int> shotCorrectorRuns;
+
+ private:
+  struct BallInstance {
+    FakeSceneNode modelNode{"ball"};
+    std::vector<std::unique_ptr<FakeParticleEmitter>> emitters;
+  };
+
+  Physics::Scene m_scene;
+  std::map<std::string, std::unique_ptr<FakeSceneNode>> m_nodes;
+  std::map<std::string, Physics::Collidable*> m_shapes;
+  std::map<std::string, std::vector<std::string>> m_ballModels;
+  std::vector<std::unique_ptr<BallInstance>> m_instances;
+  std::vector<std::unique_ptr<Physics::Mesh>> m_meshes;
+  std::vector<std::unique_ptr<Physics::RigidBody>> m_staticBodies;
+  std::vector<std::unique_ptr<Physics::BallSpline>> m_splines;
+  Rv::DynamicArray<VTBall*> m_balls;
+  std::vector<VTBall*> m_queue;
+  s32 m_nextBallNumber = 0;
+  std::vector<Vacuum*> m_vacuums;
+};
+
+}  // namespace rvtest
