@@ -19,6 +19,7 @@
 #include "rv/PlaneTexture.h"
 #include "rv/RenderTargetFilters.h"
 #include "support/GlCallRecorder.h"
+#include "support/GoldenImage.h"
 #include "support/ImageCompare.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,41 @@ std::vector<u8> randomOpaque(int w, int h, u32 seed) {
   std::vector<u8> rgba(std::size_t(w) * std::size_t(h) * 4);
   for (std::size_t i = 0; i < rgba.size(); ++i) rgba[i] = (i % 4 == 3) ? 255 : u8(random());
   return rgba;
+}
+
+// A dark gradient with a few bright blocks of different colours and sizes:
+// what glows and what does not.
+std::vector<u8> glowScene(int w, int h) {
+  std::vector<u8> rgba(std::size_t(w) * std::size_t(h) * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      u8* p = &rgba[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4];
+      p[0] = u8(x * 96 / w);
+      p[1] = u8(y * 96 / h);
+      p[2] = 48;
+      p[3] = 255;
+    }
+  struct Block {
+    int x, y, size;
+    u8 r, g, b;
+  };
+  for (const Block& b : {Block{8, 8, 4, 255, 255, 255}, Block{40, 12, 8, 255, 160, 40}, Block{20, 40, 2, 80, 255, 255},
+                         Block{48, 44, 6, 200, 200, 120}})
+    for (int y = b.y; y < b.y + b.size && y < h; ++y)
+      for (int x = b.x; x < b.x + b.size && x < w; ++x) {
+        u8* p = &rgba[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4];
+        p[0] = b.r, p[1] = b.g, p[2] = b.b;
+      }
+  return rgba;
+}
+
+// Texture rows run bottom-up, images read for golden files top-down.
+std::vector<u8> flipRows(const std::vector<u8>& rgba, int w, int h) {
+  std::vector<u8> flipped(rgba.size());
+  const std::size_t row = std::size_t(w) * 4;
+  for (int y = 0; y < h; ++y)
+    std::memcpy(&flipped[std::size_t(y) * row], &rgba[std::size_t(h - 1 - y) * row], row);
+  return flipped;
 }
 
 std::vector<u8> uniformImage(int w, int h, u8 grey) {
@@ -218,6 +254,42 @@ TEST_F(PostEffectTest, BuffersAndPassesForTheDisplayDefaults) {
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
 }
 
+// The whole chain against golden images: type 0 with no glow gives the
+// source back unchanged; with glow (display defaults: downscale 8) and as
+// type 1 (downscale 4, halved threshold, doubled amounts) the bright blocks
+// bleed into their surroundings.
+TEST_F(PostEffectTest, ChainMatchesGoldenImages) {
+  constexpr int kSize = 64;
+  const std::vector<u8> scene = glowScene(kSize, kSize);
+  Rv::PlaneTexture& src = source(kSize, kSize, scene);
+  struct Case {
+    const char* golden;
+    int downScale;
+    PostEffect_Glow::Type type;
+    const char* section;
+  };
+  const Case cases[] = {
+      {"postEffect_type0_noGlow", 8, PostEffect_Glow::kGlow, "pe = { glowAmount = 0 }"},
+      {"postEffect_type0_glow", 8, PostEffect_Glow::kGlow, "pe = { glowAmount = 1.5 glowThreshold = 0.2 }"},
+      {"postEffect_type1_glow", 4, PostEffect_Glow::kGlowDoubled,
+       "pe = { glowAmount = 0.5 originalAmount = 0.5 glowThreshold = 0.8 glowBlurRadius = 2 }"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    m_effect.initialize(*m_context, kSize, kSize, c.downScale, c.type, PostEffect_Glow::kExternalSource);
+    m_effect.setConfig(peSection(c.section));
+    m_effect.calculate(*m_graphics, nullptr, src, nullptr);
+    FrameBuffer& out = target(kSize, kSize);
+    m_context->setFrameBuffer(out);
+    m_effect.apply(*m_graphics, src, nullptr, kSize, kSize);
+    const std::vector<u8> image = rvtest::readPixels(kSize, kSize);
+    EXPECT_TRUE(rvtest::matchesGolden(c.golden, image, kSize, kSize, 2));
+    if (m_effect.glowAmount == 0) {
+      EXPECT_TRUE(rvtest::imagesNear(image, flipRows(scene, kSize, kSize), kSize, kSize, 1));
+    }
+  }
+}
+
 TEST_F(PostEffectTest, Type0WithoutGlowReproducesTheSource) {
   const std::vector<u8> pixels = randomOpaque(32, 16, 7);
   Rv::PlaneTexture& src = source(32, 16, pixels);
@@ -376,6 +448,8 @@ TEST_F(PostEffectTest, PeSectionRebuildsOnlyForTypeOrDownScale) {
     EXPECT_EQ(m_recorder.count("genFramebuffers"), own ? 4u : 3u);
     EXPECT_EQ(m_recorder.count("deleteProgram"), 6u);
     EXPECT_EQ(m_recorder.count("createProgram"), 6u);
+    // Six fragment shaders and the one vertex shader they share.
+    EXPECT_EQ(m_recorder.count("deleteShader"), 7u);
     ASSERT_EQ(m_effect.frameBufferCount(), 4);
     EXPECT_EQ(m_effect.ownsSource(), own == PostEffect_Glow::kOwnSource);
     if (own) {
