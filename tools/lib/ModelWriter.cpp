@@ -1,5 +1,6 @@
 #include "ModelWriter.h"
 
+#include "ModelMeshes.h"
 #include "ObjReader.h"
 
 #include <bit>
@@ -366,8 +367,34 @@ class Parser {
     if (word == "camera") return camera(node);
     if (word == "state") return state(node);
     if (word == "collision") return collision(node);
-    if (word == "mesh") return fail("mesh nodes are not supported yet (they need mesh records)");
+    if (word == "mesh") return mesh(node);
     return fail("unknown node statement \"" + word + "\"");
+  }
+
+  bool mesh(ModelNode& node) {
+    if (node.typeId != ModelNode::kTransformable) return fail("a node has one kind");
+    MeshSettings settings;
+    std::string message;
+    if (!parseMeshSettings(m_line->tokens, settings, message)) return fail(message);
+    std::string key;
+    for (const std::string& t : m_line->tokens) key += t + '\n';
+    auto known = m_meshPositions.find(key);
+    u32 position;
+    if (known != m_meshPositions.end()) {
+      position = known->second;
+    } else {
+      std::string text;
+      if (!m_readFile(settings.file, text)) return fail("cannot read " + settings.file);
+      std::vector<u8> record;
+      if (!buildStaticMeshRecord(text, settings, m_out.materials, record, message)) return fail(message);
+      position = u32(m_out.meshes.size());
+      m_out.meshes.push_back(std::move(record));
+      m_meshPositions.emplace(key, position);
+    }
+    node.typeId = ModelNode::kMesh;
+    node.kindRecord.clear();
+    putU32(node.kindRecord, position);
+    return true;
   }
 
   bool camera(ModelNode& node) {
@@ -437,6 +464,7 @@ class Parser {
   std::string& m_error;
   const Line* m_line = nullptr;
   std::vector<ModelNode*> m_stack;
+  std::map<std::string, u32> m_meshPositions;  // by statement
 };
 
 }  // namespace
@@ -484,7 +512,8 @@ bool writeModel(const ModelDescription& model, std::vector<u8>& out, std::string
     putBytes(out, material);
   }
   const bool raw = !model.rawBlocks.empty();
-  putU32(out, u32(model.components.size() + (raw ? 1 : 0)));
+  const bool meshes = !model.meshes.empty();
+  putU32(out, u32(model.components.size() + (raw ? 1 : 0) + (meshes ? 1 : 0)));
   for (const std::vector<u8>& component : model.components) {
     if (component.size() < 4 || (component[0] | component[1] | component[2] | component[3]) == 0) {
       error = "a component record needs a type id";
@@ -500,6 +529,7 @@ bool writeModel(const ModelDescription& model, std::vector<u8>& out, std::string
       putBytes(out, block);
     }
   }
+  if (meshes) putBytes(out, meshCollectionRecord(model.meshes));
 
   if (!model.hasRoot) {
     putU32(out, 0);

@@ -35,9 +35,11 @@
 //   collision FILE [material N] [cell S] [radius R] [margin M]
 //                                ... a collision mesh built from an OBJ file
 //                                (relative to the description's folder)
-// Mesh nodes (render meshes from OBJ) need the mesh records; until the
-// writer has them, "mesh" statements are refused (ModelNode::kindRecord is
-// where a mesh node's record after the transformable part goes).
+//   mesh FILE [settings]         the node is a mesh node showing a render
+//                                mesh built from an OBJ file (see
+//                                ModelMeshes.h for the settings); the same
+//                                file with the same settings gives one
+//                                mesh shared by its nodes
 #include "CollisionMeshWriter.h"
 #include "rv/Types.h"
 
@@ -52,6 +54,7 @@ struct ModelNode {
   static constexpr u32 kTransformable = 0x1001;
   static constexpr u32 kOrthoCamera = 0x1201;
   static constexpr u32 kPerspectiveCamera = 0x1202;
+  static constexpr u32 kMesh = 0x1002;
 
   u32 typeId = kTransformable;
   std::string name;
@@ -84,6 +87,10 @@ struct ModelDescription {
   // Blocks of one raw collection (0xB0FF), written after the components
   // above when there are any.
   std::vector<std::vector<u8>> rawBlocks;
+  // Mesh records (each beginning with its type id) of the mesh collection
+  // (0xB001), written after the components above when there are any; mesh
+  // nodes refer to them by position.
+  std::vector<std::vector<u8>> meshes;
   bool hasRoot = false;
   ModelNode root;
 };

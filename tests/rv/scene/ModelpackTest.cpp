@@ -154,7 +154,7 @@ TEST(Modelpack, RefusesWhatTheReaderWouldNot) {
       {"node a {\n", "not closed"},
       {"}\n", "without a node"},
       {"node a {\n  lookat nobody\n}\n", "names no node"},
-      {"node a {\n  mesh quad.obj\n}\n", "mesh nodes are not supported"},
+      {"node a {\n  mesh quad.obj\n}\n", "cannot read quad.obj"},
       {"node a {\n  translate 1 x 2\n}\n", "line 2: not a number: x"},
       {"node a {\n  camera ortho 0 1 0 1 0 1\n  camera perspective 1 1 1 2\n}\n", "one kind"},
       {"material m raw 0\n", "material type id"},
