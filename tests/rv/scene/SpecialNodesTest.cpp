@@ -1,8 +1,10 @@
 // The marker node kinds and the material library node: records read by
 // type id, clones, the rectangle's hit test, strips and splines.
 #include "rv/MemoryInputStream.h"
+#include "rv/Model.h"
 #include "rv/ModelMeta.h"
 #include "rv/SpecialNodes.h"
+#include "support/Command.h"
 #include "support/LoadErrors.h"
 #include "support/MaterialDoubles.h"
 #include "support/ModelBytes.h"
@@ -203,6 +205,25 @@ TEST_F(SpecialNodes, MaterialLibraryEntersItsMaterialsAndMapsThemInCopies) {
 
   // An index beyond the model's materials is refused.
   EXPECT_EQ(readError(0x1005, Bytes().u32_(1).u32_(3)).code(), SysError::CorruptData);
+}
+
+}  // namespace
+
+namespace {
+
+// The model reader knows every kind: the fuzz seed of the kinds (a
+// material library with one child of each marker kind) loads whole.
+TEST_F(SpecialNodes, ModelFilesHoldEveryKind) {
+  const std::string bytes = rvtest::readFile(std::string(RV_SOURCE_DIR) + "/fuzz/corpus/model/special.rvm");
+  MemoryInputStream stream(bytes.data(), s32(bytes.size()));
+  ThrowingReads throwing(stream);
+  Fp::Model model;
+  model.loadWithHeader("special.rvm", stream, nullptr, nullptr);
+  const u32 expected[] = {0x1005, 0x1004, 0x1006, 0x1007, 0x1008, 0x1009, 0x1020, 0x1021};
+  ASSERT_EQ(model.spaces().count(), 8);
+  for (s32 i = 0; i < 8; ++i) EXPECT_EQ(model.spaces()[i]->getTypeInfo().typeId(), expected[i]) << i;
+  EXPECT_EQ(static_cast<Transformable_MaterialLib*>(model.spaces()[0])->library.materials.count(), 1);
+  EXPECT_EQ(model.findMaterialByName("m"), static_cast<Transformable_MaterialLib*>(model.spaces()[0])->library.materials[0].get());
 }
 
 }  // namespace
