@@ -262,7 +262,9 @@ TEST_F(DynamicRenderableTest, ATriangleWrittenThroughMappingIsDrawn) {
   ASSERT_NE(i, nullptr);
   std::memcpy(i, indices, sizeof indices);
   m_renderable.unlockIndexStream(*m_context);
-  if (m_context->hasMapBuffer()) EXPECT_EQ(m_recorder.count("mapBufferOES"), 2u);
+  if (m_context->hasMapBuffer()) {
+    EXPECT_EQ(m_recorder.count("mapBufferOES"), 2u);
+  }
   EXPECT_EQ(m_renderable.lockVertexStream(*m_context, 1), nullptr);
 
   m_context->setBackFrameBuffer();

@@ -279,8 +279,11 @@ TEST(StaticGeometry, ReadsTheWritersRecords) {
     float u;
     std::memcpy(&u, stream.data.items() + 7 * stream.stride + uv->offset, 4);
     EXPECT_FLOAT_EQ(u, 7.0f / 20);
-    if (c.leaf == 0) EXPECT_EQ(g->nodes.count(), 1);
-    if (c.leaf == 1) EXPECT_EQ(g->nodes.count(), 2 * 18 - 1);
+    if (c.leaf == 0) {
+      EXPECT_EQ(g->nodes.count(), 1);
+    } else if (c.leaf == 1) {
+      EXPECT_EQ(g->nodes.count(), 2 * 18 - 1);
+    }
   }
 }
 
