@@ -280,4 +280,30 @@ TEST_F(DynamicRenderableTest, ATriangleWrittenThroughMappingIsDrawn) {
   glDeleteProgram(program);
 }
 
+TEST_F(DynamicRenderableTest, WithoutBufferMappingWritesGoThroughTheScratchArea) {
+  m_recorder.setExtensions(rvtest::extensionsWithout("GL_OES_mapbuffer"));
+  GraphicsContext unmapped(m_display, m_window, m_recorder.functions());
+  ASSERT_FALSE(unmapped.hasMapBuffer());
+  SimpleDynamicRenderable r;
+  r.setMaterial(*new rvtest::TestMaterial());
+  r.addVertexElement(kFloat3, kUsagePosition, 0);
+  r.addStream(12);
+  r.setVertexCount(2);
+  r.upload(unmapped, false);
+  m_recorder.clear();
+  auto* v = static_cast<float*>(r.lockVertexStream(unmapped, 0));
+  ASSERT_EQ(static_cast<void*>(v), static_cast<void*>(unmapped.scratchBuffer()));
+  for (int i = 0; i < 6; ++i) v[i] = float(i);
+  r.unlockVertexStream(unmapped, 0);
+  EXPECT_EQ(m_recorder.count("mapBufferOES"), 0u);
+  std::vector<u8> expected(24);
+  std::memcpy(expected.data(), v, 24);
+  ASSERT_FALSE(m_recorder.bufferData().empty());
+  EXPECT_EQ(m_recorder.bufferData().back(), expected);
+  EXPECT_EQ(m_recorder.count("bufferData", {GL_ARRAY_BUFFER, 24}), 1u);
+  r.removeFrom(unmapped);
+  m_recorder.setExtensions(std::nullopt);
+  m_context->makeCurrent();
+}
+
 }  // namespace
