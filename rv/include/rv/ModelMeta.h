@@ -2,9 +2,10 @@
 // Rv::ModelMeta: the tables of one model load (or of one collection pass
 // over a loaded model), through whose positions the records of a model file
 // refer to each other: texture-registry indices, materials (shared
-// references), animatables, and the folder of the model file, which
-// completes relative file names. Every add treats its table as a set: it
-// answers the position of an entry already listed, else appends it.
+// references), animatables, scene nodes, the model's components (owned) and
+// the folder of the model file, which completes relative file names. Every
+// add treats its table as a set: it answers the position of an entry
+// already listed, else appends it.
 #include "rv/DynamicArray.h"
 #include "rv/Material.h"
 #include "rv/PureString.h"
@@ -17,10 +18,17 @@ namespace Rv {
 class Animatable;
 class InputStream;
 
+namespace Fp {
+class ModelComponent;
+class Space;
+}  // namespace Fp
+
 class ModelMeta {
  public:
   ModelMeta() = default;
   explicit ModelMeta(const PureString& directory) : directory(directory) {}
+  // Deletes the components.
+  ~ModelMeta();
   ModelMeta(const ModelMeta&) = delete;
   ModelMeta& operator=(const ModelMeta&) = delete;
 
@@ -29,6 +37,15 @@ class ModelMeta {
   s32 addAnimatable(Animatable& animatable);
   // The position of a listed material, -1 when it is not listed.
   s32 index(const Material& material) const;
+  s32 addSpace(Fp::Space& space);
+  // The position of a listed scene node, -1 when it is not listed.
+  s32 indexOfSpace(const Fp::Space& space) const;
+
+  // The first component of that kind id, or null.
+  Fp::ModelComponent* findModelComponentByTypeId(u32 id) const;
+  // The component of that kind id, a new empty one (appended) when there is
+  // none. The id must name a registered component kind.
+  Fp::ModelComponent& addModelComponent(u32 id);
 
   // The directory followed by the name, when the directory is not empty,
   // the name is empty or does not begin with '/', and it holds no '|';
@@ -47,6 +64,8 @@ class ModelMeta {
   DynamicArray<SharedPointer<Material>> materials;
   DynamicArray<Animatable*> animatables;
   String directory;
+  DynamicArray<Fp::Space*> spaces;
+  DynamicArray<Fp::ModelComponent*> components;
 };
 
 }  // namespace Rv
