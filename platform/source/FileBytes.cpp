@@ -35,4 +35,32 @@ bool writeFileBytes(const char* path, const u8* bytes, s64 count) {
   return ok;
 }
 
+void rgbToRgba(const u8* rgb, u8* rgba, s64 count) {
+  for (s64 i = 0; i < count; ++i, rgb += 3, rgba += 4) {
+    rgba[0] = rgb[0];
+    rgba[1] = rgb[1];
+    rgba[2] = rgb[2];
+    rgba[3] = 255;
+  }
+}
+
+bool decodeImage(ImageDecoder decoder, StaticArray<const u8> file, Image& image, const char** error) {
+  const char* reason = "";
+  image = Image();
+  const bool ok = decoder(file, image, &reason);
+  if (!ok) image = Image();
+  if (error) *error = ok ? "" : reason;
+  return ok;
+}
+
+bool readImage(ImageDecoder decoder, const char* path, Image& image, const char** error) {
+  DynamicArray<u8> file;
+  if (!readFileBytes(path, file, kMaxImageFileBytes)) {
+    image = Image();
+    if (error) *error = "cannot read the file";
+    return false;
+  }
+  return decodeImage(decoder, file, image, error);
+}
+
 }  // namespace Rv::Platform::detail

@@ -1,6 +1,9 @@
 #pragma once
 // Whole-file reads and writes for the image readers and writers.
+#include "platform/Image.h"
+
 #include "rv/DynamicArray.h"
+#include "rv/StaticArray.h"
 #include "rv/Types.h"
 
 namespace Rv::Platform::detail {
@@ -10,5 +13,19 @@ bool readFileBytes(const char* path, DynamicArray<u8>& out, s64 maxBytes);
 
 // Writes the bytes; on failure removes what was written and returns false.
 bool writeFileBytes(const char* path, const u8* bytes, s64 count);
+
+// The largest image file the readers take.
+constexpr s64 kMaxImageFileBytes = s64(1) << 30;
+
+// Copies count RGB pixels to RGBA ones with alpha 255.
+void rgbToRgba(const u8* rgb, u8* rgba, s64 count);
+
+// Runs a format's decoder: the image is empty unless it succeeds, and the
+// error text is "" on success or the decoder's reason.
+using ImageDecoder = bool (*)(StaticArray<const u8> file, Image& image, const char** reason);
+bool decodeImage(ImageDecoder decoder, StaticArray<const u8> file, Image& image, const char** error);
+
+// Reads a whole image file and decodes it like decodeImage.
+bool readImage(ImageDecoder decoder, const char* path, Image& image, const char** error);
 
 }  // namespace Rv::Platform::detail

@@ -14,7 +14,6 @@ constexpr u8 kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
 constexpr s64 kMaxSize = 0x7FFFFFFF;
 constexpr s64 kStoredBlock = 65535;
 // Files larger than this are not read at all.
-constexpr s64 kMaxFileBytes = s64(1) << 30;
 
 void putBe32(u8* p, u32 v) {
   p[0] = u8(v >> 24);
@@ -347,12 +346,8 @@ bool decodePngInto(StaticArray<const u8> file, Image& image, const char** error)
       std::memcpy(dst, src, size_t(rowBytes));
       dst += rowBytes;
     } else {
-      for (s64 x = 0; x < width; ++x, src += 3, dst += 4) {
-        dst[0] = src[0];
-        dst[1] = src[1];
-        dst[2] = src[2];
-        dst[3] = 255;
-      }
+      detail::rgbToRgba(src, dst, width);
+      dst += width * 4;
     }
   }
   return true;
@@ -361,22 +356,11 @@ bool decodePngInto(StaticArray<const u8> file, Image& image, const char** error)
 }  // namespace
 
 bool decodePng(StaticArray<const u8> file, Image& image, const char** error) {
-  const char* reason = "";
-  image = Image();
-  const bool ok = decodePngInto(file, image, &reason);
-  if (!ok) image = Image();
-  if (error) *error = ok ? "" : reason;
-  return ok;
+  return detail::decodeImage(&decodePngInto, file, image, error);
 }
 
 bool readPng(const char* path, Image& image, const char** error) {
-  DynamicArray<u8> file;
-  if (!detail::readFileBytes(path, file, kMaxFileBytes)) {
-    image = Image();
-    if (error) *error = "cannot read the file";
-    return false;
-  }
-  return decodePng(file, image, error);
+  return detail::readImage(&decodePngInto, path, image, error);
 }
 
 }  // namespace Rv::Platform

@@ -6,7 +6,6 @@ namespace Rv::Platform {
 
 namespace {
 
-constexpr s64 kMaxFileBytes = s64(1) << 30;
 
 bool isSpace(u8 c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -73,34 +72,18 @@ bool decodePpmInto(StaticArray<const u8> file, Image& image, const char** error)
   image.rgba.resize(s32(pixels * 4));
   const u8* src = data + at;
   u8* dst = image.rgba.items();
-  for (s64 i = 0; i < pixels; ++i, src += 3, dst += 4) {
-    dst[0] = src[0];
-    dst[1] = src[1];
-    dst[2] = src[2];
-    dst[3] = 255;
-  }
+  detail::rgbToRgba(src, dst, pixels);
   return true;
 }
 
 }  // namespace
 
 bool decodePpm(StaticArray<const u8> file, Image& image, const char** error) {
-  const char* reason = "";
-  image = Image();
-  const bool ok = decodePpmInto(file, image, &reason);
-  if (!ok) image = Image();
-  if (error) *error = ok ? "" : reason;
-  return ok;
+  return detail::decodeImage(&decodePpmInto, file, image, error);
 }
 
 bool readPpm(const char* path, Image& image, const char** error) {
-  DynamicArray<u8> file;
-  if (!detail::readFileBytes(path, file, kMaxFileBytes)) {
-    image = Image();
-    if (error) *error = "cannot read the file";
-    return false;
-  }
-  return decodePpm(file, image, error);
+  return detail::readImage(&decodePpmInto, path, image, error);
 }
 
 }  // namespace Rv::Platform

@@ -1,5 +1,6 @@
 #include "rv/MsAdpcm.h"
 
+#include "rv/ByteOrder.h"
 #include "rv/Wave.h"
 
 #include <cstring>
@@ -13,7 +14,7 @@ constexpr s32 kAdaptation[16] = {230, 230, 230, 230, 307, 409, 512, 614, 768, 61
 // real encoders stay far below.
 constexpr s32 kMaxDelta = 0x7FFFFFFF / 768;
 
-s16 le16(const u8* p) { return static_cast<s16>(p[0] | (p[1] << 8)); }
+s16 les16(const u8* p) { return static_cast<s16>(le16(p)); }
 
 struct Channel {
   s32 coefficient1;
@@ -83,9 +84,9 @@ bool MsAdpcmDecoder::decodeBlock(const u8* block, s32 from, s32 to, s16* out) co
     if (predictor >= 7) return false;
     state[c].coefficient1 = m_coefficients[predictor][0];
     state[c].coefficient2 = m_coefficients[predictor][1];
-    state[c].delta = le16(block + channels + 2 * c);
-    state[c].sample1 = le16(block + 3 * channels + 2 * c);
-    state[c].sample2 = le16(block + 5 * channels + 2 * c);
+    state[c].delta = les16(block + channels + 2 * c);
+    state[c].sample1 = les16(block + 3 * channels + 2 * c);
+    state[c].sample2 = les16(block + 5 * channels + 2 * c);
   }
   const u8* nibbles = block + 7 * channels;
   // The header's second sample is the block's first frame.

@@ -2,6 +2,7 @@
 // opening members through a slot.
 #include "rv/Rvp.h"
 
+#include "rv/ByteOrder.h"
 #include "rv/Crc32.h"
 #include "rv/DataPath.h"
 #include "rv/DynamicArray.h"
@@ -14,7 +15,6 @@ namespace Rv {
 
 namespace {
 
-u32 le32(const u8* p) { return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24); }
 
 constexpr u32 kMaxS32 = 0x7FFFFFFFu;
 

@@ -1,5 +1,6 @@
 #include "rv/Wave.h"
 
+#include "rv/ByteOrder.h"
 #include "rv/ErrorHandler.h"
 
 #include <cstring>
@@ -18,24 +19,7 @@ constexpr s32 kLoopBytes = 24;
 // of the data instead of allocating its size first.
 constexpr s32 kReadStep = 1 << 20;
 
-u16 le16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-u32 le32(const u8* p) { return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24); }
 bool isId(const u8* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
-
-// Installs the throwing handler on the stream for the lifetime of a load.
-class ThrowingReads {
- public:
-  explicit ThrowingReads(InputStream& stream) : m_stream(stream), m_previous(stream.errorHandler()) {
-    stream.setErrorHandler(&throwingErrorHandler);
-  }
-  ~ThrowingReads() { m_stream.setErrorHandler(m_previous); }
-  ThrowingReads(const ThrowingReads&) = delete;
-  ThrowingReads& operator=(const ThrowingReads&) = delete;
-
- private:
-  InputStream& m_stream;
-  InputStreamErrorHandler* m_previous;
-};
 
 // The reading of one file.
 class WaveReader {

@@ -14,6 +14,7 @@
 // - the exact reads (fread, fread_, the byte-order readers and the
 //   length-prefixed strings) pass a short read to the stream's error handler,
 //   which does not return.
+#include "rv/ByteOrder.h"
 #include "rv/ErrorHandler.h"
 #include "rv/SysError.h"
 #include "rv/Types.h"
@@ -210,12 +211,6 @@ class InputStream {
     fread_(m_scratch, N);
     return m_scratch;
   }
-  static u16 le16(const u8* p) { return static_cast<u16>(p[0] | (p[1] << 8)); }
-  static u32 le32(const u8* p) { return u32(p[0]) | (u32(p[1]) << 8) | (u32(p[2]) << 16) | (u32(p[3]) << 24); }
-  static u64 le64(const u8* p) { return u64(le32(p)) | (u64(le32(p + 4)) << 32); }
-  static u16 be16(const u8* p) { return static_cast<u16>((p[0] << 8) | p[1]); }
-  static u32 be32(const u8* p) { return (u32(p[0]) << 24) | (u32(p[1]) << 16) | (u32(p[2]) << 8) | u32(p[3]); }
-  static u64 be64(const u8* p) { return (u64(be32(p)) << 32) | u64(be32(p + 4)); }
   static f32 bitsToFloat(u32 bits) {
     f32 value;
     std::memcpy(&value, &bits, sizeof value);
@@ -231,6 +226,22 @@ class InputStream {
   void freadCounted(String& string, u32 length);
 
   u8 m_scratch[8];
+};
+
+// Installs the throwing handler on a stream for the lifetime of a load,
+// and the stream's previous handler again at its end.
+class ThrowingReads {
+ public:
+  explicit ThrowingReads(InputStream& stream) : m_stream(stream), m_previous(stream.errorHandler()) {
+    stream.setErrorHandler(&throwingErrorHandler);
+  }
+  ~ThrowingReads() { m_stream.setErrorHandler(m_previous); }
+  ThrowingReads(const ThrowingReads&) = delete;
+  ThrowingReads& operator=(const ThrowingReads&) = delete;
+
+ private:
+  InputStream& m_stream;
+  InputStreamErrorHandler* m_previous;
 };
 
 }  // namespace Rv

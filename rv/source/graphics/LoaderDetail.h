@@ -22,21 +22,6 @@ inline bool peekBytes(InputStream& stream, u8* out, s32 n) {
   return got == n;
 }
 
-// Installs the throwing handler for the lifetime of the guard.
-class ThrowingReads {
- public:
-  explicit ThrowingReads(InputStream& stream) : m_stream(stream), m_previous(stream.errorHandler()) {
-    stream.setErrorHandler(&throwingErrorHandler);
-  }
-  ~ThrowingReads() { m_stream.setErrorHandler(m_previous); }
-  ThrowingReads(const ThrowingReads&) = delete;
-  ThrowingReads& operator=(const ThrowingReads&) = delete;
-
- private:
-  InputStream& m_stream;
-  InputStreamErrorHandler* m_previous;
-};
-
 // The bytes left in the stream's area, or -1 when the stream does not know.
 inline s64 remainingBytes(const InputStream& stream) {
   if (stream.areaEnd() == InputStream::kNoAreaEnd) return -1;
