@@ -5,6 +5,7 @@
 #include "rv/EffectMaterial.h"
 
 #include "rv/BitmapRepository.h"
+#include "rv/ByteOrder.h"
 #include "rv/EffectMaterialCompiler.h"
 #include "rv/ErrorHandler.h"
 #include "rv/Hash.h"
@@ -81,8 +82,6 @@ DynamicArray<u8> stateBlockBytes(const DynamicArray<EffectState>& states) {
   }
   return bytes;
 }
-
-u32 le32(const u8* p) { return u32(p[0]) | u32(p[1]) << 8 | u32(p[2]) << 16 | u32(p[3]) << 24; }
 
 struct Pool {
   Mutex mutex;

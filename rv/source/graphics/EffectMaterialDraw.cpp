@@ -94,10 +94,12 @@ void EffectMaterial::upload(GraphicsContext& context, bool) {
   for (const Technique& technique : techniques) {
     DynamicArray<PassParameters>& records = data->techniques.add();
     if (technique.name.isNull()) continue;
-    records.expand_tight(technique.passes.count());
+    records.reserve(technique.passes.count());
     for (s32 p = 0; p < technique.passes.count(); ++p) {
       const Pass& pass = technique.passes[p];
-      PassParameters& record = records[p];
+      // Added one by one: the array's bulk growth zero-fills plain records
+      // instead of running their constructor.
+      PassParameters& record = records.add(PassParameters());
       const bool restore = (technique.flags & kRestorePass) != 0 && p == technique.passes.count() - 1;
       if (!restore) {
         getFilteredShaderCode(code, ConstString(pass.vertexFunction), false, text);
