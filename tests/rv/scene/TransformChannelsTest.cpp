@@ -1,5 +1,6 @@
 // The transform channel kinds: float and packed translation + rotation
 // (+ scale) keys, held matrices, composites and constant placements.
+#include "RvaWriter.h"
 #include "rv/AnimationBlender.h"
 #include "rv/AnimationChannel_float_Lerp_Translation_float_Lerp_Quaternion_float_A.h"
 #include "rv/AnimationChannel_float_Lerp_Translation_float_Lerp_Quaternion_float_Lerp_Scale3_float_A.h"
@@ -386,6 +387,50 @@ TEST_F(TransformChannelsTest, CompositeWithAnEmptyFirstHalf) {
   ASSERT_EQ(target.calls().size(), 1u);
   EXPECT_EQ(target.calls()[0].kind, Kind::Scale);
   EXPECT_EQ(empty->stateSize(), 0);
+}
+
+TEST_F(TransformChannelsTest, WrittenPackedKeysReadBackCloseToTheirSource) {
+  // Keys a tick apart and far apart, turning about a wandering axis, with
+  // rotations of both signs and translations over a wide range.
+  std::vector<RvTools::RvaPlacementKey> keys;
+  for (int i = 0; i < 40; ++i) {
+    RvTools::RvaPlacementKey key;
+    key.time = float(i < 20 ? i : 20 + (i - 20) * 9) / 30.0f;
+    const float a = 0.37f * float(i), axis[3] = {std::sin(a), std::cos(1.3f * a), 0.5f};
+    const float n = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+    const float sign = i % 7 == 3 ? -1.0f : 1.0f;
+    for (int c = 0; c < 3; ++c) key.rotation[c] = sign * std::sin(a) * axis[c] / n;
+    key.rotation[3] = sign * std::cos(a);
+    key.translation[0] = 100.0f * std::sin(0.1f * float(i));
+    key.translation[1] = -3.0f + 0.01f * float(i);
+    key.translation[2] = i % 2 ? 1000.0f : -1000.0f;
+    keys.push_back(key);
+  }
+  const RvTools::RvaChannel written = RvTools::RvaChannel::packedTranslationRotation(30, keys);
+  RecordBytes record;
+  record.u32(written.typeId).bytes(std::string(written.record.begin(), written.record.end()));
+  auto channel = rvtest::readChannel<TqA>(record.data);
+  ASSERT_TRUE(channel);
+  ASSERT_EQ(channel->keys().count(), 40);
+  const float range[3] = {200.0f / 65535, 1.0f / 65535, 2000.0f / 65535};
+  for (s32 i = 0; i < 40; ++i) {
+    EXPECT_EQ(channel->keys()[i].tick, i < 20 ? i : 20 + (i - 20) * 9) << i;
+    const auto p = channel->at(i, keys[size_t(i)].time, true);
+    for (int c = 0; c < 3; ++c) EXPECT_NEAR(p.translation[c], keys[size_t(i)].translation[c], range[c] * 0.6f + 1e-4f);
+    const auto& q = keys[size_t(i)].rotation;
+    EXPECT_TRUE(rvtest::quaternionNear(p.rotation, {q[0], q[1], q[2], q[3]}, 1e-4f)) << i;
+  }
+  // The text form writes the same record.
+  RvTools::RvaAnimation text;
+  std::string error;
+  ASSERT_TRUE(RvTools::parseRvaText("node 0 0 tqa 30 0 1 2 3 0 0 0 1  0.5 4 5 6 0 0 0.6 0.8\n"
+                                    "node 1 0 tq 0 1 2 3 0 0 0 1", text, error)) << error;
+  const RvTools::RvaChannel pair = RvTools::RvaChannel::packedTranslationRotation(
+      30, {{0, {1, 2, 3}, {0, 0, 0, 1}}, {0.5f, {4, 5, 6}, {0, 0, 0.6f, 0.8f}}});
+  EXPECT_EQ(text.nodes[0].channel.typeId, 0x3225u);
+  EXPECT_EQ(text.nodes[0].channel.record, pair.record);
+  EXPECT_EQ(text.nodes[1].channel.typeId, 0x3223u);
+  EXPECT_FALSE(RvTools::parseRvaText("node 0 0 tq 0 1 2", text, error));
 }
 
 TEST_F(TransformChannelsTest, MalformedRecordsAreRefused) {
