@@ -24,7 +24,8 @@
 //
 // Operations that a kind does not provide (state capture, blending, reading
 // back a state value) fall to the base, which logs the first such call of
-// each operation, steps over the kind's block and does nothing else.
+// each operation, steps over the kind's block and does nothing else; a kind
+// that makes no copies answers clone with cloneAbsent (logged, no channel).
 #include "rv/InputStream.h"
 #include "rv/Pointer.h"
 #include "rv/Quaternion.h"

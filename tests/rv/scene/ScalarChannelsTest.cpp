@@ -140,7 +140,9 @@ TEST_F(ScalarChannelsTest, BezierForwardPlayMatchesRandomAccessAcrossSegments) {
     Rv::Pointer search(&fresh, 4);
     // At the very end the forward path still solves the last segment.
     EXPECT_NEAR(stepped, channel->setToAndValue(t, search), 1e-5) << t;
-    if (t != 10.0f) EXPECT_EQ(cached, fresh) << t;
+    if (t != 10.0f) {
+      EXPECT_EQ(cached, fresh) << t;
+    }
   }
   EXPECT_NEAR(channel->value(4), 2.5f, 1e-5);
   EXPECT_EQ(channel->value(10), 2.5f - 1 + 0.5f + 0.25f);
