@@ -4,12 +4,17 @@
 // captured states.
 #include "rv/Animatable.h"
 #include "rv/Animation.h"
+#include "rv/AnimationBlender.h"
 #include "rv/AnimationInstance.h"
 #include "rv/AnimationIterator.h"
 #include "rv/AnimationState.h"
 #include "rv/ErrorHandler.h"
 #include "rv/MemoryInputStream.h"
+#include "rv/Matrix.h"
+#include "rv/Scale3.h"
 #include "rv/TypeInfo.h"
+
+#include <vector>
 
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +30,12 @@ class Target : public Rv::Animatable {
   const Rv::IString& animatableName() const override { return m_name; }
   void animatableSet(int, bool) override { ++sets; }
   void animatableSet(int, float) override { ++sets; }
+  void animatableSet(int, const Rv::Point3_float&) override { ++sets; }
+  void animatableSet(int, const Rv::Quaternion_float&) override { ++sets; }
+  void animatableSet(int, const Rv::Scale3_float&) override { ++sets; }
+  void animatableSet(int, const Rv::Matrix_float&) override { ++sets; }
+  void animatableSet_3x3(int, const Rv::Matrix_float&) override { ++sets; }
+  void animatableSet_3x4(int, const float* value) override { sets += value[0] == value[11]; }
 
   int sets = 0;
 
@@ -85,5 +96,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   b.set(1.0f);
   mixed.setInterpolated(0.5f, a, b);
   mixed.apply();
+
+  Rv::Fp::AnimationBlender blender;
+  std::vector<u8> cache;
+  for (const Rv::Fp::AnimationInstance::Node& n : instance.nodes()) {
+    const int index = n.channel->regTo(blender, *n.target, n.parameter);
+    cache.assign(size_t(n.channel->cacheSize()), 0);
+    Rv::Pointer first(cache.data(), s32(cache.size()));
+    n.channel->setToAndBlend(0.5f, blender, index, 0.5f, first);
+    Rv::Pointer next(cache.data(), s32(cache.size()));
+    n.channel->forwardToAndBlend(3.0f, blender, index, 0.5f, next);
+    delete n.channel->clone();
+  }
   return 0;
 }

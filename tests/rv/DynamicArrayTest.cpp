@@ -185,6 +185,29 @@ TEST(DynamicArray, DefaultElementsAreZero) {
   for (const Plain& p : a) EXPECT_EQ(p.a, 0);
 }
 
+TEST(DynamicArray, DefaultElementsOfPlainTypesWithInitialisersGetThem) {
+  struct Initialised {
+    int a = -1;
+    float b = 2.5f;
+  };
+  struct Constructed {
+    Constructed() : a(7) {}
+    int a;
+  };
+  Rv::DynamicArray<Initialised> i;
+  i.add() = Initialised{5, 5.0f};
+  i.removeAll();
+  i.expand(2);
+  i.resize(3);
+  for (const Initialised& e : i) {
+    EXPECT_EQ(e.a, -1);
+    EXPECT_EQ(e.b, 2.5f);
+  }
+  Rv::DynamicArray<Constructed> c;
+  c.expand_tight(2);
+  for (const Constructed& e : c) EXPECT_EQ(e.a, 7);
+}
+
 TEST(DynamicArray, DeleteAllDeletesPointees) {
   static int deleted = 0;
   struct Node {

@@ -46,7 +46,9 @@ std::string currentTestName() {
 
 }  // namespace
 
-std::string runPython(const std::string& program) {
+namespace {
+
+std::string runPythonAs(const std::string& interpreter, const std::string& program) {
   // Scripts live apart from testTempDir(), so that running one does not
   // clear the files a test has made there.
   std::filesystem::path dir = std::filesystem::path(RV_BINARY_DIR) / "test-tmp" / "python";
@@ -55,10 +57,16 @@ std::string runPython(const std::string& program) {
   std::string script = (dir / (currentTestName() + ".py")).string();
   writeFile(script, program);
   std::string output;
-  int rc = runCommand("python3 " + shellQuote(script), output);
-  EXPECT_EQ(rc, 0) << "python3 failed on:\n" << program;
+  int rc = runCommand(interpreter + " " + shellQuote(script), output);
+  EXPECT_EQ(rc, 0) << interpreter << " failed on:\n" << program;
   return output;
 }
+
+}  // namespace
+
+std::string runPython(const std::string& program) { return runPythonAs("python3", program); }
+
+std::string runSystemPython(const std::string& program) { return runPythonAs("/usr/bin/python3", program); }
 
 void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

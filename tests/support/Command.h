@@ -11,6 +11,10 @@ int runCommand(const std::string& command, std::string& output);
 // Runs a python3 program given as text; returns its standard output and
 // fails the current test when python3 exits with an error.
 std::string runPython(const std::string& program);
+// The same with the system's own interpreter, for programs that import the
+// Python modules of the distribution's packages (numpy): another python3
+// may come first on the search path.
+std::string runSystemPython(const std::string& program);
 
 // Writes bytes to a file; fails the current test on error.
 void writeFile(const std::string& path, const std::string& bytes);

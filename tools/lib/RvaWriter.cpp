@@ -1,6 +1,10 @@
 #include "RvaWriter.h"
 
+#include "rv/AnimationChannel_Packed.h"
+
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace RvTools {
@@ -9,6 +13,11 @@ namespace {
 
 void put32(std::vector<u8>& out, u32 v) {
   for (int i = 0; i < 4; ++i) out.push_back(u8(v >> (8 * i)));
+}
+
+void put16(std::vector<u8>& out, u32 v) {
+  out.push_back(u8(v));
+  out.push_back(u8(v >> 8));
 }
 
 void putFloat(std::vector<u8>& out, float f) {
@@ -34,6 +43,142 @@ RvaChannel keyed(u32 typeId, const std::vector<std::pair<float, float>>& keys) {
 RvaChannel RvaChannel::linearFloat(const std::vector<std::pair<float, float>>& keys) { return keyed(0x3003, keys); }
 
 RvaChannel RvaChannel::listFloat(const std::vector<std::pair<float, float>>& keys) { return keyed(0x3007, keys); }
+
+RvaChannel RvaChannel::translationRotation(const std::vector<RvaPlacementKey>& keys) {
+  RvaChannel channel;
+  channel.typeId = 0x3223;
+  channel.keyCount = s32(keys.size());
+  put32(channel.record, u32(keys.size()));
+  for (const RvaPlacementKey& key : keys) {
+    putFloat(channel.record, key.time);
+    for (float v : key.translation) putFloat(channel.record, v);
+    for (float v : key.rotation) putFloat(channel.record, v);
+  }
+  return channel;
+}
+
+namespace {
+
+// Whether code b is code a plus a signed byte (16-bit wrap-around).
+bool byteDelta(u16 a, u16 b, s8& delta) {
+  const s16 d = s16(u16(b - a));
+  if (d < -128 || d > 127) return false;
+  delta = s8(d);
+  return true;
+}
+
+}  // namespace
+
+RvaChannel RvaChannel::packedTranslationRotation(float tickRate, const std::vector<RvaPlacementKey>& keys) {
+  RvaChannel channel;
+  channel.typeId = 0x3225;
+  channel.keyCount = s32(keys.size());
+  std::vector<u8>& out = channel.record;
+  float offset[3] = {0, 0, 0}, step[3] = {0, 0, 0};
+  for (int c = 0; c < 3 && !keys.empty(); ++c) {
+    float lo = keys[0].translation[c], hi = lo;
+    for (const RvaPlacementKey& key : keys) {
+      lo = std::min(lo, key.translation[c]);
+      hi = std::max(hi, key.translation[c]);
+    }
+    offset[c] = lo;
+    step[c] = (hi - lo) / 65535.0f;
+  }
+  std::vector<u16> ticks;
+  for (const RvaPlacementKey& key : keys) ticks.push_back(u16(std::lround(key.time * tickRate)));
+  const u16 firstStep = ticks.size() > 1 ? u16(ticks[1] - ticks[0]) : 1;
+
+  putFloat(out, tickRate);
+  for (float v : offset) putFloat(out, v);
+  for (float v : step) putFloat(out, v);
+  put32(out, u32(keys.size()));
+  put16(out, u16(firstStep - 1));
+  put16(out, u16(firstStep - 1));
+
+  u16 previousTick = u16(-firstStep);
+  u16 previousTranslation[3] = {0, 0, 0};
+  s16 previousRotation[4] = {0, 0, 0, 0};
+  for (size_t i = 0; i < keys.size(); ++i) {
+    const RvaPlacementKey& key = keys[i];
+    std::vector<u8> body;
+    u8 flags = 0;
+    const u16 delta = u16(ticks[i] - previousTick);
+    if (delta != firstStep) {
+      flags |= 0x40;
+      if (delta > 255) {
+        flags |= 0x80;
+        put16(body, delta);
+      } else {
+        body.push_back(u8(delta));
+      }
+    }
+    previousTick = ticks[i];
+
+    int digits = 0;
+    for (int c = 2; c >= 0; --c) {
+      const float units = step[c] > 0 ? (key.translation[c] - offset[c]) / step[c] : 0.0f;
+      const u16 code = u16(std::clamp(std::lround(units), 0l, 65535l));
+      digits *= 3;
+      s8 d;
+      if (code == previousTranslation[c]) {
+      } else if (byteDelta(previousTranslation[c], code, d)) {
+        digits += 1;
+      } else {
+        digits += 2;
+      }
+    }
+    // The codes follow in x, y, z order.
+    for (int c = 0, k = digits; c < 3; ++c, k /= 3) {
+      const float units = step[c] > 0 ? (key.translation[c] - offset[c]) / step[c] : 0.0f;
+      const u16 code = u16(std::clamp(std::lround(units), 0l, 65535l));
+      if (k % 3 == 1) body.push_back(u8(s8(s16(u16(code - previousTranslation[c])))));
+      if (k % 3 == 2) put16(body, code);
+      previousTranslation[c] = code;
+    }
+    flags |= u8(digits);
+
+    // The rotation: the largest component is rebuilt.
+    float q[4];
+    const float length = std::sqrt(key.rotation[0] * key.rotation[0] + key.rotation[1] * key.rotation[1] +
+                                   key.rotation[2] * key.rotation[2] + key.rotation[3] * key.rotation[3]);
+    for (int c = 0; c < 4; ++c) q[c] = length > 0 ? key.rotation[c] / length : (c == 3 ? 1.0f : 0.0f);
+    int missing = 0;
+    for (int c = 1; c < 4; ++c) {
+      if (std::fabs(q[c]) > std::fabs(q[missing])) missing = c;
+    }
+    s16 codes[4];
+    int stored[3];
+    for (int c = 0, j = 0; c < 4; ++c) {
+      if (c == missing) continue;
+      codes[c] = s16(std::clamp(std::lround(q[c] * 32767.0f), -32767l, 32767l));
+      stored[j++] = c;
+    }
+    const s16 rebuilt = Rv::AnimationPacked::rebuiltComponent(codes[stored[0]], codes[stored[1]], codes[stored[2]]);
+    codes[missing] = q[missing] < 0 ? s16(-rebuilt) : rebuilt;
+    if (std::equal(codes, codes + 4, previousRotation)) {
+      flags |= Rv::AnimationPacked::kSameRotation;
+    } else {
+      u8 rotationFlags = u8(missing | (q[missing] < 0 ? 0x04 : 0));
+      std::vector<u8> components;
+      for (int j = 0; j < 3; ++j) {
+        const int c = stored[j];
+        s8 d;
+        if (byteDelta(u16(previousRotation[c]), u16(codes[c]), d)) {
+          rotationFlags |= u8(0x08 << j);
+          components.push_back(u8(d));
+        } else {
+          put16(components, u16(codes[c]));
+        }
+      }
+      body.push_back(rotationFlags);
+      body.insert(body.end(), components.begin(), components.end());
+      std::copy(codes, codes + 4, previousRotation);
+    }
+    out.push_back(flags);
+    out.insert(out.end(), body.begin(), body.end());
+  }
+  return channel;
+}
 
 RvaChannel RvaChannel::constantFloat(float value) {
   RvaChannel channel;
@@ -228,6 +373,37 @@ bool channelOf(const std::vector<Token>& tokens, size_t first, RvaChannel& chann
       return false;
     }
     channel = RvaChannel::constantFloat(v);
+    return true;
+  }
+  if (kind == "tq" || kind == "tqa") {
+    size_t first_key = first + 1;
+    float rate = 1.0f;
+    if (kind == "tqa") {
+      if (values < 1 || !number(tokens[first + 1].text, rate) || !(rate > 0)) {
+        error = "tqa takes a tick rate first";
+        return false;
+      }
+      ++first_key;
+    }
+    const size_t numbers = tokens.size() - first_key;
+    if (numbers == 0 || numbers % 8) {
+      error = kind + " takes keys of time, translation x y z and rotation x y z w";
+      return false;
+    }
+    std::vector<RvaPlacementKey> keys;
+    for (size_t i = first_key; i < tokens.size(); i += 8) {
+      RvaPlacementKey key;
+      float* fields[8] = {&key.time,        &key.translation[0], &key.translation[1], &key.translation[2],
+                          &key.rotation[0], &key.rotation[1],    &key.rotation[2],    &key.rotation[3]};
+      for (size_t j = 0; j < 8; ++j) {
+        if (!number(tokens[i + j].text, *fields[j])) {
+          error = "bad number " + tokens[i + j].text;
+          return false;
+        }
+      }
+      keys.push_back(key);
+    }
+    channel = kind == "tq" ? RvaChannel::translationRotation(keys) : RvaChannel::packedTranslationRotation(rate, keys);
     return true;
   }
   if (kind == "raw") {

@@ -13,6 +13,8 @@
 //   node 3 0 linear 0 0 10 100   index target, parameter, channel
 //   named 0x200000 Flipper 1 ... category target, name, parameter, channel
 // Channels: none | linear t v t v ... | list t v ... | constant v |
+//           tq t x y z qx qy qz qw ... (translation and rotation keys) |
+//           tqa <ticks per unit> t x y z qx qy qz qw ... (the same, packed) |
 //           raw <type id> <hex bytes of the record>
 // Numbers are decimal or 0x-hexadecimal integers, and decimal floats.
 #include "rv/Types.h"
@@ -23,6 +25,13 @@
 #include <vector>
 
 namespace RvTools {
+
+// A key of translation and rotation (x, y, z, w).
+struct RvaPlacementKey {
+  float time = 0.0f;
+  float translation[3] = {0.0f, 0.0f, 0.0f};
+  float rotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+};
 
 struct RvaChannel {
   u32 typeId = 0;           // 0: no channel
@@ -36,6 +45,14 @@ struct RvaChannel {
   static RvaChannel listFloat(const std::vector<std::pair<float, float>>& keys);
   // AnimationChannel_float_Constant_float (0x3006).
   static RvaChannel constantFloat(float value);
+  // AnimationChannel_float_Lerp_Translation_float_Lerp_Quaternion_float
+  // (0x3223): keys in increasing time.
+  static RvaChannel translationRotation(const std::vector<RvaPlacementKey>& keys);
+  // Its packed form (0x3225, no header flags): times rounded to ticks at
+  // tickRate per unit of channel time (increasing, spanning at most 65535
+  // ticks), translations on 16-bit codes over the keys' range, rotations
+  // normalised to 16-bit codes with the largest component left out.
+  static RvaChannel packedTranslationRotation(float tickRate, const std::vector<RvaPlacementKey>& keys);
   // Any kind: its type id and record as they are.
   static RvaChannel raw(u32 typeId, std::vector<u8> record) { return {typeId, std::move(record), -1}; }
 };

@@ -24,7 +24,8 @@
 //
 // Operations that a kind does not provide (state capture, blending, reading
 // back a state value) fall to the base, which logs the first such call of
-// each operation, steps over the kind's block and does nothing else.
+// each operation, steps over the kind's block and does nothing else; a kind
+// that makes no copies answers clone with cloneAbsent (logged, no channel).
 #include "rv/InputStream.h"
 #include "rv/Pointer.h"
 #include "rv/Quaternion.h"
@@ -82,6 +83,10 @@ class AnimationChannel : public ReferenceCounted,
   const char* kindName() const { return getTypeInfo().name(); }
 
  protected:
+  // clone of a kind that makes no copies: logged as an absent operation;
+  // no channel.
+  AnimationChannel* cloneAbsent() const;
+
   AnimationChannel() = default;
   AnimationChannel(const AnimationChannel&) = default;
   AnimationChannel& operator=(const AnimationChannel&) = default;
@@ -232,6 +237,15 @@ extern bool animationChannels;
 namespace detail {
 // Lets the next call of every absent channel operation be logged again.
 void resetAnimationChannelLog();
+
+// Compound kinds hold channels that may be compound themselves. Deeper
+// nesting than this is corrupt data (it would only exhaust the stack).
+inline constexpr s32 kMaxChannelNesting = 32;
+// Reads a compound kind's sub-channel, of the float-channel family or of the
+// scalar family; as AnimationChannel_float::read, and refused beyond
+// kMaxChannelNesting levels.
+SharedPointer<AnimationChannel_float> readSubChannel(InputStream& stream);
+SharedPointer<AnimationChannel_float_float> readScalarSubChannel(InputStream& stream);
 }  // namespace detail
 
 }  // namespace Rv

@@ -12,6 +12,7 @@
 // time or unsorted keys give some position in range).
 #include "rv/DynamicArray.h"
 #include "rv/InputStream.h"
+#include "rv/Pointer.h"
 #include "rv/SysError.h"
 #include "rv/Types.h"
 
@@ -21,17 +22,18 @@ namespace Rv::AnimationKeys {
 // corrupt data.
 inline constexpr s32 kMaxKeys = 1 << 22;
 
-// Reads an s32 key count. A count below 1 (the kinds read their first key at
+// Checks a key count read from a record, and reads an s32 one. A count below 1 (the kinds read their first key at
 // every evaluation) or above kMaxKeys goes to the stream's error handler as
 // corrupt data.
-inline s32 readKeyCount(InputStream& stream) {
-  const s32 n = stream.fread_le_s32();
+inline s32 checkKeyCount(InputStream& stream, s64 n) {
   if (n < 1 || n > kMaxKeys) {
     stream.setLastError(SysError(SysError::CorruptData, 0));
     stream.failRead(n < 1 ? PureString("animation channel without keys") : PureString("animation key count too large"));
   }
-  return n;
+  return static_cast<s32>(n);
 }
+
+inline s32 readKeyCount(InputStream& stream) { return checkKeyCount(stream, stream.fread_le_s32()); }
 
 // Reads n keys with readKey(stream, key) into keys, which grows as the keys
 // arrive, so that a count the data does not hold runs into the end of the
@@ -76,6 +78,24 @@ template <class TimeAt>
 s32 stepForward(s32 i, s32 n, float t, TimeAt&& timeAt) {
   if (i < -1 || i > n - 1) return find(n, t, timeAt);
   while (i < n - 1 && t >= timeAt(i + 1)) ++i;
+  return i;
+}
+
+// The cached forms: the key position by search, or by forward step from
+// the position in the cache block, written into the block (an s32) with the
+// cursor moved past it. Without keys (a channel that was never loaded) the
+// position is -1.
+template <class TimeAt>
+s32 findAndStore(s32 n, float t, TimeAt&& timeAt, Pointer& cache) {
+  const s32 i = n > 0 ? find(n, t, timeAt) : -1;
+  cache.write<s32>(i);
+  return i;
+}
+
+template <class TimeAt>
+s32 stepAndStore(s32 n, float t, TimeAt&& timeAt, Pointer& cache) {
+  const s32 i = n > 0 ? stepForward(cache.peek<s32>(), n, t, timeAt) : -1;
+  cache.write<s32>(i);
   return i;
 }
 

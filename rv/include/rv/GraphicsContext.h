@@ -73,6 +73,10 @@ class GraphicsContext {
   // Changes culling through the cache; values outside the enumeration do
   // nothing.
   void setFaceCulling_(FaceCulling culling);
+  // Culling on or off, and which face (GL_BACK or GL_FRONT) is culled, each
+  // on its own through the cache.
+  void setCullFaceEnabled(bool enabled);
+  void setCullFaceMode(u32 mode);
   // Makes exactly the attribute arrays of the mask (bits 0 to 15) enabled.
   // Higher bits are kept in the cache but not acted on.
   void setVertexAttribArrayEnable(u32 mask);

@@ -1,19 +1,18 @@
 #pragma once
-// Rv::tModelComponentRawCollection<Rv::Fp::Tc, 0xB0FF>: a model component
-// holding byte blocks the library does not interpret; they live as long as
-// the load's tables. Record: u32 count n, then n times a u32 length m and
-// m bytes. A count or length the remaining data cannot hold is corrupt.
+// Rv::ModelComponentRawCollection (0xB0FF, registered as
+// "tModelComponentRawCollection<Fp::Tc, 0xb0ff>"): byte blocks that a model
+// file carries for its records, e.g. the effect texts and pass state blocks
+// of effect materials, which refer to them by index.
+//
+// Record (little-endian): u32 block count; per block a u32 length and the
+// bytes. The record is outside data: blocks are read as they arrive, so a
+// corrupt count or length runs into the end of the data (the stream's
+// error handler) instead of claiming memory.
 #include "rv/DynamicArray.h"
 #include "rv/ModelComponent.h"
+#include "rv/StaticArray.h"
 
 namespace Rv {
-
-namespace Fp {
-struct Tc;
-}  // namespace Fp
-
-template <class Tc, u32 Id>
-class tModelComponentRawCollection;
 
 class ModelComponentRawCollection_creator : public Fp::ModelComponent_creator {
  public:
@@ -21,27 +20,28 @@ class ModelComponentRawCollection_creator : public Fp::ModelComponent_creator {
   Fp::ModelComponent* create(InputStream& stream, ModelMeta& meta) override;
 };
 
-template <>
-class tModelComponentRawCollection<Fp::Tc, 0xB0FF>
-    : public TypeInfoableDerived<0xB0FF, Fp::ModelComponent, tModelComponentRawCollection<Fp::Tc, 0xB0FF>,
+class ModelComponentRawCollection
+    : public TypeInfoableDerived<0xB0FF, Fp::ModelComponent, ModelComponentRawCollection,
                                  ModelComponentRawCollection_creator> {
  public:
   static constexpr char kTypeName[] = "tModelComponentRawCollection<Fp::Tc, 0xb0ff>";
+  static constexpr u32 kTypeId = 0xB0FF;
 
-  tModelComponentRawCollection() = default;
+  ModelComponentRawCollection() = default;
   void load_(InputStream& stream, ModelMeta& meta);
 
-  const DynamicArray<DynamicArray<u8>>& blocks() const { return m_blocks; }
+  // The index of a block with the same bytes, else of a new copy.
+  s32 add(StaticArray<const u8> bytes);
+
+  s32 count() const { return m_blocks.count(); }
+  StaticArray<const u8> entry(s32 index) const { return m_blocks[index]; }
 
  private:
   DynamicArray<DynamicArray<u8>> m_blocks;
 };
 
-using ModelComponentRawCollection = tModelComponentRawCollection<Fp::Tc, 0xB0FF>;
-
 namespace ForceLink {
-// Set by the raw collection's static initialiser, which registers its kind.
-extern bool rawComponentCollection;
+extern bool rawCollection;
 }  // namespace ForceLink
 
 }  // namespace Rv

@@ -2,16 +2,16 @@
 // Rv::ModelMeta: the tables of one model load (or of one collection pass
 // over a loaded model), through whose positions the records of a model file
 // refer to each other: texture-registry indices, materials (shared
-// references), animatables, and the folder of the model file, which
-// completes relative file names. Every add treats its table as a set: it
-// answers the position of an entry already listed, else appends it.
+// references), animatables, scene nodes, the model's components (owned) and
+// the folder of the model file, which completes relative file names. Every
+// add treats its table as a set: it answers the position of an entry
+// already listed, else appends it.
 //
-// Rv::tModelMeta<Rv::Fp::Tc> adds the scene's tables: nodes (spaces),
-// transformables, per-frame processables, the model-wide components (owned)
-// and the renderable surfaces. The tables of a model load or of a
-// collection pass over a loaded model are always of that class; the node
-// kinds reach its tables from the plain ModelMeta they are given through
-// sceneTables().
+// Rv::tModelMeta<Rv::Fp::Tc> adds the rest of the scene's tables:
+// transformables, per-frame processables and the renderable surfaces. The
+// tables of a model load or of a collection pass over a loaded model are
+// always of that class; the node kinds reach its tables from the plain
+// ModelMeta they are given through sceneTables().
 #include "rv/DynamicArray.h"
 #include "rv/Material.h"
 #include "rv/PureString.h"
@@ -39,6 +39,8 @@ class ModelMeta {
  public:
   ModelMeta() = default;
   explicit ModelMeta(const PureString& directory) : directory(directory) {}
+  // Deletes the components.
+  ~ModelMeta();
   ModelMeta(const ModelMeta&) = delete;
   ModelMeta& operator=(const ModelMeta&) = delete;
 
@@ -47,6 +49,15 @@ class ModelMeta {
   s32 addAnimatable(Animatable& animatable);
   // The position of a listed material, -1 when it is not listed.
   s32 index(const Material& material) const;
+  s32 addSpace(Fp::Space& space);
+  // The position of a listed scene node, -1 when it is not listed.
+  s32 indexOfSpace(const Fp::Space& space) const;
+
+  // The first component of that kind id, or null.
+  Fp::ModelComponent* findModelComponentByTypeId(u32 id) const;
+  // The component of that kind id, a new empty one (appended) when there is
+  // none. The id must name a registered component kind.
+  Fp::ModelComponent& addModelComponent(u32 id);
 
   // The directory followed by the name, when the directory is not empty,
   // the name is empty or does not begin with '/', and it holds no '|';
@@ -69,6 +80,8 @@ class ModelMeta {
   DynamicArray<SharedPointer<Material>> materials;
   DynamicArray<Animatable*> animatables;
   String directory;
+  DynamicArray<Fp::Space*> spaces;
+  DynamicArray<Fp::ModelComponent*> components;  // owned
 
  protected:
   tModelMeta<Fp::Tc>* m_sceneTables = nullptr;
@@ -84,8 +97,6 @@ class tModelMeta<Fp::Tc> : public ModelMeta {
  public:
   tModelMeta();
   explicit tModelMeta(const PureString& directory);
-  // Destroys the components.
-  ~tModelMeta();
 
   // The scene tables of a ModelMeta that node kinds are given. Node
   // records read with material-only tables are a programming error (the
@@ -93,22 +104,15 @@ class tModelMeta<Fp::Tc> : public ModelMeta {
   static tModelMeta& of(ModelMeta& meta);
   static const tModelMeta& of(const ModelMeta& meta);
 
-  s32 addSpace(Fp::Space& space);
   s32 addTransformable(Fp::Transformable& transformable);
   s32 addProcessable(Fp::Processable& processable);
   s32 addRenderableSurface(Fp::RenderableSurface& surface);
-  // Positions of listed entries; -1 for an entry that is not listed.
-  s32 indexOfSpace(const Fp::Space& space) const;
+  // The position of a listed transformable; -1 when it is not listed.
   s32 indexOfTransformable(const Fp::Transformable& transformable) const;
 
-  // The first component of that kind id, or null.
-  Fp::ModelComponent* findModelComponentByTypeId(u32 id) const;
-  // The same for a component that must be present: a missing one is
-  // logged and gives null.
+  // findModelComponentByTypeId for a component that must be present: a
+  // missing one is logged and gives null.
   Fp::ModelComponent* getModelComponentByTypeId(u32 id) const;
-  // The listed component of that id, or a new empty one of that kind
-  // appended; null when no component kind with that id can be made empty.
-  Fp::ModelComponent* addModelComponent(u32 id);
 
   // Grows every table's capacity to its count plus the other's count.
   void reserveFor(const tModelMeta& other);
@@ -139,10 +143,8 @@ class tModelMeta<Fp::Tc> : public ModelMeta {
   Mark mark() const;
   void rollBack(const Mark& mark);
 
-  DynamicArray<Fp::Space*> spaces;
   DynamicArray<Fp::Transformable*> transformables;
   DynamicArray<Fp::Processable*> processables;
-  DynamicArray<Fp::ModelComponent*> components;  // owned
   DynamicArray<Fp::RenderableSurface*> surfaces;
 };
 

@@ -54,7 +54,13 @@ class ObjectLifetimeManager {
 
  private:
   static void constructDefaultArray(T* p, s32 n, Int2Type<1>) {
-    if (n > 0) std::memset(static_cast<void*>(p), 0, sizeof(T) * static_cast<std::size_t>(n));
+    // A plain type with member initialisers or a default constructor gets
+    // them; only the others are zero-filled.
+    if constexpr (std::is_trivially_default_constructible_v<T>) {
+      if (n > 0) std::memset(static_cast<void*>(p), 0, sizeof(T) * static_cast<std::size_t>(n));
+    } else {
+      for (s32 i = 0; i < n; ++i) constructDefault(p + i);
+    }
   }
   static void constructDefaultArray(T* p, s32 n, Int2Type<0>) {
     for (s32 i = 0; i < n; ++i) constructDefault(p + i);

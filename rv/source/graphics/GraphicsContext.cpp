@@ -159,6 +159,18 @@ void GraphicsContext::setFaceCulling_(FaceCulling culling) {
   }
 }
 
+void GraphicsContext::setCullFaceEnabled(bool enabled) {
+  if (m_cullFaceEnabled == enabled) return;
+  setCapability(*m_gl, GL_CULL_FACE, enabled);
+  m_cullFaceEnabled = enabled;
+}
+
+void GraphicsContext::setCullFaceMode(u32 mode) {
+  if (m_cullFaceMode == mode) return;
+  m_gl->cullFace(mode);
+  m_cullFaceMode = mode;
+}
+
 void GraphicsContext::setVertexAttribArrayEnable(u32 mask) {
   const u32 off = m_vertexAttribArrayMask & ~mask;
   const u32 on = mask & ~m_vertexAttribArrayMask;

@@ -2,11 +2,15 @@
 // model's material tables.
 #include "rv/Material.h"
 
+#include "rv/EffectMaterial.h"
 #include "rv/InputStream.h"
 #include "rv/MaterialLib.h"
 #include "rv/MaterialRepository.h"
+#include "rv/ModelComponent.h"
 #include "rv/ModelMeta.h"
 #include "rv/SysError.h"
+#include "rv/ToolExportedEffectMaterial.h"
+#include "rv/Unreachable.h"
 
 namespace Rv {
 
@@ -90,6 +94,10 @@ void MaterialLib::addTo(ModelMeta& meta) {
   }
 }
 
+ModelMeta::~ModelMeta() {
+  for (Fp::ModelComponent* component : components) delete component;
+}
+
 s32 ModelMeta::add(Material& material) { return setAdd(materials, SharedPointer<Material>(&material)); }
 
 s32 ModelMeta::addTexture(s32 registryIndex) { return setAdd(textures, registryIndex); }
@@ -103,6 +111,32 @@ s32 ModelMeta::index(const Material& material) const {
   return -1;
 }
 
+s32 ModelMeta::addSpace(Fp::Space& space) { return setAdd(spaces, &space); }
+
+s32 ModelMeta::indexOfSpace(const Fp::Space& space) const {
+  for (s32 i = 0; i < spaces.count(); ++i) {
+    if (spaces[i] == &space) return i;
+  }
+  return -1;
+}
+
+Fp::ModelComponent* ModelMeta::findModelComponentByTypeId(u32 id) const {
+  for (Fp::ModelComponent* component : components) {
+    if (component && component->getTypeInfo().typeId() == id) return component;
+  }
+  return nullptr;
+}
+
+Fp::ModelComponent& ModelMeta::addModelComponent(u32 id) {
+  if (Fp::ModelComponent* found = findModelComponentByTypeId(id)) return *found;
+  const TypeInfo* type = Fp::ModelComponent::staticTypeInfo().find(id);
+  Fp::ModelComponent* component =
+      type ? static_cast<const Fp::ModelComponent::Record*>(type)->m_creator->create() : nullptr;
+  if (!component) unreachable("ModelMeta::addModelComponent: no component kind with that id");
+  components.add(component);
+  return *component;
+}
+
 String ModelMeta::fullPath(const PureString& name) const {
   const bool rooted = !name.isEmpty() && name[0] == '/';
   if (directory.isEmpty() || rooted || name.firstIndexOf('|') >= 0) return String(name);
@@ -112,6 +146,10 @@ String ModelMeta::fullPath(const PureString& name) const {
 }
 
 void ModelMeta::load_(InputStream& stream) {
+  // Every material kind of the rendering layer is registered wherever
+  // material lists are read.
+  (void)ForceLink::effectMaterials;
+  (void)ForceLink::toolExportedEffectMaterials;
   const u32 count = stream.fread_le_u32();
   for (u32 i = 0; i < count; ++i) {
     SharedPointer<Material> material(Material::tiCreate(stream, *this));

@@ -2,7 +2,28 @@
 
 #include "rv/Animatable.h"
 #include "rv/AnimationBlender.h"
+#include "rv/AnimationChannel_float_Bezier_Point3_float.h"
+#include "rv/AnimationChannel_float_Bezier_float.h"
+#include "rv/AnimationChannel_float_Channel3.h"
+#include "rv/AnimationChannel_float_Const_Translation_float_Quaternion_float_Scale3_float.h"
+#include "rv/AnimationChannel_float_Constant_float.h"
+#include "rv/AnimationChannel_float_IndependentEulerAngles3_float.h"
+#include "rv/AnimationChannel_float_Lerp_Quaternion_float.h"
+#include "rv/AnimationChannel_float_Lerp_Quaternion_float_A.h"
+#include "rv/AnimationChannel_float_Lerp_Translation_float_Lerp_Quaternion_float.h"
+#include "rv/AnimationChannel_float_Lerp_Translation_float_Lerp_Quaternion_float_A.h"
+#include "rv/AnimationChannel_float_Lerp_Translation_float_Lerp_Quaternion_float_Lerp_Scale3_float.h"
+#include "rv/AnimationChannel_float_Lerp_Translation_float_Lerp_Quaternion_float_Lerp_Scale3_float_A.h"
+#include "rv/AnimationChannel_float_Linear_Point3_float.h"
 #include "rv/AnimationChannel_float_Linear_float.h"
+#include "rv/AnimationChannel_float_List_bool.h"
+#include "rv/AnimationChannel_float_List_float.h"
+#include "rv/AnimationChannel_float_Matrix3x4.h"
+#include "rv/AnimationChannel_float_MaxNoise_float.h"
+#include "rv/AnimationChannel_float_MaxTcb_Point3_float.h"
+#include "rv/AnimationChannel_float_MaxTcb_float.h"
+#include "rv/AnimationChannel_float_Slerp_Quaternion_float.h"
+#include "rv/AnimationChannel_float_Transform.h"
 #include "rv/AnimationLog.h"
 
 namespace Rv {
@@ -19,15 +40,46 @@ bool registerChannelClasses() {
   AnimationChannel_float_bool::staticTypeInfo();
   AnimationChannel_float_Quaternion_float::staticTypeInfo();
   AnimationChannel_float_Linear_float::staticTypeInfo();
+  AnimationChannel_float_Bezier_float::staticTypeInfo();
+  AnimationChannel_float_MaxTcb_float::staticTypeInfo();
+  AnimationChannel_float_Constant_float::staticTypeInfo();
+  AnimationChannel_float_List_float::staticTypeInfo();
+  AnimationChannel_float_MaxNoise_float::staticTypeInfo();
+  AnimationChannel_float_Linear_Point3_float::staticTypeInfo();
+  AnimationChannel_float_Bezier_Point3_float::staticTypeInfo();
+  AnimationChannel_float_MaxTcb_Point3_float::staticTypeInfo();
+  AnimationChannel_float_List_bool::staticTypeInfo();
+  AnimationChannel_float_Slerp_Quaternion_float::staticTypeInfo();
+  AnimationChannel_float_Lerp_Quaternion_float::staticTypeInfo();
+  AnimationChannel_float_Lerp_Quaternion_float_A::staticTypeInfo();
+  AnimationChannel_float_Channel3::staticTypeInfo();
+  AnimationChannel_float_IndependentEulerAngles3_float::staticTypeInfo();
+  AnimationChannel_float_Transform::staticTypeInfo();
+  AnimationChannel_float_Matrix3x4::staticTypeInfo();
+  AnimationChannel_float_Lerp_Translation_float_Lerp_Quaternion_float::staticTypeInfo();
+  AnimationChannel_float_Lerp_Translation_float_Lerp_Quaternion_float_Lerp_Scale3_float::staticTypeInfo();
+  AnimationChannel_float_Lerp_Translation_float_Lerp_Quaternion_float_A::staticTypeInfo();
+  AnimationChannel_float_Lerp_Translation_float_Lerp_Quaternion_float_Lerp_Scale3_float_A::staticTypeInfo();
+  AnimationChannel_float_Const_Translation_float_Quaternion_float_Scale3_float::staticTypeInfo();
   return true;
 }
 
-enum Absent { GetState, InterpolateState, ApplyState, ValueState, RegTo, SetToAndBlend, ForwardToAndBlend, kAbsent };
+enum Absent {
+  GetState,
+  InterpolateState,
+  ApplyState,
+  ValueState,
+  RegTo,
+  SetToAndBlend,
+  ForwardToAndBlend,
+  Clone,
+  kAbsent
+};
 
 constinit std::atomic<bool> absentLogged[kAbsent] = {};
 
-const char* const kAbsentNames[kAbsent] = {"getState",      "interpolateState", "applyState",       "valueState",
-                                           "regTo",         "setToAndBlend",    "forwardToAndBlend"};
+const char* const kAbsentNames[kAbsent] = {"getState", "interpolateState",  "applyState", "valueState",
+                                           "regTo",    "setToAndBlend",     "forwardToAndBlend", "clone"};
 
 // A caller asked a kind for an operation it does not have. The animation
 // data (or its player) is at fault; it would recur every frame.
@@ -49,6 +101,37 @@ void resetAnimationChannelLog() {
   for (std::atomic<bool>& logged : absentLogged) logged.store(false, std::memory_order_relaxed);
 }
 
+namespace {
+
+// Sub-channels being read on this thread, outermost first.
+thread_local s32 nesting = 0;
+
+class NestingGuard {
+ public:
+  explicit NestingGuard(InputStream& stream) {
+    if (nesting >= kMaxChannelNesting) {
+      stream.setLastError(SysError(SysError::CorruptData, 0));
+      stream.failRead("animation channels nested too deeply");
+    }
+    ++nesting;
+  }
+  ~NestingGuard() { --nesting; }
+  NestingGuard(const NestingGuard&) = delete;
+  NestingGuard& operator=(const NestingGuard&) = delete;
+};
+
+}  // namespace
+
+SharedPointer<AnimationChannel_float> readSubChannel(InputStream& stream) {
+  NestingGuard guard(stream);
+  return AnimationChannel_float::read(stream);
+}
+
+SharedPointer<AnimationChannel_float_float> readScalarSubChannel(InputStream& stream) {
+  NestingGuard guard(stream);
+  return AnimationChannel_float_float::read(stream);
+}
+
 }  // namespace detail
 
 // --- Creators.
@@ -65,6 +148,11 @@ void AnimationChannel_creator::refuseAbstract(InputStream& stream) {
 // --- The root.
 
 AnimationChannel::~AnimationChannel() = default;
+
+AnimationChannel* AnimationChannel::cloneAbsent() const {
+  absent(*this, Clone);
+  return nullptr;
+}
 
 // --- Float-time channels: the defaults.
 

@@ -12,6 +12,8 @@
 #include "rv/ModelComponent.h"
 #include "rv/ModelComponentCollection_ShaderProgram.h"
 #include "rv/ModelComponentRawCollection.h"
+#include "rv/EffectMaterial.h"
+#include "rv/ToolExportedEffectMaterial.h"
 #include "rv/Processable.h"
 #include "rv/Renderable.h"
 #include "rv/Space.h"
@@ -29,9 +31,10 @@ namespace ForceLink {
 // here so that every program that reads models links them (and runs their
 // registration).
 extern const bool* const modelKinds[];
-const bool* const modelKinds[] = {&sceneNodes, &transformableConstraints, &rawComponentCollection,
-                                  &shaderProgramCollection, &cameras, &lights,
-                                  &meshes, &specialNodes};
+const bool* const modelKinds[] = {&sceneNodes,     &transformableConstraints, &rawCollection,
+                                  &shaderProgramCollection, &effectMaterials,  &toolExportedEffectMaterials,
+                                  &cameras,        &lights,                   &meshes,
+                                  &specialNodes};
 }  // namespace ForceLink
 
 using Fp::Space;

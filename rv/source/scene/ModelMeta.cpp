@@ -38,8 +38,6 @@ tModelMeta<Fp::Tc>::tModelMeta() { m_sceneTables = this; }
 
 tModelMeta<Fp::Tc>::tModelMeta(const PureString& directory) : ModelMeta(directory) { m_sceneTables = this; }
 
-tModelMeta<Fp::Tc>::~tModelMeta() { components.deleteAll(); }
-
 tModelMeta<Fp::Tc>& tModelMeta<Fp::Tc>::of(ModelMeta& meta) {
   if (!meta.sceneTables()) unreachable("scene node read or collected without a model's tables");
   return *meta.sceneTables();
@@ -50,42 +48,19 @@ const tModelMeta<Fp::Tc>& tModelMeta<Fp::Tc>::of(const ModelMeta& meta) {
   return *meta.sceneTables();
 }
 
-s32 tModelMeta<Fp::Tc>::addSpace(Fp::Space& space) { return setAdd(spaces, &space); }
 s32 tModelMeta<Fp::Tc>::addTransformable(Fp::Transformable& transformable) {
   return setAdd(transformables, &transformable);
 }
 s32 tModelMeta<Fp::Tc>::addProcessable(Fp::Processable& processable) { return setAdd(processables, &processable); }
 s32 tModelMeta<Fp::Tc>::addRenderableSurface(Fp::RenderableSurface& surface) { return setAdd(surfaces, &surface); }
 
-s32 tModelMeta<Fp::Tc>::indexOfSpace(const Fp::Space& space) const {
-  return spaces.indexOf(const_cast<Fp::Space*>(&space));
-}
-
 s32 tModelMeta<Fp::Tc>::indexOfTransformable(const Fp::Transformable& transformable) const {
   return transformables.indexOf(const_cast<Fp::Transformable*>(&transformable));
-}
-
-Fp::ModelComponent* tModelMeta<Fp::Tc>::findModelComponentByTypeId(u32 id) const {
-  for (Fp::ModelComponent* component : components) {
-    if (component->getTypeInfo().typeId() == id) return component;
-  }
-  return nullptr;
 }
 
 Fp::ModelComponent* tModelMeta<Fp::Tc>::getModelComponentByTypeId(u32 id) const {
   Fp::ModelComponent* component = findModelComponentByTypeId(id);
   if (!component) log_scene.write(logError, "model has no component of type 0x%n", fu32(0, alignLeft, id, 16));
-  return component;
-}
-
-Fp::ModelComponent* tModelMeta<Fp::Tc>::addModelComponent(u32 id) {
-  if (Fp::ModelComponent* listed = findModelComponentByTypeId(id)) return listed;
-  if (id == 0) return nullptr;
-  const TypeInfo* type = Fp::ModelComponent::staticTypeInfo().find(id);
-  if (!type) return nullptr;
-  auto* creator = static_cast<const Fp::ModelComponent::Record*>(type)->m_creator;
-  Fp::ModelComponent* component = creator->create();
-  if (component) components.add(component);
   return component;
 }
 

@@ -89,6 +89,24 @@ TEST_F(AnimationChannelTest, ClassesAreRegisteredUnderTheirIdsNamesAndParents) {
       Rv::AnimationChannel_float_float::staticTypeInfo()));
 }
 
+TEST_F(AnimationChannelTest, EveryListedChannelIdIsRegisteredInItsFamily) {
+  const Rv::TypeInfo& root = Rv::AnimationChannel::staticTypeInfo();
+  const Rv::TypeInfo& scalars = Rv::AnimationChannel_float_float::staticTypeInfo();
+  int listed = 0;
+  for (const Rv::TypeIdRecord& record : Rv::kTypeIds) {
+    if (record.id < 0x3000 || record.id > 0x3FFF) continue;
+    ++listed;
+    const Rv::TypeInfo* type = root.find(record.id);
+    ASSERT_NE(type, nullptr) << std::hex << record.id;
+    EXPECT_STREQ(type->name(), record.name);
+    EXPECT_EQ(type->parent() ? type->parent()->typeId() : 0u, record.parentId) << record.name;
+    // The scalar family holds exactly the kinds listed under 0x3002.
+    EXPECT_EQ(scalars.find(record.id) != nullptr, record.id == 0x3002 || record.parentId == 0x3002) << record.name;
+  }
+  EXPECT_EQ(listed, 28);
+  EXPECT_EQ(root.find(0x3222), nullptr);
+}
+
 TEST_F(AnimationChannelTest, IdZeroIsNoChannelAndTheNextFieldFollows) {
   const std::string bytes = Bytes().u32(0).u32(0x12345678).data;
   Rv::MemoryInputStream stream(bytes.data(), s32(bytes.size()));

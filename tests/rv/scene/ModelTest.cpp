@@ -281,8 +281,8 @@ TEST(Model, MaterialsAndComponentsOfTheLoad) {
   ASSERT_EQ(tables.components.count(), 1);
   auto* collection = dynamic_cast<ModelComponentRawCollection*>(tables.components[0]);
   ASSERT_NE(collection, nullptr);
-  ASSERT_EQ(collection->blocks().count(), 2);
-  EXPECT_EQ(collection->blocks()[0].count(), 3);
+  ASSERT_EQ(collection->count(), 2);
+  EXPECT_EQ(collection->entry(0).count(), 3);
   EXPECT_EQ(tables.findModelComponentByTypeId(0xB0FF), collection);
   EXPECT_EQ(tables.findModelComponentByTypeId(0xB001), nullptr);
   EXPECT_EQ(tables.getModelComponentByTypeId(0xB001), nullptr);
@@ -303,9 +303,8 @@ TEST(Model, MaterialsAndComponentsOfTheLoad) {
   EXPECT_EQ(collected.materials.count(), 1);
   EXPECT_EQ(collected.animatables.count(), 1);
   EXPECT_EQ(collected.transformables.count(), 1);
-  EXPECT_EQ(tables.addModelComponent(0xB0FF), collection);
-  EXPECT_NE(dynamic_cast<ModelComponentRawCollection*>(collected.addModelComponent(0xB0FF)), nullptr);
-  EXPECT_EQ(collected.addModelComponent(0xB000), nullptr);
+  EXPECT_EQ(&tables.addModelComponent(0xB0FF), collection);
+  EXPECT_NE(dynamic_cast<ModelComponentRawCollection*>(&collected.addModelComponent(0xB0FF)), nullptr);
 }
 
 TEST(Model, RefusesMalformedFiles) {

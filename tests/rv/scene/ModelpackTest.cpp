@@ -138,9 +138,9 @@ TEST(Modelpack, WritesModelsTheReaderLoads) {
   EXPECT_EQ(tables.materials[1]->materialFlag, 1);
   auto* raw = dynamic_cast<ModelComponentRawCollection*>(tables.findModelComponentByTypeId(0xB0FF));
   ASSERT_NE(raw, nullptr);
-  ASSERT_EQ(raw->blocks().count(), 2);
-  EXPECT_EQ(raw->blocks()[0].count(), 3);
-  EXPECT_EQ(raw->blocks()[1].count(), 0);
+  ASSERT_EQ(raw->count(), 2);
+  EXPECT_EQ(raw->entry(0).count(), 3);
+  EXPECT_EQ(raw->entry(1).count(), 0);
 }
 
 TEST(Modelpack, RefusesWhatTheReaderWouldNot) {
