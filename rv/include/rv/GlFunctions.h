@@ -41,6 +41,7 @@ namespace Rv {
   X(depthMask, glDepthMask)                                   \
   X(disable, glDisable)                                       \
   X(disableVertexAttribArray, glDisableVertexAttribArray)     \
+  X(drawArrays, glDrawArrays)                                 \
   X(enable, glEnable)                                         \
   X(enableVertexAttribArray, glEnableVertexAttribArray)       \
   X(framebufferRenderbuffer, glFramebufferRenderbuffer)       \
@@ -76,6 +77,7 @@ namespace Rv {
   X(uniform4fv, glUniform4fv)                                 \
   X(uniformMatrix4fv, glUniformMatrix4fv)                     \
   X(useProgram, glUseProgram)                                 \
+  X(vertexAttribPointer, glVertexAttribPointer)               \
   X(viewport, glViewport)
 
 // Extension entry points: X(field, OpenGL name, pointer type). They are

@@ -74,6 +74,10 @@ class ShaderProgram {
   // Links the two compiled shaders (the context is the vertex program's).
   // The program takes them over: destroy() deletes them.
   bool create(VertexShaderProgram& vertex, FragmentShaderProgram& fragment);
+  // Links a vertex shader that several programs share with a fragment
+  // shader the program takes over. The vertex shader stays its owner's,
+  // who keeps it until every program made with it is destroyed.
+  bool createWithSharedVertex(const VertexShaderProgram& vertex, FragmentShaderProgram& fragment);
   // Deletes the program and both shaders and forgets every parameter.
   void destroy();
 
@@ -108,6 +112,7 @@ class ShaderProgram {
   const TextureParameter& textureParameter(s32 i) const { return m_textures[i]; }
 
  private:
+  bool link(GraphicsContext& context, u32 vertexShader, FragmentShaderProgram& fragment);
   s32 uniformLocation(const char* name) const;
   // The texture entry of the uniform, appended when new; -1 when the
   // uniform is absent or the table is full.

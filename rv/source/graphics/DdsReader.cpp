@@ -109,6 +109,10 @@ Texture* read(InputStream& stream, const char** error) {
   if (cube) {
     faces = 0;
     for (s32 i = 0; i < 6; ++i) faces += (caps2 & (0x400u << i)) ? 1 : 0;
+    if (faces == 0) {
+      setError(error, "DDS cube map lists none of its faces");
+      return nullptr;
+    }
   }
   if ((cube ? 6 : 1) * chain > 0x7FFFFFFF) {
     setError(error, "texture size out of range");

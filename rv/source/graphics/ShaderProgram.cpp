@@ -84,11 +84,25 @@ void FragmentShaderProgram::destroy() { destroyShader(*this); }
 bool ShaderProgram::create(VertexShaderProgram& vertex, FragmentShaderProgram& fragment) {
   destroy();
   if (!vertex.m_context || !vertex.m_shader || !fragment.m_shader) return false;
-  GraphicsContext& context = *vertex.m_context;
+  if (!link(*vertex.m_context, vertex.m_shader, fragment)) return false;
+  m_vertex = vertex;
+  vertex.m_context = nullptr;
+  vertex.m_shader = 0;
+  return true;
+}
+
+bool ShaderProgram::createWithSharedVertex(const VertexShaderProgram& vertex, FragmentShaderProgram& fragment) {
+  destroy();
+  if (!vertex.m_context || !vertex.m_shader || !fragment.m_shader) return false;
+  // m_vertex stays empty, so destroy() leaves the shared shader alone.
+  return link(*vertex.m_context, vertex.m_shader, fragment);
+}
+
+bool ShaderProgram::link(GraphicsContext& context, u32 vertexShader, FragmentShaderProgram& fragment) {
   const GlFunctions& gl = context.gl();
   const u32 program = gl.createProgram();
   if (!program) return false;
-  gl.attachShader(program, vertex.m_shader);
+  gl.attachShader(program, vertexShader);
   gl.attachShader(program, fragment.m_shader);
   gl.bindAttribLocation(program, 0, "pos");
   gl.bindAttribLocation(program, 1, "color");
@@ -115,10 +129,9 @@ bool ShaderProgram::create(VertexShaderProgram& vertex, FragmentShaderProgram& f
   }
   m_context = &context;
   m_program = program;
-  m_vertex = vertex;
   m_fragment = fragment;
-  vertex.m_context = fragment.m_context = nullptr;
-  vertex.m_shader = fragment.m_shader = 0;
+  fragment.m_context = nullptr;
+  fragment.m_shader = 0;
   m_infoLog = String();
   return true;
 }

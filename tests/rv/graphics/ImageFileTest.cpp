@@ -294,6 +294,12 @@ TEST_F(ImageFiles, DdsRefusals) {
   huge[18] = 1;  // width 65536
   EXPECT_FALSE(loadBytes(huge, &error));
   EXPECT_STREQ(error, "texture size out of range");
+  // A cube map (caps2 bit 0x200) that flags none of its six faces.
+  std::string faceless = dxt;
+  faceless[112] = 0;
+  faceless[113] = 2;
+  EXPECT_FALSE(loadBytes(faceless, &error));
+  EXPECT_STREQ(error, "DDS cube map lists none of its faces");
 }
 
 }  // namespace

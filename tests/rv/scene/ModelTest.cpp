@@ -446,7 +446,9 @@ TEST(Model, CopiesWithFlagsShareOrCloneWhatTheyAreTold) {
       auto* node = dynamic_cast<MaterialNode*>(copy.spaces()[3]);
       ASSERT_NE(node, nullptr);
       EXPECT_EQ(node->material.get() == original->material.get(), !cloneMaterials);
-      if (cloneMaterials) EXPECT_GE(node->material->repositoryIndex, 0);
+      if (cloneMaterials) {
+        EXPECT_GE(node->material->repositoryIndex, 0);
+      }
     }
   }
 }

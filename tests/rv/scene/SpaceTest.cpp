@@ -377,14 +377,17 @@ TEST(LookAt, RecordsResolveAgainstTheTables) {
     aim.lookAts = {{c.owner, c.target}};
     Bytes bytes;
     bytes.u32_(0x1001).raw(rvtest::transformableRecord(aim));
-    bytes.u32_(0x1001).raw(rvtest::transformableRecord(NodeFields{.name = "target", .local = translation(0, 9, 0)}));
+    NodeFields target;
+    target.name = "target";
+    target.local = translation(0, 9, 0);
+    bytes.u32_(0x1001).raw(rvtest::transformableRecord(target));
     MemoryInputStream stream(bytes.str().data(), s32(bytes.size()));
     stream.setErrorHandler(&throwingErrorHandler);
     tables.loadStream = &stream;
-    std::unique_ptr<Space> owner, target;
+    std::unique_ptr<Space> owner, aimed;
     auto read = [&] {
       owner.reset(Space::create(stream, tables));
-      target.reset(Space::create(stream, tables));
+      aimed.reset(Space::create(stream, tables));
       owner->resolveReferences(tables);
     };
     if (c.code != SysError::None) {
@@ -394,11 +397,11 @@ TEST(LookAt, RecordsResolveAgainstTheTables) {
     read();
     auto* t = static_cast<Transformable*>(owner.get());
     auto* lookAt = static_cast<TransformableConstraint_LookAt*>(t->firstConstraint());
-    EXPECT_EQ(lookAt->target(), target.get());
+    EXPECT_EQ(lookAt->target(), aimed.get());
     EXPECT_EQ(lookAt->owner(), t);
     EXPECT_TRUE(tupleNear(row(t->getWorldMatrix(), 2), {0, -1, 0}));
     // Destroying the target clears the constraint's target.
-    target.reset();
+    aimed.reset();
     EXPECT_EQ(lookAt->target(), nullptr);
   }
 

@@ -1,0 +1,175 @@
+// modelpack: model files written from the text description, read back
+// through the game's model reader with the application loader double.
+#include "ModelWriter.h"
+#include "PhysicsMesh.h"
+#include "rv/Camera.h"
+#include "rv/MemoryInputStream.h"
+#include "rv/Model.h"
+#include "rv/ModelComponentRawCollection.h"
+#include "rv/TransformableConstraint.h"
+#include "support/AppLoaderDouble.h"
+#include "support/Command.h"
+#include "support/MaterialDoubles.h"
+#include "support/MathCompare.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace Rv;
+using namespace Rv::Fp;
+
+namespace {
+
+const char kQuad[] =
+    "v 0 0 0\nv 1 0 0\nv 1 0 1\nv 0 0 1\n"
+    "usemtl 3\n"
+    "f 1 2 3 4\n";
+
+const char kDescription[] =
+    "# a small table\n"
+    "sphere 0 0 0 2\n"
+    "box 0 0 0 1 1 1\n"
+    "material \"felt top\" raw 0x5FF0 priority 2 data 07000000\n"
+    "material glass raw 0x5FF0 flag 1 data 08000000\n"
+    "rawblock 616263\n"
+    "rawblock -\n"
+    "node table {\n"
+    "  userflags 3\n"
+    "  node camera {\n"
+    "    camera perspective 1.0 1.5 0.1 100\n"
+    "    translate 0 2 5\n"
+    "  }\n"
+    "  node flipper {\n"
+    "    rotate 0 0 90\n"
+    "    translate 1 0 0\n"
+    "    passmask 1\n"
+    "    collision quad.obj cell 0.25\n"
+    "  }\n"
+    "  node ball {\n"
+    "    translate 0 4 0\n"
+    "    state material 5\n"
+    "    node {\n"
+    "      hidden\n"
+    "      usertext \"a \\\"quoted\\\" text\"\n"
+    "      userdata 00ff\n"
+    "      lookat ball   # aims at its parent\n"
+    "    }\n"
+    "  }\n"
+    "  state 0102\n"
+    "}\n";
+
+std::string runTool(const std::string& tool, const std::string& arguments) {
+  std::string output;
+  const int status = rvtest::runCommand(std::string(RV_TOOLS_DIR) + "/" + tool + " " + arguments + " 2>&1", output);
+  EXPECT_EQ(status, 0) << output;
+  return output;
+}
+
+}  // namespace
+
+TEST(Modelpack, WritesModelsTheReaderLoads) {
+  rvtest::registerTestMaterial();
+  const std::string dir = rvtest::testTempDir();
+  rvtest::writeFile(dir + "/quad.obj", kQuad);
+  rvtest::writeFile(dir + "/table.txt", kDescription);
+  runTool("modelpack", rvtest::shellQuote(dir + "/table.txt") + " " + rvtest::shellQuote(dir + "/table.rvm"));
+  runTool("meshpack", "--cell 0.25 " + rvtest::shellQuote(dir + "/quad.obj") + " " +
+                          rvtest::shellQuote(dir + "/quad.mesh"));
+  const std::string bytes = rvtest::readFile(dir + "/table.rvm");
+
+  Fp::Model model;
+  tModelMeta<Tc> tables(PureString("tables/"));
+  rvtest::AppLoaderDouble loader;
+  MemoryInputStream stream(bytes.data(), s32(bytes.size()));
+  stream.setErrorHandler(&throwingErrorHandler);
+  stream.fread_le_u32();
+  stream.fread_le_u32();
+  ASSERT_NO_THROW(model.load(stream, tables, &loader, nullptr));
+  EXPECT_EQ(stream.position(), s64(bytes.size()));
+  EXPECT_EQ(model.boundingSphere().radius, 2.0f);
+
+  // Nodes in file order, with their kinds, fields and matrices.
+  ASSERT_EQ(model.spaces().count(), 5);
+  Space* table = model.findSpaceByName("table");
+  EXPECT_EQ(model.root(), table);
+  EXPECT_EQ(table->userFlags(), 3u);
+  auto* camera = dynamic_cast<PerspectiveCamera*>(model.findSpaceByName("camera"));
+  ASSERT_NE(camera, nullptr);
+  EXPECT_EQ(camera->frustum().farDistance(), 100.0f);
+  EXPECT_TRUE(rvtest::tupleNear(camera->getWorldMatrix().getTranslation(), {0, 2, 5}));
+  Space* flipper = model.findSpaceByName("flipper");
+  EXPECT_EQ(flipper->passMask(), 1u);
+  // A quarter turn about z: the x axis turns to y.
+  EXPECT_TRUE(rvtest::tupleNear(flipper->getWorldMatrix().transformVector({1, 0, 0}), {0, 1, 0}, 1e-6f));
+  Space* ball = model.findSpaceByName("ball");
+  auto* marker = static_cast<Transformable*>(model.spaces()[4]);
+  EXPECT_EQ(marker->parent(), ball);
+  EXPECT_TRUE(marker->name().isNull());
+  EXPECT_FALSE(marker->isVisible());
+  EXPECT_EQ(marker->userText(), PureString("a \"quoted\" text"));
+  ASSERT_EQ(marker->userData().count(), 2);
+  EXPECT_EQ(marker->userData()[1], 0xFF);
+  auto* lookAt = dynamic_cast<TransformableConstraint_LookAt*>(marker->firstConstraint());
+  ASSERT_NE(lookAt, nullptr);
+  EXPECT_EQ(lookAt->target(), ball);
+
+  // Application-state blocks: children first, the root's last; the
+  // flipper's is meshpack's collision mesh of the same OBJ, the ball's a
+  // big-endian material number.
+  EXPECT_EQ(loader.order(), (std::vector<std::string>{"camera", "flipper", "(none)", "ball", "table"}));
+  EXPECT_EQ(loader.blocks[1].bytes, rvtest::readFile(dir + "/quad.mesh"));
+  EXPECT_EQ(loader.blocks[3].bytes, std::string("\0\0\0\5", 4));
+  EXPECT_EQ(loader.blocks[4].bytes, "\x01\x02");
+  Physics::Mesh mesh;
+  MemoryInputStream meshStream(loader.blocks[1].bytes.data(), s32(loader.blocks[1].bytes.size()));
+  meshStream.setErrorHandler(&throwingErrorHandler);
+  ASSERT_NO_THROW(mesh.load(meshStream));
+  EXPECT_EQ(mesh.triangleCount(), 2);
+
+  // Materials and the raw collection stay with the load's tables.
+  ASSERT_EQ(tables.materials.count(), 2);
+  auto* felt = dynamic_cast<rvtest::TestMaterial*>(tables.materials[0].get());
+  ASSERT_NE(felt, nullptr);
+  EXPECT_EQ(felt->name, "felt top");
+  EXPECT_EQ(felt->renderPriority, 2u);
+  EXPECT_EQ(felt->value, 7u);
+  EXPECT_EQ(tables.materials[1]->materialFlag, 1);
+  auto* raw = dynamic_cast<ModelComponentRawCollection*>(tables.findModelComponentByTypeId(0xB0FF));
+  ASSERT_NE(raw, nullptr);
+  ASSERT_EQ(raw->blocks().count(), 2);
+  EXPECT_EQ(raw->blocks()[0].count(), 3);
+  EXPECT_EQ(raw->blocks()[1].count(), 0);
+}
+
+TEST(Modelpack, RefusesWhatTheReaderWouldNot) {
+  auto noFiles = [](const std::string&, std::string&) { return false; };
+  struct Case {
+    const char* text;
+    const char* message;  // part of the error
+  };
+  const Case cases[] = {
+      {"node a {\n}\nnode b {\n}\n", "line 3: a model has one root node"},
+      {"node a {\n", "not closed"},
+      {"}\n", "without a node"},
+      {"node a {\n  lookat nobody\n}\n", "names no node"},
+      {"node a {\n  mesh quad.obj\n}\n", "mesh nodes are not supported"},
+      {"node a {\n  translate 1 x 2\n}\n", "line 2: not a number: x"},
+      {"node a {\n  camera ortho 0 1 0 1 0 1\n  camera perspective 1 1 1 2\n}\n", "one kind"},
+      {"material m raw 0\n", "material type id"},
+      {"sphere 1 2 3\n", "takes 4 numbers"},
+      {"node a {\n  collision quad.obj\n}\n", "cannot read quad.obj"},
+      {"node a {\n  state 0\n}\n", "\"state\" takes"},
+      {"node a {\n  usertext \"open\n}\n", "unterminated"},
+      {"frobnicate\n", "unknown statement"},
+  };
+  for (const Case& c : cases) {
+    RvTools::ModelDescription model;
+    std::string error;
+    std::vector<u8> bytes;
+    const bool ok = RvTools::parseModelText(c.text, noFiles, model, error) && RvTools::writeModel(model, bytes, error);
+    EXPECT_FALSE(ok) << c.text;
+    EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " -> " << error;
+  }
+}

@@ -1,0 +1,527 @@
+#include "ModelWriter.h"
+
+#include "ObjReader.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <numbers>
+
+namespace RvTools {
+
+namespace {
+
+void putU32(std::vector<u8>& out, u32 v) {
+  for (int i = 0; i < 4; ++i) out.push_back(u8(v >> (8 * i)));
+}
+void putFloat(std::vector<u8>& out, float v) { putU32(out, std::bit_cast<u32>(v)); }
+void putBytes(std::vector<u8>& out, const std::vector<u8>& bytes) { out.insert(out.end(), bytes.begin(), bytes.end()); }
+
+// --- Writing.
+
+struct NodeIndices {
+  std::map<std::string, u32> byName;  // first node of each name
+  u32 count = 0;
+};
+
+void numberNodes(const ModelNode& node, NodeIndices& indices) {
+  if (!node.nullName) indices.byName.emplace(node.name, indices.count);
+  ++indices.count;
+  for (const ModelNode& child : node.children) numberNodes(child, indices);
+}
+
+bool writeSubtree(const ModelNode& node, const NodeIndices& indices, u32& position, std::vector<u8>& out,
+                  std::string& error) {
+  const u32 self = position++;
+  putU32(out, node.typeId);
+  putU32(out, node.hidden ? 1 : 0);
+  putU32(out, 0);
+  if (node.nullName) {
+    out.push_back(255);
+  } else {
+    if (node.name.size() > 254) {
+      error = "node name longer than 254 bytes: " + node.name.substr(0, 32) + "...";
+      return false;
+    }
+    out.push_back(u8(node.name.size()));
+    out.insert(out.end(), node.name.begin(), node.name.end());
+  }
+  putU32(out, node.passMask);
+  putU32(out, node.userFlags);
+  if (node.hasUserText) {
+    putU32(out, u32(node.userText.size()));
+    out.insert(out.end(), node.userText.begin(), node.userText.end());
+  } else {
+    putU32(out, 0xFFFFFFFFu);
+  }
+  putU32(out, u32(node.userData.size()));
+  putBytes(out, node.userData);
+  for (float f : node.matrix) putFloat(out, f);
+  for (const std::string& target : node.lookAts) {
+    auto found = indices.byName.find(target);
+    if (found == indices.byName.end()) {
+      error = "look-at target \"" + target + "\" names no node";
+      return false;
+    }
+    putU32(out, 0xD001);
+    putU32(out, self);  // every node written here is a transformable
+    putU32(out, found->second);
+  }
+  putU32(out, 0);
+  putBytes(out, node.kindRecord);
+  for (const ModelNode& child : node.children) {
+    if (!writeSubtree(child, indices, position, out, error)) return false;
+    putU32(out, u32(child.state.size()));
+    putBytes(out, child.state);
+  }
+  putU32(out, 0);
+  return true;
+}
+
+// --- Text.
+
+struct Line {
+  int number = 0;
+  std::vector<std::string> tokens;
+  std::vector<bool> quoted;
+};
+
+bool tokenize(std::string_view text, std::vector<Line>& lines, std::string& error) {
+  int number = 0;
+  std::size_t i = 0;
+  while (i <= text.size()) {
+    ++number;
+    Line line;
+    line.number = number;
+    while (i < text.size() && text[i] != '\n') {
+      const char c = text[i];
+      if (c == ' ' || c == '\t' || c == '\r') {
+        ++i;
+      } else if (c == '#') {
+        while (i < text.size() && text[i] != '\n') ++i;
+      } else if (c == '"') {
+        std::string token;
+        ++i;
+        bool closed = false;
+        while (i < text.size() && text[i] != '\n') {
+          if (text[i] == '\\' && i + 1 < text.size() && (text[i + 1] == '"' || text[i + 1] == '\\')) {
+            token += text[i + 1];
+            i += 2;
+          } else if (text[i] == '"') {
+            ++i;
+            closed = true;
+            break;
+          } else {
+            token += text[i++];
+          }
+        }
+        if (!closed) {
+          error = "line " + std::to_string(number) + ": unterminated quoted text";
+          return false;
+        }
+        line.tokens.push_back(token);
+        line.quoted.push_back(true);
+      } else {
+        std::string token;
+        while (i < text.size() && text[i] != '\n' && text[i] != ' ' && text[i] != '\t' && text[i] != '\r' &&
+               text[i] != '#')
+          token += text[i++];
+        line.tokens.push_back(token);
+        line.quoted.push_back(false);
+      }
+    }
+    ++i;  // the line feed
+    if (!line.tokens.empty()) lines.push_back(std::move(line));
+  }
+  return true;
+}
+
+bool parseU32(const std::string& token, u32& value) {
+  const char* begin = token.data();
+  const char* end = begin + token.size();
+  int base = 10;
+  if (token.size() > 2 && token[0] == '0' && (token[1] == 'x' || token[1] == 'X')) {
+    begin += 2;
+    base = 16;
+  }
+  if (begin == end) return false;
+  auto [p, ec] = std::from_chars(begin, end, value, base);
+  return ec == std::errc() && p == end;
+}
+
+bool parseS32(const std::string& token, s32& value) {
+  if (!token.empty() && token[0] == '-') {
+    u32 magnitude = 0;
+    if (!parseU32(token.substr(1), magnitude) || magnitude > 0x80000000u) return false;
+    value = s32(-s64(magnitude));
+    return true;
+  }
+  u32 v = 0;
+  if (!parseU32(token, v) || v > 0x7FFFFFFFu) return false;
+  value = s32(v);
+  return true;
+}
+
+bool parseFloat(const std::string& token, float& value) {
+  const char* end = token.data() + token.size();
+  auto [p, ec] = std::from_chars(token.data(), end, value);
+  return ec == std::errc() && p == end && std::isfinite(value);
+}
+
+bool parseHex(const std::string& token, std::vector<u8>& out) {
+  out.clear();
+  if (token == "-") return true;
+  if (token.size() % 2 != 0) return false;
+  for (std::size_t i = 0; i < token.size(); i += 2) {
+    u8 byte = 0;
+    auto [p, ec] = std::from_chars(token.data() + i, token.data() + i + 2, byte, 16);
+    if (ec != std::errc() || p != token.data() + i + 2) return false;
+    out.push_back(byte);
+  }
+  return true;
+}
+
+void setRotation(float (&m)[16], float ax, float ay, float az) {
+  // Row vectors: p x Rx x Ry x Rz turns about x first.
+  const float d = std::numbers::pi_v<float> / 180.0f;
+  auto multiply = [](const float (&a)[9], const float (&b)[9], float (&r)[9]) {
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) r[3 * i + j] = a[3 * i] * b[j] + a[3 * i + 1] * b[3 + j] + a[3 * i + 2] * b[6 + j];
+  };
+  const float cx = std::cos(ax * d), sx = std::sin(ax * d);
+  const float cy = std::cos(ay * d), sy = std::sin(ay * d);
+  const float cz = std::cos(az * d), sz = std::sin(az * d);
+  const float rx[9] = {1, 0, 0, 0, cx, sx, 0, -sx, cx};
+  const float ry[9] = {cy, 0, -sy, 0, 1, 0, sy, 0, cy};
+  const float rz[9] = {cz, sz, 0, -sz, cz, 0, 0, 0, 1};
+  float xy[9], xyz[9];
+  multiply(rx, ry, xy);
+  multiply(xy, rz, xyz);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) m[4 * r + c] = xyz[3 * r + c];
+}
+
+class Parser {
+ public:
+  Parser(const ModelFileReader& readFile, ModelDescription& out, std::string& error)
+      : m_readFile(readFile), m_out(out), m_error(error) {}
+
+  bool run(const std::vector<Line>& lines) {
+    for (const Line& line : lines) {
+      m_line = &line;
+      if (!statement(line)) {
+        m_error = "line " + std::to_string(line.number) + ": " + m_error;
+        return false;
+      }
+    }
+    if (!m_stack.empty()) {
+      m_error = "node \"" + m_stack.back()->name + "\" is not closed";
+      return false;
+    }
+    return true;
+  }
+
+ private:
+  bool fail(const std::string& message) {
+    m_error = message;
+    return false;
+  }
+  const std::string& token(std::size_t i) const { return m_line->tokens[i]; }
+  std::size_t count() const { return m_line->tokens.size(); }
+
+  bool floats(std::size_t first, std::size_t n, float* out) {
+    if (count() != first + n) return fail("\"" + token(0) + "\" takes " + std::to_string(n) + " numbers");
+    for (std::size_t i = 0; i < n; ++i) {
+      if (!parseFloat(token(first + i), out[i])) return fail("not a number: " + token(first + i));
+    }
+    return true;
+  }
+  bool oneU32(u32& value) {
+    if (count() != 2 || !parseU32(token(1), value)) return fail("\"" + token(0) + "\" takes one integer");
+    return true;
+  }
+
+  bool statement(const Line& line) {
+    const std::string& word = line.tokens[0];
+    if (word == "}" && count() == 1) {
+      if (m_stack.empty()) return fail("\"}\" without a node");
+      m_stack.pop_back();
+      return true;
+    }
+    if (word == "node") return openNode();
+    if (m_stack.empty()) return topLevel(word);
+    return nodeStatement(word, *m_stack.back());
+  }
+
+  bool openNode() {
+    if (count() < 2 || count() > 3 || token(count() - 1) != "{" || m_line->quoted[count() - 1])
+      return fail("a node is \"node [NAME] {\"");
+    ModelNode* node;
+    if (m_stack.empty()) {
+      if (m_out.hasRoot) return fail("a model has one root node");
+      m_out.hasRoot = true;
+      node = &m_out.root;
+    } else {
+      m_stack.back()->children.emplace_back();
+      node = &m_stack.back()->children.back();
+    }
+    if (count() == 3) {
+      node->name = token(1);
+      node->nullName = false;
+    }
+    m_stack.push_back(node);
+    return true;
+  }
+
+  bool topLevel(const std::string& word) {
+    if (word == "header") {
+      if (count() != 3 || !parseU32(token(1), m_out.header[0]) || !parseU32(token(2), m_out.header[1]))
+        return fail("\"header\" takes two integers");
+      return true;
+    }
+    if (word == "sphere") return floats(1, 4, m_out.sphere);
+    if (word == "box") return floats(1, 6, m_out.box);
+    if (word == "material") return material();
+    if (word == "component") {
+      u32 type = 0;
+      std::vector<u8> record;
+      if (count() != 3 || !parseU32(token(1), type) || !parseHex(token(2), record))
+        return fail("\"component\" takes a type id and the record's bytes");
+      std::vector<u8> bytes;
+      putU32(bytes, type);
+      putBytes(bytes, record);
+      m_out.components.push_back(std::move(bytes));
+      return true;
+    }
+    if (word == "rawblock") {
+      std::vector<u8> block;
+      if (count() != 2 || !parseHex(token(1), block)) return fail("\"rawblock\" takes the block's bytes");
+      m_out.rawBlocks.push_back(std::move(block));
+      return true;
+    }
+    return fail("unknown statement \"" + word + "\"");
+  }
+
+  bool material() {
+    if (count() < 4 || token(2) != "raw") return fail("a material is \"material NAME raw TYPE ...\"");
+    u32 type = 0;
+    if (!parseU32(token(3), type) || type == 0) return fail("material type id: " + token(3));
+    u32 priority = 0, flag = 0;
+    std::vector<u8> data;
+    for (std::size_t i = 4; i < count(); i += 2) {
+      if (i + 1 >= count()) return fail("\"" + token(i) + "\" takes a value");
+      const std::string& key = token(i);
+      if (key == "priority") {
+        if (!parseU32(token(i + 1), priority)) return fail("priority: " + token(i + 1));
+      } else if (key == "flag") {
+        if (!parseU32(token(i + 1), flag) || flag > 255) return fail("flag: " + token(i + 1));
+      } else if (key == "data") {
+        if (!parseHex(token(i + 1), data)) return fail("data: " + token(i + 1));
+      } else {
+        return fail("unknown material setting \"" + key + "\"");
+      }
+    }
+    m_out.materials.push_back(rawMaterialRecord(type, token(1), priority, u8(flag), data));
+    return true;
+  }
+
+  bool nodeStatement(const std::string& word, ModelNode& node) {
+    if (word == "matrix") return floats(1, 16, node.matrix);
+    if (word == "translate") return floats(1, 3, node.matrix + 12);
+    if (word == "rotate") {
+      float a[3];
+      if (!floats(1, 3, a)) return false;
+      setRotation(node.matrix, a[0], a[1], a[2]);
+      return true;
+    }
+    if (word == "scale") {
+      float s[3];
+      if (!floats(1, 3, s)) return false;
+      for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) node.matrix[4 * r + c] *= s[r];
+      return true;
+    }
+    if (word == "hidden" && count() == 1) {
+      node.hidden = true;
+      return true;
+    }
+    if (word == "passmask") return oneU32(node.passMask);
+    if (word == "userflags") return oneU32(node.userFlags);
+    if (word == "usertext") {
+      if (count() != 2) return fail("\"usertext\" takes one text");
+      node.userText = token(1);
+      node.hasUserText = true;
+      return true;
+    }
+    if (word == "userdata") {
+      if (count() != 2 || !parseHex(token(1), node.userData)) return fail("\"userdata\" takes the bytes");
+      return true;
+    }
+    if (word == "lookat") {
+      if (count() != 2) return fail("\"lookat\" takes a node name");
+      node.lookAts.push_back(token(1));
+      return true;
+    }
+    if (word == "camera") return camera(node);
+    if (word == "state") return state(node);
+    if (word == "collision") return collision(node);
+    if (word == "mesh") return fail("mesh nodes are not supported yet (they need mesh records)");
+    return fail("unknown node statement \"" + word + "\"");
+  }
+
+  bool camera(ModelNode& node) {
+    if (node.typeId != ModelNode::kTransformable) return fail("a node has one kind");
+    float v[6];
+    if (count() >= 2 && token(1) == "perspective") {
+      if (!floats(2, 4, v)) return false;
+      node.typeId = ModelNode::kPerspectiveCamera;
+      node.kindRecord = perspectiveCameraRecord(v[0], v[1], v[2], v[3]);
+      return true;
+    }
+    if (count() >= 2 && token(1) == "ortho") {
+      if (!floats(2, 6, v)) return false;
+      node.typeId = ModelNode::kOrthoCamera;
+      node.kindRecord = orthoCameraRecord(v[0], v[1], v[2], v[3], v[4], v[5]);
+      return true;
+    }
+    return fail("a camera is \"camera perspective ...\" or \"camera ortho ...\"");
+  }
+
+  bool state(ModelNode& node) {
+    if (!node.state.empty()) return fail("a node has one state block");
+    if (count() == 3 && token(1) == "material") {
+      s32 material = 0;
+      if (!parseS32(token(2), material)) return fail("state material: " + token(2));
+      for (int i = 3; i >= 0; --i) node.state.push_back(u8(u32(material) >> (8 * i)));
+      return true;
+    }
+    if (count() != 2 || !parseHex(token(1), node.state)) return fail("\"state\" takes the bytes or \"material N\"");
+    return true;
+  }
+
+  bool collision(ModelNode& node) {
+    if (!node.state.empty()) return fail("a node has one state block");
+    if (count() < 2) return fail("\"collision\" takes an OBJ file");
+    CollisionMeshOptions options;
+    double material = 2;
+    for (std::size_t i = 2; i < count(); i += 2) {
+      if (i + 1 >= count()) return fail("\"" + token(i) + "\" takes a value");
+      float v = 0;
+      if (!parseFloat(token(i + 1), v)) return fail("not a number: " + token(i + 1));
+      const std::string& key = token(i);
+      if (key == "material") {
+        if (v < 0 || v > 255 || v != float(int(v))) return fail("collision material: " + token(i + 1));
+        material = v;
+      } else if (key == "cell") {
+        options.cellSize = v;
+      } else if (key == "radius") {
+        options.ballRadius = v;
+      } else if (key == "margin") {
+        options.margin = v;
+      } else {
+        return fail("unknown collision setting \"" + key + "\"");
+      }
+    }
+    std::string text;
+    if (!m_readFile(token(1), text)) return fail("cannot read " + token(1));
+    std::vector<CollisionTriangle> triangles;
+    std::string message;
+    if (!readObj(text, u8(material), triangles, message)) return fail(token(1) + ": " + message);
+    if (!writeCollisionMesh(triangles, options, node.state, message)) return fail(token(1) + ": " + message);
+    return true;
+  }
+
+  const ModelFileReader& m_readFile;
+  ModelDescription& m_out;
+  std::string& m_error;
+  const Line* m_line = nullptr;
+  std::vector<ModelNode*> m_stack;
+};
+
+}  // namespace
+
+std::vector<u8> rawMaterialRecord(u32 typeId, const std::string& name, u32 priority, u8 flag,
+                                  const std::vector<u8>& kindBytes) {
+  std::vector<u8> out;
+  putU32(out, typeId);
+  putU32(out, u32(name.size()));
+  out.insert(out.end(), name.begin(), name.end());
+  putU32(out, priority);
+  out.push_back(flag);
+  putBytes(out, kindBytes);
+  return out;
+}
+
+std::vector<u8> perspectiveCameraRecord(float fov, float aspect, float nearDistance, float farDistance) {
+  std::vector<u8> out;
+  for (float f : {fov, aspect, nearDistance, farDistance}) putFloat(out, f);
+  return out;
+}
+
+std::vector<u8> orthoCameraRecord(float left, float right, float bottom, float top, float nearDistance,
+                                  float farDistance) {
+  std::vector<u8> out;
+  for (float f : {left, right, bottom, top, nearDistance, farDistance}) putFloat(out, f);
+  return out;
+}
+
+bool writeModel(const ModelDescription& model, std::vector<u8>& out, std::string& error) {
+  out.clear();
+  putU32(out, model.header[0]);
+  putU32(out, model.header[1]);
+  for (int i = 0; i < 8; ++i) putU32(out, 0);
+  for (float f : model.sphere) putFloat(out, f);
+  for (float f : model.box) putFloat(out, f);
+
+  putU32(out, u32(model.materials.size()));
+  for (const std::vector<u8>& material : model.materials) {
+    // Type id, name length, priority, flag at the least.
+    if (material.size() < 13 || (material[0] | material[1] | material[2] | material[3]) == 0) {
+      error = "a material record needs a type id and the base record";
+      return false;
+    }
+    putBytes(out, material);
+  }
+  const bool raw = !model.rawBlocks.empty();
+  putU32(out, u32(model.components.size() + (raw ? 1 : 0)));
+  for (const std::vector<u8>& component : model.components) {
+    if (component.size() < 4 || (component[0] | component[1] | component[2] | component[3]) == 0) {
+      error = "a component record needs a type id";
+      return false;
+    }
+    putBytes(out, component);
+  }
+  if (raw) {
+    putU32(out, 0xB0FF);
+    putU32(out, u32(model.rawBlocks.size()));
+    for (const std::vector<u8>& block : model.rawBlocks) {
+      putU32(out, u32(block.size()));
+      putBytes(out, block);
+    }
+  }
+
+  if (!model.hasRoot) {
+    putU32(out, 0);
+    putU32(out, 0);
+    return true;
+  }
+  NodeIndices indices;
+  numberNodes(model.root, indices);
+  u32 position = 0;
+  if (!writeSubtree(model.root, indices, position, out, error)) return false;
+  putU32(out, u32(model.root.state.size()));
+  putBytes(out, model.root.state);
+  return true;
+}
+
+bool parseModelText(std::string_view text, const ModelFileReader& readFile, ModelDescription& out,
+                    std::string& error) {
+  out = ModelDescription();
+  std::vector<Line> lines;
+  if (!tokenize(text, lines, error)) return false;
+  Parser parser(readFile, out, error);
+  return parser.run(lines);
+}
+
+}  // namespace RvTools

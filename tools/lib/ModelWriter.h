@@ -1,0 +1,115 @@
+#pragma once
+// Writes model files (read by Rv::Fp::Model, see rv/Model.h) from a
+// description, and reads the readable text form that tools/modelpack
+// converts.
+//
+// Text form, one statement per line, '#' to the end of a line a comment;
+// names and texts with spaces in double quotes (\" and \\ inside); numbers
+// decimal or 0x-hexadecimal integers and decimal floats; HEX is a run of
+// hexadecimal digit pairs ("-" for none):
+//   header 0x004D5652 0          the two header words (default as shown)
+//   sphere cx cy cz r            bounding sphere (default 0 0 0 -1)
+//   box cx cy cz hx hy hz        box, centre and half extents (default empty)
+//   material NAME raw TYPE [priority N] [flag N] [data HEX]
+//                                a material record: the base record (name,
+//                                priority, flag) and the kind's bytes
+//   component TYPE HEX           a component record as it is
+//   rawblock HEX                 a block of the raw collection (0xB0FF)
+//   node [NAME] {                the root node (one), its statements and
+//     ...                        children up to the closing brace alone on
+//   }                            its line; a node without a name has none
+// Inside a node:
+//   node [NAME] { ... }          a child
+//   camera perspective FOV ASPECT NEAR FAR    the node is a perspective
+//   camera ortho LEFT RIGHT BOTTOM TOP NEAR FAR   or orthographic camera
+//   matrix m0 ... m15            the local matrix, 16 numbers in file order
+//                                (row vectors: row 3 is the translation)
+//   translate x y z              sets the translation
+//   rotate ax ay az              sets the 3x3 part to the rotation about x,
+//                                then y, then z (degrees)
+//   scale sx sy sz               scales the axis rows
+//   hidden | passmask N | userflags N | usertext TEXT | userdata HEX
+//   lookat NAME                  a look-at constraint aiming at a node
+//   state HEX                    the node's application-state bytes
+//   state material N             ... a big-endian s32 physics material
+//   collision FILE [material N] [cell S] [radius R] [margin M]
+//                                ... a collision mesh built from an OBJ file
+//                                (relative to the description's folder)
+// Mesh nodes (render meshes from OBJ) need the mesh records; until the
+// writer has them, "mesh" statements are refused (ModelNode::kindRecord is
+// where a mesh node's record after the transformable part goes).
+#include "CollisionMeshWriter.h"
+#include "rv/Types.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace RvTools {
+
+struct ModelNode {
+  static constexpr u32 kTransformable = 0x1001;
+  static constexpr u32 kOrthoCamera = 0x1201;
+  static constexpr u32 kPerspectiveCamera = 0x1202;
+
+  u32 typeId = kTransformable;
+  std::string name;
+  bool nullName = true;
+  bool hidden = false;
+  u32 passMask = 0;
+  u32 userFlags = 0;
+  std::string userText;
+  bool hasUserText = false;
+  std::vector<u8> userData;
+  // File order: rows of the row-vector form, row 3 the translation.
+  float matrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  // Look-at targets by node name (the first node of that name in file
+  // order).
+  std::vector<std::string> lookAts;
+  // The kind's record after the transformable part (cameras: their
+  // floats).
+  std::vector<u8> kindRecord;
+  std::vector<u8> state;  // application-state block
+  std::vector<ModelNode> children;
+};
+
+struct ModelDescription {
+  u32 header[2] = {0x004D5652, 0};
+  float sphere[4] = {0, 0, 0, -1};
+  float box[6] = {0, 0, 0, -1, -1, -1};
+  // Whole records, each beginning with its type id.
+  std::vector<std::vector<u8>> materials;
+  std::vector<std::vector<u8>> components;
+  // Blocks of one raw collection (0xB0FF), written after the components
+  // above when there are any.
+  std::vector<std::vector<u8>> rawBlocks;
+  bool hasRoot = false;
+  ModelNode root;
+};
+
+// A material record of the base layout: type id, name (u32 length and
+// bytes), priority, flag, then the kind's bytes.
+std::vector<u8> rawMaterialRecord(u32 typeId, const std::string& name, u32 priority, u8 flag,
+                                  const std::vector<u8>& kindBytes);
+// The bytes of a camera node's kind record.
+std::vector<u8> perspectiveCameraRecord(float fov, float aspect, float nearDistance, float farDistance);
+std::vector<u8> orthoCameraRecord(float left, float right, float bottom, float top, float nearDistance,
+                                  float farDistance);
+
+// The file's bytes. False with a message for what the reader would refuse:
+// a name longer than 254 bytes, a look-at naming no node, a material record
+// shorter than the base record or of type 0, a component of type 0.
+bool writeModel(const ModelDescription& model, std::vector<u8>& out, std::string& error);
+
+// Reads a file named in a description (relative to the description's
+// folder): true with its bytes.
+using ModelFileReader = std::function<bool(const std::string& name, std::string& bytes)>;
+
+// Parses the text form; collision meshes are built with the collision-mesh
+// writer from the OBJ files the reader supplies. False with a message
+// naming the line.
+bool parseModelText(std::string_view text, const ModelFileReader& readFile, ModelDescription& out,
+                    std::string& error);
+
+}  // namespace RvTools
