@@ -56,8 +56,8 @@ class Light : public TypeInfoableDerived<0x1100, Transformable, Light, Light_cre
   using Transformable::removeFrom;
 
   // Sets the light up for drawing as light number lightIndex and counts
-  // the number on when it used one.
-  virtual void setOn(int& lightIndex, Graphics& graphics) = 0;
+  // the number on when it used one. The base sets up nothing.
+  virtual void setOn(int& lightIndex, Graphics& graphics);
   // Red, green and blue times the intensity, as materials read a light;
   // white for kinds without a colour.
   virtual void getColorTimesIntensity(float out[3]) const;
@@ -65,8 +65,9 @@ class Light : public TypeInfoableDerived<0x1100, Transformable, Light, Light_cre
   // 1 for every light made by a creator or a copy.
   u32 enabled = 1;
 
- protected:
   Light() = default;
+
+ protected:
   Light(InputStream& stream, ModelMeta& meta) : Base(stream, meta) {}
 };
 

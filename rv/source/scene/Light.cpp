@@ -32,6 +32,8 @@ void Light::addTo(Scene& scene) { scene.add(*this); }
 
 void Light::removeFrom(Scene& scene) { scene.remove(*this); }
 
+void Light::setOn(int&, Graphics&) {}
+
 void Light::getColorTimesIntensity(float out[3]) const {
   out[0] = 1.0f;
   out[1] = 1.0f;
