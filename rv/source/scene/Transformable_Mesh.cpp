@@ -44,9 +44,9 @@ void Transformable_Mesh::copyTo_(Transformable_Mesh& target, unsigned flags, con
 
 void Transformable_Mesh::addTo(ModelMeta& meta) {
   Transformable::addTo(meta);
-  auto* collection = static_cast<ModelComponentCollection_Mesh*>(
-      tModelMeta<Tc>::of(meta).addModelComponent(ModelComponentCollection_Mesh::kTypeId));
-  if (Mesh* own = mesh(); own && collection) collection->add(*own);
+  auto& collection =
+      static_cast<ModelComponentCollection_Mesh&>(meta.addModelComponent(ModelComponentCollection_Mesh::kTypeId));
+  if (Mesh* own = mesh()) collection.add(*own);
 }
 
 void Transformable_Mesh::accept(AcyclicVisitor& visitor) {

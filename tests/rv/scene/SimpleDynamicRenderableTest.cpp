@@ -4,6 +4,7 @@
 #include "platform/HeadlessGlContext.h"
 #include "rv/Camera.h"
 #include "rv/Display.h"
+#include "rv/EffectMaterial.h"
 #include "rv/EAGLView.h"
 #include "rv/Graphics.h"
 #include "rv/GraphicsContext.h"
@@ -29,13 +30,8 @@ namespace {
 // takes clip-space positions at attribute location 0.
 class FlatMaterial : public rvtest::TestMaterial {
  public:
-  explicit FlatMaterial(GLuint program) : m_program(program) {
-    for (s16& location : m_pass) location = -1;
-    m_pass[0] = 0;
-  }
-  PassParameters_* beginPass(GraphicsContext&, s32) const override {
-    return reinterpret_cast<PassParameters_*>(const_cast<s16*>(m_pass));
-  }
+  explicit FlatMaterial(GLuint program) : m_program(program) { m_pass.attributes[PassParameters::kPos] = 0; }
+  PassParameters_* beginPass(GraphicsContext&, s32) const override { return &m_pass; }
   void setPass(Graphics& graphics, PassParameters_*, const float*, unsigned) const override {
     graphics.m_context->useProgram(m_program);
     glUniform4f(glGetUniformLocation(m_program, "u_colour"), 1, 0, 0, 1);
@@ -43,7 +39,7 @@ class FlatMaterial : public rvtest::TestMaterial {
 
  private:
   GLuint m_program;
-  s16 m_pass[13];
+  mutable PassParameters m_pass;
 };
 
 class DynamicRenderableTest : public ::testing::Test {
@@ -80,11 +76,10 @@ class DynamicRenderableTest : public ::testing::Test {
   void render(u32 passWord = 1u << 16) {
     m_recorder.clear();
     float matrices[48] = {};
-    s16 pass[13];
-    for (s16& location : pass) location = -1;
-    pass[0] = 0;
-    pass[3] = 1;
-    m_renderable.render(*m_graphics, reinterpret_cast<PassParameters_*>(pass), matrices, passWord);
+    PassParameters pass;
+    pass.attributes[PassParameters::kPos] = 0;
+    pass.attributes[PassParameters::kTex0] = 1;
+    m_renderable.render(*m_graphics, &pass, matrices, passWord);
   }
 
   Platform::HeadlessGlContext m_window;
@@ -219,8 +214,9 @@ TEST_F(DynamicRenderableTest, BatchesDrawTheirPrimitives) {
     r.upload(*m_context, false);
     m_recorder.clear();
     float matrices[48] = {};
-    s16 pass[13] = {0, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
-    r.render(*m_graphics, reinterpret_cast<PassParameters_*>(pass), matrices, 0);
+    PassParameters pass;
+    pass.attributes[PassParameters::kPos] = 0;
+    r.render(*m_graphics, &pass, matrices, 0);
     std::string draw;
     for (const std::string& line : m_recorder.lines())
       if (line.rfind("draw", 0) == 0) draw = line;

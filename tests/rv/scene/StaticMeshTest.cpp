@@ -5,6 +5,7 @@
 #include "platform/HeadlessGlContext.h"
 #include "rv/Camera.h"
 #include "rv/Display.h"
+#include "rv/EffectMaterial.h"
 #include "rv/Graphics.h"
 #include "rv/GraphicsContext.h"
 #include "rv/MemoryInputStream.h"
@@ -316,15 +317,14 @@ TEST_F(StaticMeshTest, StreamsBindToThePassAttributesByUsage) {
   auto m = mesh(kInside, g);
   ASSERT_TRUE(m);
   m->staticSurface(0).upload(*m_context, false);
-  s16 pass[13];
-  for (s16& location : pass) location = -1;
-  pass[0] = 3;   // position
-  pass[1] = 5;   // normal
-  pass[2] = 1;   // colour
-  pass[3] = 0;   // texture set 0
+  PassParameters pass;
+  pass.attributes[PassParameters::kPos] = 3;
+  pass.attributes[PassParameters::kNormal] = 5;
+  pass.attributes[PassParameters::kColor] = 1;
+  pass.attributes[PassParameters::kTex0] = 0;
   m_recorder.clear();
   float matrices[48] = {};
-  m->staticSurface(0).render(*m_graphics, reinterpret_cast<PassParameters_*>(pass), matrices, 1u << 16);
+  m->staticSurface(0).render(*m_graphics, &pass, matrices, 1u << 16);
   std::vector<std::vector<double>> pointers;
   for (const rvtest::GlCall& call : m_recorder.callsNamed("vertexAttribPointer")) pointers.push_back(call.args);
   const std::vector<std::vector<double>> expected = {
