@@ -1,5 +1,6 @@
 #include "ModelWriter.h"
 
+#include "ModelEffects.h"
 #include "ModelMeshes.h"
 #include "ObjReader.h"
 
@@ -305,6 +306,16 @@ class Parser {
   }
 
   bool material() {
+    if (count() >= 3 && token(2) == "effect") {
+      // The effect's raw data entries share the model's raw collection.
+      m_out.effects.rawBlocks = m_out.rawBlocks;
+      std::vector<u8> record;
+      std::string message;
+      if (!effectMaterialStatement(m_line->tokens, m_readFile, m_out.effects, record, message)) return fail(message);
+      m_out.rawBlocks = m_out.effects.rawBlocks;
+      m_out.materials.push_back(std::move(record));
+      return true;
+    }
     if (count() < 4 || token(2) != "raw") return fail("a material is \"material NAME raw TYPE ...\"");
     u32 type = 0;
     if (!parseU32(token(3), type) || type == 0) return fail("material type id: " + token(3));
@@ -513,7 +524,8 @@ bool writeModel(const ModelDescription& model, std::vector<u8>& out, std::string
   }
   const bool raw = !model.rawBlocks.empty();
   const bool meshes = !model.meshes.empty();
-  putU32(out, u32(model.components.size() + (raw ? 1 : 0) + (meshes ? 1 : 0)));
+  const bool programs = !model.effects.shaderPrograms.empty();
+  putU32(out, u32(model.components.size() + (raw ? 1 : 0) + (meshes ? 1 : 0) + (programs ? 1 : 0)));
   for (const std::vector<u8>& component : model.components) {
     if (component.size() < 4 || (component[0] | component[1] | component[2] | component[3]) == 0) {
       error = "a component record needs a type id";
@@ -528,6 +540,10 @@ bool writeModel(const ModelDescription& model, std::vector<u8>& out, std::string
       putU32(out, u32(block.size()));
       putBytes(out, block);
     }
+  }
+  if (programs) {
+    putU32(out, 0xB200);
+    putBytes(out, model.effects.shaderProgramRecord());
   }
   if (meshes) putBytes(out, meshCollectionRecord(model.meshes));
 

@@ -13,6 +13,9 @@
 //   material NAME raw TYPE [priority N] [flag N] [data HEX]
 //                                a material record: the base record (name,
 //                                priority, flag) and the kind's bytes
+//   material NAME effect FILE [settings]
+//                                an effect material compiled from an effect
+//                                text (see ModelEffects.h for the settings)
 //   component TYPE HEX           a component record as it is
 //   rawblock HEX                 a block of the raw collection (0xB0FF)
 //   node [NAME] {                the root node (one), its statements and
@@ -41,6 +44,7 @@
 //                                file with the same settings gives one
 //                                mesh shared by its nodes
 #include "CollisionMeshWriter.h"
+#include "EffectMaterialWriter.h"
 #include "rv/Types.h"
 
 #include <functional>
@@ -91,6 +95,10 @@ struct ModelDescription {
   // (0xB001), written after the components above when there are any; mesh
   // nodes refer to them by position.
   std::vector<std::vector<u8>> meshes;
+  // The shader programs of the effect materials (their component, 0xB200,
+  // is written when there are any); their state blocks and texts are
+  // entries of rawBlocks.
+  EffectComponents effects;
   bool hasRoot = false;
   ModelNode root;
 };
