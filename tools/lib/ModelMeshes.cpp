@@ -76,7 +76,7 @@ bool materialRecordName(const std::vector<u8>& record, std::string& name) {
 }
 
 bool buildStaticMeshRecord(std::string_view objText, const MeshSettings& settings,
-                           const std::vector<std::vector<u8>>& materialRecords, std::vector<u8>& record,
+                           const std::vector<std::string>& materialNames, std::vector<u8>& record,
                            std::string& error) {
   std::vector<ObjSurface> surfaces;
   if (!readObjMesh(objText, surfaces, error)) {
@@ -94,9 +94,8 @@ bool buildStaticMeshRecord(std::string_view objText, const MeshSettings& setting
       wanted = settings.defaultMaterial;
     }
     bool found = false;
-    for (size_t m = 0; m < materialRecords.size() && !found; ++m) {
-      std::string name;
-      if (materialRecordName(materialRecords[m], name) && name == wanted) {
+    for (size_t m = 0; m < materialNames.size() && !found; ++m) {
+      if (materialNames[m] == wanted) {
         surface.mesh.material = u32(m);
         found = true;
       }

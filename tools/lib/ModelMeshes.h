@@ -40,11 +40,11 @@ bool parseMeshSettings(const std::vector<std::string>& tokens, MeshSettings& set
 bool materialRecordName(const std::vector<u8>& record, std::string& name);
 
 // A static-mesh record with its type id (0xC041) from OBJ text; surface
-// materials are looked up by name among the model's material records.
-// False with a message for malformed OBJ text, a material name no record
-// has, or a mesh the writer refuses.
+// materials are looked up by name among the model's materials (their
+// names in list order). False with a message for malformed OBJ text, a
+// material name the list does not have, or a mesh the writer refuses.
 bool buildStaticMeshRecord(std::string_view objText, const MeshSettings& settings,
-                           const std::vector<std::vector<u8>>& materialRecords, std::vector<u8>& record,
+                           const std::vector<std::string>& materialNames, std::vector<u8>& record,
                            std::string& error);
 
 // The mesh collection component: its type id, the mesh count, the mesh

@@ -1,6 +1,5 @@
 #include "ModelWriter.h"
 
-#include "ModelEffects.h"
 #include "ModelMeshes.h"
 #include "ObjReader.h"
 
@@ -285,6 +284,7 @@ class Parser {
     if (word == "sphere") return floats(1, 4, m_out.sphere);
     if (word == "box") return floats(1, 6, m_out.box);
     if (word == "material") return material();
+    if (word == "param") return parameter();
     if (word == "component") {
       u32 type = 0;
       std::vector<u8> record;
@@ -306,17 +306,9 @@ class Parser {
   }
 
   bool material() {
-    if (count() >= 3 && token(2) == "effect") {
-      // The effect's raw data entries share the model's raw collection.
-      m_out.effects.rawBlocks = m_out.rawBlocks;
-      std::vector<u8> record;
-      std::string message;
-      if (!effectMaterialStatement(m_line->tokens, m_readFile, m_out.effects, record, message)) return fail(message);
-      m_out.rawBlocks = m_out.effects.rawBlocks;
-      m_out.materials.push_back(std::move(record));
-      return true;
-    }
-    if (count() < 4 || token(2) != "raw") return fail("a material is \"material NAME raw TYPE ...\"");
+    if (count() >= 4 && token(2) == "effect") return effectMaterial();
+    if (count() < 4 || token(2) != "raw")
+      return fail("a material is \"material NAME raw TYPE ...\" or \"material NAME effect FILE ...\"");
     u32 type = 0;
     if (!parseU32(token(3), type) || type == 0) return fail("material type id: " + token(3));
     u32 priority = 0, flag = 0;
@@ -334,7 +326,68 @@ class Parser {
         return fail("unknown material setting \"" + key + "\"");
       }
     }
-    m_out.materials.push_back(rawMaterialRecord(type, token(1), priority, u8(flag), data));
+    ModelMaterial& material = m_out.materials.emplace_back();
+    material.record = rawMaterialRecord(type, token(1), priority, u8(flag), data);
+    return true;
+  }
+
+  bool effectMaterial() {
+    std::string text;
+    if (!m_readFile(token(3), text)) return fail("cannot read " + token(3));
+    ModelMaterial material;
+    material.isEffect = true;
+    std::string message;
+    if (!effectMaterialFromText(text, material.effect, message)) return fail(token(3) + ": " + message);
+    material.effect.name = token(1);
+    for (std::size_t i = 4; i < count(); i += 2) {
+      if (i + 1 >= count()) return fail("\"" + token(i) + "\" takes a value");
+      u32 value = 0;
+      if (!parseU32(token(i + 1), value)) return fail(token(i) + ": " + token(i + 1));
+      if (token(i) == "priority") {
+        material.effect.renderPriority = value;
+      } else if (token(i) == "flag" && value <= 255) {
+        material.effect.materialFlag = u8(value);
+      } else {
+        return fail("unknown material setting \"" + token(i) + "\"");
+      }
+    }
+    m_out.materials.push_back(std::move(material));
+    return true;
+  }
+
+  bool parameter() {
+    if (m_out.materials.empty() || !m_out.materials.back().isEffect)
+      return fail("\"param\" follows an effect material");
+    ModelMaterial& material = m_out.materials.back();
+    u32 kind = 0;
+    if (count() < 3 || !effectParameterKind(token(2), kind)) return fail("a parameter is \"param NAME KIND ...\"");
+    EffectParameterDesc parameter;
+    std::string node, other;
+    const std::size_t values = count() - 3;
+    if (kind == kEffectTexture) {
+      if (values != 1) return fail("a texture parameter takes a file");
+      parameter = EffectParameterDesc::texture(token(1), token(3));
+    } else if (kind == kEffectFlag) {
+      if (values != 1 || (token(3) != "0" && token(3) != "1")) return fail("a flag parameter takes 0 or 1");
+      parameter = EffectParameterDesc::flag(token(1), token(3) == "1");
+    } else if (kind == kEffectNodeZAxis || kind == kEffectNodePosition || kind == kEffectLightColor ||
+               kind == kEffectLightColorScaled) {
+      if (values != (kind == kEffectLightColorScaled ? 2u : 1u))
+        return fail("\"" + token(2) + "\" takes a node" + (kind == kEffectLightColorScaled ? " and a parameter" : ""));
+      parameter = EffectParameterDesc::nodeKind(token(1), kind, -1);
+      node = token(3);
+      if (kind == kEffectLightColorScaled) other = token(4);
+    } else {
+      std::vector<float> v(values);
+      for (std::size_t i = 0; i < values; ++i) {
+        if (!parseFloat(token(3 + i), v[i])) return fail("not a number: " + token(3 + i));
+      }
+      parameter = EffectParameterDesc::floats(token(1), v);
+      if (parameter.type != kind) return fail("\"" + token(2) + "\" takes another number of values");
+    }
+    material.effect.parameters.push_back(std::move(parameter));
+    material.parameterNodes.push_back(node);
+    material.otherParameters.push_back(other);
     return true;
   }
 
@@ -397,7 +450,17 @@ class Parser {
       std::string text;
       if (!m_readFile(settings.file, text)) return fail("cannot read " + settings.file);
       std::vector<u8> record;
-      if (!buildStaticMeshRecord(text, settings, m_out.materials, record, message)) return fail(message);
+      std::vector<std::string> names;
+      for (const ModelMaterial& material : m_out.materials) {
+        std::string name;
+        if (material.isEffect) {
+          name = material.effect.name;
+        } else {
+          materialRecordName(material.record, name);
+        }
+        names.push_back(name);
+      }
+      if (!buildStaticMeshRecord(text, settings, names, record, message)) return fail(message);
       position = u32(m_out.meshes.size());
       m_out.meshes.push_back(std::move(record));
       m_meshPositions.emplace(key, position);
@@ -505,6 +568,55 @@ std::vector<u8> orthoCameraRecord(float left, float right, float bottom, float t
   return out;
 }
 
+namespace {
+
+bool writeMaterial(const ModelMaterial& material, const NodeIndices& indices, EffectComponents& components,
+                   std::vector<u8>& out, std::string& error) {
+  if (!material.isEffect) {
+    const std::vector<u8>& record = material.record;
+    // Type id, name length, priority, flag at the least.
+    if (record.size() < 13 || (record[0] | record[1] | record[2] | record[3]) == 0) {
+      error = "a material record needs a type id and the base record";
+      return false;
+    }
+    putBytes(out, record);
+    return true;
+  }
+  EffectMaterialDesc effect = material.effect;
+  for (std::size_t i = 0; i < effect.parameters.size(); ++i) {
+    EffectParameterDesc& parameter = effect.parameters[i];
+    const std::string& node = i < material.parameterNodes.size() ? material.parameterNodes[i] : std::string();
+    if (!node.empty()) {
+      auto found = indices.byName.find(node);
+      if (found == indices.byName.end()) {
+        error = "material \"" + effect.name + "\": parameter \"" + parameter.name + "\" names no node \"" + node + "\"";
+        return false;
+      }
+      parameter.node = s32(found->second);
+    }
+    const std::string& other = i < material.otherParameters.size() ? material.otherParameters[i] : std::string();
+    if (!other.empty()) {
+      parameter.otherParameter = -1;
+      for (std::size_t j = 0; j < effect.parameters.size(); ++j) {
+        if (effect.parameters[j].name == other) parameter.otherParameter = s32(j);
+      }
+      if (parameter.otherParameter < 0) {
+        error = "material \"" + effect.name + "\": no parameter \"" + other + "\"";
+        return false;
+      }
+    }
+  }
+  std::vector<u8> record;
+  if (!writeEffectMaterial(effect, components, record, error)) {
+    error = "material \"" + effect.name + "\": " + error;
+    return false;
+  }
+  putBytes(out, record);
+  return true;
+}
+
+}  // namespace
+
 bool writeModel(const ModelDescription& model, std::vector<u8>& out, std::string& error) {
   out.clear();
   putU32(out, model.header[0]);
@@ -513,19 +625,20 @@ bool writeModel(const ModelDescription& model, std::vector<u8>& out, std::string
   for (float f : model.sphere) putFloat(out, f);
   for (float f : model.box) putFloat(out, f);
 
+  NodeIndices indices;
+  if (model.hasRoot) numberNodes(model.root, indices);
+
+  EffectComponents effects;
   putU32(out, u32(model.materials.size()));
-  for (const std::vector<u8>& material : model.materials) {
-    // Type id, name length, priority, flag at the least.
-    if (material.size() < 13 || (material[0] | material[1] | material[2] | material[3]) == 0) {
-      error = "a material record needs a type id and the base record";
-      return false;
-    }
-    putBytes(out, material);
+  for (const ModelMaterial& material : model.materials) {
+    if (!writeMaterial(material, indices, effects, out, error)) return false;
   }
-  const bool raw = !model.rawBlocks.empty();
+  for (const std::vector<u8>& block : model.rawBlocks) effects.rawBlocks.push_back(block);
+
+  const bool programs = !effects.shaderPrograms.empty();
+  const bool raw = !effects.rawBlocks.empty();
   const bool meshes = !model.meshes.empty();
-  const bool programs = !model.effects.shaderPrograms.empty();
-  putU32(out, u32(model.components.size() + (raw ? 1 : 0) + (meshes ? 1 : 0) + (programs ? 1 : 0)));
+  putU32(out, u32(model.components.size() + (programs ? 1 : 0) + (raw ? 1 : 0) + (meshes ? 1 : 0)));
   for (const std::vector<u8>& component : model.components) {
     if (component.size() < 4 || (component[0] | component[1] | component[2] | component[3]) == 0) {
       error = "a component record needs a type id";
@@ -533,17 +646,13 @@ bool writeModel(const ModelDescription& model, std::vector<u8>& out, std::string
     }
     putBytes(out, component);
   }
-  if (raw) {
-    putU32(out, 0xB0FF);
-    putU32(out, u32(model.rawBlocks.size()));
-    for (const std::vector<u8>& block : model.rawBlocks) {
-      putU32(out, u32(block.size()));
-      putBytes(out, block);
-    }
-  }
   if (programs) {
     putU32(out, 0xB200);
-    putBytes(out, model.effects.shaderProgramRecord());
+    putBytes(out, effects.shaderProgramRecord());
+  }
+  if (raw) {
+    putU32(out, 0xB0FF);
+    putBytes(out, effects.rawRecord());
   }
   if (meshes) putBytes(out, meshCollectionRecord(model.meshes));
 
@@ -552,8 +661,6 @@ bool writeModel(const ModelDescription& model, std::vector<u8>& out, std::string
     putU32(out, 0);
     return true;
   }
-  NodeIndices indices;
-  numberNodes(model.root, indices);
   u32 position = 0;
   if (!writeSubtree(model.root, indices, position, out, error)) return false;
   putU32(out, u32(model.root.state.size()));

@@ -10,14 +10,22 @@
 //   header 0x004D5652 0          the two header words (default as shown)
 //   sphere cx cy cz r            bounding sphere (default 0 0 0 -1)
 //   box cx cy cz hx hy hz        box, centre and half extents (default empty)
+//   material NAME effect FILE [priority N] [flag N]
+//                                an effect material (0x5048) from an effect
+//                                text file, with its parameters on the
+//                                "param" lines that follow:
+//   param NAME texture FILE      a texture file (relative to the model's
+//                                folder when the game loads it)
+//   param NAME float|float2|float3|float4|matrix3x4|matrix4x4 V...
+//   param NAME flag 0|1
+//   param NAME nodeZAxis|nodePosition|lightColor NODE
+//   param NAME lightColorScaled NODE OTHER   (OTHER: a parameter's name)
 //   material NAME raw TYPE [priority N] [flag N] [data HEX]
-//                                a material record: the base record (name,
-//                                priority, flag) and the kind's bytes
-//   material NAME effect FILE [settings]
-//                                an effect material compiled from an effect
-//                                text (see ModelEffects.h for the settings)
+//                                any material record: the base record
+//                                (name, priority, flag) and the kind's bytes
 //   component TYPE HEX           a component record as it is
-//   rawblock HEX                 a block of the raw collection (0xB0FF)
+//   rawblock HEX                 a block of the raw collection (0xB0FF),
+//                                after those of the effect materials
 //   node [NAME] {                the root node (one), its statements and
 //     ...                        children up to the closing brace alone on
 //   }                            its line; a node without a name has none
@@ -81,24 +89,33 @@ struct ModelNode {
   std::vector<ModelNode> children;
 };
 
+// One entry of the materials section: a record as it is, or an effect
+// material written with the model (its node parameters name nodes).
+struct ModelMaterial {
+  std::vector<u8> record;  // with its type id; empty for an effect material
+  bool isEffect = false;
+  EffectMaterialDesc effect;
+  // Per parameter of the effect: the node a node kind refers to, and the
+  // parameter that kind 12 scales by ("" for none).
+  std::vector<std::string> parameterNodes;
+  std::vector<std::string> otherParameters;
+};
+
 struct ModelDescription {
   u32 header[2] = {0x004D5652, 0};
   float sphere[4] = {0, 0, 0, -1};
   float box[6] = {0, 0, 0, -1, -1, -1};
-  // Whole records, each beginning with its type id.
-  std::vector<std::vector<u8>> materials;
+  std::vector<ModelMaterial> materials;
+  // Whole component records, each beginning with its type id.
   std::vector<std::vector<u8>> components;
-  // Blocks of one raw collection (0xB0FF), written after the components
-  // above when there are any.
+  // Blocks of the raw collection (0xB0FF) besides the effect materials'
+  // (which come first); the shader-program collection (0xB200) and the raw
+  // collection follow the components above when they have entries.
   std::vector<std::vector<u8>> rawBlocks;
   // Mesh records (each beginning with its type id) of the mesh collection
   // (0xB001), written after the components above when there are any; mesh
   // nodes refer to them by position.
   std::vector<std::vector<u8>> meshes;
-  // The shader programs of the effect materials (their component, 0xB200,
-  // is written when there are any); their state blocks and texts are
-  // entries of rawBlocks.
-  EffectComponents effects;
   bool hasRoot = false;
   ModelNode root;
 };
@@ -113,8 +130,9 @@ std::vector<u8> orthoCameraRecord(float left, float right, float bottom, float t
                                   float farDistance);
 
 // The file's bytes. False with a message for what the reader would refuse:
-// a name longer than 254 bytes, a look-at naming no node, a material record
-// shorter than the base record or of type 0, a component of type 0.
+// a name longer than 254 bytes, a look-at or parameter naming no node, a
+// material record shorter than the base record or of type 0, a component of
+// type 0, what the effect-material writer refuses.
 bool writeModel(const ModelDescription& model, std::vector<u8>& out, std::string& error);
 
 // Reads a file named in a description (relative to the description's

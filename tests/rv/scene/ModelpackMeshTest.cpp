@@ -1,7 +1,7 @@
 // modelpack's mesh nodes: render meshes from OBJ files written as static
 // meshes of the model's mesh collection, read back through the model
-// reader; and the statements it refuses, effect materials among them (the
-// playfield test loads and draws its effect materials).
+// reader, and the mesh statements it refuses (the playfield test draws
+// mesh nodes with effect materials).
 #include "ModelWriter.h"
 #include "rv/MemoryInputStream.h"
 #include "rv/Model.h"
@@ -125,8 +125,7 @@ TEST(ModelpackMeshes, RefusesMeshesItCannotBuild) {
   const std::map<std::string, std::string> files = {
       {"room.obj", kRoom},
       {"plain.obj", kPlain},
-      {"bad.obj", "f 1 2 3\n"},
-      {"unlit.fx", rvtest::readFile(std::string(RV_SOURCE_DIR) + "/data/effects/unlit_textured.fx")}};
+      {"bad.obj", "f 1 2 3\n"}};
   struct Case {
     const char* text;
     const char* message;
@@ -140,11 +139,6 @@ TEST(ModelpackMeshes, RefusesMeshesItCannotBuild) {
       {"material w raw 0x5FF0\nnode a {\n  mesh bad.obj material w\n}\n", "bad.obj: line 1"},
       {"material w raw 0x5FF0\nnode a {\n  camera perspective 1 1 1 2\n  mesh plain.obj material w\n}\n", "one kind"},
       {"node a {\n  mesh\n}\n", "takes an OBJ file"},
-      {"material m effect missing.fx\n", "cannot read missing.fx"},
-      {"material m effect unlit.fx shiny 1\n", "unknown effect material setting"},
-      {"material m effect unlit.fx texture diffuseMap\n", "takes a parameter name and a value"},
-      {"material m effect unlit.fx float tint 1,x\n", "float tint: 1,x"},
-      {"material m effect unlit.fx float tint 1,1,1,1,1\n", "m: "},
   };
   for (const Case& c : cases) {
     std::vector<u8> bytes;

@@ -2,6 +2,8 @@
 // through the game's model reader with the application loader double.
 #include "ModelWriter.h"
 #include "PhysicsMesh.h"
+#include "rv/BitmapRepository.h"
+#include "rv/EffectMaterial.h"
 #include "rv/Camera.h"
 #include "rv/MemoryInputStream.h"
 #include "rv/Model.h"
@@ -33,6 +35,11 @@ const char kDescription[] =
     "box 0 0 0 1 1 1\n"
     "material \"felt top\" raw 0x5FF0 priority 2 data 07000000\n"
     "material glass raw 0x5FF0 flag 1 data 08000000\n"
+    "material lamp effect lamp.fx priority 3 flag 2\n"
+    "param diffuseMap texture lamp.rvt\n"
+    "param color float4 1 0.5 0.25 1\n"
+    "param alpha float 0.75\n"
+    "param aim nodePosition flipper\n"
     "rawblock 616263\n"
     "rawblock -\n"
     "node table {\n"
@@ -74,6 +81,7 @@ TEST(Modelpack, WritesModelsTheReaderLoads) {
   const std::string dir = rvtest::testTempDir();
   rvtest::writeFile(dir + "/quad.obj", kQuad);
   rvtest::writeFile(dir + "/table.txt", kDescription);
+  rvtest::writeFile(dir + "/lamp.fx", rvtest::readFile(std::string(RV_SOURCE_DIR) + "/data/effects/lamp_additive.fx"));
   runTool("modelpack", rvtest::shellQuote(dir + "/table.txt") + " " + rvtest::shellQuote(dir + "/table.rvm"));
   runTool("meshpack", "--cell 0.25 " + rvtest::shellQuote(dir + "/quad.obj") + " " +
                           rvtest::shellQuote(dir + "/quad.mesh"));
@@ -128,8 +136,8 @@ TEST(Modelpack, WritesModelsTheReaderLoads) {
   ASSERT_NO_THROW(mesh.load(meshStream));
   EXPECT_EQ(mesh.triangleCount(), 2);
 
-  // Materials and the raw collection stay with the load's tables.
-  ASSERT_EQ(tables.materials.count(), 2);
+  // Materials and the components stay with the load's tables.
+  ASSERT_EQ(tables.materials.count(), 3);
   auto* felt = dynamic_cast<rvtest::TestMaterial*>(tables.materials[0].get());
   ASSERT_NE(felt, nullptr);
   EXPECT_EQ(felt->name, "felt top");
@@ -138,9 +146,25 @@ TEST(Modelpack, WritesModelsTheReaderLoads) {
   EXPECT_EQ(tables.materials[1]->materialFlag, 1);
   auto* raw = dynamic_cast<ModelComponentRawCollection*>(tables.findModelComponentByTypeId(0xB0FF));
   ASSERT_NE(raw, nullptr);
-  ASSERT_EQ(raw->count(), 2);
-  EXPECT_EQ(raw->entry(0).count(), 3);
-  EXPECT_EQ(raw->entry(1).count(), 0);
+  auto* lamp = dynamic_cast<EffectMaterial*>(tables.materials[2].get());
+  ASSERT_NE(lamp, nullptr);
+  EXPECT_EQ(lamp->name, "lamp");
+  EXPECT_EQ(lamp->renderPriority, 3u);
+  EXPECT_EQ(lamp->materialFlag, 2);
+  const s32 alpha = lamp->getParameterIndexByName("alpha");
+  ASSERT_GE(alpha, 0);
+  EXPECT_EQ(lamp->parameters[alpha].value[0], 0.75f);
+  const s32 diffuse = lamp->getParameterIndexByName("diffuseMap");
+  ASSERT_GE(diffuse, 0);
+  EXPECT_EQ(lamp->parameters[diffuse].textureIndex, bitmapRepository.findTexture("tables/lamp.rvt"));
+  const s32 aim = lamp->getParameterIndexByName("aim");
+  ASSERT_GE(aim, 0);
+  EXPECT_EQ(lamp->parameters[aim].node, flipper);
+  EXPECT_NE(tables.findModelComponentByTypeId(0xB200), nullptr);
+  // The effect's blocks first, then the description's two.
+  ASSERT_GE(raw->count(), 3);
+  EXPECT_EQ(raw->entry(raw->count() - 2).count(), 3);
+  EXPECT_EQ(raw->entry(raw->count() - 1).count(), 0);
 }
 
 TEST(Modelpack, RefusesWhatTheReaderWouldNot) {
@@ -163,6 +187,9 @@ TEST(Modelpack, RefusesWhatTheReaderWouldNot) {
       {"node a {\n  state 0\n}\n", "\"state\" takes"},
       {"node a {\n  usertext \"open\n}\n", "unterminated"},
       {"frobnicate\n", "unknown statement"},
+      {"param alpha float 1\n", "follows an effect material"},
+      {"material m effect lamp.fx\n", "cannot read lamp.fx"},
+      {"material m raw 0x5FF0\nparam a float 1\n", "follows an effect material"},
   };
   for (const Case& c : cases) {
     RvTools::ModelDescription model;
