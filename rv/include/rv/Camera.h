@@ -40,6 +40,12 @@ class Camera : public TypeInfoableDerived<0x1200, Transformable, Camera, Camera_
 
   ~Camera() override;
 
+  // The camera enters a scene's camera list, and leaves it.
+  void addTo(Scene& scene) override;
+  void removeFrom(Scene& scene) override;
+  using Transformable::addTo;
+  using Transformable::removeFrom;
+
   virtual const Frustum& frustum() const = 0;
   // World point to normalised device coordinates, and back.
   virtual Point3_float project(const Point3_float& world) const = 0;

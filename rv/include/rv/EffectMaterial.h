@@ -327,6 +327,8 @@ class EffectMaterial : public TypeInfoableDerived<0x5048, Material, EffectMateri
   // For two materials of one prototype with equal instance hashes: equal
   // value words in every parameter.
   bool instanceEquals_hashSame(const EffectMaterial& other) const;
+  // The same for any material: false unless it is an effect material.
+  bool instanceEquals_hashSame(const Material& other) const override;
 
   // The technique a render mode selects, -1 when there is none.
   s32 techniqueOf(s32 renderMode) const;

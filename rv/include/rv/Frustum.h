@@ -3,10 +3,13 @@
 // up; near and far are positive distances, so visible points have
 // -far <= z <= -near. A frustum projects view points to normalised device
 // coordinates (OpenGL style: -1 to +1, z = -1 at the near plane), unprojects
-// them, builds the projection matrix for the drawing helper (load_openGl)
-// and classifies points and spheres for culling.
+// them, builds the projection matrix for the drawing helper (load_openGl;
+// load_d3d, load_ctr and load_iPhone are the forms of other back ends, see
+// Rv::Matrix_float), gives the eight corners and an enclosing sphere of
+// the volume, and classifies points and spheres for culling.
 //
 // Sphere classes: 0 outside, 1 inside, 3 crossing.
+#include "rv/BoundingSphere.h"
 #include "rv/Matrix.h"
 #include "rv/Vector3.h"
 
@@ -18,8 +21,17 @@ class Frustum {
 
   virtual Point3_float project(const Point3_float& view) const = 0;
   virtual Point3_float unproject(const Point3_float& device) const = 0;
-  // The OpenGL-convention projection matrix.
+  // The OpenGL-convention projection matrix, and the other forms.
   virtual void load_openGl(Matrix_float& out) const = 0;
+  virtual void load_d3d(Matrix_float& out) const = 0;
+  virtual void load_ctr(Matrix_float& out) const = 0;
+  virtual void load_iPhone(Matrix_float& out) const = 0;
+  // The near-plane corners, then the far-plane corners, each face in the
+  // kind's order.
+  virtual void getCorners(Point3_float* eight) const = 0;
+  // A sphere that holds the whole volume.
+  virtual void getBoundingSphere(BoundingSphere_float& out) const = 0;
+  // Whether the point lies in the volume (its faces included).
   virtual bool bound(const Point3_float& view) const = 0;
   virtual int boundSphere(const Point3_float& centre, float radius) const = 0;
   virtual void getDepthInterval(float& nearDistance, float& farDistance) const = 0;
@@ -50,6 +62,14 @@ class PerspectiveFrustum : public Frustum {
   Point3_float project(const Point3_float& view) const override;
   Point3_float unproject(const Point3_float& device) const override;
   void load_openGl(Matrix_float& out) const override;
+  void load_d3d(Matrix_float& out) const override;
+  void load_ctr(Matrix_float& out) const override;
+  void load_iPhone(Matrix_float& out) const override;
+  // Each face in the order (-x, -y), (+x, -y), (+x, +y), (-x, +y).
+  void getCorners(Point3_float* eight) const override;
+  // The sphere through all eight corners when its centre lies between the
+  // planes, else the far face's circumscribed sphere.
+  void getBoundingSphere(BoundingSphere_float& out) const override;
   bool bound(const Point3_float& view) const override;
   int boundSphere(const Point3_float& centre, float radius) const override;
   void getDepthInterval(float& nearDistance, float& farDistance) const override;
@@ -76,7 +96,9 @@ class PerspectiveFrustum : public Frustum {
   float m_yNorm = 0.0f;
 };
 
-// Every plane test widened by the margin.
+// Every plane test widened by the margin: points as far as the margin
+// outside count as inside, and a sphere is tested with its radius grown by
+// the margin.
 class MarginPerspectiveFrustum : public PerspectiveFrustum {
  public:
   bool bound(const Point3_float& view) const override;
@@ -93,7 +115,11 @@ class MarginPerspectiveFrustum : public PerspectiveFrustum {
 // clip-space x.
 class StereoPerspectiveFrustum : public PerspectiveFrustum {
  public:
+  // The base matrix of each form with m8 = shear and m12 = offset.
   void load_openGl(Matrix_float& out) const override;
+  void load_d3d(Matrix_float& out) const override;
+  void load_ctr(Matrix_float& out) const override;
+  void load_iPhone(Matrix_float& out) const override;
 
   float shear() const { return m_shear; }
   float offset() const { return m_offset; }
@@ -109,7 +135,11 @@ class StereoPerspectiveFrustum : public PerspectiveFrustum {
 
 class StereoMarginPerspectiveFrustum : public MarginPerspectiveFrustum {
  public:
+  // The base matrix of each form with m8 = shear and m12 = offset.
   void load_openGl(Matrix_float& out) const override;
+  void load_d3d(Matrix_float& out) const override;
+  void load_ctr(Matrix_float& out) const override;
+  void load_iPhone(Matrix_float& out) const override;
 
   float shear() const { return m_shear; }
   float offset() const { return m_offset; }
@@ -136,6 +166,14 @@ class OrthoFrustum : public Frustum {
   Point3_float project(const Point3_float& view) const override;
   Point3_float unproject(const Point3_float& device) const override;
   void load_openGl(Matrix_float& out) const override;
+  void load_d3d(Matrix_float& out) const override;
+  void load_ctr(Matrix_float& out) const override;
+  void load_iPhone(Matrix_float& out) const override;
+  // Each face in the order (left, top), (right, top), (right, bottom),
+  // (left, bottom).
+  void getCorners(Point3_float* eight) const override;
+  // The box's circumscribed sphere.
+  void getBoundingSphere(BoundingSphere_float& out) const override;
   bool bound(const Point3_float& view) const override;
   int boundSphere(const Point3_float& centre, float radius) const override;
   void getDepthInterval(float& nearDistance, float& farDistance) const override;
@@ -170,9 +208,17 @@ class ObliquePerspectiveFrustum : public Frustum {
   Point3_float project(const Point3_float& view) const override;
   Point3_float unproject(const Point3_float& device) const override;
   // The perspective matrix with its depth row replaced so that the clip
-  // plane becomes the near plane.
+  // plane becomes the near plane (depth -1 there in the OpenGL form, 0 in
+  // the Direct3D form). The ctr and iPhone forms are the Direct3D and
+  // OpenGL forms with the image turned as their perspective forms turn it.
   void load_openGl(Matrix_float& out) const override;
-  // As the perspective frustum (the clip plane is not tested).
+  void load_d3d(Matrix_float& out) const override;
+  void load_ctr(Matrix_float& out) const override;
+  void load_iPhone(Matrix_float& out) const override;
+  // Corners, enclosing sphere and point test are the perspective
+  // frustum's (the clip plane is not taken into account).
+  void getCorners(Point3_float* eight) const override;
+  void getBoundingSphere(BoundingSphere_float& out) const override;
   bool bound(const Point3_float& view) const override;
   int boundSphere(const Point3_float& centre, float radius) const override;
   void getDepthInterval(float& nearDistance, float& farDistance) const override;

@@ -64,6 +64,10 @@ class GraphicsContext {
   void unbind();
   // Pushes every cached state to OpenGL and forgets the current program.
   void syncCachedStates();
+  // Brings the per-context tables up to date with the registries before an
+  // upload. The texture and material managers grow when a slot beyond
+  // them is used, so there is nothing to do for them here.
+  void updateManagers();
 
   // Changes culling through the cache; values outside the enumeration do
   // nothing.
@@ -78,6 +82,11 @@ class GraphicsContext {
   // Further states through the cache: each calls OpenGL only on a change.
   void setDepthTestEnabled(bool enabled);
   void setDepthWriteEnabled(bool enabled);
+  // A cached state without an OpenGL call of its own, between depth writes
+  // and blending: the scene renderer clears it before it draws, and
+  // syncCachedStates leaves it alone.
+  bool sceneStateFlag() const { return m_sceneStateFlag; }
+  void setSceneStateFlag(bool value) { m_sceneStateFlag = value; }
   void setBlendEnabled(bool enabled);
   void setBlendFunc(u32 sourceFactor, u32 destinationFactor);
   void useProgram(u32 program);
@@ -148,6 +157,7 @@ class GraphicsContext {
   u32 m_cullFaceMode = 0x0405;  // GL_BACK
   bool m_depthTestEnabled = false;
   bool m_depthWriteEnabled = false;
+  bool m_sceneStateFlag = false;
   bool m_blendEnabled = false;
   u32 m_blendFunc = 0x10000;  // GL_ONE, GL_ZERO
   u32 m_vertexAttribArrayMask = 0;

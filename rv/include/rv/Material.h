@@ -92,6 +92,11 @@ class Material : public GraphicsResource,
   // Recomputes instanceHash; the base answers 0 and changes nothing.
   virtual u32 calculateInstanceHash();
   virtual bool equals_(const Material& other) const = 0;
+  // For a material of the same prototype with an equal instance hash:
+  // whether every value that reaches the shaders is equal too, so that
+  // surfaces of both can be drawn under one set-up. The base answers false
+  // (kinds without prototypes share a set-up only with themselves).
+  virtual bool instanceEquals_hashSame(const Material& other) const;
 
   // Equal renderPriority and materialFlag.
   bool equals__(const Material& other) const;

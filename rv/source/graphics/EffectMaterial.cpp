@@ -598,6 +598,11 @@ bool EffectMaterial::prototypeEquals(const EffectMaterial& other) const {
   return true;
 }
 
+bool EffectMaterial::instanceEquals_hashSame(const Material& other) const {
+  const auto* effect = dynamic_cast<const EffectMaterial*>(&other);
+  return effect && instanceEquals_hashSame(*effect);
+}
+
 bool EffectMaterial::instanceEquals_hashSame(const EffectMaterial& other) const {
   if (parameters.count() != other.parameters.count()) return false;
   for (s32 i = 0; i < parameters.count(); ++i) {

@@ -129,6 +129,8 @@ void GraphicsContext::syncCachedStates() {
   m_currentProgram = 0;
 }
 
+void GraphicsContext::updateManagers() {}
+
 void GraphicsContext::setFaceCulling_(FaceCulling culling) {
   GLenum mode;
   switch (culling) {

@@ -60,6 +60,8 @@ void Material::resolveBitmapReferences() {}
 void Material::changeReferences(const ModelMeta&, const ModelMeta&) {}
 u32 Material::calculateInstanceHash() { return 0; }
 
+bool Material::instanceEquals_hashSame(const Material&) const { return false; }
+
 bool Material::equals__(const Material& other) const {
   return renderPriority == other.renderPriority && materialFlag == other.materialFlag;
 }

@@ -1,5 +1,6 @@
 #include "rv/Camera.h"
 
+#include "rv/Scene.h"
 #include "rv/Unreachable.h"
 
 #include <cmath>
@@ -60,6 +61,9 @@ Space* PerspectiveCamera_creator::create(InputStream& stream, ModelMeta& meta) {
 // --- Camera.
 
 Camera::~Camera() = default;
+
+void Camera::addTo(Scene& scene) { scene.add(*this); }
+void Camera::removeFrom(Scene& scene) { scene.remove(*this); }
 
 bool Camera::bound(const Point3_float&) const { unreachable("camera kind without bound"); }
 int Camera::bound(const BoundingSphere_float&) const { unreachable("camera kind without bound"); }

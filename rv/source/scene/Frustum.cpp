@@ -8,6 +8,32 @@ namespace {
 
 float sign(float x) { return x > 0.0f ? 1.0f : x < 0.0f ? -1.0f : 0.0f; }
 
+// k of the oblique near plane (a, b, c, d) for a perspective matrix whose
+// depth row is replaced: numerator 2 for depth -1 to 1, 1 for 0 to 1.
+float obliqueScale(const Matrix_float& m, const float* plane, float numerator) {
+  const float a = plane[0], b = plane[1], c = plane[2], d = plane[3];
+  return numerator /
+         ((m.m[10] + 1.0f) * d / m.m[14] + a * (sign(a) + m.m[8]) / m.m[0] + b * (sign(b) + m.m[9]) / m.m[5] - c);
+}
+
+// Turns the image of a projection matrix a quarter turn: clip x becomes
+// -clip y and clip y becomes clip x (the iPhone forms), or the other way
+// round with turnBack (the ctr forms).
+void turnImage(Matrix_float& m, bool turnBack) {
+  for (int column = 0; column < 4; ++column) {
+    float& x = m.m[4 * column];
+    float& y = m.m[4 * column + 1];
+    const float oldX = x;
+    if (turnBack) {
+      x = y;
+      y = -oldX;
+    } else {
+      x = -y;
+      y = oldX;
+    }
+  }
+}
+
 }  // namespace
 
 Frustum::~Frustum() = default;
@@ -75,6 +101,38 @@ void PerspectiveFrustum::load_openGl(Matrix_float& m) const {
   m.m[14] = 2.0f * m_near * m_far / (m_near - m_far);
 }
 
+void PerspectiveFrustum::load_d3d(Matrix_float& m) const { m.loadPerspective_d3d(m_fov, m_aspect, m_near, m_far); }
+void PerspectiveFrustum::load_ctr(Matrix_float& m) const { m.loadPerspective_ctr(m_fov, m_aspect, m_near, m_far); }
+void PerspectiveFrustum::load_iPhone(Matrix_float& m) const {
+  m.loadPerspective_iPhone(m_fov, m_aspect, m_near, m_far);
+}
+
+void PerspectiveFrustum::getCorners(Point3_float* c) const {
+  const float distances[2] = {m_near, m_far};
+  for (int face = 0; face < 2; ++face) {
+    const float s = distances[face];
+    const float x = s / m_xScale;
+    const float y = s / m_yScale;
+    c[4 * face + 0] = {-x, -y, -s};
+    c[4 * face + 1] = {x, -y, -s};
+    c[4 * face + 2] = {x, y, -s};
+    c[4 * face + 3] = {-x, y, -s};
+  }
+}
+
+void PerspectiveFrustum::getBoundingSphere(BoundingSphere_float& out) const {
+  const float e = 1.0f / (m_xScale * m_xScale) + 1.0f / (m_yScale * m_yScale);
+  const float n = m_near, f = m_far;
+  if (n * n * e + (n - f) * (n - f) >= f * f * e) {
+    const float c = -(n + f) * (e + 1.0f) * 0.5f;
+    out.centre = {0.0f, 0.0f, c};
+    out.radius = std::sqrt(2.0f * f * c + c * c + f * f * (e + 1.0f));
+  } else {
+    out.centre = {0.0f, 0.0f, -f};
+    out.radius = f * std::sqrt(e);
+  }
+}
+
 bool PerspectiveFrustum::bound(const Point3_float& p) const {
   return -m_far <= p.z && p.z <= -m_near && std::fabs(m_xScale * p.x) <= -p.z && std::fabs(m_yScale * p.y) <= -p.z;
 }
@@ -111,17 +169,22 @@ int MarginPerspectiveFrustum::boundSphere(const Point3_float& c, float r) const 
 
 // --- Stereo.
 
-void StereoPerspectiveFrustum::load_openGl(Matrix_float& m) const {
-  PerspectiveFrustum::load_openGl(m);
-  m.m[8] = m_shear;
-  m.m[12] = m_offset;
-}
+#define RV_STEREO_FORM(Class, form)              \
+  void Class::form(Matrix_float& m) const {       \
+    PerspectiveFrustum::form(m);                 \
+    m.m[8] = m_shear;                            \
+    m.m[12] = m_offset;                          \
+  }
+#define RV_STEREO_FORMS(Class)          \
+  RV_STEREO_FORM(Class, load_openGl)    \
+  RV_STEREO_FORM(Class, load_d3d)       \
+  RV_STEREO_FORM(Class, load_ctr)       \
+  RV_STEREO_FORM(Class, load_iPhone)
 
-void StereoMarginPerspectiveFrustum::load_openGl(Matrix_float& m) const {
-  PerspectiveFrustum::load_openGl(m);
-  m.m[8] = m_shear;
-  m.m[12] = m_offset;
-}
+RV_STEREO_FORMS(StereoPerspectiveFrustum)
+RV_STEREO_FORMS(StereoMarginPerspectiveFrustum)
+#undef RV_STEREO_FORMS
+#undef RV_STEREO_FORM
 
 // --- Orthographic.
 
@@ -148,6 +211,35 @@ void OrthoFrustum::load_openGl(Matrix_float& m) const {
   m.loadOrtho_openGl(m_left, m_right, m_bottom, m_top, m_near, m_far);
 }
 
+void OrthoFrustum::load_d3d(Matrix_float& m) const {
+  m.loadOrtho_d3d(m_left, m_right, m_bottom, m_top, m_near, m_far);
+}
+void OrthoFrustum::load_ctr(Matrix_float& m) const {
+  m.loadOrtho_ctr(m_left, m_right, m_bottom, m_top, m_near, m_far);
+}
+void OrthoFrustum::load_iPhone(Matrix_float& m) const {
+  m.loadOrtho_iPhone(m_left, m_right, m_bottom, m_top, m_near, m_far);
+}
+
+void OrthoFrustum::getCorners(Point3_float* c) const {
+  const float distances[2] = {m_near, m_far};
+  for (int face = 0; face < 2; ++face) {
+    const float z = -distances[face];
+    c[4 * face + 0] = {m_left, m_top, z};
+    c[4 * face + 1] = {m_right, m_top, z};
+    c[4 * face + 2] = {m_right, m_bottom, z};
+    c[4 * face + 3] = {m_left, m_bottom, z};
+  }
+}
+
+void OrthoFrustum::getBoundingSphere(BoundingSphere_float& out) const {
+  const float hx = (m_right - m_left) * 0.5f;
+  const float hy = (m_top - m_bottom) * 0.5f;
+  const float hz = (m_far - m_near) * 0.5f;
+  out.centre = {(m_left + m_right) * 0.5f, (m_bottom + m_top) * 0.5f, -(m_near + m_far) * 0.5f};
+  out.radius = std::sqrt(hx * hx + hy * hy + hz * hz);
+}
+
 bool OrthoFrustum::bound(const Point3_float& p) const {
   return m_left <= p.x && p.x <= m_right && m_bottom <= p.y && p.y <= m_top && -m_far <= p.z && p.z <= -m_near;
 }
@@ -171,13 +263,39 @@ void OrthoFrustum::getDepthInterval(float& nearDistance, float& farDistance) con
 
 void ObliquePerspectiveFrustum::load_openGl(Matrix_float& m) const {
   m_perspective.load_openGl(m);
-  const float a = m_plane[0], b = m_plane[1], c = m_plane[2], d = m_plane[3];
-  const float k =
-      2.0f / ((m.m[10] + 1.0f) * d / m.m[14] + a * (sign(a) + m.m[8]) / m.m[0] + b * (sign(b) + m.m[9]) / m.m[5] - c);
-  m.m[2] = a * k;
-  m.m[6] = b * k;
-  m.m[10] = c * k + 1.0f;
-  m.m[14] = d * k;
+  const float k = obliqueScale(m, m_plane, 2.0f);
+  m.m[2] = m_plane[0] * k;
+  m.m[6] = m_plane[1] * k;
+  m.m[10] = m_plane[2] * k + 1.0f;
+  m.m[14] = m_plane[3] * k;
+}
+
+void ObliquePerspectiveFrustum::load_d3d(Matrix_float& m) const {
+  m_perspective.load_d3d(m);
+  const float k = obliqueScale(m, m_plane, 1.0f);
+  m.m[2] = m_plane[0] * k;
+  m.m[6] = m_plane[1] * k;
+  m.m[10] = m_plane[2] * k;
+  m.m[14] = m_plane[3] * k;
+}
+
+// The ctr form's depth runs from 0 at the near plane to -1 at the far
+// plane: the Direct3D depth row negated.
+void ObliquePerspectiveFrustum::load_ctr(Matrix_float& m) const {
+  load_d3d(m);
+  for (int column = 0; column < 4; ++column) m.m[4 * column + 2] = -m.m[4 * column + 2];
+  turnImage(m, true);
+}
+
+void ObliquePerspectiveFrustum::load_iPhone(Matrix_float& m) const {
+  load_openGl(m);
+  turnImage(m, false);
+}
+
+void ObliquePerspectiveFrustum::getCorners(Point3_float* eight) const { m_perspective.getCorners(eight); }
+
+void ObliquePerspectiveFrustum::getBoundingSphere(BoundingSphere_float& out) const {
+  m_perspective.getBoundingSphere(out);
 }
 
 Point3_float ObliquePerspectiveFrustum::project(const Point3_float& p) const {

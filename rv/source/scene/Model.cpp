@@ -3,6 +3,8 @@
 #include "SceneRead.h"
 #include "rv/AnimationInstance.h"
 #include "rv/BitmapRepository.h"
+#include "rv/Camera.h"
+#include "rv/Light.h"
 #include "rv/Log.h"
 #include "rv/Material.h"
 #include "rv/MaterialRepository.h"
@@ -27,8 +29,9 @@ namespace ForceLink {
 // here so that every program that reads models links them (and runs their
 // registration).
 extern const bool* const modelKinds[];
-const bool* const modelKinds[] = {&sceneNodes,     &transformableConstraints, &rawCollection,
-                                  &shaderProgramCollection, &effectMaterials,  &toolExportedEffectMaterials};
+const bool* const modelKinds[] = {&sceneNodes,          &transformableConstraints, &rawCollection,
+                                  &shaderProgramCollection, &effectMaterials,          &toolExportedEffectMaterials,
+                                  &cameras,             &lights};
 }  // namespace ForceLink
 
 using Fp::Space;

@@ -130,11 +130,11 @@ class EffectMaterialDraw : public rvtest::EffectMaterialTest {
 
     m_model.read(describe());
     m_model.addNodes(1);
-    auto light = std::make_unique<Rv::Fp::Light>();
-    light->color[0] = 1.0f;
-    light->color[1] = 0.5f;
-    light->color[2] = 0.25f;
-    light->intensity = 2.0f;
+    auto light = std::make_unique<Rv::Fp::DirectionalLight>();
+    light->colour1.red = 1.0f;
+    light->colour1.green = 0.5f;
+    light->colour1.blue = 0.25f;
+    light->value = 2.0f;
     m_model.addNode(std::move(light));
     // Node 0 turned a quarter about X and moved.
     Rv::Matrix_float m;

@@ -194,11 +194,11 @@ TEST_F(EffectMaterialGolden, UnlitTexturedQuad) {
 TEST_F(EffectMaterialGolden, LitTexturedQuad) {
   // A light above and to the right of the quad: its Z axis points back
   // towards it.
-  auto light = std::make_unique<Rv::Fp::Light>();
-  light->color[0] = 1.0f;
-  light->color[1] = 0.9f;
-  light->color[2] = 0.7f;
-  light->intensity = 1.1f;
+  auto light = std::make_unique<Rv::Fp::DirectionalLight>();
+  light->colour1.red = 1.0f;
+  light->colour1.green = 0.9f;
+  light->colour1.blue = 0.7f;
+  light->value = 1.1f;
   Rv::Matrix_float place;
   const float c = std::cos(0.9f);
   const float s = std::sin(0.9f);

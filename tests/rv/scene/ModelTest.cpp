@@ -502,6 +502,7 @@ class CountingSurface : public RenderableSurface {
   s32 sizeInMainMemory() const override { return 0; }
   Material* material() const override { return nullptr; }
   void setMaterial(Material&) override {}
+  void render(Graphics&, PassParameters_*, const float*, unsigned) const override {}
   int uploads = 0, removals = 0;
   bool freed = false;
 };
@@ -511,6 +512,14 @@ class TwoSurfaces : public Renderable {
   s32 nSurfaces() const override { return 2; }
   const RenderableSurface* surface(s32 i) const override { return &surfaces[i]; }
   RenderableSurface* surface(s32 i) override { return &surfaces[i]; }
+  void removeSurface(s32) override {}
+  void getBoundingSphere(const Space&, BoundingSphere_float&) const override {}
+  int bound(const Space&, const Fp::Camera&) override { return 1; }
+  int bound(const Fp::Frustum&, const Matrix_float&) const override { return 1; }
+  float intersectSegmentMin(const Space&, const Point3_float&, const Vector3_float&,
+                            const RenderableSurface*&) const override {
+    return 2.0f;
+  }
   void addTo(Space&, Scene&) override {}
   void removeFrom(Space&, Scene&) override {}
   CountingSurface surfaces[2];
