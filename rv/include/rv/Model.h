@@ -175,12 +175,13 @@ namespace Fp {
 
 class Model : public tModel<Tc, 32u> {
  public:
-  // Brings the texture and material managers up to date, puts every
-  // surface of the model's renderables on the context, then every texture.
+  // Brings the texture and material managers up to date, uploads the
+  // model through a temporary scene (every surface of its renderables and
+  // the scene's per-frame resources), then every texture.
   void upload(GraphicsContext& context, bool freeMainMemory);
-  // Takes every surface and every texture off the context.
+  // Takes the same off the context.
   void removeFrom(GraphicsContext& context);
-  // Adds every surface and every texture to the deferred uploads.
+  // Adds the same to the deferred uploads.
   void addTo(UploadRepository& repository);
   void uploadTextures(GraphicsContext& context, bool freeMainMemory);
   void removeTexturesFrom(GraphicsContext& context);

@@ -16,6 +16,7 @@
 #include "rv/ToolExportedEffectMaterial.h"
 #include "rv/Processable.h"
 #include "rv/Renderable.h"
+#include "rv/Scene.h"
 #include "rv/Space.h"
 #include "rv/SpecialNodes.h"
 #include "rv/Transformable.h"
@@ -460,35 +461,26 @@ void Model_::copyTo(tModel& target, unsigned flags, bool cloneMaterials) const {
 
 namespace Fp {
 
-namespace {
-
-template <class F>
-void forEachSurface(const DynamicArray<Space*>& spaces, F&& f) {
-  for (Space* node : spaces) {
-    Renderable* renderable = node->renderable();
-    if (!renderable) continue;
-    for (s32 i = 0; i < renderable->nSurfaces(); ++i) {
-      if (RenderableSurface* surface = renderable->surface(i)) f(*surface);
-    }
-  }
-}
-
-}  // namespace
-
 void Model::upload(GraphicsContext& context, bool freeMainMemory) {
   bitmapRepository.updateBitmapManagers();
   materialRepository.updateMaterialManagers();
-  forEachSurface(m_spaces, [&](RenderableSurface& surface) { surface.upload(context, freeMainMemory); });
+  Scene scene;
+  scene.add(*this);
+  scene.upload(context, freeMainMemory);
   uploadTextures(context, freeMainMemory);
 }
 
 void Model::removeFrom(GraphicsContext& context) {
-  forEachSurface(m_spaces, [&](RenderableSurface& surface) { surface.removeFrom(context); });
+  Scene scene;
+  scene.add(*this);
+  scene.removeFrom(context);
   removeTexturesFrom(context);
 }
 
 void Model::addTo(UploadRepository& repository) {
-  forEachSurface(m_spaces, [&](RenderableSurface& surface) { repository.add(surface); });
+  Scene scene;
+  scene.add(*this);
+  scene.addTo(repository);
   for (s32 index : m_textures) {
     if (Texture* texture = bitmapRepository.texture(index)) repository.add(*texture);
   }

@@ -520,8 +520,6 @@ class TwoSurfaces : public Renderable {
                             const RenderableSurface*&) const override {
     return 2.0f;
   }
-  void addTo(Space&, Scene&) override {}
-  void removeFrom(Space&, Scene&) override {}
   CountingSurface surfaces[2];
 };
 

@@ -8,6 +8,7 @@
 #include "rv/MemoryInputStream.h"
 #include "rv/Model.h"
 #include "rv/ModelComponentRawCollection.h"
+#include "rv/Scene.h"
 #include "rv/TransformableConstraint.h"
 #include "support/AppLoaderDouble.h"
 #include "support/Command.h"
@@ -122,6 +123,14 @@ TEST(Modelpack, WritesModelsTheReaderLoads) {
   auto* lookAt = dynamic_cast<TransformableConstraint_LookAt*>(marker->firstConstraint());
   ASSERT_NE(lookAt, nullptr);
   EXPECT_EQ(lookAt->target(), ball);
+
+  // In a scene the camera joins the scene's cameras (no node here has a
+  // renderable until mesh nodes exist).
+  Scene scene;
+  scene.add(model);
+  ASSERT_EQ(scene.cameras().count(), 1);
+  EXPECT_EQ(scene.cameras()[0].camera, camera);
+  EXPECT_TRUE(scene.renderables().isEmpty());
 
   // Application-state blocks: children first, the root's last; the
   // flipper's is meshpack's collision mesh of the same OBJ, the ball's a
