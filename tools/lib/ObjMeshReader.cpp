@@ -1,7 +1,8 @@
 #include "ObjMeshReader.h"
 
+#include "ObjText.h"
+
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <map>
 #include <tuple>
@@ -10,26 +11,9 @@ namespace RvTools {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-std::vector<std::string_view> words(std::string_view line) {
-  std::vector<std::string_view> out;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && isBlank(line[i])) ++i;
-    size_t j = i;
-    while (j < line.size() && !isBlank(line[j])) ++j;
-    if (j > i) out.push_back(line.substr(i, j - i));
-    i = j;
-  }
-  return out;
-}
-
 bool parseFloat(std::string_view text, float& value) {
   double d = 0;
-  const char* end = text.data() + text.size();
-  auto [p, ec] = std::from_chars(text.data(), end, d);
-  if (ec != std::errc() || p != end || !std::isfinite(d) || std::fabs(d) > 3.0e38) return false;
+  if (!obj::parseDouble(text, d) || std::fabs(d) > 3.0e38) return false;
   value = float(d);
   return true;
 }
@@ -37,9 +21,7 @@ bool parseFloat(std::string_view text, float& value) {
 // A 1-based or negative index into a list of `count` entries; -1 when bad.
 long resolveIndex(std::string_view text, size_t count) {
   long i = 0;
-  const char* end = text.data() + text.size();
-  auto [p, ec] = std::from_chars(text.data(), end, i);
-  if (ec != std::errc() || p != end || i == 0) return -1;
+  if (!obj::parseLong(text, i) || i == 0) return -1;
   const long resolved = i > 0 ? i - 1 : long(count) + i;
   return resolved >= 0 && resolved < long(count) ? resolved : -1;
 }
@@ -79,16 +61,7 @@ bool readObjMesh(std::string_view text, std::vector<ObjSurface>& surfaces, std::
       if (!parseFloat(w[a + 1], out[a])) return false;
     return true;
   };
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
-    ++lineNumber;
-    if (size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
-    const std::vector<std::string_view> w = words(line);
-    if (w.empty()) continue;
+  const bool read = obj::forEachLine(text, lineNumber, [&](const std::vector<std::string_view>& w) {
     if (w[0] == "v") {
       std::array<float, 3> v;
       if (!readValues(w, v.data(), 3)) return fail("a position needs three numbers");
@@ -178,7 +151,9 @@ bool readObjMesh(std::string_view text, std::vector<ObjSurface>& surfaces, std::
         mesh.indices.push_back(vertexOf[k + 1]);
       }
     }
-  }
+    return true;
+  });
+  if (!read) return false;
   surfaces.clear();
   for (SurfaceBuild& build : builds) surfaces.push_back(std::move(build.surface));
   return true;

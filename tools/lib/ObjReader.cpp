@@ -1,42 +1,13 @@
 #include "ObjReader.h"
 
+#include "ObjText.h"
+
 #include <array>
-#include <charconv>
-#include <cmath>
 
 namespace RvTools {
 
-namespace {
-
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r'; }
-
-// Splits a line into words separated by blanks.
-std::vector<std::string_view> words(std::string_view line) {
-  std::vector<std::string_view> out;
-  size_t i = 0;
-  while (i < line.size()) {
-    while (i < line.size() && isSpace(line[i])) ++i;
-    size_t j = i;
-    while (j < line.size() && !isSpace(line[j])) ++j;
-    if (j > i) out.push_back(line.substr(i, j - i));
-    i = j;
-  }
-  return out;
-}
-
-bool parseDouble(std::string_view text, double& value) {
-  const char* end = text.data() + text.size();
-  auto [p, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && p == end && std::isfinite(value);
-}
-
-bool parseLong(std::string_view text, long& value) {
-  const char* end = text.data() + text.size();
-  auto [p, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && p == end;
-}
-
-}  // namespace
+using obj::parseDouble;
+using obj::parseLong;
 
 bool readObj(std::string_view text, u8 defaultMaterial, std::vector<CollisionTriangle>& triangles,
              std::string& error) {
@@ -47,16 +18,7 @@ bool readObj(std::string_view text, u8 defaultMaterial, std::vector<CollisionTri
     error = "line " + std::to_string(lineNumber) + ": " + what;
     return false;
   };
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
-    pos = end + 1;
-    ++lineNumber;
-    if (size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
-    const std::vector<std::string_view> w = words(line);
-    if (w.empty()) continue;
+  return obj::forEachLine(text, lineNumber, [&](const std::vector<std::string_view>& w) {
     if (w[0] == "v") {
       if (w.size() < 4 || w.size() > 5) return fail("a vertex needs three coordinates");
       std::array<double, 3> v;
@@ -89,8 +51,8 @@ bool readObj(std::string_view text, u8 defaultMaterial, std::vector<CollisionTri
         return fail("usemtl needs a material number from 0 to 255");
       material = u8(m);
     }
-  }
-  return true;
+    return true;
+  });
 }
 
 }  // namespace RvTools

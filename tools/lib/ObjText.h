@@ -1,0 +1,37 @@
+#pragma once
+// The text layer of OBJ files shared by the collision-mesh and render-mesh
+// readers: lines without their comments, split into words, and numbers.
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+namespace RvTools::obj {
+
+// The words of a line, separated by blanks (space, tab, carriage return).
+std::vector<std::string_view> words(std::string_view line);
+
+// A whole word as a finite number / an integer.
+bool parseDouble(std::string_view text, double& value);
+bool parseLong(std::string_view text, long& value);
+
+// Calls visit(words) for every line that holds a word once its "#" comment
+// is removed, with lineNumber (1-based) set to that line; stops and returns
+// false as soon as visit does.
+template <class Visit>
+bool forEachLine(std::string_view text, std::size_t& lineNumber, Visit visit) {
+  lineNumber = 0;
+  std::size_t pos = 0;
+  while (pos < text.size()) {
+    std::size_t end = text.find('\n', pos);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view line = text.substr(pos, end - pos);
+    pos = end + 1;
+    ++lineNumber;
+    if (std::size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    const std::vector<std::string_view> w = words(line);
+    if (!w.empty() && !visit(w)) return false;
+  }
+  return true;
+}
+
+}  // namespace RvTools::obj
