@@ -54,7 +54,8 @@ function(rv_all_libs out)
 endfunction()
 
 # gcc 12 reports -Wrestrict false positives inside std::string at -O2; the
-# tests use std::string freely, so the warning is off for test code only.
+# tests and benchmarks use std::string freely, so the warning is off for
+# their code only.
 function(rv_test_warnings target)
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE -Wno-restrict)

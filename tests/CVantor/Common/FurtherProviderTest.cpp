@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <string>
@@ -62,9 +63,11 @@ std::vector<u8> le32(u32 v) { return {u8(v), u8(v >> 8), u8(v >> 16), u8(v >> 24
 // The saved record of a board whose properties but First and Second hold
 // their defaults.
 std::vector<u8> boardRecord(const std::vector<u8>& first, const std::vector<u8>& second) {
-  std::vector<u8> out = {0x03, 0x00};  // First and Second set, 11 properties
-  out.insert(out.end(), first.begin(), first.end());
-  out.insert(out.end(), second.begin(), second.end());
+  std::vector<u8> out(2 + first.size() + second.size());
+  out[0] = 0x03;  // First and Second set, 11 properties
+  out[1] = 0x00;
+  std::copy(first.begin(), first.end(), out.begin() + 2);
+  std::copy(second.begin(), second.end(), out.begin() + 2 + std::ptrdiff_t(first.size()));
   return out;
 }
 
