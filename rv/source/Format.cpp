@@ -99,12 +99,12 @@ bool isFloatConversion(const char* text) {
 
 }  // namespace
 
-void ffloat::setSpecification(const PureString& specification) {
+void ffloat::setPattern(const PureString& pattern) {
   conversion[0] = '%';
-  s32 n = specification.length();
+  s32 n = pattern.length();
   if (n > 10) n = 10;
   if (n < 0) n = 0;
-  if (n > 0) std::memcpy(conversion + 1, specification.data(), static_cast<std::size_t>(n));
+  if (n > 0) std::memcpy(conversion + 1, pattern.data(), static_cast<std::size_t>(n));
   conversion[1 + n] = '\0';
 }
 

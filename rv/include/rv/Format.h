@@ -91,16 +91,16 @@ struct fu64 {
 };
 
 // A float, widened to double and printed by the C library's printf with a
-// conversion: '%' followed by the specification (".6f", "05.2f"; at most
+// conversion: '%' followed by the pattern (".6f", "05.2f"; at most
 // 10 characters, a longer one is cut), "%f" by default. Only float
 // conversions are printed as given ([-+ #0]* width? (.precision)? l?
 // [aAeEfFgG]); any other text falls back to "%f". Printing ignores the
 // process locale. The float with bits 0x7F800001 prints as "specNaN".
 struct ffloat {
-  explicit ffloat(f32 v) : value(v) { setSpecification(PureString("f")); }
-  ffloat(f32 v, const char* specification) : value(v) { setSpecification(PureString(specification)); }
-  ffloat(f32 v, const PureString& specification) : value(v) { setSpecification(specification); }
-  void setSpecification(const PureString& specification);
+  explicit ffloat(f32 v) : value(v) { setPattern(PureString("f")); }
+  ffloat(f32 v, const char* pattern) : value(v) { setPattern(PureString(pattern)); }
+  ffloat(f32 v, const PureString& pattern) : value(v) { setPattern(pattern); }
+  void setPattern(const PureString& pattern);
   f32 value;
   char conversion[12];
 };
