@@ -173,6 +173,31 @@ void removeFromContext(GraphicsResource& texture, s32 index, GraphicsContext& co
   node.m_glTexture = 0;
 }
 
+// Fills decoded with the texture's levels in the format `to` the context
+// takes: ARGB layouts reordered to R8G8B8A8, the others decompressed. A
+// texture without pixels gives an empty texture of that format. shape(
+// withPixels) sets decoded's size and level count and, when asked, makes
+// its pixel storage in the texture's own format. False when the texture
+// cannot be decoded.
+template <class T, class Shape>
+bool decodeForUpload(const T& texture, T& decoded, PixelFormat to, s64 bytes, Shape shape) {
+  if (to == PixelFormat::Invalid) return false;
+  if (!texture.m_pixels) {
+    shape(false);
+    decoded.m_format = to;
+    return true;
+  }
+  if (!shape(true)) return false;
+  std::memcpy(decoded.m_pixels, texture.m_pixels, std::size_t(bytes));
+  if (texture.m_format == PixelFormat::A8R8G8B8 || texture.m_format == PixelFormat::X8R8G8B8) {
+    argbToRgba(decoded.m_pixels, bytes, texture.m_format == PixelFormat::X8R8G8B8);
+    decoded.m_format = PixelFormat::R8G8B8A8;
+    return true;
+  }
+  decoded.m_format = decodableLayout(texture.m_format);
+  return decoded.decompress() && decoded.m_format == to;
+}
+
 }  // namespace
 
 // Plane textures.
@@ -207,25 +232,13 @@ void PlaneTexture::upload(GraphicsContext& context, bool freeAfterUpload) {
     GlImageFormat image;
     bool ok = glImageFormat(m_format, context, image);
     if (!ok) {
-      const PixelFormat to = decodedFormat(m_format, false);
-      if (to != PixelFormat::Invalid && !m_pixels) {
-        // Nothing to decode: an empty texture of the decoded format.
+      ok = decodeForUpload(*this, decoded, decodedFormat(m_format, false), pixelsSizeInBytes(), [&](bool withPixels) {
+        if (withPixels) return decoded.createPixels(m_width, m_height, m_format, m_nMipmaps);
         decoded.m_width = m_width;
         decoded.m_height = m_height;
         decoded.m_nMipmaps = m_nMipmaps;
-        decoded.m_format = to;
-        ok = true;
-      } else if (to != PixelFormat::Invalid && decoded.createPixels(m_width, m_height, m_format, m_nMipmaps)) {
-        std::memcpy(decoded.m_pixels, m_pixels, std::size_t(pixelsSizeInBytes()));
-        if (m_format == PixelFormat::A8R8G8B8 || m_format == PixelFormat::X8R8G8B8) {
-          argbToRgba(decoded.m_pixels, decoded.pixelsSizeInBytes(), m_format == PixelFormat::X8R8G8B8);
-          decoded.m_format = PixelFormat::R8G8B8A8;
-          ok = true;
-        } else {
-          decoded.m_format = decodableLayout(m_format);
-          ok = decoded.decompress() && decoded.m_format == to;
-        }
-      }
+        return true;
+      });
       ok = ok && glImageFormat(decoded.m_format, context, image);
       source = &decoded;
       if (!ok) refuse(*this, m_format);
@@ -318,23 +331,12 @@ void CubeTexture::upload(GraphicsContext& context, bool freeAfterUpload) {
     GlImageFormat image;
     bool ok = glImageFormat(m_format, context, image);
     if (!ok) {
-      const PixelFormat to = decodedFormat(m_format, true);
-      if (to != PixelFormat::Invalid && !m_pixels) {
+      ok = decodeForUpload(*this, decoded, decodedFormat(m_format, true), sizeInMainMemory(), [&](bool withPixels) {
+        if (withPixels) return decoded.createPixels(m_size, m_format, m_nMipmaps);
         decoded.m_size = m_size;
         decoded.m_nMipmaps = m_nMipmaps;
-        decoded.m_format = to;
-        ok = true;
-      } else if (to != PixelFormat::Invalid && decoded.createPixels(m_size, m_format, m_nMipmaps)) {
-        std::memcpy(decoded.m_pixels, m_pixels, std::size_t(sizeInMainMemory()));
-        if (m_format == PixelFormat::A8R8G8B8 || m_format == PixelFormat::X8R8G8B8) {
-          argbToRgba(decoded.m_pixels, decoded.sizeInMainMemory(), m_format == PixelFormat::X8R8G8B8);
-          decoded.m_format = PixelFormat::R8G8B8A8;
-          ok = true;
-        } else {
-          decoded.m_format = decodableLayout(m_format);
-          ok = decoded.decompress() && decoded.m_format == to;
-        }
-      }
+        return true;
+      });
       ok = ok && glImageFormat(decoded.m_format, context, image);
       source = &decoded;
       if (!ok) refuse(*this, m_format);
