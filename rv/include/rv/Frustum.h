@@ -111,15 +111,28 @@ class MarginPerspectiveFrustum : public PerspectiveFrustum {
   float m_margin = 0.0f;
 };
 
-// One eye of a stereo pair: the projection adds shear * view z + offset to
-// clip-space x.
-class StereoPerspectiveFrustum : public PerspectiveFrustum {
+// One eye of a stereo pair over a perspective frustum kind: the
+// projection adds shear * view z + offset to clip-space x.
+template <class Base>
+class StereoFrustum : public Base {
  public:
   // The base matrix of each form with m8 = shear and m12 = offset.
-  void load_openGl(Matrix_float& out) const override;
-  void load_d3d(Matrix_float& out) const override;
-  void load_ctr(Matrix_float& out) const override;
-  void load_iPhone(Matrix_float& out) const override;
+  void load_openGl(Matrix_float& out) const override {
+    PerspectiveFrustum::load_openGl(out);
+    stereo(out);
+  }
+  void load_d3d(Matrix_float& out) const override {
+    PerspectiveFrustum::load_d3d(out);
+    stereo(out);
+  }
+  void load_ctr(Matrix_float& out) const override {
+    PerspectiveFrustum::load_ctr(out);
+    stereo(out);
+  }
+  void load_iPhone(Matrix_float& out) const override {
+    PerspectiveFrustum::load_iPhone(out);
+    stereo(out);
+  }
 
   float shear() const { return m_shear; }
   float offset() const { return m_offset; }
@@ -129,29 +142,17 @@ class StereoPerspectiveFrustum : public PerspectiveFrustum {
   }
 
  private:
-  float m_shear = 0.0f;
-  float m_offset = 0.0f;
-};
-
-class StereoMarginPerspectiveFrustum : public MarginPerspectiveFrustum {
- public:
-  // The base matrix of each form with m8 = shear and m12 = offset.
-  void load_openGl(Matrix_float& out) const override;
-  void load_d3d(Matrix_float& out) const override;
-  void load_ctr(Matrix_float& out) const override;
-  void load_iPhone(Matrix_float& out) const override;
-
-  float shear() const { return m_shear; }
-  float offset() const { return m_offset; }
-  void setStereo(float shear, float offset) {
-    m_shear = shear;
-    m_offset = offset;
+  void stereo(Matrix_float& m) const {
+    m.m[8] = m_shear;
+    m.m[12] = m_offset;
   }
 
- private:
   float m_shear = 0.0f;
   float m_offset = 0.0f;
 };
+
+class StereoPerspectiveFrustum : public StereoFrustum<PerspectiveFrustum> {};
+class StereoMarginPerspectiveFrustum : public StereoFrustum<MarginPerspectiveFrustum> {};
 
 class OrthoFrustum : public Frustum {
  public:

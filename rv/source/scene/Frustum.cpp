@@ -167,25 +167,6 @@ int MarginPerspectiveFrustum::boundSphere(const Point3_float& c, float r) const 
   return PerspectiveFrustum::boundSphere(c, r + m_margin);
 }
 
-// --- Stereo.
-
-#define RV_STEREO_FORM(Class, form)              \
-  void Class::form(Matrix_float& m) const {       \
-    PerspectiveFrustum::form(m);                 \
-    m.m[8] = m_shear;                            \
-    m.m[12] = m_offset;                          \
-  }
-#define RV_STEREO_FORMS(Class)          \
-  RV_STEREO_FORM(Class, load_openGl)    \
-  RV_STEREO_FORM(Class, load_d3d)       \
-  RV_STEREO_FORM(Class, load_ctr)       \
-  RV_STEREO_FORM(Class, load_iPhone)
-
-RV_STEREO_FORMS(StereoPerspectiveFrustum)
-RV_STEREO_FORMS(StereoMarginPerspectiveFrustum)
-#undef RV_STEREO_FORMS
-#undef RV_STEREO_FORM
-
 // --- Orthographic.
 
 void OrthoFrustum::set(float left, float right, float bottom, float top, float nearDistance, float farDistance) {
