@@ -25,59 +25,44 @@
 #include <string>
 #include <vector>
 
-namespace {
-
+// The lamp class is outside the anonymous namespace: the provider lookup
+// of VT_OBJECT_PVP is a declaration that an internal name would leave
+// unused.
 class StateLamp;
 VT_OBJECT_PVP(StateLampPVP, StateLamp, "StateLamp");
 
-class StateLamp : public VTProcessableTarget<kVTProcessTimers> {
-  VT_TARGET(StateLamp, VTProcessableTarget<kVTProcessTimers>)
-  void Initialize() override { RegisterProcessable(); }
-  void Process(f32 dt) override { m_phase += dt; }
-  f32* GetSpeed() { return &m_speed; }
-  void SetSpeed(const f32& v) { m_speed = v; }
-  f32* GetPhase() { return &m_phase; }
-  void SetPhase(const f32& v) { m_phase = v; }
-  s32* GetCount() { return &m_count; }
-  void SetCount(const s32& v) { m_count = v; }
-  s64* GetScore() { return &m_score; }
-  void SetScore(const s64& v) { m_score = v; }
-  bool* GetOn() { return &m_on; }
-  void SetOn(const bool& v) { m_on = v; }
-  VTStr* GetLabel() { return &m_label; }
-  void SetLabel(const VTStr& v) { m_label = v; }
-  VTUcs2* GetText() { return &m_text; }
-  void SetText(const VTUcs2& v) { m_text = v; }
-  StateLamp** GetNext() { return &m_next; }
-  void SetNext(StateLamp* v) { m_next = v; }
-  f32* GetGain(int i) { return &m_gain[i]; }
-  void SetGain(int i, const f32& v) { m_gain[i] = v; }
+class StateLamp : public VTProcessableTarget {
+  VT_TARGET(StateLamp, VTProcessableTarget)
+  VT_FIELD(f32, Speed, 1.0f)
+  VT_FIELD(f32, Phase)
+  VT_FIELD(s32, Count)
+  VT_FIELD(s64, Score)
+  VT_FIELD(bool, On)
+  VT_FIELD(VTStr, Label)
+  VT_FIELD(VTUcs2, Text)
+  VT_FIELD(StateLamp*, Next)
+  VT_FIELDS(f32, Gain, 4)
 
-  f32 m_speed = 0;
-  f32 m_phase = 0;
-  s32 m_count = 0;
-  s64 m_score = 0;
-  bool m_on = false;
-  VTStr m_label;
-  VTUcs2 m_text;
-  StateLamp* m_next = nullptr;
-  f32 m_gain[4] = {};
+  void Process(f32 dt) override { m_Phase += dt; }
 };
 
 VT_REGISTER(StateLamp, "StateLamp") {
-  VT_PROPERTY(processEnabled, VTBoolPVP, 2);
-  VT_PROPERTY(originalProcessEnabled, VTBoolPVP, 3);
-  VT_PROPERTY(Speed, VTFloatPVP, 2, 1.0f);
-  VT_PROPERTY(Phase, VTFloatPVP, 3);
-  VT_PROPERTY(Count, VTIntPVP, 2);
-  VT_PROPERTY(Score, VTInt64PVP, 3);
-  VT_PROPERTY(On, VTBoolPVP, 2);
-  VT_PROPERTY(Label, VTStringPVP, 0);
-  VT_PROPERTY(Text, VTUcs2PVP, 2);
-  VT_PROPERTY(Next, StateLampPVP, 2);
-  VT_PROPERTIES(Gain, 4, VTFloatPVP, 2);
+  VT_PROP(processEnabled, kVTSaved);
+  VT_PROP(originalProcessEnabled, kVTSavedState);
+  VT_PROP(Speed, kVTSaved);
+  VT_PROP(Phase, kVTSavedState);
+  VT_PROP(Count, kVTSaved);
+  VT_PROP(Score, kVTSavedState);
+  VT_PROP(On, kVTSaved);
+  VT_PROP(Label, kVTNotSaved);
+  VT_PROP(Text, kVTSaved);
+  VT_PROP(Next, kVTSaved);
+  VT_PROPS(Gain, kVTSaved);
   r.SetMultiSizes(4);
+  r.Queue(kVTProcessTimers);
 }
+
+namespace {
 
 constexpr int kObjects = 10000;
 
@@ -99,13 +84,13 @@ VTEngine& table() {
     e->Reset();
     for (int i = 0; i < kObjects; i += 2) {
       StateLamp* l = lamps[static_cast<std::size_t>(i)];
-      l->m_speed = 0.5f + static_cast<f32>(i % 7);
-      l->m_count = i;
-      l->m_score = static_cast<s64>(i) * 1000;
-      l->m_on = true;
-      l->m_text.Set(("Lamp " + std::to_string(i)).c_str());
-      l->m_next = lamps[static_cast<std::size_t>((i + 1) % kObjects)];
-      l->m_gain[i % 4] = 0.25f;
+      l->SetSpeed(0.5f + static_cast<f32>(i % 7));
+      l->SetCount(i);
+      l->SetScore(static_cast<s64>(i) * 1000);
+      l->SetOn(true);
+      l->GetText()->Set(("Lamp " + std::to_string(i)).c_str());
+      l->SetNext(lamps[static_cast<std::size_t>((i + 1) % kObjects)]);
+      l->SetGain(i % 4, 0.25f);
     }
     for (int frame = 0; frame < 3; ++frame) e->ProcessQueue(kVTProcessTimers, 1.0f / 60.0f);
     return e;

@@ -61,9 +61,9 @@ void operator delete[](void* p) noexcept { release(p); }
 void operator delete(void* p, std::size_t) noexcept { release(p); }
 void operator delete[](void* p, std::size_t) noexcept { release(p); }
 
-// --- The table's classes.
-
-namespace {
+// --- The table's class (outside the anonymous namespace: the provider
+// lookup of VT_OBJECT_PVP is a declaration that an internal name would
+// leave unused).
 
 class BenchLamp;
 VT_OBJECT_PVP(BenchLampPVP, BenchLamp, "BenchLamp");
@@ -71,41 +71,33 @@ VT_OBJECT_PVP(BenchLampPVP, BenchLamp, "BenchLamp");
 // "BenchLamp": six kinds of property, two signals, one slot.
 class BenchLamp : public VTTarget {
   VT_TARGET(BenchLamp, VTTarget)
-  f32* GetSpeed() { return &m_speed; }
-  void SetSpeed(const f32& v) { m_speed = v; }
-  s32* GetCount() { return &m_count; }
-  void SetCount(const s32& v) { m_count = v; }
-  bool* GetOn() { return &m_on; }
-  void SetOn(const bool& v) { m_on = v; }
-  VTStr* GetLabel() { return &m_label; }
-  void SetLabel(const VTStr& v) { m_label = v; }
-  VTUcs2* GetText() { return &m_text; }
-  void SetText(const VTUcs2& v) { m_text = v; }
-  BenchLamp** GetNext() { return &m_next; }
-  void SetNext(BenchLamp* v) { m_next = v; }
+  VT_FIELD(f32, Speed, 1.0f)
+  VT_FIELD(s32, Count)
+  VT_FIELD(bool, On)
+  VT_FIELD(VTStr, Label)
+  VT_FIELD(VTUcs2, Text)
+  VT_FIELD(BenchLamp*, Next)
+  VT_SIGNALS(s64, out)
+
   void OnIn(const s64& v) { m_received += v; }
   void Initialize() override { ++m_initialized; }
 
-  f32 m_speed = 0;
-  s32 m_count = 0;
-  bool m_on = false;
-  VTStr m_label;
-  VTUcs2 m_text;
-  BenchLamp* m_next = nullptr;
   s64 m_received = 0;
   int m_initialized = 0;
 };
 
 VT_REGISTER(BenchLamp, "BenchLamp") {
-  VT_PROPERTY(Speed, VTFloatPVP, 2, 1.0f);
-  VT_PROPERTY(Count, VTIntPVP, 2);
-  VT_PROPERTY(On, VTBoolPVP, 2);
-  VT_PROPERTY(Label, VTStringPVP, 0);
-  VT_PROPERTY(Text, VTUcs2PVP, 2);
-  VT_PROPERTY(Next, BenchLampPVP, 2);
-  r.Signals("out", 2, "Rv::s64");
-  r.Slot("In", &Self::OnIn, "Rv::s64");
+  VT_PROP(Speed, kVTSaved);
+  VT_PROP(Count, kVTSaved);
+  VT_PROP(On, kVTSaved);
+  VT_PROP(Label, kVTNotSaved);
+  VT_PROP(Text, kVTSaved);
+  VT_PROP(Next, kVTSaved);
+  VT_SIGS(out, 2);
+  r.Slot("In", &Self::OnIn);
 }
+
+namespace {
 
 constexpr int kObjects = 10000;
 constexpr int kPropertyLines = 30000;

@@ -29,19 +29,12 @@ inline void check(bool ok) {
 }
 
 // A dynamic, processable object that holds another.
-class FuzzMsg : public VTProcessableTarget<kVTProcessTimers> {
-  VT_TARGET(FuzzMsg, VTProcessableTarget<kVTProcessTimers>)
-  void Initialize() override { RegisterProcessable(); }
-  void Process(f32 dt) override { m_age += dt; }
-  VTUcs2* GetText() { return &m_text; }
-  void SetText(const VTUcs2& v) { m_text = v; }
-  f32* GetAge() { return &m_age; }
-  void SetAge(const f32& v) { m_age = v; }
-  VTPtr<FuzzMsg>* GetNext() { return &m_next; }
-  void SetNext(const VTPtr<FuzzMsg>& v) { m_next = v; }
-  VTUcs2 m_text;
-  f32 m_age = 0;
-  VTPtr<FuzzMsg> m_next;
+class FuzzMsg : public VTProcessableTarget {
+  VT_TARGET(FuzzMsg, VTProcessableTarget)
+  VT_FIELD(VTUcs2, Text)
+  VT_FIELD(f32, Age)
+  VT_FIELD(VTPtr<FuzzMsg>, Next)
+  void Process(f32 dt) override { m_Age += dt; }
 };
 VT_DYNOBJECT_PVP(FuzzMsgPVP, FuzzMsg, "FuzzMsg");
 
@@ -52,90 +45,81 @@ VT_OBJECT_PVP(FuzzBoardPVP, FuzzBoard, "FuzzBoard");
 using FuzzMsgsPVP = VTArrayPVP<VTPtr<FuzzMsg>, FuzzMsgPVP>;
 using FuzzLampsPVP = VTMapPVP<VTStr, s32, VTStringPVP, VTIntPVP>;
 using FuzzEndsPVP = VTMapPVP<VTPtr<FuzzMsg>, bool, FuzzMsgPVP, VTBoolPVP>;
-using FuzzRefsPVP = VTArrayPVP<VTTarget*, VTObjectPVPVTTarget>;
 using FuzzBookingsPVP = VTArrayPVP<BookingValue, VTBookingValuePVP>;
+using FuzzPhasePVP = VTIntEnumPVP<FuzzPhase>;
+using FuzzQueuePVP = VTEnumPVP<VTQueueTypeList, int>;
+using FuzzLamps = VTMap<VTStr, s32>;
+using FuzzEnds = VTMap<VTPtr<FuzzMsg>, bool>;
 
-class FuzzBoard : public VTProcessableTarget<kVTProcessSensors> {
-  VT_TARGET(FuzzBoard, VTProcessableTarget<kVTProcessSensors>)
+class FuzzBoard : public VTProcessableTarget {
+  VT_TARGET(FuzzBoard, VTProcessableTarget)
+  VT_FIELD(s32, Count)
+  VT_FIELD(s64, Score)
+  VT_FIELD(f32, Speed, 1.0f)
+  VT_FIELD(bool, On)
+  VT_FIELD(VTStr, Label)
+  VT_FIELD(VTUcs2, Caption, "caption")
+  VT_FIELD(FuzzBoard*, Peer, nullptr)
+  VT_FIELD(int, Queue)
+  VT_FIELD(FuzzPhase, Phase)
+  VT_FIELD(Rv::DynamicArray<VTTarget*>, Refs)
+  VT_FIELD(Rv::DynamicArray<s32>, Ints)
+  VT_FIELD(Rv::DynamicArray<BookingValue>, Bookings)
+  VT_FIELD(VTPtr<FuzzMsg>, Msg)
+  VT_FIELD(Rv::DynamicArray<VTPtr<FuzzMsg>>, Msgs)
+  VT_FIELD(FuzzLamps, Lamps)
+  VT_FIELD(FuzzEnds, Ends)
+  VT_FIELD(Rv::Matrix_float, Matrix, Rv::Matrix_float::identity)
+  VT_FIELD(VTStr, Node)
+  VT_FIELD(BookingValue, Booking, 0.0f)
+  VT_FIELDS(f32, Gain, 4)
+
   void Process(f32) override { ++m_frames; }
-#define COMMA ,
-#define FUZZ_FIELD(Type, Name, Init)                 \
-  Type* Get##Name() { return &m_##Name; }            \
-  void Set##Name(const Type& v) { m_##Name = v; }    \
-  Type m_##Name = Init;
-  FUZZ_FIELD(s32, Count, 0)
-  FUZZ_FIELD(s64, Score, 0)
-  FUZZ_FIELD(f32, Speed, 0)
-  FUZZ_FIELD(bool, On, false)
-  FUZZ_FIELD(VTStr, Label, VTStr())
-  FUZZ_FIELD(VTUcs2, Caption, VTUcs2())
-  using BoardPointer = FuzzBoard*;
-  FUZZ_FIELD(BoardPointer, Peer, nullptr)
-  FUZZ_FIELD(int, Queue, 0)
-  FUZZ_FIELD(FuzzPhase, Phase, FuzzPhase{})
-  FUZZ_FIELD(Rv::DynamicArray<VTTarget*>, Refs, {})
-  FUZZ_FIELD(Rv::DynamicArray<s32>, Ints, {})
-  FUZZ_FIELD(Rv::DynamicArray<BookingValue>, Bookings, {})
-  FUZZ_FIELD(VTPtr<FuzzMsg>, Msg, {})
-  FUZZ_FIELD(Rv::DynamicArray<VTPtr<FuzzMsg>>, Msgs, {})
-  FUZZ_FIELD(VTMap<VTStr COMMA s32>, Lamps, {})
-  FUZZ_FIELD(VTMap<VTPtr<FuzzMsg> COMMA bool>, Ends, {})
-  FUZZ_FIELD(Rv::Matrix_float, Matrix, {})
-  FUZZ_FIELD(VTStr, Node, VTStr())
-  FUZZ_FIELD(BookingValue, Booking, BookingValue())
-#undef FUZZ_FIELD
-#undef COMMA
-  f32* GetGain(int i) { return &m_gain[i]; }
-  void SetGain(int i, const f32& v) { m_gain[i] = v; }
-  f32 m_gain[4] = {};
   s32 m_frames = 0;
 };
 
 class FuzzPlain : public VTTarget {
   VT_TARGET(FuzzPlain, VTTarget)
-  s32* GetValue() { return &m_value; }
-  void SetValue(const s32& v) { m_value = v; }
-  s32 m_value = 0;
+  VT_FIELD(s32, Value)
 };
 
 VT_REGISTER(FuzzMsg, "FuzzMsg") {
-  VT_PROPERTY(processEnabled, VTBoolPVP, 2);
-  VT_PROPERTY(originalProcessEnabled, VTBoolPVP, 3);
-  VT_PROPERTY(Text, VTUcs2PVP, 2);
-  VT_PROPERTY(Age, VTFloatPVP, 3);
-  VT_PROPERTY(Next, FuzzMsgPVP, 2);
+  VT_PROP(processEnabled, kVTSaved);
+  VT_PROP(originalProcessEnabled, kVTSavedState);
+  VT_PROP(Text, kVTSaved);
+  VT_PROP(Age, kVTSavedState);
+  VT_PROP_AS(Next, FuzzMsgPVP, kVTSaved);
+  r.Queue(kVTProcessTimers);
 }
-
-using FuzzPhasePVP = VTIntEnumPVP<FuzzPhase>;
-using FuzzQueuePVP = VTEnumPVP<VTQueueTypeList, int>;
 
 VT_REGISTER(FuzzBoard, "FuzzBoard") {
-  VT_PROPERTY(processEnabled, VTBoolPVP, 2, true);
-  VT_PROPERTY(originalProcessEnabled, VTBoolPVP, 3, true);
-  VT_PROPERTY(Count, VTIntPVP, 2);
-  VT_PROPERTY(Score, VTInt64PVP, 3);
-  VT_PROPERTY(Speed, VTFloatPVP, 2, 1.0f);
-  VT_PROPERTY(On, VTBoolPVP, 2);
-  VT_PROPERTY(Label, VTStringPVP, 2);
-  VT_PROPERTY(Caption, VTUcs2PVP, 2, "caption");
-  VT_PROPERTY(Peer, FuzzBoardPVP, 2);
-  VT_PROPERTY(Queue, FuzzQueuePVP, 2);
-  VT_PROPERTY(Phase, FuzzPhasePVP, 2);
-  VT_PROPERTY(Refs, FuzzRefsPVP, 2);
-  VT_PROPERTY(Ints, VTIntArrayPVP, 2);
-  VT_PROPERTY(Bookings, FuzzBookingsPVP, 2);
-  VT_PROPERTY(Msg, FuzzMsgPVP, 2);
-  VT_PROPERTY(Msgs, FuzzMsgsPVP, 2);
-  VT_PROPERTY(Lamps, FuzzLampsPVP, 2);
-  VT_PROPERTY(Ends, FuzzEndsPVP, 2);
-  VT_PROPERTY(Matrix, VTMatrixPVP, 2, Rv::Matrix_float::identity);
-  VT_PROPERTY(Node, VTGeometryPVPTable, 2);
-  VT_PROPERTY(Booking, VTBookingValuePVP, 2);
-  VT_PROPERTIES(Gain, 4, VTFloatPVP, 2);
+  VT_PROP_DEFAULT(processEnabled, kVTSaved, true);
+  VT_PROP_DEFAULT(originalProcessEnabled, kVTSavedState, true);
+  VT_PROP(Count, kVTSaved);
+  VT_PROP(Score, kVTSavedState);
+  VT_PROP(Speed, kVTSaved);
+  VT_PROP(On, kVTSaved);
+  VT_PROP(Label, kVTSaved);
+  VT_PROP(Caption, kVTSaved);
+  VT_PROP(Peer, kVTSaved);
+  VT_PROP_AS(Queue, FuzzQueuePVP, kVTSaved);
+  VT_PROP_AS(Phase, FuzzPhasePVP, kVTSaved);
+  VT_PROP(Refs, kVTSaved);
+  VT_PROP_AS(Ints, VTIntArrayPVP, kVTSaved);
+  VT_PROP_AS(Bookings, FuzzBookingsPVP, kVTSaved);
+  VT_PROP_AS(Msg, FuzzMsgPVP, kVTSaved);
+  VT_PROP_AS(Msgs, FuzzMsgsPVP, kVTSaved);
+  VT_PROP_AS(Lamps, FuzzLampsPVP, kVTSaved);
+  VT_PROP_AS(Ends, FuzzEndsPVP, kVTSaved);
+  VT_PROP_AS(Matrix, VTMatrixPVP, kVTSaved);
+  VT_PROP_AS(Node, VTGeometryPVPTable, kVTSaved);
+  VT_PROP_AS(Booking, VTBookingValuePVP, kVTSaved);
+  VT_PROPS(Gain, kVTSaved);
   r.SetMultiSizes(2, 4);
+  r.Queue(kVTProcessSensors);
 }
 
-VT_REGISTER(FuzzPlain, "FuzzPlain") { VT_PROPERTY(Value, VTIntPVP, 2); }
+VT_REGISTER(FuzzPlain, "FuzzPlain") { VT_PROP(Value, kVTSaved); }
 
 // The engine of every run: boards of both variant sizes and plain objects.
 inline void buildEngine(VTEngine& engine) {

@@ -1,7 +1,8 @@
 // The binary skeleton reader over arbitrary bytes: it either refuses the
 // file or builds an engine whose objects, connectors and references are
-// consistent (SkeletonFuzzClasses.h), which then runs its passes and raises
-// every signal.
+// consistent (SkeletonFuzzClasses.h; a connection between value types that
+// differ is refused and delivers nothing), which then runs its passes and
+// raises every signal once with a value of its type.
 #include "SkeletonFuzzClasses.h"
 
 #include "rv/MemoryInputStream.h"

@@ -6,7 +6,7 @@
 
 namespace rvtest {
 
-VT_REGISTER(SignalRecorder, "SignalRecorder") { r.Slots("in", kSlots, &Self::OnSignal, "VTVoid"); }
+VT_REGISTER(SignalRecorder, "SignalRecorder") { r.Slots("in", kSlots, &Self::OnSignal); }
 
 namespace {
 
@@ -71,10 +71,10 @@ std::vector<std::string> SignalRecorder::Take() {
   return out;
 }
 
-void SignalRecorder::OnSignal(u16 slot, const void* value) {
+void SignalRecorder::OnSignal(u16 slot, const VTVoid* value) {
   if (slot >= m_sources.size()) return;
   const Source& source = m_sources[slot];
-  const std::string entry = source.label + valueText(source.valueType, value);
+  const std::string entry = source.label + valueText(source.valueType, static_cast<const void*>(value));
   m_log->push_back(entry);
   if (onEvent) onEvent(entry);
 }

@@ -14,6 +14,7 @@
 #include "VTEngine.h"
 #include "VTRegistration.h"
 #include "VTTarget.h"
+#include "VTVoid.h"
 
 #include <functional>
 #include <string>
@@ -39,7 +40,9 @@ class SignalRecorder : public VTTarget {
 
   std::function<void(const std::string& entry)> onEvent;
 
-  void OnSignal(u16 slot, const void* value);
+  // Slot "in<slot>": the delivered value as it came (the slots take no
+  // value type of their own, so every signal may connect to them).
+  void OnSignal(u16 slot, const VTVoid* value);
 
  private:
   struct Source {

@@ -16,23 +16,28 @@
 
 namespace rvtest {
 
-VT_REGISTER(TestSample, "SampleBase") { VT_PROPERTY(sfx, VTIntPVP, 0, -1); }
-
-VT_REGISTER(TestMaterialDescriptor, "MaterialPhysicsDescriptor") {
-  VT_PROPERTY(collisionParticleFxName, VTStringPVP, 0);
-  VT_PROPERTY(collisionParticleThresholdVelocity, VTFloatPVP, 0, 0.0f);
-  VT_PROPERTY(material, VTIntPVP, 0, 0);
+VT_REGISTER(TestSample, "TestSampleBase") {
+  VT_PROP(sfx, kVTNotSaved);
+  r.Implements<SampleServices>(SampleServices::kInterfaceName);
 }
 
-VT_REGISTER(TestStickBarrier, "StickBarrier") {
-  r.Slot("resetBallStickTimer", &Self::OnresetBallStickTimer, "Rv::s64");
+VT_REGISTER(TestMaterialDescriptor, "TestMaterialPhysicsDescriptor") {
+  VT_PROP(collisionParticleFxName, kVTNotSaved);
+  VT_PROP(collisionParticleThresholdVelocity, kVTNotSaved);
+  VT_PROP(material, kVTNotSaved);
+  r.Implements<MaterialParticleEffect>(MaterialParticleEffect::kInterfaceName);
+}
+
+VT_REGISTER(TestStickBarrier, "TestStickBarrier") {
+  r.Slot("resetBallStickTimer", &Self::OnresetBallStickTimer);
+  r.Implements<StickBarrierServices>(StickBarrierServices::kInterfaceName);
 }
 
 VT_REGISTER(Probe, "Probe") {
-  r.Slot("s64", &Self::Ons64, "Rv::s64");
-  r.Slot("float", &Self::Onfloat, "float");
-  r.Slot("bool", &Self::Onbool, "bool");
-  r.Slot("void", &Self::Onvoid, "VTVoid");
+  r.Slot("s64", &Self::Ons64);
+  r.Slot("float", &Self::Onfloat);
+  r.Slot("bool", &Self::Onbool);
+  r.Slot("void", &Self::Onvoid);
 }
 
 std::string toString(const Rv::PureString& s) { return std::string(s.data(), size_t(s.length())); }

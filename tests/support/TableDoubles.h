@@ -10,10 +10,13 @@
 //   records vibrations. It runs the table's initialization, reset and frame
 //   in the table runtime's order and saves and loads engine and physics
 //   state together.
-// - the engine classes "SampleBase" (a sound that records its plays),
-//   "MaterialPhysicsDescriptor" (a physics material's particle effect),
-//   "StickBarrier" (records its timer resets) and "Probe" (records what its
-//   slots receive, for connecting signals to).
+// - the engine classes "TestSampleBase" (a sound that records its plays),
+//   "TestMaterialPhysicsDescriptor" (a physics material's particle effect),
+//   "TestStickBarrier" (records its timer resets) and "Probe" (records what
+//   its slots receive, for connecting signals to). The first three stand
+//   in for table classes still to come: they register names of their own
+//   and implement the interfaces the ball objects find them by
+//   (SampleServices, MaterialParticleEffect, StickBarrierServices).
 #include "SampleServices.h"
 #include "TableServices.h"
 #include "VTBall.h"
@@ -49,10 +52,11 @@ std::string toString(const Rv::PureString& s);
 // then the lines ("b = obj(0, \"Ball 0\")", "b.index = 2", ...).
 std::string makeSkeleton(const std::vector<std::string>& classes, const std::string& lines);
 
-// "SampleBase": its wave's handle is "sfx"; every play is recorded and
+// "TestSampleBase": its wave's handle is "sfx"; every play is recorded and
 // answered with its one voice (none while muted), whose releases count.
 class TestSample : public VTTarget, public SampleServices {
   VT_TARGET(TestSample, VTTarget)
+  VT_FIELD(s32, sfx, Physics::kNoSfx)
 
   struct Voice : Physics::SoundVoice {
     void setTargetVolume(float, float, bool) override {}
@@ -62,43 +66,34 @@ class TestSample : public VTTarget, public SampleServices {
     int releases = 0;
   };
 
-  s32* Getsfx() { return &m_sfx; }
-  void Setsfx(const s32& v) { m_sfx = v; }
   Physics::SoundVoice* PositionedPlay(Physics::SceneNode& node) override;
   Physics::Sfx GetSfx() override { return m_sfx; }
 
-  s32 m_sfx = Physics::kNoSfx;
   bool muted = false;
   int plays = 0;
   Physics::SceneNode* lastNode = nullptr;
   Voice voice;
 };
 
-// "MaterialPhysicsDescriptor": the material number the table gives it is
-// the property "material" here.
+// "TestMaterialPhysicsDescriptor": the material number the table gives it
+// is the property "material" here.
 class TestMaterialDescriptor : public VTTarget, public MaterialParticleEffect {
   VT_TARGET(TestMaterialDescriptor, VTTarget)
+  VT_FIELD(VTStr, collisionParticleFxName)
+  VT_FIELD(f32, collisionParticleThresholdVelocity, 0.0f)
+  VT_FIELD(s32, material, 0)
 
-  VTStr* GetcollisionParticleFxName() { return &m_fxName; }
-  void SetcollisionParticleFxName(const VTStr& v) { m_fxName = v; }
-  f32* GetcollisionParticleThresholdVelocity() { return &m_threshold; }
-  void SetcollisionParticleThresholdVelocity(const f32& v) { m_threshold = v; }
-  s32* Getmaterial() { return &m_material; }
-  void Setmaterial(const s32& v) { m_material = v; }
-
-  const VTStr& GetCollisionParticleFxName() override { return m_fxName; }
-  f32 GetCollisionParticleThresholdVelocity() override { return m_threshold; }
+  const VTStr& GetCollisionParticleFxName() override { return m_collisionParticleFxName; }
+  f32 GetCollisionParticleThresholdVelocity() override { return m_collisionParticleThresholdVelocity; }
   s32 GetMaterialNumber() override { return m_material; }
-
-  VTStr m_fxName;
-  f32 m_threshold = 0.0f;
-  s32 m_material = 0;
 };
 
-// "StickBarrier": the ball numbers its "resetBallStickTimer" received.
-class TestStickBarrier : public VTTarget {
+// "TestStickBarrier": the ball numbers of its timer resets, through the
+// interface and through its slot "resetBallStickTimer" alike.
+class TestStickBarrier : public VTTarget, public StickBarrierServices {
   VT_TARGET(TestStickBarrier, VTTarget)
-  void OnresetBallStickTimer(const s64& ball) { resets.push_back(ball); }
+  void ResetBallStickTimer(s64 ball) override { resets.push_back(ball); }
+  void OnresetBallStickTimer(const s64& ball) { ResetBallStickTimer(ball); }
   std::vector<s64> resets;
 };
 

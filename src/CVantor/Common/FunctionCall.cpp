@@ -16,14 +16,6 @@ namespace {
 
 using FCQueueTypePVP = VTEnumPVP<VTQueueTypeList, int>;
 
-// Registers a signal and returns its index.
-template <class Self>
-u32 FCSignal(VTRegistrar<Self>& r, const char* name, const char* valueType) {
-  const u32 index = static_cast<u32>(r.GetDesc().signals.count());
-  r.Signal(name, valueType);
-  return index;
-}
-
 // The bases carry the abstract mark, yet keep their factories (tables may
 // create them by name).
 template <class Self>
@@ -31,77 +23,83 @@ void FCMarkBase(VTRegistrar<Self>& r) {
   r.GetDesc().isAbstract = true;
 }
 
-template <class W, class Self>
-void FCRegisterFunctionBase(VTRegistrar<Self>& r) {
-  using T = typename W::Type;
-  using EntryPVP = VTFCStackEntryPVP<T, typename W::Provider>;
-  using QueuePVP = VTArrayPVP<FCStackEntry<T>, EntryPVP>;
-  VT_PROPERTY(CallInProgress, EntryPVP, 3, FCStackEntry<T>());
-  VT_PROPERTY(Queue, QueuePVP, 3, typename Self::EntryQueue());
-  FunctionCallArg<T>::SignalCalledIndex() = FCSignal(r, "Called", W::kName);
-  FCMarkBase(r);
-}
-
-template <class W, class Self>
-void FCRegisterCallerBase(VTRegistrar<Self>& r) {
-  using T = typename W::Type;
-  r.Slot("cancelIfNotStarted", &Self::SlotHandlercancelIfNotStarted, "void");
-  r.Slot("cancel", &Self::SlotHandlercancel, "void");
-  r.Slot("Call", &Self::OnCall, W::kName);
-  FunctionCallerArg<T>::SignalcallingIndex() = FCSignal(r, "calling", W::kName);
-  FCMarkBase(r);
-}
-
-template <class R, class Self>
-void FCRegisterFunction(VTRegistrar<Self>& r) {
-  r.Slot("Return", &Self::OnReturn, R::kName);
-}
-
-template <class R, class Provider, class Self>
-void FCRegisterCaller(VTRegistrar<Self>& r) {
-  VT_PROPERTY(Function, Provider, 2, static_cast<typename Self::FunctionType*>(nullptr));
-  Self::SignalReturnIndex() = FCSignal(r, "Return", R::kName);
-}
-
 }  // namespace
 
 VT_REGISTER(FunctionCallerBase, "FunctionCallerBase") {
-  VT_PROPERTY(Called, VTInt64PVP, 3, 0);
-  VT_PROPERTY(SkipHotseat, VTBoolPVP, 2, false);
-  VT_PROPERTY(maxConcurrency, VTInt64PVP, 2, 1);
-  SignalmaxConcurrencyReachedIndex() = FCSignal(r, "maxConcurrencyReached", "void");
+  VT_PROP(Called, kVTSavedState);
+  VT_PROP(SkipHotseat, kVTSaved);
+  VT_PROP(maxConcurrency, kVTSaved);
+  VT_SIG(maxConcurrencyReached);
   FCMarkBase(r);
 }
 
 VT_REGISTER(FunctionCallBase, "FunctionCallBase") {
-  VT_PROPERTY(SkipHotseat, VTBoolPVP, 2, false);
-  VT_PROPERTY(queueSize, VTInt64PVP, 2, 42);
-  VT_PROPERTY(queueType, FCQueueTypePVP, 2, kFCQueueQueue);
-  Signalreturn_without_callIndex() = FCSignal(r, "return_without_call", "void");
+  VT_PROP(SkipHotseat, kVTSaved);
+  VT_PROP(queueSize, kVTSaved);
+  VT_PROP_AS(queueType, FCQueueTypePVP, kVTSaved);
+  VT_SIG(return_without_call);
   FCMarkBase(r);
 }
 
-#define FC_REGISTER_FUNCTION_BASE(A) \
-  VT_REGISTER(FunctionCall_##A##_Base, "FunctionCall_" #A "_Base") { FCRegisterFunctionBase<FCType_##A>(r); }
-FC_FOR_EACH_TYPE(FC_REGISTER_FUNCTION_BASE)
-#undef FC_REGISTER_FUNCTION_BASE
+// FunctionCall_VOID_Base ... FunctionCall_STRING_Base.
+VT_REGISTER_FAMILY(FunctionCallArg, "FunctionCall_@_Base", VTVoid, bool, s64, f32, VTUcs2) {
+  using EntryPVP = VTFCStackEntryPVP<V, VTProviderFor<V>>;
+  using QueuePVP = VTArrayPVP<FCStackEntry<V>, EntryPVP>;
+  VT_PROP_AS(CallInProgress, EntryPVP, kVTSavedState);
+  VT_PROP_AS(Queue, QueuePVP, kVTSavedState);
+  VT_SIG(Called);
+  FCMarkBase(r);
+}
+
+// The block of every function node FunctionCall_<A>_<R>.
+template <class A, class R>
+template <class Self>
+void FunctionCallReturning<A, R>::RegisterPair(VTRegistrar<Self>& r) {
+  r.Slot("Return", &Self::OnReturn);
+}
 
 #define FC_REGISTER_FUNCTION(A, R)                                                                   \
   bool FunctionCall_##A##_##R::AcceptsCaller(const FunctionCallerBase* caller) const {               \
     return caller && caller->GetDesc() == FunctionCaller_##A##_##R::GetDescStatic();                 \
   }                                                                                                  \
-  VT_REGISTER(FunctionCall_##A##_##R, "FunctionCall_" #A "_" #R) { FCRegisterFunction<FCType_##R>(r); }
+  VT_REGISTER(FunctionCall_##A##_##R, "FunctionCall_" #A "_" #R) { RegisterPair(r); }
 FC_FOR_EACH_PAIR(FC_REGISTER_FUNCTION)
 #undef FC_REGISTER_FUNCTION
 
-#define FC_REGISTER_CALLER_BASE(A) \
-  VT_REGISTER(FunctionCaller_##A##_Base, "FunctionCaller_" #A "_Base") { FCRegisterCallerBase<FCType_##A>(r); }
-FC_FOR_EACH_TYPE(FC_REGISTER_CALLER_BASE)
-#undef FC_REGISTER_CALLER_BASE
+// FunctionCaller_VOID_Base ... FunctionCaller_STRING_Base.
+VT_REGISTER_FAMILY(FunctionCallerArg, "FunctionCaller_@_Base", VTVoid, bool, s64, f32, VTUcs2) {
+  r.Slot("cancelIfNotStarted", &Self::SlotHandlercancelIfNotStarted);
+  r.Slot("cancel", &Self::SlotHandlercancel);
+  r.Slot("Call", &Self::OnCall);
+  VT_SIG(calling);
+  FCMarkBase(r);
+}
 
-#define FC_REGISTER_CALLER(A, R)                                                  \
-  VT_REGISTER(FunctionCaller_##A##_##R, "FunctionCaller_" #A "_" #R) {            \
-    FCRegisterCaller<FCType_##R, VTObjectPVPFunctionCall_##A##_##R>(r);           \
+// The block of every caller FunctionCaller_<A>_<R>; "Function" is read and
+// written by the pair's own provider (FunctionCall.h).
+template <class FunctionNode>
+template <class Provider, class Self>
+void FunctionCallerReturning<FunctionNode>::RegisterPair(VTRegistrar<Self>& r) {
+  VT_PROP_AS(Function, Provider, kVTSaved);
+  VT_SIG(Return);
+}
+
+#define FC_REGISTER_CALLER(A, R)                                       \
+  VT_REGISTER(FunctionCaller_##A##_##R, "FunctionCaller_" #A "_" #R) { \
+    RegisterPair<VTObjectPVPFunctionCall_##A##_##R>(r);                 \
   }
 FC_FOR_EACH_PAIR(FC_REGISTER_CALLER)
 #undef FC_REGISTER_CALLER
+
+// The typed bases are compiled here, with their registration, for every
+// other file that names them.
+template class FunctionCallArg<VTVoid>;
+template class FunctionCallArg<bool>;
+template class FunctionCallArg<s64>;
+template class FunctionCallArg<f32>;
+template class FunctionCallArg<VTUcs2>;
+template class FunctionCallerArg<VTVoid>;
+template class FunctionCallerArg<bool>;
+template class FunctionCallerArg<s64>;
+template class FunctionCallerArg<f32>;
+template class FunctionCallerArg<VTUcs2>;

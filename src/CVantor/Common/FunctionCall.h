@@ -41,56 +41,58 @@
   X(FLOAT, VOID) X(FLOAT, BOOL) X(FLOAT, INT) X(FLOAT, FLOAT) X(FLOAT, STRING)               \
   X(STRING, VOID) X(STRING, BOOL) X(STRING, INT) X(STRING, FLOAT) X(STRING, STRING)
 
-// A function node whose answers are of type R: "Return" ends the call in
-// progress with the answer.
-template <class Base, class R>
-class FunctionCallReturning : public Base {
+// A function node of argument type A whose answers are of type R: "Return"
+// ends the call in progress with the answer.
+template <class A, class R>
+class FunctionCallReturning : public FunctionCallArg<A> {
  public:
-  using ReturnType = typename R::Type;
+  using ReturnType = R;
 
-  void OnReturn(const ReturnType& value) {
-    this->template Return<typename Base::ArgType>(this->m_CallInProgress, this->m_Queue, &value);
-  }
+  void OnReturn(const R& value) { this->template Return<A>(this->m_CallInProgress, this->m_Queue, &value); }
+
+ protected:
+  // The registration block of every function node class (FunctionCall.cpp).
+  template <class Self>
+  static void RegisterPair(VTRegistrar<Self>& r);
 };
 
-// A caller whose function node is of class Function.
-template <class Base, class Function>
-class FunctionCallerReturning : public Base {
+// A caller whose function node is of class FunctionNode: "Function" names
+// the node, "Return" passes its answer on.
+template <class FunctionNode>
+class FunctionCallerReturning : public FunctionCallerArg<typename FunctionNode::ArgType> {
  public:
-  using FunctionType = Function;
+  using FunctionType = FunctionNode;
+  using ArgType = typename FunctionNode::ArgType;
+  using ReturnType = typename FunctionNode::ReturnType;
 
-  Function** GetFunction() { return &m_Function; }
-  void SetFunction(Function* const& function) { m_Function = function; }
-
-  static u32& SignalReturnIndex() {
-    static u32 index = 0;
-    return index;
-  }
+  VT_FIELD(FunctionNode*, Function)
+  VT_SIGNAL(ReturnType, Return)
 
   // The function node's "SkipHotseat"; false without one.
   bool GetCallSkipHotSeat() override { return m_Function && *m_Function->GetSkipHotseat(); }
-  void CallReturn(const void* value) override { this->RaiseSignal(SignalReturnIndex(), value); }
-  FunctionCallArg<typename Base::ArgType>* GetCallFunction() override { return m_Function; }
+  // The answer's address travels on unchanged.
+  void CallReturn(const void* value) override { this->Raise(Return, *static_cast<const ReturnType*>(value)); }
+  FunctionCallArg<ArgType>* GetCallFunction() override { return m_Function; }
 
- private:
-  Function* m_Function = nullptr;
+ protected:
+  // The registration block of every caller class, with the provider of
+  // "Function" (FunctionCall.cpp).
+  template <class Provider, class Self>
+  static void RegisterPair(VTRegistrar<Self>& r);
 };
 
-#define FC_DECLARE_PAIR(A, R)                                                                       \
-  class FunctionCall_##A##_##R final : public FunctionCallReturning<FunctionCall_##A##_Base, FCType_##R> { \
-    VT_TARGET(FunctionCall_##A##_##R, FunctionCall_##A##_Base)                                      \
-    bool AcceptsCaller(const FunctionCallerBase* caller) const override;                            \
-  };                                                                                                \
-  class VTObjectPVPFunctionCall_##A##_##R : public VTFCObjectPVP<FunctionCall_##A##_##R> {     \
-   public:                                                                                          \
-    VTStr GetDefinition(int) override {                                                             \
-      return VTStr::Ref("ObjectSelector(FunctionCall_" #A "_" #R ",True)");                         \
-    }                                                                                               \
-    VTStr GetSignature() override { return VTStr::Ref("FunctionCall_" #A "_" #R); }                \
-  };                                                                                                \
-  class FunctionCaller_##A##_##R final                                                              \
-      : public FunctionCallerReturning<FunctionCaller_##A##_Base, FunctionCall_##A##_##R> {        \
-    VT_TARGET(FunctionCaller_##A##_##R, FunctionCaller_##A##_Base)                                  \
+#define FC_DECLARE_PAIR(A, R)                                                                                   \
+  class FunctionCall_##A##_##R final : public FunctionCallReturning<FCType_##A::Type, FCType_##R::Type> {      \
+    VT_TARGET(FunctionCall_##A##_##R, FunctionCall_##A##_Base)                                                \
+    bool AcceptsCaller(const FunctionCallerBase* caller) const override;                                      \
+  };                                                                                                          \
+  class VTObjectPVPFunctionCall_##A##_##R : public VTFCObjectPVP<FunctionCall_##A##_##R> {                   \
+   public:                                                                                                    \
+    VTStr GetDefinition(int) override { return VTStr::Ref("ObjectSelector(FunctionCall_" #A "_" #R ",True)"); } \
+    VTStr GetSignature() override { return VTStr::Ref("FunctionCall_" #A "_" #R); }                          \
+  };                                                                                                          \
+  class FunctionCaller_##A##_##R final : public FunctionCallerReturning<FunctionCall_##A##_##R> {            \
+    VT_TARGET(FunctionCaller_##A##_##R, FunctionCaller_##A##_Base)                                            \
   };
 FC_FOR_EACH_PAIR(FC_DECLARE_PAIR)
 #undef FC_DECLARE_PAIR

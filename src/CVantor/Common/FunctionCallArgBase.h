@@ -6,65 +6,60 @@
 //                            signal calling (A)
 //
 // A is one of the five type words VOID, BOOL, INT, FLOAT and STRING
-// (FCType_<A> below). The members are written once, in FunctionCallArg<T>
-// and FunctionCallerArg<T>; each registered class derives from one of them.
+// (VTTypeWords.h). Each pair of bases is one class template over the C++
+// type, FunctionCallArg<T> and FunctionCallerArg<T>, registered as a typed
+// family (FunctionCall.cpp); FunctionCall_<A>_Base and
+// FunctionCaller_<A>_Base name its members.
 #include "FCStackEntry.h"
 #include "FunctionCallBase.h"
 #include "VTBasicPVP.h"
+#include "VTRegistration.h"
+#include "VTTypeWords.h"
 #include "VTUcs2.h"
 #include "VTVoid.h"
 
 #include "rv/DynamicArray.h"
 #include "rv/Types.h"
 
-// The type words: the value type, its provider and the value-type name
-// given to the descriptors.
-struct FCType_VOID {
-  using Type = VTVoid;
-  using Provider = VTVoidPVP;
-  static constexpr const char* kName = "VTVoid";
+// The type words of the function-call nodes: the value type, its provider
+// and the value-type name the descriptors register, all taken from the
+// shared words (VTTypeWords.h): FCType_VOID is FCType<VTVoid>, ...
+template <class T>
+struct FCType {
+  using Type = T;
+  using Provider = VTProviderFor<T>;
+  static constexpr const char* kName = VTValueType<T>::kName;
+  static constexpr const char* kWord = VTTypeWord<T>::kWord;
 };
-struct FCType_BOOL {
-  using Type = bool;
-  using Provider = VTBoolPVP;
-  static constexpr const char* kName = "bool";
-};
-struct FCType_INT {
-  using Type = s64;
-  using Provider = VTInt64PVP;
-  static constexpr const char* kName = "Rv::s64";
-};
-struct FCType_FLOAT {
-  using Type = f32;
-  using Provider = VTFloatPVP;
-  static constexpr const char* kName = "float";
-};
-struct FCType_STRING {
-  using Type = VTUcs2;
-  using Provider = VTUcs2PVP;
-  static constexpr const char* kName = "VTUcs2";
-};
+#define FC_DECLARE_TYPE_WORD(Word, T, Name) using FCType_##Word = FCType<T>;
+VT_TYPE_WORDS(FC_DECLARE_TYPE_WORD)
+#undef FC_DECLARE_TYPE_WORD
 
-// The type words in registration order.
+// The type words in registration order (the pairs of FunctionCall.h are
+// spelt with them).
 #define FC_FOR_EACH_TYPE(X) X(VOID) X(BOOL) X(INT) X(FLOAT) X(STRING)
 
 template <class T>
 class FunctionCallerArg;
 
-// The function node side for argument type T.
+// The function node side for argument type T ("FunctionCall_<A>_Base").
 template <class T>
 class FunctionCallArg : public FunctionCallBase {
- public:
+  VT_TARGET(FunctionCallArg, FunctionCallBase)
+
   using ArgType = T;
   using Entry = FCStackEntry<T>;
   using EntryQueue = Queue<T>;
 
-  Entry* GetCallInProgress() { return &m_CallInProgress; }
+  // The call in progress and the pending calls (saved run-time state).
+  VT_FIELD_GET(Entry, CallInProgress)
+  VT_FIELD_GET(EntryQueue, Queue)
+  VT_SIGNAL(T, Called)
+
   void SetCallInProgress(const Entry& value) {
     m_CallInProgress.caller = value.caller;
     Entry::CopyValue(m_CallInProgress.value, value.value);
   }
-  EntryQueue* GetQueue() { return &m_Queue; }
   // A copy of the calls; entries without a caller (no call) are left out.
   void SetQueue(const EntryQueue& value) {
     if (&value == &m_Queue) return;
@@ -73,11 +68,6 @@ class FunctionCallArg : public FunctionCallBase {
     for (s32 i = 0; i < value.count(); ++i) {
       if (value[i].caller) m_Queue.add(Entry::MakeOwned(value[i].caller, value[i].value));
     }
-  }
-
-  static u32& SignalCalledIndex() {
-    static u32 index = 0;
-    return index;
   }
 
   // The caller's call in progress ends without an answer, then one of its
@@ -96,7 +86,7 @@ class FunctionCallArg : public FunctionCallBase {
     m_CallInProgress.caller = nullptr;
   }
 
-  void CallCalled(const void* argument) override { RaiseSignal(SignalCalledIndex(), argument); }
+  void CallCalled(const void* argument) override { Raise(Called, *static_cast<const T*>(argument)); }
 
   using VTTarget::Load;
   // The saved record, then every call whose caller this node does not
@@ -109,22 +99,16 @@ class FunctionCallArg : public FunctionCallBase {
       if (!AcceptsCaller(m_Queue[i].caller)) m_Queue.removeAt(i);
     }
   }
-
- protected:
-  Entry m_CallInProgress;
-  EntryQueue m_Queue;
 };
 
-// The caller side for argument type T.
+// The caller side for argument type T ("FunctionCaller_<A>_Base").
 template <class T>
 class FunctionCallerArg : public FunctionCallerBase {
- public:
+  VT_TARGET(FunctionCallerArg, FunctionCallerBase)
+
   using ArgType = T;
 
-  static u32& SignalcallingIndex() {
-    static u32 index = 0;
-    return index;
-  }
+  VT_SIGNAL(T, calling)
 
   // "Call": a call with the argument, refused without a function node.
   void OnCall(const T& argument) {
@@ -142,19 +126,15 @@ class FunctionCallerArg : public FunctionCallerBase {
     if (FunctionCallArg<T>* function = GetCallFunction()) function->template CancelIfNotStarted<T>(*function->GetQueue(), this);
   }
 
-  void CallCalling(const void* argument) override { RaiseSignal(SignalcallingIndex(), argument); }
+  void CallCalling(const void* argument) override { Raise(calling, *static_cast<const T*>(argument)); }
 
   // The function node called (the concrete callers); none here.
   virtual FunctionCallArg<T>* GetCallFunction() { return nullptr; }
 };
 
-// The ten typed base classes.
-#define FC_DECLARE_TYPED_BASES(A)                                                   \
-  class FunctionCall_##A##_Base : public FunctionCallArg<FCType_##A::Type> {        \
-    VT_TARGET(FunctionCall_##A##_Base, FunctionCallBase)                            \
-  };                                                                                \
-  class FunctionCaller_##A##_Base : public FunctionCallerArg<FCType_##A::Type> {    \
-    VT_TARGET(FunctionCaller_##A##_Base, FunctionCallerBase)                        \
-  };
-FC_FOR_EACH_TYPE(FC_DECLARE_TYPED_BASES)
+// The ten typed base classes: FunctionCall_VOID_Base, FunctionCaller_VOID_Base, ...
+#define FC_DECLARE_TYPED_BASES(Word, T, Name)       \
+  using FunctionCall_##Word##_Base = FunctionCallArg<T>; \
+  using FunctionCaller_##Word##_Base = FunctionCallerArg<T>;
+VT_TYPE_WORDS(FC_DECLARE_TYPED_BASES)
 #undef FC_DECLARE_TYPED_BASES

@@ -9,8 +9,6 @@
 
 namespace {
 
-// The word that void signals carry.
-const u32 kNoValue = 0;
 constexpr s64 kMaxS64 = 0x7FFFFFFFFFFFFFFFll;
 constexpr s64 kMaxPending = 32767;
 
@@ -23,17 +21,12 @@ bool FCIsHotseatSave(VTTarget* object) {
 
 // --- Callers.
 
-u32& FunctionCallerBase::SignalmaxConcurrencyReachedIndex() {
-  static u32 index = 0;
-  return index;
-}
-
 bool FunctionCallerBase::StartCall() {
   if (m_Called <= m_maxConcurrency) {
     if (m_Called < kMaxS64) ++m_Called;
     return true;
   }
-  RaiseSignal(SignalmaxConcurrencyReachedIndex(), &kNoValue);
+  Raise(maxConcurrencyReached);
   return false;
 }
 
@@ -49,11 +42,6 @@ void FunctionCallerBase::CallCalling(const void*) {}
 void FunctionCallerBase::CallReturn(const void*) {}
 
 // --- Function nodes.
-
-u32& FunctionCallBase::Signalreturn_without_callIndex() {
-  static u32 index = 0;
-  return index;
-}
 
 bool FunctionCallBase::IsPropertySerializable(const VTPropertyDesc& property) {
   if (!property.IsSaved()) return false;
@@ -100,7 +88,7 @@ void FunctionCallBase::Return(FCStackEntry<T>& callInProgress, Queue<T>& queue, 
     caller->CountBack();
     caller->CallReturn(returnValue);
   } else {
-    RaiseSignal(Signalreturn_without_callIndex(), &kNoValue);
+    Raise(return_without_call);
   }
   m_returning = wasReturning;
   StartNext(callInProgress, queue);

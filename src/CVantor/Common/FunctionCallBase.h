@@ -36,6 +36,7 @@
 #include "FCStackEntry.h"
 #include "VTRegistration.h"
 #include "VTTarget.h"
+#include "VTVoid.h"
 
 #include "rv/DynamicArray.h"
 #include "rv/Types.h"
@@ -49,14 +50,10 @@ class FunctionCallBase;
 class FunctionCallerBase : public VTTarget {
   VT_TARGET(FunctionCallerBase, VTTarget)
 
-  s64* GetCalled() { return &m_Called; }
-  void SetCalled(const s64& value) { m_Called = value; }
-  bool* GetSkipHotseat() { return &m_SkipHotseat; }
-  void SetSkipHotseat(const bool& value) { m_SkipHotseat = value; }
-  s64* GetmaxConcurrency() { return &m_maxConcurrency; }
-  void SetmaxConcurrency(const s64& value) { m_maxConcurrency = value; }
-
-  static u32& SignalmaxConcurrencyReachedIndex();
+  VT_FIELD(s64, Called, 0)
+  VT_FIELD(bool, SkipHotseat, false)
+  VT_FIELD(s64, maxConcurrency, 1)
+  VT_SIGNAL(VTVoid, maxConcurrencyReached)
 
   // The concurrency check: while "Called" is at most "maxConcurrency" the
   // call is counted and let through; otherwise "maxConcurrencyReached" is
@@ -85,23 +82,16 @@ class FunctionCallerBase : public VTTarget {
 
  private:
   static constexpr s64 kMinS64 = static_cast<s64>(0x8000000000000000ull);
-
-  s64 m_Called = 0;
-  bool m_SkipHotseat = false;
-  s64 m_maxConcurrency = 1;
 };
 
 class FunctionCallBase : public VTTarget {
   VT_TARGET(FunctionCallBase, VTTarget)
 
-  bool* GetSkipHotseat() { return &m_SkipHotseat; }
-  void SetSkipHotseat(const bool& value) { m_SkipHotseat = value; }
-  s64* GetqueueSize() { return &m_queueSize; }
-  void SetqueueSize(const s64& value) { m_queueSize = value; }
-  int* GetqueueType() { return &m_queueType; }
-  void SetqueueType(const int& value) { m_queueType = value; }
-
-  static u32& Signalreturn_without_callIndex();
+  VT_FIELD(bool, SkipHotseat, false)
+  VT_FIELD(s64, queueSize, 42)
+  // kFCQueueStack or kFCQueueQueue (registered with VTQueueTypeList).
+  VT_FIELD(int, queueType, kFCQueueQueue)
+  VT_SIGNAL(VTVoid, return_without_call)
 
   template <class T>
   using Queue = Rv::DynamicArray<FCStackEntry<T>>;
@@ -138,9 +128,6 @@ class FunctionCallBase : public VTTarget {
   template <class T>
   void StartNext(FCStackEntry<T>& callInProgress, Queue<T>& queue);
 
-  bool m_SkipHotseat = false;
-  s64 m_queueSize = 42;
-  int m_queueType = kFCQueueQueue;
   // Set while an answer (or "return_without_call") is delivered: a call
   // made meanwhile while calls are pending waits behind them, so that the
   // pending call started afterwards cannot take its place.

@@ -23,11 +23,11 @@ void GameModeMultiSwitchBase::ProcessInput(const void* value) {
     return;
   }
   bool matched = false;
-  for (s32 k = 1; k <= n; ++k) {
-    VTResourceOwnerBase* owner = m_owners[k - 1];
-    const s32 mode = m_modes[k - 1];
+  for (s32 i = 0; i < n; ++i) {
+    VTResourceOwnerBase* owner = m_resourceOwner_[i];
+    const s32 mode = m_mode_[i];
     if (!owner || !GameModeMultiSwitchModeList::GetControlRun(mode, owner)) continue;
-    CallSignal(static_cast<unsigned int>(k - 1), value);
+    CallSignal(i, value);
     if (mode % 2 == 1) return;
     matched = true;
   }
@@ -35,37 +35,21 @@ void GameModeMultiSwitchBase::ProcessInput(const void* value) {
 }
 
 VT_REGISTER(GameModeMultiSwitchBase, "GameModeMultiSwitchBase") {
-  VT_PROPERTIES_FROM(resourceOwner_, 1, kMaxRules, VTObjectPVPResourceOwnerBase, 0);
-  VT_PROPERTIES_FROM(mode_, 1, kMaxRules, GameModeMultiSwitchModePVP, 0, 0);
+  VT_PROPS_NAMED(resourceOwner_, "resourceOwner_#", 1, kVTNotSaved);
+  VT_PROPS_NAMED_AS(mode_, "mode_#", 1, GameModeMultiSwitchModePVP, kVTNotSaved);
   r.SetMaxSize(kMaxRules);
 }
 
-VT_REGISTER(GameModeMultiSwitchVOID, "GameModeMultiSwitchVOID") {
-  r.Slot("input", &Self::Oninput, "VTVoid");
-  r.SignalsFrom(1, "Signal", kMaxRules, "VTVoid");
-  r.Signal("Else", "VTVoid");
+// GameModeMultiSwitchVOID ... GameModeMultiSwitchSTRING.
+VT_REGISTER_FAMILY(GameModeMultiSwitch, "GameModeMultiSwitch", VTVoid, bool, s64, f32, VTUcs2) {
+  r.Slot("input", &Self::Oninput);
+  r.Signals(Self::Signal, "Signal", kMaxRules, 1);
+  VT_SIG(Else);
 }
 
-VT_REGISTER(GameModeMultiSwitchBOOL, "GameModeMultiSwitchBOOL") {
-  r.Slot("input", &Self::Oninput, "bool");
-  r.SignalsFrom(1, "Signal", kMaxRules, "bool");
-  r.Signal("Else", "bool");
-}
-
-VT_REGISTER(GameModeMultiSwitchINT, "GameModeMultiSwitchINT") {
-  r.Slot("input", &Self::Oninput, "Rv::s64");
-  r.SignalsFrom(1, "Signal", kMaxRules, "Rv::s64");
-  r.Signal("Else", "Rv::s64");
-}
-
-VT_REGISTER(GameModeMultiSwitchFLOAT, "GameModeMultiSwitchFLOAT") {
-  r.Slot("input", &Self::Oninput, "float");
-  r.SignalsFrom(1, "Signal", kMaxRules, "float");
-  r.Signal("Else", "float");
-}
-
-VT_REGISTER(GameModeMultiSwitchSTRING, "GameModeMultiSwitchSTRING") {
-  r.Slot("input", &Self::Oninput, "VTUcs2");
-  r.SignalsFrom(1, "Signal", kMaxRules, "VTUcs2");
-  r.Signal("Else", "VTUcs2");
-}
+// Compiled here, with the registration, for every other file that names them.
+template class GameModeMultiSwitch<VTVoid>;
+template class GameModeMultiSwitch<bool>;
+template class GameModeMultiSwitch<s64>;
+template class GameModeMultiSwitch<f32>;
+template class GameModeMultiSwitch<VTUcs2>;

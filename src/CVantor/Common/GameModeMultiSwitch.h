@@ -9,7 +9,9 @@
 // invalid value) never matches.
 //
 // "GameModeMultiSwitch<T><n>" has n rules (at most 32: larger sizes in a
-// class name are cut down to 32), T = VOID, BOOL, INT, FLOAT or STRING.
+// class name are cut down to 32), T = VOID, BOOL, INT, FLOAT or STRING: the
+// family GameModeMultiSwitch<V> over the value type (VTVoid for VOID), on
+// the registered base "GameModeMultiSwitchBase".
 #include "VTEnumPVP.h"
 #include "VTRegistration.h"
 #include "VTResourceOwner.h"
@@ -46,40 +48,33 @@ class GameModeMultiSwitchModeList {
 };
 using GameModeMultiSwitchModePVP = VTEnumPVP<GameModeMultiSwitchModeList, int>;
 
-// "GameModeMultiSwitchBase": the rules.
+// "GameModeMultiSwitchBase": the rules, resourceOwner_<k> and mode_<k> for
+// k = 1 to 32 (positions 0 to 31 of the fields).
 class GameModeMultiSwitchBase : public VTTarget {
   VT_TARGET(GameModeMultiSwitchBase, VTTarget)
   static constexpr s32 kMaxRules = 32;
 
-  // Rules 1 to 32.
-  VTResourceOwnerBase** GetresourceOwner_(int k) { return &m_owners[k - 1]; }
-  void SetresourceOwner_(int k, VTResourceOwnerBase* const& value) { m_owners[k - 1] = value; }
-  int* Getmode_(int k) { return &m_modes[k - 1]; }
-  void Setmode_(int k, const int& value) { m_modes[k - 1] = value; }
+  VT_FIELDS(VTResourceOwnerBase*, resourceOwner_, kMaxRules)
+  VT_FIELDS(int, mode_, kMaxRules, 0)
 
-  // Signal<index + 1> and "Else" with the value; nothing here.
-  virtual void CallSignal(unsigned int, const void*) {}
+  // The signal of rule index + 1 and "Else" with the value; nothing here.
+  virtual void CallSignal(s32, const void*) {}
   virtual void CallElse(const void*) {}
 
   // Runs the rules for one input.
   void ProcessInput(const void* value);
-
- private:
-  VTResourceOwnerBase* m_owners[kMaxRules] = {};
-  s32 m_modes[kMaxRules] = {};
 };
 
-// The variant of value type V (VTVoid for VOID): slot "input", signals
-// Signal1 .. Signal32 and "Else".
+// The variant of value type V: slot "input", signals Signal1 .. Signal32
+// and "Else".
 template <class V>
-class GameModeMultiSwitchOf : public GameModeMultiSwitchBase {
- public:
-  enum : u32 { kSignal1 = 0, kSignalElse = kMaxRules };
+class GameModeMultiSwitch : public GameModeMultiSwitchBase {
+  VT_TARGET(GameModeMultiSwitch, GameModeMultiSwitchBase)
+  VT_SIGNALS(V, Signal)
+  VT_SIGNAL(V, Else)
 
-  void CallSignal(unsigned int index, const void* value) override {
-    if (index < static_cast<unsigned int>(kMaxRules)) RaiseSignal(kSignal1 + index, value);
-  }
-  void CallElse(const void* value) override { RaiseSignal(kSignalElse, value); }
+  void CallSignal(s32 index, const void* value) override { Pass(Signal[index], value); }
+  void CallElse(const void* value) override { Pass(Else, value); }
 
   // The value's address is passed on without being read.
   void Oninput(const V* value) {
@@ -90,20 +85,13 @@ class GameModeMultiSwitchOf : public GameModeMultiSwitchBase {
       ProcessInput(value);
     }
   }
+
+ private:
+  void Pass(const VTSignal<V>& signal, const void* value) { Raise(signal, *static_cast<const V*>(value)); }
 };
 
-class GameModeMultiSwitchVOID : public GameModeMultiSwitchOf<VTVoid> {
-  VT_TARGET(GameModeMultiSwitchVOID, GameModeMultiSwitchBase)
-};
-class GameModeMultiSwitchBOOL : public GameModeMultiSwitchOf<bool> {
-  VT_TARGET(GameModeMultiSwitchBOOL, GameModeMultiSwitchBase)
-};
-class GameModeMultiSwitchINT : public GameModeMultiSwitchOf<s64> {
-  VT_TARGET(GameModeMultiSwitchINT, GameModeMultiSwitchBase)
-};
-class GameModeMultiSwitchFLOAT : public GameModeMultiSwitchOf<f32> {
-  VT_TARGET(GameModeMultiSwitchFLOAT, GameModeMultiSwitchBase)
-};
-class GameModeMultiSwitchSTRING : public GameModeMultiSwitchOf<VTUcs2> {
-  VT_TARGET(GameModeMultiSwitchSTRING, GameModeMultiSwitchBase)
-};
+using GameModeMultiSwitchVOID = GameModeMultiSwitch<VTVoid>;
+using GameModeMultiSwitchBOOL = GameModeMultiSwitch<bool>;
+using GameModeMultiSwitchINT = GameModeMultiSwitch<s64>;
+using GameModeMultiSwitchFLOAT = GameModeMultiSwitch<f32>;
+using GameModeMultiSwitchSTRING = GameModeMultiSwitch<VTUcs2>;

@@ -1,61 +1,38 @@
 #include "GameModeSwitch.h"
 
-VT_REGISTER(GameModeSwitchVOID, "GameModeSwitchVOID") {
-  VT_PROPERTY(resource_owner, VTObjectPVPResourceOwnerBase, 0);
-  r.Slot("input", &Self::Oninput, "VTVoid");
-  r.Signal("running", "VTVoid");
-  r.Signal("notRunning", "VTVoid");
+#include <type_traits>
+
+namespace {
+
+// The owner is saved in the typed switches only.
+template <class V>
+constexpr s32 kOwnerFlags = std::is_same_v<V, VTVoid> ? kVTNotSaved : kVTSaved;
+
+}  // namespace
+
+// GameModeSwitchVOID, GameModeSwitchINT, GameModeSwitchFLOAT, GameModeSwitchSTRING.
+VT_REGISTER_FAMILY(GameModeSwitch, "GameModeSwitch", VTVoid, s64, f32, VTUcs2) {
+  VT_PROP(resource_owner, kOwnerFlags<V>);
+  r.Slot("input", &Self::Oninput);
+  VT_SIG(running);
+  VT_SIG(notRunning);
 }
 
-VT_REGISTER(GameModeSwitchINT, "GameModeSwitchINT") {
-  VT_PROPERTY(resource_owner, VTObjectPVPResourceOwnerBase, 2);
-  r.Slot("input", &Self::Oninput, "Rv::s64");
-  r.Signal("running", "Rv::s64");
-  r.Signal("notRunning", "Rv::s64");
+// GameModeSwitchNG_VOID ... GameModeSwitchNG_STRING.
+VT_REGISTER_FAMILY(GameModeSwitchNG, "GameModeSwitchNG_", VTVoid, s64, f32, VTUcs2) {
+  VT_PROP(resource_owner, kOwnerFlags<V>);
+  r.Slot("input", &Self::Oninput);
+  VT_SIG(running);
+  VT_SIG(paused);
+  VT_SIG(notRunning);
 }
 
-VT_REGISTER(GameModeSwitchFLOAT, "GameModeSwitchFLOAT") {
-  VT_PROPERTY(resource_owner, VTObjectPVPResourceOwnerBase, 2);
-  r.Slot("input", &Self::Oninput, "float");
-  r.Signal("running", "float");
-  r.Signal("notRunning", "float");
-}
-
-VT_REGISTER(GameModeSwitchSTRING, "GameModeSwitchSTRING") {
-  VT_PROPERTY(resource_owner, VTObjectPVPResourceOwnerBase, 2);
-  r.Slot("input", &Self::Oninput, "VTUcs2");
-  r.Signal("running", "VTUcs2");
-  r.Signal("notRunning", "VTUcs2");
-}
-
-VT_REGISTER(GameModeSwitchNG_VOID, "GameModeSwitchNG_VOID") {
-  VT_PROPERTY(resource_owner, VTObjectPVPResourceOwnerBase, 0);
-  r.Slot("input", &Self::Oninput, "VTVoid");
-  r.Signal("running", "VTVoid");
-  r.Signal("paused", "VTVoid");
-  r.Signal("notRunning", "VTVoid");
-}
-
-VT_REGISTER(GameModeSwitchNG_INT, "GameModeSwitchNG_INT") {
-  VT_PROPERTY(resource_owner, VTObjectPVPResourceOwnerBase, 2);
-  r.Slot("input", &Self::Oninput, "Rv::s64");
-  r.Signal("running", "Rv::s64");
-  r.Signal("paused", "Rv::s64");
-  r.Signal("notRunning", "Rv::s64");
-}
-
-VT_REGISTER(GameModeSwitchNG_FLOAT, "GameModeSwitchNG_FLOAT") {
-  VT_PROPERTY(resource_owner, VTObjectPVPResourceOwnerBase, 2);
-  r.Slot("input", &Self::Oninput, "float");
-  r.Signal("running", "float");
-  r.Signal("paused", "float");
-  r.Signal("notRunning", "float");
-}
-
-VT_REGISTER(GameModeSwitchNG_STRING, "GameModeSwitchNG_STRING") {
-  VT_PROPERTY(resource_owner, VTObjectPVPResourceOwnerBase, 2);
-  r.Slot("input", &Self::Oninput, "VTUcs2");
-  r.Signal("running", "VTUcs2");
-  r.Signal("paused", "VTUcs2");
-  r.Signal("notRunning", "VTUcs2");
-}
+// Compiled here, with the registration, for every other file that names them.
+template class GameModeSwitch<VTVoid>;
+template class GameModeSwitch<s64>;
+template class GameModeSwitch<f32>;
+template class GameModeSwitch<VTUcs2>;
+template class GameModeSwitchNG<VTVoid>;
+template class GameModeSwitchNG<s64>;
+template class GameModeSwitchNG<f32>;
+template class GameModeSwitchNG<VTUcs2>;

@@ -9,10 +9,13 @@
 //                          delayed start), "running" while activated and
 //                          not paused, otherwise "notRunning"
 //
-// for T = VOID, INT (Rv::s64), FLOAT (float), STRING (VTUcs2). A switch
-// without an owner answers "notRunning". With a FakeResourceOwner the
-// two-way switch always answers "running", the three-way one "notRunning"
-// (it is never activated). Rule lists are in GameModeMultiSwitch.h.
+// for T = VOID, INT (Rv::s64), FLOAT (float), STRING (VTUcs2), each kind one
+// class template over the value type (VTVoid for VOID) registered as a
+// family: GameModeSwitchINT is GameModeSwitch<s64>, GameModeSwitchNG_INT
+// GameModeSwitchNG<s64>. A switch without an owner answers "notRunning".
+// With a FakeResourceOwner the two-way switch always answers "running", the
+// three-way one "notRunning" (it is never activated). Rule lists are in
+// GameModeMultiSwitch.h.
 #include "VTRegistration.h"
 #include "VTResourceOwner.h"
 #include "VTTarget.h"
@@ -23,73 +26,61 @@
 
 #include <type_traits>
 
-// The members of the switches of value type V (VTVoid for VOID). The
-// handler forwards the value's address without reading it.
+// What the switches of value type V share: the owner and the forwarding.
 template <class V>
-class GameModeSwitchTarget : public VTTarget {
+class GameModeSwitchInput : public VTTarget {
  public:
-  VTResourceOwnerBase** Getresource_owner() { return &m_owner; }
-  void Setresource_owner(VTResourceOwnerBase* const& value) { m_owner = value; }
+  // Saved, except in the VOID switches.
+  VT_FIELD(VTResourceOwnerBase*, resource_owner)
 
  protected:
-  void Raise(u32 signal, const V* value) {
+  // The input's value on through the signal, its address unchanged (a
+  // VOID switch raises no value and reads none).
+  void Pass(const VTSignal<V>& signal, const V* value) {
     if constexpr (std::is_same_v<V, VTVoid>) {
-      const VTVoid none;
-      RaiseSignal(signal, &none);
+      Raise(signal);
     } else {
-      RaiseSignal(signal, value);
+      Raise(signal, *value);
     }
   }
-
-  VTResourceOwnerBase* m_owner = nullptr;
 };
 
+// The two-way switches, "GameModeSwitchVOID" ... "GameModeSwitchSTRING".
 template <class V>
-class GameModeSwitchOf : public GameModeSwitchTarget<V> {
- public:
-  enum : u32 { kSignalRunning = 0, kSignalNotRunning = 1 };
+class GameModeSwitch : public GameModeSwitchInput<V> {
+  VT_TARGET(GameModeSwitch, VTTarget)
+  VT_SIGNAL(V, running)
+  VT_SIGNAL(V, notRunning)
+
   void Oninput(const V* value) {
-    VTResourceOwnerBase* owner = this->m_owner;
-    this->Raise(owner && owner->IsRunning() ? kSignalRunning : kSignalNotRunning, value);
+    VTResourceOwnerBase* owner = this->m_resource_owner;
+    this->Pass(owner && owner->IsRunning() ? running : notRunning, value);
   }
 };
 
+// The three-way switches, "GameModeSwitchNG_VOID" ... "GameModeSwitchNG_STRING".
 template <class V>
-class GameModeSwitchNGOf : public GameModeSwitchTarget<V> {
- public:
-  enum : u32 { kSignalRunning = 0, kSignalPaused = 1, kSignalNotRunning = 2 };
+class GameModeSwitchNG : public GameModeSwitchInput<V> {
+  VT_TARGET(GameModeSwitchNG, VTTarget)
+  VT_SIGNAL(V, running)
+  VT_SIGNAL(V, paused)
+  VT_SIGNAL(V, notRunning)
+
   void Oninput(const V* value) {
-    VTResourceOwnerBase* owner = this->m_owner;
+    VTResourceOwnerBase* owner = this->m_resource_owner;
     if (!owner || !owner->IsActivated()) {
-      this->Raise(kSignalNotRunning, value);
+      this->Pass(notRunning, value);
     } else {
-      this->Raise(owner->IsPaused() ? kSignalPaused : kSignalRunning, value);
+      this->Pass(owner->IsPaused() ? paused : running, value);
     }
   }
 };
 
-class GameModeSwitchVOID : public GameModeSwitchOf<VTVoid> {
-  VT_TARGET(GameModeSwitchVOID, VTTarget)
-};
-class GameModeSwitchINT : public GameModeSwitchOf<s64> {
-  VT_TARGET(GameModeSwitchINT, VTTarget)
-};
-class GameModeSwitchFLOAT : public GameModeSwitchOf<f32> {
-  VT_TARGET(GameModeSwitchFLOAT, VTTarget)
-};
-class GameModeSwitchSTRING : public GameModeSwitchOf<VTUcs2> {
-  VT_TARGET(GameModeSwitchSTRING, VTTarget)
-};
-
-class GameModeSwitchNG_VOID : public GameModeSwitchNGOf<VTVoid> {
-  VT_TARGET(GameModeSwitchNG_VOID, VTTarget)
-};
-class GameModeSwitchNG_INT : public GameModeSwitchNGOf<s64> {
-  VT_TARGET(GameModeSwitchNG_INT, VTTarget)
-};
-class GameModeSwitchNG_FLOAT : public GameModeSwitchNGOf<f32> {
-  VT_TARGET(GameModeSwitchNG_FLOAT, VTTarget)
-};
-class GameModeSwitchNG_STRING : public GameModeSwitchNGOf<VTUcs2> {
-  VT_TARGET(GameModeSwitchNG_STRING, VTTarget)
-};
+using GameModeSwitchVOID = GameModeSwitch<VTVoid>;
+using GameModeSwitchINT = GameModeSwitch<s64>;
+using GameModeSwitchFLOAT = GameModeSwitch<f32>;
+using GameModeSwitchSTRING = GameModeSwitch<VTUcs2>;
+using GameModeSwitchNG_VOID = GameModeSwitchNG<VTVoid>;
+using GameModeSwitchNG_INT = GameModeSwitchNG<s64>;
+using GameModeSwitchNG_FLOAT = GameModeSwitchNG<f32>;
+using GameModeSwitchNG_STRING = GameModeSwitchNG<VTUcs2>;

@@ -1,25 +1,24 @@
 #include "Pauser.h"
 
-
 VT_REGISTER(Pauser, "Pauser") {
-  VT_PROPERTY(Game, VTObjectPVPResourceOwnerBase, 2);
-  VT_PROPERTY(Pause, VTObjectPVPResourceOwnerBase, 2);
+  VT_PROP(Game, kVTSaved);
+  VT_PROP(Pause, kVTSaved);
 }
 
 VT_REGISTER(PauserX, "PauserX") {
-  VT_PROPERTY(Game, VTObjectPVPResourceOwnerBase, 2);
-  VT_PROPERTIES_FROM(Pause, 1, kMaxPaused, VTObjectPVPResourceOwnerBase, 2);
+  VT_PROP(Game, kVTSaved);
+  VT_PROPS_NAMED(Pause, "Pause", 1, kVTSaved);  // Pause1 .. Pause16
   r.SetMaxSize(kMaxPaused);
 }
 
 void Pauser::Initialize() {
-  if (m_game && m_pause) m_game->RegisterPause(m_pause);
+  if (m_Game && m_Pause) m_Game->RegisterPause(m_Pause);
 }
 
 void PauserX::Initialize() {
-  if (!m_game) return;
+  if (!m_Game) return;
   const s32 n = GetVariantSize() < kMaxPaused ? GetVariantSize() : kMaxPaused;
-  for (s32 k = 1; k <= n; ++k) {
-    if (m_pause[k - 1]) m_game->RegisterPause(m_pause[k - 1]);
+  for (s32 i = 0; i < n; ++i) {
+    if (m_Pause[i]) m_Game->RegisterPause(m_Pause[i]);
   }
 }

@@ -17,33 +17,20 @@
 // "Pauser": Game pauses Pause.
 class Pauser : public VTTarget {
   VT_TARGET(Pauser, VTTarget)
+  VT_FIELD(VTResourceOwnerBase*, Game)
+  VT_FIELD(VTResourceOwnerBase*, Pause)
 
   void Initialize() override;
-
-  VTResourceOwnerBase** GetGame() { return &m_game; }
-  void SetGame(VTResourceOwnerBase* const& value) { m_game = value; }
-  VTResourceOwnerBase** GetPause() { return &m_pause; }
-  void SetPause(VTResourceOwnerBase* const& value) { m_pause = value; }
-
- private:
-  VTResourceOwnerBase* m_game = nullptr;
-  VTResourceOwnerBase* m_pause = nullptr;
 };
 
-// "PauserX": Game pauses the modes in Pause1 .. Pause<n>, in that order.
+// "PauserX": Game pauses the modes in Pause1 .. Pause<n> (positions 0 to
+// n - 1 of the field), in that order.
 class PauserX : public VTTarget {
   VT_TARGET(PauserX, VTTarget)
   static constexpr s32 kMaxPaused = 16;
 
+  VT_FIELD(VTResourceOwnerBase*, Game)
+  VT_FIELDS(VTResourceOwnerBase*, Pause, kMaxPaused)
+
   void Initialize() override;
-
-  VTResourceOwnerBase** GetGame() { return &m_game; }
-  void SetGame(VTResourceOwnerBase* const& value) { m_game = value; }
-  // Slots 1 to 16.
-  VTResourceOwnerBase** GetPause(int k) { return &m_pause[k - 1]; }
-  void SetPause(int k, VTResourceOwnerBase* const& value) { m_pause[k - 1] = value; }
-
- private:
-  VTResourceOwnerBase* m_game = nullptr;
-  VTResourceOwnerBase* m_pause[kMaxPaused] = {};
 };

@@ -105,3 +105,9 @@ class VTArrayPVP : public VTPropertyValueProvider<Rv::DynamicArray<T>> {
 // Arrays of int and of float elements.
 class VTIntArrayPVP : public VTArrayPVP<s32, VTIntPVP> {};
 class VTFloatArrayPVP : public VTArrayPVP<f32, VTFloatPVP> {};
+
+// Arrays of a type with a provider of its own.
+template <class T>
+struct VTProviderOf<Rv::DynamicArray<T>, std::void_t<VTProviderFor<T>>> {
+  using type = VTArrayPVP<T, VTProviderFor<T>>;
+};

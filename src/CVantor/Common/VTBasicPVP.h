@@ -157,3 +157,18 @@ class VTVoidPVP : public VTPropertyValueProvider<VTVoid> {
   void LoadValue(VTEngine*, DataBufferIOHandler&, VTVoid&, u32) override {}
   s32 Compare(const VTVoid&, const VTVoid&) override { return 0; }
 };
+
+// The providers of the basic types.
+#define VT_BASIC_PROVIDER(Type, Provider) \
+  template <>                             \
+  struct VTProviderOf<Type> {             \
+    using type = Provider;                \
+  };
+VT_BASIC_PROVIDER(bool, VTBoolPVP)
+VT_BASIC_PROVIDER(s32, VTIntPVP)
+VT_BASIC_PROVIDER(s64, VTInt64PVP)
+VT_BASIC_PROVIDER(f32, VTFloatPVP)
+VT_BASIC_PROVIDER(VTUcs2, VTUcs2PVP)
+VT_BASIC_PROVIDER(VTStr, VTStringPVP)
+VT_BASIC_PROVIDER(VTVoid, VTVoidPVP)
+#undef VT_BASIC_PROVIDER

@@ -6,7 +6,8 @@
 //   static T GetValue(unsigned int i);      the value label i stands for
 //
 //   definition     StringListProvider(["STACK", "QUEUE"])  (built once)
-//   signature      "int" for integer values, "VTStr" for text values
+//   signature      E::kSignature where the list has one, otherwise "int"
+//                  for integer values, "VTStr" for text values
 //   invalid value  -2147483648 for integer values, the empty text otherwise
 //   text form      the label of the first equal entry in double quotes;
 //                  "None" for the invalid value and for values the list
@@ -49,7 +50,14 @@ class VTEnumPVP : public VTPropertyValueProvider<T> {
     }
   }
 
-  VTStr GetSignature() override { return VTStr::Ref(std::is_integral_v<T> ? "int" : "VTStr"); }
+  // A label list may set its own (static constexpr const char* kSignature).
+  VTStr GetSignature() override {
+    if constexpr (requires { E::kSignature; }) {
+      return VTStr::Ref(E::kSignature);
+    } else {
+      return VTStr::Ref(std::is_integral_v<T> ? "int" : "VTStr");
+    }
+  }
 
   VTStr GetDefinition(int) override {
     static const VTStr definition = BuildDefinition();

@@ -99,7 +99,16 @@ class VTObjectPVP : public VTPropertyValueProvider<C*> {
    public:                                                                                             \
     VTStr GetDefinition(int) override { return VTStr::Ref("ObjectSelector(" ClassName ",True)"); }     \
     VTStr GetSignature() override { return VTStr::Ref(ClassName); }                                    \
-  }
+  };                                                                                                   \
+  [[maybe_unused]] inline Provider* VTObjectProviderFor(Class*) { return nullptr; }                      \
+  static_assert(true)
+
+// A reference to an object of a class with a named provider gets that
+// provider (found next to the class, declared by VT_OBJECT_PVP).
+template <class C>
+struct VTProviderOf<C*, std::void_t<decltype(VTObjectProviderFor(static_cast<C*>(nullptr)))>> {
+  using type = std::remove_pointer_t<decltype(VTObjectProviderFor(static_cast<C*>(nullptr)))>;
+};
 
 // References to any engine object.
 VT_OBJECT_PVP(VTObjectPVPVTTarget, VTTarget, "VTTarget");

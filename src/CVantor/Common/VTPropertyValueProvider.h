@@ -180,3 +180,12 @@ class VTPropertyValueProvider : public VTPropertyValueProviderBase {
   T m_invalid;
   T m_parseResult;
 };
+
+// The provider a property of C++ type T gets when its registration line
+// names none (VTRegistration.h): the basic types (VTBasicPVP.h), references
+// to engine objects whose class has a named provider (VT_OBJECT_PVP) and
+// arrays of those (VTArrayPVP.h). Other types name their provider.
+template <class T, class = void>
+struct VTProviderOf {};
+template <class T>
+using VTProviderFor = typename VTProviderOf<T>::type;

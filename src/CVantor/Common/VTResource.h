@@ -12,9 +12,13 @@
 //
 //   class VTMagnet : public VTTarget, public VTResource {
 //     VT_TARGET(VTMagnet, VTTarget)
+//     VT_FIELD(f32, Power, 1.0f)
 //     VTTarget* GetVTTarget() override { return this; }
 //   };
-//   VT_REGISTER(VTMagnet, "Magnet") { r.Implements<VTResource>("VTResource"); }
+//   VT_REGISTER(VTMagnet, "Magnet") {
+//     VT_PROP(Power, kVTSaved);
+//     r.Implements<VTResource>("VTResource");
+//   }
 #include "Interface.h"
 #include "VTRegistration.h"
 #include "VTTarget.h"

@@ -5,16 +5,16 @@
 #include "VTPropertyValueProvider.h"
 
 VT_REGISTER(VTResourceInterface, "ResourceInterface") {
-  VT_PROPERTY(originalProcessEnabled, VTBoolPVP, 3, false);
-  VT_PROPERTY(processEnabled, VTBoolPVP, 2, false);
-  r.Slot("enableProcess", &Self::SlotHandlerenableProcess, "VTVoid");
-  r.Slot("disableProcess", &Self::SlotHandlerdisableProcess, "VTVoid");
-  VT_PROPERTY(Owner, VTObjectPVPResourceOwnerBase, 0);
-  VT_PROPERTY(AutoOn, VTBoolPVP, 0, false);
-  VT_PROPERTY(AutoOff, VTBoolPVP, 0, false);
+  VT_PROP(originalProcessEnabled, kVTSavedState);
+  VT_PROP(processEnabled, kVTSaved);
+  r.Slot("enableProcess", &Self::SlotHandlerenableProcess);
+  r.Slot("disableProcess", &Self::SlotHandlerdisableProcess);
+  VT_PROP(Owner, kVTNotSaved);
+  VT_PROP(AutoOn, kVTNotSaved);
+  VT_PROP(AutoOff, kVTNotSaved);
 }
 
-VT_REGISTER(VTResourceInterfaceRo, "ResourceInterfaceRo") { VT_PROPERTY(Exclusive, VTBoolPVP, 2, false); }
+VT_REGISTER(VTResourceInterfaceRo, "ResourceInterfaceRo") { VT_PROP(Exclusive, kVTSaved); }
 
 namespace {
 

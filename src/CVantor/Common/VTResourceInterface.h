@@ -30,13 +30,11 @@
 //
 //   class VTMagnetInterface : public VTResourceInterfaceRo {
 //     VT_TARGET(VTMagnetInterface, VTResourceInterfaceRo)
-//     VTMagnet** GetMagnet() { return &m_magnet; }
-//     void SetMagnet(VTMagnet* const& v) { m_magnet = v; }
+//     VT_FIELD(VTMagnet*, Magnet)          // VT_OBJECT_PVP(..., VTMagnet, "Magnet")
 //     void Allocate(VTResource*) override;
 //     void Process(f32 dt) override;
-//     VTMagnet* m_magnet = nullptr;
 //   };
-//   VT_REGISTER(VTMagnetInterface, "MagnetInterface") { VT_PROPERTY(Magnet, VTObjectPVPMagnet, 0); }
+//   VT_REGISTER(VTMagnetInterface, "MagnetInterface") { VT_PROP(Magnet, kVTNotSaved); }
 #include "VTObjectPVP.h"
 #include "VTProcessable.h"
 #include "VTRegistration.h"
@@ -72,6 +70,11 @@ class VTResourceInterfaceBase : public VTProcessable<kVTProcessResources> {
 // "ResourceInterface".
 class VTResourceInterface : public VTTarget, public VTResourceInterfaceBase {
   VT_TARGET(VTResourceInterface, VTTarget)
+  VT_FIELD(bool, originalProcessEnabled, false)
+  VT_FIELD(bool, processEnabled, false)
+  VT_FIELD(VTResourceOwnerBase*, Owner)
+  VT_FIELD(bool, AutoOn, false)
+  VT_FIELD(bool, AutoOff, false)
 
   ~VTResourceInterface() override;
 
@@ -86,37 +89,13 @@ class VTResourceInterface : public VTTarget, public VTResourceInterfaceBase {
   // Slots "enableProcess" and "disableProcess" (the virtual operations).
   void SlotHandlerenableProcess() { EnableProcess(); }
   void SlotHandlerdisableProcess() { DisableProcess(); }
-
-  // Properties.
-  bool* GetoriginalProcessEnabled() { return &m_originalProcessEnabled; }
-  void SetoriginalProcessEnabled(const bool& value) { m_originalProcessEnabled = value; }
-  bool* GetprocessEnabled() { return &m_processEnabled; }
-  void SetprocessEnabled(const bool& value) { m_processEnabled = value; }
-  VTResourceOwnerBase** GetOwner() { return &m_owner; }
-  void SetOwner(VTResourceOwnerBase* const& value) { m_owner = value; }
-  bool* GetAutoOn() { return &m_autoOn; }
-  void SetAutoOn(const bool& value) { m_autoOn = value; }
-  bool* GetAutoOff() { return &m_autoOff; }
-  void SetAutoOff(const bool& value) { m_autoOff = value; }
-
- protected:
-  bool m_originalProcessEnabled = false;
-  bool m_processEnabled = false;
-  VTResourceOwnerBase* m_owner = nullptr;
-  bool m_autoOn = false;
-  bool m_autoOff = false;
 };
 
 // "ResourceInterfaceRo": an interface whose claims are exclusive only when
 // "Exclusive" is set.
 class VTResourceInterfaceRo : public VTResourceInterface {
   VT_TARGET(VTResourceInterfaceRo, VTResourceInterface)
+  VT_FIELD(bool, Exclusive, false)
 
-  bool IsExclusive() override { return m_exclusive; }
-
-  bool* GetExclusive() { return &m_exclusive; }
-  void SetExclusive(const bool& value) { m_exclusive = value; }
-
- protected:
-  bool m_exclusive = false;
+  bool IsExclusive() override { return m_Exclusive; }
 };

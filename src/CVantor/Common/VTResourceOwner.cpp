@@ -23,25 +23,25 @@ VT_REGISTER(VTResourceTarget, "ResourceTarget") {
   r.Implements<VTResource>("VTResource");
 }
 
-VT_REGISTER(VTResourceOwnerBase, "ResourceOwnerBase") { VT_PROPERTY(priority, VTInt64PVP, 0, s64(0)); }
+VT_REGISTER(VTResourceOwnerBase, "ResourceOwnerBase") { VT_PROP(priority, kVTNotSaved); }
 
 VT_REGISTER(FakeResourceOwner, "FakeResourceOwner") {}
 
 VT_REGISTER(VTResourceOwner, "ResourceOwner") {
-  VT_PROPERTY(Paused, VTBoolPVP, 2, false);
-  VT_PROPERTY(Activated, VTBoolPVP, 2, false);
-  VT_PROPERTY(StartSignalEmited, VTBoolPVP, 2, false);
-  VT_PROPERTY(Allocated, VTBoolPVP, 2, false);
-  VT_PROPERTY(godModeSaveChance, VTFloatPVP, 2, 99.5f);
-  r.Slot("activate", &Self::Onactivate, "VTVoid");
-  r.Slot("deactivate", &Self::Ondeactivate, "VTVoid");
-  r.Signal("started", "VTVoid");
-  r.Signal("delayedStart", "VTVoid");
-  r.Signal("beforeStopped", "VTVoid");
-  r.Signal("stoped", "VTVoid");
-  r.Signal("beforePause", "VTVoid");
-  r.Signal("Paused", "VTVoid");
-  r.Signal("continued", "VTVoid");
+  VT_PROP(Paused, kVTSaved);
+  VT_PROP(Activated, kVTSaved);
+  VT_PROP(StartSignalEmited, kVTSaved);
+  VT_PROP(Allocated, kVTSaved);
+  VT_PROP(godModeSaveChance, kVTSaved);
+  r.Slot("activate", &Self::Onactivate);
+  r.Slot("deactivate", &Self::Ondeactivate);
+  VT_SIG(started);
+  VT_SIG(delayedStart);
+  VT_SIG(beforeStopped);
+  VT_SIG(stoped);
+  VT_SIG(beforePause);
+  VT_SIG(Paused);
+  VT_SIG(continued);
 }
 
 VTResourceOwner::~VTResourceOwner() {
@@ -130,18 +130,13 @@ void VTResourceOwner::AddToPausers(VTResourceOwnerBase* other) {
 
 void VTResourceOwner::Reset() {
   VTResourceOwnerBase::Reset();
-  m_paused = false;
-  m_activated = false;
-  m_startSignalEmited = false;
-  m_allocated = false;
+  m_Paused = false;
+  m_Activated = false;
+  m_StartSignalEmited = false;
+  m_Allocated = false;
 }
 
 // --- Run time.
-
-void VTResourceOwner::Raise(u32 signal) {
-  const VTVoid none;
-  RaiseSignal(signal, &none);
-}
 
 bool VTResourceOwner::IsAvailable() {
   for (s32 i = 0; i < m_pausers.count(); ++i) {
@@ -151,7 +146,7 @@ bool VTResourceOwner::IsAvailable() {
 }
 
 void VTResourceOwner::Allocate() {
-  m_allocated = true;
+  m_Allocated = true;
   for (s32 i = 0; i < m_pausing.count(); ++i) m_pausing[i]->Pause(true);
   for (s32 i = 0; i < m_resourceEntries.count(); ++i) {
     const VTResourceEntry entry = m_resourceEntries[i];
@@ -169,67 +164,67 @@ void VTResourceOwner::Deallocate() {
 }
 
 void VTResourceOwner::Onactivate() {
-  if (m_activated || m_initError != InitError::None) return;
-  m_activated = true;
-  m_startSignalEmited = false;
+  if (m_Activated || m_initError != InitError::None) return;
+  m_Activated = true;
+  m_StartSignalEmited = false;
   if (IsAvailable()) {
     Allocate();
-    Raise(kSignalStarted);
-    m_startSignalEmited = true;
+    Raise(started);
+    m_StartSignalEmited = true;
     AutoOn();
   } else {
-    m_allocated = false;
-    m_paused = true;
-    Raise(kSignalDelayedStart);
+    m_Allocated = false;
+    m_Paused = true;
+    Raise(delayedStart);
   }
 }
 
 void VTResourceOwner::Ondeactivate() {
   if (m_deactivationDepth != 0) return;
   m_deactivationDepth = 1;
-  if (m_activated) {
-    Raise(kSignalBeforeStopped);
-    m_activated = false;
+  if (m_Activated) {
+    Raise(beforeStopped);
+    m_Activated = false;
     AutoOff();
     Deallocate();
-    Raise(kSignalStoped);
+    Raise(stoped);
   }
   m_deactivationDepth = 0;
 }
 
 void VTResourceOwner::Pause(bool release) {
-  if (m_paused) return;
-  if (!m_activated) {
-    m_paused = true;
+  if (m_Paused) return;
+  if (!m_Activated) {
+    m_Paused = true;
     return;
   }
-  Raise(kSignalBeforePause);
-  m_paused = true;
+  Raise(beforePause);
+  m_Paused = true;
   // A handler of "beforePause" may have stopped the mode.
-  if (!m_activated) return;
+  if (!m_Activated) return;
   PauseResources(release);
   if (release) Deallocate();
-  Raise(kSignalPaused);
+  Raise(Paused);
 }
 
 void VTResourceOwner::Continue() {
-  if (!m_paused) return;
-  m_paused = false;
-  if (!m_activated) return;
-  if (!m_allocated) {
+  if (!m_Paused) return;
+  m_Paused = false;
+  if (!m_Activated) return;
+  if (!m_Allocated) {
     // A delayed start: activated anew, which tests availability again.
-    m_activated = false;
+    m_Activated = false;
     Onactivate();
     return;
   }
   Allocate();
-  if (!m_startSignalEmited) {
-    Raise(kSignalStarted);
-    m_startSignalEmited = true;
+  if (!m_StartSignalEmited) {
+    Raise(started);
+    m_StartSignalEmited = true;
     AutoOn();
   }
   ContinueResources();
-  Raise(kSignalContinued);
+  Raise(continued);
 }
 
 void VTResourceOwner::ContinueIfAvailable() {

@@ -61,9 +61,8 @@ class VTResourceInterfaceBase;
 // for activation, cannot be paused and pauses nobody.
 class VTResourceOwnerBase : public VTTarget {
   VT_TARGET(VTResourceOwnerBase, VTTarget)
+  VT_FIELD(s64, priority, 0)
 
-  s64* Getpriority() { return &m_priority; }
-  void Setpriority(const s64& value) { m_priority = value; }
   s64 GetPriority() const { return m_priority; }
 
   // This owner pauses other whenever it takes its resources.
@@ -88,7 +87,6 @@ class VTResourceOwnerBase : public VTTarget {
   const Rv::DynamicArray<VTResourceEntry>& GetResourceEntries() const { return m_resourceEntries; }
 
  protected:
-  s64 m_priority = 0;
   Rv::DynamicArray<VTResourceEntry> m_resourceEntries;
 };
 
@@ -103,17 +101,19 @@ class FakeResourceOwner : public VTResourceOwnerBase {
 // "ResourceOwner": a game mode.
 class VTResourceOwner : public VTResourceOwnerBase {
   VT_TARGET(VTResourceOwner, VTResourceOwnerBase)
+  VT_FIELD(bool, Paused, false)
+  VT_FIELD(bool, Activated, false)
+  VT_FIELD(bool, StartSignalEmited, false)
+  VT_FIELD(bool, Allocated, false)
+  VT_FIELD(f32, godModeSaveChance, 99.5f)
+  VT_SIGNAL(VTVoid, started)
+  VT_SIGNAL(VTVoid, delayedStart)
+  VT_SIGNAL(VTVoid, beforeStopped)
+  VT_SIGNAL(VTVoid, stoped)
+  VT_SIGNAL(VTVoid, beforePause)
+  VT_SIGNAL(VTVoid, Paused)
+  VT_SIGNAL(VTVoid, continued)
 
-  // Signal indices.
-  enum : u32 {
-    kSignalStarted = 0,
-    kSignalDelayedStart = 1,
-    kSignalBeforeStopped = 2,
-    kSignalStoped = 3,
-    kSignalBeforePause = 4,
-    kSignalPaused = 5,
-    kSignalContinued = 6,
-  };
   static constexpr s64 kMaxPriority = 65535;
   static constexpr s32 kMaxInterfaces = 1024;
   // Reset before the objects of the default priority (128).
@@ -142,10 +142,10 @@ class VTResourceOwner : public VTResourceOwnerBase {
   void Ondeactivate();
 
   void RegisterPause(VTResourceOwnerBase* other) override;
-  bool IsRunning() override { return m_activated && !m_paused; }
+  bool IsRunning() override { return m_Activated && !m_Paused; }
   bool IsAvailable() override;
-  bool IsActivated() override { return m_activated; }
-  bool IsPaused() override { return m_paused; }
+  bool IsActivated() override { return m_Activated; }
+  bool IsPaused() override { return m_Paused; }
   // Kept sorted by priority, highest first; no duplicates.
   void AddToPausing(VTResourceOwnerBase* other) override;
   // In registration order; no duplicates.
@@ -153,7 +153,7 @@ class VTResourceOwner : public VTResourceOwnerBase {
   void Pause(bool release) override;
   void ContinueIfAvailable() override;
   void Continue() override;
-  bool IsPausedAndActivated() override { return m_paused && m_activated; }
+  bool IsPausedAndActivated() override { return m_Paused && m_Activated; }
 
   // The steps of the transitions.
   // Sets Allocated, pauses every owner of the pausing list (with release),
@@ -182,30 +182,12 @@ class VTResourceOwner : public VTResourceOwnerBase {
   // Frees the map's storage (a global memory holder).
   static void CleanupGlobalMemory();
 
-  // Properties.
-  bool* GetPaused() { return &m_paused; }
-  void SetPaused(const bool& value) { m_paused = value; }
-  bool* GetActivated() { return &m_activated; }
-  void SetActivated(const bool& value) { m_activated = value; }
-  bool* GetStartSignalEmited() { return &m_startSignalEmited; }
-  void SetStartSignalEmited(const bool& value) { m_startSignalEmited = value; }
-  bool* GetAllocated() { return &m_allocated; }
-  void SetAllocated(const bool& value) { m_allocated = value; }
-  f32* GetgodModeSaveChance() { return &m_godModeSaveChance; }
-  void SetgodModeSaveChance(const f32& value) { m_godModeSaveChance = value; }
-
  private:
-  void Raise(u32 signal);
   InitError CheckInitialization();
   void CallAutoSlots(const char* property, const char* slot);
   template <class F>
   void ForEachDistinctInterface(F&& call);
 
-  bool m_paused = false;
-  bool m_activated = false;
-  bool m_startSignalEmited = false;
-  bool m_allocated = false;
-  f32 m_godModeSaveChance = 99.5f;
   Rv::DynamicArray<VTResourceOwnerBase*> m_pausers;
   Rv::DynamicArray<VTResourceOwnerBase*> m_pausing;
   s32 m_deactivationDepth = 0;

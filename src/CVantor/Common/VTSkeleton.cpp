@@ -28,7 +28,10 @@
 // are ignored.
 //
 // Connector numbers count the connections made in the file from 0; a
-// connection whose signal or slot is unknown is skipped and not counted.
+// connection whose signal or slot is unknown is skipped and not counted. A
+// connection between a signal and a slot of different value types (other
+// than a slot that takes no value) is refused: it is counted and delivers
+// nothing (VTTarget::ConnectChecked).
 //
 // Both readers check what they read: an unknown class, an object number
 // or dictionary index out of range, an unknown short id, a type-table
@@ -48,8 +51,12 @@ namespace {
 
 const Rv::PureString kEnd("END");
 
+// A refused connection (value types that differ) keeps its number.
 bool connectByIndex(VTTarget* source, s32 signal, VTTarget* target, s32 slot, u32& number) {
-  if (!VTTarget::Connect(source, static_cast<u32>(signal), target, static_cast<u32>(slot), number)) return false;
+  if (VTTarget::ConnectChecked(source, static_cast<u32>(signal), target, static_cast<u32>(slot), number) ==
+      VTTarget::ConnectResult::kFailed) {
+    return false;
+  }
   ++number;
   return true;
 }

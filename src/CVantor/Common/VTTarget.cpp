@@ -6,7 +6,11 @@
 #include "VTTypeRegistry.h"
 
 #include "rv/DynamicArray.h"
+#include "rv/EmbeddedString.h"
+#include "rv/Log.h"
 #include "rv/Unreachable.h"
+
+Rv::Log log_connections(Rv::log, "connections", Rv::logNotice);
 
 namespace {
 
@@ -138,6 +142,17 @@ void VTTarget::RegisterTarget(VTTargetDesc* desc) {
   s32 saved = 0;
   for (s32 i = 0; i < desc->properties.count(); ++i) saved += desc->properties[i].IsSaved() ? 1 : 0;
   if (saved > kMaxSavedProperties) Rv::unreachable("an engine class with more than 1024 saved properties");
+  const VTTargetDesc* existing = FindDesc(desc->name);
+  if (existing && existing != desc) {
+    Rv::EmbeddedString<512> message;
+    message.format("engine class name \"%n\" registered by both %n and %n", desc->name,
+                   Rv::PureString(existing->className), Rv::PureString(desc->className));
+    char text[513];
+    const s32 n = message.length();
+    for (s32 i = 0; i < n; ++i) text[i] = message.view()[i];
+    text[n] = 0;
+    Rv::unreachable(text);
+  }
   if (desc->registeredFlag) *desc->registeredFlag = true;
   desc->SortProperties();
   desc->ancestry.add(desc);
@@ -310,19 +325,34 @@ VTSlotDesc VTTarget::GetSlot(u32 i) {
   return slot;
 }
 
-bool VTTarget::Connect(VTTarget* source, const VTSignalDesc& signal, VTTarget* target, const VTSlotDesc& slot,
-                       u32) {
-  if (!source || !target || signal.index < 0 || slot.index < 0) return false;
-  if (signal.index >= source->m_signalCount || !source->m_connectors || !source->m_engine) return false;
-  if (!target->m_desc || slot.index >= target->m_desc->slots.count()) return false;
+bool VTTarget::AreConnectable(const Rv::PureString& signalType, const Rv::PureString& slotType) {
+  return slotType == Rv::PureString(VTValueType<VTVoid>::kName) || signalType == slotType;
+}
+
+VTTarget::ConnectResult VTTarget::ConnectChecked(VTTarget* source, const VTSignalDesc& signal, VTTarget* target,
+                                                 const VTSlotDesc& slot, u32) {
+  if (!source || !target || signal.index < 0 || slot.index < 0) return ConnectResult::kFailed;
+  if (signal.index >= source->m_signalCount || !source->m_connectors || !source->m_engine) return ConnectResult::kFailed;
+  if (!target->m_desc || slot.index >= target->m_desc->slots.count()) return ConnectResult::kFailed;
+  const bool typesMatch = AreConnectable(signal.valueType, slot.valueType);
   VTConnector connector;
-  connector.target = target;
+  connector.target = typesMatch ? target : nullptr;
   connector.signal = static_cast<u16>(signal.index);
   connector.slot = static_cast<u16>(slot.index);
   const s32 at = source->m_engine->AddConnector(connector);
-  if (at < 0) return false;
+  if (at < 0) return ConnectResult::kFailed;
+  if (!typesMatch) {
+    log_connections.write(Rv::logError, "Connection refused: %n.%n (%n) to %n.%n (%n)", source->m_name, signal.name,
+                          signal.valueType, target->m_name, slot.name, slot.valueType);
+    return ConnectResult::kRefused;
+  }
   source->m_connectors[signal.index] = static_cast<u16>(at);
-  return true;
+  return ConnectResult::kConnected;
+}
+
+bool VTTarget::Connect(VTTarget* source, const VTSignalDesc& signal, VTTarget* target, const VTSlotDesc& slot,
+                       u32 connectorIndex) {
+  return ConnectChecked(source, signal, target, slot, connectorIndex) == ConnectResult::kConnected;
 }
 
 bool VTTarget::Connect(VTTarget* source, const Rv::PureString& signal, VTTarget* target, const Rv::PureString& slot,
@@ -336,6 +366,11 @@ bool VTTarget::Connect(VTTarget* source, const Rv::PureString& signal, VTTarget*
 }
 
 bool VTTarget::Connect(VTTarget* source, u32 signal, VTTarget* target, u32 slot, u32 connectorIndex) {
-  if (!source || !target) return false;
-  return Connect(source, source->GetSignal(signal), target, target->GetSlot(slot), connectorIndex);
+  return ConnectChecked(source, signal, target, slot, connectorIndex) == ConnectResult::kConnected;
+}
+
+VTTarget::ConnectResult VTTarget::ConnectChecked(VTTarget* source, u32 signal, VTTarget* target, u32 slot,
+                                                 u32 connectorIndex) {
+  if (!source || !target) return ConnectResult::kFailed;
+  return ConnectChecked(source, source->GetSignal(signal), target, target->GetSlot(slot), connectorIndex);
 }

@@ -21,13 +21,16 @@
 // Signals: each object maps its signals to connectors of its engine
 // (VTConnector.h). Raising signal s with value v:
 //
-//   GetConnection(s)._Call(this, &v);   // or RaiseSignal(s, &v)
+//   Raise(handle, v);   // typed (VTRegistration.h)
+//   RaiseSignal(s, &v); // by index: v must be of signal s's value type
 #include "Interface.h"
 #include "VTConnector.h"
 #include "ObjectPool.h"
 #include "VTBlockAllocator.h"
 #include "VTStr.h"
+#include "VTSignal.h"
 #include "VTTargetDesc.h"
+#include "VTTypeWords.h"
 
 #include "rv/PureString.h"
 #include "rv/String.h"
@@ -38,9 +41,15 @@
 #include <type_traits>
 
 class DataBufferIOHandler;
+namespace Rv {
+class Log;
+}
 class VTEngine;
 class VTMemStat;
 class VTTypeMap;
+
+// Refused connections are reported here.
+extern Rv::Log log_connections;
 
 class VTTarget {
  public:
@@ -220,19 +229,49 @@ class VTTarget {
   // A copy of slot descriptor i bound to this object; out of range: an
   // empty one with index and group index -1 and a null handler.
   VTSlotDesc GetSlot(u32 i);
+  // Raises a signal declared with VT_SIGNAL / VT_SIGNALS (VTRegistration.h):
+  // the value is always of the signal's registered type.
+  template <class T>
+  void Raise(const VTSignal<T>& signal, const std::type_identity_t<T>& value) {
+    RaiseSignal(signal.index, &value);
+  }
+  void Raise(const VTSignal<VTVoid>& signal) {
+    const VTVoid none;
+    RaiseSignal(signal.index, &none);
+  }
+
+  // What a connection attempt did.
+  enum class ConnectResult {
+    // The signal now delivers to the slot.
+    kConnected,
+    // The value types differ (and the slot takes a value): a connector that
+    // delivers nothing keeps the connection's number, the signal stays as
+    // it was, and one log line names both ends.
+    kRefused,
+    // Nothing was added: an index out of range, a missing object or
+    // engine, or an engine that holds kMaxConnectors.
+    kFailed
+  };
+  // True when a signal of type signalType may deliver to a slot of type
+  // slotType: equal types, or a slot that takes no value ("void").
+  static bool AreConnectable(const Rv::PureString& signalType, const Rv::PureString& slotType);
   // Connects the source's signal to the target's slot: a new connector in
   // the source's engine, which from now on serves that signal alone (an
   // earlier connection of the signal stays in the engine's list, unused).
   // The connector is entered at its actual position in the engine's list;
   // connectorIndex, the position the caller expects, is not needed for it.
-  // False, and nothing connected, for a negative or out-of-range index, a
-  // missing object or engine, or an engine that holds kMaxConnectors.
+  // Every way of connecting (both skeleton forms, by descriptor, name or
+  // index) goes through this one.
+  static ConnectResult ConnectChecked(VTTarget* source, const VTSignalDesc& signal, VTTarget* target,
+                                      const VTSlotDesc& slot, u32 connectorIndex);
+  // True only for kConnected.
   static bool Connect(VTTarget* source, const VTSignalDesc& signal, VTTarget* target, const VTSlotDesc& slot,
                       u32 connectorIndex);
   // By member names (unknown names connect nothing) and by indices.
   static bool Connect(VTTarget* source, const Rv::PureString& signal, VTTarget* target, const Rv::PureString& slot,
                       u32 connectorIndex);
   static bool Connect(VTTarget* source, u32 signal, VTTarget* target, u32 slot, u32 connectorIndex);
+  static ConnectResult ConnectChecked(VTTarget* source, u32 signal, VTTarget* target, u32 slot, u32 connectorIndex);
 
   // --- Run-time interfaces: null when the class does not implement I.
   template <class I>
@@ -260,7 +299,8 @@ class VTTarget {
   // The root descriptor: empty name, no members, never registered.
   static VTTargetDesc* GetDescStatic();
   // Sets the class's flag, sorts its properties, appends the descriptor to
-  // its own ancestry and adds it to the registry.
+  // its own ancestry and adds it to the registry. A second class under a
+  // registered name is a programming error: the program stops, naming both.
   static void RegisterTarget(VTTargetDesc* desc);
   static VTTypeMap& GetRegistry();
   // The registered class of that exact name, or null.

@@ -14,6 +14,8 @@ void VTTargetDesc::CopyFrom(const VTTargetDesc& base) {
   versionFrom = base.versionFrom;
   versionTo = base.versionTo;
   name = base.name;
+  className = base.className;
+  processQueue = base.processQueue;
   isAbstract = base.isAbstract;
   noTypeIndex = base.noTypeIndex;
   factory = base.factory;

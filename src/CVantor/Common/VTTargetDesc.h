@@ -59,7 +59,8 @@ struct VTSlotDesc {
   s32 groupIndex = -1;
   VTStr name;
   VTSetter setter;
-  // "void", "bool", "Rv::s64", "float", "VTUcs2", ...
+  // "void", "bool", "Rv::s64", "float", "VTUcs2", ... (VTTypeWords.h);
+  // a "void" slot takes no value and accepts every signal.
   VTStr valueType;
 };
 
@@ -102,6 +103,11 @@ class VTTargetDesc {
   u32 versionTo = 0xFFFFFFFF;
   // The registered class name (skeletons use it).
   VTStr name;
+  // The C++ class that registered under the name (for messages).
+  const char* className = "";
+  // The processing queue of a processable class (VTProcessableType), -1
+  // for the others.
+  s32 processQueue = -1;
   // Null for classes that cannot be instantiated.
   Factory factory = nullptr;
   bool isAbstract = true;

@@ -3,7 +3,6 @@
 #include "VTPoolThreadCheck.h"
 #include "VTTarget.h"
 
-#include "rv/Unreachable.h"
 
 void VTTypeMap::Shutdown() {
   VTPoolThreadCheck::Check();
@@ -18,14 +17,14 @@ VTTypeInitializer& VTTypeInitializer::Get() {
 }
 
 bool VTTypeInitializer::Add(Registration registration) {
-  if (m_count >= kCapacity) Rv::unreachable("more than 512 engine class registrations");
-  m_registrations[m_count++] = registration;
+  m_registrations.add(registration);
   return true;
 }
 
 void VTTypeInitializer::InitializeTypes() {
   VTPoolThreadCheck::Check();
-  for (s32 i = 0; i < m_count; ++i) m_registrations[i]();
+  // A registration may add further ones (a class template's members).
+  for (s32 i = 0; i < m_registrations.count(); ++i) m_registrations[i]();
   VTTypeMap& registry = VTTarget::GetRegistry();
   registry.Sort();
   bool renumbered = false;

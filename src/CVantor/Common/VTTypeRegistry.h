@@ -18,6 +18,7 @@
 #include "VTStr.h"
 #include "VTTargetDesc.h"
 
+#include "rv/DynamicArray.h"
 #include "rv/Types.h"
 
 class VTTypeMap : public Shutdownable, public VTMap<VTStr, VTTargetDesc*> {
@@ -42,12 +43,11 @@ class VTTypeMap : public Shutdownable, public VTMap<VTStr, VTTargetDesc*> {
 class VTTypeInitializer {
  public:
   using Registration = VTTargetDesc* (*)();
-  static constexpr s32 kCapacity = 512;
 
   static VTTypeInitializer& Get();
 
-  // Appends a registration function; more than 512 stop the program.
-  // Returns true (for static initializers).
+  // Appends a registration function (the table grows as needed). Returns
+  // true (for static initializers).
   bool Add(Registration registration);
 
   // Calls every registration function in registration order, sorts the
@@ -58,11 +58,10 @@ class VTTypeInitializer {
   // -1, the others consecutive numbers from 0 in registry order.
   void SetOldIndices(u32 version);
 
-  s32 GetCount() const { return m_count; }
+  s32 GetCount() const { return m_registrations.count(); }
   // Registration function i (i below the count).
   Registration GetRegistration(s32 i) const { return m_registrations[i]; }
 
  private:
-  Registration m_registrations[kCapacity] = {};
-  s32 m_count = 0;
+  Rv::DynamicArray<Registration> m_registrations;
 };

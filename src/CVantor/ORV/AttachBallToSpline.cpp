@@ -6,10 +6,10 @@
 #include "VTGeometryPVP.h"
 
 VT_REGISTER(AttachBallToSpline, "AttachBallToSpline") {
-  VT_PROPERTY(spline, VTGeometryPVPTable, 2);
-  VT_PROPERTY(setCaptured, VTBoolPVP, 2, false);
-  r.Slot("attach", &Self::Onattach, "Rv::s64");
-  r.Slot("detach", &Self::Ondetach, "Rv::s64");
+  VT_PROP_AS(spline, VTGeometryPVPTable, kVTSaved);
+  VT_PROP(setCaptured, kVTSaved);
+  r.Slot("attach", &Self::Onattach);
+  r.Slot("detach", &Self::Ondetach);
 }
 
 void AttachBallToSpline::Onattach(const s64& ball) {

@@ -10,16 +10,9 @@
 
 class AttachBallToSpline : public VTTarget {
   VT_TARGET(AttachBallToSpline, VTTarget)
-
-  VTStr* Getspline() { return &m_spline; }
-  void Setspline(const VTStr& v) { m_spline = v; }
-  bool* GetsetCaptured() { return &m_setCaptured; }
-  void SetsetCaptured(const bool& v) { m_setCaptured = v; }
+  VT_FIELD(VTStr, spline)
+  VT_FIELD(bool, setCaptured, false)
 
   void Onattach(const s64& ball);
   void Ondetach(const s64& ball);
-
- private:
-  VTStr m_spline;
-  bool m_setCaptured = false;
 };

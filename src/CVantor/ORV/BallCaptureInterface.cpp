@@ -3,10 +3,10 @@
 #include "VTBall.h"
 
 VT_REGISTER(BallCaptureInterface, "BallCaptureInterface") {
-  r.Slot("setCaptured", &Self::OnsetCaptured, "Rv::s64");
-  r.Slot("unSetCaptured", &Self::OnunSetCaptured, "Rv::s64");
-  r.Slot("getCaptured", &Self::OngetCaptured, "Rv::s64");
-  r.Signal("ballCaptured", "bool");
+  r.Slot("setCaptured", &Self::OnsetCaptured);
+  r.Slot("unSetCaptured", &Self::OnunSetCaptured);
+  r.Slot("getCaptured", &Self::OngetCaptured);
+  VT_SIG(ballCaptured);
 }
 
 void BallCaptureInterface::OnsetCaptured(const s64& ball) {
@@ -18,8 +18,5 @@ void BallCaptureInterface::OnunSetCaptured(const s64& ball) {
 }
 
 void BallCaptureInterface::OngetCaptured(const s64& ball) {
-  VTBall* b = m_table ? m_table->FindBall(ball) : nullptr;
-  if (!b) return;
-  const bool captured = b->IsCaptured();
-  RaiseSignal(kBallCaptured, &captured);
+  if (VTBall* b = m_table ? m_table->FindBall(ball) : nullptr) Raise(ballCaptured, b->IsCaptured());
 }

@@ -10,8 +10,7 @@
 
 class BallCaptureInterface : public VTTarget {
   VT_TARGET(BallCaptureInterface, VTTarget)
-
-  enum Signal : u32 { kBallCaptured = 0 };
+  VT_SIGNAL(bool, ballCaptured)
 
   void Initialize() override { m_table = TableServices::Of(m_engine); }
 

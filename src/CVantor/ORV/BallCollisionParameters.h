@@ -20,45 +20,42 @@
 
 class BallCollisionParameters : public VTTarget {
   VT_TARGET(BallCollisionParameters, VTTarget)
-
-  s64* Getmaterial_0() { return &m_material[0]; }
-  void Setmaterial_0(const s64& v) { m_material[0] = v; }
-  s64* Getmaterial_1() { return &m_material[1]; }
-  void Setmaterial_1(const s64& v) { m_material[1] = v; }
-  f32* GetRestitutionCoefficient() { return &m_restitution; }
-  void SetRestitutionCoefficient(const f32& v) { m_restitution = v; }
-  f32* GetSfxMinVelocity() { return &m_sfxMinVelocity; }
-  void SetSfxMinVelocity(const f32& v) { m_sfxMinVelocity = v; }
-  f32* GetSfxMaxVelocity() { return &m_sfxMaxVelocity; }
-  void SetSfxMaxVelocity(const f32& v) { m_sfxMaxVelocity = v; }
-  f32* GetSfxMinVolume() { return &m_sfxMinVolume; }
-  void SetSfxMinVolume(const f32& v) { m_sfxMinVolume = v; }
-  VTTarget** GetcollisionSfx() { return &m_collisionSfx; }
-  void SetcollisionSfx(VTTarget* v) { m_collisionSfx = v; }
+  VT_FIELD(s64, material_0, 0)
+  VT_FIELD(s64, material_1, 0)
+  VT_FIELD(f32, RestitutionCoefficient, 0.9f)
+  VT_FIELD(f32, SfxMinVelocity, 0.05f)
+  VT_FIELD(f32, SfxMaxVelocity, 2.0f)
+  VT_FIELD(f32, SfxMinVolume, 0.05f)
+  VT_FIELD(VTTarget*, collisionSfx)  // a sound object (VTObjectPVPSampleBase)
 
   // Each withdraws the current sound, changes its value and initializes
   // again.
-  void OnsetMaterial_0(const s64& v);
-  void OnsetMaterial_1(const s64& v);
-  void OnsetRestitutionCoefficient(const f32& v);
-  void OnsetSfxMinVelocity(const f32& v);
-  void OnsetSfxMaxVelocity(const f32& v);
-  void OnsetSfxMinVolume(const f32& v);
-  void OnsetcollisionSfx(VTTarget* const& sample);
+  void OnsetMaterial_0(const s64& v) { Change(m_material_0, v); }
+  void OnsetMaterial_1(const s64& v) { Change(m_material_1, v); }
+  void OnsetRestitutionCoefficient(const f32& v) { Change(m_RestitutionCoefficient, v); }
+  void OnsetSfxMinVelocity(const f32& v) { Change(m_SfxMinVelocity, v); }
+  void OnsetSfxMaxVelocity(const f32& v) { Change(m_SfxMaxVelocity, v); }
+  void OnsetSfxMinVolume(const f32& v) { Change(m_SfxMinVolume, v); }
+  // Anything but a sound object leaves the pair without a sound.
+  void OnsetcollisionSfx(const PSampleBase& sample) {
+    Change(m_collisionSfx, VTObjectPVPSampleBase::Resolve(sample.object));
+  }
 
   // Writes the pair's entries of the scene's ball-pair table and adds the
   // sound.
   void Initialize() override;
 
  private:
+  template <class T>
+  void Change(T& field, const T& value) {
+    Withdraw();
+    field = value;
+    Initialize();
+  }
   // Removes this object's sound from the current pair.
   void Withdraw();
   Physics::Sfx Sound() const;
-
-  s64 m_material[2] = {0, 0};
-  f32 m_restitution = 0.9f;
-  f32 m_sfxMinVelocity = 0.05f;
-  f32 m_sfxMaxVelocity = 2.0f;
-  f32 m_sfxMinVolume = 0.05f;
-  VTTarget* m_collisionSfx = nullptr;
+  // The pair's two materials (the low 32 bits of each); false when either
+  // is not a ball material.
+  bool Pair(s32& i, s32& j) const;
 };

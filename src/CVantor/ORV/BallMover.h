@@ -26,74 +26,50 @@
 
 class BallMover : public VTTarget {
   VT_TARGET(BallMover, VTTarget)
-
-  VTTarget** Getsound() { return &m_sound; }
-  void Setsound(VTTarget* v) { m_sound = v; }
-  VTStr* GetGeometry() { return &m_geometry; }
-  void SetGeometry(const VTStr& v) { m_geometry = v; }
-  bool* GetjustLaunch() { return &m_justLaunch; }
-  void SetjustLaunch(const bool& v) { m_justLaunch = v; }
-  f32* GetPower() { return &m_power; }
-  void SetPower(const f32& v) { m_power = v; }
+  VT_FIELD(VTTarget*, sound)  // a sound object (VTObjectPVPSampleBase)
+  VT_FIELD(VTStr, Geometry)
+  VT_FIELD(bool, justLaunch, false)
+  VT_FIELD(f32, Power, 0.0f)
 
   void InitializeGeometry() override;
-  void Initialize() override;
+  void Initialize() override { m_table = TableServices::Of(m_engine); }
 
   // Ball n placed at the node (unless justLaunch, for a non-zero speed),
   // without spin, moving at speed along the node's direction.
   void Move(s64 ball, f32 speed);
-  void Onmove(const s64& ball);
+  void Onmove(const s64& ball) { Move(ball, 0.0f); }
   void Onlaunch(const s64& ball);
 
  private:
-  VTTarget* m_sound = nullptr;
-  VTStr m_geometry;
-  bool m_justLaunch = false;
-  f32 m_power = 0.0f;
   Physics::SceneNode* m_node = nullptr;
   TableServices* m_table = nullptr;
 };
 
 class BallMoverNG : public VTTarget {
   VT_TARGET(BallMoverNG, VTTarget)
-
-  VTTarget** Getsound() { return &m_sound; }
-  void Setsound(VTTarget* v) { m_sound = v; }
-  VTStr* GetGeometry() { return &m_geometry; }
-  void SetGeometry(const VTStr& v) { m_geometry = v; }
-  bool* GetautoMoveBeforeLaunch() { return &m_autoMoveBeforeLaunch; }
-  void SetautoMoveBeforeLaunch(const bool& v) { m_autoMoveBeforeLaunch = v; }
-  bool* GetautoStopVelocity() { return &m_autoStopVelocity; }
-  void SetautoStopVelocity(const bool& v) { m_autoStopVelocity = v; }
-  bool* GetautoStopAngularVelocity() { return &m_autoStopAngularVelocity; }
-  void SetautoStopAngularVelocity(const bool& v) { m_autoStopAngularVelocity = v; }
-  bool* GetlaunchVibration() { return &m_launchVibration; }
-  void SetlaunchVibration(const bool& v) { m_launchVibration = v; }
-  f32* GetlaunchPower() { return &m_launchPower; }
-  void SetlaunchPower(const f32& v) { m_launchPower = v; }
+  VT_FIELD(VTTarget*, sound)  // a sound object (VTObjectPVPSampleBase)
+  VT_FIELD(VTStr, Geometry)
+  VT_FIELD(bool, autoMoveBeforeLaunch, true)
+  VT_FIELD(bool, autoStopVelocity, true)
+  VT_FIELD(bool, autoStopAngularVelocity, true)
+  VT_FIELD(bool, launchVibration, true)
+  VT_FIELD(f32, launchPower, 1.0f)
 
   void InitializeGeometry() override;
   void Initialize() override;
   // The launch power as it was at Initialize.
-  void Reset() override;
+  void Reset() override { m_launchPower = m_initialLaunchPower; }
 
   void Onmove(const s64& ball);
   void OnstopVelocity(const s64& ball);
   void OnstopAngularVelocity(const s64& ball);
   void Onlaunch(const s64& ball);
   // Lasts until the next reset; not saved.
-  void OnsetLaunchPower(const f32& power);
+  void OnsetLaunchPower(const f32& power) { m_launchPower = power; }
 
  private:
   Physics::Ball* Find(s64 ball) const { return m_table ? m_table->FindPhysicsBall(ball) : nullptr; }
 
-  VTTarget* m_sound = nullptr;
-  VTStr m_geometry;
-  bool m_autoMoveBeforeLaunch = true;
-  bool m_autoStopVelocity = true;
-  bool m_autoStopAngularVelocity = true;
-  bool m_launchVibration = true;
-  f32 m_launchPower = 1.0f;
   f32 m_initialLaunchPower = 1.0f;
   Physics::SceneNode* m_node = nullptr;
   TableServices* m_table = nullptr;
@@ -101,19 +77,14 @@ class BallMoverNG : public VTTarget {
 
 class DBG_BallMover : public VTTarget {
   VT_TARGET(DBG_BallMover, VTTarget)
+  // The position in centimetres.
+  VT_FIELD(f32, Pos_X, 0.0f)
+  VT_FIELD(f32, Pos_Y, 0.0f)
+  VT_FIELD(f32, Pos_Z, 0.0f)
+  VT_FIELD(bool, justLaunch, false)  // read by nothing
+  VT_FIELD(f32, Power, 0.0f)
 
-  f32* GetPos_X() { return &m_position[0]; }
-  void SetPos_X(const f32& v) { m_position[0] = v; }
-  f32* GetPos_Y() { return &m_position[1]; }
-  void SetPos_Y(const f32& v) { m_position[1] = v; }
-  f32* GetPos_Z() { return &m_position[2]; }
-  void SetPos_Z(const f32& v) { m_position[2] = v; }
-  bool* GetjustLaunch() { return &m_justLaunch; }
-  void SetjustLaunch(const bool& v) { m_justLaunch = v; }
-  f32* GetPower() { return &m_power; }
-  void SetPower(const f32& v) { m_power = v; }
-
-  void Initialize() override;
+  void Initialize() override { m_table = TableServices::Of(m_engine); }
 
   // Ball n at rest at the position (centimetres); the orientation stays.
   void Onmove(const s64& ball);
@@ -121,8 +92,5 @@ class DBG_BallMover : public VTTarget {
   void Onlaunch(const s64& ball);
 
  private:
-  f32 m_position[3] = {};  // centimetres
-  bool m_justLaunch = false;  // read by nothing
-  f32 m_power = 0.0f;
   TableServices* m_table = nullptr;
 };

@@ -4,33 +4,25 @@
 #include "VTBasicPVP.h"
 
 VT_REGISTER(BallInformator, "BallInformator") {
-  r.Slot("getSpeed", &Self::OngetSpeed, "Rv::s64");
-  r.Signal("ballSpeed", "float");
+  r.Slot("getSpeed", &Self::OngetSpeed);
+  VT_SIG(ballSpeed);
 }
 
 VT_REGISTER(DirectionalSpeed, "DirectionalSpeed") {
-  VT_PROPERTY(geometry, VTStringPVP, 2);
-  r.Slot("getSpeed", &Self::OngetSpeed, "Rv::s64");
-  r.Signal("speed", "float");
+  VT_PROP(geometry, kVTSaved);
+  r.Slot("getSpeed", &Self::OngetSpeed);
+  VT_SIG(speed);
 }
 
 void BallInformator::OngetSpeed(const s64& ball) {
   TableServices* table = TableServices::Of(m_engine);
-  Physics::Ball* b = table ? table->FindPhysicsBall(ball) : nullptr;
-  if (!b) return;
-  const f32 speed = b->m_velocity.length();
-  RaiseSignal(kBallSpeed, &speed);
+  if (Physics::Ball* b = table ? table->FindPhysicsBall(ball) : nullptr) Raise(ballSpeed, b->m_velocity.length());
 }
 
-void DirectionalSpeed::PostInitialize() {
-  TableServices* table = TableServices::Of(m_engine);
-  m_node = table ? table->GetSpaceByName(m_geometry) : nullptr;
-}
+void DirectionalSpeed::PostInitialize() { m_node = TableNode(m_engine, m_geometry); }
 
 void DirectionalSpeed::OngetSpeed(const s64& ball) {
   TableServices* table = TableServices::Of(m_engine);
   Physics::Ball* b = table ? table->FindPhysicsBall(ball) : nullptr;
-  if (!b || !m_node) return;
-  const f32 speed = dot(b->m_velocity, m_node->worldMatrix().getColumn(0));
-  RaiseSignal(kSpeed, &speed);
+  if (b && m_node) Raise(speed, dot(b->m_velocity, m_node->worldMatrix().getColumn(0)));
 }

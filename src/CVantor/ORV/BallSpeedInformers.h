@@ -16,24 +16,19 @@
 
 class BallInformator : public VTTarget {
   VT_TARGET(BallInformator, VTTarget)
-
-  enum Signal : u32 { kBallSpeed = 0 };
+  VT_SIGNAL(f32, ballSpeed)
 
   void OngetSpeed(const s64& ball);
 };
 
 class DirectionalSpeed : public VTTarget {
   VT_TARGET(DirectionalSpeed, VTTarget)
-
-  enum Signal : u32 { kSpeed = 0 };
-
-  VTStr* Getgeometry() { return &m_geometry; }
-  void Setgeometry(const VTStr& v) { m_geometry = v; }
+  VT_FIELD(VTStr, geometry)
+  VT_SIGNAL(f32, speed)
 
   void PostInitialize() override;
   void OngetSpeed(const s64& ball);
 
  private:
-  VTStr m_geometry;
   Physics::SceneNode* m_node = nullptr;
 };

@@ -3,9 +3,9 @@
 #include "TableServices.h"
 
 VT_REGISTER(DebugLastLaunched, "DebugLastLaunched") {
-  r.Slot("get", &Self::Onget, "VTVoid");
-  r.Slot("setLast", &Self::OnsetLast, "Rv::s64");
-  r.Signal("ball", "Rv::s64");
+  r.Slot("get", &Self::Onget);
+  r.Slot("setLast", &Self::OnsetLast);
+  VT_SIG(ball);
 }
 
 VTMap<VTEngine*, s32>& DebugLastLaunched::GetMap() {
@@ -25,9 +25,6 @@ void DebugLastLaunched::SetEntry(s32 value) {
 
 void DebugLastLaunched::Initialize() { SetEntry(0); }
 
-void DebugLastLaunched::OnsetLast(const s64& ball) { SetEntry(BallNumber(ball)); }
+void DebugLastLaunched::OnsetLast(const s64& number) { SetEntry(BallNumber(number)); }
 
-void DebugLastLaunched::Onget() {
-  const s64 ball = GetMap().FindValue(m_engine, 0);
-  RaiseSignal(kBall, &ball);
-}
+void DebugLastLaunched::Onget() { Raise(ball, GetMap().FindValue(m_engine, 0)); }

@@ -12,8 +12,7 @@
 
 class DebugLastLaunched : public VTTarget {
   VT_TARGET(DebugLastLaunched, VTTarget)
-
-  enum Signal : u32 { kBall = 0 };
+  VT_SIGNAL(s64, ball)
 
   // The process-wide map, made on first use.
   static VTMap<VTEngine*, s32>& GetMap();
@@ -23,7 +22,7 @@ class DebugLastLaunched : public VTTarget {
   // Emits "ball" with the engine's entry (0 when it has none).
   void Onget();
   // The engine's entry := the low 32 bits of the number.
-  void OnsetLast(const s64& ball);
+  void OnsetLast(const s64& number);
 
  private:
   void SetEntry(s32 value);

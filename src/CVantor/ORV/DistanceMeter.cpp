@@ -1,23 +1,19 @@
 #include "DistanceMeter.h"
 
 #include "TableServices.h"
-#include "VTBasicPVP.h"
 #include "VTGeometryPVP.h"
 
 #include <cmath>
 
 VT_REGISTER(DistanceMeter, "DistanceMeter") {
-  VT_PROPERTY(geometry, VTGeometryPVPTable, 2);
-  r.Slot("getDistance", &Self::OngetDistance, "Rv::s64");
-  r.Slot("getDistanceSquared", &Self::OngetDistanceSquared, "Rv::s64");
-  r.Signal("distance", "float");
-  r.Signal("distanceSquared", "float");
+  VT_PROP_AS(geometry, VTGeometryPVPTable, kVTSaved);
+  r.Slot("getDistance", &Self::OngetDistance);
+  r.Slot("getDistanceSquared", &Self::OngetDistanceSquared);
+  VT_SIG(distance);
+  VT_SIG(distanceSquared);
 }
 
-void DistanceMeter::InitializeGeometry() {
-  TableServices* table = TableServices::Of(m_engine);
-  m_node = table ? table->GetSpaceByName(m_geometry) : nullptr;
-}
+void DistanceMeter::InitializeGeometry() { m_node = TableNode(m_engine, m_geometry); }
 
 Physics::Ball* DistanceMeter::Find(s64 ball) {
   TableServices* table = TableServices::Of(m_engine);
@@ -32,13 +28,9 @@ f32 DistanceMeter::GetDistanceSquared(s64 ball) {
 f32 DistanceMeter::GetDistance(s64 ball) { return std::sqrt(GetDistanceSquared(ball)); }
 
 void DistanceMeter::OngetDistance(const s64& ball) {
-  if (!Find(ball)) return;
-  const f32 d = GetDistance(ball);
-  RaiseSignal(kDistance, &d);
+  if (Find(ball)) Raise(distance, GetDistance(ball));
 }
 
 void DistanceMeter::OngetDistanceSquared(const s64& ball) {
-  if (!Find(ball)) return;
-  const f32 d = GetDistanceSquared(ball);
-  RaiseSignal(kDistanceSquared, &d);
+  if (Find(ball)) Raise(distanceSquared, GetDistanceSquared(ball));
 }

@@ -12,11 +12,9 @@
 
 class DistanceMeter : public VTTarget {
   VT_TARGET(DistanceMeter, VTTarget)
-
-  enum Signal : u32 { kDistance = 0, kDistanceSquared = 1 };
-
-  VTStr* Getgeometry() { return &m_geometry; }
-  void Setgeometry(const VTStr& v) { m_geometry = v; }
+  VT_FIELD(VTStr, geometry)
+  VT_SIGNAL(f32, distance)
+  VT_SIGNAL(f32, distanceSquared)
 
   void InitializeGeometry() override;
 
@@ -31,6 +29,5 @@ class DistanceMeter : public VTTarget {
  private:
   Physics::Ball* Find(s64 ball);
 
-  VTStr m_geometry;
   Physics::SceneNode* m_node = nullptr;
 };

@@ -8,18 +8,11 @@
 #include <cmath>
 
 VT_REGISTER(Explosion, "Explosion") {
-  VT_PROPERTY(Geometry, VTGeometryPVPTable, 2);
-  VT_PROPERTY(MaxZ_distance, VTFloatPVP, 2, 999.0f);
-  VT_PROPERTY(Power, VTFloatPVP, 2, 1.0f);
-  VT_PROPERTY(Radius, VTFloatPVP, 2, 1.0f);
-  r.Slot("explode", &Self::SlotHandlerexplode, "VTVoid");
-}
-
-void Explosion::PreInitialize() { m_table = TableServices::Of(m_engine); }
-
-void Explosion::InitializeGeometry() {
-  TableServices* table = TableServices::Of(m_engine);
-  m_node = table ? table->GetSpaceByName(m_geometry) : nullptr;
+  VT_PROP_AS(Geometry, VTGeometryPVPTable, kVTSaved);
+  VT_PROP(MaxZ_distance, kVTSaved);
+  VT_PROP(Power, kVTSaved);
+  VT_PROP(Radius, kVTSaved);
+  r.Slot("explode", &Self::Onexplode);
 }
 
 void Explosion::Onexplode() {
@@ -29,8 +22,8 @@ void Explosion::Onexplode() {
     if (!b) continue;
     const Rv::Vector3_float d = b->m_position - NodePosition(*m_node);
     const f32 r = d.length();
-    if (!(r > 0.0f && r < m_radius && std::fabs(d.z) < m_maxZDistance)) continue;
-    b->m_velocity += d / r * ((m_radius - r) * m_power);
+    if (!(r > 0.0f && r < m_Radius && std::fabs(d.z) < m_MaxZ_distance)) continue;
+    b->m_velocity += d / r * ((m_Radius - r) * m_Power);
     LaunchVibration(*m_table);
   }
 }

@@ -16,27 +16,17 @@
 
 class Explosion : public VTTarget {
   VT_TARGET(Explosion, VTTarget)
+  VT_FIELD(VTStr, Geometry)
+  VT_FIELD(f32, MaxZ_distance, 999.0f)  // metres
+  VT_FIELD(f32, Power, 1.0f)            // per second
+  VT_FIELD(f32, Radius, 1.0f)           // metres
 
-  VTStr* GetGeometry() { return &m_geometry; }
-  void SetGeometry(const VTStr& v) { m_geometry = v; }
-  f32* GetMaxZ_distance() { return &m_maxZDistance; }
-  void SetMaxZ_distance(const f32& v) { m_maxZDistance = v; }
-  f32* GetPower() { return &m_power; }
-  void SetPower(const f32& v) { m_power = v; }
-  f32* GetRadius() { return &m_radius; }
-  void SetRadius(const f32& v) { m_radius = v; }
+  void PreInitialize() override { m_table = TableServices::Of(m_engine); }
+  void InitializeGeometry() override { m_node = TableNode(m_engine, m_Geometry); }
 
-  void PreInitialize() override;
-  void InitializeGeometry() override;
-
-  void SlotHandlerexplode() { Onexplode(); }
   void Onexplode();
 
  private:
-  VTStr m_geometry;
-  f32 m_maxZDistance = 999.0f;  // metres
-  f32 m_power = 1.0f;           // per second
-  f32 m_radius = 1.0f;          // metres
   Physics::SceneNode* m_node = nullptr;
   TableServices* m_table = nullptr;
 };

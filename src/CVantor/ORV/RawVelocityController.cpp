@@ -5,13 +5,11 @@
 #include "VTGeometryPVP.h"
 
 VT_REGISTER(RawVelocityController, "RawVelocityController") {
-  VT_PROPERTY(geometry, VTGeometryPVPTable, 2);
-  VT_PROPERTY(maxVelocity, VTFloatPVP, 2, 0.0f);
-  r.Slot("setVelocity", &Self::OnsetVelocity, "float");
-  r.Slot("reset", &Self::SlotHandlerreset, "VTVoid");
+  VT_PROP_AS(geometry, VTGeometryPVPTable, kVTSaved);
+  VT_PROP(maxVelocity, kVTSaved);
+  r.Slot("setVelocity", &Self::OnsetVelocity);
+  r.Slot("reset", &Self::Reset);
 }
-
-RawVelocityController::~RawVelocityController() { delete m_body; }
 
 void RawVelocityController::InitializeGeometry() {
   TableServices* table = TableServices::Of(m_engine);
@@ -31,8 +29,6 @@ void RawVelocityController::Reset() {
   m_body->m_velocity = Rv::Vector3_float();
   m_body->m_followsNode = 1;
 }
-
-void RawVelocityController::SlotHandlerreset() { Reset(); }
 
 void RawVelocityController::OnsetVelocity(const f32& f) {
   if (!m_body) return;

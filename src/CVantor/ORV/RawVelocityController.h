@@ -14,27 +14,22 @@
 
 class RawVelocityController : public VTTarget {
   VT_TARGET(RawVelocityController, VTTarget)
+  VT_FIELD(VTStr, geometry)
+  VT_FIELD(f32, maxVelocity, 0.0f)
 
-  ~RawVelocityController() override;
-
-  VTStr* Getgeometry() { return &m_geometry; }
-  void Setgeometry(const VTStr& v) { m_geometry = v; }
-  f32* GetmaxVelocity() { return &m_maxVelocity; }
-  void SetmaxVelocity(const f32& v) { m_maxVelocity = v; }
+  ~RawVelocityController() override { delete m_body; }
 
   // The body under the node named geometry, registered with the physics;
   // it records every contact (threshold 0).
   void InitializeGeometry() override;
   void DestroyGeometry() override;
+  // Also the slot "reset".
   void Reset() override;
 
   void OnsetVelocity(const f32& f);
-  void SlotHandlerreset();
 
   Collider* GetBody() const { return m_body; }
 
  private:
-  VTStr m_geometry;
-  f32 m_maxVelocity = 0.0f;
   Collider* m_body = nullptr;
 };

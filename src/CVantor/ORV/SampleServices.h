@@ -1,29 +1,38 @@
 #pragma once
-// What the ball objects need of the table's sound objects (`SampleBase`,
-// which implements SampleServices): a positioned play and the handle of
-// the sample's wave. Properties refer to them through
-// VTObjectPVPSampleBase, which resolves only to objects of class
-// "SampleBase" (or a subclass) that implement the services.
+// What the ball objects need of the table's sound objects: a positioned
+// play and the handle of the sample's wave. A sound object is any engine
+// object whose class implements SampleServices and registers it
+// (r.Implements<SampleServices>(SampleServices::kInterfaceName)); the
+// table's `SampleBase` class does. Properties refer to sound objects
+// through VTObjectPVPSampleBase: its signature and definition name
+// "SampleBase", as stored tables know them, but it takes every object that
+// implements the services, whatever its class.
+#include "Interface.h"
 #include "VTEngine.h"
 #include "VTObjectPVP.h"
 #include "VTStreamReader.h"
 #include "VTTarget.h"
+#include "VTTypeWords.h"
 
 #include "PhysicsSceneNode.h"
 #include "PhysicsSound.h"
 
 #include "rv/PureString.h"
 
-class SampleServices {
+class SampleServices : public Interface<SampleServices> {
  public:
+  // The name the implementing classes register the services under.
+  static constexpr const char* kInterfaceName = "SampleServices";
+
   // Plays the sample at the node's world position: a counted reference to
   // the playing voice, or null when nothing plays.
   virtual Physics::SoundVoice* PositionedPlay(Physics::SceneNode& node) = 0;
   // The handle of the wave the sample registered with the audio manager.
   virtual Physics::Sfx GetSfx() = 0;
 
-  // The services of a referenced object; null for none.
-  static SampleServices* Of(VTTarget* sample) { return dynamic_cast<SampleServices*>(sample); }
+  // The services of a referenced object; null for none, and for an object
+  // whose class does not implement them.
+  static SampleServices* Of(VTTarget* sample) { return sample ? sample->GetInterface<SampleServices>() : nullptr; }
   // Plays the sample at the node and releases the voice at once; nothing
   // for no sample or no node.
   static void PlayAt(VTTarget* sample, Physics::SceneNode* node) {
@@ -33,12 +42,22 @@ class SampleServices {
   }
 
  protected:
-  ~SampleServices() = default;
+  ~SampleServices() override = default;
 };
 
-// References to "SampleBase" objects: definition
-// "ObjectSelector(SampleBase,True)", signature "SampleBase"; otherwise as
-// VTObjectPVP.
+// A sound object as the value a connection carries (slots of type
+// "PSampleBase"): the object, null for none.
+struct PSampleBase {
+  VTTarget* object = nullptr;
+};
+template <>
+struct VTValueType<PSampleBase> {
+  static constexpr const char* kName = "PSampleBase";
+};
+
+// References to sound objects: definition "ObjectSelector(SampleBase,True)",
+// signature "SampleBase"; otherwise as VTObjectPVP. Anything that is not a
+// sound object reads as null.
 class VTObjectPVPSampleBase : public VTObjectPVP<VTTarget> {
  public:
   VT_PVP_OPERATIONS(VTTarget*)
@@ -58,9 +77,6 @@ class VTObjectPVPSampleBase : public VTObjectPVP<VTTarget> {
     value = Resolve(value);
   }
 
-  // The object when it is a sound object, otherwise null.
-  static VTTarget* Resolve(VTTarget* object) {
-    if (!object || !VTTarget::IsInstanceOf(object->GetDesc(), Rv::PureString("SampleBase"))) return nullptr;
-    return SampleServices::Of(object) ? object : nullptr;
-  }
+  // The object when its class implements SampleServices, otherwise null.
+  static VTTarget* Resolve(VTTarget* object) { return SampleServices::Of(object) ? object : nullptr; }
 };

@@ -1,18 +1,12 @@
 #include "ShadowBox.h"
 
 #include "VTBall.h"
-#include "VTBasicPVP.h"
 #include "VTGeometryPVP.h"
 
 VT_REGISTER(ShadowBox, "ShadowBox") {
-  VT_PROPERTY(geometry, VTGeometryPVPTable, 2);
-  r.Slot("setShadowLevel", &Self::OnsetShadowLevel, "Rv::s64");
-  r.Slot("resetShadowLevel", &Self::OnresetShadowLevel, "Rv::s64");
-}
-
-void ShadowBox::InitializeGeometry() {
-  TableServices* table = TableServices::Of(m_engine);
-  m_node = table ? table->GetSpaceByName(m_geometry) : nullptr;
+  VT_PROP_AS(geometry, VTGeometryPVPTable, kVTSaved);
+  r.Slot("setShadowLevel", &Self::OnsetShadowLevel);
+  r.Slot("resetShadowLevel", &Self::OnresetShadowLevel);
 }
 
 void ShadowBox::OnsetShadowLevel(const s64& ball) {

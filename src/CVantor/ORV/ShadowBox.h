@@ -14,18 +14,15 @@
 
 class ShadowBox : public VTTarget {
   VT_TARGET(ShadowBox, VTTarget)
+  VT_FIELD(VTStr, geometry)
 
-  VTStr* Getgeometry() { return &m_geometry; }
-  void Setgeometry(const VTStr& v) { m_geometry = v; }
-
-  void InitializeGeometry() override;
+  void InitializeGeometry() override { m_node = TableNode(m_engine, m_geometry); }
   void Initialize() override { m_table = TableServices::Of(m_engine); }
 
   void OnsetShadowLevel(const s64& ball);
   void OnresetShadowLevel(const s64& ball);
 
  private:
-  VTStr m_geometry;
   Physics::SceneNode* m_node = nullptr;
   TableServices* m_table = nullptr;
 };

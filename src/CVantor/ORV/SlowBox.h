@@ -11,32 +11,24 @@
 
 #include "rv/Types.h"
 
+#include <array>
+
 class SlowBox : public VTTarget {
   VT_TARGET(SlowBox, VTTarget)
-
-  f32* Getv0() { return &m_linear[0]; }
-  void Setv0(const f32& v) { m_linear[0] = v; }
-  f32* Getv1() { return &m_linear[1]; }
-  void Setv1(const f32& v) { m_linear[1] = v; }
-  f32* Getv2() { return &m_linear[2]; }
-  void Setv2(const f32& v) { m_linear[2] = v; }
-  f32* Getangular_v0() { return &m_angular[0]; }
-  void Setangular_v0(const f32& v) { m_angular[0] = v; }
-  f32* Getangular_v1() { return &m_angular[1]; }
-  void Setangular_v1(const f32& v) { m_angular[1] = v; }
-  f32* Getangular_v2() { return &m_angular[2]; }
-  void Setangular_v2(const f32& v) { m_angular[2] = v; }
+  // c0, c1, c2 of the speed, then of the angular speed.
+  VT_FIELD(f32, v0, 0.0f)
+  VT_FIELD(f32, v1, 0.0f)
+  VT_FIELD(f32, v2, 0.0f)
+  VT_FIELD(f32, angular_v0, 0.0f)
+  VT_FIELD(f32, angular_v1, 0.0f)
+  VT_FIELD(f32, angular_v2, 0.025f)
 
   // Ball n takes both sets of coefficients; nothing for a number that
   // names no ball.
   void Onsetup(const s64& ball);
 
-  const f32 (&GetLinear() const)[3] { return m_linear; }
-  const f32 (&GetAngular() const)[3] { return m_angular; }
-
- private:
-  f32 m_linear[3] = {};   // c0, c1, c2
-  f32 m_angular[3] = {};  // the same for the angular speed
+  std::array<f32, 3> GetLinear() const { return {m_v0, m_v1, m_v2}; }
+  std::array<f32, 3> GetAngular() const { return {m_angular_v0, m_angular_v1, m_angular_v2}; }
 };
 
 // References to SlowBox objects.

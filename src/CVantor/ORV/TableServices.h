@@ -2,14 +2,22 @@
 // What the ball objects need of the table they run in: the table engine
 // (VTTable) with its ball list and free-ball set, its table host (Table,
 // which owns the physics scene and the table model), its ball manager and
-// its controller, and the physics materials' collision particle effects
-// (MaterialPhysicsDescriptor). Those classes implement these interfaces.
+// its controller. Those classes implement these interfaces.
+//
+// Two more are run-time interfaces of engine objects (Interface.h), found
+// by the interface and not by the class: the physics materials' collision
+// particle effects (MaterialParticleEffect, implemented by
+// `MaterialPhysicsDescriptor`) and the stuck-ball watchdog
+// (StickBarrierServices, implemented by `StickBarrier`). A class implements
+// one by deriving from it and registering it under its kInterfaceName
+// (r.Implements<I>(I::kInterfaceName)); any class that does so serves.
 //
 // A ball object reaches them from its engine: TableServices::Of(engine) is
 // null for an engine that is not a table, and the objects then leave the
 // balls alone. Every object names a ball by its number; FindBall and
 // FindPhysicsBall answer null for a number that names no ball (slots given
 // such a number do nothing).
+#include "Interface.h"
 #include "VTEngine.h"
 #include "VTStr.h"
 
@@ -81,8 +89,10 @@ class ControllerServices {
 
 // A physics material's collision particle effect (`MaterialPhysicsDescriptor`
 // objects implement it).
-class MaterialParticleEffect {
+class MaterialParticleEffect : public Interface<MaterialParticleEffect> {
  public:
+  static constexpr const char* kInterfaceName = "MaterialParticleEffect";
+
   // The ball model's particle emitter that runs when a ball hits the
   // material; empty for none.
   virtual const VTStr& GetCollisionParticleFxName() = 0;
@@ -92,7 +102,21 @@ class MaterialParticleEffect {
   virtual s32 GetMaterialNumber() = 0;
 
  protected:
-  ~MaterialParticleEffect() = default;
+  ~MaterialParticleEffect() override = default;
+};
+
+// The stuck-ball watchdog (`StickBarrier` objects implement it); the balls
+// use the first object of their engine that implements it.
+class StickBarrierServices : public Interface<StickBarrierServices> {
+ public:
+  static constexpr const char* kInterfaceName = "StickBarrierServices";
+
+  // The ball (by number) changed its captured state: its stuck-ball timer
+  // starts again.
+  virtual void ResetBallStickTimer(s64 ball) = 0;
+
+ protected:
+  ~StickBarrierServices() override = default;
 };
 
 // The table engine (`VTTable`, with its `TableFactoryInterface`).
@@ -124,6 +148,13 @@ class TableServices {
  protected:
   ~TableServices() = default;
 };
+
+// The node of the engine's table model with that name; null when the
+// engine is no table or the model has no such node.
+inline Physics::SceneNode* TableNode(VTEngine* engine, const Rv::PureString& name) {
+  TableServices* table = TableServices::Of(engine);
+  return table ? table->GetSpaceByName(name) : nullptr;
+}
 
 // The table engine's hot-seat save mode (its user flag "HotseatSaveMode"):
 // set while one player's state is stored or restored at a player change.

@@ -1,6 +1,5 @@
 #include "VTBall.h"
 
-#include "VTBasicPVP.h"
 #include "VTEngine.h"
 #include "VTGeometryPVP.h"
 
@@ -9,26 +8,26 @@
 #include "rv/SysError.h"
 
 VT_REGISTER(VTBall, "Ball") {
-  VT_PROPERTY(Captured, VTBoolPVP, 3, false);
-  VT_PROPERTY(ActiveSave, VTBoolPVP, 3, true);
-  VT_PROPERTY(index, VTInt64PVP, 2, VTInt64PVP::kInvalid);
-  VT_PROPERTY(ballMaterialID, VTInt64PVP, 2, s64(0));
-  VT_PROPERTY(defaultRestitutionCoefficient, VTFloatPVP, 2, 1.0f);
-  VT_PROPERTY(gravityMultiplier, VTFloatPVP, 2, 1.0f);
-  VT_PROPERTY(defaultSlow, VTObjectPVPSlowBox, 2);
-  VT_PROPERTY(Geometry, VTGeometryPVPBall, 2);
-  VT_PROPERTY(defaultShadowLevel, VTGeometryPVPTable, 2, "default_shadow");
-  VT_PROPERTY(defaultPhysics, VTBoolPVP, 2, true);
-  VT_PROPERTY(Mass, VTFloatPVP, 2, 120.0f);
-  VT_PROPERTY(Radius, VTFloatPVP, 2, 0.0135f);
-  r.Slot("getIndex", &Self::OngetIndex, "VTVoid");
-  r.Slot("physics", &Self::Onphysics, "bool");
-  r.Slot("getMass", &Self::OngetMass, "VTVoid");
-  r.Slot("setMass", &Self::OnsetMass, "float");
-  r.Slot("setGravityMultiplier", &Self::OnsetGravityMultiplier, "float");
-  r.Signal("Index", "Rv::s64");
-  r.Signal("mass", "float");
-  r.Signal("BallContact", "Physics::Contact");
+  VT_PROP(Captured, kVTSavedState);
+  VT_PROP(ActiveSave, kVTSavedState);
+  VT_PROP(index, kVTSaved);
+  VT_PROP(ballMaterialID, kVTSaved);
+  VT_PROP(defaultRestitutionCoefficient, kVTSaved);
+  VT_PROP(gravityMultiplier, kVTSaved);
+  VT_PROP(defaultSlow, kVTSaved);
+  VT_PROP_AS(Geometry, VTGeometryPVPBall, kVTSaved);
+  VT_PROP_AS(defaultShadowLevel, VTGeometryPVPTable, kVTSaved);
+  VT_PROP(defaultPhysics, kVTSaved);
+  VT_PROP(Mass, kVTSaved);
+  VT_PROP(Radius, kVTSaved);
+  r.Slot("getIndex", &Self::OngetIndex);
+  r.Slot("physics", &Self::Onphysics);
+  r.Slot("getMass", &Self::OngetMass);
+  r.Slot("setMass", &Self::OnsetMass);
+  r.Slot("setGravityMultiplier", &Self::OnsetGravityMultiplier);
+  VT_SIG(Index);
+  VT_SIG(mass);
+  VT_SIG(BallContact);
 }
 
 namespace {
@@ -42,20 +41,14 @@ s32 MaterialSlot(MaterialParticleEffect& effect) {
 
 }  // namespace
 
-VTBall::~VTBall() { delete m_ball; }
-
 // --- Slots.
-
-void VTBall::OngetIndex() { RaiseSignal(kIndex, &m_index); }
 
 void VTBall::Onphysics(const bool& on) {
   if (m_ball) m_ball->m_active = on ? 1 : 0;
 }
 
 void VTBall::OngetMass() {
-  if (!m_ball) return;
-  const f32 mass = 1.0f / m_ball->m_inverseMass;
-  RaiseSignal(kMass, &mass);
+  if (m_ball) Raise(mass, 1.0f / m_ball->m_inverseMass);
 }
 
 void VTBall::OnsetMass(const f32& kilograms) {
@@ -70,7 +63,7 @@ void VTBall::OnsetGravityMultiplier(const f32& g) {
 
 void VTBall::AddToLoadRepository() {
   m_table = TableServices::Of(m_engine);
-  if (m_table) m_table->GetTable().addModelRepository(m_geometry);
+  if (m_table) m_table->GetTable().addModelRepository(m_Geometry);
 }
 
 void VTBall::InitializeGeometry() {
@@ -85,9 +78,9 @@ void VTBall::InitializeGeometry() {
 void VTBall::RegisterBall() {
   if (m_ball || !m_table) return;
   m_ball = new Physics::Ball();
-  m_table->GetTable().add(m_geometry, *m_ball);
-  m_ball->setRadius(m_radius);
-  m_ball->m_inverseMass = 1000.0f / m_mass;
+  m_table->GetTable().add(m_Geometry, *m_ball);
+  m_ball->setRadius(m_Radius);
+  m_ball->m_inverseMass = 1000.0f / m_Mass;
   m_ball->m_ballMaterial = Low32(m_ballMaterialID);
   m_ball->m_restitutionMultiplier = m_defaultRestitutionCoefficient;
   m_ball->m_gravityMultiplier = m_gravityMultiplier;
@@ -100,10 +93,10 @@ void VTBall::RegisterBall() {
 
   // The collision particle effects of the physics materials, bound to the
   // emitters of the ball model that carry their names.
-  VTTypeManager::Iterator it = m_engine->GetTypeManager().GetIterator(Rv::PureString("MaterialPhysicsDescriptor"));
+  VTInterfaceMap::Iterator it = m_engine->GetInterfaceIterator(Rv::PureString(MaterialParticleEffect::kInterfaceName));
   VTTarget* object = nullptr;
   while (it.GetNext(object)) {
-    MaterialParticleEffect* effect = dynamic_cast<MaterialParticleEffect*>(object);
+    MaterialParticleEffect* effect = object->GetInterface<MaterialParticleEffect>();
     if (!effect || effect->GetCollisionParticleFxName().isEmpty()) continue;
     const s32 slot = MaterialSlot(*effect);
     if (slot < 0) continue;
@@ -132,21 +125,20 @@ void VTBall::Initialize() {
     what.format("ball numbers must run from 0 without gaps: ball %n (\"%n\") has no physics ball", m_index, m_name);
     throw Rv::LoadError(Rv::SysError(Rv::SysError::CorruptData, 0), what.view());
   }
-  m_stickBarrier = m_engine->GetTypeManager().GetSingleton(Rv::PureString("StickBarrier"));
-  m_stickBarrierSlot = m_stickBarrier ? m_stickBarrier->FindSlot(Rv::PureString("resetBallStickTimer")) : -1;
+  VTInterfaceMap::Iterator it = m_engine->GetInterfaceIterator(Rv::PureString(StickBarrierServices::kInterfaceName));
+  VTTarget* barrier = nullptr;
+  m_stickBarrier = it.GetNext(barrier) ? barrier->GetInterface<StickBarrierServices>() : nullptr;
   SetFreeBit();
 }
 
-void VTBall::PostInitialize() { BallCaptured(false); }
-
 void VTBall::PreSave() {
-  if (m_ball) m_activeSave = m_ball->m_active != 0;
+  if (m_ball) m_ActiveSave = m_ball->m_active != 0;
 }
 
 bool VTBall::PostLoad() {
   if (IsHotseatSaveMode(m_engine)) return false;
-  if (m_ball) m_ball->m_active = m_activeSave ? 1 : 0;
-  BallCaptured(m_captured);
+  if (m_ball) m_ball->m_active = m_ActiveSave ? 1 : 0;
+  BallCaptured(m_Captured);
   return false;
 }
 
@@ -156,7 +148,8 @@ bool VTBall::IsPropertySerializable(const VTPropertyDesc& property) {
 
 void VTBall::Reset() {
   if (m_ball) {
-    for (int i = 0; i < 3; ++i) m_ball->m_linearDeceleration[i] = m_defaultSlow ? m_defaultSlow->GetLinear()[i] : 0.0f;
+    const std::array<f32, 3> slow = m_defaultSlow ? m_defaultSlow->GetLinear() : std::array<f32, 3>{};
+    for (int i = 0; i < 3; ++i) m_ball->m_linearDeceleration[i] = slow[i];
     if (!m_defaultShadowLevel.isEmpty()) m_ball->m_shadowHeight = m_defaultShadowHeight;
   }
   BallCaptured(false);
@@ -176,11 +169,9 @@ void VTBall::SetArcadeFXs(u32 flags) {
 // --- Captured state.
 
 void VTBall::BallCaptured(bool captured) {
-  m_captured = captured;
+  m_Captured = captured;
   if (m_ball) m_ball->m_captured = captured ? 1 : 0;
-  if (m_stickBarrierSlot >= 0) {
-    m_stickBarrier->GetDesc()->slots[m_stickBarrierSlot].setter._Call(m_stickBarrier, &m_index);
-  }
+  if (m_stickBarrier) m_stickBarrier->ResetBallStickTimer(m_index);
   SetFreeBit();
 }
 
@@ -188,5 +179,5 @@ void VTBall::SetFreeBit() {
   if (!m_table) return;
   const u32 bit = BallBit(m_index);
   u32& free = m_table->GetFreeBalls();
-  free = m_captured ? (free & ~bit) : (free | bit);
+  free = m_Captured ? (free & ~bit) : (free | bit);
 }

@@ -18,16 +18,21 @@
 // table's free-ball set in step), restores the default deceleration,
 // shadow height and physics switch on every reset, and binds the physics
 // materials' collision particle effects to the ball's material emitter
-// slots, switched with the player's arcade-effect setting (bit 0).
+// slots, switched with the player's arcade-effect setting (bit 0). The
+// watchdog is the first object of the engine that implements
+// StickBarrierServices, the effects every object that implements
+// MaterialParticleEffect (TableServices.h), whatever their classes.
 //
 // A player's stored state at a hot-seat player change carries no ball:
 // in that mode no property is saved and a load changes nothing.
 #include "ArcadeFX.h"
 #include "SlowBox.h"
 #include "TableServices.h"
+#include "VTBasicPVP.h"
 #include "VTObjectPVP.h"
 #include "VTRegistration.h"
 #include "VTStr.h"
+#include "VTTypeWords.h"
 
 #include "PhysicsBall.h"
 #include "PhysicsContact.h"
@@ -35,43 +40,37 @@
 #include "rv/DynamicArray.h"
 #include "rv/Types.h"
 
+// The value a "BallContact" signal carries.
+template <>
+struct VTValueType<Physics::Contact> {
+  static constexpr const char* kName = "Physics::Contact";
+};
+
 class VTBall : public ArcadeFX {
   VT_TARGET(VTBall, ArcadeFX)
+  VT_FIELD(bool, Captured, false)
+  VT_FIELD(bool, ActiveSave, true)
+  VT_FIELD(s64, index, VTInt64PVP::kInvalid)  // no number yet
+  VT_FIELD(s64, ballMaterialID, 0)
+  VT_FIELD(f32, defaultRestitutionCoefficient, 1.0f)
+  VT_FIELD(f32, gravityMultiplier, 1.0f)
+  VT_FIELD(SlowBox*, defaultSlow)
+  VT_FIELD(VTStr, Geometry)
+  VT_FIELD(VTStr, defaultShadowLevel, VTStr::Ref("default_shadow"))
+  VT_FIELD(bool, defaultPhysics, true)
+  VT_FIELD(f32, Mass, 120.0f)      // grams
+  VT_FIELD(f32, Radius, 0.0135f)  // metres
+  VT_SIGNAL(s64, Index)
+  VT_SIGNAL(f32, mass)
+  VT_SIGNAL(Physics::Contact, BallContact)
 
-  // Signals, in registration order.
-  enum Signal : u32 { kIndex = 0, kMass = 1, kBallContact = 2 };
   // The threshold that keeps an emitter from ever starting.
   static constexpr f32 kNeverSpeed = 1000.0f;
 
-  ~VTBall() override;
-
-  bool* GetCaptured() { return &m_captured; }
-  void SetCaptured(const bool& v) { m_captured = v; }
-  bool* GetActiveSave() { return &m_activeSave; }
-  void SetActiveSave(const bool& v) { m_activeSave = v; }
-  s64* Getindex() { return &m_index; }
-  void Setindex(const s64& v) { m_index = v; }
-  s64* GetballMaterialID() { return &m_ballMaterialID; }
-  void SetballMaterialID(const s64& v) { m_ballMaterialID = v; }
-  f32* GetdefaultRestitutionCoefficient() { return &m_defaultRestitutionCoefficient; }
-  void SetdefaultRestitutionCoefficient(const f32& v) { m_defaultRestitutionCoefficient = v; }
-  f32* GetgravityMultiplier() { return &m_gravityMultiplier; }
-  void SetgravityMultiplier(const f32& v) { m_gravityMultiplier = v; }
-  SlowBox** GetdefaultSlow() { return &m_defaultSlow; }
-  void SetdefaultSlow(SlowBox* v) { m_defaultSlow = v; }
-  VTStr* GetGeometry() { return &m_geometry; }
-  void SetGeometry(const VTStr& v) { m_geometry = v; }
-  VTStr* GetdefaultShadowLevel() { return &m_defaultShadowLevel; }
-  void SetdefaultShadowLevel(const VTStr& v) { m_defaultShadowLevel = v; }
-  bool* GetdefaultPhysics() { return &m_defaultPhysics; }
-  void SetdefaultPhysics(const bool& v) { m_defaultPhysics = v; }
-  f32* GetMass() { return &m_mass; }
-  void SetMass(const f32& v) { m_mass = v; }
-  f32* GetRadius() { return &m_radius; }
-  void SetRadius(const f32& v) { m_radius = v; }
+  ~VTBall() override { delete m_ball; }
 
   // Slots.
-  void OngetIndex();
+  void OngetIndex() { Raise(Index, m_index); }
   void Onphysics(const bool& on);
   void OngetMass();
   void OnsetMass(const f32& kilograms);
@@ -82,7 +81,7 @@ class VTBall : public ArcadeFX {
   void InitializeGeometry() override;
   void DestroyGeometry() override;
   void Initialize() override;
-  void PostInitialize() override;
+  void PostInitialize() override { BallCaptured(false); }
   void PreSave() override;
   bool PostLoad() override;
   bool IsPropertySerializable(const VTPropertyDesc& property) override;
@@ -93,32 +92,20 @@ class VTBall : public ArcadeFX {
   // the ball's turn comes).
   void RegisterBall();
   // Captured (v) or released (!v): the flag here and on the physics ball,
-  // the stuck-ball timer cancelled, the ball's free-ball bit cleared or set.
+  // the stuck-ball timer restarted, the ball's free-ball bit cleared or set.
   void BallCaptured(bool captured);
 
   Physics::Ball* GetPhysicsBall() const { return m_ball; }
   s64 GetIndex() const { return m_index; }
-  bool IsCaptured() const { return m_captured; }
+  bool IsCaptured() const { return m_Captured; }
   f32 GetDefaultShadowHeight() const { return m_defaultShadowHeight; }
   const VTStr& GetDefaultShadowLevel() const { return m_defaultShadowLevel; }
 
  private:
   void SetFreeBit();
 
-  bool m_activeSave = true;
-  bool m_captured = false;
-  s64 m_index = static_cast<s64>(0x8000000000000000ull);  // no number yet
-  s64 m_ballMaterialID = 0;
-  f32 m_defaultRestitutionCoefficient = 1.0f;
-  f32 m_gravityMultiplier = 1.0f;
-  SlowBox* m_defaultSlow = nullptr;
-  VTStr m_geometry;
-  VTStr m_defaultShadowLevel;
-  bool m_defaultPhysics = true;
-  f32 m_mass = 120.0f;     // grams
-  f32 m_radius = 0.0135f;  // metres
-  VTTarget* m_stickBarrier = nullptr;
-  s32 m_stickBarrierSlot = -1;  // its "resetBallStickTimer"
+  // The table's stuck-ball watchdog, if it has one.
+  StickBarrierServices* m_stickBarrier = nullptr;
   Physics::Ball* m_ball = nullptr;
   f32 m_defaultShadowHeight = 0.0f;
   // The physics materials with a collision particle effect.

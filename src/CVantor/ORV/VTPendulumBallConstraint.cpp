@@ -4,14 +4,14 @@
 #include "VTGeometryPVP.h"
 
 VT_REGISTER(VTPendulumBallConstraint, "PendulumBallConstraint") {
-  VT_PROPERTY(Attached, VTIntPVP, 3, 0);
-  VT_PROPERTY(geometry, VTGeometryPVPTable, 2);
-  VT_PROPERTY(ballCenter, VTObjectPVPBall, 2);
-  VT_PROPERTY(minLength, VTFloatPVP, 2, 1.0f);
-  VT_PROPERTY(maxLength, VTFloatPVP, 2, 1.0f);
-  r.Slot("attach", &Self::Onattach, "Rv::s64");
-  r.Slot("detach", &Self::Ondetach, "Rv::s64");
-  r.Slot("reset", &Self::SlotHandlerreset, "VTVoid");
+  VT_PROP(Attached, kVTSavedState);
+  VT_PROP_AS(geometry, VTGeometryPVPTable, kVTSaved);
+  VT_PROP(ballCenter, kVTSaved);
+  VT_PROP(minLength, kVTSaved);
+  VT_PROP(maxLength, kVTSaved);
+  r.Slot("attach", &Self::Onattach);
+  r.Slot("detach", &Self::Ondetach);
+  r.Slot("reset", &Self::Reset);
 }
 
 namespace {
@@ -19,8 +19,6 @@ namespace {
 bool Has(s32 set, s32 ball) { return (static_cast<u32>(set) & BallBit(ball)) != 0; }
 
 }  // namespace
-
-VTPendulumBallConstraint::~VTPendulumBallConstraint() { delete m_constraint; }
 
 bool VTPendulumBallConstraint::Hold(s32 ball) {
   VTBall* b = m_table ? m_table->FindBall(ball) : nullptr;
@@ -31,14 +29,14 @@ bool VTPendulumBallConstraint::Hold(s32 ball) {
 
 void VTPendulumBallConstraint::Onattach(const s64& ball) {
   const s32 n = BallNumber(ball);
-  if (!m_constraint || BallBit(n) == 0 || Has(m_attached, n)) return;
-  if (Hold(n)) m_attached = static_cast<s32>(static_cast<u32>(m_attached) | BallBit(n));
+  if (!m_constraint || BallBit(n) == 0 || Has(m_Attached, n)) return;
+  if (Hold(n)) m_Attached = static_cast<s32>(static_cast<u32>(m_Attached) | BallBit(n));
 }
 
 void VTPendulumBallConstraint::Ondetach(const s64& ball) {
   const s32 n = BallNumber(ball);
-  if (!Has(m_attached, n)) return;
-  m_attached = static_cast<s32>(static_cast<u32>(m_attached) & ~BallBit(n));
+  if (!Has(m_Attached, n)) return;
+  m_Attached = static_cast<s32>(static_cast<u32>(m_Attached) & ~BallBit(n));
   VTBall* b = m_table ? m_table->FindBall(n) : nullptr;
   if (!b || !b->GetPhysicsBall()) return;
   b->GetPhysicsBall()->removeConstraint(*m_constraint);
@@ -61,7 +59,7 @@ void VTPendulumBallConstraint::InitializeGeometry() {
 void VTPendulumBallConstraint::DestroyGeometry() {
   // The balls that still hold the constraint let it go.
   for (s32 n = 0; n < 32 && m_constraint; ++n) {
-    if (!Has(m_attached, n)) continue;
+    if (!Has(m_Attached, n)) continue;
     Physics::Ball* b = m_table ? m_table->FindPhysicsBall(n) : nullptr;
     if (b) b->removeConstraint(*m_constraint);
   }
@@ -71,7 +69,7 @@ void VTPendulumBallConstraint::DestroyGeometry() {
 
 void VTPendulumBallConstraint::Initialize() {
   m_table = TableServices::Of(m_engine);
-  m_attached = 0;
+  m_Attached = 0;
   // A centre ball that reached the physics after this object's geometry.
   if (m_constraint && m_ballCenter && !m_constraint->m_centreBall) {
     m_constraint->m_centreBall = m_ballCenter->GetPhysicsBall();
@@ -88,11 +86,11 @@ void VTPendulumBallConstraint::PreLoad() {
 
 bool VTPendulumBallConstraint::PostLoad() {
   if (IsHotseatSaveMode(m_engine)) return false;
-  const s32 loaded = m_attached;
-  m_attached = 0;
+  const s32 loaded = m_Attached;
+  m_Attached = 0;
   for (s32 n = 0; n < 32; ++n) {
     if (Has(loaded, n) && m_constraint && Hold(n)) {
-      m_attached = static_cast<s32>(static_cast<u32>(m_attached) | BallBit(n));
+      m_Attached = static_cast<s32>(static_cast<u32>(m_Attached) | BallBit(n));
     }
   }
   return false;

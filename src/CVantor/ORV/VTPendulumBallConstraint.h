@@ -21,23 +21,16 @@
 
 class VTPendulumBallConstraint : public VTTarget {
   VT_TARGET(VTPendulumBallConstraint, VTTarget)
+  VT_FIELD(s32, Attached, 0)
+  VT_FIELD(VTStr, geometry)
+  VT_FIELD(VTBall*, ballCenter)
+  VT_FIELD(f32, minLength, 1.0f)
+  VT_FIELD(f32, maxLength, 1.0f)
 
-  ~VTPendulumBallConstraint() override;
-
-  s32* GetAttached() { return &m_attached; }
-  void SetAttached(const s32& v) { m_attached = v; }
-  VTStr* Getgeometry() { return &m_geometry; }
-  void Setgeometry(const VTStr& v) { m_geometry = v; }
-  VTBall** GetballCenter() { return &m_ballCenter; }
-  void SetballCenter(VTBall* v) { m_ballCenter = v; }
-  f32* GetminLength() { return &m_minLength; }
-  void SetminLength(const f32& v) { m_minLength = v; }
-  f32* GetmaxLength() { return &m_maxLength; }
-  void SetmaxLength(const f32& v) { m_maxLength = v; }
+  ~VTPendulumBallConstraint() override { delete m_constraint; }
 
   void Onattach(const s64& ball);
   void Ondetach(const s64& ball);
-  void SlotHandlerreset() { Reset(); }
 
   void InitializeGeometry() override;
   void DestroyGeometry() override;
@@ -45,7 +38,7 @@ class VTPendulumBallConstraint : public VTTarget {
   void PreLoad() override;
   bool PostLoad() override;
   bool IsPropertySerializable(const VTPropertyDesc& property) override;
-  // Detaches every ball.
+  // Detaches every ball; also the slot "reset".
   void Reset() override;
 
   PendulumBallConstraint* GetConstraint() const { return m_constraint; }
@@ -55,11 +48,6 @@ class VTPendulumBallConstraint : public VTTarget {
   // ball is none or its list is full.
   bool Hold(s32 ball);
 
-  s32 m_attached = 0;
-  VTStr m_geometry;
-  VTBall* m_ballCenter = nullptr;
-  f32 m_minLength = 1.0f;
-  f32 m_maxLength = 1.0f;
   PendulumBallConstraint* m_constraint = nullptr;
   TableServices* m_table = nullptr;
 };

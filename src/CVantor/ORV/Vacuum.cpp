@@ -8,22 +8,22 @@
 #include <cmath>
 
 VT_REGISTER(Vacuum, "Vacuum") {
-  VT_PROPERTY(priority, VTInt64PVP, 0, s64(0));
-  VT_PROPERTY(Head, VTGeometryPVPTable, 0);
-  VT_PROPERTY(Tail, VTGeometryPVPTable, 0);
-  VT_PROPERTY(HeadAngleThreshold, VTFloatPVP, 0, 1.75f);
-  VT_PROPERTY(TailAngleThreshold, VTFloatPVP, 0, 2.5f);
-  VT_PROPERTY(TailAngleThreshold2, VTFloatPVP, 0, 5.0f);
-  VT_PROPERTY(SpeedLimit, VTFloatPVP, 0, 1.5f);
-  VT_PROPERTY(minDistance, VTFloatPVP, 0, 10.0f);
-  VT_PROPERTY(maxDistance, VTFloatPVP, 0, 200.0f);
-  VT_PROPERTY(Rgb, VTInt64PVP, 0, s64(255));
-  VT_PROPERTY(rGb, VTInt64PVP, 0, s64(0));
-  VT_PROPERTY(rgB, VTInt64PVP, 0, s64(0));
-  VT_PROPERTY(processEnabled, VTBoolPVP, 2, false);
-  r.Signal("corrected", "Rv::s64");
-  r.Slot("enableProcess", &Self::SlotHandlerenableProcess, "VTVoid");
-  r.Slot("disableProcess", &Self::SlotHandlerdisableProcess, "VTVoid");
+  VT_PROP(priority, kVTNotSaved);
+  VT_PROP_AS(Head, VTGeometryPVPTable, kVTNotSaved);
+  VT_PROP_AS(Tail, VTGeometryPVPTable, kVTNotSaved);
+  VT_PROP(HeadAngleThreshold, kVTNotSaved);
+  VT_PROP(TailAngleThreshold, kVTNotSaved);
+  VT_PROP(TailAngleThreshold2, kVTNotSaved);
+  VT_PROP(SpeedLimit, kVTNotSaved);
+  VT_PROP(minDistance, kVTNotSaved);
+  VT_PROP(maxDistance, kVTNotSaved);
+  VT_PROP(Rgb, kVTNotSaved);
+  VT_PROP(rGb, kVTNotSaved);
+  VT_PROP(rgB, kVTNotSaved);
+  VT_PROP(processEnabled, kVTSaved);
+  VT_SIG(corrected);
+  r.Slot("enableProcess", &Self::OnenableProcess);
+  r.Slot("disableProcess", &Self::OndisableProcess);
 }
 
 namespace {
@@ -34,14 +34,10 @@ f32 CosDegrees(f32 degrees) { return std::cos(degrees * 3.14159274f / 180.0f); }
 
 }  // namespace
 
-void Vacuum::Initialize() { m_savedProcessEnabled = m_processEnabled; }
-
-void Vacuum::Reset() { m_processEnabled = m_savedProcessEnabled; }
-
 void Vacuum::InitVacuum() {
   m_table = TableServices::Of(m_engine);
-  Physics::SceneNode* head = m_table ? m_table->GetSpaceByName(m_head) : nullptr;
-  Physics::SceneNode* tail = m_table ? m_table->GetSpaceByName(m_tail) : nullptr;
+  Physics::SceneNode* head = m_table ? m_table->GetSpaceByName(m_Head) : nullptr;
+  Physics::SceneNode* tail = m_table ? m_table->GetSpaceByName(m_Tail) : nullptr;
   m_hasLane = false;
   if (head && tail) {
     m_headPoint = NodePosition(*head);
@@ -49,9 +45,9 @@ void Vacuum::InitVacuum() {
     m_lane = m_headPoint - m_tailPoint;
     m_hasLane = m_lane.normalize() > 0.0f;
   }
-  m_headAngleThreshold = CosDegrees(m_headAngleThreshold);
-  m_tailAngleThreshold = CosDegrees(m_tailAngleThreshold);
-  m_tailAngleThreshold2 = CosDegrees(m_tailAngleThreshold2);
+  m_HeadAngleThreshold = CosDegrees(m_HeadAngleThreshold);
+  m_TailAngleThreshold = CosDegrees(m_TailAngleThreshold);
+  m_TailAngleThreshold2 = CosDegrees(m_TailAngleThreshold2);
   m_minDistance = m_minDistance * m_minDistance / 10000.0f;
   m_maxDistance = m_maxDistance * m_maxDistance / 10000.0f;
 }
@@ -64,19 +60,18 @@ bool Vacuum::Process() {
     if (!b) continue;
     const Rv::Vector3_float v = b->m_velocity;
     const f32 s = v.length();
-    if (!(s > m_speedLimit)) continue;
+    if (!(s > m_SpeedLimit)) continue;
     const f32 d2 = (b->m_position - m_tailPoint).lengthSquared();
     if (!(m_minDistance < d2 && d2 < m_maxDistance)) continue;
     Rv::Vector3_float u = m_headPoint - b->m_position;
     if (u.normalize() == 0.0f) continue;  // the ball is at the head: no direction
     const Rv::Vector3_float course = v / s;
     const f32 c = dot(course, u);
-    if (c >= m_headAngleThreshold) return true;
-    if (!(c > m_tailAngleThreshold)) continue;
-    if (!(dot(course, m_lane) > m_tailAngleThreshold2)) continue;
+    if (c >= m_HeadAngleThreshold) return true;
+    if (!(c > m_TailAngleThreshold)) continue;
+    if (!(dot(course, m_lane) > m_TailAngleThreshold2)) continue;
     b->m_velocity = u * s;
-    s64 number = ball->GetIndex();
-    RaiseSignal(kCorrected, &number);
+    Raise(corrected, ball->GetIndex());
     return true;
   }
   return false;

@@ -26,41 +26,27 @@
 
 class Vacuum : public VTTarget {
   VT_TARGET(Vacuum, VTTarget)
+  VT_FIELD(s64, priority, 0)
+  VT_FIELD(VTStr, Head)
+  VT_FIELD(VTStr, Tail)
+  VT_FIELD(f32, HeadAngleThreshold, 1.75f)
+  VT_FIELD(f32, TailAngleThreshold, 2.5f)
+  VT_FIELD(f32, TailAngleThreshold2, 5.0f)
+  VT_FIELD(f32, SpeedLimit, 1.5f)
+  VT_FIELD(f32, minDistance, 10.0f)
+  VT_FIELD(f32, maxDistance, 200.0f)
+  // A colour, read by nothing.
+  VT_FIELD(s64, Rgb, 255)
+  VT_FIELD(s64, rGb, 0)
+  VT_FIELD(s64, rgB, 0)
+  VT_FIELD(bool, processEnabled, false)
+  VT_SIGNAL(s64, corrected)
 
-  enum Signal : u32 { kCorrected = 0 };
+  void OnenableProcess() { m_processEnabled = true; }
+  void OndisableProcess() { m_processEnabled = false; }
 
-  s64* Getpriority() { return &m_priority; }
-  void Setpriority(const s64& v) { m_priority = v; }
-  VTStr* GetHead() { return &m_head; }
-  void SetHead(const VTStr& v) { m_head = v; }
-  VTStr* GetTail() { return &m_tail; }
-  void SetTail(const VTStr& v) { m_tail = v; }
-  f32* GetHeadAngleThreshold() { return &m_headAngleThreshold; }
-  void SetHeadAngleThreshold(const f32& v) { m_headAngleThreshold = v; }
-  f32* GetTailAngleThreshold() { return &m_tailAngleThreshold; }
-  void SetTailAngleThreshold(const f32& v) { m_tailAngleThreshold = v; }
-  f32* GetTailAngleThreshold2() { return &m_tailAngleThreshold2; }
-  void SetTailAngleThreshold2(const f32& v) { m_tailAngleThreshold2 = v; }
-  f32* GetSpeedLimit() { return &m_speedLimit; }
-  void SetSpeedLimit(const f32& v) { m_speedLimit = v; }
-  f32* GetminDistance() { return &m_minDistance; }
-  void SetminDistance(const f32& v) { m_minDistance = v; }
-  f32* GetmaxDistance() { return &m_maxDistance; }
-  void SetmaxDistance(const f32& v) { m_maxDistance = v; }
-  s64* GetRgb() { return &m_colour[0]; }
-  void SetRgb(const s64& v) { m_colour[0] = v; }
-  s64* GetrGb() { return &m_colour[1]; }
-  void SetrGb(const s64& v) { m_colour[1] = v; }
-  s64* GetrgB() { return &m_colour[2]; }
-  void SetrgB(const s64& v) { m_colour[2] = v; }
-  bool* GetprocessEnabled() { return &m_processEnabled; }
-  void SetprocessEnabled(const bool& v) { m_processEnabled = v; }
-
-  void SlotHandlerenableProcess() { m_processEnabled = true; }
-  void SlotHandlerdisableProcess() { m_processEnabled = false; }
-
-  void Initialize() override;
-  void Reset() override;
+  void Initialize() override { m_savedProcessEnabled = m_processEnabled; }
+  void Reset() override { m_processEnabled = m_savedProcessEnabled; }
 
   // Once per table load: the head and tail points, the thresholds
   // converted.
@@ -69,17 +55,6 @@ class Vacuum : public VTTarget {
   bool Process();
 
  private:
-  s64 m_priority = 0;
-  VTStr m_head;
-  VTStr m_tail;
-  f32 m_headAngleThreshold = 1.75f;
-  f32 m_tailAngleThreshold = 2.5f;
-  f32 m_tailAngleThreshold2 = 5.0f;
-  f32 m_speedLimit = 1.5f;
-  f32 m_minDistance = 10.0f;
-  f32 m_maxDistance = 200.0f;
-  s64 m_colour[3] = {255, 0, 0};  // read by nothing
-  bool m_processEnabled = false;
   TableServices* m_table = nullptr;
   bool m_savedProcessEnabled = false;
   Rv::Point3_float m_headPoint;

@@ -4,11 +4,11 @@
 #include "VTBasicPVP.h"
 
 VT_REGISTER(VapourTrail, "VapourTail") {
-  VT_PROPERTY(States, VTIntPVP, 3, 0);
-  VT_PROPERTY(fxname, VTStringPVP, 2);
-  VT_PROPERTY(thresholdVelocity, VTFloatPVP, 2, 1.0f);
-  r.Slot("applyToBall", &Self::OnapplyToBall, "Rv::s64");
-  r.Slot("removeFromBall", &Self::OnremoveFromBall, "Rv::s64");
+  VT_PROP(States, kVTSavedState);
+  VT_PROP(fxname, kVTSaved);
+  VT_PROP(thresholdVelocity, kVTSaved);
+  r.Slot("applyToBall", &Self::OnapplyToBall);
+  r.Slot("removeFromBall", &Self::OnremoveFromBall);
 }
 
 void VapourTrail::Apply(s32 ball, u32 flags) {
@@ -16,19 +16,14 @@ void VapourTrail::Apply(s32 ball, u32 flags) {
   if (!b) return;
   const s32 slot = b->particleIndex(m_fxname);
   if (slot >= Physics::Ball::kSpeedEmitterSlots) return;
-  const bool on = (flags & 2u) && (static_cast<u32>(m_states) & BallBit(ball));
+  const bool on = (flags & 2u) && (static_cast<u32>(m_States) & BallBit(ball));
   b->m_speedEmitters[slot].threshold = on ? m_thresholdVelocity : kNeverSpeed;
 }
 
-void VapourTrail::OnapplyToBall(const s64& ball) {
+void VapourTrail::Choose(s64 ball, bool chosen) {
   const s32 n = BallNumber(ball);
-  m_states = static_cast<s32>(static_cast<u32>(m_states) | BallBit(n));
-  if (m_table) Apply(n, m_table->GetTable().arcadeFxFlags());
-}
-
-void VapourTrail::OnremoveFromBall(const s64& ball) {
-  const s32 n = BallNumber(ball);
-  m_states = static_cast<s32>(static_cast<u32>(m_states) & ~BallBit(n));
+  const u32 states = static_cast<u32>(m_States);
+  m_States = static_cast<s32>(chosen ? states | BallBit(n) : states & ~BallBit(n));
   if (m_table) Apply(n, m_table->GetTable().arcadeFxFlags());
 }
 
@@ -39,6 +34,6 @@ void VapourTrail::SetArcadeFXs(u32) {
 }
 
 void VapourTrail::Reset() {
-  m_states = 0;
+  m_States = 0;
   SetArcadeFXs(0);
 }

@@ -14,18 +14,14 @@
 
 class VapourTrail : public ArcadeFX {
   VT_TARGET(VapourTrail, ArcadeFX)
+  VT_FIELD(s32, States, 0)
+  VT_FIELD(VTStr, fxname)
+  VT_FIELD(f32, thresholdVelocity, 1.0f)
 
   static constexpr f32 kNeverSpeed = 1000.0f;
 
-  s32* GetStates() { return &m_states; }
-  void SetStates(const s32& v) { m_states = v; }
-  VTStr* Getfxname() { return &m_fxname; }
-  void Setfxname(const VTStr& v) { m_fxname = v; }
-  f32* GetthresholdVelocity() { return &m_thresholdVelocity; }
-  void SetthresholdVelocity(const f32& v) { m_thresholdVelocity = v; }
-
-  void OnapplyToBall(const s64& ball);
-  void OnremoveFromBall(const s64& ball);
+  void OnapplyToBall(const s64& ball) { Choose(ball, true); }
+  void OnremoveFromBall(const s64& ball) { Choose(ball, false); }
 
   void Initialize() override { m_table = TableServices::Of(m_engine); }
   // States cleared, every trail off.
@@ -39,8 +35,8 @@ class VapourTrail : public ArcadeFX {
   void Apply(s32 ball, u32 flags);
 
  private:
-  s32 m_states = 0;
-  VTStr m_fxname;
-  f32 m_thresholdVelocity = 1.0f;
+  // Ball n chosen or not, its trail set under the host's flags.
+  void Choose(s64 ball, bool chosen);
+
   TableServices* m_table = nullptr;
 };

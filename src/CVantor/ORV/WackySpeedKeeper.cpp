@@ -3,33 +3,32 @@
 #include "VTArrayPVP.h"
 #include "VTBasicPVP.h"
 
-using VTInt64ArrayPVP = VTArrayPVP<s64, VTInt64PVP>;
-
 VT_REGISTER(WackySpeedKeeper, "WackySpeedKeeper") {
-  VT_PROPERTY(originalProcessEnabled, VTBoolPVP, 3, false);
-  VT_PROPERTY(processEnabled, VTBoolPVP, 2, false);
-  VT_PROPERTY(Balls, VTInt64ArrayPVP, 3);
-  VT_PROPERTY(min_speed, VTFloatPVP, 2, 0.2f);
-  VT_PROPERTY(speed, VTFloatPVP, 2, 0.3f);
-  VT_PROPERTY(max_speed, VTFloatPVP, 2, 5.0f);
-  VT_PROPERTY(smooth_change, VTFloatPVP, 2, 0.0f);
-  r.Slot("enableProcess", &Self::SlotHandlerenableProcess, "VTVoid");
-  r.Slot("disableProcess", &Self::SlotHandlerdisableProcess, "VTVoid");
-  r.Slot("attach", &Self::Onattach, "Rv::s64");
-  r.Slot("detach", &Self::Ondetach, "Rv::s64");
+  VT_PROP(originalProcessEnabled, kVTSavedState);
+  VT_PROP(processEnabled, kVTSaved);
+  VT_PROP(Balls, kVTSavedState);
+  VT_PROP(min_speed, kVTSaved);
+  VT_PROP(speed, kVTSaved);
+  VT_PROP(max_speed, kVTSaved);
+  VT_PROP(smooth_change, kVTSaved);
+  r.Slot("enableProcess", &Self::OnenableProcess);
+  r.Slot("disableProcess", &Self::OndisableProcess);
+  r.Slot("attach", &Self::Onattach);
+  r.Slot("detach", &Self::Ondetach);
+  r.Queue(kVTProcessInterpolators);
 }
 
 void WackySpeedKeeper::Onattach(const s64& ball) {
-  if (m_balls.indexOf(ball) >= 0) return;
-  m_balls.add(ball);
+  if (m_Balls.indexOf(ball) >= 0) return;
+  m_Balls.add(ball);
   EnableProcess();
 }
 
 void WackySpeedKeeper::Ondetach(const s64& ball) {
-  const s32 i = m_balls.indexOf(ball);
+  const s32 i = m_Balls.indexOf(ball);
   if (i < 0) return;
-  m_balls.removeAt(i);
-  if (m_balls.isEmpty()) DisableProcess();
+  m_Balls.removeAt(i);
+  if (m_Balls.isEmpty()) DisableProcess();
 }
 
 void WackySpeedKeeper::Initialize() {
@@ -38,7 +37,7 @@ void WackySpeedKeeper::Initialize() {
 }
 
 bool WackySpeedKeeper::PostLoad() {
-  if (m_balls.isEmpty()) {
+  if (m_Balls.isEmpty()) {
     DisableProcess();
   } else {
     EnableProcess();
@@ -47,13 +46,13 @@ bool WackySpeedKeeper::PostLoad() {
 }
 
 void WackySpeedKeeper::Reset() {
-  m_balls.removeAll();
-  m_blend = (1.0f - m_smoothChange) * m_speed;
+  m_Balls.removeAll();
+  m_blend = (1.0f - m_smooth_change) * m_speed;
   ResetProcess();
 }
 
 void WackySpeedKeeper::EnableProcess() {
-  if (m_balls.isEmpty()) {
+  if (m_Balls.isEmpty()) {
     DisableProcessInternal();
   } else {
     EnableProcessInternal();
@@ -61,19 +60,19 @@ void WackySpeedKeeper::EnableProcess() {
 }
 
 void WackySpeedKeeper::DisableProcess() {
-  m_balls.removeAll();
+  m_Balls.removeAll();
   DisableProcessInternal();
 }
 
 void WackySpeedKeeper::Process(f32) {
   if (!m_table) return;
-  for (const s64 number : m_balls) {
+  for (const s64 number : m_Balls) {
     Physics::Ball* b = m_table->FindPhysicsBall(number);
     if (!b) continue;
     const f32 s = b->m_velocity.length();
-    if (m_minSpeed <= s && s <= m_maxSpeed) continue;
+    if (m_min_speed <= s && s <= m_max_speed) continue;
     const Rv::Vector3_float direction = s == 0.0f ? Rv::Vector3_float(1.0f, 1.0f, 0.0f) : b->m_velocity;
-    const f32 speed = s * m_smoothChange + m_blend;
+    const f32 speed = s * m_smooth_change + m_blend;
     b->m_velocity = direction / direction.length() * speed;
   }
 }

@@ -19,22 +19,17 @@
 #include "rv/DynamicArray.h"
 #include "rv/Types.h"
 
-class WackySpeedKeeper : public VTProcessableTarget<kVTProcessInterpolators> {
-  VT_TARGET(WackySpeedKeeper, VTProcessableTarget<kVTProcessInterpolators>)
+class WackySpeedKeeper : public VTProcessableTarget {
+  VT_TARGET(WackySpeedKeeper, VTProcessableTarget)
+  // The attached ball numbers, in attaching order.
+  VT_FIELD(Rv::DynamicArray<s64>, Balls)
+  VT_FIELD(f32, min_speed, 0.2f)
+  VT_FIELD(f32, speed, 0.3f)
+  VT_FIELD(f32, max_speed, 5.0f)
+  VT_FIELD(f32, smooth_change, 0.0f)
 
-  Rv::DynamicArray<s64>* GetBalls() { return &m_balls; }
-  void SetBalls(const Rv::DynamicArray<s64>& v) { m_balls = v; }
-  f32* Getmin_speed() { return &m_minSpeed; }
-  void Setmin_speed(const f32& v) { m_minSpeed = v; }
-  f32* Getspeed() { return &m_speed; }
-  void Setspeed(const f32& v) { m_speed = v; }
-  f32* Getmax_speed() { return &m_maxSpeed; }
-  void Setmax_speed(const f32& v) { m_maxSpeed = v; }
-  f32* Getsmooth_change() { return &m_smoothChange; }
-  void Setsmooth_change(const f32& v) { m_smoothChange = v; }
-
-  void SlotHandlerenableProcess() { EnableProcess(); }
-  void SlotHandlerdisableProcess() { DisableProcess(); }
+  void OnenableProcess() { EnableProcess(); }
+  void OndisableProcess() { DisableProcess(); }
   // Attaches ball n once (and enables processing).
   void Onattach(const s64& ball);
   // Detaches ball n; processing stops with the last ball.
@@ -52,11 +47,6 @@ class WackySpeedKeeper : public VTProcessableTarget<kVTProcessInterpolators> {
   f32 GetBlendTerm() const { return m_blend; }
 
  private:
-  Rv::DynamicArray<s64> m_balls;
-  f32 m_minSpeed = 0.2f;
-  f32 m_speed = 0.3f;
-  f32 m_maxSpeed = 5.0f;
-  f32 m_smoothChange = 0.0f;
   f32 m_blend = 0.3f;  // (1 - smooth_change) x speed at the last reset
   TableServices* m_table = nullptr;
 };

@@ -1,3 +1,4 @@
+#include "FunctionCallClasses.h"
 #include "SkeletonClasses.h"
 #include "VTConnector.h"
 #include "VTEngine.h"
@@ -15,7 +16,8 @@ namespace {
 
 std::string text(const Rv::PureString& s) { return std::string(s.data(), static_cast<std::size_t>(s.length())); }
 
-// An engine with widgets A, B, C and relays R1, R2.
+// An engine with widgets A, B, C, relays R1, R2 and probes P1, P2 (a
+// signal of each value type: void, bool, int, float, str).
 struct Graph {
   VTEngine engine{100};
   Widget* a = make<Widget>("Widget", "A");
@@ -23,6 +25,8 @@ struct Graph {
   Widget* c = make<Widget>("Widget", "C");
   VTTarget* r1 = make<VTTarget>("Relay", "R1");
   VTTarget* r2 = make<VTTarget>("Relay", "R2");
+  VTTarget* p1 = make<VTTarget>("FCProbe", "P1");
+  VTTarget* p2 = make<VTTarget>("FCProbe", "P2");
 
   template <class T>
   T* make(const char* type, const char* name) {
@@ -43,15 +47,15 @@ TEST(Connectors, ReconnectingASignalKeepsOnlyTheLastConnection) {
   const s64 five = 5;
   g.a->RaiseSignal(0, &five);
   EXPECT_EQ(DeliveryLog(), (std::vector<std::string>{"C.Add(5)", "C.Add done"}));
-  EXPECT_EQ(g.b->m_score, 0);
-  EXPECT_EQ(g.c->m_score, 5);
+  EXPECT_EQ(*g.b->GetScore(), 0);
+  EXPECT_EQ(*g.c->GetScore(), 5);
   // The first connector stays in the list, unused.
   EXPECT_EQ(g.engine.GetConnector(0).target, g.b);
 
   // Several signals may lead to one slot.
   EXPECT_TRUE(VTTarget::Connect(g.b, 1u, g.c, 0u, 2));
   g.b->RaiseSignal(1, &five);
-  EXPECT_EQ(g.c->m_score, 10);
+  EXPECT_EQ(*g.c->GetScore(), 10);
 }
 
 TEST(Connectors, NestedDeliveryCompletesBeforeTheOuterRaiseReturns) {
@@ -68,16 +72,17 @@ TEST(Connectors, NestedDeliveryCompletesBeforeTheOuterRaiseReturns) {
   toR1._Call(nullptr, &one);
   EXPECT_EQ(DeliveryLog(), (std::vector<std::string>{"R1.In(1)", "R2.In(2)", "A.Add(3)", "B.Add(3)", "B.Add done",
                                                      "A.Add done", "R2.In done", "R1.In done"}));
-  EXPECT_EQ(g.b->m_score, 3);
+  EXPECT_EQ(*g.b->GetScore(), 3);
 }
 
 TEST(Connectors, NumberedSlotsReceiveTheirMemberIndex) {
   Graph g;
-  ASSERT_TRUE(VTTarget::Connect(g.a, "out0", g.b, "Set2", 0));
-  ASSERT_TRUE(VTTarget::Connect(g.a, "out1", g.b, "Set0", 1));
+  // The bool signals of two probes into the bool slots Set2 and Set0.
+  ASSERT_TRUE(VTTarget::Connect(g.p1, "bool", g.b, "Set2", 0));
+  ASSERT_TRUE(VTTarget::Connect(g.p2, "bool", g.b, "Set0", 1));
   const bool on = true;
-  g.a->RaiseSignal(1, &on);
-  g.a->RaiseSignal(2, &on);
+  g.p1->RaiseSignal(1, &on);
+  g.p2->RaiseSignal(1, &on);
   EXPECT_EQ(DeliveryLog(), (std::vector<std::string>{"B.Set2(1)", "B.Set0(1)"}));
 
   // A void signal into a void handler.
@@ -86,6 +91,57 @@ TEST(Connectors, NumberedSlotsReceiveTheirMemberIndex) {
   DeliveryLog().clear();
   g.a->RaiseSignal(3, &none);
   EXPECT_EQ(DeliveryLog(), (std::vector<std::string>{"B.Ping"}));
+}
+
+TEST(Connectors, SignalsAndSlotsOfDifferentValueTypesAreRefused) {
+  Graph g;
+  using Result = VTTarget::ConnectResult;
+  // A.out0 (s64) to B.Set2 (bool), A.out1 (s64) to B.Set0: refused. Each
+  // refused connector keeps its number and delivers nothing; the signals
+  // stay unconnected.
+  EXPECT_EQ(VTTarget::ConnectChecked(g.a, 1u, g.b, 3u, 0), Result::kRefused);
+  EXPECT_FALSE(VTTarget::Connect(g.a, "out1", g.b, "Set0", 1));
+  ASSERT_EQ(g.engine.GetConnectorCount(), 2);
+  EXPECT_EQ(g.engine.GetConnector(0).target, nullptr);
+  EXPECT_EQ(g.engine.GetConnector(0).signal, 1);
+  EXPECT_EQ(g.engine.GetConnector(0).slot, 3);
+  EXPECT_EQ(g.engine.GetConnector(1).target, nullptr);
+  EXPECT_EQ(g.a->GetConnectors()[1], 0xFFFF);
+  EXPECT_EQ(g.a->GetConnectors()[2], 0xFFFF);
+  const s64 five = 5;
+  g.a->RaiseSignal(1, &five);
+  g.engine.GetConnector(0)._Call(g.a, &five);
+  EXPECT_TRUE(DeliveryLog().empty());
+
+  // A refused connection leaves the signal's earlier one in place.
+  ASSERT_TRUE(VTTarget::Connect(g.a, "changed", g.b, "Add", 2));
+  EXPECT_EQ(VTTarget::ConnectChecked(g.a, g.a->GetSignal(0), g.c, g.c->GetSlot(1), 3), Result::kRefused);
+  EXPECT_EQ(g.a->GetConnectors()[0], 2);
+  g.a->RaiseSignal(0, &five);
+  EXPECT_EQ(*g.b->GetScore(), 5);
+  EXPECT_EQ(*g.c->GetScore(), 0);
+
+  // A slot that takes no value accepts a signal of any type (C.Ping gets
+  // A.out0); a signal without a value is refused by a slot that takes one.
+  EXPECT_EQ(VTTarget::ConnectChecked(g.a, 1u, g.c, 4u, 4), Result::kConnected);
+  DeliveryLog().clear();
+  g.a->RaiseSignal(1, &five);
+  EXPECT_EQ(DeliveryLog(), (std::vector<std::string>{"C.Ping"}));
+  EXPECT_EQ(VTTarget::ConnectChecked(g.a, 3u, g.c, 0u, 5), Result::kRefused);
+  // Every pair of the probe's value types: equal ones connect, and every
+  // signal connects to the slot Void (slot 0), which takes no value.
+  for (u32 signal = 0; signal < 5; ++signal) {
+    for (u32 slot = 0; slot < 5; ++slot) {
+      const Result expected = signal == slot || slot == 0 ? Result::kConnected : Result::kRefused;
+      EXPECT_EQ(VTTarget::ConnectChecked(g.p1, signal, g.p2, slot, 0), expected) << signal << " " << slot;
+    }
+  }
+  EXPECT_TRUE(VTTarget::AreConnectable("bool", "bool"));
+  EXPECT_TRUE(VTTarget::AreConnectable("Rv::s64", "void"));
+  EXPECT_FALSE(VTTarget::AreConnectable("void", "Rv::s64"));
+  EXPECT_FALSE(VTTarget::AreConnectable("float", "Rv::s64"));
+  // Nothing at all for what cannot be connected.
+  EXPECT_EQ(VTTarget::ConnectChecked(g.a, 9u, g.b, 0u, 0), Result::kFailed);
 }
 
 TEST(Connectors, UnconnectedAndOutOfRangeSignalsDeliverNothing) {
@@ -135,6 +191,6 @@ TEST(Connectors, TheEngineRefusesConnectorsBeyondItsLimit) {
   // The signal still serves its last accepted connection.
   const s64 two = 2;
   g.a->RaiseSignal(0, &two);
-  EXPECT_EQ(g.b->m_score, 2);
-  EXPECT_EQ(g.c->m_score, 0);
+  EXPECT_EQ(*g.b->GetScore(), 2);
+  EXPECT_EQ(*g.c->GetScore(), 0);
 }

@@ -69,7 +69,7 @@ struct Table {
     DataBufferIOHandler in(bytes.data(), static_cast<int>(bytes.size()));
     return engine.Load(in, true, true);
   }
-  s64 fired(int i) { return static_cast<statetest::Ticker*>(engine.GetObject(static_cast<u32>(i)))->m_fired; }
+  s64 fired(int i) { return *static_cast<statetest::Ticker*>(engine.GetObject(static_cast<u32>(i)))->GetFired(); }
 };
 
 }  // namespace
@@ -84,10 +84,11 @@ TEST(Determinism, AnEngineLoadedMidRunRunsOnByteForByteLikeTheOriginal) {
   ASSERT_TRUE(copy.load(midRun));
   EXPECT_EQ(copy.save(), midRun);
   // The counter's notes (dynamic objects) came back shared as they were.
-  const auto* c1 = static_cast<statetest::Counter*>(copy.engine.GetObject(3));
-  ASSERT_GT(c1->m_notes.count(), 1);
-  EXPECT_EQ(c1->m_notes[c1->m_notes.count() - 1].Get(), c1->m_second.Get());
-  EXPECT_TRUE(c1->m_second->m_inner);
+  auto* c1 = static_cast<statetest::Counter*>(copy.engine.GetObject(3));
+  ASSERT_GT(c1->GetNotes()->count(), 1);
+  const Rv::DynamicArray<VTPtr<statetest::Note>>& notes = *c1->GetNotes();
+  EXPECT_EQ(notes[notes.count() - 1].Get(), c1->GetSecond()->Get());
+  EXPECT_TRUE(*(*c1->GetSecond())->GetInner());
   for (int step = 0; step < 6; ++step) {
     original.run(47);
     copy.run(47);

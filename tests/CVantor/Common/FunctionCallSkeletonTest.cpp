@@ -89,7 +89,7 @@ struct Table {
   FunctionCaller_INT_INT* caller(u32 i) const { return static_cast<FunctionCaller_INT_INT*>(engine.GetObject(i)); }
   fctest::Latch* latch() const { return static_cast<fctest::Latch*>(engine.GetObject(kLatch)); }
   skeltest::Relay* rule(u32 i) const { return static_cast<skeltest::Relay*>(engine.GetObject(i)); }
-  s64 score(u32 i) const { return static_cast<skeltest::Widget*>(engine.GetObject(i))->m_score; }
+  s64 score(u32 i) const { return *static_cast<skeltest::Widget*>(engine.GetObject(i))->GetScore(); }
 
   void start() {
     engine.PreInitialize();
@@ -128,12 +128,12 @@ void finish(Table& t) {
   EXPECT_EQ(t.f()->GetCallInProgress()->caller, t.caller(kC1));
   ASSERT_EQ(t.f()->GetQueue()->count(), 1);
   EXPECT_EQ((*t.f()->GetQueue())[0].value, 10);
-  EXPECT_EQ(t.latch()->m_value, 5);
+  EXPECT_EQ(*t.latch()->GetValue(), 5);
   t.latch()->OnRelease(VTVoid());
   EXPECT_EQ(t.score(kW1), 50);
   // The pending right call has started on the sub-graph.
   EXPECT_EQ(t.f()->GetCallInProgress()->caller, t.caller(kC2));
-  EXPECT_EQ(t.latch()->m_value, 10);
+  EXPECT_EQ(*t.latch()->GetValue(), 10);
   t.latch()->OnRelease(VTVoid());
   EXPECT_EQ(t.score(kW2), 100);
   EXPECT_EQ(t.f()->GetCallInProgress()->caller, nullptr);
@@ -167,7 +167,7 @@ TEST(FunctionCallTable, SharedSubGraphAcrossSaveAndLoad) {
   text.start();
   ASSERT_TRUE(load(text.engine, state));
   EXPECT_EQ(*text.caller(kC1)->GetCalled(), 1);
-  EXPECT_EQ(text.latch()->m_held, true);
+  EXPECT_EQ(*text.latch()->GetHeld(), true);
   finish(text);
 
   Table binary;

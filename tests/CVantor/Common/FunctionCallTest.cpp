@@ -60,6 +60,19 @@ Members signalsOf(const VTTargetDesc* d) {
   return out;
 }
 
+// The typed signal handles, as the subclasses of their classes see them.
+struct IntCaller : FunctionCallerArg<s64> {
+  static u32 callingIndex() { return calling.index; }
+  static u32 maxConcurrencyReachedIndex() { return maxConcurrencyReached.index; }
+};
+struct TextFunction : FunctionCallArg<VTUcs2> {
+  static u32 calledIndex() { return Called.index; }
+  static u32 returnWithoutCallIndex() { return return_without_call.index; }
+};
+struct TextBoolCaller : FunctionCallerReturning<FunctionCall_STRING_BOOL> {
+  static u32 returnIndex() { return Return.index; }
+};
+
 // An engine with "HotseatSaveMode" under the test's control.
 class HotseatEngine : public VTEngine {
  public:
@@ -212,12 +225,25 @@ TEST(FunctionCallRegistration, MembersInOrder) {
       EXPECT_EQ(signalsOf(caller), (Members{{"maxConcurrencyReached", "void"}, {"calling", type}, {"Return", rtype}}));
     }
   }
-  // The bases' signal indices address the derived classes' signals.
-  EXPECT_EQ(FunctionCallerArg<s64>::SignalcallingIndex(), 1u);
-  EXPECT_EQ(FunctionCallArg<VTUcs2>::SignalCalledIndex(), 1u);
-  EXPECT_EQ(FunctionCaller_STRING_BOOL::SignalReturnIndex(), 2u);
-  EXPECT_EQ(FunctionCallerBase::SignalmaxConcurrencyReachedIndex(), 0u);
-  EXPECT_EQ(FunctionCallBase::Signalreturn_without_callIndex(), 0u);
+  // The handles the bases raise address the derived classes' signals.
+  const struct {
+    u32 handle;
+    u32 index;
+    const VTTargetDesc* derived;
+    const char* name;
+  } handles[] = {
+      {IntCaller::callingIndex(), 1, FunctionCaller_INT_FLOAT::GetDescStatic(), "calling"},
+      {IntCaller::maxConcurrencyReachedIndex(), 0, FunctionCaller_VOID_VOID::GetDescStatic(), "maxConcurrencyReached"},
+      {TextFunction::calledIndex(), 1, FunctionCall_STRING_INT::GetDescStatic(), "Called"},
+      {TextFunction::returnWithoutCallIndex(), 0, FunctionCall_FLOAT_BOOL::GetDescStatic(), "return_without_call"},
+      {TextBoolCaller::returnIndex(), 2, FunctionCaller_STRING_BOOL::GetDescStatic(), "Return"},
+  };
+  for (const auto& h : handles) {
+    SCOPED_TRACE(h.name);
+    EXPECT_EQ(h.handle, h.index);
+    ASSERT_LT(static_cast<s32>(h.handle), h.derived->signals.count());
+    EXPECT_EQ(text(h.derived->signals[static_cast<s32>(h.handle)].name), h.name);
+  }
 
   // Instances by class name.
   const VTTargetDesc* d = FunctionCall_INT_FLOAT::GetDescStatic();

@@ -249,8 +249,8 @@ TEST(FurtherProviders, NamedIntAndFloatArrays) {
 TEST(DynamicObjects, AnObjectHeldTwiceIsWrittenOnceAndReferredBackTo) {
   BoardEngine a;
   Note* note = MakeNote(&a.engine, "n1", 4);
-  a.board->m_first.Set(note);
-  a.board->m_second.Set(note);
+  a.board->GetFirst()->Set(note);
+  a.board->GetSecond()->Set(note);
   EXPECT_EQ(note->GetRefCount(), 2);
   const std::vector<u8> bytes = saveEngine(a.engine);
   // In full with the number 1, then 00 and the number (5 bytes).
@@ -262,12 +262,12 @@ TEST(DynamicObjects, AnObjectHeldTwiceIsWrittenOnceAndReferredBackTo) {
   BoardEngine b;
   Log().clear();
   ASSERT_TRUE(loadEngine(b.engine, bytes));
-  Note* loaded = b.board->m_first.Get();
+  Note* loaded = b.board->GetFirst()->Get();
   ASSERT_NE(loaded, nullptr);
-  EXPECT_EQ(b.board->m_second.Get(), loaded);
+  EXPECT_EQ(b.board->GetSecond()->Get(), loaded);
   EXPECT_EQ(loaded->GetRefCount(), 2);
   EXPECT_EQ(text(loaded->GetName()), "n1");
-  EXPECT_EQ(loaded->m_count, 4);
+  EXPECT_EQ(*loaded->GetCount(), 4);
   EXPECT_EQ(loaded->GetEngine(), &b.engine);
   EXPECT_EQ(b.engine.GetObjectCount(), 1);  // not in the engine's list
   EXPECT_EQ(Log(), (std::vector<std::string>{"n1.preload", "n1.postpostload"}));
@@ -276,7 +276,7 @@ TEST(DynamicObjects, AnObjectHeldTwiceIsWrittenOnceAndReferredBackTo) {
   // Loading it again replaces the object: the old one is destroyed.
   Log().clear();
   ASSERT_TRUE(loadEngine(b.engine, bytes));
-  EXPECT_NE(b.board->m_first.Get(), nullptr);
+  EXPECT_NE(b.board->GetFirst()->Get(), nullptr);
   EXPECT_EQ(Log().back(), "n1.destroyed");
 }
 
@@ -289,26 +289,26 @@ TEST(DynamicObjects, NumbersFollowThePassNotTheObjects) {
     if (round == 1) MakeNote(&e.engine, "spare", 1)->AddRef();  // other addresses
     Note* inner = MakeNote(&e.engine, "inner", 2);
     Note* outer = MakeNote(&e.engine, "outer", 3);
-    outer->m_inner.Set(inner);
-    e.board->m_first.Set(outer);
-    e.board->m_second.Set(inner);
-    e.board->m_notes.add(VTPtr<Note>(inner));
-    e.board->m_notes.add(VTPtr<Note>());
-    e.board->m_ends.Add(VTPtr<Note>(outer), true);
+    outer->GetInner()->Set(inner);
+    e.board->GetFirst()->Set(outer);
+    e.board->GetSecond()->Set(inner);
+    e.board->GetNotes()->add(VTPtr<Note>(inner));
+    e.board->GetNotes()->add(VTPtr<Note>());
+    e.board->GetEnds()->Add(VTPtr<Note>(outer), true);
     saves.push_back(saveEngine(e.engine));
 
     BoardEngine f;
     ASSERT_TRUE(loadEngine(f.engine, saves.back()));
-    Note* first = f.board->m_first.Get();
+    Note* first = f.board->GetFirst()->Get();
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(f.board->m_second.Get(), first->m_inner.Get());
-    ASSERT_EQ(f.board->m_notes.count(), 2);
-    EXPECT_EQ(f.board->m_notes[0].Get(), first->m_inner.Get());
-    EXPECT_EQ(f.board->m_notes[1].Get(), nullptr);
-    ASSERT_EQ(f.board->m_ends.GetCount(), 1);
-    EXPECT_EQ(f.board->m_ends[0].key.Get(), first);
+    EXPECT_EQ(f.board->GetSecond()->Get(), first->GetInner()->Get());
+    ASSERT_EQ(f.board->GetNotes()->count(), 2);
+    EXPECT_EQ((*f.board->GetNotes())[0].Get(), first->GetInner()->Get());
+    EXPECT_EQ((*f.board->GetNotes())[1].Get(), nullptr);
+    ASSERT_EQ(f.board->GetEnds()->GetCount(), 1);
+    EXPECT_EQ((*f.board->GetEnds())[0].key.Get(), first);
     EXPECT_EQ(first->GetRefCount(), 2);
-    EXPECT_EQ(first->m_inner->GetRefCount(), 3);
+    EXPECT_EQ((*first->GetInner())->GetRefCount(), 3);
     EXPECT_EQ(saveEngine(f.engine), saves.back());
   }
   EXPECT_EQ(saves[0], saves[1]);
@@ -375,18 +375,18 @@ TEST(DynamicObjects, DamagedRecordsLeaveTheHolderEmptyAndRefuseTheLoad) {
       {"a back-reference to the enclosing record", boardRecord(self, empty), true},
   };
   for (const Case& c : cases) {
-    e.board->m_first.Set(MakeNote(&e.engine, "kept", 0));
-    e.board->m_second.Set(MakeNote(&e.engine, "kept", 0));
+    e.board->GetFirst()->Set(MakeNote(&e.engine, "kept", 0));
+    e.board->GetSecond()->Set(MakeNote(&e.engine, "kept", 0));
     EXPECT_FALSE(loadEngine(e.engine, withHeader(e.engine, c.records))) << c.what;
     if (c.firstLoads) {
-      EXPECT_TRUE(e.board->m_first && text(e.board->m_first->GetName()) != "kept") << c.what;
+      EXPECT_TRUE(*e.board->GetFirst() && text((*e.board->GetFirst())->GetName()) != "kept") << c.what;
     } else {
-      EXPECT_FALSE(e.board->m_first) << c.what;
+      EXPECT_FALSE(*e.board->GetFirst()) << c.what;
     }
   }
   // The same records well-formed: a back-reference to the number given.
   EXPECT_TRUE(loadEngine(e.engine, withHeader(e.engine, boardRecord(noteRecord(7, "Note", "x", 5), back))));
-  EXPECT_EQ(e.board->m_second.Get(), e.board->m_first.Get());
+  EXPECT_EQ(e.board->GetSecond()->Get(), e.board->GetFirst()->Get());
 }
 
 TEST(DynamicObjects, AnObjectParsedFromASkeletonBelongsToItsPropertyAlone) {
@@ -399,11 +399,11 @@ TEST(DynamicObjects, AnObjectParsedFromASkeletonBelongsToItsPropertyAlone) {
     VTEngine engine(16);
     Rv::MemoryInputStream in(table, static_cast<s32>(sizeof(table) - 1));
     ASSERT_TRUE(engine.ParseTxt(in, true));
-    const Board* board = static_cast<const Board*>(engine.GetObject(0));
-    ASSERT_TRUE(board->m_first);
-    EXPECT_EQ(text(board->m_first->GetName()), "memo");
+    Board* board = static_cast<Board*>(engine.GetObject(0));
+    ASSERT_TRUE(*board->GetFirst());
+    EXPECT_EQ(text((*board->GetFirst())->GetName()), "memo");
     // The shared provider keeps no reference once the property has it.
-    EXPECT_EQ(board->m_first->GetRefCount(), 1);
+    EXPECT_EQ((*board->GetFirst())->GetRefCount(), 1);
   }
   EXPECT_EQ(Log(), (std::vector<std::string>{"memo.destroyed"}));
 }

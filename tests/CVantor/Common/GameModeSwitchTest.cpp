@@ -192,12 +192,13 @@ TEST(GameModeSwitches, RuleListsRaiseTheMatchingRulesInOrder) {
         engine.AddObject("GameModeMultiSwitchINT3", VTStr::Ref("sw"), VTStr::Ref("sw"), false));
     ASSERT_NE(sw, nullptr);
     EXPECT_EQ(sw->GetVariantSize(), 3);
-    sw->SetresourceOwner_(1, a.owner());
-    sw->SetresourceOwner_(2, b.owner());
-    sw->SetresourceOwner_(3, cm.owner());
-    sw->Setmode_(1, 0);
-    sw->Setmode_(2, 1);
-    sw->Setmode_(3, 2);
+    // Rule k at position k - 1.
+    sw->SetresourceOwner_(0, a.owner());
+    sw->SetresourceOwner_(1, b.owner());
+    sw->SetresourceOwner_(2, cm.owner());
+    sw->Setmode_(0, 0);
+    sw->Setmode_(1, 1);
+    sw->Setmode_(2, 2);
     a.recorder().Watch(sw, "sw");
     engine.PreInitialize();
     engine.Initialize();
@@ -254,8 +255,9 @@ TEST(GameModeSwitches, RuleListsFromASkeleton) {
   VTTarget* fl = engine.FindObjectByID("fl");
   auto* a = static_cast<VTResourceOwner*>(engine.FindObjectByID("A"));
   ASSERT_TRUE(sw && empty && big && fl && a);
-  EXPECT_EQ(*sw->Getmode_(1), 8);
-  EXPECT_EQ(*sw->Getmode_(2), GameModeMultiSwitchModePVP::Invalid());
+  // mode_1 and mode_2 are positions 0 and 1.
+  EXPECT_EQ(*sw->Getmode_(0), 8);
+  EXPECT_EQ(*sw->Getmode_(1), GameModeMultiSwitchModePVP::Invalid());
   EXPECT_EQ(empty->GetVariantSize(), 0);
   EXPECT_EQ(big->GetVariantSize(), 32);
   for (VTTarget* t : {static_cast<VTTarget*>(sw), empty, big, fl}) EXPECT_TRUE(recorder->Watch(t));

@@ -131,11 +131,11 @@ TEST(EngineObjects, SetupAppliesDefaultsAndAnUnconnectedTable) {
   VTEngine engine;
   auto* w = static_cast<skeltest::Widget*>(VTTarget::Create(&engine, "Widget", VTStr::Ref("w"), false));
   ASSERT_NE(w, nullptr);
-  EXPECT_EQ(w->m_speed, 1.0f);
-  EXPECT_EQ(w->m_count, 3);
-  EXPECT_TRUE(w->m_enabled);
-  EXPECT_EQ(text(w->m_label), "label");
-  EXPECT_EQ(w->m_gain[3], 0.5f);
+  EXPECT_EQ(*w->GetSpeed(), 1.0f);
+  EXPECT_EQ(*w->GetCount(), 3);
+  EXPECT_TRUE(*w->GetEnabled());
+  EXPECT_EQ(text(*w->GetLabel()), "label");
+  EXPECT_EQ(*w->GetGain(3), 0.5f);
   EXPECT_EQ(w->GetResetPriority(), 128);
   EXPECT_EQ(w->GetObjectIndex(), 0xFFFF);
   EXPECT_EQ(w->GetEngine(), &engine);
@@ -146,22 +146,22 @@ TEST(EngineObjects, SetupAppliesDefaultsAndAnUnconnectedTable) {
   // Property access by index and name.
   const s32 count = w->FindProperty("Count");
   ASSERT_GE(count, 0);
-  EXPECT_EQ(w->GetPropertyPointer(static_cast<u32>(count)), &w->m_count);
+  EXPECT_EQ(w->GetPropertyPointer(static_cast<u32>(count)), w->GetCount());
   EXPECT_EQ(w->GetPropertyPointer(999), nullptr);
   EXPECT_EQ(w->FindProperty("count"), -1);
   EXPECT_EQ(w->FindSignal("done"), 3);
   EXPECT_EQ(w->FindSlot("Set2"), 3);
   EXPECT_EQ(w->FindSlot("Nope"), -1);
 
-  w->m_count = 9;
-  w->m_speed = 7.0f;
+  w->SetCount(9);
+  w->SetSpeed(7.0f);
   w->SetPropertiesToDefault(true);
-  EXPECT_EQ(w->m_count, 3);
-  w->m_label = VTStr::Ref("changed");
+  EXPECT_EQ(*w->GetCount(), 3);
+  w->SetLabel(VTStr::Ref("changed"));
   w->SetPropertiesToDefault(true);  // Label is not saved: kept
-  EXPECT_EQ(text(w->m_label), "changed");
+  EXPECT_EQ(text(*w->GetLabel()), "changed");
   w->SetPropertiesToDefault(false);
-  EXPECT_EQ(text(w->m_label), "label");
+  EXPECT_EQ(text(*w->GetLabel()), "label");
   delete w;
 }
 
@@ -169,10 +169,10 @@ TEST(EngineObjects, TextFormListsMembersInUse) {
   VTEngine engine;
   auto* w = static_cast<skeltest::Widget*>(VTTarget::Create(&engine, "Widget", VTStr::Ref("W1"), false));
   ASSERT_EQ(w->GetVariantSize(), 2);
-  w->m_gain[1] = 2.0f;
-  w->m_queueType = 1;
+  w->SetGain(1, 2.0f);
+  w->SetQueueType(1);
   VTTarget* other = VTTarget::Create(&engine, "Relay", VTStr::Ref("R1"), false);
-  w->m_partner = other;
+  w->SetPartner(other);
   const Rv::String form = w->ToString();
   EXPECT_EQ(text(form),
             "[Widget]W1 = \n{\n"

@@ -36,11 +36,11 @@ TEST(Pausers, APauserXRegistersItsSetSlotsInOrder) {
   rvtest::FakeGameMode p4(engine, "P4", 3, &p2.recorder());
   auto* pauser = add<PauserX>(engine, "PauserX4", "px");
   pauser->SetGame(game);
-  pauser->SetPause(2, p2.owner());
-  pauser->SetPause(4, p4.owner());
+  pauser->SetPause(1, p2.owner());  // Pause2
+  pauser->SetPause(3, p4.owner());  // Pause4
   // Slots beyond the variant size are not used.
   rvtest::FakeGameMode p5(engine, "P5", 4, &p2.recorder());
-  pauser->SetPause(5, p5.owner());
+  pauser->SetPause(4, p5.owner());  // Pause5
   EXPECT_EQ(pauser->GetVariantSize(), 4);
   // A pauser with Game or Pause unset does nothing.
   add<Pauser>(engine, "Pauser", "noGame")->SetPause(p2.owner());
@@ -60,8 +60,8 @@ TEST(Pausers, ALowerModeMayPauseAHigherOneItSharesNothingWith) {
   // The same relation once more: it counts once.
   auto* again = add<PauserX>(engine, "PauserX2", "again");
   again->SetGame(game.owner());
+  again->SetPause(0, high.owner());
   again->SetPause(1, high.owner());
-  again->SetPause(2, high.owner());
   initialize(engine);
   ASSERT_EQ(game.owner()->GetPausing().count(), 1);
   EXPECT_EQ(high.owner()->GetPausers().count(), 1);
@@ -93,11 +93,11 @@ TEST(Pausers, PauserXHasSixteenSlotsAtMost) {
   }
   auto* big = add<PauserX>(engine, "PauserX40", "big");
   EXPECT_EQ(big->GetVariantSize(), 16);
-  // The accessors through the descriptor reach slot k.
+  // The accessors through the descriptor reach Pause<k>, position k - 1.
   rvtest::FakeGameMode mode(engine, "m", 1);
   VTResourceOwnerBase* owner = mode.owner();
   desc->properties[16].setter._Call(big, &owner);
-  EXPECT_EQ(*big->GetPause(16), owner);
+  EXPECT_EQ(*big->GetPause(15), owner);
   EXPECT_EQ(*static_cast<VTResourceOwnerBase**>(big->GetPropertyPointer(16)), owner);
 }
 
@@ -107,17 +107,17 @@ TEST(Pausers, TheReferencesAreSavedAndLoadingRegistersNothing) {
   rvtest::FakeGameMode other(engine, "Other", 2, &game.recorder());
   auto* pauser = add<PauserX>(engine, "PauserX3", "px");
   pauser->SetGame(game.owner());
-  pauser->SetPause(3, other.owner());
+  pauser->SetPause(2, other.owner());  // Pause3
   initialize(engine);
   std::vector<u8> bytes(1024);
   DataBufferIOHandler out(bytes.data(), static_cast<int>(bytes.size()));
   ASSERT_TRUE(engine.Save(out, true));
-  pauser->SetPause(3, nullptr);
+  pauser->SetPause(2, nullptr);
   pauser->SetGame(nullptr);
   DataBufferIOHandler in(bytes.data(), static_cast<int>(bytes.size()));
   ASSERT_TRUE(engine.Load(in, true, true));
   EXPECT_EQ(*pauser->GetGame(), game.owner());
-  EXPECT_EQ(*pauser->GetPause(3), other.owner());
+  EXPECT_EQ(*pauser->GetPause(2), other.owner());
   EXPECT_EQ(game.owner()->GetPausing().count(), 1);
   EXPECT_EQ(other.owner()->GetPausers().count(), 1);
 }

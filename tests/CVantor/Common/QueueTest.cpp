@@ -59,7 +59,7 @@ TEST(ProcessingQueues, EnabledObjectsAreProcessedInTheOrderTheyWereEnabled) {
   p.a->EnableProcess();
   EXPECT_TRUE(*p.c->GetprocessEnabled());
   EXPECT_EQ(p.pass(), (Names{"c", "a"}));
-  EXPECT_EQ(p.a->m_elapsed, 0.25f);
+  EXPECT_EQ(*p.a->GetElapsed(), 0.25f);
   EXPECT_EQ(p.listed(), (Names{"c", "a"}));
 }
 
@@ -139,7 +139,7 @@ TEST(ProcessingQueues, ResetReturnsToTheConfiguredState) {
   EXPECT_TRUE(on->IsEnabled());
   EXPECT_FALSE(off->IsEnabled());
   EXPECT_EQ(engine.GetProcessableQueue(kVTProcessTimers).GetCount(), 1);
-  // A sensor registers itself in Initialize.
+  // Every processable enters the queue its class names in Initialize.
   EXPECT_EQ(engine.GetProcessableQueue(kVTProcessSensors).GetCount(), 1);
   Log().clear();
   engine.ProcessQueue(kVTProcessSensors, 0.1f);

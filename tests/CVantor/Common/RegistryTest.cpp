@@ -92,7 +92,9 @@ TEST(ClassRegistry, DescriptorContents) {
   EXPECT_EQ(timer->versionTo, 20u);
   EXPECT_EQ(base->versionFrom, 0u);
 
-  // Slots and signals; "VTVoid" is stored as "void".
+  // Slots and signals: the value types come from the handlers' parameters
+  // and the signal handles (VTVoid is "void", a handler without a value
+  // takes "void" too).
   ASSERT_EQ(timer->slots.count(), 6);
   EXPECT_EQ(text(timer->slots[0].name), "Start");
   EXPECT_EQ(text(timer->slots[0].valueType), "void");
@@ -215,12 +217,12 @@ TEST(ClassRegistry, ObjectsThroughTheirDescriptor) {
 
   // Setup: defaults through the setters (a virtual one included), names,
   // an unconnected signal table from the engine's blocks.
-  EXPECT_EQ(timer->m_duration, 1.0f);
-  EXPECT_FALSE(timer->m_running);
+  EXPECT_EQ(*timer->GetDuration(), 1.0f);
+  EXPECT_FALSE(*timer->GetRunning());
   EXPECT_EQ(timer->m_runningSets, 1);
-  EXPECT_EQ(timer->m_steps[2], 10);
-  EXPECT_EQ(text(timer->m_label), "none");
-  EXPECT_EQ(timer->m_caption, VTUcs2::Ref(reinterpret_cast<const u16*>(u"Hi"), 2));
+  EXPECT_EQ(*timer->GetStep(2), 10);
+  EXPECT_EQ(text(*timer->GetLabel()), "none");
+  EXPECT_EQ(*timer->GetCaption(), VTUcs2::Ref(reinterpret_cast<const u16*>(u"Hi"), 2));
   EXPECT_TRUE(*timer->GetprocessEnabled());
   EXPECT_EQ(text(timer->GetName()), "timer1");
   EXPECT_EQ(timer->GetVariantSize(), 4);
@@ -232,11 +234,11 @@ TEST(ClassRegistry, ObjectsThroughTheirDescriptor) {
 
   // Getters give the storage; setters and handlers take untyped values,
   // numbered ones with their index.
-  EXPECT_EQ(timer->GetPropertyPointer(3), &timer->m_steps[1]);
+  EXPECT_EQ(timer->GetPropertyPointer(3), timer->GetStep(1));
   EXPECT_EQ(timer->GetPropertyPointer(99), nullptr);
   const s64 step = 77;
   desc->properties[static_cast<u32>(timer->FindProperty("Step2"))].setter._Call(timer, &step);
-  EXPECT_EQ(timer->m_steps[2], 77);
+  EXPECT_EQ(*timer->GetStep(2), 77);
   const bool on = true;
   desc->slots[3].setter._Call(timer, &on);
   EXPECT_TRUE(timer->m_enabled[1]);
@@ -245,22 +247,22 @@ TEST(ClassRegistry, ObjectsThroughTheirDescriptor) {
   desc->slots[5].setter._Call(timer, &nothing);
   EXPECT_EQ(timer->m_resets, std::vector<int>{1});
   desc->slots[0].setter._Call(timer, &nothing);
-  EXPECT_TRUE(timer->m_running);
+  EXPECT_TRUE(*timer->GetRunning());
   timer->SetprocessEnabled(false);
   desc->slots[1].setter._Call(timer, &nothing);  // a handler of the non-engine base
   EXPECT_TRUE(*timer->GetprocessEnabled());
   const VTUcs2 caption = VTUcs2::Ref(reinterpret_cast<const u16*>(u"Go"), 2);
   desc->properties[6].setter._Call(timer, &caption);
-  EXPECT_EQ(timer->m_caption, caption);
+  EXPECT_EQ(*timer->GetCaption(), caption);
 
   // Back to the defaults: all, or only the saved properties.
-  timer->m_label.Set("changed");
-  timer->m_steps[0] = 5;
+  timer->GetLabel()->Set("changed");
+  timer->SetStep(0, 5);
   timer->SetPropertiesToDefault(true);
-  EXPECT_EQ(text(timer->m_label), "changed");
-  EXPECT_EQ(timer->m_steps[0], 10);
+  EXPECT_EQ(text(*timer->GetLabel()), "changed");
+  EXPECT_EQ(*timer->GetStep(0), 10);
   timer->SetPropertiesToDefault(false);
-  EXPECT_EQ(text(timer->m_label), "none");
+  EXPECT_EQ(text(*timer->GetLabel()), "none");
 
   // Run-time interfaces.
   Alarmable* alarm = timer->GetInterface<Alarmable>();
@@ -290,7 +292,7 @@ TEST(ClassRegistry, PooledClassesUseTheirPool) {
   ASSERT_NE(object, nullptr);
   EXPECT_FALSE(engine.Owns(object));
   EXPECT_EQ(pool.GetLiveCount(), live + 1);
-  EXPECT_EQ(static_cast<TestPooledTimer*>(object)->m_count, 4);
+  EXPECT_EQ(*static_cast<TestPooledTimer*>(object)->GetCount(), 4);
   EXPECT_EQ(object->GetInitFlags(), VTTarget::kPreInitialized | VTTarget::kInitialized | VTTarget::kPostInitialized);
 
   // The last holder destroys the object, and the cell goes back to the pool.
@@ -345,12 +347,22 @@ TEST(ClassRegistry, OldIndices) {
   EXPECT_EQ(VTTarget::FindDesc("Orphan")->oldIndex, VTTarget::FindTypeIndex("Orphan"));
 }
 
+TEST(ClassRegistry, TheRegistrationTableGrowsWithoutALimit) {
+  // Far more registrations than the 512 the table once held; each kept in
+  // order.
+  VTTypeInitializer table;
+  const VTTypeInitializer::Registration registrations[] = {&TestTask::GetDescStatic, &TestFlag::GetDescStatic};
+  for (s32 i = 0; i < 1500; ++i) EXPECT_TRUE(table.Add(registrations[i % 2]));
+  ASSERT_EQ(table.GetCount(), 1500);
+  for (s32 i = 0; i < 1500; ++i) EXPECT_EQ(table.GetRegistration(i), registrations[i % 2]) << i;
+}
+
 TEST(ClassRegistryDeathTest, FlagsOtherThanZeroTwoOrThreeStop) {
   EXPECT_DEATH(
       {
         VTTargetDesc desc;
         bool registeredFlag = false;
-        VTRegistrar<TestTask> r(desc, &registeredFlag, "Bad");
+        VTRegistrar<TestTask> r(desc, &registeredFlag, VTStr::Ref("Bad"), "TestTask");
         r.Property("Active", &TestTask::GetActive, &TestTask::SetActive, VT_PROVIDER(VTBoolPVP), 1);
       },
       "property flags");

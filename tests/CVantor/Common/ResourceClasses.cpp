@@ -11,17 +11,17 @@ std::string NameOf(const VTTarget* t) {
   return t ? std::string(t->GetName().data(), static_cast<std::size_t>(t->GetName().length())) : "null";
 }
 
-VT_REGISTER(TestMagnet, "TestMagnet") { VT_PROPERTY(Power, VTFloatPVP, 3); }
+VT_REGISTER(TestMagnet, "TestMagnet") { VT_PROP(Power, kVTSavedState); }
 
 VT_REGISTER(TestInterface, "TestInterface") {
-  VT_PROPERTY(Magnet, TestMagnetPVP, 0);
-  VT_PROPERTY(Partner, VTObjectPVPVTTarget, 0);
-  VT_PROPERTY(Backup, VTObjectPVPResourceOwnerBase, 0);
-  VT_PROPERTY(Targets, TargetListPVP, 0);
-  VT_PROPERTY(Strength, VTFloatPVP, 2, 1.0f);
-  VT_PROPERTY(Frames, VTIntPVP, 3);
-  r.Slot("setOn", &Self::OnsetOn, "VTVoid");
-  r.Slot("setOff", &Self::OnsetOff, "VTVoid");
+  VT_PROP(Magnet, kVTNotSaved);
+  VT_PROP(Partner, kVTNotSaved);
+  VT_PROP(Backup, kVTNotSaved);
+  VT_PROP(Targets, kVTNotSaved);
+  VT_PROP(Strength, kVTSaved);
+  VT_PROP(Frames, kVTSavedState);
+  r.Slot("setOn", &Self::OnsetOn);
+  r.Slot("setOff", &Self::OnsetOff);
 }
 
 VT_REGISTER(SpyOwner, "SpyOwner") {}
@@ -44,8 +44,8 @@ void TestInterface::Pause(bool release) { Log().push_back(NameOf(this) + ".pause
 void TestInterface::Continue() { Log().push_back(NameOf(this) + ".continue"); }
 
 void TestInterface::Process(f32 dt) {
-  ++m_frames;
-  if (m_magnet) m_magnet->m_power += m_strength * dt;
+  ++m_Frames;
+  if (m_Magnet) m_Magnet->SetPower(*m_Magnet->GetPower() + m_Strength * dt);
 }
 
 void TestInterface::OnsetOn() { Log().push_back(NameOf(this) + ".setOn"); }

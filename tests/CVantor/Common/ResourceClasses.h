@@ -24,12 +24,9 @@ std::string NameOf(const VTTarget* t);
 // interfaces drive.
 class TestMagnet : public VTResourceTarget {
   VT_TARGET(TestMagnet, VTResourceTarget)
-  f32* GetPower() { return &m_power; }
-  void SetPower(const f32& v) { m_power = v; }
-  f32 m_power = 0;
+  VT_FIELD(f32, Power)
 };
 VT_OBJECT_PVP(TestMagnetPVP, TestMagnet, "TestMagnet");
-using TargetListPVP = VTArrayPVP<VTTarget*, VTObjectPVPVTTarget>;
 
 // "TestInterface": drives its Magnet. Hooks log "<name>.allocate(<res>)",
 // ".deallocate(<res>)", ".disable", ".pause(release)", ".continue"; the
@@ -38,18 +35,12 @@ using TargetListPVP = VTArrayPVP<VTTarget*, VTObjectPVPVTTarget>;
 // object), Backup (an owner) and Targets (an array) are further references.
 class TestInterface : public VTResourceInterfaceRo {
   VT_TARGET(TestInterface, VTResourceInterfaceRo)
-  TestMagnet** GetMagnet() { return &m_magnet; }
-  void SetMagnet(TestMagnet* const& v) { m_magnet = v; }
-  VTTarget** GetPartner() { return &m_partner; }
-  void SetPartner(VTTarget* const& v) { m_partner = v; }
-  VTResourceOwnerBase** GetBackup() { return &m_backup; }
-  void SetBackup(VTResourceOwnerBase* const& v) { m_backup = v; }
-  Rv::DynamicArray<VTTarget*>* GetTargets() { return &m_targets; }
-  void SetTargets(const Rv::DynamicArray<VTTarget*>& v) { m_targets = v; }
-  f32* GetStrength() { return &m_strength; }
-  void SetStrength(const f32& v) { m_strength = v; }
-  s32* GetFrames() { return &m_frames; }
-  void SetFrames(const s32& v) { m_frames = v; }
+  VT_FIELD(TestMagnet*, Magnet, nullptr)
+  VT_FIELD(VTTarget*, Partner, nullptr)
+  VT_FIELD(VTResourceOwnerBase*, Backup, nullptr)
+  VT_FIELD(Rv::DynamicArray<VTTarget*>, Targets)
+  VT_FIELD(f32, Strength, 1.0f)
+  VT_FIELD(s32, Frames)
 
   void Allocate(VTResource* resource) override;
   void Deallocate(VTResource* resource) override;
@@ -59,13 +50,6 @@ class TestInterface : public VTResourceInterfaceRo {
   void Process(f32 dt) override;
   void OnsetOn();
   void OnsetOff();
-
-  TestMagnet* m_magnet = nullptr;
-  VTTarget* m_partner = nullptr;
-  VTResourceOwnerBase* m_backup = nullptr;
-  Rv::DynamicArray<VTTarget*> m_targets;
-  f32 m_strength = 1;
-  s32 m_frames = 0;
 };
 
 // "SpyOwner": an owner base that logs "<name>.register(<other>)" for each

@@ -77,9 +77,9 @@ struct Table {
 
   // Frames processed by iA over n frames.
   s32 processed(int n) {
-    const s32 before = iA->m_frames;
+    const s32 before = *iA->GetFrames();
     frames(engine, n);
-    return iA->m_frames - before;
+    return *iA->GetFrames() - before;
   }
 };
 
@@ -98,7 +98,7 @@ TEST(ResourceInterfaces, ProcessingIsGrantedOnlyWhileTheOwnerRuns) {
   EXPECT_EQ(t.processed(1), 0);  // a request made earlier is not remembered
   t.iA->SlotHandlerenableProcess();
   EXPECT_EQ(t.processed(3), 3);
-  EXPECT_FLOAT_EQ(t.magnet->m_power, 0.75f);
+  EXPECT_FLOAT_EQ(*t.magnet->GetPower(), 0.75f);
   // B pauses A: its interfaces are deallocated and disabled; a request
   // while paused is dropped; after the resume it is granted again.
   t.b.start();
@@ -135,7 +135,7 @@ TEST(ResourceInterfaces, AResetEnablesTheConfiguredInterfacesOnlyWhileTheirOwner
   engine.Reset();
   EXPECT_TRUE(iface->IsEnabled());
   frames(engine, 2);
-  EXPECT_EQ(iface->m_frames, 2);
+  EXPECT_EQ(*iface->GetFrames(), 2);
 }
 
 TEST(ResourceInterfaces, ALoadedInterfaceIsProcessedOnlyIfItsOwnerRuns) {
@@ -145,15 +145,15 @@ TEST(ResourceInterfaces, ALoadedInterfaceIsProcessedOnlyIfItsOwnerRuns) {
   frames(t.engine, 2);
   const std::vector<u8> running = save(t.engine);
   frames(t.engine, 1);
-  const f32 power = t.magnet->m_power;
+  const f32 power = *t.magnet->GetPower();
   t.a.stop();
   EXPECT_EQ(t.processed(1), 0);
 
   ASSERT_TRUE(load(t.engine, running));
   EXPECT_TRUE(t.a.running());
-  EXPECT_EQ(t.iA->m_frames, 2);
+  EXPECT_EQ(*t.iA->GetFrames(), 2);
   EXPECT_EQ(t.processed(1), 1);
-  EXPECT_EQ(t.magnet->m_power, power);
+  EXPECT_EQ(*t.magnet->GetPower(), power);
 
   // A state whose interface is marked processed while its owner is idle
   // (not one this engine writes): the interface stays unprocessed.
@@ -210,8 +210,8 @@ TEST(ResourceInterfaces, ClaimsComeOnlyFromSingleObjectProperties) {
   i->SetOwner(a.owner());
   i->SetMagnet(m);
   i->SetPartner(m);  // the same resource a second time: a second entry
-  i->m_targets.add(listed);
-  i->m_targets.add(b.owner());  // neither a claim nor the owner
+  i->GetTargets()->add(listed);
+  i->GetTargets()->add(b.owner());  // neither a claim nor the owner
   // An interface without an owner claims nothing and is never processed.
   auto* orphan = add<TestInterface>(engine, "TestInterface", "orphan");
   orphan->SetMagnet(m);
@@ -327,21 +327,21 @@ TEST(ResourceInterfaces, ATableOfGameModesFromATextSkeletonRunsSavesAndLoads) {
 
   t.call(t.frenzy, "activate");
   frames(t.engine, 4);
-  EXPECT_EQ(t.frenzyMagnet->m_frames, 4);
+  EXPECT_EQ(*t.frenzyMagnet->GetFrames(), 4);
   t.call(t.multiball, "activate");
   EXPECT_TRUE(t.frenzy->IsPausedAndActivated());
   frames(t.engine, 2);
-  EXPECT_EQ(t.frenzyMagnet->m_frames, 4);
-  EXPECT_EQ(t.multiballMagnet->m_frames, 2);
-  EXPECT_FLOAT_EQ(t.magnet->m_power, 4 * kFrame + 2 * 4 * kFrame);
+  EXPECT_EQ(*t.frenzyMagnet->GetFrames(), 4);
+  EXPECT_EQ(*t.multiballMagnet->GetFrames(), 2);
+  EXPECT_FLOAT_EQ(*t.magnet->GetPower(), 4 * kFrame + 2 * 4 * kFrame);
 
   const std::vector<u8> state = save(t.engine);
   // Run on: Multiball ends, Frenzy continues and is processed again.
   t.call(t.multiball, "deactivate");
   EXPECT_TRUE(t.frenzy->IsRunning());
   frames(t.engine, 3);
-  const f32 power = t.magnet->m_power;
-  const s32 frenzyFrames = t.frenzyMagnet->m_frames;
+  const f32 power = *t.magnet->GetPower();
+  const s32 frenzyFrames = *t.frenzyMagnet->GetFrames();
   EXPECT_EQ(frenzyFrames, 7);
 
   // Back to the saved moment, and the same steps give the same result.
@@ -353,13 +353,13 @@ TEST(ResourceInterfaces, ATableOfGameModesFromATextSkeletonRunsSavesAndLoads) {
   EXPECT_EQ(save(t.engine), state);
   t.call(t.multiball, "deactivate");
   frames(t.engine, 3);
-  EXPECT_EQ(t.magnet->m_power, power);
-  EXPECT_EQ(t.frenzyMagnet->m_frames, frenzyFrames);
+  EXPECT_EQ(*t.magnet->GetPower(), power);
+  EXPECT_EQ(*t.frenzyMagnet->GetFrames(), frenzyFrames);
 
   // A second engine from the same skeleton takes the state as well.
   SkeletonTable other;
   ASSERT_TRUE(load(other.engine, state));
   EXPECT_TRUE(other.multiball->IsRunning());
   frames(other.engine, 1);
-  EXPECT_EQ(other.multiballMagnet->m_frames, 3);
+  EXPECT_EQ(*other.multiballMagnet->GetFrames(), 3);
 }

@@ -2,6 +2,7 @@
 // the landed skeletons and engine states save, must stay byte for byte as
 // recorded: stored tables and games depend on names, signatures, defaults,
 // flags and member order.
+#include "support/RegistryChecks.h"
 #include "support/SavedBytesCheck.h"
 
 #include "../../../fuzz/EngineStateFuzz.h"
@@ -19,6 +20,10 @@ const std::string kCorpus = std::string(RV_SOURCE_DIR) + "/fuzz/corpus/";
 
 TEST(SavedBytes, RegistryOfTheEngineClasses) {
   EXPECT_TRUE(rvtest::matchesFixture("engine_registry.txt", rvtest::registryDump()));
+}
+
+TEST(Registry, EveryClassIsConsistent) {
+  rvtest::expectRegistryConsistent(rvtest::knownValueTypes());
 }
 
 TEST(SavedBytes, EveryClassFresh) {

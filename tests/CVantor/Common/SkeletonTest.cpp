@@ -103,6 +103,8 @@ const char* const kTable =
     "    W1.connect(\"changed\", W2, \"Nope\")\n"
     "    r.connect(\"out\", W1, \"Add\")\n"
     "    W2.connect(\"out1\", W1, \"Set2\")\n"
+    "    W2.connect(\"done\", W1, \"Ping\")\n"
+    "    W2.connect(\"changed\", W1, \"Ping\")\n"
     "    return bd";
 
 // What kTable builds, in either form.
@@ -122,35 +124,43 @@ void expectTable(VTEngine& engine, bool textForm) {
   EXPECT_EQ(engine.FindObjectByShortID(textForm ? "r" : "Relay one"), relay);
   EXPECT_EQ(w1->GetInitFlags(), 0);
 
-  EXPECT_EQ(w1->m_speed, -1.5f);
-  EXPECT_EQ(w1->m_count, 12);
-  EXPECT_EQ(w1->m_score, 7000000000ll);
-  EXPECT_FALSE(w1->m_enabled);
-  EXPECT_EQ(text(w1->m_label), "Lamp, 1 (left)");
+  EXPECT_EQ(*w1->GetSpeed(), -1.5f);
+  EXPECT_EQ(*w1->GetCount(), 12);
+  EXPECT_EQ(*w1->GetScore(), 7000000000ll);
+  EXPECT_FALSE(*w1->GetEnabled());
+  EXPECT_EQ(text(*w1->GetLabel()), "Lamp, 1 (left)");
   EXPECT_EQ(valueText(w1, "Caption"), "\"Hi there\"");
-  EXPECT_EQ(w1->m_partner, relay);
-  EXPECT_EQ(w1->m_buddy, w2);
-  EXPECT_EQ(w1->m_queueType, 1);
+  EXPECT_EQ(*w1->GetPartner(), relay);
+  EXPECT_EQ(*w1->GetBuddy(), w2);
+  EXPECT_EQ(*w1->GetQueueType(), 1);
   EXPECT_EQ(valueText(w1, "Targets"), "{W2, W1}");
   EXPECT_EQ(valueText(w1, "Numbers"), "{1, -2}");
-  EXPECT_EQ(w2->m_gain[3], 0.5f);
-  EXPECT_EQ(w2->m_gain[0], 2.0f);
-  EXPECT_EQ(w2->m_gain[1], 0.5f);  // the default
-  EXPECT_EQ(w2->m_buddy, nullptr);  // a relay is no widget
-  EXPECT_EQ(w2->m_partner, nullptr);
+  EXPECT_EQ(*w2->GetGain(3), 0.5f);
+  EXPECT_EQ(*w2->GetGain(0), 2.0f);
+  EXPECT_EQ(*w2->GetGain(1), 0.5f);  // the default
+  EXPECT_EQ(*w2->GetBuddy(), nullptr);  // a relay is no widget
+  EXPECT_EQ(*w2->GetPartner(), nullptr);
 
-  // Connections: the one to an unknown slot is skipped and not counted.
-  ASSERT_EQ(engine.GetConnectorCount(), 3);
+  // Connections: the one to an unknown slot is skipped and not counted. The
+  // one from an s64 signal to a bool slot is refused: it keeps its number
+  // (2) and delivers nothing, and the signal stays unconnected. A slot that
+  // takes no value accepts a signal of any type.
+  ASSERT_EQ(engine.GetConnectorCount(), 5);
   EXPECT_EQ(w1->GetConnectors()[0], 0);
   EXPECT_EQ(relay->GetConnectors()[0], 1);
-  EXPECT_EQ(w2->GetConnectors()[2], 2);
-  EXPECT_EQ(engine.GetConnector(2).target, w1);
+  EXPECT_EQ(w2->GetConnectors()[2], 0xFFFF);
+  EXPECT_EQ(engine.GetConnector(2).target, nullptr);
+  EXPECT_EQ(engine.GetConnector(2).signal, 2);
   EXPECT_EQ(engine.GetConnector(2).slot, 3);
+  EXPECT_EQ(w2->GetConnectors()[3], 3);
+  EXPECT_EQ(w2->GetConnectors()[0], 4);
+  EXPECT_EQ(engine.GetConnector(4).target, w1);
+  EXPECT_EQ(engine.GetConnector(4).slot, 4);
   skeltest::DeliveryLog().clear();
   const s64 four = 4;
   relay->RaiseSignal(0, &four);
-  EXPECT_EQ(skeltest::DeliveryLog(),
-            (std::vector<std::string>{"W1.Add(4)", "W2.Add(7000000004)", "W2.Add done", "W1.Add done"}));
+  EXPECT_EQ(skeltest::DeliveryLog(), (std::vector<std::string>{"W1.Add(4)", "W2.Add(7000000004)", "W1.Ping",
+                                                                "W2.Add done", "W1.Add done"}));
 }
 
 // Every object, value and connection of the two engines agrees.
@@ -170,7 +180,10 @@ void expectSameEngines(VTEngine& a, VTEngine& b) {
   for (s32 i = 0; i < a.GetConnectorCount(); ++i) {
     const VTConnector& x = a.GetConnector(static_cast<u32>(i));
     const VTConnector& y = b.GetConnector(static_cast<u32>(i));
-    EXPECT_EQ(x.target->GetObjectIndex(), y.target->GetObjectIndex());
+    ASSERT_EQ(x.target == nullptr, y.target == nullptr) << i;  // a refused connection
+    if (x.target) {
+      EXPECT_EQ(x.target->GetObjectIndex(), y.target->GetObjectIndex());
+    }
     EXPECT_EQ(x.signal, y.signal);
     EXPECT_EQ(x.slot, y.slot);
   }
@@ -300,10 +313,10 @@ print(out.hex())
   ASSERT_EQ(engine.GetObjectCount(), 3);
   EXPECT_EQ(text(engine.GetObject(0)->GetName()), "a");
   EXPECT_EQ(engine.FindObjectByShortID("a"), engine.GetObject(0));
-  EXPECT_EQ(text(widget(engine, 0)->m_label), "END");
-  EXPECT_EQ(text(widget(engine, 1)->m_label), "END");
-  EXPECT_EQ(widget(engine, 0)->m_partner, engine.GetObject(2));
-  EXPECT_EQ(widget(engine, 1)->m_buddy, nullptr);
+  EXPECT_EQ(text(*widget(engine, 0)->GetLabel()), "END");
+  EXPECT_EQ(text(*widget(engine, 1)->GetLabel()), "END");
+  EXPECT_EQ(*widget(engine, 0)->GetPartner(), engine.GetObject(2));
+  EXPECT_EQ(*widget(engine, 1)->GetBuddy(), nullptr);
   ASSERT_EQ(engine.GetConnectorCount(), 1);
   EXPECT_EQ(widget(engine, 0)->GetConnectors()[0], 0);
   EXPECT_EQ(engine.GetConnector(0).target, engine.GetObject(1));

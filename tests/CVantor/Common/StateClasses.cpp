@@ -12,116 +12,119 @@ std::string NameOf(const VTTarget* t) {
 }
 
 VT_REGISTER(Nine, "Nine") {
-  VT_PROPERTY(A, VTIntPVP, 2, 5);
-  VT_PROPERTY(B, VTFloatPVP, 3, 1.5f);
-  VT_PROPERTY(C, VTBoolPVP, 2);
-  VT_PROPERTY(Note, VTIntPVP, 0, 7);
-  VT_PROPERTY(D, VTInt64PVP, 2);
-  VT_PROPERTY(E, VTStringPVP, 2, "e");
-  VT_PROPERTY(F, VTUcs2PVP, 2, "f");
-  VT_PROPERTIES(G, 3, VTIntPVP, 2);
+  VT_PROP(A, kVTSaved);
+  VT_PROP(B, kVTSavedState);
+  VT_PROP(C, kVTSaved);
+  VT_PROP(Note, kVTNotSaved);
+  VT_PROP(D, kVTSaved);
+  VT_PROP(E, kVTSaved);
+  VT_PROP(F, kVTSaved);
+  VT_PROPS(G, kVTSaved);
   r.SetMultiSizes(3);
 }
 
-VT_REGISTER(PostLoader, "PostLoader") { VT_PROPERTY(Value, VTIntPVP, 2); }
+VT_REGISTER(PostLoader, "PostLoader") { VT_PROP(Value, kVTSaved); }
 
 VT_REGISTER(Growing, "Growing") {
-  VT_PROPERTY(Base, VTIntPVP, 2);
-  if (extra) VT_PROPERTY(Extra, VTIntPVP, 2);
+  VT_PROP(Base, kVTSaved);
+  if (extra) VT_PROP(Extra, kVTSaved);
 }
 
 VT_REGISTER(Probe, "Probe") {
-  VT_PROPERTY(processEnabled, VTBoolPVP, 2);
-  VT_PROPERTY(originalProcessEnabled, VTBoolPVP, 3);
-  VT_PROPERTY(Elapsed, VTFloatPVP, 3);
+  VT_PROP(processEnabled, kVTSaved);
+  VT_PROP(originalProcessEnabled, kVTSavedState);
+  VT_PROP(Elapsed, kVTSavedState);
+  r.Queue(kVTProcessTimers);
 }
 
 VT_REGISTER(SensorProbe, "SensorProbe") {
-  VT_PROPERTY(processEnabled, VTBoolPVP, 2, true);
-  VT_PROPERTY(originalProcessEnabled, VTBoolPVP, 3, true);
+  VT_PROP_DEFAULT(processEnabled, kVTSaved, true);
+  VT_PROP_DEFAULT(originalProcessEnabled, kVTSavedState, true);
+  r.Queue(kVTProcessSensors);
 }
 
 VT_REGISTER(Note, "Note") {
-  VT_PROPERTY(Text, VTStringPVP, 2);
-  VT_PROPERTY(Count, VTIntPVP, 2);
-  VT_PROPERTY(Inner, NotePVP, 2);
+  VT_PROP(Text, kVTSaved);
+  VT_PROP(Count, kVTSaved);
+  VT_PROP_AS(Inner, NotePVP, kVTSaved);
 }
 
 VT_REGISTER(NotANote, "NotANote") {}
 
 VT_REGISTER(Board, "Board") {
-  VT_PROPERTY(First, NotePVP, 2);
-  VT_PROPERTY(Second, NotePVP, 2);
-  VT_PROPERTY(Notes, NotesPVP, 2);
-  VT_PROPERTY(State, LaunchStatePVP, 2);
-  VT_PROPERTY(Lamps, LampStatePVP, 2);
-  VT_PROPERTY(Ends, NoteEndsPVP, 2);
-  VT_PROPERTY(Matrix, VTMatrixPVP, 2, Rv::Matrix_float::identity);
-  VT_PROPERTY(Node, VTGeometryPVPTable, 2);
-  VT_PROPERTY(Ints, VTIntArrayPVP, 2);
-  VT_PROPERTY(Floats, VTFloatArrayPVP, 2);
-  VT_PROPERTY(Booking, VTBookingValuePVP, 2);
+  VT_PROP_AS(First, NotePVP, kVTSaved);
+  VT_PROP_AS(Second, NotePVP, kVTSaved);
+  VT_PROP_AS(Notes, NotesPVP, kVTSaved);
+  VT_PROP_AS(State, LaunchStatePVP, kVTSaved);
+  VT_PROP_AS(Lamps, LampStatePVP, kVTSaved);
+  VT_PROP_AS(Ends, NoteEndsPVP, kVTSaved);
+  VT_PROP_AS(Matrix, VTMatrixPVP, kVTSaved);
+  VT_PROP_AS(Node, VTGeometryPVPTable, kVTSaved);
+  VT_PROP_AS(Ints, VTIntArrayPVP, kVTSaved);
+  VT_PROP_AS(Floats, VTFloatArrayPVP, kVTSaved);
+  VT_PROP_AS(Booking, VTBookingValuePVP, kVTSaved);
 }
 
 Note* MakeNote(VTEngine* engine, const char* name, s32 count) {
   VTStr own;
   own.Set(name);
   Note* note = static_cast<Note*>(VTTarget::Create(engine, "Note", own, true));
-  note->m_count = count;
+  note->SetCount(count);
   return note;
 }
 
 void Ticker::Process(f32 dt) {
-  m_remaining -= dt;
-  if (m_remaining > 0) return;
-  m_remaining += m_period;
-  ++m_fired;
-  RaiseSignal(0, &m_fired);
+  m_Remaining -= dt;
+  if (m_Remaining > 0) return;
+  m_Remaining += m_Period;
+  ++m_Fired;
+  Raise(alarm, m_Fired);
 }
 
 VT_REGISTER(Ticker, "Ticker") {
-  VT_PROPERTY(processEnabled, VTBoolPVP, 2, true);
-  VT_PROPERTY(originalProcessEnabled, VTBoolPVP, 3, true);
-  VT_PROPERTY(Period, VTFloatPVP, 2, 1.0f);
-  VT_PROPERTY(Remaining, VTFloatPVP, 3);
-  VT_PROPERTY(Fired, VTInt64PVP, 3);
-  r.Signal("alarm", "Rv::s64");
-  r.Slot("Enable", &Self::OnEnable, "VTVoid");
-  r.Slot("Disable", &Self::OnDisable, "VTVoid");
-  r.Slot("Toggle", &Self::OnToggle, "VTVoid");
+  VT_PROP_DEFAULT(processEnabled, kVTSaved, true);
+  VT_PROP_DEFAULT(originalProcessEnabled, kVTSavedState, true);
+  VT_PROP(Period, kVTSaved);
+  VT_PROP(Remaining, kVTSavedState);
+  VT_PROP(Fired, kVTSavedState);
+  VT_SIG(alarm);
+  r.Slot("Enable", &Self::OnEnable);
+  r.Slot("Disable", &Self::OnDisable);
+  r.Slot("Toggle", &Self::OnToggle);
+  r.Queue(kVTProcessTimers);
 }
 
 void Counter::OnAdd(const s64& v) {
-  m_total += v;
-  ++m_count;
-  const std::string name = NameOf(this) + "-" + std::to_string(m_count);
+  m_Total += v;
+  ++m_Count;
+  const std::string name = NameOf(this) + "-" + std::to_string(m_Count);
   VTPtr<Note> note(MakeNote(m_engine, name.c_str(), static_cast<s32>(v)));
-  if (m_count % 2 == 0) {
-    m_second = note;
-    m_notes.add(note);
-    if (m_notes.count() > 4) m_notes.removeAt(0);
-    note->m_inner = m_first;
+  if (m_Count % 2 == 0) {
+    m_Second = note;
+    m_Notes.add(note);
+    if (m_Notes.count() > 4) m_Notes.removeAt(0);
+    note->SetInner(m_First);
   }
-  m_first = note;
+  m_First = note;
   VTStr key;
   key.Set(name.c_str());
-  m_lamps.Add(key, m_count);
-  m_ends.RemoveAll();
-  m_ends.Add(note, (m_count & 1) != 0);
-  m_matrix[12] += static_cast<f32>(v) * 0.5f;
-  m_state = static_cast<LaunchState>(m_count % 3);
-  m_ints.add(m_count);
-  m_floats.add(static_cast<f32>(m_total) / 3.0f);
-  m_booking = m_booking + BookingValue(static_cast<s64>(v));
-  if (m_count % 5 == 0) m_booking = BookingValue(static_cast<f32>(m_booking.AsFloat() / 2.0f));
-  if (m_count % 3 == 0) RaiseSignal(0, nullptr);
+  m_Lamps.Add(key, m_Count);
+  m_Ends.RemoveAll();
+  m_Ends.Add(note, (m_Count & 1) != 0);
+  m_Matrix[12] += static_cast<f32>(v) * 0.5f;
+  m_State = static_cast<LaunchState>(m_Count % 3);
+  m_Ints.add(m_Count);
+  m_Floats.add(static_cast<f32>(m_Total) / 3.0f);
+  m_Booking = m_Booking + BookingValue(static_cast<s64>(v));
+  if (m_Count % 5 == 0) m_Booking = BookingValue(static_cast<f32>(m_Booking.AsFloat() / 2.0f));
+  if (m_Count % 3 == 0) Raise(three);
 }
 
 VT_REGISTER(Counter, "Counter") {
-  VT_PROPERTY(Total, VTInt64PVP, 3);
-  VT_PROPERTY(Count, VTIntPVP, 3);
-  r.Slot("Add", &Self::OnAdd, "Rv::s64");
-  r.Signal("three", "VTVoid");
+  VT_PROP(Total, kVTSavedState);
+  VT_PROP(Count, kVTSavedState);
+  r.Slot("Add", &Self::OnAdd);
+  VT_SIG(three);
 }
 
 }  // namespace statetest

@@ -30,31 +30,14 @@ std::string NameOf(const VTTarget* t);
 // D).
 class Nine : public VTTarget {
   VT_TARGET(Nine, VTTarget)
-  s32* GetA() { return &m_a; }
-  void SetA(const s32& v) { m_a = v; }
-  f32* GetB() { return &m_b; }
-  void SetB(const f32& v) { m_b = v; }
-  bool* GetC() { return &m_c; }
-  void SetC(const bool& v) { m_c = v; }
-  s32* GetNote() { return &m_note; }
-  void SetNote(const s32& v) { m_note = v; }
-  s64* GetD() { return &m_d; }
-  void SetD(const s64& v) { m_d = v; }
-  VTStr* GetE() { return &m_e; }
-  void SetE(const VTStr& v) { m_e = v; }
-  VTUcs2* GetF() { return &m_f; }
-  void SetF(const VTUcs2& v) { m_f = v; }
-  s32* GetG(int i) { return &m_g[i]; }
-  void SetG(int i, const s32& v) { m_g[i] = v; }
-
-  s32 m_a = 0;
-  f32 m_b = 0;
-  bool m_c = false;
-  s32 m_note = 0;
-  s64 m_d = 0;
-  VTStr m_e;
-  VTUcs2 m_f;
-  s32 m_g[3] = {};
+  VT_FIELD(s32, A, 5)
+  VT_FIELD(f32, B, 1.5f)
+  VT_FIELD(bool, C)
+  VT_FIELD(s32, Note, 7)
+  VT_FIELD(s64, D)
+  VT_FIELD(VTStr, E, "e")
+  VT_FIELD(VTUcs2, F, "f")
+  VT_FIELDS(s32, G, 3)
 };
 
 // "PostLoader": its PostLoad asks for PostPostLoad when wantsPostPostLoad
@@ -62,10 +45,10 @@ class Nine : public VTTarget {
 // load priority comes from nextPriority at construction.
 class PostLoader : public VTTarget {
   VT_TARGET(PostLoader, VTTarget)
+  VT_FIELD(s32, Value)
+
   static inline u8 nextPriority = 0;
   PostLoader() { m_postLoadPriority = nextPriority; }
-  s32* GetValue() { return &m_value; }
-  void SetValue(const s32& v) { m_value = v; }
   void PreSave() override { Log().push_back(NameOf(this) + ".presave"); }
   void PostSave() override { Log().push_back(NameOf(this) + ".postsave"); }
   void PreLoad() override { Log().push_back(NameOf(this) + ".preload"); }
@@ -73,42 +56,35 @@ class PostLoader : public VTTarget {
   void PostPostLoad() override { Log().push_back(NameOf(this) + ".postpostload"); }
 
   bool wantsPostPostLoad = true;
-  s32 m_value = 0;
 };
 
 // "Growing": a saved property Base and, while extra is set at
 // registration, a second saved property Extra.
 class Growing : public VTTarget {
   VT_TARGET(Growing, VTTarget)
+  VT_FIELD(s32, Base)
+  VT_FIELD(s32, Extra)
   static inline bool extra = false;
-  s32* GetBase() { return &m_base; }
-  void SetBase(const s32& v) { m_base = v; }
-  s32* GetExtra() { return &m_extra; }
-  void SetExtra(const s32& v) { m_extra = v; }
-  s32 m_base = 0;
-  s32 m_extra = 0;
 };
 
 // "Probe": a timer-queue processable that logs its name when processed,
 // adds the frame time to Elapsed and runs its action.
-class Probe : public VTProcessableTarget<kVTProcessTimers> {
-  VT_TARGET(Probe, VTProcessableTarget<kVTProcessTimers>)
-  void Initialize() override { RegisterProcessable(); }
+class Probe : public VTProcessableTarget {
+  VT_TARGET(Probe, VTProcessableTarget)
+  VT_FIELD(f32, Elapsed)
+
   void Process(f32 dt) override {
     Log().push_back(NameOf(this));
-    m_elapsed += dt;
+    m_Elapsed += dt;
     if (action) action();
   }
-  f32* GetElapsed() { return &m_elapsed; }
-  void SetElapsed(const f32& v) { m_elapsed = v; }
 
   std::function<void()> action;
-  f32 m_elapsed = 0;
 };
 
-// "SensorProbe": a sensor-queue processable, which registers itself.
-class SensorProbe : public VTProcessableTarget<kVTProcessSensors> {
-  VT_TARGET(SensorProbe, VTProcessableTarget<kVTProcessSensors>)
+// "SensorProbe": a sensor-queue processable.
+class SensorProbe : public VTProcessableTarget {
+  VT_TARGET(SensorProbe, VTProcessableTarget)
   void Process(f32) override { Log().push_back(NameOf(this)); }
 };
 
@@ -116,20 +92,14 @@ class SensorProbe : public VTProcessableTarget<kVTProcessSensors> {
 // holds another note. Destruction is logged.
 class Note : public VTTarget {
   VT_TARGET(Note, VTTarget)
+  VT_FIELD(VTStr, Text)
+  VT_FIELD(s32, Count)
+  VT_FIELD(VTPtr<Note>, Inner)
+
   ~Note() override { Log().push_back(NameOf(this) + ".destroyed"); }
-  VTStr* GetText() { return &m_text; }
-  void SetText(const VTStr& v) { m_text = v; }
-  s32* GetCount() { return &m_count; }
-  void SetCount(const s32& v) { m_count = v; }
-  VTPtr<Note>* GetInner() { return &m_inner; }
-  void SetInner(const VTPtr<Note>& v) { m_inner = v; }
   void PreLoad() override { Log().push_back(NameOf(this) + ".preload"); }
   bool PostLoad() override { return true; }
   void PostPostLoad() override { Log().push_back(NameOf(this) + ".postpostload"); }
-
-  VTStr m_text;
-  s32 m_count = 0;
-  VTPtr<Note> m_inner;
 };
 VT_DYNOBJECT_PVP(NotePVP, Note, "Note");
 
@@ -143,44 +113,23 @@ using LaunchStatePVP = VTIntEnumPVP<LaunchState>;
 using NotesPVP = VTArrayPVP<VTPtr<Note>, NotePVP>;
 using LampStatePVP = VTMapPVP<VTStr, s32, VTStringPVP, VTIntPVP>;
 using NoteEndsPVP = VTMapPVP<VTPtr<Note>, bool, NotePVP, VTBoolPVP>;
+using LampState = VTMap<VTStr, s32>;
+using NoteEnds = VTMap<VTPtr<Note>, bool>;
 
 // "Board": a saved property of each further provider kind.
 class Board : public VTTarget {
   VT_TARGET(Board, VTTarget)
-  VTPtr<Note>* GetFirst() { return &m_first; }
-  void SetFirst(const VTPtr<Note>& v) { m_first = v; }
-  VTPtr<Note>* GetSecond() { return &m_second; }
-  void SetSecond(const VTPtr<Note>& v) { m_second = v; }
-  Rv::DynamicArray<VTPtr<Note>>* GetNotes() { return &m_notes; }
-  void SetNotes(const Rv::DynamicArray<VTPtr<Note>>& v) { m_notes = v; }
-  LaunchState* GetState() { return &m_state; }
-  void SetState(const LaunchState& v) { m_state = v; }
-  VTMap<VTStr, s32>* GetLamps() { return &m_lamps; }
-  void SetLamps(const VTMap<VTStr, s32>& v) { m_lamps = v; }
-  VTMap<VTPtr<Note>, bool>* GetEnds() { return &m_ends; }
-  void SetEnds(const VTMap<VTPtr<Note>, bool>& v) { m_ends = v; }
-  Rv::Matrix_float* GetMatrix() { return &m_matrix; }
-  void SetMatrix(const Rv::Matrix_float& v) { m_matrix = v; }
-  VTStr* GetNode() { return &m_node; }
-  void SetNode(const VTStr& v) { m_node = v; }
-  Rv::DynamicArray<s32>* GetInts() { return &m_ints; }
-  void SetInts(const Rv::DynamicArray<s32>& v) { m_ints = v; }
-  Rv::DynamicArray<f32>* GetFloats() { return &m_floats; }
-  void SetFloats(const Rv::DynamicArray<f32>& v) { m_floats = v; }
-  BookingValue* GetBooking() { return &m_booking; }
-  void SetBooking(const BookingValue& v) { m_booking = v; }
-
-  VTPtr<Note> m_first;
-  VTPtr<Note> m_second;
-  Rv::DynamicArray<VTPtr<Note>> m_notes;
-  LaunchState m_state = LaunchState::Idle;
-  VTMap<VTStr, s32> m_lamps;
-  VTMap<VTPtr<Note>, bool> m_ends;
-  Rv::Matrix_float m_matrix;
-  VTStr m_node;
-  Rv::DynamicArray<s32> m_ints;
-  Rv::DynamicArray<f32> m_floats;
-  BookingValue m_booking;
+  VT_FIELD(VTPtr<Note>, First)
+  VT_FIELD(VTPtr<Note>, Second)
+  VT_FIELD(Rv::DynamicArray<VTPtr<Note>>, Notes)
+  VT_FIELD(LaunchState, State, LaunchState::Idle)
+  VT_FIELD(LampState, Lamps)
+  VT_FIELD(NoteEnds, Ends)
+  VT_FIELD(Rv::Matrix_float, Matrix, Rv::Matrix_float::identity)
+  VT_FIELD(VTStr, Node)
+  VT_FIELD(Rv::DynamicArray<s32>, Ints)
+  VT_FIELD(Rv::DynamicArray<f32>, Floats)
+  VT_FIELD(BookingValue, Booking, 0.0f)
 };
 
 // A new note of the engine, named and counted (a dynamic object).
@@ -191,16 +140,14 @@ Note* MakeNote(VTEngine* engine, const char* name, s32 count);
 // "Ticker" (timer queue): counts Remaining down by the frame time; when it
 // runs out it is reloaded from Period, Fired grows by one and the signal
 // alarm (s64) carries Fired. Slots Enable, Disable and Toggle (void).
-class Ticker : public VTProcessableTarget<kVTProcessTimers> {
-  VT_TARGET(Ticker, VTProcessableTarget<kVTProcessTimers>)
-  void Initialize() override { RegisterProcessable(); }
+class Ticker : public VTProcessableTarget {
+  VT_TARGET(Ticker, VTProcessableTarget)
+  VT_FIELD(f32, Period, 1.0f)
+  VT_FIELD(f32, Remaining)
+  VT_FIELD(s64, Fired)
+  VT_SIGNAL(s64, alarm)
+
   void Process(f32 dt) override;
-  f32* GetPeriod() { return &m_period; }
-  void SetPeriod(const f32& v) { m_period = v; }
-  f32* GetRemaining() { return &m_remaining; }
-  void SetRemaining(const f32& v) { m_remaining = v; }
-  s64* GetFired() { return &m_fired; }
-  void SetFired(const s64& v) { m_fired = v; }
   void OnEnable() { EnableProcess(); }
   void OnDisable() { DisableProcess(); }
   void OnToggle() {
@@ -210,27 +157,20 @@ class Ticker : public VTProcessableTarget<kVTProcessTimers> {
       EnableProcess();
     }
   }
-
-  f32 m_period = 1;
-  f32 m_remaining = 0;
-  s64 m_fired = 0;
 };
 
 // "Counter": sums what arrives at its slot Add (s64) in Total and counts
 // the deliveries in Count; every third delivery raises three (void). Each
-// delivery also makes a note (Last; every second one is kept in Kept and
-// in the list Notes), marks it in Seen, moves Matrix and steps the other
-// values of its Board part.
+// delivery also makes a note (First; every second one is kept in Second
+// and in the list Notes), marks it in Ends, moves Matrix and steps the
+// other values of its Board part.
 class Counter : public Board {
   VT_TARGET(Counter, Board)
-  s64* GetTotal() { return &m_total; }
-  void SetTotal(const s64& v) { m_total = v; }
-  s32* GetCount() { return &m_count; }
-  void SetCount(const s32& v) { m_count = v; }
-  void OnAdd(const s64& v);
+  VT_FIELD(s64, Total)
+  VT_FIELD(s32, Count)
+  VT_SIGNAL(VTVoid, three)
 
-  s64 m_total = 0;
-  s32 m_count = 0;
+  void OnAdd(const s64& v);
 };
 
 }  // namespace statetest

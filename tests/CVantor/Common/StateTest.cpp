@@ -94,70 +94,70 @@ TEST(SavedState, ARecordHoldsTheMaskAndTheValuesThatDifferFromTheirDefaults) {
   EXPECT_EQ(n->GetSerializableProprtyNum(kVersion), 9);
   // All defaults: the zero mask of 9 properties (2 bytes) only.
   EXPECT_EQ(saveRecord(n, kVersion), (std::vector<u8>{0x00, 0x00}));
-  n->m_note = 99;  // not saved
+  n->SetNote(99);  // not saved
   EXPECT_EQ(saveRecord(n, kVersion), (std::vector<u8>{0x00, 0x00}));
 
   // A (bit 0), E (bit 4) and G2 (bit 8).
-  n->m_a = 6;
-  n->m_e = VTStr::Ref("hi");
-  n->m_g[2] = -1;
+  n->SetA(6);
+  n->SetE(VTStr::Ref("hi"));
+  n->SetG(2, -1);
   const std::vector<u8> record = saveRecord(n, kVersion);
   EXPECT_EQ(record, (std::vector<u8>{0x11, 0x01, 6, 0, 0, 0, 2, 'h', 'i', 0xFF, 0xFF, 0xFF, 0xFF}));
 
   // Into another object holding other values: every saved property comes
   // back, the unsaved one keeps its value.
   Nine* m = add<Nine>(engine, "Nine", "m");
-  m->m_b = 9.0f;
-  m->m_d = 12;
-  m->m_f.Set("zz");
-  m->m_note = 3;
+  m->SetB(9.0f);
+  m->SetD(12);
+  m->GetF()->Set("zz");
+  m->SetNote(3);
   EXPECT_FALSE(loadRecord(m, record, kVersion));
-  EXPECT_EQ(m->m_a, 6);
-  EXPECT_EQ(text(m->m_e), "hi");
-  EXPECT_EQ(m->m_g[2], -1);
-  EXPECT_EQ(m->m_b, 1.5f);
-  EXPECT_EQ(m->m_d, 0);
-  EXPECT_EQ(text(m->m_f), "f");
-  EXPECT_EQ(m->m_note, 3);
+  EXPECT_EQ(*m->GetA(), 6);
+  EXPECT_EQ(text(*m->GetE()), "hi");
+  EXPECT_EQ(*m->GetG(2), -1);
+  EXPECT_EQ(*m->GetB(), 1.5f);
+  EXPECT_EQ(*m->GetD(), 0);
+  EXPECT_EQ(text(*m->GetF()), "f");
+  EXPECT_EQ(*m->GetNote(), 3);
   EXPECT_EQ(saveRecord(m, kVersion), record);
 }
 
 TEST(SavedState, AClearBitRestoresTheDefault) {
   VTEngine engine(16);
   Nine* n = add<Nine>(engine, "Nine", "n");
-  n->m_a = 1;
-  n->m_b = 2;
-  n->m_c = true;
-  n->m_d = 3;
-  n->m_e = VTStr::Ref("x");
-  n->m_f.Set("y");
-  n->m_g[0] = n->m_g[1] = n->m_g[2] = 4;
+  n->SetA(1);
+  n->SetB(2);
+  n->SetC(true);
+  n->SetD(3);
+  n->SetE(VTStr::Ref("x"));
+  n->GetF()->Set("y");
+  for (int i = 0; i < 3; ++i) n->SetG(i, 4);
   EXPECT_FALSE(loadRecord(n, {0x00, 0x00}, kVersion));
-  EXPECT_EQ(n->m_a, 5);
-  EXPECT_EQ(n->m_b, 1.5f);
-  EXPECT_FALSE(n->m_c);
-  EXPECT_EQ(n->m_d, 0);
-  EXPECT_EQ(text(n->m_e), "e");
-  EXPECT_EQ(text(n->m_f), "f");
-  EXPECT_EQ(n->m_g[0] + n->m_g[1] + n->m_g[2], 0);
+  EXPECT_EQ(*n->GetA(), 5);
+  EXPECT_EQ(*n->GetB(), 1.5f);
+  EXPECT_FALSE(*n->GetC());
+  EXPECT_EQ(*n->GetD(), 0);
+  EXPECT_EQ(text(*n->GetE()), "e");
+  EXPECT_EQ(text(*n->GetF()), "f");
+  EXPECT_EQ(*n->GetG(0) + *n->GetG(1) + *n->GetG(2), 0);
 }
 
 TEST(SavedState, ATruncatedRecordGivesDefaultsForTheMissingMaskAndZeroForMissingNumbers) {
   VTEngine engine(16);
   Nine* n = add<Nine>(engine, "Nine", "n");
-  n->m_a = 3;
-  n->m_b = 2.5f;
-  n->m_g[2] = 9;
+  n->SetA(3);
+  n->SetB(2.5f);
+  n->SetG(2, 9);
   // Only the first mask byte, with A's bit set: A's number is missing and
   // reads 0; B's bit is clear; G2's bit lies in the missing second byte.
   EXPECT_TRUE(loadRecord(n, {0x01}, kVersion));
-  EXPECT_EQ(n->m_a, 0);
-  EXPECT_EQ(n->m_b, 1.5f);
-  EXPECT_EQ(n->m_g[2], 0);
+  EXPECT_EQ(*n->GetA(), 0);
+  EXPECT_EQ(*n->GetB(), 1.5f);
+  EXPECT_EQ(*n->GetG(2), 0);
   // An empty record: everything back to the defaults.
-  n->m_a = 8;
+  n->SetA(8);
   EXPECT_TRUE(loadRecord(n, {}, kVersion));
-  EXPECT_EQ(n->m_a, 5);
+  EXPECT_EQ(*n->GetA(), 5);
 }
 
 TEST(SavedState, VariantSizesAndVersionsDecideWhatIsSaved) {
@@ -192,8 +192,8 @@ TEST(EngineState, TheBufferHoldsHashTimeAndRecordsAndLoadsBack) {
   PostLoader* a = add<PostLoader>(engine, "PostLoader", "a");
   Nine* n = add<Nine>(engine, "Nine", "n");
   PostLoader* b = add<PostLoader>(engine, "PostLoader", "b");
-  a->m_value = 7;
-  n->m_d = -2;
+  a->SetValue(7);
+  n->SetD(-2);
   engine.SetTime(2.5f);
   bool ok = false;
   const std::vector<u8> bytes = saveEngine(engine, true, &ok);
@@ -208,15 +208,15 @@ TEST(EngineState, TheBufferHoldsHashTimeAndRecordsAndLoadsBack) {
   EXPECT_EQ(statetest::Log(), (std::vector<std::string>{"a.presave", "b.presave", "a.postsave", "b.postsave"}));
 
   // Loaded back over other values, with and without the time.
-  a->m_value = 1;
-  b->m_value = 2;
-  n->m_d = 5;
+  a->SetValue(1);
+  b->SetValue(2);
+  n->SetD(5);
   engine.SetTime(9.0f);
   EXPECT_TRUE(loadEngine(engine, bytes, true, false));
   EXPECT_EQ(engine.GetTime(), 9.0f);
-  EXPECT_EQ(a->m_value, 7);
-  EXPECT_EQ(b->m_value, 0);
-  EXPECT_EQ(n->m_d, -2);
+  EXPECT_EQ(*a->GetValue(), 7);
+  EXPECT_EQ(*b->GetValue(), 0);
+  EXPECT_EQ(*n->GetD(), -2);
   EXPECT_TRUE(loadEngine(engine, bytes, true, true));
   EXPECT_EQ(engine.GetTime(), 2.5f);
 
@@ -225,13 +225,13 @@ TEST(EngineState, TheBufferHoldsHashTimeAndRecordsAndLoadsBack) {
   const std::vector<u8> plain = saveEngine(engine, false);
   EXPECT_EQ(std::vector<u8>(plain.begin(), plain.begin() + 32), std::vector<u8>(32, 0));
   EXPECT_EQ(std::vector<u8>(plain.begin() + 32, plain.end()), std::vector<u8>(bytes.begin() + 32, bytes.end()));
-  a->m_value = 1;
+  a->SetValue(1);
   statetest::Log().clear();
   EXPECT_FALSE(loadEngine(engine, plain, true));
-  EXPECT_EQ(a->m_value, 1);
+  EXPECT_EQ(*a->GetValue(), 1);
   EXPECT_EQ(statetest::Log(), (std::vector<std::string>{"a.preload", "b.preload"}));
   EXPECT_TRUE(loadEngine(engine, plain, false));
-  EXPECT_EQ(a->m_value, 7);
+  EXPECT_EQ(*a->GetValue(), 7);
 }
 
 namespace {
@@ -278,7 +278,7 @@ TEST(EngineState, PostPostLoadRunsByPriorityAndEqualPrioritiesFollowTheInsertion
 TEST(EngineState, ASaveThatDoesNotFitItsBufferReportsFailure) {
   VTEngine engine(16);
   Nine* n = add<Nine>(engine, "Nine", "n");
-  n->m_e = VTStr::Ref("a longer text value");
+  n->SetE(VTStr::Ref("a longer text value"));
   bool ok = false;
   const std::vector<u8> full = saveEngine(engine, true, &ok);
   ASSERT_TRUE(ok);
@@ -293,17 +293,17 @@ TEST(EngineState, ASaveThatDoesNotFitItsBufferReportsFailure) {
 TEST(EngineState, ABufferThatEndsEarlyIsRefused) {
   VTEngine engine(16);
   Nine* n = add<Nine>(engine, "Nine", "n");
-  add<Nine>(engine, "Nine", "m")->m_g[1] = 4;
-  n->m_e = VTStr::Ref("text");
-  n->m_a = 1;
+  add<Nine>(engine, "Nine", "m")->SetG(1, 4);
+  n->SetE(VTStr::Ref("text"));
+  n->SetA(1);
   const std::vector<u8> full = saveEngine(engine, true);
   for (std::size_t size = 0; size < full.size(); ++size) {
     EXPECT_FALSE(loadEngine(engine, std::vector<u8>(full.begin(), full.begin() + static_cast<long>(size)), false))
         << size;
   }
   EXPECT_TRUE(loadEngine(engine, full, true));
-  EXPECT_EQ(n->m_a, 1);
-  EXPECT_EQ(text(n->m_e), "text");
+  EXPECT_EQ(*n->GetA(), 1);
+  EXPECT_EQ(text(*n->GetE()), "text");
 }
 
 TEST(EngineState, MemoryStatisticsCountMasksAndValuesPerClassAndProperty) {
@@ -311,9 +311,9 @@ TEST(EngineState, MemoryStatisticsCountMasksAndValuesPerClassAndProperty) {
   Nine* n = add<Nine>(engine, "Nine", "n");
   Nine* m = add<Nine>(engine, "Nine", "m");
   add<PostLoader>(engine, "PostLoader", "p");
-  n->m_a = 1;
-  m->m_a = 2;
-  m->m_e = VTStr::Ref("abc");
+  n->SetA(1);
+  m->SetA(2);
+  m->SetE(VTStr::Ref("abc"));
   VTMemStat root;
   engine.GetMemStats(root, kVersion);
   VTMemStat* nine = root.GetChild("Nine");

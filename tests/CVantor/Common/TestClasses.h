@@ -19,32 +19,26 @@ class Alarmable : public Interface<Alarmable> {
   virtual void Alarm() = 0;
 };
 
-// A processing base that is not an engine object; its accessors are
-// registered by the classes that derive from it.
+// A processing base that is not an engine object; its field is registered
+// by the classes that derive from it.
 class Processable {
  public:
   virtual ~Processable() = default;
-  bool* GetprocessEnabled() { return &m_processEnabled; }
-  void SetprocessEnabled(const bool& on) { m_processEnabled = on; }
+  VT_FIELD(bool, processEnabled, true)
   void OnenableProcess() { m_processEnabled = true; }
-
- protected:
-  bool m_processEnabled = false;
 };
 
-// "TimerBase": a base-only class.
+// "TimerBase": a base-only class. Running has a virtual setter of its own.
 class TestTimerBase : public VTTarget, public Alarmable {
   VT_TARGET(TestTimerBase, VTTarget)
+  VT_FIELD(f32, Duration, 1.0f)
+  VT_FIELD_GET(bool, Running)
+  VT_SIGNAL(VTVoid, alarm)
 
-  f32* GetDuration() { return &m_duration; }
-  void SetDuration(const f32& value) { m_duration = value; }
-  bool* GetRunning() { return &m_running; }
-  virtual void SetRunning(bool running) { m_running = running; }
-  void OnStart(const VTVoid&) { m_running = true; }
+  virtual void SetRunning(bool running) { m_Running = running; }
+  void OnStart(const VTVoid&) { m_Running = true; }
   void Alarm() override { ++m_alarms; }
 
-  f32 m_duration = -1.0f;
-  bool m_running = true;
   int m_alarms = 0;
 };
 
@@ -52,23 +46,19 @@ class TestTimerBase : public VTTarget, public Alarmable {
 // processing base next to VTTarget.
 class TestTimer : public TestTimerBase, public Processable {
   VT_TARGET(TestTimer, TestTimerBase)
+  VT_FIELDS(s64, Step, 3, 10)
+  VT_FIELD(VTStr, Label, "none")
+  VT_FIELD_GET(VTUcs2, Caption, "Hi")
+  VT_SIGNALS(s64, out)
 
-  s64* GetStep(int i) { return &m_steps[i]; }
-  void SetStep(int i, const s64& value) { m_steps[i] = value; }
-  VTStr* GetLabel() { return &m_label; }
-  void SetLabel(const VTStr& value) { m_label = value; }
-  VTUcs2* GetCaption() { return &m_caption; }
-  void SetCaption(const VTUcs2* value) { m_caption = *value; }
+  void SetCaption(const VTUcs2* value) { m_Caption = *value; }
   void SetRunning(bool running) override {
-    m_running = running;
+    m_Running = running;
     ++m_runningSets;
   }
   void OnEnable(u32 i, const bool& on) { m_enabled[i] = on; }
   void OnReset(int i) { m_resets.push_back(i); }
 
-  s64 m_steps[3] = {-1, -1, -1};
-  VTStr m_label;
-  VTUcs2 m_caption;
   bool m_enabled[2] = {false, false};
   std::vector<int> m_resets;
   int m_runningSets = 0;
@@ -77,50 +67,35 @@ class TestTimer : public TestTimerBase, public Processable {
 // "TaskBase" and "Flag": one bool property each, same type and default.
 class TestTask : public VTTarget {
   VT_TARGET(TestTask, VTTarget)
-  bool* GetActive() { return &m_active; }
-  void SetActive(const bool& value) { m_active = value; }
-  bool m_active = true;
+  VT_FIELD(bool, Active, false)
 };
 
 class TestFlag : public VTTarget {
   VT_TARGET(TestFlag, VTTarget)
-  bool* GetActive() { return &m_active; }
-  void SetActive(const bool& value) { m_active = value; }
-  bool m_active = true;
+  VT_FIELD(bool, Active, false)
 };
 
 // "SpringSet": numbered groups interleaved by property pairs.
 class TestSpringSet : public VTTarget {
   VT_TARGET(TestSpringSet, VTTarget)
-  f32* GetMass() { return &m_values[0]; }
-  void SetMass(const f32& v) { m_values[0] = v; }
-  f32* GetSpringAngle_(int i) { return &m_values[1 + i]; }
-  void SetSpringAngle_(int i, const f32& v) { m_values[1 + i] = v; }
-  f32* GetSpringStrength_(int i) { return &m_values[3 + i]; }
-  void SetSpringStrength_(int i, const f32& v) { m_values[3 + i] = v; }
-  f32* GetLimitAngle_(int i) { return &m_values[5 + i]; }
-  void SetLimitAngle_(int i, const f32& v) { m_values[5 + i] = v; }
-  f32* GetLimitBounce_(int i) { return &m_values[7 + i]; }
-  void SetLimitBounce_(int i, const f32& v) { m_values[7 + i] = v; }
-  f32 m_values[9] = {};
+  VT_FIELD(f32, Mass)
+  VT_FIELDS(f32, SpringAngle_, 2)
+  VT_FIELDS(f32, SpringStrength_, 2)
+  VT_FIELDS(f32, LimitAngle_, 2)
+  VT_FIELDS(f32, LimitBounce_, 2)
 };
 
 // "SpringSetX": a subclass that adds a property and keeps the order.
 class TestSpringSetX : public TestSpringSet {
   VT_TARGET(TestSpringSetX, TestSpringSet)
-  s32* GetTag() { return &m_tag; }
-  void SetTag(const s32& v) { m_tag = v; }
-  s32 m_tag = 0;
+  VT_FIELD(s32, Tag)
 };
 
 // "Orphan": a follower group whose lead group does not exist.
 class TestOrphan : public VTTarget {
   VT_TARGET(TestOrphan, VTTarget)
-  s32* GetP(int i) { return &m_values[i]; }
-  void SetP(int i, const s32& v) { m_values[i] = v; }
-  s32* GetF(int i) { return &m_values[5 + i]; }
-  void SetF(int i, const s32& v) { m_values[5 + i] = v; }
-  s32 m_values[7] = {};
+  VT_FIELDS(s32, P, 5)
+  VT_FIELDS(s32, F, 2)
 };
 
 // "PooledTimer": objects from the class pool instead of the engine's blocks.
@@ -129,9 +104,7 @@ class TestPooledTimer : public VTTarget, public PooledObject<TestPooledTimer> {
   using PooledObject<TestPooledTimer>::operator new;
   using PooledObject<TestPooledTimer>::operator delete;
 
-  s32* GetCount() { return &m_count; }
-  void SetCount(const s32& v) { m_count = v; }
-  s32 m_count = 0;
+  VT_FIELD(s32, Count, 4)
 };
 
 // Classes named for the variant-size rule of class names.

@@ -32,7 +32,8 @@ std::string ballLines(const std::vector<int>& numbers, const std::string& extra 
   return text + extra;
 }
 
-const std::vector<std::string> kClasses = {"Ball", "SlowBox", "StickBarrier", "MaterialPhysicsDescriptor", "Probe"};
+const std::vector<std::string> kClasses = {"Ball", "SlowBox", "TestStickBarrier", "TestMaterialPhysicsDescriptor",
+                                           "Probe"};
 
 void build(TestTable& t, const std::vector<int>& numbers, const std::string& extra = "") {
   t.addBallModel("steel", {"spark", "dust", "trail"});

@@ -35,7 +35,7 @@ void build(TestTable& t, const std::vector<std::pair<int, int>>& pairs) {
     lines += p + ".SfxMaxVelocity = " + std::to_string(i + 2) + "\n";
     lines += p + ".collisionSfx = " + s + "\n";
   }
-  ASSERT_TRUE(t.parse(makeSkeleton({"BallCollisionParameters", "SampleBase"}, lines)));
+  ASSERT_TRUE(t.parse(makeSkeleton({"BallCollisionParameters", "TestSampleBase"}, lines)));
   t.initialize();
 }
 
@@ -83,12 +83,10 @@ TEST(BallCollisionParameters, SettersWithdrawAndRegisterAgain) {
     EXPECT_FLOAT_EQ(p->restitution, 0.1f);
   }
 
-  VTTarget* other = t.object<VTTarget>("sound1");
-  TestTable::call(p0, "setcollisionSfx", other);
+  TestTable::call(p0, "setcollisionSfx", PSampleBase{t.object<VTTarget>("sound1")});
   EXPECT_EQ(sounds(scene.ballPair(0, 1)), (std::vector<Physics::Sfx>{101}));
   // Only a sound object is taken.
-  VTTarget* notASound = t.object<VTTarget>("pair1");
-  TestTable::call(p0, "setcollisionSfx", notASound);
+  TestTable::call(p0, "setcollisionSfx", PSampleBase{t.object<VTTarget>("pair1")});
   EXPECT_EQ(scene.ballPair(0, 1).soundCount, 0);
   EXPECT_EQ(*p0->GetcollisionSfx(), nullptr);
 }

@@ -74,7 +74,7 @@ const char kSkeleton[] =
     "    \"BallMoverNG\",\n"
     "    \"DBG_BallMover\",\n"
     "    \"WackySpeedKeeper\",\n"
-    "    \"StickBarrier\",\n"
+    "    \"TestStickBarrier\",\n"
     "])\n"
     "bd = Tray\n"
     "w = obj(5, \"watchdog\")\n"

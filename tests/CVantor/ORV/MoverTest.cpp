@@ -26,7 +26,7 @@ const Point3_float kLauncherPosition(0.1f, 0.2f, 0.3f);
 void build(TestTable& t, const std::string& lines) {
   t.addBallModel("steel", {});
   t.addNode("launcher", kLauncher);
-  ASSERT_TRUE(t.parse(makeSkeleton({"Ball", "SampleBase", "BallMover", "BallMoverNG", "DBG_BallMover",
+  ASSERT_TRUE(t.parse(makeSkeleton({"Ball", "TestSampleBase", "BallMover", "BallMoverNG", "DBG_BallMover",
                                     "RawVelocityController"},
                                    "b0 = obj(0, \"Ball 0\")\nb0.Geometry = \"steel\"\n"
                                    "b1 = obj(0, \"Ball 1\")\nb1.Geometry = \"steel\"\n"

@@ -2,6 +2,7 @@
 // and what an engine holding one object of each saves, must stay byte for
 // byte as recorded.
 #include "support/SavedBytesCheck.h"
+#include "support/RegistryChecks.h"
 #include "support/TableDoubles.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,10 @@ TEST(SavedBytes, EveryClassFresh) {
   VTEngine engine(64);
   rvtest::addEveryClass(engine);
   EXPECT_TRUE(rvtest::matchesFixture("orv_every_class.txt", rvtest::engineStateDump(engine)));
+}
+
+TEST(Registry, EveryClassIsConsistent) {
+  rvtest::expectRegistryConsistent(rvtest::knownValueTypes());
 }
 
 }  // namespace

@@ -35,36 +35,35 @@ void Probe::OnStr(const VTUcs2& v) {
 }
 
 void Latch::OnIn(const s64& v) {
-  m_value = v;
-  m_held = true;
+  m_Value = v;
+  m_Held = true;
 }
 
 void Latch::OnRelease(const VTVoid&) {
-  if (!m_held) return;
-  m_held = false;
-  const s64 answer = m_value * 10;
-  RaiseSignal(0, &answer);
+  if (!m_Held) return;
+  m_Held = false;
+  Raise(out, m_Value * 10);
 }
 
 VT_REGISTER(Probe, "FCProbe") {
-  r.Slot("Void", &Self::OnVoid, "VTVoid");
-  r.Slot("Bool", &Self::OnBool, "bool");
-  r.Slot("Int", &Self::OnInt, "Rv::s64");
-  r.Slot("Float", &Self::OnFloat, "float");
-  r.Slot("Str", &Self::OnStr, "VTUcs2");
-  r.Signal("void", "VTVoid");
-  r.Signal("bool", "bool");
-  r.Signal("int", "Rv::s64");
-  r.Signal("float", "float");
-  r.Signal("str", "VTUcs2");
+  r.Slot("Void", &Self::OnVoid);
+  r.Slot("Bool", &Self::OnBool);
+  r.Slot("Int", &Self::OnInt);
+  r.Slot("Float", &Self::OnFloat);
+  r.Slot("Str", &Self::OnStr);
+  r.Signal(Self::voidOut, "void");
+  r.Signal(Self::boolOut, "bool");
+  r.Signal(Self::intOut, "int");
+  r.Signal(Self::floatOut, "float");
+  r.Signal(Self::strOut, "str");
 }
 
 VT_REGISTER(Latch, "FCLatch") {
-  VT_PROPERTY(Value, VTInt64PVP, 3);
-  VT_PROPERTY(Held, VTBoolPVP, 3);
-  r.Slot("In", &Self::OnIn, "Rv::s64");
-  r.Slot("Release", &Self::OnRelease, "VTVoid");
-  r.Signal("out", "Rv::s64");
+  VT_PROP(Value, kVTSavedState);
+  VT_PROP(Held, kVTSavedState);
+  r.Slot("In", &Self::OnIn);
+  r.Slot("Release", &Self::OnRelease);
+  VT_SIG(out);
 }
 
 }  // namespace fctest

@@ -21,6 +21,12 @@ std::vector<std::string>& ProbeLog();
 //   signals: void, bool, int, float, str (indices 0 to 4)
 class Probe : public VTTarget {
   VT_TARGET(Probe, VTTarget)
+  // The signals are named after C++ keywords: the handles are not.
+  VT_SIGNAL(VTVoid, voidOut)
+  VT_SIGNAL(bool, boolOut)
+  VT_SIGNAL(s64, intOut)
+  VT_SIGNAL(f32, floatOut)
+  VT_SIGNAL(VTUcs2, strOut)
 
   void OnVoid(const VTVoid& v);
   void OnBool(const bool& v);
@@ -36,17 +42,12 @@ class Probe : public VTTarget {
 // Release raises out with ten times the value.
 class Latch : public VTTarget {
   VT_TARGET(Latch, VTTarget)
-
-  s64* GetValue() { return &m_value; }
-  void SetValue(const s64& v) { m_value = v; }
-  bool* GetHeld() { return &m_held; }
-  void SetHeld(const bool& v) { m_held = v; }
+  VT_FIELD(s64, Value)
+  VT_FIELD(bool, Held)
+  VT_SIGNAL(s64, out)
 
   void OnIn(const s64& v);
   void OnRelease(const VTVoid&);
-
-  s64 m_value = 0;
-  bool m_held = false;
 };
 
 }  // namespace fctest
