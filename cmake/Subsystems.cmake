@@ -1,8 +1,14 @@
 # Helpers that keep the per-folder build files short: sources are picked up
 # from their folder, so adding a file needs no edit here.
 
-# rv_library(<name> DIRS <dir>... [PUBLIC_INCLUDE <dir>...] [DEPS <target>...]
+# rv_library(<name> DIRS <dir>... ROOT <dir> [DEPS <target>...]
 #            [WHOLE_ARCHIVE] [INTERNAL])
+# ROOT: the library's include root, the folder above its own, so that its
+# headers are included with their folder ("Physics/PhysicsMesh.h",
+# "rv/scene/Model.h"); only roots are include directories. A header that is
+# private to its folder is included relative to the including file.
+# DEPS: the libraries it may include and link, lower subsystems only; the
+# layout check (tests/layout) holds every include to them.
 # INTERNAL: not one of the product libraries (rv_all_libs leaves it out).
 # WHOLE_ARCHIVE: every object file of the library is linked into each program
 # that uses it, also those nothing refers to. Libraries that hold engine
@@ -10,7 +16,10 @@
 # own source file, which a plain static library would leave out. The archive
 # is then <name>_archive and <name> an interface library that links it whole.
 function(rv_library name)
-  cmake_parse_arguments(ARG "WHOLE_ARCHIVE;INTERNAL" "" "DIRS;PUBLIC_INCLUDE;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "WHOLE_ARCHIVE;INTERNAL" "ROOT" "DIRS;DEPS" ${ARGN})
+  if(NOT ARG_ROOT)
+    message(FATAL_ERROR "rv_library(${name}): ROOT is missing")
+  endif()
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB found CONFIGURE_DEPENDS
@@ -30,21 +39,34 @@ function(rv_library name)
     set(scope PUBLIC)
   else()
     set(archive ${name})
-    add_library(${name} STATIC ${sources})
+    add_library(${archive} STATIC ${sources})
     set(scope PUBLIC)
   endif()
-  foreach(inc IN LISTS ARG_PUBLIC_INCLUDE)
-    target_include_directories(${archive} ${scope} "${PROJECT_SOURCE_DIR}/${inc}")
-  endforeach()
-  foreach(dir IN LISTS ARG_DIRS)
-    target_include_directories(${archive} ${scope} "${PROJECT_SOURCE_DIR}/${dir}")
-  endforeach()
+  target_include_directories(${archive} ${scope} "${PROJECT_SOURCE_DIR}/${ARG_ROOT}")
   if(ARG_DEPS)
     target_link_libraries(${archive} ${scope} ${ARG_DEPS})
   endif()
   if(NOT ARG_INTERNAL)
     set_property(GLOBAL APPEND PROPERTY RV_ALL_LIBS ${name})
   endif()
+  # The layout manifest: the library, its folders, its root and the
+  # project libraries it may use.
+  set(project_deps)
+  foreach(dep IN LISTS ARG_DEPS)
+    if(NOT dep MATCHES "::")
+      list(APPEND project_deps ${dep})
+    endif()
+  endforeach()
+  string(JOIN "," dirs ${ARG_DIRS})
+  string(JOIN "," deps ${project_deps})
+  set_property(GLOBAL APPEND PROPERTY RV_LAYOUT "library ${name} root ${ARG_ROOT} dirs ${dirs} deps ${deps}")
+endfunction()
+
+# Writes the layout manifest (one line per library) for the layout check.
+function(rv_write_layout path)
+  get_property(lines GLOBAL PROPERTY RV_LAYOUT)
+  string(JOIN "\n" text ${lines})
+  file(WRITE "${path}" "${text}\n")
 endfunction()
 
 # The product libraries declared so far, in declaration order.

@@ -1,8 +1,8 @@
-#include "PlatformLib/ByteOrder.h"
-#include "PlatformLib/DataBuffer.h"
-#include "PlatformLib/ReadBuffer.h"
-#include "PlatformLib/SubBuffer.h"
-#include "PlatformLib/WriteBuffer.h"
+#include "Process/PlatformLib/ByteOrder.h"
+#include "Process/PlatformLib/DataBuffer.h"
+#include "Process/PlatformLib/ReadBuffer.h"
+#include "Process/PlatformLib/SubBuffer.h"
+#include "Process/PlatformLib/WriteBuffer.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>

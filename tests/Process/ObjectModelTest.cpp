@@ -1,8 +1,8 @@
-#include "PlatformLib/Event.h"
-#include "PlatformLib/Job.h"
-#include "PlatformLib/PLock.h"
-#include "PlatformLib/Service.h"
-#include "PlatformLib/Singleton.h"
+#include "Process/PlatformLib/Event.h"
+#include "Process/PlatformLib/Job.h"
+#include "Process/PlatformLib/PLock.h"
+#include "Process/PlatformLib/Service.h"
+#include "Process/PlatformLib/Singleton.h"
 
 #include "ProcessTestSupport.h"
 

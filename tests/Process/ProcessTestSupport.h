@@ -1,7 +1,7 @@
 #pragma once
 // Test processes and a fixture that drives gProcessManager on a fake clock.
-#include "PlatformLib/Process.h"
-#include "PlatformLib/ProcessManager.h"
+#include "Process/PlatformLib/Process.h"
+#include "Process/PlatformLib/ProcessManager.h"
 
 #include <gtest/gtest.h>
 

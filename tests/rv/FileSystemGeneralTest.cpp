@@ -1,7 +1,7 @@
 // The general file system (names, plain files, in-memory files, archive
 // members with companions, listings, pools) and the in-memory file system.
-#include "RvpWriter.h"
-#include "RvzWriter.h"
+#include "lib/RvpWriter.h"
+#include "lib/RvzWriter.h"
 #include "rv/ErrorHandler.h"
 #include "rv/FileSystem_General.h"
 #include "rv/Rvp.h"

@@ -1,7 +1,7 @@
 // The Huffman decoders of the chunk codecs, and hand-built LZ and Huffman
 // and T1 chunks whose expected bytes follow from the format by hand.
-#include "BitWriter.h"
-#include "HuffmanWriter.h"
+#include "lib/BitWriter.h"
+#include "lib/HuffmanWriter.h"
 #include "rv/Huffman.h"
 #include "rv/RvzCodecs.h"
 #include "rv/RvzFormat.h"

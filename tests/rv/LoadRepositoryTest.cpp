@@ -5,7 +5,7 @@
 // packed members; and the uploader's load events.
 #include "rv/LoadRepository.h"
 
-#include "RvpWriter.h"
+#include "lib/RvpWriter.h"
 #include "rv/FileSystem_General.h"
 #include "rv/InputStream.h"
 #include "rv/LoadEvents_Uploader.h"

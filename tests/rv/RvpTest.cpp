@@ -1,7 +1,7 @@
 // Package archives: the header and entry table (checked against a Python
 // writer and reader), member streams, slots and the header cache.
-#include "RvpWriter.h"
-#include "RvzWriter.h"
+#include "lib/RvpWriter.h"
+#include "lib/RvzWriter.h"
 #include "rv/ErrorHandler.h"
 #include "rv/MemoryInputStream.h"
 #include "rv/Rvp.h"

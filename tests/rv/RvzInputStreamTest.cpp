@@ -1,7 +1,7 @@
 // Rv::RvzInputStream over hand-made chunk streams: the byte-level cases of
 // every chunk type, pending chunks and refills, the history ring, and the
 // errors of malformed streams.
-#include "RvzWriter.h"
+#include "lib/RvzWriter.h"
 #include "rv/MemoryInputStream.h"
 #include "rv/RvzFormat.h"
 #include "rv/RvzInputStream.h"

@@ -3,7 +3,7 @@
 // checked and unchecked, read in random pieces from a memory source and
 // from a source with a small buffer. The CRC-32 fields are compared with
 // Python's zlib.crc32, and damaged members must fail cleanly.
-#include "RvzWriter.h"
+#include "lib/RvzWriter.h"
 #include "rv/MemoryInputStream.h"
 #include "rv/RvzFormat.h"
 #include "support/Command.h"

@@ -5,7 +5,7 @@
 // open through the global file system after start-up.
 #include "rv/System.h"
 
-#include "RvpWriter.h"
+#include "lib/RvpWriter.h"
 #include "rv/BufferedOutputStream.h"
 #include "rv/FileOutputStream.h"
 #include "rv/FileSystem_General.h"

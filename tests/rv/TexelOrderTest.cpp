@@ -1,4 +1,4 @@
-#include "rv/TexelOrder.h"
+#include "rv/graphics/TexelOrder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "support/AnimationDoubles.h"
 
-#include "rv/AnimationInstance.h"
+#include "rv/scene/AnimationInstance.h"
 
 #include <algorithm>
 #include <cmath>

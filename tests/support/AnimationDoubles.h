@@ -5,7 +5,7 @@
 //
 // Every target records the setter calls it accepts; a value kind it does not
 // accept goes to the Rv::Animatable base, as it would in a real target.
-#include "rv/Animatable.h"
+#include "rv/graphics/Animatable.h"
 #include "rv/IString.h"
 #include "rv/Log.h"
 #include "rv/Matrix.h"

@@ -6,8 +6,8 @@
 // (fewer than the block, to see the rest skipped, or more, to see the read
 // stopped at the block's end).
 #include "rv/InputStream.h"
-#include "rv/ModelAppLoader.h"
-#include "rv/Space.h"
+#include "rv/scene/ModelAppLoader.h"
+#include "rv/scene/Space.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 // Channel records for tests: little-endian bytes built field by field, read
 // back through the channel registry, and the refusal a malformed record
 // gets.
-#include "rv/AnimationChannel.h"
+#include "rv/scene/AnimationChannel.h"
 #include "rv/ErrorHandler.h"
 #include "rv/MemoryInputStream.h"
 #include "rv/SysError.h"

@@ -7,18 +7,18 @@
 //
 // The registries are process-wide: EffectMaterialTest (the fixture) leaves
 // no material and no texture entry that only the registries hold.
-#include "EffectMaterialWriter.h"
-#include "rv/BitmapRepository.h"
-#include "rv/EffectMaterial.h"
+#include "lib/EffectMaterialWriter.h"
+#include "rv/graphics/BitmapRepository.h"
+#include "rv/graphics/EffectMaterial.h"
 #include "rv/ErrorHandler.h"
-#include "rv/MaterialRepository.h"
+#include "rv/graphics/MaterialRepository.h"
 #include "rv/MemoryInputStream.h"
-#include "rv/ModelComponent.h"
-#include "rv/ModelComponentCollection_ShaderProgram.h"
-#include "rv/ModelComponentRawCollection.h"
-#include "rv/ModelMeta.h"
-#include "rv/ToolExportedEffectMaterial.h"
-#include "rv/Transformable.h"
+#include "rv/graphics/ModelComponent.h"
+#include "rv/graphics/ModelComponentCollection_ShaderProgram.h"
+#include "rv/graphics/ModelComponentRawCollection.h"
+#include "rv/scene/ModelMeta.h"
+#include "rv/graphics/ToolExportedEffectMaterial.h"
+#include "rv/scene/Transformable.h"
 #include "rv/TypeInfo.h"
 
 #include <gtest/gtest.h>

@@ -6,9 +6,9 @@
 // setPass with the surface's matrices (world, an unused second one,
 // world-view-projection) and flags (mode | node flags << 16), the draw,
 // endPass; finally end(mode + n).
-#include "rv/EffectMaterial.h"
-#include "rv/Graphics.h"
-#include "rv/GraphicsContext.h"
+#include "rv/graphics/EffectMaterial.h"
+#include "rv/graphics/Graphics.h"
+#include "rv/graphics/GraphicsContext.h"
 #include "rv/Matrix.h"
 
 #include <GLES2/gl2.h>

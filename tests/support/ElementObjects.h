@@ -4,15 +4,15 @@
 // body what the real one does: registers it under its node the way the
 // table host does, copies its properties into it, and drives it at run
 // time. None allocates once built.
-#include "AnimatedSpring.h"
-#include "Arm.h"
-#include "Bumper.h"
-#include "Diverter.h"
-#include "HalfSlingShot.h"
-#include "PhysicsAnimationPlayer.h"
-#include "PhysicsSensor.h"
-#include "Spinner.h"
-#include "VariTarget.h"
+#include "Physics/AnimatedSpring.h"
+#include "Physics/Arm.h"
+#include "Physics/Bumper.h"
+#include "Physics/Diverter.h"
+#include "Physics/HalfSlingShot.h"
+#include "Physics/PhysicsAnimationPlayer.h"
+#include "Physics/PhysicsSensor.h"
+#include "Physics/Spinner.h"
+#include "Physics/VariTarget.h"
 
 #include "support/PhysicsDoubles.h"
 #include "support/PhysicsWorld.h"

@@ -1,6 +1,6 @@
 #include "support/FakeGameMode.h"
 
-#include "VTVoid.h"
+#include "Engine/VTVoid.h"
 
 namespace rvtest {
 

@@ -7,8 +7,8 @@
 // interface's "Owner"; start() and stop() are the slots "activate" and
 // "deactivate", pause() and resume() what a higher-priority mode does to it
 // (a releasing pause, then continue).
-#include "VTEngine.h"
-#include "VTResourceOwner.h"
+#include "Engine/VTEngine.h"
+#include "Engine/VTResourceOwner.h"
 #include "support/SignalRecorder.h"
 
 #include <string>

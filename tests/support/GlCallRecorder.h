@@ -8,7 +8,7 @@
 //
 // One recorder is active at a time (the newest); a table of a recorder that
 // is gone passes calls straight on.
-#include "rv/GlFunctions.h"
+#include "rv/graphics/GlFunctions.h"
 #include "rv/Types.h"
 
 #include <optional>

@@ -1,6 +1,6 @@
-#include "HostStubs.h"
+#include "support/HostStubs.h"
 
-#include "VTUtil.h"
+#include "Engine/VTUtil.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Stand-ins for the application shell's services that the engine uses: the
 // documents directory and a host interface with a table of localized
 // strings.
-#include "VTInterface.h"
+#include "Engine/VTInterface.h"
 
 #include <map>
 #include <string>

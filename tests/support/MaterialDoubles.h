@@ -13,7 +13,7 @@
 // Call rvtest::registerTestMaterial() before reading records, so that the
 // registry knows the kind.
 #include "rv/InputStream.h"
-#include "rv/Material.h"
+#include "rv/graphics/Material.h"
 #include "rv/TypeInfo.h"
 #include "rv/Types.h"
 

@@ -4,10 +4,10 @@
 // emitter that records its calls, and a sound output whose voices record
 // what they are told. None allocates once constructed (the voices come
 // from a fixed pool), so they may be used inside allocation-free frames.
-#include "PhysicsBall.h"
-#include "PhysicsSceneNode.h"
-#include "PhysicsSensor.h"
-#include "PhysicsSound.h"
+#include "Physics/PhysicsBall.h"
+#include "Physics/PhysicsSceneNode.h"
+#include "Physics/PhysicsSensor.h"
+#include "Physics/PhysicsSound.h"
 
 #include "rv/Matrix.h"
 #include "rv/PureString.h"

@@ -1,9 +1,9 @@
 #pragma once
 // Collision meshes for physics tests, written with the project's collision
 // mesh writer and read back through Physics::Mesh::load.
-#include "PhysicsMesh.h"
+#include "Physics/PhysicsMesh.h"
 
-#include "CollisionMeshWriter.h"
+#include "lib/CollisionMeshWriter.h"
 
 #include <memory>
 #include <vector>

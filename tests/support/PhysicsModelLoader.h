@@ -5,16 +5,16 @@
 // statement write) gets a kinematic body of that mesh in a physics scene,
 // placed by the node's world matrix and following the node. Empty blocks
 // are left alone.
-#include "PhysicsBody.h"
-#include "PhysicsMesh.h"
-#include "PhysicsScene.h"
-#include "PhysicsSceneNode.h"
+#include "Physics/PhysicsBody.h"
+#include "Physics/PhysicsMesh.h"
+#include "Physics/PhysicsScene.h"
+#include "Physics/PhysicsSceneNode.h"
 
 #include "rv/InputStream.h"
 #include "rv/Matrix3x4.h"
-#include "rv/ModelAppLoader.h"
-#include "rv/Space.h"
-#include "rv/Transformable.h"
+#include "rv/scene/ModelAppLoader.h"
+#include "rv/scene/Space.h"
+#include "rv/scene/Transformable.h"
 
 #include <memory>
 #include <string>

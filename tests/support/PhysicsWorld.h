@@ -1,10 +1,10 @@
 #pragma once
 // A small physics world for tests: a scene with the meshes, nodes, bodies
 // and balls it was given, owned here for the scene's lifetime.
-#include "PhysicsBall.h"
-#include "PhysicsBody.h"
-#include "PhysicsMesh.h"
-#include "PhysicsScene.h"
+#include "Physics/PhysicsBall.h"
+#include "Physics/PhysicsBody.h"
+#include "Physics/PhysicsMesh.h"
+#include "Physics/PhysicsScene.h"
 
 #include "support/PhysicsDoubles.h"
 #include "support/PhysicsMeshes.h"

@@ -4,10 +4,10 @@
 // class being creatable, a fresh object's properties at their registered
 // defaults (which catches two properties sharing one field, or an accessor
 // pointing at the wrong member).
-#include "VTEngine.h"
-#include "VTPropertyValueProvider.h"
-#include "VTTarget.h"
-#include "VTTypeRegistry.h"
+#include "Engine/VTEngine.h"
+#include "Engine/VTPropertyValueProvider.h"
+#include "Engine/VTTarget.h"
+#include "Engine/VTTypeRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 #include "support/RegistryDump.h"
 
-#include "DataBufferIOHandler.h"
-#include "VTEngine.h"
-#include "VTPropertyValueProvider.h"
-#include "VTTarget.h"
-#include "VTTypeRegistry.h"
+#include "Engine/DataBufferIOHandler.h"
+#include "Engine/VTEngine.h"
+#include "Engine/VTPropertyValueProvider.h"
+#include "Engine/VTTarget.h"
+#include "Engine/VTTypeRegistry.h"
 
 #include <cstdio>
 #include <cstdlib>

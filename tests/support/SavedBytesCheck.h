@@ -4,9 +4,9 @@
 // and engines read from skeleton files and engine-state files.
 #include "support/RegistryDump.h"
 
-#include "VTEngine.h"
-#include "VTTarget.h"
-#include "VTTypeRegistry.h"
+#include "Engine/VTEngine.h"
+#include "Engine/VTTarget.h"
+#include "Engine/VTTypeRegistry.h"
 
 #include "rv/MemoryInputStream.h"
 

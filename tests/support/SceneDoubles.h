@@ -7,11 +7,11 @@
 // (local space, unit sphere at the origin unless set) with the node's
 // matrices, and can be told to answer a fixed cull class instead.
 #include "rv/BoundingSphere.h"
-#include "rv/Camera.h"
-#include "rv/Frustum.h"
-#include "rv/Renderable.h"
+#include "rv/scene/Camera.h"
+#include "rv/graphics/Frustum.h"
+#include "rv/scene/Renderable.h"
 #include "rv/SharedPointer.h"
-#include "rv/Space.h"
+#include "rv/scene/Space.h"
 #include "rv/Types.h"
 
 #include <cstdio>

@@ -1,6 +1,6 @@
 #include "support/SignalRecorder.h"
 
-#include "VTUcs2.h"
+#include "Engine/VTUcs2.h"
 
 #include <cstdio>
 

@@ -11,10 +11,10 @@
 // (to interleave signals with what the objects log themselves). onEvent,
 // when set, runs after each entry is logged, so that a test can react to a
 // signal from inside its delivery.
-#include "VTEngine.h"
-#include "VTRegistration.h"
-#include "VTTarget.h"
-#include "VTVoid.h"
+#include "Engine/VTEngine.h"
+#include "Engine/VTRegistration.h"
+#include "Engine/VTTarget.h"
+#include "Engine/VTVoid.h"
 
 #include <functional>
 #include <string>

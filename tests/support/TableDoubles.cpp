@@ -1,9 +1,9 @@
 #include "support/TableDoubles.h"
 
-#include "ArcadeFX.h"
-#include "DataBufferIOHandler.h"
-#include "Vacuum.h"
-#include "VTBasicPVP.h"
+#include "Ball/ArcadeFX.h"
+#include "Engine/DataBufferIOHandler.h"
+#include "Ball/Vacuum.h"
+#include "Engine/VTBasicPVP.h"
 
 #include "support/TestStreams.h"
 

@@ -17,18 +17,18 @@
 //   in for table classes still to come: they register names of their own
 //   and implement the interfaces the ball objects find them by
 //   (SampleServices, MaterialParticleEffect, StickBarrierServices).
-#include "SampleServices.h"
-#include "TableServices.h"
-#include "VTBall.h"
-#include "VTEngine.h"
-#include "VTRegistration.h"
-#include "VTTarget.h"
+#include "Ball/SampleServices.h"
+#include "Ball/TableServices.h"
+#include "Ball/VTBall.h"
+#include "Engine/VTEngine.h"
+#include "Engine/VTRegistration.h"
+#include "Engine/VTTarget.h"
 
-#include "PhysicsBall.h"
-#include "PhysicsBody.h"
-#include "PhysicsMesh.h"
-#include "PhysicsScene.h"
-#include "PhysicsSensor.h"
+#include "Physics/PhysicsBall.h"
+#include "Physics/PhysicsBody.h"
+#include "Physics/PhysicsMesh.h"
+#include "Physics/PhysicsScene.h"
+#include "Physics/PhysicsSensor.h"
 
 #include "support/PhysicsDoubles.h"
 

@@ -1,7 +1,7 @@
 #include "support/TestChannels.h"
 
-#include "rv/Animatable.h"
-#include "rv/AnimationKeys.h"
+#include "rv/graphics/Animatable.h"
+#include "rv/scene/AnimationKeys.h"
 #include "rv/TypeInfo.h"
 
 #include <memory>

@@ -8,7 +8,7 @@
 //   its key position in a 4-byte cache block and counts how it found it.
 // - StatelessChannel (0x30F1): a float channel without state operations or
 //   blending (state and cache size 0); its value is the first key's.
-#include "rv/AnimationChannel.h"
+#include "rv/scene/AnimationChannel.h"
 #include "rv/DynamicArray.h"
 
 namespace rvtest {

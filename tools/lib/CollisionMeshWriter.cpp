@@ -1,4 +1,4 @@
-#include "CollisionMeshWriter.h"
+#include "lib/CollisionMeshWriter.h"
 
 #include <bit>
 #include <cmath>

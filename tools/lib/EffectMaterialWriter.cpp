@@ -1,7 +1,7 @@
-#include "EffectMaterialWriter.h"
+#include "lib/EffectMaterialWriter.h"
 
-#include "rv/EffectMaterial.h"
-#include "rv/EffectMaterialCompiler.h"
+#include "rv/graphics/EffectMaterial.h"
+#include "rv/graphics/EffectMaterialCompiler.h"
 
 #include <bit>
 #include <cstring>

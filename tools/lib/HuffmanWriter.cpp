@@ -1,4 +1,4 @@
-#include "HuffmanWriter.h"
+#include "lib/HuffmanWriter.h"
 
 #include <algorithm>
 #include <queue>

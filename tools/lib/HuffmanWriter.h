@@ -2,7 +2,7 @@
 // Huffman tables for the chunk writers: length-limited code lengths from
 // symbol counts, the two code assignments of the readers, and the
 // run-length form of a table's code lengths.
-#include "BitWriter.h"
+#include "lib/BitWriter.h"
 #include "rv/Types.h"
 
 #include <vector>

@@ -1,4 +1,4 @@
-#include "LzMatchFinder.h"
+#include "lib/LzMatchFinder.h"
 
 namespace RvTools {
 

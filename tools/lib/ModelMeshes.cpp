@@ -1,6 +1,6 @@
-#include "ModelMeshes.h"
+#include "lib/ModelMeshes.h"
 
-#include "ObjMeshReader.h"
+#include "lib/ObjMeshReader.h"
 
 #include <charconv>
 

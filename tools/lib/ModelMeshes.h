@@ -15,7 +15,7 @@
 // (default 3, little-endian); half: positions as 16-bit floats; streams2:
 // positions in a stream of their own; fullelements: no compact element
 // forms; wide: 32-bit indices.
-#include "StaticMeshWriter.h"
+#include "lib/StaticMeshWriter.h"
 #include "rv/Types.h"
 
 #include <string>

@@ -1,7 +1,7 @@
-#include "ModelWriter.h"
+#include "lib/ModelWriter.h"
 
-#include "ModelMeshes.h"
-#include "ObjReader.h"
+#include "lib/ModelMeshes.h"
+#include "lib/ObjReader.h"
 
 #include <bit>
 #include <charconv>

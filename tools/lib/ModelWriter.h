@@ -51,8 +51,8 @@
 //                                ModelMeshes.h for the settings); the same
 //                                file with the same settings gives one
 //                                mesh shared by its nodes
-#include "CollisionMeshWriter.h"
-#include "EffectMaterialWriter.h"
+#include "lib/CollisionMeshWriter.h"
+#include "lib/EffectMaterialWriter.h"
 #include "rv/Types.h"
 
 #include <functional>

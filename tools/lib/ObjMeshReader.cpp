@@ -1,6 +1,6 @@
-#include "ObjMeshReader.h"
+#include "lib/ObjMeshReader.h"
 
-#include "ObjText.h"
+#include "lib/ObjText.h"
 
 #include <array>
 #include <cmath>

@@ -8,7 +8,7 @@
 // before any usemtl belong to the material named ""). Within a surface
 // every distinct corner (position, coordinates, normal) becomes one vertex.
 // Other statements are ignored.
-#include "StaticMeshWriter.h"
+#include "lib/StaticMeshWriter.h"
 
 #include <string>
 #include <string_view>

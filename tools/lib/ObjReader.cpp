@@ -1,6 +1,6 @@
-#include "ObjReader.h"
+#include "lib/ObjReader.h"
 
-#include "ObjText.h"
+#include "lib/ObjText.h"
 
 #include <array>
 

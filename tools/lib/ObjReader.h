@@ -4,7 +4,7 @@
 // polygons split into a fan of triangles). Per-face material by
 // `usemtl <number>` lines (0-255); faces before the first such line get the
 // default material. Other statements are ignored.
-#include "CollisionMeshWriter.h"
+#include "lib/CollisionMeshWriter.h"
 
 #include <string>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "ObjText.h"
+#include "lib/ObjText.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,6 @@
-#include "RvaWriter.h"
+#include "lib/RvaWriter.h"
 
-#include "rv/AnimationChannel_Packed.h"
+#include "rv/scene/AnimationChannel_Packed.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
-#include "RvpWriter.h"
+#include "lib/RvpWriter.h"
 
-#include "RvzWriter.h"
+#include "lib/RvzWriter.h"
 #include "rv/Crc32.h"
 #include "rv/RvpFormat.h"
 #include "rv/RvzFormat.h"

@@ -1,8 +1,8 @@
-#include "RvzWriter.h"
+#include "lib/RvzWriter.h"
 
-#include "BitWriter.h"
-#include "HuffmanWriter.h"
-#include "LzMatchFinder.h"
+#include "lib/BitWriter.h"
+#include "lib/HuffmanWriter.h"
+#include "lib/LzMatchFinder.h"
 #include "rv/Crc32.h"
 #include "rv/RvzFormat.h"
 

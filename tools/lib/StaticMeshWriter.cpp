@@ -1,4 +1,4 @@
-#include "StaticMeshWriter.h"
+#include "lib/StaticMeshWriter.h"
 
 #include "rv/VertexElement.h"
 

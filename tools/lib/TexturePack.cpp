@@ -1,12 +1,12 @@
-#include "TexturePack.h"
+#include "lib/TexturePack.h"
 
 #include "platform/Png.h"
 #include "platform/Ppm.h"
 #include "rv/BufferedOutputStream.h"
-#include "rv/ExporterMessages.h"
+#include "rv/graphics/ExporterMessages.h"
 #include "rv/MemoryInputStream.h"
 #include "rv/OutputStream.h"
-#include "rv/TextureLoaders.h"
+#include "rv/graphics/TextureLoaders.h"
 
 #include <cstdio>
 #include <cstring>

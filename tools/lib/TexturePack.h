@@ -5,7 +5,7 @@
 // project's own writer (stored deflate blocks), and raw RGBA: the bytes
 // "RGBA", width and height as little-endian u32, then width x height x 4
 // bytes, top row first.
-#include "rv/PlaneTexture.h"
+#include "rv/graphics/PlaneTexture.h"
 
 #include <memory>
 #include <string>

@@ -9,8 +9,8 @@
 //
 // Faces take their material from `usemtl <number>` lines (0 no physics,
 // 1 sensor, 2-31 a physics material).
-#include "CollisionMeshWriter.h"
-#include "ObjReader.h"
+#include "lib/CollisionMeshWriter.h"
+#include "lib/ObjReader.h"
 
 #include <charconv>
 #include <cstdio>

@@ -4,7 +4,7 @@
 //
 // The text form is described in tools/lib/ModelWriter.h; files it names
 // (OBJ files of collision meshes) are relative to the description's folder.
-#include "ModelWriter.h"
+#include "lib/ModelWriter.h"
 
 #include <fstream>
 #include <iostream>

@@ -3,7 +3,7 @@
 //   rvapack input.txt output.rva
 //
 // The text form is described in tools/lib/RvaWriter.h.
-#include "RvaWriter.h"
+#include "lib/RvaWriter.h"
 
 #include <fstream>
 #include <iostream>

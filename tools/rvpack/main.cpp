@@ -17,7 +17,7 @@
 //
 // Members are written in name order and nothing else (no time, no owner)
 // enters the file: the same input always gives the same archive.
-#include "RvpWriter.h"
+#include "lib/RvpWriter.h"
 #include "rv/RvzFormat.h"
 
 #include <cstdio>

@@ -8,7 +8,7 @@
 // --fuzz-input writes an input for the rvz_stream fuzz target instead: a
 // header (flags, u24 unpacked size, the read-size seed, u24 companion
 // length), the companion's bytes, then the chunk stream.
-#include "RvzWriter.h"
+#include "lib/RvzWriter.h"
 #include "rv/RvzFormat.h"
 
 #include <cstdio>

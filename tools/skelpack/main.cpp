@@ -2,7 +2,7 @@
 // form the game ships, for the engine classes linked into this program.
 //
 //   skelpack input.py output.bvt
-#include "SkeletonWriter.h"
+#include "lib/SkeletonWriter.h"
 
 #include <fstream>
 #include <iostream>

@@ -1,7 +1,7 @@
 // texpack: converts a TGA, PPM, PNG or raw RGBA image into the game's own
 // texture file (.rvt), optionally with generated mipmaps and DXT
 // compression.
-#include "TexturePack.h"
+#include "lib/TexturePack.h"
 
 #include <cstdio>
 #include <cstring>

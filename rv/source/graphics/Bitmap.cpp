@@ -1,4 +1,4 @@
-#include "rv/Bitmap.h"
+#include "rv/graphics/Bitmap.h"
 
 namespace Rv {
 

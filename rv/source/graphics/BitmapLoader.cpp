@@ -2,8 +2,8 @@
 #include "LoaderDetail.h"
 #include "rv/FileSystem.h"
 #include "rv/Log.h"
-#include "rv/PlaneTexture.h"
-#include "rv/TextureLoaders.h"
+#include "rv/graphics/PlaneTexture.h"
+#include "rv/graphics/TextureLoaders.h"
 
 namespace Rv {
 

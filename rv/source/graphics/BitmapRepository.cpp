@@ -1,15 +1,15 @@
-#include "rv/BitmapRepository.h"
+#include "rv/graphics/BitmapRepository.h"
 
 #include "rv/AtExit.h"
-#include "rv/BitmapManager.h"
+#include "rv/graphics/BitmapManager.h"
 #include "rv/FileSystem.h"
 #include "rv/FilenameCompare.h"
 #include "rv/LoadRepository.h"
 #include "rv/Loadable.h"
 #include "rv/Log.h"
-#include "rv/MaterialRepository.h"
-#include "rv/PlaneTexture.h"
-#include "rv/TextureLoaders.h"
+#include "rv/graphics/MaterialRepository.h"
+#include "rv/graphics/PlaneTexture.h"
+#include "rv/graphics/TextureLoaders.h"
 #include "rv/Unreachable.h"
 
 #include <cstring>

@@ -1,9 +1,9 @@
 // Cube textures: storage and the few pixel operations cubes support.
-#include "rv/CubeTexture.h"
+#include "rv/graphics/CubeTexture.h"
 
 #include "TextureDetail.h"
-#include "rv/Dxt.h"
-#include "rv/ExporterMessages.h"
+#include "rv/graphics/Dxt.h"
+#include "rv/graphics/ExporterMessages.h"
 
 #include <cstring>
 

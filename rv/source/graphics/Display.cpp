@@ -1,4 +1,4 @@
-#include "rv/Display.h"
+#include "rv/graphics/Display.h"
 
 namespace Rv {
 

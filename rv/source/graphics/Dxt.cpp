@@ -1,5 +1,5 @@
 // Block decoding and the codec's tables.
-#include "rv/Dxt.h"
+#include "rv/graphics/Dxt.h"
 
 #include <mutex>
 

@@ -1,5 +1,5 @@
 // Block encoding in the luma/chroma working space.
-#include "rv/Dxt.h"
+#include "rv/graphics/Dxt.h"
 
 #include <cmath>
 

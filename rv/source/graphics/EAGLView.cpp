@@ -1,8 +1,8 @@
-#include "rv/EAGLView.h"
+#include "rv/graphics/EAGLView.h"
 
 #include "platform/GlContext.h"
 #include "platform/Screenshot.h"
-#include "rv/GlFunctions.h"
+#include "rv/graphics/GlFunctions.h"
 
 #include <cmath>
 #include <cstdio>

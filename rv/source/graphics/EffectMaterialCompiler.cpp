@@ -1,4 +1,4 @@
-#include "rv/EffectMaterialCompiler.h"
+#include "rv/graphics/EffectMaterialCompiler.h"
 
 #include "rv/AtExit.h"
 #include "rv/Hash.h"

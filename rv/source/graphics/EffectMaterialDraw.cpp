@@ -1,16 +1,16 @@
 // Effect materials on graphics contexts: the per-context pass records
 // (GLSL objects through the context's cache, attribute and uniform
 // locations, render states) and the pass protocol.
-#include "rv/BitmapManager.h"
-#include "rv/EffectMaterial.h"
-#include "rv/GlFunctions.h"
-#include "rv/GlslManager.h"
-#include "rv/Graphics.h"
-#include "rv/GraphicsContext.h"
-#include "rv/Light.h"
-#include "rv/MaterialManager.h"
-#include "rv/ShaderParameter.h"
-#include "rv/Transformable.h"
+#include "rv/graphics/BitmapManager.h"
+#include "rv/graphics/EffectMaterial.h"
+#include "rv/graphics/GlFunctions.h"
+#include "rv/graphics/GlslManager.h"
+#include "rv/graphics/Graphics.h"
+#include "rv/graphics/GraphicsContext.h"
+#include "rv/scene/Light.h"
+#include "rv/graphics/MaterialManager.h"
+#include "rv/graphics/ShaderParameter.h"
+#include "rv/scene/Transformable.h"
 #include "rv/Unreachable.h"
 
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "rv/ExporterMessages.h"
+#include "rv/graphics/ExporterMessages.h"
 
 #include "rv/StaticArray.h"
 

@@ -1,9 +1,9 @@
-#include "rv/FrameBuffer.h"
+#include "rv/graphics/FrameBuffer.h"
 
-#include "rv/BitmapManager.h"
-#include "rv/BitmapRepository.h"
-#include "rv/GlFunctions.h"
-#include "rv/GraphicsContext.h"
+#include "rv/graphics/BitmapManager.h"
+#include "rv/graphics/BitmapRepository.h"
+#include "rv/graphics/GlFunctions.h"
+#include "rv/graphics/GraphicsContext.h"
 #include "rv/Log.h"
 
 namespace Rv {

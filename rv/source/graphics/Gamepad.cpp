@@ -1,6 +1,6 @@
-#include "rv/Gamepad.h"
+#include "rv/graphics/Gamepad.h"
 
-#include "rv/EAGLView.h"
+#include "rv/graphics/EAGLView.h"
 
 #include <cstring>
 

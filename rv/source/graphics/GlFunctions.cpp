@@ -1,4 +1,4 @@
-#include "rv/GlFunctions.h"
+#include "rv/graphics/GlFunctions.h"
 
 #include "platform/GlContext.h"
 

@@ -1,6 +1,6 @@
-#include "rv/GlslManager.h"
+#include "rv/graphics/GlslManager.h"
 
-#include "rv/GlFunctions.h"
+#include "rv/graphics/GlFunctions.h"
 #include "rv/Hash.h"
 #include "rv/Log.h"
 

@@ -1,10 +1,10 @@
-#include "rv/Graphics.h"
+#include "rv/graphics/Graphics.h"
 
-#include "rv/Camera.h"
-#include "rv/Display.h"
-#include "rv/FrameBuffer.h"
-#include "rv/GlFunctions.h"
-#include "rv/Texture.h"
+#include "rv/scene/Camera.h"
+#include "rv/graphics/Display.h"
+#include "rv/graphics/FrameBuffer.h"
+#include "rv/graphics/GlFunctions.h"
+#include "rv/graphics/Texture.h"
 
 namespace Rv {
 

@@ -1,9 +1,9 @@
-#include "rv/GraphicsContext.h"
+#include "rv/graphics/GraphicsContext.h"
 
 #include "platform/GlContext.h"
-#include "rv/Display.h"
-#include "rv/EAGLView.h"
-#include "rv/GlFunctions.h"
+#include "rv/graphics/Display.h"
+#include "rv/graphics/EAGLView.h"
+#include "rv/graphics/GlFunctions.h"
 
 namespace Rv {
 

@@ -1,8 +1,8 @@
-#include "rv/GraphicsServices_Rendering.h"
+#include "rv/graphics/GraphicsServices_Rendering.h"
 
-#include "rv/BitmapRepository.h"
-#include "rv/GraphicsContext.h"
-#include "rv/MaterialRepository.h"
+#include "rv/graphics/BitmapRepository.h"
+#include "rv/graphics/GraphicsContext.h"
+#include "rv/graphics/MaterialRepository.h"
 
 namespace Rv {
 

@@ -1,15 +1,15 @@
 // The material base, its model-file record, material libraries and the
 // model's material tables.
-#include "rv/Material.h"
+#include "rv/graphics/Material.h"
 
-#include "rv/EffectMaterial.h"
+#include "rv/graphics/EffectMaterial.h"
 #include "rv/InputStream.h"
-#include "rv/MaterialLib.h"
-#include "rv/MaterialRepository.h"
-#include "rv/ModelComponent.h"
-#include "rv/ModelMeta.h"
+#include "rv/graphics/MaterialLib.h"
+#include "rv/graphics/MaterialRepository.h"
+#include "rv/graphics/ModelComponent.h"
+#include "rv/scene/ModelMeta.h"
 #include "rv/SysError.h"
-#include "rv/ToolExportedEffectMaterial.h"
+#include "rv/graphics/ToolExportedEffectMaterial.h"
 #include "rv/Unreachable.h"
 
 namespace Rv {

@@ -1,7 +1,7 @@
-#include "rv/MaterialRepository.h"
+#include "rv/graphics/MaterialRepository.h"
 
 #include "rv/AtExit.h"
-#include "rv/MaterialManager.h"
+#include "rv/graphics/MaterialManager.h"
 #include "rv/Unreachable.h"
 
 namespace Rv {

@@ -1,4 +1,4 @@
-#include "rv/ModelComponentCollection_ShaderProgram.h"
+#include "rv/graphics/ModelComponentCollection_ShaderProgram.h"
 
 #include "rv/String.h"
 

@@ -1,4 +1,4 @@
-#include "rv/ModelComponentRawCollection.h"
+#include "rv/graphics/ModelComponentRawCollection.h"
 
 #include <cstring>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "rv/PixelFormat.h"
+#include "rv/graphics/PixelFormat.h"
 
 namespace Rv {
 

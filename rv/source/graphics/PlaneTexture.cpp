@@ -1,9 +1,9 @@
 // Plane textures: storage and mipmap editing.
-#include "rv/PlaneTexture.h"
+#include "rv/graphics/PlaneTexture.h"
 
 #include "TextureDetail.h"
-#include "rv/ExporterMessages.h"
-#include "rv/ScaleDown.h"
+#include "rv/graphics/ExporterMessages.h"
+#include "rv/graphics/ScaleDown.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 // Plane textures: the export tool's per-platform conversions.
 #include "TextureDetail.h"
-#include "rv/ExporterMessages.h"
-#include "rv/PlaneTexture.h"
-#include "rv/TexelOrder.h"
+#include "rv/graphics/ExporterMessages.h"
+#include "rv/graphics/PlaneTexture.h"
+#include "rv/graphics/TexelOrder.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
 // Plane textures: decoding, DXT encoding, alpha handling, level tint and
 // the luminance-alpha conversion.
 #include "TextureDetail.h"
-#include "rv/Dxt.h"
-#include "rv/ExporterMessages.h"
-#include "rv/PlaneTexture.h"
-#include "rv/TexelOrder.h"
+#include "rv/graphics/Dxt.h"
+#include "rv/graphics/ExporterMessages.h"
+#include "rv/graphics/PlaneTexture.h"
+#include "rv/graphics/TexelOrder.h"
 
 #include <cmath>
 #include <cstring>

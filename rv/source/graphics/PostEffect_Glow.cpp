@@ -1,13 +1,13 @@
-#include "rv/PostEffect_Glow.h"
+#include "rv/graphics/PostEffect_Glow.h"
 
 #include "RenderTargetFilterTexts.h"
-#include "rv/Camera.h"
+#include "rv/scene/Camera.h"
 #include "rv/Config.h"
-#include "rv/FrameBuffer.h"
-#include "rv/Graphics.h"
-#include "rv/GraphicsContext.h"
+#include "rv/graphics/FrameBuffer.h"
+#include "rv/graphics/Graphics.h"
+#include "rv/graphics/GraphicsContext.h"
 #include "rv/Log.h"
-#include "rv/PlaneTexture.h"
+#include "rv/graphics/PlaneTexture.h"
 
 namespace Rv {
 

@@ -1,9 +1,9 @@
-#include "rv/RenderTargetFilters.h"
+#include "rv/graphics/RenderTargetFilters.h"
 
 #include "RenderTargetFilterTexts.h"
-#include "rv/GlFunctions.h"
-#include "rv/Graphics.h"
-#include "rv/GraphicsContext.h"
+#include "rv/graphics/GlFunctions.h"
+#include "rv/graphics/Graphics.h"
+#include "rv/graphics/GraphicsContext.h"
 #include "rv/Log.h"
 #include "rv/Unreachable.h"
 

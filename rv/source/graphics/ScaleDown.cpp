@@ -1,4 +1,4 @@
-#include "rv/ScaleDown.h"
+#include "rv/graphics/ScaleDown.h"
 
 namespace Rv {
 

@@ -1,8 +1,8 @@
-#include "rv/Shader.h"
+#include "rv/graphics/Shader.h"
 
-#include "rv/BitmapRepository.h"
-#include "rv/Graphics.h"
-#include "rv/ModelMeta.h"
+#include "rv/graphics/BitmapRepository.h"
+#include "rv/graphics/Graphics.h"
+#include "rv/scene/ModelMeta.h"
 
 #include <cmath>
 #include <memory>

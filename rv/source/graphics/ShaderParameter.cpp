@@ -1,6 +1,6 @@
-#include "rv/ShaderParameter.h"
+#include "rv/graphics/ShaderParameter.h"
 
-#include "rv/GlFunctions.h"
+#include "rv/graphics/GlFunctions.h"
 
 namespace Rv {
 

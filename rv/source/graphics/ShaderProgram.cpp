@@ -1,9 +1,9 @@
-#include "rv/ShaderProgram.h"
+#include "rv/graphics/ShaderProgram.h"
 
-#include "rv/GlFunctions.h"
-#include "rv/GraphicsContext.h"
+#include "rv/graphics/GlFunctions.h"
+#include "rv/graphics/GraphicsContext.h"
 #include "rv/Log.h"
-#include "rv/Texture.h"
+#include "rv/graphics/Texture.h"
 
 namespace Rv {
 

@@ -1,4 +1,4 @@
-#include "rv/SimpleMeshSurfaceRepository.h"
+#include "rv/graphics/SimpleMeshSurfaceRepository.h"
 
 namespace Rv {
 

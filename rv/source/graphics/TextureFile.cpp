@@ -2,9 +2,9 @@
 #include "LoaderDetail.h"
 #include "TextureDetail.h"
 #include "rv/BufferedOutputStream.h"
-#include "rv/CubeTexture.h"
-#include "rv/PlaneTexture.h"
-#include "rv/TextureLoaders.h"
+#include "rv/graphics/CubeTexture.h"
+#include "rv/graphics/PlaneTexture.h"
+#include "rv/graphics/TextureLoaders.h"
 
 #include <new>
 

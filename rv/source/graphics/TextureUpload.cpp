@@ -1,12 +1,12 @@
 // Textures on graphics contexts: upload, removal, empty render targets and
 // replaced levels.
 #include "TextureDetail.h"
-#include "rv/BitmapManager.h"
-#include "rv/CubeTexture.h"
-#include "rv/GlFunctions.h"
-#include "rv/GraphicsContext.h"
+#include "rv/graphics/BitmapManager.h"
+#include "rv/graphics/CubeTexture.h"
+#include "rv/graphics/GlFunctions.h"
+#include "rv/graphics/GraphicsContext.h"
 #include "rv/Log.h"
-#include "rv/PlaneTexture.h"
+#include "rv/graphics/PlaneTexture.h"
 
 #include <cstring>
 

@@ -4,9 +4,9 @@
 #include "LoaderDetail.h"
 #include "TextureDetail.h"
 #include "rv/DynamicArray.h"
-#include "rv/ExporterMessages.h"
-#include "rv/PlaneTexture.h"
-#include "rv/TextureLoaders.h"
+#include "rv/graphics/ExporterMessages.h"
+#include "rv/graphics/PlaneTexture.h"
+#include "rv/graphics/TextureLoaders.h"
 
 namespace Rv {
 

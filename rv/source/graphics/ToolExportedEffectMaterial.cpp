@@ -1,12 +1,12 @@
-#include "rv/ToolExportedEffectMaterial.h"
+#include "rv/graphics/ToolExportedEffectMaterial.h"
 
-#include "rv/BitmapRepository.h"
+#include "rv/graphics/BitmapRepository.h"
 #include "rv/ErrorHandler.h"
 #include "rv/FileSystem.h"
 #include "rv/InputStream.h"
-#include "rv/ModelMeta.h"
-#include "rv/PlaneTexture.h"
-#include "rv/Transformable.h"
+#include "rv/scene/ModelMeta.h"
+#include "rv/graphics/PlaneTexture.h"
+#include "rv/scene/Transformable.h"
 #include "rv/Vector3.h"
 
 #include <bit>

@@ -1,4 +1,4 @@
-#include "rv/VertexProgram.h"
+#include "rv/graphics/VertexProgram.h"
 
 #include "rv/Unreachable.h"
 

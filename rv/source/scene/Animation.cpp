@@ -1,7 +1,7 @@
-#include "rv/Animation.h"
+#include "rv/scene/Animation.h"
 
-#include "rv/Animatable.h"
-#include "rv/AnimationLog.h"
+#include "rv/graphics/Animatable.h"
+#include "rv/graphics/AnimationLog.h"
 #include "rv/InputStream.h"
 #include "rv/SysError.h"
 

@@ -1,4 +1,4 @@
-#include "rv/AnimationBlender.h"
+#include "rv/scene/AnimationBlender.h"
 
 namespace Rv::Fp {
 

@@ -1,9 +1,9 @@
-#include "rv/AnimationChannel_float_Bezier_Point3_float.h"
+#include "rv/scene/AnimationChannel_float_Bezier_Point3_float.h"
 
-#include "rv/Animatable.h"
-#include "rv/AnimationBlender.h"
-#include "rv/AnimationChannel_Placement.h"
-#include "rv/AnimationKeys.h"
+#include "rv/graphics/Animatable.h"
+#include "rv/scene/AnimationBlender.h"
+#include "rv/scene/AnimationChannel_Placement.h"
+#include "rv/scene/AnimationKeys.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "rv/AnimationChannel_float_Bezier_float.h"
+#include "rv/scene/AnimationChannel_float_Bezier_float.h"
 
-#include "rv/Animatable.h"
-#include "rv/AnimationBlender.h"
-#include "rv/AnimationKeys.h"
+#include "rv/graphics/Animatable.h"
+#include "rv/scene/AnimationBlender.h"
+#include "rv/scene/AnimationKeys.h"
 
 #include <memory>
 

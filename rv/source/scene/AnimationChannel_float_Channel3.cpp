@@ -1,4 +1,4 @@
-#include "rv/AnimationChannel_float_Channel3.h"
+#include "rv/scene/AnimationChannel_float_Channel3.h"
 
 #include <memory>
 

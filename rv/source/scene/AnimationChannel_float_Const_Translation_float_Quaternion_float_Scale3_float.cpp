@@ -1,8 +1,8 @@
-#include "rv/AnimationChannel_float_Const_Translation_float_Quaternion_float_Scale3_float.h"
+#include "rv/scene/AnimationChannel_float_Const_Translation_float_Quaternion_float_Scale3_float.h"
 
-#include "rv/Animatable.h"
-#include "rv/AnimationBlender.h"
-#include "rv/AnimationChannel_Placement.h"
+#include "rv/graphics/Animatable.h"
+#include "rv/scene/AnimationBlender.h"
+#include "rv/scene/AnimationChannel_Placement.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
-#include "rv/AnimationChannel_float_Constant_float.h"
+#include "rv/scene/AnimationChannel_float_Constant_float.h"
 
-#include "rv/Animatable.h"
-#include "rv/AnimationBlender.h"
+#include "rv/graphics/Animatable.h"
+#include "rv/scene/AnimationBlender.h"
 
 namespace Rv {
 

@@ -1,6 +1,6 @@
-#include "rv/AnimationChannel_float_IndependentEulerAngles3_float.h"
+#include "rv/scene/AnimationChannel_float_IndependentEulerAngles3_float.h"
 
-#include "rv/Animatable.h"
+#include "rv/graphics/Animatable.h"
 #include "rv/Matrix.h"
 #include "rv/SysError.h"
 

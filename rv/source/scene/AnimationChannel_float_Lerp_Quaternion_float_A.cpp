@@ -1,10 +1,10 @@
-#include "rv/AnimationChannel_float_Lerp_Quaternion_float_A.h"
+#include "rv/scene/AnimationChannel_float_Lerp_Quaternion_float_A.h"
 
-#include "rv/Animatable.h"
-#include "rv/AnimationBlender.h"
-#include "rv/AnimationChannel_Packed.h"
-#include "rv/AnimationChannel_Placement.h"
-#include "rv/AnimationKeys.h"
+#include "rv/graphics/Animatable.h"
+#include "rv/scene/AnimationBlender.h"
+#include "rv/scene/AnimationChannel_Packed.h"
+#include "rv/scene/AnimationChannel_Placement.h"
+#include "rv/scene/AnimationKeys.h"
 
 #include <memory>
 

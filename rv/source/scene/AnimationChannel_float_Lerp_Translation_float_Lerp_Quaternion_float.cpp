@@ -1,6 +1,6 @@
-#include "rv/AnimationChannel_float_Lerp_Translation_float_Lerp_Quaternion_float.h"
+#include "rv/scene/AnimationChannel_float_Lerp_Translation_float_Lerp_Quaternion_float.h"
 
-#include "rv/AnimationBlender.h"
+#include "rv/scene/AnimationBlender.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
-#include "rv/AnimationChannel_float_Lerp_Translation_float_Lerp_Quaternion_float_A.h"
+#include "rv/scene/AnimationChannel_float_Lerp_Translation_float_Lerp_Quaternion_float_A.h"
 
-#include "rv/AnimationBlender.h"
-#include "rv/AnimationChannel_Packed.h"
+#include "rv/scene/AnimationBlender.h"
+#include "rv/scene/AnimationChannel_Packed.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "rv/AnimationChannel_float_Lerp_Translation_float_Lerp_Quaternion_float_Lerp_Scale3_float.h"
+#include "rv/scene/AnimationChannel_float_Lerp_Translation_float_Lerp_Quaternion_float_Lerp_Scale3_float.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "rv/AnimationChannel_float_Linear_Point3_float.h"
+#include "rv/scene/AnimationChannel_float_Linear_Point3_float.h"
 
-#include "rv/AnimationKeys.h"
+#include "rv/scene/AnimationKeys.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
-#include "rv/AnimationChannel_float_Matrix3x4.h"
+#include "rv/scene/AnimationChannel_float_Matrix3x4.h"
 
-#include "rv/Animatable.h"
-#include "rv/AnimationKeys.h"
+#include "rv/graphics/Animatable.h"
+#include "rv/scene/AnimationKeys.h"
 #include "rv/Matrix3x4.h"
 
 #include <memory>

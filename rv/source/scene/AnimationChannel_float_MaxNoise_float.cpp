@@ -1,6 +1,6 @@
-#include "rv/AnimationChannel_float_MaxNoise_float.h"
+#include "rv/scene/AnimationChannel_float_MaxNoise_float.h"
 
-#include "rv/Animatable.h"
+#include "rv/graphics/Animatable.h"
 
 #include <cmath>
 #include <memory>

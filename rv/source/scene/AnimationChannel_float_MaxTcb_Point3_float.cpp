@@ -1,7 +1,7 @@
-#include "rv/AnimationChannel_float_MaxTcb_Point3_float.h"
+#include "rv/scene/AnimationChannel_float_MaxTcb_Point3_float.h"
 
-#include "rv/AnimationChannel_Tcb.h"
-#include "rv/AnimationKeys.h"
+#include "rv/scene/AnimationChannel_Tcb.h"
+#include "rv/scene/AnimationKeys.h"
 
 #include <memory>
 

@@ -1,8 +1,8 @@
-#include "rv/AnimationChannel_float_Slerp_Quaternion_float.h"
+#include "rv/scene/AnimationChannel_float_Slerp_Quaternion_float.h"
 
-#include "rv/Animatable.h"
-#include "rv/AnimationChannel_Placement.h"
-#include "rv/AnimationKeys.h"
+#include "rv/graphics/Animatable.h"
+#include "rv/scene/AnimationChannel_Placement.h"
+#include "rv/scene/AnimationKeys.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "rv/AnimationChannel_float_Transform.h"
+#include "rv/scene/AnimationChannel_float_Transform.h"
 
-#include "rv/Animatable.h"
+#include "rv/graphics/Animatable.h"
 #include "rv/Scale3.h"
 
 #include <memory>

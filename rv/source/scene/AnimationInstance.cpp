@@ -1,8 +1,8 @@
-#include "rv/AnimationInstance.h"
+#include "rv/scene/AnimationInstance.h"
 
-#include "rv/Animatable.h"
-#include "rv/Animation.h"
-#include "rv/AnimationLog.h"
+#include "rv/graphics/Animatable.h"
+#include "rv/scene/Animation.h"
+#include "rv/graphics/AnimationLog.h"
 
 namespace Rv::Fp {
 

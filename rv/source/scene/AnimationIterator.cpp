@@ -1,6 +1,6 @@
-#include "rv/AnimationIterator.h"
+#include "rv/scene/AnimationIterator.h"
 
-#include "rv/AnimationInstance.h"
+#include "rv/scene/AnimationInstance.h"
 #include "rv/Pointer.h"
 
 #include <cmath>

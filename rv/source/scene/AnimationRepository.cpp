@@ -1,4 +1,4 @@
-#include "rv/AnimationRepository.h"
+#include "rv/scene/AnimationRepository.h"
 
 #include "rv/LoadRepository.h"
 

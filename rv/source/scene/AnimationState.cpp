@@ -1,7 +1,7 @@
-#include "rv/AnimationState.h"
+#include "rv/scene/AnimationState.h"
 
-#include "rv/AnimationInstance.h"
-#include "rv/AnimationLog.h"
+#include "rv/scene/AnimationInstance.h"
+#include "rv/graphics/AnimationLog.h"
 #include "rv/Pointer.h"
 
 namespace Rv::Fp {

@@ -1,6 +1,6 @@
-#include "rv/Camera.h"
+#include "rv/scene/Camera.h"
 
-#include "rv/Scene.h"
+#include "rv/scene/Scene.h"
 #include "rv/Unreachable.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
-#include "rv/Light.h"
+#include "rv/scene/Light.h"
 
-#include "rv/Graphics.h"
+#include "rv/graphics/Graphics.h"
 #include "rv/InputStream.h"
-#include "rv/Scene.h"
+#include "rv/scene/Scene.h"
 #include "rv/SysError.h"
 
 namespace Rv::ForceLink {

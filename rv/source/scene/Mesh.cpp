@@ -1,8 +1,8 @@
-#include "rv/Mesh.h"
+#include "rv/scene/Mesh.h"
 
 #include "SceneRead.h"
-#include "rv/ModelMeta.h"
-#include "rv/MultiStreamStaticMesh.h"
+#include "rv/scene/ModelMeta.h"
+#include "rv/scene/MultiStreamStaticMesh.h"
 
 #include <memory>
 

@@ -1,15 +1,15 @@
 // The scene tables of a model's load tables (tModelMeta<Fp::Tc>); the
 // material tables themselves are the material framework's.
-#include "rv/ModelMeta.h"
+#include "rv/scene/ModelMeta.h"
 
 #include "SceneRead.h"
 #include "rv/Log.h"
-#include "rv/MaterialRepository.h"
-#include "rv/ModelComponent.h"
-#include "rv/Processable.h"
-#include "rv/Renderable.h"
-#include "rv/Space.h"
-#include "rv/Transformable.h"
+#include "rv/graphics/MaterialRepository.h"
+#include "rv/graphics/ModelComponent.h"
+#include "rv/scene/Processable.h"
+#include "rv/scene/Renderable.h"
+#include "rv/scene/Space.h"
+#include "rv/scene/Transformable.h"
 #include "rv/Unreachable.h"
 
 namespace Rv {

@@ -1,17 +1,17 @@
-#include "rv/MultiStreamStaticMesh.h"
+#include "rv/scene/MultiStreamStaticMesh.h"
 
 #include "SceneRead.h"
-#include "rv/Camera.h"
-#include "rv/Frustum.h"
-#include "rv/Graphics.h"
-#include "rv/GraphicsContext.h"
-#include "rv/GlFunctions.h"
+#include "rv/scene/Camera.h"
+#include "rv/graphics/Frustum.h"
+#include "rv/graphics/Graphics.h"
+#include "rv/graphics/GraphicsContext.h"
+#include "rv/graphics/GlFunctions.h"
 #include "rv/Intersection.h"
-#include "rv/MaterialRepository.h"
-#include "rv/ModelMeta.h"
-#include "rv/PassAttributes.h"
-#include "rv/Scene.h"
-#include "rv/Space.h"
+#include "rv/graphics/MaterialRepository.h"
+#include "rv/scene/ModelMeta.h"
+#include "rv/scene/PassAttributes.h"
+#include "rv/scene/Scene.h"
+#include "rv/scene/Space.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "rv/Renderable.h"
+#include "rv/scene/Renderable.h"
 
-#include "rv/GraphicsContext.h"
-#include "rv/Scene.h"
-#include "rv/Space.h"
+#include "rv/graphics/GraphicsContext.h"
+#include "rv/scene/Scene.h"
+#include "rv/scene/Space.h"
 
 namespace Rv {
 

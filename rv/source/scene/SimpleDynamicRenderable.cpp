@@ -1,12 +1,12 @@
-#include "rv/SimpleDynamicRenderable.h"
+#include "rv/scene/SimpleDynamicRenderable.h"
 
-#include "rv/GlFunctions.h"
-#include "rv/Graphics.h"
-#include "rv/GraphicsContext.h"
+#include "rv/graphics/GlFunctions.h"
+#include "rv/graphics/Graphics.h"
+#include "rv/graphics/GraphicsContext.h"
 #include "rv/Intersection.h"
-#include "rv/PassAttributes.h"
-#include "rv/SimpleMeshSurfaceRepository.h"
-#include "rv/Space.h"
+#include "rv/scene/PassAttributes.h"
+#include "rv/graphics/SimpleMeshSurfaceRepository.h"
+#include "rv/scene/Space.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,8 +1,8 @@
-#include "rv/Space.h"
+#include "rv/scene/Space.h"
 
 #include "SceneRead.h"
-#include "rv/ModelMeta.h"
-#include "rv/Renderable.h"
+#include "rv/scene/ModelMeta.h"
+#include "rv/scene/Renderable.h"
 
 namespace Rv::Fp {
 

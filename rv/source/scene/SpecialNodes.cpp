@@ -1,4 +1,4 @@
-#include "rv/SpecialNodes.h"
+#include "rv/scene/SpecialNodes.h"
 
 namespace Rv::ForceLink {
 

@@ -1,7 +1,7 @@
-#include "rv/StaticGeometry.h"
+#include "rv/scene/StaticGeometry.h"
 
 #include "rv/Half.h"
-#include "rv/SimpleMeshSurfaceRepository.h"
+#include "rv/graphics/SimpleMeshSurfaceRepository.h"
 #include "rv/SysError.h"
 
 #include <cstring>

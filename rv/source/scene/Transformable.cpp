@@ -1,10 +1,10 @@
-#include "rv/Transformable.h"
+#include "rv/scene/Transformable.h"
 
 #include "SceneRead.h"
-#include "rv/ModelMeta.h"
+#include "rv/scene/ModelMeta.h"
 #include "rv/Quaternion.h"
 #include "rv/Scale3.h"
-#include "rv/TransformableConstraint.h"
+#include "rv/scene/TransformableConstraint.h"
 
 namespace Rv::Fp {
 

@@ -1,8 +1,8 @@
-#include "rv/TransformableConstraint.h"
+#include "rv/scene/TransformableConstraint.h"
 
 #include "SceneRead.h"
-#include "rv/ModelMeta.h"
-#include "rv/Transformable.h"
+#include "rv/scene/ModelMeta.h"
+#include "rv/scene/Transformable.h"
 
 #include <cmath>
 

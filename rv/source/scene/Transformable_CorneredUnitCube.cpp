@@ -1,4 +1,4 @@
-#include "rv/Transformable_CorneredUnitCube.h"
+#include "rv/scene/Transformable_CorneredUnitCube.h"
 
 namespace Rv::Fp {
 

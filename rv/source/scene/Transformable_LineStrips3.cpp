@@ -1,4 +1,4 @@
-#include "rv/Transformable_LineStrips3.h"
+#include "rv/scene/Transformable_LineStrips3.h"
 
 #include "SceneRead.h"
 

@@ -1,6 +1,6 @@
-#include "rv/Transformable_MaterialLib.h"
+#include "rv/scene/Transformable_MaterialLib.h"
 
-#include "rv/ModelMeta.h"
+#include "rv/scene/ModelMeta.h"
 
 namespace Rv::Fp {
 

@@ -1,4 +1,4 @@
-#include "rv/Transformable_MaxBox.h"
+#include "rv/scene/Transformable_MaxBox.h"
 
 namespace Rv::Fp {
 

@@ -1,4 +1,4 @@
-#include "rv/Transformable_MaxCapsule.h"
+#include "rv/scene/Transformable_MaxCapsule.h"
 
 namespace Rv::Fp {
 

@@ -1,4 +1,4 @@
-#include "rv/Transformable_MaxRectangle.h"
+#include "rv/scene/Transformable_MaxRectangle.h"
 
 #include "rv/Intersection.h"
 

@@ -1,7 +1,7 @@
-#include "rv/Transformable_Mesh.h"
+#include "rv/scene/Transformable_Mesh.h"
 
 #include "SceneRead.h"
-#include "rv/ModelMeta.h"
+#include "rv/scene/ModelMeta.h"
 
 namespace Rv::Fp {
 

@@ -1,4 +1,4 @@
-#include "rv/Transformable_Sphere.h"
+#include "rv/scene/Transformable_Sphere.h"
 
 namespace Rv::Fp {
 

@@ -1,4 +1,4 @@
-#include "rv/Transformable_Spline3.h"
+#include "rv/scene/Transformable_Spline3.h"
 
 #include "SceneRead.h"
 

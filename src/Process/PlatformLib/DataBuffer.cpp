@@ -1,4 +1,4 @@
-#include "PlatformLib/DataBuffer.h"
+#include "Process/PlatformLib/DataBuffer.h"
 
 #include <climits>
 #include <cstdint>

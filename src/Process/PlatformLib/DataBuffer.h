@@ -17,9 +17,9 @@
 // the position past the length: a short read yields the bytes that are
 // there, the missing ones count as zero, and the position advances by the
 // bytes taken. Negative positions and counts read and write nothing.
-#include "PlatformLib/ReferenceCounting.h"
+#include "Process/PlatformLib/ReferenceCounting.h"
 
-#include "ObjectPool.h"
+#include "Engine/ObjectPool.h"
 
 #include "rv/PureString.h"
 

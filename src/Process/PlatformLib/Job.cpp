@@ -1,4 +1,4 @@
-#include "PlatformLib/Job.h"
+#include "Process/PlatformLib/Job.h"
 
 namespace PlatformLib {
 

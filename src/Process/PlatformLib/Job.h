@@ -10,7 +10,7 @@
 //     void OnRun() override;
 //   };
 //   job->Start("Default");
-#include "PlatformLib/ReferenceCounting.h"
+#include "Process/PlatformLib/ReferenceCounting.h"
 
 #include "rv/Delegate.h"
 #include "rv/PureString.h"

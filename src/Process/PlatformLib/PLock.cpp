@@ -1,4 +1,4 @@
-#include "PlatformLib/PLock.h"
+#include "Process/PlatformLib/PLock.h"
 
 namespace PlatformLib {
 

@@ -1,6 +1,6 @@
-#include "PlatformLib/Process.h"
+#include "Process/PlatformLib/Process.h"
 
-#include "PlatformLib/ProcessManager.h"
+#include "Process/PlatformLib/ProcessManager.h"
 
 #include <utility>
 

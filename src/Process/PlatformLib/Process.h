@@ -20,7 +20,7 @@
 // goes on from it. So a process that sleeps on every work step, or a
 // service that finishes at once and restarts itself, cannot hold an update
 // in a loop.
-#include "PlatformLib/ReferenceCounting.h"
+#include "Process/PlatformLib/ReferenceCounting.h"
 
 #include "rv/DynamicArray.h"
 #include "rv/String.h"

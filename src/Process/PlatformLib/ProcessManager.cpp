@@ -1,6 +1,6 @@
-#include "PlatformLib/ProcessManager.h"
+#include "Process/PlatformLib/ProcessManager.h"
 
-#include "PlatformLib/Process.h"
+#include "Process/PlatformLib/Process.h"
 
 #include "rv/Time.h"
 

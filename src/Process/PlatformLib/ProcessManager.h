@@ -8,7 +8,7 @@
 // until it leaves. Register and Unregister may be called from any thread:
 // new processes wait in their own list, guarded by the mutex, until the
 // next update takes them over. Running happens on the main thread only.
-#include "PlatformLib/ReferenceCounting.h"
+#include "Process/PlatformLib/ReferenceCounting.h"
 
 #include "rv/DynamicArray.h"
 #include "rv/Mutex.h"

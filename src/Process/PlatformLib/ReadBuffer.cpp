@@ -1,4 +1,4 @@
-#include "PlatformLib/ReadBuffer.h"
+#include "Process/PlatformLib/ReadBuffer.h"
 
 #include <utility>
 

@@ -3,8 +3,8 @@
 // packets are parsed. A value type, copied freely: copies share the bytes
 // and keep the buffer they view alive, each with its own position. The
 // reads are those of DataBuffer at the read position.
-#include "PlatformLib/SubBuffer.h"
-#include "PlatformLib/WriteBuffer.h"
+#include "Process/PlatformLib/SubBuffer.h"
+#include "Process/PlatformLib/WriteBuffer.h"
 
 namespace PlatformLib {
 

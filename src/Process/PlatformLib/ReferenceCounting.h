@@ -6,8 +6,8 @@
 // count 0; the first RCOReference that takes one owns it.
 //
 //   PlatformLib::RCOReference<PlatformLib::Process> p(SomeProcess::Create());
-#include "RCOReference.h"
-#include "ReferenceCountedObject.h"
+#include "Engine/RCOReference.h"
+#include "Engine/ReferenceCountedObject.h"
 
 namespace PlatformLib {
 

@@ -1,4 +1,4 @@
-#include "PlatformLib/Service.h"
+#include "Process/PlatformLib/Service.h"
 
 namespace PlatformLib {
 

@@ -13,8 +13,8 @@
 //     FriendsHandler() : Service("FriendsHandler", true) {}
 //     bool OnWork(double dt) override;
 //   };
-#include "PlatformLib/Process.h"
-#include "PlatformLib/Shutdownable.h"
+#include "Process/PlatformLib/Process.h"
+#include "Process/PlatformLib/Shutdownable.h"
 
 namespace PlatformLib {
 

@@ -1,4 +1,4 @@
-#include "PlatformLib/Shutdownable.h"
+#include "Process/PlatformLib/Shutdownable.h"
 
 namespace PlatformLib {
 

@@ -1,4 +1,4 @@
-#include "PlatformLib/SubBuffer.h"
+#include "Process/PlatformLib/SubBuffer.h"
 
 #include <utility>
 

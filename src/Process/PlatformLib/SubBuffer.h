@@ -7,7 +7,7 @@
 // storage, so a parent that has grown (and moved its bytes) or been
 // detached since is seen as it is now. The stretch is kept within the
 // parent's length.
-#include "PlatformLib/DataBuffer.h"
+#include "Process/PlatformLib/DataBuffer.h"
 
 #include "rv/Types.h"
 

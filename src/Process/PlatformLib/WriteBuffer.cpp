@@ -1,4 +1,4 @@
-#include "PlatformLib/WriteBuffer.h"
+#include "Process/PlatformLib/WriteBuffer.h"
 
 namespace PlatformLib {
 

@@ -5,7 +5,7 @@
 //
 //   RCOReference<WriteBuffer> packet(new WriteBuffer());
 //   packet->WriteUInt8(packet->WritePosition(), 7);
-#include "PlatformLib/DataBuffer.h"
+#include "Process/PlatformLib/DataBuffer.h"
 
 namespace PlatformLib {
 

@@ -7,18 +7,18 @@
 // The registry is process-wide: each test uses names of its own and leaves
 // no texture that only the registry holds; names that other tests left
 // pending are loaded (as the placeholder) before each test.
-#include "rv/BitmapRepository.h"
+#include "rv/graphics/BitmapRepository.h"
 
 #include "TextureTest.h"
-#include "rv/BitmapManager.h"
-#include "rv/Display.h"
+#include "rv/graphics/BitmapManager.h"
+#include "rv/graphics/Display.h"
 #include "rv/FileSystem.h"
-#include "rv/GraphicsContext.h"
-#include "rv/GraphicsServices_Rendering.h"
+#include "rv/graphics/GraphicsContext.h"
+#include "rv/graphics/GraphicsServices_Rendering.h"
 #include "rv/LoadEvents_Uploader.h"
 #include "rv/LoadRepository.h"
 #include "rv/Loadable.h"
-#include "rv/PlaneTexture.h"
+#include "rv/graphics/PlaneTexture.h"
 #include "rv/SimpleMemoryFileSystem.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "rv/Dxt.h"
+#include "rv/graphics/Dxt.h"
 
 #include <gtest/gtest.h>
 #include <squish.h>

@@ -1,10 +1,10 @@
 // The view on a headless window: its frame buffer, presentation, resizing
 // and touch bookkeeping.
-#include "rv/EAGLView.h"
+#include "rv/graphics/EAGLView.h"
 
 #include "platform/HeadlessGlContext.h"
 #include "platform/Png.h"
-#include "rv/GlFunctions.h"
+#include "rv/graphics/GlFunctions.h"
 #include "support/Command.h"
 #include "support/GlCallRecorder.h"
 #include "support/HeadlessGl.h"

@@ -2,7 +2,7 @@
 // states of both parse modes and their rewrites, shader statements, the
 // messages of malformed texts, the cut of the GLSL code at the first
 // technique the parser met, preprocessing against unifdef, and the cache.
-#include "rv/EffectMaterialCompiler.h"
+#include "rv/graphics/EffectMaterialCompiler.h"
 
 #include "rv/Log.h"
 #include "support/Command.h"

@@ -3,10 +3,10 @@
 // them), instance hashes over the value words each kind counts, the shared
 // shader-code pool; copies, reference moves and the export into a model's
 // tables.
-#include "rv/EffectMaterial.h"
+#include "rv/graphics/EffectMaterial.h"
 
-#include "rv/MaterialRepository.h"
-#include "rv/PlaneTexture.h"
+#include "rv/graphics/MaterialRepository.h"
+#include "rv/graphics/PlaneTexture.h"
 #include "rv/Vector3.h"
 #include "support/EffectMaterialModel.h"
 

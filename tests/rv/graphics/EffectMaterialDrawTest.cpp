@@ -4,15 +4,15 @@
 // a restore pass, the "alpha" switch, technique selection through the
 // default technique's table, parameter uploads by kind and the per-surface
 // matrices and culling.
-#include "rv/EffectMaterial.h"
+#include "rv/graphics/EffectMaterial.h"
 
 #include "platform/HeadlessGlContext.h"
-#include "rv/BitmapManager.h"
-#include "rv/Display.h"
-#include "rv/Graphics.h"
-#include "rv/GraphicsContext.h"
-#include "rv/Light.h"
-#include "rv/PlaneTexture.h"
+#include "rv/graphics/BitmapManager.h"
+#include "rv/graphics/Display.h"
+#include "rv/graphics/Graphics.h"
+#include "rv/graphics/GraphicsContext.h"
+#include "rv/scene/Light.h"
+#include "rv/graphics/PlaneTexture.h"
 #include "support/EffectMaterialModel.h"
 #include "support/EffectMaterialRenderer.h"
 #include "support/GlCallRecorder.h"

@@ -2,7 +2,7 @@
 // shared lines and the requested section kept, other sections and the
 // marker lines emptied, "#line" lines dropped, CR before LF dropped, one LF
 // after every line written.
-#include "rv/EffectMaterial.h"
+#include "rv/graphics/EffectMaterial.h"
 
 #include <gtest/gtest.h>
 

@@ -5,19 +5,19 @@
 // read and resolved as a model loads it, bound to its texture by the
 // texture registry's load pass (from an in-memory file system), uploaded
 // and drawn through the pass protocol.
-#include "rv/EffectMaterial.h"
+#include "rv/graphics/EffectMaterial.h"
 
 #include "TextureTest.h"
 #include "platform/HeadlessGlContext.h"
-#include "rv/BitmapManager.h"
-#include "rv/Display.h"
-#include "rv/EAGLView.h"
+#include "rv/graphics/BitmapManager.h"
+#include "rv/graphics/Display.h"
+#include "rv/graphics/EAGLView.h"
 #include "rv/FileSystem.h"
-#include "rv/GlFunctions.h"
-#include "rv/Graphics.h"
-#include "rv/GraphicsContext.h"
-#include "rv/Light.h"
-#include "rv/PlaneTexture.h"
+#include "rv/graphics/GlFunctions.h"
+#include "rv/graphics/Graphics.h"
+#include "rv/graphics/GraphicsContext.h"
+#include "rv/scene/Light.h"
+#include "rv/graphics/PlaneTexture.h"
 #include "rv/SimpleMemoryFileSystem.h"
 #include "support/Command.h"
 #include "support/EffectMaterialModel.h"

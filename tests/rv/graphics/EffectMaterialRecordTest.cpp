@@ -3,13 +3,13 @@
 // model's components, the writer giving the same bytes; the records the
 // reader refuses and the indices resolution refuses; the texture names a
 // record registers; tool-exported materials and their pass comments.
-#include "rv/EffectMaterial.h"
+#include "rv/graphics/EffectMaterial.h"
 
 #include "rv/FileSystem.h"
 #include "rv/Log.h"
-#include "rv/PlaneTexture.h"
+#include "rv/graphics/PlaneTexture.h"
 #include "rv/SimpleMemoryFileSystem.h"
-#include "rv/ToolExportedEffectMaterial.h"
+#include "rv/graphics/ToolExportedEffectMaterial.h"
 #include "support/Command.h"
 #include "support/EffectMaterialModel.h"
 #include "support/LoadErrors.h"

@@ -5,9 +5,9 @@
 // frame's order, streamed textures and the first switch.
 #include "rv/FlowManager.h"
 
-#include "rv/Display.h"
+#include "rv/graphics/Display.h"
 #include "rv/FileSystem_General.h"
-#include "rv/GraphicsContext.h"
+#include "rv/graphics/GraphicsContext.h"
 #include "rv/InputStream.h"
 #include "rv/Loadable.h"
 #include "rv/Rvp.h"

@@ -1,14 +1,14 @@
 // Off-screen frame buffers on Mesa: attachments by configuration, RGBA
 // colour targets with their filters, completeness, resizing, binding and
 // the registry entries of the two textures.
-#include "rv/FrameBuffer.h"
+#include "rv/graphics/FrameBuffer.h"
 
 #include "platform/HeadlessGlContext.h"
-#include "rv/BitmapRepository.h"
-#include "rv/Display.h"
-#include "rv/GlFunctions.h"
-#include "rv/EAGLView.h"
-#include "rv/GraphicsContext.h"
+#include "rv/graphics/BitmapRepository.h"
+#include "rv/graphics/Display.h"
+#include "rv/graphics/GlFunctions.h"
+#include "rv/graphics/EAGLView.h"
+#include "rv/graphics/GraphicsContext.h"
 #include "support/GlCallRecorder.h"
 #include "support/HeadlessGl.h"
 

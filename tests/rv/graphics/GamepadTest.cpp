@@ -2,10 +2,10 @@
 // touches, the previous frame's touches, the accelerometer remapped to
 // (y, -x, z), the orientation settling on the second frame, and buttons
 // and keys that stay 0.
-#include "rv/Gamepad.h"
+#include "rv/graphics/Gamepad.h"
 
 #include "rv/DynamicArray.h"
-#include "rv/EAGLView.h"
+#include "rv/graphics/EAGLView.h"
 
 #include <gtest/gtest.h>
 

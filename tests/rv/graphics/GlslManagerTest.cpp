@@ -1,8 +1,8 @@
 // The GLSL cache on Mesa: sharing, counts, clean-up and failures, with the
 // OpenGL calls counted by the recorder.
-#include "rv/GlslManager.h"
+#include "rv/graphics/GlslManager.h"
 
-#include "rv/GlFunctions.h"
+#include "rv/graphics/GlFunctions.h"
 #include "support/GlCallRecorder.h"
 #include "support/HeadlessGl.h"
 

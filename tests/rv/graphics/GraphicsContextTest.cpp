@@ -2,12 +2,12 @@
 // fewest OpenGL calls (counted by the recorder) and leaves OpenGL in the
 // cached state, extensions match whole tokens, the scratch buffer exists
 // only without mapbuffer, and the quad index buffer draws quads.
-#include "rv/GraphicsContext.h"
+#include "rv/graphics/GraphicsContext.h"
 
 #include "platform/HeadlessGlContext.h"
-#include "rv/Display.h"
-#include "rv/EAGLView.h"
-#include "rv/GlFunctions.h"
+#include "rv/graphics/Display.h"
+#include "rv/graphics/EAGLView.h"
+#include "rv/graphics/GlFunctions.h"
 #include "support/GlCallRecorder.h"
 #include "support/HeadlessGl.h"
 

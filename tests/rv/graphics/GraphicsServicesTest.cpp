@@ -1,13 +1,13 @@
 // The rendering library's graphics services: unbinding goes to the real
 // graphics context, textures and their main-memory size come from the
 // texture registry.
-#include "rv/GraphicsServices_Rendering.h"
+#include "rv/graphics/GraphicsServices_Rendering.h"
 
 #include "platform/HeadlessGlContext.h"
-#include "rv/BitmapRepository.h"
-#include "rv/Display.h"
-#include "rv/GraphicsContext.h"
-#include "rv/PlaneTexture.h"
+#include "rv/graphics/BitmapRepository.h"
+#include "rv/graphics/Display.h"
+#include "rv/graphics/GraphicsContext.h"
+#include "rv/graphics/PlaneTexture.h"
 #include "support/GlCallRecorder.h"
 
 #include <gtest/gtest.h>

@@ -3,13 +3,13 @@
 // matrices, the culled face under mirroring model matrices, clears that
 // keep the depth-write state, the clear colour, texture binds, and the
 // streamer's vertex layouts.
-#include "rv/Graphics.h"
+#include "rv/graphics/Graphics.h"
 
 #include "platform/HeadlessGlContext.h"
-#include "rv/Camera.h"
-#include "rv/Display.h"
-#include "rv/EAGLView.h"
-#include "rv/FrameBuffer.h"
+#include "rv/scene/Camera.h"
+#include "rv/graphics/Display.h"
+#include "rv/graphics/EAGLView.h"
+#include "rv/graphics/FrameBuffer.h"
 #include "support/GlCallRecorder.h"
 #include "support/MathCompare.h"
 

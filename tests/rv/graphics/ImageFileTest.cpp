@@ -1,7 +1,7 @@
 // DDS and TGA files written by ImageMagick decode to the same pixels as
 // ImageMagick's own reading of them.
 #include "TextureTest.h"
-#include "rv/ExporterMessages.h"
+#include "rv/graphics/ExporterMessages.h"
 #include "support/Command.h"
 
 #include <gtest/gtest.h>

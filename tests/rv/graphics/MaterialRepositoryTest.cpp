@@ -5,19 +5,19 @@
 // indices), material libraries, clones and the model tables' file names.
 //
 // The registry is process-wide; each test starts it empty.
-#include "rv/MaterialRepository.h"
+#include "rv/graphics/MaterialRepository.h"
 
-#include "rv/BitmapRepository.h"
-#include "rv/Display.h"
+#include "rv/graphics/BitmapRepository.h"
+#include "rv/graphics/Display.h"
 #include "rv/FileSystem.h"
-#include "rv/GraphicsContext.h"
-#include "rv/GraphicsServices_Rendering.h"
+#include "rv/graphics/GraphicsContext.h"
+#include "rv/graphics/GraphicsServices_Rendering.h"
 #include "rv/LoadRepository.h"
 #include "rv/Loadable.h"
-#include "rv/MaterialLib.h"
-#include "rv/MaterialManager.h"
+#include "rv/graphics/MaterialLib.h"
+#include "rv/graphics/MaterialManager.h"
 #include "rv/MemoryInputStream.h"
-#include "rv/ModelMeta.h"
+#include "rv/scene/ModelMeta.h"
 #include "rv/SimpleMemoryFileSystem.h"
 #include "support/MaterialDoubles.h"
 

@@ -1,6 +1,6 @@
-#include "rv/PixelFormat.h"
-#include "rv/PlaneTexture.h"
-#include "rv/CubeTexture.h"
+#include "rv/graphics/PixelFormat.h"
+#include "rv/graphics/PlaneTexture.h"
+#include "rv/graphics/CubeTexture.h"
 #include "support/HeadlessGl.h"
 
 #include <GLES2/gl2ext.h>

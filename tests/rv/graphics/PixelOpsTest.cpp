@@ -1,8 +1,8 @@
 #include "TextureTest.h"
-#include "rv/CubeTexture.h"
-#include "rv/Dxt.h"
-#include "rv/ExporterMessages.h"
-#include "rv/ScaleDown.h"
+#include "rv/graphics/CubeTexture.h"
+#include "rv/graphics/Dxt.h"
+#include "rv/graphics/ExporterMessages.h"
+#include "rv/graphics/ScaleDown.h"
 
 #include <gtest/gtest.h>
 

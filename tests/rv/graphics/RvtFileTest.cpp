@@ -1,7 +1,7 @@
 #include "TextureTest.h"
-#include "rv/CubeTexture.h"
+#include "rv/graphics/CubeTexture.h"
 #include "rv/InputStream.h"
-#include "rv/VMemoryAllocator.h"
+#include "rv/graphics/VMemoryAllocator.h"
 
 #include <gtest/gtest.h>
 

@@ -4,16 +4,16 @@
 // entries, the limits of the tables, compile and link failures; effect
 // parameter values uploaded by kind; the shader-program collection and the
 // vertex-program records.
-#include "rv/ShaderProgram.h"
+#include "rv/graphics/ShaderProgram.h"
 
 #include "platform/HeadlessGlContext.h"
-#include "rv/Display.h"
-#include "rv/EAGLView.h"
-#include "rv/GraphicsContext.h"
+#include "rv/graphics/Display.h"
+#include "rv/graphics/EAGLView.h"
+#include "rv/graphics/GraphicsContext.h"
 #include "rv/MemoryInputStream.h"
-#include "rv/ModelComponentCollection_ShaderProgram.h"
-#include "rv/ShaderParameter.h"
-#include "rv/VertexProgram.h"
+#include "rv/graphics/ModelComponentCollection_ShaderProgram.h"
+#include "rv/graphics/ShaderParameter.h"
+#include "rv/graphics/VertexProgram.h"
 #include "support/GlCallRecorder.h"
 #include "support/LoadErrors.h"
 #include "support/ModelMetaStub.h"

@@ -1,17 +1,17 @@
 // The fixed-function shader kinds: their records, what setOn sets on the
 // drawing helper, equality by mode, the animation setters, clones and the
 // needed vertex components.
-#include "rv/Shader.h"
+#include "rv/graphics/Shader.h"
 
 #include "platform/HeadlessGlContext.h"
-#include "rv/BitmapRepository.h"
-#include "rv/Display.h"
-#include "rv/EAGLView.h"
-#include "rv/GlFunctions.h"
-#include "rv/Graphics.h"
+#include "rv/graphics/BitmapRepository.h"
+#include "rv/graphics/Display.h"
+#include "rv/graphics/EAGLView.h"
+#include "rv/graphics/GlFunctions.h"
+#include "rv/graphics/Graphics.h"
 #include "rv/MemoryInputStream.h"
-#include "rv/ModelMeta.h"
-#include "rv/PlaneTexture.h"
+#include "rv/scene/ModelMeta.h"
+#include "rv/graphics/PlaneTexture.h"
 #include "support/LoadErrors.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The texture packer's output, read back through the game's loader.
 #include "TextureTest.h"
 #include "platform/Png.h"
-#include "rv/ExporterMessages.h"
+#include "rv/graphics/ExporterMessages.h"
 #include "support/Command.h"
 
 #include <gtest/gtest.h>

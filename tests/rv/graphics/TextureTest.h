@@ -4,8 +4,8 @@
 #include "rv/BufferedOutputStream.h"
 #include "rv/MemoryInputStream.h"
 #include "rv/OutputStream.h"
-#include "rv/PlaneTexture.h"
-#include "rv/TextureLoaders.h"
+#include "rv/graphics/PlaneTexture.h"
+#include "rv/graphics/TextureLoaders.h"
 
 #include <gtest/gtest.h>
 

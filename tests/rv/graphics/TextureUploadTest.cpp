@@ -2,12 +2,12 @@
 // counts, compressed formats as they are or decoded on the CPU where the
 // context lacks them, refusals, cube maps, empty targets and replaced
 // levels. What reaches OpenGL is read back by drawing the texture.
-#include "rv/BitmapRepository.h"
-#include "rv/CubeTexture.h"
-#include "rv/Display.h"
-#include "rv/GlFunctions.h"
-#include "rv/GraphicsContext.h"
-#include "rv/PlaneTexture.h"
+#include "rv/graphics/BitmapRepository.h"
+#include "rv/graphics/CubeTexture.h"
+#include "rv/graphics/Display.h"
+#include "rv/graphics/GlFunctions.h"
+#include "rv/graphics/GraphicsContext.h"
+#include "rv/graphics/PlaneTexture.h"
 
 #include "platform/HeadlessGlContext.h"
 #include "platform/OffscreenTarget.h"

@@ -5,8 +5,8 @@
 // textures newest first.
 #include "rv/UploadRepository.h"
 
-#include "rv/Display.h"
-#include "rv/GraphicsContext.h"
+#include "rv/graphics/Display.h"
+#include "rv/graphics/GraphicsContext.h"
 #include "rv/LoadEvents_Uploader.h"
 #include "rv/Time.h"
 #include "support/GraphicsDoubles.h"

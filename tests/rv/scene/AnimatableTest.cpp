@@ -1,6 +1,6 @@
-#include "rv/Animatable.h"
+#include "rv/graphics/Animatable.h"
 
-#include "rv/AnimationLog.h"
+#include "rv/graphics/AnimationLog.h"
 #include "rv/Matrix.h"
 #include "rv/Quaternion.h"
 #include "rv/Scale3.h"

@@ -1,15 +1,15 @@
 // Animation files, binding to a model, and playing instances with
 // iterators and states. Files are made with the tools' writer and read back
 // through the game's loader.
-#include "rv/Animation.h"
+#include "rv/scene/Animation.h"
 
-#include "RvaWriter.h"
-#include "rv/AnimationChannel_float_Linear_float.h"
-#include "rv/AnimationInstance.h"
-#include "rv/AnimationIterator.h"
-#include "rv/AnimationLog.h"
-#include "rv/AnimationRepository.h"
-#include "rv/AnimationState.h"
+#include "lib/RvaWriter.h"
+#include "rv/scene/AnimationChannel_float_Linear_float.h"
+#include "rv/scene/AnimationInstance.h"
+#include "rv/scene/AnimationIterator.h"
+#include "rv/graphics/AnimationLog.h"
+#include "rv/scene/AnimationRepository.h"
+#include "rv/scene/AnimationState.h"
 #include "rv/FileSystem_General.h"
 #include "rv/LoadRepository.h"
 #include "rv/MemoryInputStream.h"

@@ -2,10 +2,10 @@
 // projection matrix, aspect rules, mirroring with the oblique near plane,
 // the stereo shear, culling classes, the camera records of model files and
 // the scene-node stand-in they rest on.
-#include "rv/Camera.h"
+#include "rv/scene/Camera.h"
 
 #include "rv/MemoryInputStream.h"
-#include "rv/ModelMeta.h"
+#include "rv/scene/ModelMeta.h"
 #include "rv/TypeIds.h"
 #include "support/LoadErrors.h"
 #include "support/MathCompare.h"

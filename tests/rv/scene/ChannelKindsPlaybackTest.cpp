@@ -1,11 +1,11 @@
 // Animation files holding every channel kind (the reader's seed files) load
 // through the animation reader and play the same forward as by random
 // access, through iterators, states and the blender.
-#include "rv/Animation.h"
-#include "rv/AnimationBlender.h"
-#include "rv/AnimationInstance.h"
-#include "rv/AnimationIterator.h"
-#include "rv/AnimationState.h"
+#include "rv/scene/Animation.h"
+#include "rv/scene/AnimationBlender.h"
+#include "rv/scene/AnimationInstance.h"
+#include "rv/scene/AnimationIterator.h"
+#include "rv/scene/AnimationState.h"
 #include "rv/ErrorHandler.h"
 #include "rv/MemoryInputStream.h"
 #include "support/AnimationDoubles.h"

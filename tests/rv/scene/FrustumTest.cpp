@@ -1,7 +1,7 @@
 // View volumes on their own: projection and unprojection, the matrix forms
 // of the back ends, corners and enclosing spheres, and the point and sphere
 // classes on the boundaries.
-#include "rv/Frustum.h"
+#include "rv/graphics/Frustum.h"
 
 #include "support/MathCompare.h"
 

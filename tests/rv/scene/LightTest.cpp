@@ -1,10 +1,10 @@
 // Lights: their records in model files, animation of colours and value,
 // copies, and what they set up for drawing.
-#include "rv/Light.h"
+#include "rv/scene/Light.h"
 
 #include "rv/MemoryInputStream.h"
-#include "rv/ModelMeta.h"
-#include "rv/Scene.h"
+#include "rv/scene/ModelMeta.h"
+#include "rv/scene/Scene.h"
 #include "rv/SysError.h"
 #include "rv/TypeIds.h"
 #include "support/LoadErrors.h"

@@ -1,18 +1,18 @@
 // Model files and models: the container, the order of the application
 // state blocks, lookups by name, the load tables, refused files, copies,
 // animation binding and uploads.
-#include "rv/Model.h"
+#include "rv/scene/Model.h"
 
-#include "RvaWriter.h"
-#include "rv/Animation.h"
-#include "rv/AnimationInstance.h"
-#include "rv/AnimationLog.h"
-#include "rv/MaterialRepository.h"
+#include "lib/RvaWriter.h"
+#include "rv/scene/Animation.h"
+#include "rv/scene/AnimationInstance.h"
+#include "rv/graphics/AnimationLog.h"
+#include "rv/graphics/MaterialRepository.h"
 #include "rv/MemoryInputStream.h"
-#include "rv/ModelComponentRawCollection.h"
-#include "rv/Renderable.h"
-#include "rv/Transformable.h"
-#include "rv/TransformableConstraint.h"
+#include "rv/graphics/ModelComponentRawCollection.h"
+#include "rv/scene/Renderable.h"
+#include "rv/scene/Transformable.h"
+#include "rv/scene/TransformableConstraint.h"
 #include "rv/UploadRepository.h"
 #include "support/AnimationDoubles.h"
 #include "support/AppLoaderDouble.h"

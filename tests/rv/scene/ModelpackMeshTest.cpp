@@ -2,11 +2,11 @@
 // meshes of the model's mesh collection, read back through the model
 // reader, and the mesh statements it refuses (the playfield test draws
 // mesh nodes with effect materials).
-#include "ModelWriter.h"
+#include "lib/ModelWriter.h"
 #include "rv/MemoryInputStream.h"
-#include "rv/Model.h"
-#include "rv/MultiStreamStaticMesh.h"
-#include "rv/SpecialNodes.h"
+#include "rv/scene/Model.h"
+#include "rv/scene/MultiStreamStaticMesh.h"
+#include "rv/scene/SpecialNodes.h"
 #include "support/Command.h"
 #include "support/MaterialDoubles.h"
 

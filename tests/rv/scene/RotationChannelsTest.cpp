@@ -1,7 +1,7 @@
 // The rotation channel kinds: spherical and linear keys, and the packed
 // form decoded from hand-built bytes.
-#include "rv/AnimationBlender.h"
-#include "rv/AnimationChannel_float_Lerp_Quaternion_float_A.h"
+#include "rv/scene/AnimationBlender.h"
+#include "rv/scene/AnimationChannel_float_Lerp_Quaternion_float_A.h"
 #include "support/AnimationDoubles.h"
 #include "support/ChannelRecords.h"
 #include "support/MathCompare.h"

@@ -1,11 +1,11 @@
 // The scalar, point, flag and compound channel kinds, read from hand-built
 // records through the channel registry.
-#include "rv/AnimationBlender.h"
-#include "rv/AnimationChannel_float_Bezier_float.h"
-#include "rv/AnimationChannel_float_Channel3.h"
-#include "rv/AnimationChannel_float_IndependentEulerAngles3_float.h"
-#include "rv/AnimationChannel_float_List_bool.h"
-#include "rv/AnimationChannel_float_MaxNoise_float.h"
+#include "rv/scene/AnimationBlender.h"
+#include "rv/scene/AnimationChannel_float_Bezier_float.h"
+#include "rv/scene/AnimationChannel_float_Channel3.h"
+#include "rv/scene/AnimationChannel_float_IndependentEulerAngles3_float.h"
+#include "rv/scene/AnimationChannel_float_List_bool.h"
+#include "rv/scene/AnimationChannel_float_MaxNoise_float.h"
 #include "support/AnimationDoubles.h"
 #include "support/ChannelRecords.h"
 #include "support/Command.h"

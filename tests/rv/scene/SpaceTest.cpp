@@ -2,11 +2,11 @@
 // world matrices, animation setters, copies, look-at constraints and the
 // state-stream hooks.
 #include "rv/MemoryInputStream.h"
-#include "rv/ModelMeta.h"
+#include "rv/scene/ModelMeta.h"
 #include "rv/Quaternion.h"
 #include "rv/Scale3.h"
-#include "rv/Transformable.h"
-#include "rv/TransformableConstraint.h"
+#include "rv/scene/Transformable.h"
+#include "rv/scene/TransformableConstraint.h"
 #include "support/LoadErrors.h"
 #include "support/MathCompare.h"
 #include "support/ModelBytes.h"

@@ -1,9 +1,9 @@
 // The marker node kinds and the material library node: records read by
 // type id, clones, the rectangle's hit test, strips and splines.
 #include "rv/MemoryInputStream.h"
-#include "rv/Model.h"
-#include "rv/ModelMeta.h"
-#include "rv/SpecialNodes.h"
+#include "rv/scene/Model.h"
+#include "rv/scene/ModelMeta.h"
+#include "rv/scene/SpecialNodes.h"
 #include "support/Command.h"
 #include "support/LoadErrors.h"
 #include "support/MaterialDoubles.h"

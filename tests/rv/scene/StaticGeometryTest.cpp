@@ -2,9 +2,9 @@
 // forms, half-float positions, the refusals of data the drawing code could
 // not use, and the shared slot.
 #include "rv/MemoryInputStream.h"
-#include "rv/SimpleMeshSurfaceRepository.h"
-#include "rv/StaticGeometry.h"
-#include "StaticMeshWriter.h"
+#include "rv/graphics/SimpleMeshSurfaceRepository.h"
+#include "rv/scene/StaticGeometry.h"
+#include "lib/StaticMeshWriter.h"
 #include "support/ByteWriter.h"
 #include "support/StaticMeshBytes.h"
 #include "support/LoadErrors.h"

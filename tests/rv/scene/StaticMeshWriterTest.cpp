@@ -1,8 +1,8 @@
 // The static-mesh writer of the tools: its bytes parsed by an independent
 // reader (Python's struct module) for the variants it writes, and the OBJ
 // reader that feeds it.
-#include "ObjMeshReader.h"
-#include "StaticMeshWriter.h"
+#include "lib/ObjMeshReader.h"
+#include "lib/StaticMeshWriter.h"
 #include "support/Command.h"
 #include "support/TestBytes.h"
 

@@ -1,9 +1,9 @@
 // The transform channel kinds: float and packed translation + rotation
 // (+ scale) keys, held matrices, composites and constant placements.
-#include "RvaWriter.h"
-#include "rv/AnimationBlender.h"
-#include "rv/AnimationChannel_float_Lerp_Translation_float_Lerp_Quaternion_float_A.h"
-#include "rv/AnimationChannel_float_Lerp_Translation_float_Lerp_Quaternion_float_Lerp_Scale3_float_A.h"
+#include "lib/RvaWriter.h"
+#include "rv/scene/AnimationBlender.h"
+#include "rv/scene/AnimationChannel_float_Lerp_Translation_float_Lerp_Quaternion_float_A.h"
+#include "rv/scene/AnimationChannel_float_Lerp_Translation_float_Lerp_Quaternion_float_Lerp_Scale3_float_A.h"
 #include "support/AnimationDoubles.h"
 #include "support/ChannelRecords.h"
 #include "support/MathCompare.h"

@@ -1,5 +1,0 @@
-#include "ArcadeFX.h"
-
-VT_REGISTER(ArcadeFX, "ArcadeFX") {}
-
-void ArcadeFX::SetArcadeFXs(u32) {}

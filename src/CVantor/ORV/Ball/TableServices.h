@@ -1,0 +1,174 @@
+#pragma once
+// What the ball objects need of the table they run in: the table engine
+// (VTTable) with its ball list and free-ball set, its table host (Table,
+// which owns the physics scene and the table model), its ball manager and
+// its controller. Those classes implement these interfaces.
+//
+// Two more are run-time interfaces of engine objects (Interface.h), found
+// by the interface and not by the class: the physics materials' collision
+// particle effects (MaterialParticleEffect, implemented by
+// `MaterialPhysicsDescriptor`) and the stuck-ball watchdog
+// (StickBarrierServices, implemented by `StickBarrier`). A class implements
+// one by deriving from it and registering it under its kInterfaceName
+// (r.Implements<I>(I::kInterfaceName)); any class that does so serves.
+//
+// A ball object reaches them from its engine: TableServices::Of(engine) is
+// null for an engine that is not a table, and the objects then leave the
+// balls alone. Every object names a ball by its number; FindBall and
+// FindPhysicsBall answer null for a number that names no ball (slots given
+// such a number do nothing).
+#include "Engine/Interface.h"
+#include "Engine/VTEngine.h"
+#include "Engine/VTStr.h"
+
+#include "Physics/PhysicsBall.h"
+#include "Physics/PhysicsBody.h"
+#include "Physics/PhysicsScene.h"
+#include "Physics/PhysicsSceneNode.h"
+
+#include "rv/DynamicArray.h"
+#include "rv/PureString.h"
+#include "rv/Types.h"
+
+class VTBall;
+
+// The table host (`Table`).
+class TableHostServices {
+ public:
+  virtual Physics::Scene& scene() = 0;
+  // The named model repository is loaded with the table.
+  virtual void addModelRepository(const Rv::PureString& name) = 0;
+  // An unused instance of the named ball model is bound to the ball (its
+  // model nodes, and its particle emitters, up to 32, in the speed-emitter
+  // slots); the ball joins the physics scene (the next physics index, bit
+  // 1 << index) at rest, with its physics on.
+  virtual void add(const Rv::PureString& modelName, Physics::Ball& ball) = 0;
+  // The body takes the named node's world matrix and collision shape,
+  // follows the node and joins the scene as a kinematic body. False when
+  // no node has the name or the scene refuses the body.
+  virtual bool add(const Rv::PureString& nodeName, Physics::RigidBody& body) = 0;
+  // The player's arcade-effect flags: bit 0 the collision particles, bit 1
+  // the vapour trails (both set with the ball-trail setting), bit 2 the
+  // popup scores, bit 3 the handheld features.
+  virtual u32 arcadeFxFlags() = 0;
+  // The table's ball spline of that name guides the physics ball of that
+  // index; a name that is none of the table's splines changes nothing.
+  virtual void attachBallToSpline(s32 ball, const Rv::PureString& spline) = 0;
+  virtual void detachBallFromSpline(s32 ball) = 0;
+
+ protected:
+  ~TableHostServices() = default;
+};
+
+// The ball manager (`BallManager`): the balls waiting for their
+// registration with the physics.
+class BallManagerServices {
+ public:
+  // Appends the ball to the waiting queue.
+  virtual void QueueBall(VTBall& ball) = 0;
+  // While a queued ball has the next ball number (0 at first): registers it
+  // with the physics (VTBall::RegisterBall), removes it from the queue
+  // (the others keep their order) and counts the next number on. Balls
+  // thus reach the physics strictly in number order.
+  virtual void RegisterBalls() = 0;
+
+ protected:
+  ~BallManagerServices() = default;
+};
+
+// The table's controller (`VTController`).
+class ControllerServices {
+ public:
+  // The left motor at the strength (0 to 1) for the duration in seconds;
+  // nothing while the controller's vibration is switched off.
+  virtual void SetLeftVibration(f32 duration, f32 strength) = 0;
+
+ protected:
+  ~ControllerServices() = default;
+};
+
+// A physics material's collision particle effect (`MaterialPhysicsDescriptor`
+// objects implement it).
+class MaterialParticleEffect : public Interface<MaterialParticleEffect> {
+ public:
+  static constexpr const char* kInterfaceName = "MaterialParticleEffect";
+
+  // The ball model's particle emitter that runs when a ball hits the
+  // material; empty for none.
+  virtual const VTStr& GetCollisionParticleFxName() = 0;
+  // The ball speed above which that emitter runs.
+  virtual f32 GetCollisionParticleThresholdVelocity() = 0;
+  // The material's slot in the physics scene's material table.
+  virtual s32 GetMaterialNumber() = 0;
+
+ protected:
+  ~MaterialParticleEffect() override = default;
+};
+
+// The stuck-ball watchdog (`StickBarrier` objects implement it); the balls
+// use the first object of their engine that implements it.
+class StickBarrierServices : public Interface<StickBarrierServices> {
+ public:
+  static constexpr const char* kInterfaceName = "StickBarrierServices";
+
+  // The ball (by number) changed its captured state: its stuck-ball timer
+  // starts again.
+  virtual void ResetBallStickTimer(s64 ball) = 0;
+
+ protected:
+  ~StickBarrierServices() override = default;
+};
+
+// The table engine (`VTTable`, with its `TableFactoryInterface`).
+class TableServices {
+ public:
+  // The services of the engine's table; null when the engine is none or
+  // not a table.
+  static TableServices* Of(VTEngine* engine) { return dynamic_cast<TableServices*>(engine); }
+
+  // VTBall references by ball number; entries may be null.
+  virtual Rv::DynamicArray<VTBall*>& GetBalls() = 0;
+  // Enters the ball in the ball list; a ball without a number takes the
+  // smallest free one (an empty entry, or the list's length).
+  virtual void RegisterBall(VTBall& ball) = 0;
+  // Bit n set while ball n is not captured.
+  virtual u32& GetFreeBalls() = 0;
+  virtual BallManagerServices& GetBallManager() = 0;
+  virtual ControllerServices& GetController() = 0;
+  virtual TableHostServices& GetTable() = 0;
+  // The node of the table model with that name; null when there is none.
+  virtual Physics::SceneNode* GetSpaceByName(const Rv::PureString& name) = 0;
+
+  // The ball whose number is the low 32 bits of number; null when the list
+  // has none.
+  VTBall* FindBall(s64 number);
+  // Its physics ball; null when there is no ball or it has none.
+  Physics::Ball* FindPhysicsBall(s64 number);
+
+ protected:
+  ~TableServices() = default;
+};
+
+// The node of the engine's table model with that name; null when the
+// engine is no table or the model has no such node.
+inline Physics::SceneNode* TableNode(VTEngine* engine, const Rv::PureString& name) {
+  TableServices* table = TableServices::Of(engine);
+  return table ? table->GetSpaceByName(name) : nullptr;
+}
+
+// The table engine's hot-seat save mode (its user flag "HotseatSaveMode"):
+// set while one player's state is stored or restored at a player change.
+bool IsHotseatSaveMode(VTEngine* engine);
+
+// The launch vibration: the controller's left motor at full strength for
+// 0.1 s.
+inline void LaunchVibration(TableServices& table) { table.GetController().SetLeftVibration(0.1f, 1.0f); }
+
+// The low 32 bits of a 64-bit property or slot value, signed.
+inline s32 Low32(s64 value) { return static_cast<s32>(static_cast<u32>(static_cast<u64>(value))); }
+
+// The ball number as slots take it: the low 32 bits of the argument.
+inline s32 BallNumber(s64 number) { return Low32(number); }
+
+// The bit of ball n in a 32-bit ball set; 0 for numbers outside 0 to 31.
+inline u32 BallBit(s64 number) { return number >= 0 && number < 32 ? (1u << number) : 0u; }
