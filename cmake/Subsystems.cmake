@@ -84,10 +84,15 @@ function(rv_test_warnings target)
   endif()
 endfunction()
 
-# rv_test(<name> DIRS <dir>... LIBS <target>...)
+# rv_test(<name> DIRS <dir>... LIBS <target>... [SUPPORT <target>...])
 # One GoogleTest binary per test folder; every test case becomes a CTest test.
+# LIBS: the libraries the binary tests (and what they need beyond their own
+# dependencies); SUPPORT: the test-support libraries it uses (tests/support,
+# declared in tests/CMakeLists.txt) and the tools' writers (rvtools). Nothing
+# else is linked: the engine classes a binary registers are those of the
+# libraries it links.
 function(rv_test name)
-  cmake_parse_arguments(ARG "" "" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;LIBS;SUPPORT" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
@@ -97,7 +102,8 @@ function(rv_test name)
     return()
   endif()
   add_executable(${name} ${sources} "${PROJECT_SOURCE_DIR}/tests/support/SanitizerOptions.cpp")
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} rv_testsupport GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE RV_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/lsan.supp")
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${ARG_SUPPORT} GTest::gtest_main GTest::gmock)
   rv_test_warnings(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
@@ -105,8 +111,41 @@ function(rv_test name)
     DISCOVERY_TIMEOUT 60)
 endfunction()
 
+# rv_mirrored_library(<out> <folder>)
+# The product library whose source folder a folder of fuzz targets or
+# benchmarks mirrors, the folder given relative to fuzz/ or bench/:
+# src/<path> is mirrored as <path> ("Physics" -> physics), <base>/source[/<sub>]
+# as <base>[/<sub>] ("rv/graphics" -> rv_graphics). A folder that mirrors no
+# library is an error.
+function(rv_mirrored_library out folder)
+  get_property(products GLOBAL PROPERTY RV_ALL_LIBS)
+  get_property(lines GLOBAL PROPERTY RV_LAYOUT)
+  foreach(line IN LISTS lines)
+    if(NOT line MATCHES "^library ([^ ]+) root [^ ]+ dirs ([^ ]*) deps")
+      continue()
+    endif()
+    set(library "${CMAKE_MATCH_1}")
+    string(REPLACE "," ";" dirs "${CMAKE_MATCH_2}")
+    if(NOT library IN_LIST products)
+      continue()
+    endif()
+    foreach(dir IN LISTS dirs)
+      string(REGEX REPLACE "^src/" "" mirror "${dir}")
+      string(REGEX REPLACE "^([^/]+)/source$" "\\1" mirror "${mirror}")
+      string(REGEX REPLACE "^([^/]+)/source/" "\\1/" mirror "${mirror}")
+      if(mirror STREQUAL folder)
+        set(${out} ${library} PARENT_SCOPE)
+        return()
+      endif()
+    endforeach()
+  endforeach()
+  message(FATAL_ERROR "rv_mirrored_library: the folder ${folder} mirrors no library's folder")
+endfunction()
+
 # rv_fuzzer(<name> SOURCE <file> LIBS <target>...)
 # A libFuzzer target, also run for a few seconds over its seed corpus as a test.
+# LIBS: the libraries it fuzzes and what it needs beyond them; nothing else
+# is linked.
 function(rv_fuzzer name)
   cmake_parse_arguments(ARG "" "SOURCE;SECONDS" "LIBS" ${ARGN})
   if(NOT ARG_SECONDS)

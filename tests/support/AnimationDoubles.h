@@ -7,7 +7,6 @@
 // accept goes to the Rv::Animatable base, as it would in a real target.
 #include "rv/graphics/Animatable.h"
 #include "rv/IString.h"
-#include "rv/Log.h"
 #include "rv/Matrix.h"
 #include "rv/Quaternion.h"
 #include "rv/Scale3.h"
@@ -102,19 +101,6 @@ class ModelDouble {
 
   std::vector<Rv::Animatable*> animatables;
   std::vector<Rv::Animatable*> joints;  // the model's scene nodes of type 0x1030
-};
-
-// Collects the messages of a log channel (and those below it) while alive.
-class LogCapture : public Rv::LogSink {
- public:
-  explicit LogCapture(Rv::Log& channel);
-  ~LogCapture() override;
-  void receive(const Rv::LogEvent& event) override;
-
-  std::vector<std::string> messages;
-
- private:
-  Rv::Log& m_channel;
 };
 
 }  // namespace rvtest

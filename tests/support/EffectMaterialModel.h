@@ -50,12 +50,13 @@ class EffectModel {
  public:
   explicit EffectModel(const char* directory = "models/") : meta(Rv::PureString(directory)) {}
 
-  // Reads the material list and the components section (the throwing
-  // handler: a refused record throws Rv::LoadError).
+  // Reads the material list as plain material tables read it and the
+  // components section (the throwing handler: a refused record throws
+  // Rv::LoadError).
   void read(const std::vector<u8>& materials, const std::vector<u8>& components) {
     Rv::MemoryInputStream m(materials.data(), s32(materials.size()));
     m.setErrorHandler(&Rv::throwingErrorHandler);
-    meta.load_(m);
+    meta.ModelMeta::load_(m);
     Rv::MemoryInputStream c(components.data(), s32(components.size()));
     c.setErrorHandler(&Rv::throwingErrorHandler);
     const u32 count = c.fread_le_u32();
@@ -87,7 +88,7 @@ class EffectModel {
   }
   Rv::EffectMaterial& effect(s32 i = 0) { return static_cast<Rv::EffectMaterial&>(*meta.materials[i]); }
 
-  Rv::ModelMeta meta;
+  Rv::tModelMeta<Rv::Fp::Tc> meta;
   std::vector<std::unique_ptr<Rv::Fp::Transformable>> nodes;
 };
 

@@ -22,7 +22,8 @@ inline std::string descText(const Rv::PureString& s) {
 }
 
 // The value types of the test programs: the five words, and the contact
-// and sample references of the ball objects (linked into every program).
+// and sample references of the ball objects (in the programs that link
+// them).
 inline std::vector<std::string> knownValueTypes() {
   return {"void", "bool", "Rv::s64", "float", "VTUcs2", "Physics::Contact", "PSampleBase"};
 }

@@ -1,10 +1,10 @@
 // Effect-material and tool-exported material records over arbitrary bytes:
 // a material list, a components section (shader programs and raw data) and
-// a count of plain scene nodes, read as a model loads them. Either the read
-// and the resolution succeed, or they unwind with Rv::LoadError. Resolved
-// materials are hashed, copied, exported into fresh tables and bound to
-// textures; once the tables let go, cleanup leaves no material alive and
-// no texture name pending.
+// a count of fixed nodes for the node table, read as a model loads them.
+// Either the read and the resolution succeed, or they unwind with
+// Rv::LoadError. Resolved materials are hashed, copied, exported into fresh
+// tables and bound to textures; once the tables let go, cleanup leaves no
+// material alive and no texture name pending.
 #include "rv/graphics/BitmapRepository.h"
 #include "rv/graphics/EffectMaterial.h"
 #include "rv/graphics/EffectMaterialCompiler.h"
@@ -14,10 +14,10 @@
 #include "rv/graphics/ModelComponent.h"
 #include "rv/graphics/ModelComponentCollection_ShaderProgram.h"
 #include "rv/graphics/ModelComponentRawCollection.h"
-#include "rv/scene/ModelMeta.h"
+#include "rv/graphics/ModelMeta.h"
+#include "rv/graphics/RenderNode.h"
 #include "rv/SimpleMemoryFileSystem.h"
 #include "rv/graphics/ToolExportedEffectMaterial.h"
-#include "rv/scene/Transformable.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +42,33 @@ bool setUp() {
 }
 
 bool ready = setUp();
+
+// A node that stays where it was made.
+class FixedNode : public Rv::Fp::RenderNode {
+ public:
+  const Rv::Matrix_float& renderWorldMatrix() const override { return m_world; }
+
+ private:
+  Rv::Matrix_float m_world;
+};
+
+// Material tables with a node table, as the scene's tables have.
+class NodeTables : public Rv::ModelMeta {
+ public:
+  using ModelMeta::ModelMeta;
+
+  const Rv::Fp::RenderNode* renderNode(s32 index) const override {
+    return index >= 0 && index < s32(nodes.size()) ? nodes[std::size_t(index)].get() : nullptr;
+  }
+  s32 indexOfRenderNode(const Rv::Fp::RenderNode& node) const override {
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+      if (nodes[i].get() == &node) return s32(i);
+    }
+    return -1;
+  }
+
+  std::vector<std::unique_ptr<FixedNode>> nodes;
+};
 
 void exercise(Rv::ModelMeta& meta) {
   for (const auto& material : meta.materials) {
@@ -75,17 +102,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Rv::MemoryInputStream stream(data, s32(size));
   stream.setErrorHandler(&Rv::throwingErrorHandler);
   {
-    Rv::ModelMeta meta{Rv::PureString("models/")};
-    std::vector<std::unique_ptr<Rv::Fp::Transformable>> nodes;
+    NodeTables meta{Rv::PureString("models/")};
     try {
       meta.load_(stream);
       const u32 components = stream.fread_le_u32();
       for (u32 i = 0; i < components; ++i) meta.components.add(Rv::Fp::ModelComponent::tiCreate(stream, meta));
       const u8 nodeCount = stream.fread_u8();
-      for (u8 i = 0; i < nodeCount; ++i) {
-        nodes.push_back(std::make_unique<Rv::Fp::Transformable>());
-        meta.addSpace(*nodes.back());
-      }
+      for (u8 i = 0; i < nodeCount; ++i) meta.nodes.push_back(std::make_unique<FixedNode>());
       exercise(meta);
     } catch (const Rv::LoadError&) {
     }

@@ -7,7 +7,7 @@
 #include "rv/graphics/MaterialLib.h"
 #include "rv/graphics/MaterialRepository.h"
 #include "rv/MemoryInputStream.h"
-#include "rv/scene/ModelMeta.h"
+#include "rv/graphics/ModelMeta.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -16,10 +16,9 @@
 #include "rv/graphics/MaterialRepository.h"
 #include "rv/graphics/ModelComponentCollection_ShaderProgram.h"
 #include "rv/graphics/ModelComponentRawCollection.h"
-#include "rv/scene/ModelMeta.h"
+#include "rv/graphics/ModelMeta.h"
 #include "rv/Mutex.h"
 #include "rv/graphics/PlaneTexture.h"
-#include "rv/scene/Transformable.h"
 #include "rv/Unreachable.h"
 #include "rv/Vector3.h"
 
@@ -393,7 +392,7 @@ void EffectMaterial::resolveReferences(ModelMeta& meta) {
     corruptModel("effect material: source index out of range");
   for (const Parameter& parameter : parameters) {
     if (parameter.type >= kNodeZAxis && parameter.type <= kLightColorScaled && parameter.nodeIndex >= 0 &&
-        parameter.nodeIndex >= meta.spaces.count())
+        !meta.renderNode(parameter.nodeIndex))
       corruptModel("effect material: scene node index out of range");
   }
 
@@ -452,7 +451,7 @@ void EffectMaterial::resolveReferences(ModelMeta& meta) {
 
   for (Parameter& parameter : parameters) {
     if (parameter.type >= kNodeZAxis && parameter.type <= kLightColorScaled)
-      parameter.node = parameter.nodeIndex >= 0 ? meta.spaces[parameter.nodeIndex] : nullptr;
+      parameter.node = meta.renderNode(parameter.nodeIndex);
   }
 
   calculatePrototypeHash();
@@ -479,8 +478,7 @@ void EffectMaterial::resolveBitmapReferences() {
 void EffectMaterial::changeReferences(const ModelMeta& from, const ModelMeta& to) {
   for (Parameter& parameter : parameters) {
     if (parameter.type < kNodeZAxis || parameter.type > kLightColorScaled || !parameter.node) continue;
-    const s32 index = from.indexOfSpace(*parameter.node);
-    parameter.node = index >= 0 && index < to.spaces.count() ? to.spaces[index] : nullptr;
+    parameter.node = to.renderNode(from.indexOfRenderNode(*parameter.node));
   }
 }
 

@@ -7,10 +7,9 @@
 #include "rv/graphics/GlslManager.h"
 #include "rv/graphics/Graphics.h"
 #include "rv/graphics/GraphicsContext.h"
-#include "rv/scene/Light.h"
 #include "rv/graphics/MaterialManager.h"
+#include "rv/graphics/RenderNode.h"
 #include "rv/graphics/ShaderParameter.h"
-#include "rv/scene/Transformable.h"
 #include "rv/Unreachable.h"
 
 #include <cstring>
@@ -46,15 +45,6 @@ s16 location(GLint value) { return value >= -1 && value <= 0x7FFF ? s16(value) :
 void transposed(const float* m, float out[16]) {
   for (int r = 0; r < 4; ++r) {
     for (int c = 0; c < 4; ++c) out[c * 4 + r] = m[r * 4 + c];
-  }
-}
-
-void lightColor(const Fp::Space* node, float out[3]) {
-  const auto* light = dynamic_cast<const Fp::Light*>(node);
-  if (light) {
-    light->getColorTimesIntensity(out);
-  } else {
-    out[0] = out[1] = out[2] = 0.0f;
   }
 }
 
@@ -244,7 +234,7 @@ void EffectMaterial::uploadParameters(GraphicsContext& context, const PassParame
       case kNodePosition: {
         float v[3] = {0.0f, 0.0f, 0.0f};
         if (parameter.node) {
-          const Matrix_float& world = parameter.node->getWorldMatrix();
+          const Matrix_float& world = parameter.node->renderWorldMatrix();
           const s32 row = parameter.type == kNodeZAxis ? 8 : 12;
           for (int k = 0; k < 3; ++k) v[k] = world.m[row + k];
         }
@@ -253,8 +243,8 @@ void EffectMaterial::uploadParameters(GraphicsContext& context, const PassParame
       }
       case kLightColor:
       case kLightColorScaled: {
-        float c[3];
-        lightColor(parameter.node, c);
+        float c[3] = {0.0f, 0.0f, 0.0f};
+        if (parameter.node) parameter.node->renderLightColor(c);
         if (parameter.type == kLightColorScaled && parameter.otherParameter >= 0 &&
             parameter.otherParameter < parameters.count()) {
           const float* scale = parameters[parameter.otherParameter].value;

@@ -1,9 +1,10 @@
 #include "rv/graphics/Graphics.h"
 
-#include "rv/scene/Camera.h"
 #include "rv/graphics/Display.h"
 #include "rv/graphics/FrameBuffer.h"
+#include "rv/graphics/Frustum.h"
 #include "rv/graphics/GlFunctions.h"
+#include "rv/graphics/RenderNode.h"
 #include "rv/graphics/Texture.h"
 
 namespace Rv {
@@ -88,9 +89,9 @@ void Graphics::setViewport(int x, int y, int width, int height) {
   applyViewport();
 }
 
-void Graphics::setCamera(const Fp::Camera& camera) {
-  m_cameraWorld = camera.getWorldMatrix();
-  m_view = camera.getInverseWorldMatrix();
+void Graphics::setCamera(const Fp::RenderCamera& camera) {
+  m_cameraWorld = camera.renderWorldMatrix();
+  m_view = camera.renderInverseWorldMatrix();
   m_frustum = &camera.frustum();
   m_frustum->load_openGl(m_projection);
   multiply(m_modelView, m_view, m_model);

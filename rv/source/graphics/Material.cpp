@@ -7,7 +7,7 @@
 #include "rv/graphics/MaterialLib.h"
 #include "rv/graphics/MaterialRepository.h"
 #include "rv/graphics/ModelComponent.h"
-#include "rv/scene/ModelMeta.h"
+#include "rv/graphics/ModelMeta.h"
 #include "rv/SysError.h"
 #include "rv/graphics/ToolExportedEffectMaterial.h"
 #include "rv/Unreachable.h"
@@ -111,14 +111,9 @@ s32 ModelMeta::index(const Material& material) const {
   return -1;
 }
 
-s32 ModelMeta::addSpace(Fp::Space& space) { return setAdd(spaces, &space); }
+const Fp::RenderNode* ModelMeta::renderNode(s32) const { return nullptr; }
 
-s32 ModelMeta::indexOfSpace(const Fp::Space& space) const {
-  for (s32 i = 0; i < spaces.count(); ++i) {
-    if (spaces[i] == &space) return i;
-  }
-  return -1;
-}
+s32 ModelMeta::indexOfRenderNode(const Fp::RenderNode&) const { return -1; }
 
 Fp::ModelComponent* ModelMeta::findModelComponentByTypeId(u32 id) const {
   for (Fp::ModelComponent* component : components) {

@@ -1,13 +1,14 @@
 #include "rv/graphics/PostEffect_Glow.h"
 
 #include "RenderTargetFilterTexts.h"
-#include "rv/scene/Camera.h"
 #include "rv/Config.h"
 #include "rv/graphics/FrameBuffer.h"
+#include "rv/graphics/Frustum.h"
 #include "rv/graphics/Graphics.h"
 #include "rv/graphics/GraphicsContext.h"
 #include "rv/Log.h"
 #include "rv/graphics/PlaneTexture.h"
+#include "rv/graphics/RenderNode.h"
 
 namespace Rv {
 
@@ -179,7 +180,7 @@ void PostEffect_Glow::pass(Graphics& graphics, FrameBuffer& target, RenderTarget
   filter.filter(graphics, 0, 0, 1, 1);
 }
 
-void PostEffect_Glow::calculate(Graphics& graphics, Fp::PerspectiveCamera* camera, PlaneTexture& source,
+void PostEffect_Glow::calculate(Graphics& graphics, const Fp::RenderCamera* camera, PlaneTexture& source,
                                 PlaneTexture*) {
   if (!m_context) return;
   if (camera) camera->frustum().getDepthInterval(m_near, m_far);

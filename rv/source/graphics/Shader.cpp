@@ -2,7 +2,7 @@
 
 #include "rv/graphics/BitmapRepository.h"
 #include "rv/graphics/Graphics.h"
-#include "rv/scene/ModelMeta.h"
+#include "rv/graphics/ModelMeta.h"
 
 #include <cmath>
 #include <memory>

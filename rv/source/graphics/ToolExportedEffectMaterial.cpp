@@ -4,9 +4,8 @@
 #include "rv/ErrorHandler.h"
 #include "rv/FileSystem.h"
 #include "rv/InputStream.h"
-#include "rv/scene/ModelMeta.h"
+#include "rv/graphics/ModelMeta.h"
 #include "rv/graphics/PlaneTexture.h"
-#include "rv/scene/Transformable.h"
 #include "rv/Vector3.h"
 
 #include <bit>
@@ -208,11 +207,11 @@ void MaxDxEffectMaterial::readPassComments() {
 
 void MaxDxEffectMaterial::resolveReferences(ModelMeta& meta) {
   for (const Parameter& parameter : parameters) {
-    if (isNodeKind(parameter.type) && parameter.nodeIndex >= meta.spaces.count())
+    if (isNodeKind(parameter.type) && parameter.nodeIndex >= 0 && !meta.renderNode(parameter.nodeIndex))
       throw LoadError(SysError(SysError::CorruptData, 0), "tool-exported material: scene node index out of range");
   }
   for (Parameter& parameter : parameters) {
-    if (isNodeKind(parameter.type)) parameter.node = parameter.nodeIndex >= 0 ? meta.spaces[parameter.nodeIndex] : nullptr;
+    if (isNodeKind(parameter.type)) parameter.node = meta.renderNode(parameter.nodeIndex);
   }
 }
 

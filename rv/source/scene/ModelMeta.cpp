@@ -34,18 +34,34 @@ constexpr u64 kMinMaterialBytes = 4 + 4 + 4 + 1;
 
 }  // namespace
 
-tModelMeta<Fp::Tc>::tModelMeta() { m_sceneTables = this; }
+tModelMeta<Fp::Tc>::tModelMeta() = default;
 
-tModelMeta<Fp::Tc>::tModelMeta(const PureString& directory) : ModelMeta(directory) { m_sceneTables = this; }
+tModelMeta<Fp::Tc>::tModelMeta(const PureString& directory) : ModelMeta(directory) {}
 
 tModelMeta<Fp::Tc>& tModelMeta<Fp::Tc>::of(ModelMeta& meta) {
-  if (!meta.sceneTables()) unreachable("scene node read or collected without a model's tables");
-  return *meta.sceneTables();
+  auto* tables = dynamic_cast<tModelMeta*>(&meta);
+  if (!tables) unreachable("scene node read or collected without a model's tables");
+  return *tables;
 }
 
 const tModelMeta<Fp::Tc>& tModelMeta<Fp::Tc>::of(const ModelMeta& meta) {
-  if (!meta.sceneTables()) unreachable("scene node read or collected without a model's tables");
-  return *meta.sceneTables();
+  const auto* tables = dynamic_cast<const tModelMeta*>(&meta);
+  if (!tables) unreachable("scene node read or collected without a model's tables");
+  return *tables;
+}
+
+s32 tModelMeta<Fp::Tc>::addSpace(Fp::Space& space) { return setAdd(spaces, &space); }
+
+s32 tModelMeta<Fp::Tc>::indexOfSpace(const Fp::Space& space) const {
+  return spaces.indexOf(&space);
+}
+
+const Fp::RenderNode* tModelMeta<Fp::Tc>::renderNode(s32 index) const {
+  return index >= 0 && index < spaces.count() ? spaces[index] : nullptr;
+}
+
+s32 tModelMeta<Fp::Tc>::indexOfRenderNode(const Fp::RenderNode& node) const {
+  return spaces.indexOf(&node);
 }
 
 s32 tModelMeta<Fp::Tc>::addTransformable(Fp::Transformable& transformable) {

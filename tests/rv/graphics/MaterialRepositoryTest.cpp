@@ -17,7 +17,7 @@
 #include "rv/graphics/MaterialLib.h"
 #include "rv/graphics/MaterialManager.h"
 #include "rv/MemoryInputStream.h"
-#include "rv/scene/ModelMeta.h"
+#include "rv/graphics/ModelMeta.h"
 #include "rv/SimpleMemoryFileSystem.h"
 #include "support/MaterialDoubles.h"
 

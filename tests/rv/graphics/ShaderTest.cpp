@@ -10,7 +10,7 @@
 #include "rv/graphics/GlFunctions.h"
 #include "rv/graphics/Graphics.h"
 #include "rv/MemoryInputStream.h"
-#include "rv/scene/ModelMeta.h"
+#include "rv/graphics/ModelMeta.h"
 #include "rv/graphics/PlaneTexture.h"
 #include "support/LoadErrors.h"
 

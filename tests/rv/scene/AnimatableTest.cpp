@@ -5,6 +5,7 @@
 #include "rv/Quaternion.h"
 #include "rv/Scale3.h"
 #include "support/AnimationDoubles.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,7 @@
 #include "rv/TypeIds.h"
 #include "support/AnimationDoubles.h"
 #include "support/LoadErrors.h"
+#include "support/LogCapture.h"
 #include "support/TestChannels.h"
 
 #include <gtest/gtest.h>

@@ -16,6 +16,7 @@
 #include "rv/Rvp.h"
 #include "support/AnimationDoubles.h"
 #include "support/Command.h"
+#include "support/LogCapture.h"
 #include "support/TestChannels.h"
 
 #include <gtest/gtest.h>

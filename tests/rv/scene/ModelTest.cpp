@@ -17,6 +17,7 @@
 #include "support/AnimationDoubles.h"
 #include "support/AppLoaderDouble.h"
 #include "support/LoadErrors.h"
+#include "support/LogCapture.h"
 #include "support/MaterialDoubles.h"
 #include "support/MathCompare.h"
 #include "support/ModelBytes.h"

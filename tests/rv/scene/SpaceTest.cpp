@@ -1,6 +1,7 @@
 // Scene-graph nodes: the node record, dirty bits and the visibility cache,
-// world matrices, animation setters, copies, look-at constraints and the
-// state-stream hooks.
+// world matrices, what rendering reads of nodes, animation setters, copies,
+// look-at constraints and the state-stream hooks.
+#include "rv/scene/Light.h"
 #include "rv/MemoryInputStream.h"
 #include "rv/scene/ModelMeta.h"
 #include "rv/Quaternion.h"
@@ -176,6 +177,53 @@ TEST(SceneNodes, WorldIsLocalTimesParentWorldInRowVectors) {
   EXPECT_TRUE(tupleNear(grandChild.getWorldMatrix().getTranslation(), viaChild, 1e-5f));
   EXPECT_EQ(child.dirty() & Space::kWorldStale, 0u);
   EXPECT_EQ(parent.dirty() & Space::kWorldStale, 0u);
+}
+
+// Rendering reads the nodes through the positions of the load tables and
+// the node interface: the world matrix (brought up to date) and, for
+// lights, the colour times the intensity.
+TEST(SceneNodes, RenderingReadsTheNodeTableAndTheNodes) {
+  TypeInfo::update();
+  Tables tables;
+  auto parent = readNode(rvtest::transformableRecord(NodeFields{}), tables);
+  auto child = readNode(rvtest::transformableRecord(NodeFields{}), tables);
+  Transformable unlisted;
+  const ModelMeta& meta = tables;
+  EXPECT_EQ(meta.renderNode(0), parent.get());
+  EXPECT_EQ(meta.renderNode(1), child.get());
+  for (const s32 outside : {-1, 2}) EXPECT_EQ(meta.renderNode(outside), nullptr) << outside;
+  EXPECT_EQ(meta.indexOfRenderNode(*child), 1);
+  EXPECT_EQ(meta.indexOfRenderNode(unlisted), -1);
+  // Material-only tables have no nodes.
+  const ModelMeta plain;
+  EXPECT_EQ(plain.renderNode(0), nullptr);
+  EXPECT_EQ(plain.indexOfRenderNode(*parent), -1);
+
+  parent->setMatrix(translation(1, 2, 3));
+  child->setMatrix(translation(0, 0, 4));
+  parent->appendChild(*child);
+  const RenderNode& node = *child;
+  EXPECT_EQ(node.renderWorldMatrix().getTranslation(), Point3_float(1, 2, 7));
+  EXPECT_EQ(child->dirty() & Space::kWorldStale, 0u);
+
+  DirectionalLight sun;
+  sun.colour1 = ColorRgba4f{0.5f, 0.25f, 1.0f, 0.0f};
+  sun.value = 2.0f;
+  AmbientLight sky;
+  const struct {
+    const char* what;
+    const RenderNode& node;
+    Vector3_float colour;
+  } cases[] = {
+      {"plain node", unlisted, {0, 0, 0}},
+      {"directional light", sun, {1, 0.5f, 2}},
+      {"light without a colour", sky, {1, 1, 1}},
+  };
+  for (const auto& c : cases) {
+    float rgb[3] = {-1, -1, -1};
+    c.node.renderLightColor(rgb);
+    EXPECT_EQ(Vector3_float(rgb[0], rgb[1], rgb[2]), c.colour) << c.what;
+  }
 }
 
 TEST(SceneNodes, AnimationSettersOfTransformables) {

@@ -71,7 +71,7 @@ namespace Rv {
 class Mutex;
 
 namespace Fp {
-class Space;
+class RenderNode;
 }
 
 // The objects of one pass of an effect material on one graphics context,
@@ -236,7 +236,7 @@ class EffectMaterial : public TypeInfoableDerived<0x5048, Material, EffectMateri
     bool resolved = false;
     // Kinds 9 to 12: the node index (-1 none) until resolved, then the node.
     s32 nodeIndex = -1;
-    Fp::Space* node = nullptr;
+    const Fp::RenderNode* node = nullptr;
     // Kind 12: the parameter whose first three values scale the light.
     s32 otherParameter = -1;
 

@@ -26,8 +26,8 @@ namespace Rv {
 class Texture;
 
 namespace Fp {
-class Camera;
 class Frustum;
+class RenderCamera;
 }  // namespace Fp
 
 enum class FillMode : s32 { Solid = 0, Wireframe = 1 };
@@ -81,7 +81,7 @@ class Graphics {
   void setViewport(int x, int y, int width, int height);
   // View matrix = the camera's inverse world matrix, projection from its
   // frustum. Culling is not evaluated again.
-  void setCamera(const Fp::Camera& camera);
+  void setCamera(const Fp::RenderCamera& camera);
   // Sets the model matrix and applies the culling with the mirroring rule.
   void setModelMatrix(const Matrix_float& model);
   // Nothing when the value is the one stored; otherwise stores it and

@@ -33,7 +33,7 @@ class PlaneTexture;
 class Texture;
 
 namespace Fp {
-class PerspectiveCamera;
+class RenderCamera;
 }
 
 class PostEffect_Glow {
@@ -65,7 +65,7 @@ class PostEffect_Glow {
   // Renders the glow of `source` into the glow buffer, which stays bound;
   // the helper's viewport is restored. The camera (may be null) gives the
   // near and far distances of types 2 and 3. The last argument is not read.
-  void calculate(Graphics& graphics, Fp::PerspectiveCamera* camera, PlaneTexture& source, PlaneTexture* unused);
+  void calculate(Graphics& graphics, const Fp::RenderCamera* camera, PlaneTexture& source, PlaneTexture* unused);
   // Composites `source` and the glow into the target the caller bound, over
   // (0, 0, width, height). Types outside 0 to 3 draw nothing.
   void apply(Graphics& graphics, PlaneTexture& source, PlaneTexture* depth, int width, int height);

@@ -40,7 +40,7 @@
 namespace Rv {
 
 namespace Fp {
-class Space;
+class RenderNode;
 }
 
 class MaxDxEffectMaterial_creator : public Material_creator {
@@ -81,7 +81,7 @@ class MaxDxEffectMaterial
     bool resolved = false;
     // Kinds 9 to 12: the node index (-1 none) until resolved, then the node.
     s32 nodeIndex = -1;
-    Fp::Space* node = nullptr;
+    const Fp::RenderNode* node = nullptr;
 
     // Same name and kind, and equal value words by kind: 2 four words, 5
     // sixteen, 7 the flag, 12 and 13 two, 14 three, any other one (the

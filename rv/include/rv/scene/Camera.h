@@ -4,13 +4,15 @@
 // inverse of the world matrix. Orthographic (0x1201) and perspective
 // (0x1202) cameras are read from model files; the oblique camera (for
 // reflections, filled by PerspectiveCamera::getMirrored) and the two stereo
-// cameras are made by code only (type id 0).
+// cameras are made by code only (type id 0). Rendering reads cameras as
+// Rv::Fp::RenderCamera.
 //
 // Operations a kind does not support (see each class) must not be called;
 // they stop the program.
 #include "rv/BoundingSphere.h"
 #include "rv/graphics/Frustum.h"
 #include "rv/Plane.h"
+#include "rv/graphics/RenderNode.h"
 #include "rv/scene/Transformable.h"
 
 namespace Rv::Fp {
@@ -32,7 +34,7 @@ class ObliquePerspectiveCamera_creator : public Camera_creator {};
 class StereoPerspectiveCamera_creator : public Camera_creator {};
 class ObliqueStereoPerspectiveCamera_creator : public Camera_creator {};
 
-class Camera : public TypeInfoableDerived<0x1200, Transformable, Camera, Camera_creator> {
+class Camera : public TypeInfoableDerived<0x1200, Transformable, Camera, Camera_creator>, public RenderCamera {
   using Base = TypeInfoableDerived<0x1200, Transformable, Camera, Camera_creator>;
 
  public:
@@ -46,7 +48,11 @@ class Camera : public TypeInfoableDerived<0x1200, Transformable, Camera, Camera_
   using Transformable::addTo;
   using Transformable::removeFrom;
 
-  virtual const Frustum& frustum() const = 0;
+  const Frustum& frustum() const override = 0;
+  // The world matrix and its inverse, for rendering (getWorldMatrix,
+  // getInverseWorldMatrix).
+  const Matrix_float& renderWorldMatrix() const override { return getWorldMatrix(); }
+  const Matrix_float& renderInverseWorldMatrix() const override { return getInverseWorldMatrix(); }
   // World point to normalised device coordinates, and back.
   virtual Point3_float project(const Point3_float& world) const = 0;
   virtual Point3_float unproject(const Point3_float& device) const = 0;

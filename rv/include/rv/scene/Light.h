@@ -61,6 +61,8 @@ class Light : public TypeInfoableDerived<0x1100, Transformable, Light, Light_cre
   // Red, green and blue times the intensity, as materials read a light;
   // white for kinds without a colour.
   virtual void getColorTimesIntensity(float out[3]) const;
+  // getColorTimesIntensity, for rendering.
+  void renderLightColor(float out[3]) const override { getColorTimesIntensity(out); }
 
   // 1 for every light made by a creator or a copy.
   u32 enabled = 1;

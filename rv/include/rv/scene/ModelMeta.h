@@ -1,95 +1,31 @@
 #pragma once
-// Rv::ModelMeta: the tables of one model load (or of one collection pass
-// over a loaded model), through whose positions the records of a model file
-// refer to each other: texture-registry indices, materials (shared
-// references), animatables, scene nodes, the model's components (owned) and
-// the folder of the model file, which completes relative file names. Every
-// add treats its table as a set: it answers the position of an entry
-// already listed, else appends it.
-//
-// Rv::tModelMeta<Rv::Fp::Tc> adds the rest of the scene's tables:
-// transformables, per-frame processables and the renderable surfaces. The
-// tables of a model load or of a collection pass over a loaded model are
-// always of that class; the node kinds reach its tables from the plain
-// ModelMeta they are given through sceneTables().
+// Rv::tModelMeta<Rv::Fp::Tc>: the tables of a model load or of a collection
+// pass over a loaded model: the material tables (Rv::ModelMeta) and the
+// scene's own: scene nodes (in file order), transformables, per-frame
+// processables and the renderable surfaces. The tables of a model load or
+// of a collection pass are always of that class; the node kinds reach them
+// from the plain ModelMeta they are given through of(), and the materials
+// reach the node table through ModelMeta's renderNode and
+// indexOfRenderNode.
 #include "rv/DynamicArray.h"
-#include "rv/graphics/Material.h"
+#include "rv/graphics/ModelMeta.h"
 #include "rv/PureString.h"
-#include "rv/SharedPointer.h"
-#include "rv/String.h"
 #include "rv/Types.h"
 
 namespace Rv {
 
-class Animatable;
 class InputStream;
 template <class Tc>
 class tModelMeta;
 
 namespace Fp {
-struct Tc;
+// The tag of the scene classes' template arguments.
+struct Tc {};
 class ModelComponent;
 class Processable;
 class RenderableSurface;
 class Space;
 class Transformable;
-}  // namespace Fp
-
-class ModelMeta {
- public:
-  ModelMeta() = default;
-  explicit ModelMeta(const PureString& directory) : directory(directory) {}
-  // Deletes the components.
-  ~ModelMeta();
-  ModelMeta(const ModelMeta&) = delete;
-  ModelMeta& operator=(const ModelMeta&) = delete;
-
-  s32 add(Material& material);
-  s32 addTexture(s32 registryIndex);
-  s32 addAnimatable(Animatable& animatable);
-  // The position of a listed material, -1 when it is not listed.
-  s32 index(const Material& material) const;
-  s32 addSpace(Fp::Space& space);
-  // The position of a listed scene node, -1 when it is not listed.
-  s32 indexOfSpace(const Fp::Space& space) const;
-
-  // The first component of that kind id, or null.
-  Fp::ModelComponent* findModelComponentByTypeId(u32 id) const;
-  // The component of that kind id, a new empty one (appended) when there is
-  // none. The id must name a registered component kind.
-  Fp::ModelComponent& addModelComponent(u32 id);
-
-  // The directory followed by the name, when the directory is not empty,
-  // the name is empty or does not begin with '/', and it holds no '|';
-  // otherwise the name itself.
-  String fullPath(const PureString& name) const;
-
-  // The materials section of a model file: a u32 count, then that many
-  // material records (Rv::Material). Each is appended to `materials` (a
-  // record with type id 0 leaves its slot empty) and registered with
-  // Rv::materialRepository (add(material, false)). A record of an unknown
-  // or abstract kind, or one that ends early, goes to the stream's error
-  // handler; the materials read before it stay listed and registered.
-  void load_(InputStream& stream);
-
-  // The scene tables when these are the tables of a model (null for the
-  // tables of a material-only read).
-  tModelMeta<Fp::Tc>* sceneTables() const { return m_sceneTables; }
-
-  DynamicArray<s32> textures;
-  DynamicArray<SharedPointer<Material>> materials;
-  DynamicArray<Animatable*> animatables;
-  String directory;
-  DynamicArray<Fp::Space*> spaces;
-  DynamicArray<Fp::ModelComponent*> components;  // owned
-
- protected:
-  tModelMeta<Fp::Tc>* m_sceneTables = nullptr;
-};
-
-namespace Fp {
-// The tag of the scene classes' template arguments.
-struct Tc {};
 }  // namespace Fp
 
 template <>
@@ -103,6 +39,13 @@ class tModelMeta<Fp::Tc> : public ModelMeta {
   // program stops).
   static tModelMeta& of(ModelMeta& meta);
   static const tModelMeta& of(const ModelMeta& meta);
+
+  s32 addSpace(Fp::Space& space);
+  // The position of a listed scene node, -1 when it is not listed.
+  s32 indexOfSpace(const Fp::Space& space) const;
+  // The node table as rendering reads it.
+  const Fp::RenderNode* renderNode(s32 index) const override;
+  s32 indexOfRenderNode(const Fp::RenderNode& node) const override;
 
   s32 addTransformable(Fp::Transformable& transformable);
   s32 addProcessable(Fp::Processable& processable);
@@ -143,6 +86,7 @@ class tModelMeta<Fp::Tc> : public ModelMeta {
   Mark mark() const;
   void rollBack(const Mark& mark);
 
+  DynamicArray<Fp::Space*> spaces;
   DynamicArray<Fp::Transformable*> transformables;
   DynamicArray<Fp::Processable*> processables;
   DynamicArray<Fp::RenderableSurface*> surfaces;

@@ -8,7 +8,8 @@
 // freely (app slots), its own visibility and a cached "visible with every
 // ancestor", an optional renderable, and a world matrix computed lazily by
 // the node's kind. Nodes are animation targets (category 0x200000, found
-// by name): a bool or float channel sets the visibility.
+// by name): a bool or float channel sets the visibility. Rendering reads
+// nodes as Rv::Fp::RenderNode (the world matrix).
 //
 // Dirty bits (dirty()): all set at construction. Bit 0: world matrix
 // stale; bit 1: constraints to apply again; bit 3: a camera's cached view
@@ -42,6 +43,7 @@
 #include "rv/IString.h"
 #include "rv/InputStream.h"
 #include "rv/Matrix.h"
+#include "rv/graphics/RenderNode.h"
 #include "rv/SharedPointer.h"
 #include "rv/String.h"
 #include "rv/TypeInfo.h"
@@ -107,7 +109,7 @@ class Space_saveVisitor {
   virtual void save(const Space& node, BufferedOutputStream& stream) = 0;
 };
 
-class Space : public Animatable, public TypeInfoableRoot<0x1000, Space, Space_creator> {
+class Space : public Animatable, public TypeInfoableRoot<0x1000, Space, Space_creator>, public RenderNode {
  public:
   static constexpr char kTypeName[] = "Fp::Space";
 
@@ -214,6 +216,8 @@ class Space : public Animatable, public TypeInfoableRoot<0x1000, Space, Space_cr
   u32 dirty() const { return m_dirty; }
   // The world matrix, recomputed first when it is stale.
   const Matrix_float& getWorldMatrix() const;
+  // getWorldMatrix, for rendering.
+  const Matrix_float& renderWorldMatrix() const override { return getWorldMatrix(); }
   // The world matrix as last computed (possibly stale).
   const Matrix_float& worldMatrix() const { return m_worldMatrix; }
   // The kind's local matrix, or null for kinds without one.

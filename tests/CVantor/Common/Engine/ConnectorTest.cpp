@@ -1,5 +1,5 @@
-#include "classes/FunctionCallClasses.h"
-#include "classes/SkeletonClasses.h"
+#include "CVantor/Common/Engine/classes/FunctionCallClasses.h"
+#include "CVantor/Common/Engine/classes/SkeletonClasses.h"
 #include "Engine/VTConnector.h"
 #include "Engine/VTEngine.h"
 #include "Engine/VTTarget.h"

@@ -1,4 +1,4 @@
-#include "classes/SkeletonClasses.h"
+#include "CVantor/Common/Engine/classes/SkeletonClasses.h"
 #include "TestClasses.h"
 #include "Engine/VTEngine.h"
 #include "Engine/VTTarget.h"

@@ -1,6 +1,6 @@
 #include "Engine/DataBuffer.h"
 #include "Engine/DataBufferIOHandler.h"
-#include "classes/SkeletonClasses.h"
+#include "CVantor/Common/Engine/classes/SkeletonClasses.h"
 #include "Engine/VTArrayPVP.h"
 #include "Engine/VTEngine.h"
 #include "Engine/VTEnumPVP.h"

@@ -2,7 +2,7 @@
 // passes, the three state hashes and the save-size statistics.
 #include "Engine/DataBuffer.h"
 #include "Engine/DataBufferIOHandler.h"
-#include "classes/SkeletonClasses.h"
+#include "CVantor/Common/Engine/classes/SkeletonClasses.h"
 #include "StateClasses.h"
 #include "TestClasses.h"
 #include "Engine/VTEngine.h"

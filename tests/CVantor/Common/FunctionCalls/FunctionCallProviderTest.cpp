@@ -4,7 +4,7 @@
 #include "Engine/DataBuffer.h"
 #include "Engine/DataBufferIOHandler.h"
 #include "FunctionCalls/FunctionCall.h"
-#include "../Engine/classes/FunctionCallClasses.h"
+#include "CVantor/Common/Engine/classes/FunctionCallClasses.h"
 #include "Engine/VTArrayPVP.h"
 #include "Engine/VTEngine.h"
 #include "FunctionCalls/VTFCStackEntryPVP.h"

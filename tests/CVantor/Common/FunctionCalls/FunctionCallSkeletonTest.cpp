@@ -4,8 +4,8 @@
 // loading.
 #include "Engine/DataBufferIOHandler.h"
 #include "FunctionCalls/FunctionCall.h"
-#include "../Engine/classes/FunctionCallClasses.h"
-#include "../Engine/classes/SkeletonClasses.h"
+#include "CVantor/Common/Engine/classes/FunctionCallClasses.h"
+#include "CVantor/Common/Engine/classes/SkeletonClasses.h"
 #include "Engine/VTEngine.h"
 #include "support/Command.h"
 

@@ -1,8 +1,8 @@
 // Function-call nodes: registration of the 62 classes and the call
 // protocol (concurrency, queueing, return, cancel, reset, hot-seat saves).
 #include "FunctionCalls/FunctionCall.h"
-#include "../Engine/classes/FunctionCallClasses.h"
-#include "../Engine/classes/SkeletonClasses.h"
+#include "CVantor/Common/Engine/classes/FunctionCallClasses.h"
+#include "CVantor/Common/Engine/classes/SkeletonClasses.h"
 #include "Engine/VTEngine.h"
 #include "Engine/VTTarget.h"
 #include "Engine/VTTypeRegistry.h"

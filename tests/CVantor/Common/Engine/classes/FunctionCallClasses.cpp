@@ -1,4 +1,4 @@
-#include "FunctionCallClasses.h"
+#include "CVantor/Common/Engine/classes/FunctionCallClasses.h"
 
 #include <cstdio>
 

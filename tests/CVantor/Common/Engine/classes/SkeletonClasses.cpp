@@ -1,4 +1,4 @@
-#include "SkeletonClasses.h"
+#include "CVantor/Common/Engine/classes/SkeletonClasses.h"
 
 namespace skeltest {
 

@@ -12,7 +12,7 @@
 #include "Engine/VTRegistration.h"
 #include "Engine/VTTarget.h"
 #include "Engine/DataBufferIOHandler.h"
-#include "support/AnimationDoubles.h"
+#include "support/LogCapture.h"
 #include "support/RegistryChecks.h"
 
 #include "rv/Log.h"

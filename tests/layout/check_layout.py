@@ -1,0 +1,393 @@
+#!/usr/bin/env python3
+"""Holds the include graph of the tree to the libraries declared in CMake.
+
+usage: check_layout.py <project root> <layout manifest> [--expect <file>]
+
+The manifest (written by rv_write_layout, cmake/Subsystems.cmake) has one
+line per library:
+
+    library <name> root <root> dirs <dir>,<dir> deps <lib>,<lib>
+
+with folders relative to the project root. Every quoted include of the
+libraries' files, and of the users of them under tests/, fuzz/, bench/ and
+tools/, is resolved the way the compiler does it (the including file's own
+folder first, then the library roots) and held to four rules:
+
+  dependency  a library includes headers of itself and of the libraries it
+              declares (taken transitively) only;
+  cycle       the declared dependencies have no cycle;
+  spelling    a library's public header (one under the library's root) is
+              written from that root ("Engine/VTTarget.h"); a header private
+              to its folder is written bare, from that folder only; a path
+              reaches one file only;
+  resolution  a quoted include that looks like a project path names a file.
+
+Headers of a library are those in its folders and in its public folder: for a
+folder <base>/source[/<sub>] outside its root <base>/include, that is
+<base>/include/<base>[/<sub>] ("rv/source/graphics" -> "rv/include/rv/graphics");
+for a folder inside its root, the folder itself. Where folders nest, the
+innermost one decides.
+
+Findings are printed as "file:line: ..." and make the exit status 1. With
+--expect, the check passes when its findings are exactly the lines of the
+given file (blank lines and lines starting with "#" left out): the mode its
+own fixture tree is run in.
+
+A folder below the project root that holds a layout.txt of its own is a tree
+of its own (the fixture of this check) and is left out.
+"""
+
+import argparse
+import os
+import posixpath
+import re
+import sys
+from dataclasses import dataclass, field
+
+SOURCE_SUFFIXES = (".c", ".cc", ".cpp", ".h", ".hh", ".hpp", ".inl")
+USER_FOLDERS = ("tests", "fuzz", "bench", "tools")
+MANIFEST_NAME = "layout.txt"
+INCLUDE_RE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+
+
+@dataclass
+class Library:
+    name: str
+    root: str
+    dirs: list
+    deps: list
+    line: int
+    public: list = field(default_factory=list)
+
+
+@dataclass
+class Include:
+    file: str      # the including file, relative to the project root
+    line: int
+    spelled: str   # as written between the quotes
+    hits: list     # [(resolved file, root or None for the file's own folder)]
+
+
+@dataclass
+class Finding:
+    file: str
+    line: int
+    text: str
+
+    def __str__(self):
+        return f"{self.file}:{self.line}: {self.text}"
+
+
+def under(path, folder):
+    """Whether path lies in folder or below it."""
+    return folder in ("", ".") or path == folder or path.startswith(folder + "/")
+
+
+def relative(path, folder):
+    return path if folder in ("", ".") else path[len(folder) + 1:]
+
+
+# ---------------------------------------------------------------- the manifest
+
+def read_manifest(path):
+    libraries = []
+    with open(path, encoding="utf-8") as manifest:
+        for number, text in enumerate(manifest, 1):
+            words = text.split()
+            if not words or words[0].startswith("#"):
+                continue
+            fields = dict(zip(words[2::2], words[3::2]))
+            if words[0] != "library" or len(words) < 2 or "root" not in fields:
+                raise SystemExit(f"{path}:{number}: not a library line: {text.strip()}")
+
+            def listed(key):
+                return [item for item in fields.get(key, "").split(",") if item]
+
+            libraries.append(Library(words[1], posixpath.normpath(fields["root"]),
+                                     [posixpath.normpath(d) for d in listed("dirs")],
+                                     listed("deps"), number))
+    return libraries
+
+
+def public_folder(library, folder):
+    """The folder under the library's root that holds the public headers of
+    one of its source folders (see the module comment), or None."""
+    if under(folder, library.root):
+        return folder
+    base = posixpath.dirname(library.root)
+    if not base or not under(folder, base):
+        return None
+    sub = relative(folder, base).split("/")[1:]
+    return posixpath.join(library.root, posixpath.basename(base), *sub)
+
+
+# -------------------------------------------------------------------- the tree
+
+class Tree:
+    """The files of the project the check looks at, and who owns them."""
+
+    def __init__(self, top, libraries):
+        self.top = top
+        self.libraries = {library.name: library for library in libraries}
+        self.roots = list(dict.fromkeys(library.root for library in libraries))
+        for library in libraries:
+            library.public = [p for p in (public_folder(library, d) for d in library.dirs)
+                              if p and os.path.isdir(self.path(p))]
+        # Innermost folder first, so that the first match owns a file.
+        self.owning_folders = sorted(
+            {(folder, library.name) for library in libraries
+             for folder in library.dirs + library.public},
+            key=lambda entry: -len(entry[0]))
+        folders = self.roots + [f for f, _ in self.owning_folders] + list(USER_FOLDERS)
+        self.files = self.walk(folders)
+        self.by_name = {}
+        for name in self.files:
+            self.by_name.setdefault(posixpath.basename(name), []).append(name)
+
+    def path(self, name):
+        return os.path.join(self.top, name)
+
+    def walk(self, folders):
+        files, seen = set(), set()
+        for folder in folders:
+            for here, subfolders, names in os.walk(self.path(folder)):
+                rel = posixpath.normpath(os.path.relpath(here, self.top).replace(os.sep, "/"))
+                if rel in seen or (rel != "." and MANIFEST_NAME in names):
+                    subfolders[:] = []
+                    continue
+                seen.add(rel)
+                subfolders[:] = [s for s in subfolders if not s.startswith(".")]
+                files.update(posixpath.join(rel, n) if rel != "." else n
+                             for n in names if n.endswith(SOURCE_SUFFIXES))
+        return files
+
+    def owner(self, name):
+        """The library a file belongs to, or None."""
+        folder = posixpath.dirname(name)
+        for owning, library in self.owning_folders:
+            if under(folder, owning):
+                return self.libraries[library]
+        return None
+
+    def is_public(self, name):
+        library = self.owner(name)
+        return library is not None and under(name, library.root)
+
+    def checked_files(self):
+        return sorted(name for name in self.files
+                      if self.owner(name) or name.split("/")[0] in USER_FOLDERS)
+
+    def exists(self, name):
+        inside = not name.startswith(("../", "/"))
+        return inside and (name in self.files or os.path.isfile(self.path(name)))
+
+    def resolve(self, including, spelled):
+        """Every file a quoted include reaches, in the compiler's order: the
+        including file's folder, then each root."""
+        hits = []
+        for root in [None] + self.roots:
+            base = posixpath.dirname(including) if root is None else root
+            name = posixpath.normpath(posixpath.join(base, spelled))
+            if self.exists(name) and name not in (hit for hit, _ in hits):
+                hits.append((name, root))
+        return hits
+
+    def includes(self, name):
+        with open(self.path(name), encoding="utf-8", errors="replace") as source:
+            for number, text in enumerate(source, 1):
+                match = INCLUDE_RE.match(text)
+                if match:
+                    spelled = match.group(1)
+                    yield Include(name, number, spelled, self.resolve(name, spelled))
+
+    def canonical(self, name):
+        """How a header is written from anywhere outside its own folder: from
+        its library's root, or for a header of no library from the innermost
+        root it lies under; None when no root reaches it."""
+        library = self.owner(name)
+        if library is not None:
+            return relative(name, library.root) if under(name, library.root) else None
+        roots = [root for root in self.roots if under(name, root)]
+        return relative(name, max(roots, key=len)) if roots else None
+
+
+# ------------------------------------------------------------------- the rules
+
+def dependency_closure(libraries):
+    """For each library, every library it may use: itself and its declared
+    dependencies, taken transitively (names that are no project library, such
+    as system libraries, are left out)."""
+    closure = {}
+    for name in libraries:
+        allowed, todo = set(), [name]
+        while todo:
+            current = todo.pop()
+            if current in libraries and current not in allowed:
+                allowed.add(current)
+                todo += libraries[current].deps
+        closure[name] = allowed
+    return closure
+
+
+def check_dependencies(tree, include, allowed):
+    """A library's file includes headers of the libraries it may use only."""
+    library = tree.owner(include.file)
+    if library is None or not include.hits:
+        return []
+    target, _ = include.hits[0]
+    owner = tree.owner(target)
+    if owner is None:
+        return [Finding(include.file, include.line,
+                        f'{library.name} includes "{include.spelled}" ({target}), '
+                        f'which belongs to no library')]
+    if owner.name in allowed[library.name]:
+        return []
+    uses = ", ".join(sorted(allowed[library.name] - {library.name}))
+    return [Finding(include.file, include.line,
+                    f'{library.name} includes "{include.spelled}" of {owner.name}, but '
+                    + (f"it may use {uses} only" if uses else "it may use no other library"))]
+
+
+def check_cycles(libraries, manifest):
+    """The declared dependencies form no cycle; each cycle is named once."""
+    findings, done, reported = [], set(), set()
+
+    def visit(name, path):
+        if name in done or name not in libraries:
+            return
+        if name in path:
+            cycle = path[path.index(name):]
+            key = frozenset(cycle)
+            if key not in reported:
+                reported.add(key)
+                first = min(cycle, key=lambda n: libraries[n].line)
+                start = cycle.index(first)
+                ring = cycle[start:] + cycle[:start] + [first]
+                findings.append(Finding(manifest, libraries[first].line,
+                                        "dependency cycle: " + " -> ".join(ring)))
+            return
+        for dep in libraries[name].deps:
+            visit(dep, path + [name])
+        done.add(name)
+
+    for name in sorted(libraries, key=lambda n: libraries[n].line):
+        visit(name, [])
+    return findings
+
+
+def check_spelling(tree, include):
+    """The include is written the one way the layout allows."""
+    if not include.hits:
+        return []
+    target, root = include.hits[0]
+    found = []
+    if len(include.hits) > 1:
+        others = ", ".join(hit for hit, _ in include.hits)
+        found.append(f'"{include.spelled}" reaches several files ({others})')
+    own_folder = posixpath.dirname(target) == posixpath.dirname(include.file)
+    bare = "/" not in include.spelled
+    canonical = tree.canonical(target)
+    owner = tree.owner(target)
+    if tree.is_public(target):
+        if include.spelled != canonical:
+            found.append(f'"{include.spelled}" is a header of {owner.name}: '
+                         f'write it from its root as "{canonical}"')
+    elif root is None and own_folder and bare:
+        pass  # a header of the including file's own folder
+    elif owner is not None:
+        found.append(f'"{include.spelled}" is private to {posixpath.dirname(target)} '
+                     f'({owner.name}): include it bare from that folder only')
+    elif canonical is not None and include.spelled != canonical:
+        found.append(f'"{include.spelled}" ({target}): write it from its root as "{canonical}"')
+    return [Finding(include.file, include.line, text) for text in found]
+
+
+def looks_like_project_path(tree, include):
+    """Whether an include that resolves to nothing was meant for a project
+    file, and not for a header of another package ("gtest/gtest.h")."""
+    spelled = include.spelled
+    if spelled.startswith(("./", "../")):
+        return True
+    if posixpath.basename(spelled) in tree.by_name:
+        return True
+    first = spelled.split("/")[0]
+    folders = tree.roots + [posixpath.dirname(include.file)]
+    return "/" in spelled and any(os.path.isdir(tree.path(posixpath.join(f, first)))
+                                  for f in folders)
+
+
+def check_resolution(tree, include):
+    """A quoted include of a project file names a file."""
+    if include.hits or not looks_like_project_path(tree, include):
+        return []
+    text = f'"{include.spelled}" names no file'
+    candidates = sorted(tree.canonical(name) or name
+                        for name in tree.by_name.get(posixpath.basename(include.spelled), []))
+    if candidates:
+        text += " (there is " + ", ".join(f'"{c}"' for c in candidates[:3]) + ")"
+    return [Finding(include.file, include.line, text)]
+
+
+# ------------------------------------------------------------------ the driver
+
+def check(top, manifest):
+    libraries = read_manifest(manifest)
+    tree = Tree(top, libraries)
+    by_name = tree.libraries
+    shown = os.path.relpath(manifest, top)
+    if shown.startswith(".."):
+        shown = manifest
+    findings = check_cycles(by_name, shown)
+    allowed = dependency_closure(by_name)
+    files = tree.checked_files()
+    count = 0
+    for name in files:
+        for include in tree.includes(name):
+            count += 1
+            findings += check_dependencies(tree, include, allowed)
+            findings += check_spelling(tree, include)
+            findings += check_resolution(tree, include)
+    findings.sort(key=lambda f: (f.file, f.line, f.text))
+    summary = f"{len(libraries)} libraries, {len(files)} files, {count} includes"
+    return [str(f) for f in findings], summary
+
+
+def expected_lines(path):
+    with open(path, encoding="utf-8") as expected:
+        return [line.rstrip("\n") for line in expected
+                if line.strip() and not line.startswith("#")]
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("root", help="the project root")
+    parser.add_argument("manifest", help="the layout manifest (layout.txt)")
+    parser.add_argument("--expect", metavar="FILE",
+                        help="pass when the findings are exactly the lines of FILE")
+    args = parser.parse_args()
+    findings, summary = check(os.path.abspath(args.root), os.path.abspath(args.manifest))
+    for line in findings:
+        print(line)
+    if args.expect:
+        expected = expected_lines(args.expect)
+        if not expected:
+            raise SystemExit(f"{args.expect}: no findings to expect")
+        missing = [line for line in expected if line not in findings]
+        unexpected = [line for line in findings if line not in expected]
+        for line in missing:
+            print(f"missing: {line}")
+        for line in unexpected:
+            print(f"unexpected: {line}")
+        ok = not missing and not unexpected
+        print(f"layout: {summary}, {len(findings)} findings "
+              + ("as expected" if ok else "other than expected"))
+        return 0 if ok else 1
+    if findings:
+        print(f"layout: {summary}, {len(findings)} findings")
+        return 1
+    print(f"layout: {summary}, no findings")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
