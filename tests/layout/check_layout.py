@@ -20,7 +20,9 @@ folder first, then the library roots) and held to four rules:
               written from that root ("Engine/VTTarget.h"); a header private
               to its folder is written bare, from that folder only; a path
               reaches one file only;
-  resolution  a quoted include that looks like a project path names a file.
+  resolution  a quoted include that looks like a project path names a file;
+  class names an engine class name (VT_REGISTER, VT_REGISTER_FAMILY) is
+              registered in one place of the whole tree, test doubles too.
 
 Headers of a library are those in its folders and in its public folder: for a
 folder <base>/source[/<sub>] outside its root <base>/include, that is
@@ -328,6 +330,30 @@ def check_resolution(tree, include):
     return [Finding(include.file, include.line, text)]
 
 
+REGISTER_RE = re.compile(r'^\s*VT_REGISTER(?:_FAMILY)?\(\s*(\w+)\s*,\s*"([^"]+)"')
+
+
+def check_class_names(tree, files):
+    """An engine class name is registered once in the whole tree: test
+    programs link different class sets, so the registry of one program
+    cannot see a name that another program's double takes."""
+    findings, first = [], {}
+    for name in files:
+        with open(tree.path(name), encoding="utf-8", errors="replace") as source:
+            for number, text in enumerate(source, 1):
+                match = REGISTER_RE.match(text)
+                if not match:
+                    continue
+                registered = match.group(2)
+                if registered in first:
+                    where = first[registered]
+                    findings.append(Finding(name, number, f'engine class name "{registered}" is registered '
+                                                          f"at {where[0]}:{where[1]} too"))
+                else:
+                    first[registered] = (name, number)
+    return findings
+
+
 # ------------------------------------------------------------------ the driver
 
 def check(top, manifest):
@@ -347,6 +373,7 @@ def check(top, manifest):
             findings += check_dependencies(tree, include, allowed)
             findings += check_spelling(tree, include)
             findings += check_resolution(tree, include)
+    findings += check_class_names(tree, files)
     findings.sort(key=lambda f: (f.file, f.line, f.text))
     summary = f"{len(libraries)} libraries, {len(files)} files, {count} includes"
     return [str(f) for f in findings], summary

@@ -33,7 +33,7 @@ VT_REGISTER(TestStickBarrier, "TestStickBarrier") {
   r.Implements<StickBarrierServices>(StickBarrierServices::kInterfaceName);
 }
 
-VT_REGISTER(Probe, "Probe") {
+VT_REGISTER(Probe, "BallProbe") {
   r.Slot("s64", &Self::Ons64);
   r.Slot("float", &Self::Onfloat);
   r.Slot("bool", &Self::Onbool);

@@ -12,7 +12,7 @@
 //   state together.
 // - the engine classes "TestSampleBase" (a sound that records its plays),
 //   "TestMaterialPhysicsDescriptor" (a physics material's particle effect),
-//   "TestStickBarrier" (records its timer resets) and "Probe" (records what
+//   "TestStickBarrier" (records its timer resets) and "BallProbe" (records what
 //   its slots receive, for connecting signals to). The first three stand
 //   in for table classes still to come: they register names of their own
 //   and implement the interfaces the ball objects find them by
@@ -97,7 +97,7 @@ class TestStickBarrier : public VTTarget, public StickBarrierServices {
   std::vector<s64> resets;
 };
 
-// "Probe": slots "s64", "float", "bool" and "void" that record what they
+// "BallProbe": slots "s64", "float", "bool" and "void" that record what they
 // receive.
 class Probe : public VTTarget {
   VT_TARGET(Probe, VTTarget)

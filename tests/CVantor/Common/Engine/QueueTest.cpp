@@ -29,7 +29,7 @@ struct Probes {
     engine.Reset();
     Log().clear();
   }
-  Probe* add(const char* name) { return static_cast<Probe*>(engine.AddObject("Probe", VTStr::Ref(name), VTStr::Ref(name), false)); }
+  Probe* add(const char* name) { return static_cast<Probe*>(engine.AddObject("QueueProbe", VTStr::Ref(name), VTStr::Ref(name), false)); }
   ProcessableQueue& queue() { return engine.GetProcessableQueue(kVTProcessTimers); }
   // One pass; the names processed.
   std::vector<std::string> pass() {
@@ -126,8 +126,8 @@ TEST(ProcessingQueues, ResetReturnsToTheConfiguredState) {
   VTEngine engine(16);
   // processEnabled set (as a skeleton would) before Initialize becomes the
   // configured state.
-  Probe* on = static_cast<Probe*>(engine.AddObject("Probe", VTStr::Ref("on"), VTStr::Ref("on"), false));
-  Probe* off = static_cast<Probe*>(engine.AddObject("Probe", VTStr::Ref("off"), VTStr::Ref("off"), false));
+  Probe* on = static_cast<Probe*>(engine.AddObject("QueueProbe", VTStr::Ref("on"), VTStr::Ref("on"), false));
+  Probe* off = static_cast<Probe*>(engine.AddObject("QueueProbe", VTStr::Ref("off"), VTStr::Ref("off"), false));
   engine.AddObject("SensorProbe", VTStr::Ref("s"), VTStr::Ref("s"), false);
   on->SetprocessEnabled(true);
   engine.PreInitialize();
@@ -193,8 +193,8 @@ TEST(ProcessingQueues, ADestroyedProcessableLeavesItsQueueAndThePostLoadCallback
   const s32 callbacks = p.engine.GetPostLoadCallbacks().count();
   // Objects outside the engine's list, kept by holders (as dynamic objects
   // are).
-  VTPtr<Probe> d(static_cast<Probe*>(VTTarget::Create(&p.engine, "Probe", VTStr::Ref("d"), true)));
-  VTPtr<Probe> e(static_cast<Probe*>(VTTarget::Create(&p.engine, "Probe", VTStr::Ref("e"), true)));
+  VTPtr<Probe> d(static_cast<Probe*>(VTTarget::Create(&p.engine, "QueueProbe", VTStr::Ref("d"), true)));
+  VTPtr<Probe> e(static_cast<Probe*>(VTTarget::Create(&p.engine, "QueueProbe", VTStr::Ref("e"), true)));
   EXPECT_EQ(p.engine.GetPostLoadCallbacks().count(), callbacks + 2);
   p.a->EnableProcess();
   d->EnableProcess();

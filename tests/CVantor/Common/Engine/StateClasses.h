@@ -67,7 +67,7 @@ class Growing : public VTTarget {
   static inline bool extra = false;
 };
 
-// "Probe": a timer-queue processable that logs its name when processed,
+// "QueueProbe": a timer-queue processable that logs its name when processed,
 // adds the frame time to Elapsed and runs its action.
 class Probe : public VTProcessableTarget {
   VT_TARGET(Probe, VTProcessableTarget)

@@ -33,7 +33,7 @@ std::string ballLines(const std::vector<int>& numbers, const std::string& extra 
 }
 
 const std::vector<std::string> kClasses = {"Ball", "SlowBox", "TestStickBarrier", "TestMaterialPhysicsDescriptor",
-                                           "Probe"};
+                                           "BallProbe"};
 
 void build(TestTable& t, const std::vector<int>& numbers, const std::string& extra = "") {
   t.addBallModel("steel", {"spark", "dust", "trail"});
@@ -111,7 +111,7 @@ TEST(Ball, RegistrationSetsUpThePhysicsBall) {
 TEST(Ball, MassAndIndexSlots) {
   TestTable t;
   build(t, {0, 1});
-  Probe* probe = static_cast<Probe*>(t.AddObject(Rv::PureString("Probe"), VTStr::Ref("p"), VTStr::Ref("p"), true));
+  Probe* probe = static_cast<Probe*>(t.AddObject(Rv::PureString("BallProbe"), VTStr::Ref("p"), VTStr::Ref("p"), true));
   VTBall* ball = t.ball(1);
   TestTable::connect(ball, "mass", probe, "float");
   TestTable::connect(ball, "Index", probe, "s64");

@@ -33,7 +33,7 @@ struct Table {
       balls += id + " = obj(0, \"Ball " + std::to_string(i) + "\")\n" + id + ".Geometry = \"steel\"\n";
     }
     EXPECT_TRUE(t.parse(makeSkeleton({"Ball", "PendulumBallConstraint", "BallCaptureInterface", "AttachBallToSpline",
-                                      "DistanceMeter", "Probe"},
+                                      "DistanceMeter", "BallProbe"},
                                      "p = obj(5, \"probe\")\n" + lines + balls + after)));
     t.initialize();
     probe = t.object<Probe>("probe");

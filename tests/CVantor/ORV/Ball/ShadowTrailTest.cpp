@@ -24,7 +24,7 @@ struct Table {
     t.addBallModel("steel", {"spark", "trail"});
     t.addNode("default_shadow", Point3_float(0.0f, 0.25f, 0.0f));
     t.addNode("ramp_level", Point3_float(3.0f, 0.4f, -1.0f));
-    EXPECT_TRUE(t.parse(makeSkeleton({"Ball", "ShadowBox", "VapourTail", "DebugLastLaunched", "Probe"},
+    EXPECT_TRUE(t.parse(makeSkeleton({"Ball", "ShadowBox", "VapourTail", "DebugLastLaunched", "BallProbe"},
                                      "b0 = obj(0, \"Ball 0\")\nb0.Geometry = \"steel\"\n"
                                      "b1 = obj(0, \"Ball 1\")\nb1.Geometry = \"steel\"\n"
                                      "b1.defaultShadowLevel = \"\"\n"

@@ -34,7 +34,7 @@ struct Table {
       const std::string id = "b" + std::to_string(i);
       balls += id + " = obj(0, \"Ball " + std::to_string(i) + "\")\n" + id + ".Geometry = \"steel\"\n";
     }
-    EXPECT_TRUE(t.parse(makeSkeleton({"Ball", "Vacuum", "Explosion", "Probe"}, balls + "p = obj(3, \"probe\")\n" + lines)));
+    EXPECT_TRUE(t.parse(makeSkeleton({"Ball", "Vacuum", "Explosion", "BallProbe"}, balls + "p = obj(3, \"probe\")\n" + lines)));
     t.initialize();
     probe = t.object<Probe>("probe");
     for (Vacuum* v : t.shotCorrectors()) TestTable::connect(v, "corrected", probe, "s64");

@@ -25,7 +25,7 @@ struct Table {
     Rv::Matrix_float scaled;
     scaled.setColumn(0, Vector3_float(0.0f, 0.0f, 2.0f));
     t.addNode("rail", scaled);
-    EXPECT_TRUE(t.parse(makeSkeleton({"Ball", "WackySpeedKeeper", "BallInformator", "DirectionalSpeed", "Probe"},
+    EXPECT_TRUE(t.parse(makeSkeleton({"Ball", "WackySpeedKeeper", "BallInformator", "DirectionalSpeed", "BallProbe"},
                                      "b0 = obj(0, \"Ball 0\")\nb0.Geometry = \"steel\"\n"
                                      "b1 = obj(0, \"Ball 1\")\nb1.Geometry = \"steel\"\n"
                                      "k = obj(1, \"keeper\")\np = obj(4, \"probe\")\n" +
