@@ -2,6 +2,7 @@
 #include "FunctionCalls/FunctionCallBase.h"
 
 #include "Engine/VTEngine.h"
+#include "Engine/VTHotseat.h"
 #include "Engine/VTUcs2.h"
 #include "Engine/VTVoid.h"
 
@@ -13,11 +14,6 @@ constexpr s64 kMaxS64 = 0x7FFFFFFFFFFFFFFFll;
 constexpr s64 kMaxPending = 32767;
 
 }  // namespace
-
-bool FCIsHotseatSave(VTTarget* object) {
-  VTEngine* engine = object->GetEngine();
-  return engine && engine->CheckUserFlag(VTStr::Ref("HotseatSaveMode"));
-}
 
 // --- Callers.
 
@@ -31,8 +27,7 @@ bool FunctionCallerBase::StartCall() {
 }
 
 bool FunctionCallerBase::IsPropertySerializable(const VTPropertyDesc& property) {
-  if (!property.IsSaved()) return false;
-  return !FCIsHotseatSave(this) || !GetCallSkipHotSeat();
+  return VTHotseatSerializable(GetEngine(), property, GetCallSkipHotSeat());
 }
 
 void FunctionCallerBase::Reset() { m_Called = 0; }
@@ -44,8 +39,7 @@ void FunctionCallerBase::CallReturn(const void*) {}
 // --- Function nodes.
 
 bool FunctionCallBase::IsPropertySerializable(const VTPropertyDesc& property) {
-  if (!property.IsSaved()) return false;
-  return !FCIsHotseatSave(this) || !m_SkipHotseat;
+  return VTHotseatSerializable(GetEngine(), property, m_SkipHotseat);
 }
 
 void FunctionCallBase::CallCalled(const void*) {}

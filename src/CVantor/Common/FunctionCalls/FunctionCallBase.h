@@ -136,6 +136,3 @@ class FunctionCallBase : public VTTarget {
   // inside the "calling" handling is told apart from the one started.
   u32 m_callSerial = 0;
 };
-
-// "HotseatSaveMode" of the object's engine: a hot-seat player save or load.
-bool FCIsHotseatSave(VTTarget* object);

@@ -12,7 +12,3 @@ Physics::Ball* TableServices::FindPhysicsBall(s64 number) {
   VTBall* ball = FindBall(number);
   return ball ? ball->GetPhysicsBall() : nullptr;
 }
-
-bool IsHotseatSaveMode(VTEngine* engine) {
-  return engine && engine->CheckUserFlag(VTStr::Ref("HotseatSaveMode"));
-}

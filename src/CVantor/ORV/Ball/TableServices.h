@@ -156,10 +156,6 @@ inline Physics::SceneNode* TableNode(VTEngine* engine, const Rv::PureString& nam
   return table ? table->GetSpaceByName(name) : nullptr;
 }
 
-// The table engine's hot-seat save mode (its user flag "HotseatSaveMode"):
-// set while one player's state is stored or restored at a player change.
-bool IsHotseatSaveMode(VTEngine* engine);
-
 // The launch vibration: the controller's left motor at full strength for
 // 0.1 s.
 inline void LaunchVibration(TableServices& table) { table.GetController().SetLeftVibration(0.1f, 1.0f); }

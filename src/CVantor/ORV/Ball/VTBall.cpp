@@ -2,6 +2,7 @@
 
 #include "Engine/VTEngine.h"
 #include "Engine/VTGeometryPVP.h"
+#include "Engine/VTHotseat.h"
 
 #include "rv/EmbeddedString.h"
 #include "rv/ErrorHandler.h"
@@ -136,14 +137,14 @@ void VTBall::PreSave() {
 }
 
 bool VTBall::PostLoad() {
-  if (IsHotseatSaveMode(m_engine)) return false;
+  if (VTIsHotseatSaveMode(m_engine)) return false;
   if (m_ball) m_ball->m_active = m_ActiveSave ? 1 : 0;
   BallCaptured(m_Captured);
   return false;
 }
 
 bool VTBall::IsPropertySerializable(const VTPropertyDesc& property) {
-  return !IsHotseatSaveMode(m_engine) && VTTarget::IsPropertySerializable(property);
+  return !VTIsHotseatSaveMode(m_engine) && VTTarget::IsPropertySerializable(property);
 }
 
 void VTBall::Reset() {

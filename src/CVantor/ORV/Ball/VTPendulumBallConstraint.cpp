@@ -2,6 +2,7 @@
 
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTGeometryPVP.h"
+#include "Engine/VTHotseat.h"
 
 VT_REGISTER(VTPendulumBallConstraint, "PendulumBallConstraint") {
   VT_PROP(Attached, kVTSavedState);
@@ -81,11 +82,11 @@ void VTPendulumBallConstraint::Reset() {
 }
 
 void VTPendulumBallConstraint::PreLoad() {
-  if (!IsHotseatSaveMode(m_engine)) Reset();
+  if (!VTIsHotseatSaveMode(m_engine)) Reset();
 }
 
 bool VTPendulumBallConstraint::PostLoad() {
-  if (IsHotseatSaveMode(m_engine)) return false;
+  if (VTIsHotseatSaveMode(m_engine)) return false;
   const s32 loaded = m_Attached;
   m_Attached = 0;
   for (s32 n = 0; n < 32; ++n) {
@@ -97,5 +98,5 @@ bool VTPendulumBallConstraint::PostLoad() {
 }
 
 bool VTPendulumBallConstraint::IsPropertySerializable(const VTPropertyDesc& property) {
-  return !IsHotseatSaveMode(m_engine) && VTTarget::IsPropertySerializable(property);
+  return !VTIsHotseatSaveMode(m_engine) && VTTarget::IsPropertySerializable(property);
 }
