@@ -4,6 +4,7 @@
 #include "Engine/DataBufferIOHandler.h"
 #include "Ball/Vacuum.h"
 #include "Engine/VTBasicPVP.h"
+#include "Logic/DelayedCall.h"
 
 #include "support/TestStreams.h"
 
@@ -142,6 +143,8 @@ void TestTable::initialize() {
 
 void TestTable::Reset() {
   freeBalls = 0;
+  SetTime(0.0f);
+  DelayedCallBase::ResetDelayedCalls(this);
   VTEngine::Reset();
 }
 
@@ -162,6 +165,7 @@ void TestTable::frame(f32 dt) {
   SetTotalTime(GetTotalTime() + dt);
   if (hostArcadeFlags != appliedArcadeFlags) setArcadeFXs(hostArcadeFlags);
   for (s32 queue : {5, 7, 6, 4, 0, 2, 3}) ProcessQueue(queue, dt);
+  DelayedCallBase::ProcessDelayedCalls(this);
   m_scene.postSfx();
 }
 
@@ -186,6 +190,8 @@ std::string TestTable::saveEngine() {
 }
 
 bool TestTable::loadEngine(const std::string& state) {
+  // Waiting deferred calls are not part of the state.
+  DelayedCallBase::ResetDelayedCalls(this);
   std::vector<u8> engine(state.begin(), state.end());
   DataBufferIOHandler in(engine.data(), s32(engine.size()));
   return Load(in, true, true);

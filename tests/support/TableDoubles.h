@@ -8,8 +8,9 @@
 //   emitters, node shapes for kinematic bodies, static bodies and ball
 //   splines), a ball manager's registration queue and a controller that
 //   records vibrations. It runs the table's initialization, reset and frame
-//   in the table runtime's order and saves and loads engine and physics
-//   state together.
+//   in the table runtime's order (the frame ends with the deferred calls,
+//   the reset and a load drop the waiting ones) and saves and loads engine
+//   and physics state together.
 // - the engine classes "TestSampleBase" (a sound that records its plays),
 //   "TestMaterialPhysicsDescriptor" (a physics material's particle effect),
 //   "TestStickBarrier" (records its timer resets) and "BallProbe" (records what
@@ -143,11 +144,12 @@ class TestTable : public VTEngine,
   // correctors sorted and set up, PostInitialize, the scene's
   // postInitialize, the arcade-effect flags of the host, Reset.
   void initialize();
-  // The free-ball set cleared, then the engine's reset pass.
+  // The free-ball set cleared, the time zeroed, the deferred calls reset,
+  // then the engine's reset pass.
   void Reset() override;
   // One frame of dt: the physics step, then (the table running) the shot
-  // correctors, the time, changed arcade-effect flags and the processing
-  // queues in the table's order.
+  // correctors, the time, changed arcade-effect flags, the processing
+  // queues in the table's order and the deferred calls.
   void frame(f32 dt = 1.0f / 60.0f);
   // The flags to every "ArcadeFX" object.
   void setArcadeFXs(u32 flags);
@@ -158,7 +160,8 @@ class TestTable : public VTEngine,
   bool CheckUserFlag(const VTStr& flag) override;
 
   // --- Saved state: the engine state (with its hash) alone, and together
-  // with the physics state stream.
+  // with the physics state stream. Loading first resets the deferred calls,
+  // as restoring a stored state does.
   std::string saveEngine();
   bool loadEngine(const std::string& state);
   std::string saveState();
