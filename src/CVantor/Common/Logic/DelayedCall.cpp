@@ -110,7 +110,7 @@ void DelayedCallBase::HandleCall(const void* value) {
 // --- The table's operations.
 
 void DelayedCallBase::ProcessDelayedCalls(VTEngine* engine) {
-  if (s_walkPosition >= 0) return;
+  if (!engine || s_walkPosition >= 0) return;
   Rv::DynamicArray<DelayedCallBase*>& queue = Queue();
   s32 budget = kWalkAllowance;
   for (DelayedCallBase* entry : queue) {
@@ -147,6 +147,7 @@ void DelayedCallBase::ProcessDelayedCalls(VTEngine* engine) {
 }
 
 void DelayedCallBase::ResetDelayedCalls(VTEngine* engine) {
+  if (!engine) return;
   ForEachOfEngine(engine, [](DelayedCallBase* call) { call->Reset(); });
   RemoveEntries([engine](DelayedCallBase* entry) { return entry->GetEngine() == engine; });
 }

@@ -80,7 +80,8 @@ class DelayedCallBase : public VTTarget {
   void HandleCall(const void* value);
 
   // The engine's walk of the queue and its reset pass (see above).
-  // Walks do not nest: a walk started from an emission does nothing.
+  // Walks do not nest: a walk started from an emission does nothing. Both
+  // operations do nothing for a null engine.
   static void ProcessDelayedCalls(VTEngine* engine);
   // Resets every deferred call of the engine, then removes the entries of
   // its objects from the queue, the others keeping their order.

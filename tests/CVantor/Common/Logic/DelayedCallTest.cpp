@@ -237,6 +237,22 @@ TEST_F(DelayedCalls, AnEmissionThatResetsATableLeavesTheWalkInOrder) {
   }
 }
 
+TEST_F(DelayedCalls, AWalkStartedFromAnEmissionDoesNothing) {
+  Table one({"A = INT", "B = INT"});
+  Table two({"X = VOID"});
+  one.recorder->onEvent = [&](const std::string& entry) {
+    if (entry != "A.delayedCall(1)") return;
+    DelayedCallBase::ProcessDelayedCalls(&one.t);
+    DelayedCallBase::ProcessDelayedCalls(&two.t);
+  };
+  one.call("A", s64(1));
+  two.call("X");
+  one.call("B", s64(2));
+  EXPECT_EQ(one.frame(), (Log{"A.delayedCall(1)", "B.delayedCall(2)"}));
+  EXPECT_EQ(two.recorder->Log(), Log{});
+  EXPECT_EQ(two.frame(), Log{"X.delayedCall"});
+}
+
 // --- Reset, save and load.
 
 TEST_F(DelayedCalls, ATableResetDropsWaitingEntriesAndClearsTheFlags) {
