@@ -114,7 +114,7 @@ void GL_APIENTRY shaderSourceHook(GLuint shader, GLsizei count, const GLchar* co
 void GL_APIENTRY getShaderivHook(GLuint shader, GLenum name, GLint* value) {
   GlCallRecorder* recorder = GlCallRecorder::active();
   if (!recorder) return Rv::glFunctions().getShaderiv(shader, name, value);
-  recorder->record("getShaderiv", {double(shader), double(name)});
+  recorder->record("getShaderiv", {double(shader), double(name), 0});
   if (recorder->failsCompile(shader) && (name == GL_COMPILE_STATUS || name == GL_INFO_LOG_LENGTH)) {
     *value = name == GL_COMPILE_STATUS ? GL_FALSE : GLint(std::strlen(GlCallRecorder::kRefusedLog) + 1);
     return;
@@ -125,7 +125,7 @@ void GL_APIENTRY getShaderivHook(GLuint shader, GLenum name, GLint* value) {
 void GL_APIENTRY getShaderInfoLogHook(GLuint shader, GLsizei size, GLsizei* written, GLchar* log) {
   GlCallRecorder* recorder = GlCallRecorder::active();
   if (!recorder) return Rv::glFunctions().getShaderInfoLog(shader, size, written, log);
-  recorder->record("getShaderInfoLog", {double(shader), double(size)});
+  recorder->record("getShaderInfoLog", {double(shader), double(size), 0, 0});
   if (!recorder->failsCompile(shader)) return recorder->real().getShaderInfoLog(shader, size, written, log);
   GLsizei n = 0;
   if (log && size > 0) {

@@ -592,6 +592,7 @@ struct FloatImage {
   int w = 0, h = 0;
   std::vector<float> v;  // 4 per pixel
   float* at(int x, int y) { return &v[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4]; }
+  const float* at(int x, int y) const { return &v[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4]; }
 };
 
 float channel(const std::vector<u8>& rgba, int w, int h, int x, int y, int c) {
@@ -679,7 +680,7 @@ TEST_F(PostEffectImageTest, BoxFilter2x2GivesTheFourByFourMeans) {
         float sum = 0;
         for (int j = 0; j < 4; ++j)
           for (int i = 0; i < 4; ++i) sum += channel(c.pixels, kW, kH, 4 * x + i, 4 * y + j, 1);
-        ASSERT_NEAR(const_cast<FloatImage&>(reference).at(x, y)[1], sum / 16, 1e-5f);
+        ASSERT_NEAR(reference.at(x, y)[1], sum / 16, 1e-5f);
       }
     FrameBuffer& out = target(kW / 4, kH / 4);
     m_context->setFrameBuffer(out);
@@ -793,7 +794,7 @@ TEST_F(PostEffectImageTest, DepthEdgeCompositesMatchTheirReference) {
   const u8 glowBytes[3] = {51, 102, 153};
   const float glow[3] = {0.2f, 0.4f, 0.6f};
 
-  // e by column where the table gives it (other columns 0); negative: none.
+  // e by column (other columns 0) and what the image must be.
   struct Case {
     const char* golden;
     const std::vector<u8>* depth;
@@ -847,7 +848,7 @@ TEST_F(PostEffectImageTest, DepthEdgeCompositesMatchTheirReference) {
     resetGrading(m_effect);
     m_effect.initialize(*m_context, n, n, 2, c.type, PostEffect_Glow::kExternalSource);
     ASSERT_EQ(m_effect.type, c.type);
-    m_effect.setConfig(peSection((std::string(c.section)).c_str()));
+    m_effect.setConfig(peSection(c.section));
     m_effect.calculate(*m_graphics, &camera, src, nullptr);
     m_context->setFrameBuffer(*m_effect.frameBuffer(m_effect.m_glowResult));
     m_graphics->setClearColor({glowBytes[0], glowBytes[1], glowBytes[2], 255});
