@@ -1,5 +1,6 @@
 #include "support/GlCallRecorder.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <sstream>
@@ -93,6 +94,48 @@ void GL_APIENTRY vertexAttribPointerHook(GLuint index, GLint size, GLenum type, 
   recorder->real().vertexAttribPointer(index, size, type, normalized, stride, offset);
 }
 
+void GL_APIENTRY shaderSourceHook(GLuint shader, GLsizei count, const GLchar* const* strings, const GLint* lengths) {
+  GlCallRecorder* recorder = GlCallRecorder::active();
+  if (!recorder) return Rv::glFunctions().shaderSource(shader, count, strings, lengths);
+  recorder->record("shaderSource", {double(shader), double(count), 0, 0});
+  std::string source;
+  for (GLsizei i = 0; strings && i < count; ++i) {
+    if (!strings[i]) continue;
+    if (lengths && lengths[i] >= 0) {
+      source.append(strings[i], std::size_t(lengths[i]));
+    } else {
+      source.append(strings[i]);
+    }
+  }
+  recorder->noteShaderSource(shader, source);
+  recorder->real().shaderSource(shader, count, strings, lengths);
+}
+
+void GL_APIENTRY getShaderivHook(GLuint shader, GLenum name, GLint* value) {
+  GlCallRecorder* recorder = GlCallRecorder::active();
+  if (!recorder) return Rv::glFunctions().getShaderiv(shader, name, value);
+  recorder->record("getShaderiv", {double(shader), double(name), 0});
+  if (recorder->failsCompile(shader) && (name == GL_COMPILE_STATUS || name == GL_INFO_LOG_LENGTH)) {
+    *value = name == GL_COMPILE_STATUS ? GL_FALSE : GLint(std::strlen(GlCallRecorder::kRefusedLog) + 1);
+    return;
+  }
+  recorder->real().getShaderiv(shader, name, value);
+}
+
+void GL_APIENTRY getShaderInfoLogHook(GLuint shader, GLsizei size, GLsizei* written, GLchar* log) {
+  GlCallRecorder* recorder = GlCallRecorder::active();
+  if (!recorder) return Rv::glFunctions().getShaderInfoLog(shader, size, written, log);
+  recorder->record("getShaderInfoLog", {double(shader), double(size), 0, 0});
+  if (!recorder->failsCompile(shader)) return recorder->real().getShaderInfoLog(shader, size, written, log);
+  GLsizei n = 0;
+  if (log && size > 0) {
+    n = GLsizei(std::min(std::strlen(GlCallRecorder::kRefusedLog), std::size_t(size - 1)));
+    std::memcpy(log, GlCallRecorder::kRefusedLog, std::size_t(n));
+    log[n] = 0;
+  }
+  if (written) *written = n;
+}
+
 }  // namespace
 
 GlCallRecorder::GlCallRecorder(const Rv::GlFunctions& real) : m_real(real), m_table(), m_previous(g_active) {
@@ -108,6 +151,9 @@ GlCallRecorder::GlCallRecorder(const Rv::GlFunctions& real) : m_real(real), m_ta
   m_table.bufferData = &bufferDataHook;
   m_table.drawElements = &drawElementsHook;
   m_table.vertexAttribPointer = &vertexAttribPointerHook;
+  m_table.shaderSource = &shaderSourceHook;
+  m_table.getShaderiv = &getShaderivHook;
+  m_table.getShaderInfoLog = &getShaderInfoLogHook;
   g_active = this;
 }
 
@@ -162,6 +208,15 @@ void GlCallRecorder::setExtensions(std::optional<std::string> extensions) {
 void GlCallRecorder::addBufferData(const void* data, long size) {
   const u8* bytes = static_cast<const u8*>(data);
   m_bufferData.emplace_back(bytes && size > 0 ? std::vector<u8>(bytes, bytes + size) : std::vector<u8>());
+}
+
+void GlCallRecorder::noteShaderSource(u32 shader, const std::string& source) {
+  m_failingShaders.erase(std::remove(m_failingShaders.begin(), m_failingShaders.end(), shader), m_failingShaders.end());
+  if (!m_failingText.empty() && source.find(m_failingText) != std::string::npos) m_failingShaders.push_back(shader);
+}
+
+bool GlCallRecorder::failsCompile(u32 shader) const {
+  return std::find(m_failingShaders.begin(), m_failingShaders.end(), shader) != m_failingShaders.end();
 }
 
 bool hasGlExtension(const char* list, std::string_view name) {

@@ -4,7 +4,9 @@
 // hands recorder.functions() to the code under test (e.g. to a graphics
 // context) and reads back what was called. The recorder can also change
 // what two queries answer: the extension string and the maximum texture
-// size, to exercise paths of devices other than the one the test runs on.
+// size, to exercise paths of devices other than the one the test runs on,
+// and fail the compile of chosen shader texts, to exercise the paths of a
+// compiler that refuses them.
 //
 // One recorder is active at a time (the newest); a table of a recorder that
 // is gone passes calls straight on.
@@ -54,6 +56,13 @@ class GlCallRecorder {
   // real answer).
   void setMaxTextureSize(int size) { m_maxTextureSize = size; }
 
+  // From now on every shader whose source text contains `text` fails to
+  // compile: getShaderiv answers GL_COMPILE_STATUS false and the info log
+  // is kRefusedLog (the real compile still runs). An empty text stops it;
+  // shaders given their source before keep their answer.
+  void failCompilesContaining(std::string text) { m_failingText = std::move(text); }
+  static constexpr const char* kRefusedLog = "compile failed on request";
+
   // The bytes of every bufferData call, in order.
   const std::vector<std::vector<u8>>& bufferData() const { return m_bufferData; }
 
@@ -64,6 +73,9 @@ class GlCallRecorder {
   const char* extensionOverride() const { return m_extensionsNull ? nullptr : m_extensions.c_str(); }
   int maxTextureSize() const { return m_maxTextureSize; }
   void addBufferData(const void* data, long size);
+  // Notes whether the shader's new source is to fail; whether it does.
+  void noteShaderSource(u32 shader, const std::string& source);
+  bool failsCompile(u32 shader) const;
 
  private:
   Rv::GlFunctions m_real;
@@ -75,6 +87,8 @@ class GlCallRecorder {
   std::string m_extensions;
   int m_maxTextureSize = 0;
   std::vector<std::vector<u8>> m_bufferData;
+  std::string m_failingText;
+  std::vector<u32> m_failingShaders;
 };
 
 // Whether a space-separated extension list names the extension.

@@ -2,6 +2,7 @@
 
 #include "RenderTargetFilterTexts.h"
 #include "rv/Config.h"
+#include "rv/graphics/BitmapRepository.h"
 #include "rv/graphics/FrameBuffer.h"
 #include "rv/graphics/Frustum.h"
 #include "rv/graphics/Graphics.h"
@@ -33,6 +34,30 @@ void clampLinear(RenderTargetFilter& filter) {
 }
 
 }  // namespace
+
+PostEffect_Glow::PostEffect_Glow() {
+  // A by-value member: this reference keeps the registry's release from
+  // ever deleting it.
+  m_blank.addReference();
+}
+
+void PostEffect_Glow::createBlank() {
+  if (m_blank.m_index >= 0) return;
+  bitmapRepository.add(m_blank, true);
+  m_blank.m_width = 1;
+  m_blank.m_height = 1;
+  m_blank.m_nMipmaps = 1;
+  m_blank.m_format = PixelFormat::R8G8B8A8;
+  m_blank.createOn(*m_context);
+  static const u8 kTransparentBlack[4] = {0, 0, 0, 0};
+  m_blank.setMipmap(*m_context, 0, kTransparentBlack);
+}
+
+void PostEffect_Glow::destroyBlank() {
+  if (m_blank.m_index < 0) return;
+  if (m_context) m_blank.removeFrom(*m_context);
+  bitmapRepository.remove(m_blank);
+}
 
 FrameBuffer* PostEffect_Glow::frameBuffer(s32 i) const {
   return i >= 0 && i < m_frameBufferCount ? m_frameBuffers[i] : nullptr;
@@ -106,10 +131,11 @@ void PostEffect_Glow::initialize(GraphicsContext& context, int width, int height
   if (type == kDepthEdgeGlow || type == kDepthEdgeGlowSigned) {
     const bool isSigned = type == kDepthEdgeGlowSigned;
     RenderTargetFilter& composite =
-        isSigned ? m_filters.add(filterTexts::kDofGlow3, textSize(filterTexts::kDofGlow3), "main_dof_glow3")
-                 : m_filters.add(filterTexts::kDofGlow2, textSize(filterTexts::kDofGlow2), "main_dof_glow2");
+        isSigned ? m_filters.add(filterTexts::kDofGlow3, textSize(filterTexts::kDofGlow3), "dof_glow3")
+                 : m_filters.add(filterTexts::kDofGlow2, textSize(filterTexts::kDofGlow2), "dof_glow2");
     if (composite.hasProgram()) {
       addEmpty(m_filters);
+      createBlank();
     } else {
       log_postEffect.write(logWarning, "Glow type %n cannot be built on this system; type 0 is used", type);
       m_filters.removeLast();
@@ -131,6 +157,7 @@ void PostEffect_Glow::initialize(GraphicsContext& context, int width, int height
 
 void PostEffect_Glow::destroy() {
   m_filters.destroy();
+  destroyBlank();
   if (m_context) {
     for (s32 i = 0; i < m_frameBufferCount; ++i)
       if (m_frameBuffers[i]) m_context->removeFrameBuffer(*m_frameBuffers[i]);
@@ -241,7 +268,10 @@ void PostEffect_Glow::apply(Graphics& graphics, PlaneTexture& source, PlaneTextu
       p.setParameterw("parameters1", m_far / (m_near - m_far), m_near / (m_near - m_far), zThreshold);
       p.setParameterw("parameters2", contrast * tintRed, contrast * tintGreen, contrast * tintBlue, brightness);
       p.setParameterw("parameters3", 1.0f / float(width), 0, 0, 1.0f / float(height));
-      if (depth) p.setParameterw("DepthTextureSampler", *depth);
+      // Repeat wrapping would mark false edges along the borders.
+      p.setParameterw("DepthTextureSampler", depth ? static_cast<const Texture&>(*depth) : m_blank);
+      p.setClampWrapw("DepthTextureSampler");
+      p.setParameterw("DofTextureSampler", m_blank);
       break;
     }
     case kGlowDoubled:

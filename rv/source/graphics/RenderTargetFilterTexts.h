@@ -1,8 +1,6 @@
 #pragma once
-// The shader texts of the render-target filters and the glow post effect.
-// Most are GLSL ES; the 2x2 box and the two depth-edge composites are
-// written in the Cg dialect (float4, tex2D, entry points with semantics),
-// which the GLSL ES compiler refuses.
+// The shader texts of the render-target filters and the glow post effect,
+// all GLSL ES 1.00.
 //
 // Attribute "pos" is bound to location 0 and "tex" to location 2 by
 // Rv::ShaderProgram.
@@ -110,15 +108,17 @@ inline constexpr char kUni16Fragment[] =
     "                           two(o_tex4) + two(o_tex5) + two(o_tex6) + two(o_tex7));\n"
     "}\n";
 
-// "uni4": the 2x2 box (Cg dialect).
+// "uni4": the 2x2 box. With linear filtering and taps on texel corners
+// each tap already averages a 2x2 block.
 inline constexpr char kUni4[] =
-    "sampler2D TextureSampler;\n"
-    "float4 delta0;\n"
-    "float4 delta1;\n"
-    "float4 main_uni4(float2 pos : TEXCOORD0) : COLOR\n"
-    "{\n"
-    "  return 0.25 * (tex2D(TextureSampler, pos + delta0.xy) + tex2D(TextureSampler, pos + delta0.zw) +\n"
-    "                 tex2D(TextureSampler, pos + delta1.xy) + tex2D(TextureSampler, pos + delta1.zw));\n"
+    "precision mediump float;\n"
+    "uniform sampler2D TextureSampler;\n"
+    "uniform mediump vec4 delta0;\n"
+    "uniform mediump vec4 delta1;\n"
+    "varying mediump vec2 o_tex;\n"
+    "vec4 at(vec2 d) { return texture2D(TextureSampler, o_tex + d); }\n"
+    "void main() {\n"
+    "  gl_FragColor = 0.25 * (at(delta0.xy) + at(delta0.zw) + at(delta1.xy) + at(delta1.zw));\n"
     "}\n";
 
 // "glow1": glow and source, each with its multiplier.
@@ -147,43 +147,54 @@ inline constexpr char kGlow1_000[] =
     "  gl_FragColor = vec4(glow * parameter + source, 1.0);\n"
     "}\n";
 
-// The depth-edge composites (Cg dialect), differing in the edge test.
-#define RV_DOF_GLOW_TEXT(name, edgeTest)                                                                    \
-  "sampler2D OrigTextureSampler;\n"                                                                         \
-  "sampler2D DofTextureSampler;\n"                                                                          \
-  "sampler2D GlowTextureSampler;\n"                                                                         \
-  "sampler2D DepthTextureSampler;\n"                                                                        \
-  "float4 parameters0;\n" /* glow multiplier, source multiplier, exponent, saturation */                   \
-  "float4 parameters1;\n" /* two depth-linearising constants, edge threshold */                            \
-  "float4 parameters2;\n" /* colour multiplier rgb, added brightness */                                    \
-  "float4 parameters3;\n" /* two offset vectors of one target pixel */                                     \
-  "float linearZ(float2 uv)\n"                                                                              \
-  "{\n"                                                                                                     \
-  "  return parameters1.y / (tex2D(DepthTextureSampler, uv).x + parameters1.x);\n"                         \
+// The depth-edge composites, differing in the edge test. Depth and edge
+// arithmetic is highp where the fragment stage has it (a 0.0001 threshold
+// on the linear depth is lost in mediump); colours are mediump.
+//   parameters0: glow multiplier, source multiplier, exponent, saturation
+//   parameters1: two depth-linearising constants, edge threshold
+//   parameters2: colour multiplier rgb, added brightness
+//   parameters3: one target pixel along x (xy) and along y (zw)
+// The base of pow is kept at 0 or above (pow of a negative base is
+// undefined).
+#define RV_DOF_GLOW_TEXT(edgeTest)                                                                         \
+  "#ifdef GL_FRAGMENT_PRECISION_HIGH\n"                                                                     \
+  "#define DEPTH_P highp\n"                                                                                 \
+  "#else\n"                                                                                                 \
+  "#define DEPTH_P mediump\n"                                                                               \
+  "#endif\n"                                                                                                \
+  "precision mediump float;\n"                                                                              \
+  "uniform sampler2D OrigTextureSampler;\n"                                                                 \
+  "uniform sampler2D DofTextureSampler;\n"                                                                  \
+  "uniform sampler2D GlowTextureSampler;\n"                                                                 \
+  "uniform DEPTH_P sampler2D DepthTextureSampler;\n"                                                        \
+  "uniform mediump vec4 parameters0;\n"                                                                     \
+  "uniform DEPTH_P vec3 parameters1;\n"                                                                     \
+  "uniform mediump vec4 parameters2;\n"                                                                     \
+  "uniform DEPTH_P vec4 parameters3;\n"                                                                     \
+  "varying mediump vec2 o_tex;\n"                                                                           \
+  "DEPTH_P float linearZ(DEPTH_P vec2 q) {\n"                                                               \
+  "  return parameters1.y / (texture2D(DepthTextureSampler, q).x + parameters1.x);\n"                       \
   "}\n"                                                                                                     \
-  "float edge(float2 uv)\n"                                                                                 \
-  "{\n"                                                                                                     \
-  "  float d = linearZ(uv + parameters3.xy) + linearZ(uv - parameters3.xy) +\n"                             \
-  "            linearZ(uv + parameters3.zw) + linearZ(uv - parameters3.zw) - 4.0 * linearZ(uv);\n"          \
+  "float edge(DEPTH_P vec2 q) {\n"                                                                          \
+  "  DEPTH_P float d = linearZ(q + parameters3.xy) + linearZ(q - parameters3.xy) +\n"                       \
+  "                    linearZ(q + parameters3.zw) + linearZ(q - parameters3.zw) - 4.0 * linearZ(q);\n"     \
   "  return (" edgeTest ") ? 1.0 : 0.0;\n"                                                                  \
   "}\n"                                                                                                     \
-  "float4 main_" name "(float2 uv : TEXCOORD0) : COLOR\n"                                                   \
-  "{\n"                                                                                                     \
-  "  float e = (4.0 * edge(uv) + edge(uv + parameters3.xy) + edge(uv - parameters3.xy) +\n"                 \
-  "             edge(uv + parameters3.zw) + edge(uv - parameters3.zw)) / 8.0;\n"                            \
-  "  float4 source = tex2D(OrigTextureSampler, uv);\n"                                                      \
-  "  float4 dof = tex2D(DofTextureSampler, uv);\n"                                                          \
-  "  source.rgb = lerp(source.rgb, dof.rgb, dof.a);\n"                                                      \
-  "  float3 glow = tex2D(GlowTextureSampler, uv).rgb;\n"                                                    \
-  "  float3 result = (glow * parameters0.x + source.rgb * parameters0.y * (1.0 - e)) * parameters2.rgb +\n" \
-  "                  parameters2.w;\n"                                                                      \
-  "  float luminance = dot(result, float3(0.299, 0.587, 0.114));\n"                                         \
-  "  result = lerp(float3(luminance, luminance, luminance), result, parameters0.w);\n"                      \
-  "  return float4(pow(result, parameters0.zzz), 1.0);\n"                                                   \
+  "void main() {\n"                                                                                         \
+  "  DEPTH_P vec2 t = o_tex;\n"                                                                             \
+  "  float e = (4.0 * edge(t) + edge(t + parameters3.xy) + edge(t - parameters3.xy) +\n"                    \
+  "             edge(t + parameters3.zw) + edge(t - parameters3.zw)) / 8.0;\n"                              \
+  "  vec4 dof = texture2D(DofTextureSampler, o_tex);\n"                                                     \
+  "  vec3 source = mix(texture2D(OrigTextureSampler, o_tex).rgb, dof.rgb, dof.a);\n"                        \
+  "  vec3 glow = texture2D(GlowTextureSampler, o_tex).rgb;\n"                                               \
+  "  vec3 result = (glow * parameters0.x + source * parameters0.y * (1.0 - e)) * parameters2.rgb +\n"       \
+  "                parameters2.w;\n"                                                                        \
+  "  result = mix(vec3(dot(result, vec3(0.299, 0.587, 0.114))), result, parameters0.w);\n"                  \
+  "  gl_FragColor = vec4(pow(max(result, 0.0), parameters0.zzz), 1.0);\n"                                   \
   "}\n"
 
-inline constexpr char kDofGlow2[] = RV_DOF_GLOW_TEXT("dof_glow2", "abs(d) > parameters1.z");
-inline constexpr char kDofGlow3[] = RV_DOF_GLOW_TEXT("dof_glow3", "d > parameters1.z");
+inline constexpr char kDofGlow2[] = RV_DOF_GLOW_TEXT("abs(d) > parameters1.z");
+inline constexpr char kDofGlow3[] = RV_DOF_GLOW_TEXT("d > parameters1.z");
 
 #undef RV_DOF_GLOW_TEXT
 

@@ -147,7 +147,7 @@ RenderTargetFilter& addNone(RenderTargetFilters& filters) {
 RenderTargetFilter& addEmpty(RenderTargetFilters& filters) { return filters.addEmpty(); }
 
 RenderTargetFilter& addBoxFilter_2x2(RenderTargetFilters& filters, float dx, float dy) {
-  RenderTargetFilter& filter = filters.add(filterTexts::kUni4, textSize(filterTexts::kUni4), "main_uni4");
+  RenderTargetFilter& filter = filters.add(filterTexts::kUni4, textSize(filterTexts::kUni4), "uni4");
   filter.program().setParameterw("delta0", -dx, -dy, dx, -dy);
   filter.program().setParameterw("delta1", -dx, dy, dx, dy);
   return filter;

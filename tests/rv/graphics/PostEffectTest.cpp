@@ -1,9 +1,10 @@
 // The glow post effect and its render-target filters on Mesa: the buffers
 // and passes for the display's defaults, the type-0 composite reproducing
 // the source, the threshold of type 1, the blur's weights and its spread of
-// a point, the filters' quads and the 4x4 box, the rebuild rules of the
-// "pe" section, and the refusals: texts OpenGL ES cannot compile leave type
-// 0, downscales from data are kept within 1 to 16.
+// a point, the filters' quads and the 4x4 and 2x2 boxes, the depth-edge
+// composites of types 2 and 3, the rebuild rules of the "pe" section, and
+// the refusals: a composite the compiler refuses leaves type 0, downscales
+// from data are kept within 1 to 16.
 #include "rv/graphics/PostEffect_Glow.h"
 
 #include "platform/HeadlessGlContext.h"
@@ -11,6 +12,7 @@
 #include "rv/graphics/BitmapRepository.h"
 #include "rv/scene/Camera.h"
 #include "rv/Config.h"
+#include "rv/Log.h"
 #include "rv/graphics/Display.h"
 #include "rv/graphics/EAGLView.h"
 #include "rv/graphics/FrameBuffer.h"
@@ -21,6 +23,7 @@
 #include "support/GlCallRecorder.h"
 #include "support/GoldenImage.h"
 #include "support/ImageCompare.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +95,15 @@ std::vector<u8> uniformImage(int w, int h, u8 grey) {
   ::testing::AssertionResult failure = ::testing::AssertionFailure();
   for (float v : actual) failure << v << " ";
   return failure;
+}
+
+// The channel the post effect logs on ("posteffect" under "rv").
+Rv::Log& postEffectLog() {
+  Rv::Log::update();
+  for (Rv::Log* c = Rv::log_rv.firstChild(); c; c = c->nextSibling())
+    if (std::string(c->name().data(), std::size_t(c->name().length())) == "posteffect") return *c;
+  ADD_FAILURE() << "no \"posteffect\" log channel";
+  return Rv::log_rv;
 }
 
 // The "pe" section of a table configuration text.
@@ -479,37 +491,61 @@ TEST_F(PostEffectTest, PeSectionRebuildsOnlyForTypeOrDownScale) {
   EXPECT_EQ(m_effect.frameBufferCount(), 0);
 }
 
-TEST_F(PostEffectTest, UncompilableDialectFallsBackToType0) {
+// A composite the compiler refuses (here: the recorder fails it on
+// request) gives type 0 with its log line; a refused filter keeps its place
+// and draws nothing. Compiled, types 2 and 3 stay what was asked for.
+TEST_F(PostEffectTest, RefusedCompositeFallsBackToType0) {
   const std::vector<u8> pixels = randomOpaque(16, 8, 5);
   Rv::PlaneTexture& src = source(16, 8, pixels);
   for (const auto requested : {PostEffect_Glow::kDepthEdgeGlow, PostEffect_Glow::kDepthEdgeGlowSigned}) {
     SCOPED_TRACE(int(requested));
-    m_effect.initialize(*m_context, 16, 8, 2, requested, PostEffect_Glow::kExternalSource);
+    m_recorder.failCompilesContaining("DepthTextureSampler");
+    {
+      rvtest::LogCapture log(postEffectLog());
+      m_effect.initialize(*m_context, 16, 8, 2, requested, PostEffect_Glow::kExternalSource);
+      const std::string line = "Glow type " + std::to_string(int(requested)) + " cannot be built";
+      EXPECT_TRUE(std::any_of(log.messages.begin(), log.messages.end(),
+                              [&](const std::string& m) { return m.find(line) != std::string::npos; }));
+    }
     EXPECT_EQ(m_effect.type, PostEffect_Glow::kGlow);
     ASSERT_EQ(m_effect.filters().count(), 6);
     EXPECT_TRUE(m_effect.filters()[4].hasProgram());
     EXPECT_TRUE(m_effect.filters()[5].hasProgram());
+    EXPECT_LT(m_effect.m_blank.m_index, 0);
     m_effect.glowAmount = 0;
     EXPECT_TRUE(rvtest::imagesNear(render(src), pixels, 16, 8, 1));
+
+    m_recorder.failCompilesContaining("");
+    m_effect.initialize(*m_context, 16, 8, 2, requested, PostEffect_Glow::kExternalSource);
+    EXPECT_EQ(m_effect.type, requested);
+    EXPECT_FALSE(m_effect.filters()[5].hasProgram());
+    EXPECT_TRUE(rvtest::imagesNear(render(src), pixels, 16, 8, 1));
+    EXPECT_EQ(m_context->currentProgram(), m_effect.filters()[4].program().program());
   }
   // From the configuration of an initialized effect.
+  m_recorder.failCompilesContaining("DepthTextureSampler");
+  m_effect.initialize(*m_context, 16, 8, 2, PostEffect_Glow::kGlow, PostEffect_Glow::kExternalSource);
   m_effect.setConfig(peSection("pe = { type = 3 }"));
   EXPECT_EQ(m_effect.type, PostEffect_Glow::kGlow);
   EXPECT_EQ(m_effect.filters().count(), 6);
   EXPECT_TRUE(rvtest::imagesNear(render(src), pixels, 16, 8, 1));
 
-  // The 2x2 box is in the same dialect: refused, it keeps its place and
-  // draws nothing.
+  // A refused filter keeps its place and draws nothing; the chain goes on.
+  m_recorder.failCompilesContaining("0.25 *");
   Rv::RenderTargetFilters chain;
   chain.initialize(*m_context);
   Rv::RenderTargetFilter& box = Rv::addBoxFilter_2x2(chain, 0.5f, 0.5f);
   EXPECT_FALSE(box.hasProgram());
-  EXPECT_FALSE(box.m_fragment.m_infoLog.isEmpty());  // the compiler's refusal
+  EXPECT_EQ(std::string(box.m_fragment.m_infoLog.data(), std::size_t(box.m_fragment.m_infoLog.length())),
+            rvtest::GlCallRecorder::kRefusedLog);
   EXPECT_EQ(chain.count(), 1);
   m_recorder.clear();
   box.filter(*m_graphics, 0, 0, 1, 1);
   EXPECT_EQ(m_recorder.count("drawArrays"), 0u);
-  EXPECT_TRUE(Rv::addNone(chain).hasProgram());  // the chain goes on
+  EXPECT_TRUE(Rv::addNone(chain).hasProgram());
+  m_recorder.failCompilesContaining("");
+  EXPECT_TRUE(Rv::addBoxFilter_2x2(chain, 0.5f, 0.5f).hasProgram());
+  EXPECT_EQ(chain.count(), 3);
   chain.destroy();
 }
 
@@ -542,4 +578,348 @@ TEST_F(PostEffectTest, DownScaleFromDataIsClamped) {
   m_effect.initialize(*m_context, 64, 32, 0, PostEffect_Glow::kGlow, PostEffect_Glow::kExternalSource);
   EXPECT_EQ(m_effect.glowDownScale, 1);
   EXPECT_EQ(m_effect.frameBufferCount(), 3);
+}
+
+// --- The 2x2 box and the depth-edge composites, each image checked
+// against a reference computed here from the same bytes and then against
+// its golden (only when the reference agrees, so that RV_UPDATE_GOLDEN=1
+// never writes a wrong golden).
+
+namespace {
+
+// A float RGB(A) image, rows bottom-up as OpenGL reads them.
+struct FloatImage {
+  int w = 0, h = 0;
+  std::vector<float> v;  // 4 per pixel
+  float* at(int x, int y) { return &v[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4]; }
+  const float* at(int x, int y) const { return &v[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4]; }
+};
+
+float channel(const std::vector<u8>& rgba, int w, int h, int x, int y, int c) {
+  x = std::clamp(x, 0, w - 1);
+  y = std::clamp(y, 0, h - 1);
+  return rgba[(std::size_t(y) * std::size_t(w) + std::size_t(x)) * 4 + std::size_t(c)] / 255.0f;
+}
+
+// Bilinear sampling with edge clamping at (u, v) in texture units.
+float sampleLinear(const std::vector<u8>& rgba, int w, int h, float u, float v, int c) {
+  const float x = u * float(w) - 0.5f;
+  const float y = v * float(h) - 0.5f;
+  const int x0 = int(std::floor(x));
+  const int y0 = int(std::floor(y));
+  const float fx = x - float(x0);
+  const float fy = y - float(y0);
+  const float top = channel(rgba, w, h, x0, y0, c) * (1 - fx) + channel(rgba, w, h, x0 + 1, y0, c) * fx;
+  const float bottom = channel(rgba, w, h, x0, y0 + 1, c) * (1 - fx) + channel(rgba, w, h, x0 + 1, y0 + 1, c) * fx;
+  return top * (1 - fy) + bottom * fy;
+}
+
+std::vector<u8> toBytes(const FloatImage& image) {
+  std::vector<u8> bytes(image.v.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    bytes[i] = u8(std::lround(std::clamp(image.v[i], 0.0f, 1.0f) * 255.0f));
+  return bytes;
+}
+
+// The 2x2 box of a w x h image into (w / 4) x (h / 4) with steps of one
+// source texel: the mean of the four linear taps about each output centre.
+FloatImage boxReference(const std::vector<u8>& rgba, int w, int h) {
+  FloatImage out{w / 4, h / 4, std::vector<float>(std::size_t(w / 4) * std::size_t(h / 4) * 4)};
+  const float dx = 1.0f / float(w), dy = 1.0f / float(h);
+  for (int y = 0; y < out.h; ++y)
+    for (int x = 0; x < out.w; ++x) {
+      const float u = (float(x) + 0.5f) / float(out.w), v = (float(y) + 0.5f) / float(out.h);
+      for (int c = 0; c < 4; ++c)
+        out.at(x, y)[c] =
+            0.25f * (sampleLinear(rgba, w, h, u - dx, v - dy, c) + sampleLinear(rgba, w, h, u + dx, v - dy, c) +
+                     sampleLinear(rgba, w, h, u - dx, v + dy, c) + sampleLinear(rgba, w, h, u + dx, v + dy, c));
+    }
+  return out;
+}
+
+}  // namespace
+
+class PostEffectImageTest : public PostEffectTest {
+ protected:
+  // The bound frame buffer's w x h pixels against the reference (within
+  // 2), then, when they agree, against the golden.
+  void checkImage(const char* golden, FrameBuffer& fb, const std::vector<u8>& reference) {
+    SCOPED_TRACE(golden);
+    const std::vector<u8> image = read(fb);
+    const ::testing::AssertionResult near = rvtest::imagesNear(image, reference, fb.m_width, fb.m_height, 2);
+    EXPECT_TRUE(near);
+    if (near)
+      EXPECT_TRUE(rvtest::matchesGolden(golden, flipRows(image, fb.m_width, fb.m_height), fb.m_width, fb.m_height, 2));
+  }
+};
+
+TEST_F(PostEffectImageTest, BoxFilter2x2GivesTheFourByFourMeans) {
+  constexpr int kW = 64, kH = 32;
+  std::vector<u8> point = uniformImage(kW, kH, 0);
+  std::memset(&point[(6 * kW + 5) * 4], 255, 4);
+  struct Case {
+    const char* golden;
+    const char* chainGolden;
+    std::vector<u8> pixels;
+  };
+  const Case cases[] = {{"filter_box2x2_random", "postEffect_downScale4_random", randomOpaque(kW, kH, 11)},
+                        {"filter_box2x2_point", "postEffect_downScale4_point", point}};
+  Rv::RenderTargetFilters chain;
+  chain.initialize(*m_context);
+  Rv::RenderTargetFilter& box = Rv::addBoxFilter_2x2(chain, 1.0f / kW, 1.0f / kH);
+  ASSERT_TRUE(box.hasProgram());
+  box.program().setLinearFilterw("TextureSampler");
+  box.program().setClampWrapw("TextureSampler");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    Rv::PlaneTexture& src = source(kW, kH, c.pixels);
+    const FloatImage reference = boxReference(c.pixels, kW, kH);
+    // The reference is the block means.
+    for (int y = 0; y < kH / 4; ++y)
+      for (int x = 0; x < kW / 4; ++x) {
+        float sum = 0;
+        for (int j = 0; j < 4; ++j)
+          for (int i = 0; i < 4; ++i) sum += channel(c.pixels, kW, kH, 4 * x + i, 4 * y + j, 1);
+        ASSERT_NEAR(reference.at(x, y)[1], sum / 16, 1e-5f);
+      }
+    FrameBuffer& out = target(kW / 4, kH / 4);
+    m_context->setFrameBuffer(out);
+    m_graphics->setViewport(0, 0, kW / 4, kH / 4);
+    box.program().setParameterw("TextureSampler", src);
+    box.filter(*m_graphics, 0, 0, 1, 1);
+    EXPECT_TRUE(floatsNear(uniform(box.program(), "delta0", 4), {-1.0f / kW, -1.0f / kH, 1.0f / kW, -1.0f / kH}));
+    EXPECT_TRUE(floatsNear(uniform(box.program(), "delta1", 4), {-1.0f / kW, 1.0f / kH, 1.0f / kW, 1.0f / kH}));
+    checkImage(c.golden, out, toBytes(reference));
+
+    // The glow chain at downscale 4, threshold and blur passing the image
+    // through, holds the same means.
+    m_effect.initialize(*m_context, kW, kH, 4, PostEffect_Glow::kGlow, PostEffect_Glow::kExternalSource);
+    m_effect.setConfig(peSection("pe = { glowThreshold = 0 glowBlurRadius = 0.01 }"));
+    m_effect.calculate(*m_graphics, nullptr, src, nullptr);
+    FrameBuffer& glow = *m_effect.frameBuffer(m_effect.m_glowResult);
+    EXPECT_EQ(glow.m_width, kW / 4);
+    checkImage(c.chainGolden, glow, toBytes(reference));
+  }
+  // The white texel lights block (1, 1) only, at 255 / 16.
+  const std::vector<u8> lit = read(*m_targets.back());
+  for (int y = 0; y < kH / 4; ++y)
+    for (int x = 0; x < kW / 4; ++x)
+      EXPECT_NEAR(lit[(std::size_t(y) * (kW / 4) + std::size_t(x)) * 4], x == 1 && y == 1 ? 255.0 / 16 : 0.0, 1.0)
+          << x << ", " << y;
+  chain.destroy();
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+namespace {
+
+constexpr int kCompositeSize = 32;
+
+// The effect's uniforms of types 2 and 3 as apply sets them.
+struct CompositeParameters {
+  float p0[4], p1[3], p2[4], p3[4];
+  explicit CompositeParameters(const PostEffect_Glow& e, int width, int height)
+      : p0{e.glowAmount, e.originalAmount, 1.0f / e.gamma, e.saturation},
+        p1{e.m_far / (e.m_near - e.m_far), e.m_near / (e.m_near - e.m_far), e.zThreshold},
+        p2{e.contrast * e.tintRed, e.contrast * e.tintGreen, e.contrast * e.tintBlue, e.brightness},
+        p3{1.0f / float(width), 0, 0, 1.0f / float(height)} {}
+};
+
+// The depth-edge composite in float, sampling as the effect does: source
+// and depth at texel centres, steps of one pixel (the depth clamped at the
+// edges), a flat glow, no "DofTextureSampler" image (transparent black);
+// no depth texture reads depth 0. Also gives e per pixel.
+FloatImage compositeReference(const CompositeParameters& p, bool isSigned, const std::vector<u8>& src,
+                              const std::vector<u8>* depth, const float glow[3], std::vector<float>* edgeOut) {
+  const int n = kCompositeSize;
+  auto Z = [&](int x, int y) { return p.p1[1] / ((depth ? channel(*depth, n, n, x, y, 0) : 0.0f) + p.p1[0]); };
+  auto edge = [&](int x, int y) {
+    const float l = Z(x + 1, y) + Z(x - 1, y) + Z(x, y + 1) + Z(x, y - 1) - 4 * Z(x, y);
+    return (isSigned ? l : std::abs(l)) > p.p1[2] ? 1.0f : 0.0f;
+  };
+  FloatImage out{n, n, std::vector<float>(std::size_t(n) * n * 4)};
+  if (edgeOut) edgeOut->assign(std::size_t(n) * n, 0);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      const float e = (4 * edge(x, y) + edge(x + 1, y) + edge(x - 1, y) + edge(x, y + 1) + edge(x, y - 1)) / 8;
+      if (edgeOut) (*edgeOut)[std::size_t(y) * n + std::size_t(x)] = e;
+      float r[3];
+      for (int c = 0; c < 3; ++c)
+        r[c] = (glow[c] * p.p0[0] + channel(src, n, n, x, y, c) * p.p0[1] * (1 - e)) * p.p2[c] + p.p2[3];
+      const float luminance = 0.299f * r[0] + 0.587f * r[1] + 0.114f * r[2];
+      float* o = out.at(x, y);
+      for (int c = 0; c < 3; ++c) o[c] = std::pow(std::max(luminance + (r[c] - luminance) * p.p0[3], 0.0f), p.p0[2]);
+      o[3] = 1;
+    }
+  return out;
+}
+
+// Back to the default amounts and grading.
+void resetGrading(PostEffect_Glow& e) {
+  const PostEffect_Glow defaults;
+  e.glowThreshold = defaults.glowThreshold;
+  e.glowBlurRadius = defaults.glowBlurRadius;
+  e.originalAmount = defaults.originalAmount;
+  e.glowAmount = defaults.glowAmount;
+  e.gamma = defaults.gamma;
+  e.saturation = defaults.saturation;
+  e.brightness = defaults.brightness;
+  e.contrast = defaults.contrast;
+  e.tintRed = defaults.tintRed;
+  e.tintGreen = defaults.tintGreen;
+  e.tintBlue = defaults.tintBlue;
+  e.zThreshold = defaults.zThreshold;
+}
+
+std::vector<u8> depthColumns(float (*depthOfColumn)(int)) {
+  std::vector<u8> rgba = uniformImage(kCompositeSize, kCompositeSize, 0);
+  for (int y = 0; y < kCompositeSize; ++y)
+    for (int x = 0; x < kCompositeSize; ++x) {
+      u8* p = &rgba[(std::size_t(y) * kCompositeSize + std::size_t(x)) * 4];
+      p[0] = u8(std::lround(depthOfColumn(x) * 255));
+    }
+  return rgba;
+}
+
+}  // namespace
+
+TEST_F(PostEffectImageTest, DepthEdgeCompositesMatchTheirReference) {
+  constexpr int n = kCompositeSize;
+  const std::vector<u8> pixels = randomOpaque(n, n, 21);
+  Rv::PlaneTexture& src = source(n, n, pixels);
+  const std::vector<u8> halves = depthColumns([](int x) { return x < 16 ? 0.2f : 0.8f; });
+  const std::vector<u8> firstColumn = depthColumns([](int x) { return x == 0 ? 0.2f : 0.8f; });
+  const std::vector<u8> flat = depthColumns([](int) { return 0.5f; });
+  Rv::Fp::PerspectiveCamera camera;
+  camera.frustum().set(1.0f, 1.0f, 0.5f, 100.0f);
+  const u8 glowBytes[3] = {51, 102, 153};
+  const float glow[3] = {0.2f, 0.4f, 0.6f};
+
+  // e by column (other columns 0) and what the image must be.
+  struct Case {
+    const char* golden;
+    const std::vector<u8>* depth;
+    PostEffect_Glow::Type type;
+    const char* section;
+    std::vector<std::pair<int, float>> edges;  // column, e
+    enum Expect { kSourceTimesEdge, kGlowPlusSource, kReferenceOnly, kClampedBelowZero } expect;
+  };
+  const Case cases[] = {
+      {"postEffect_type2_edges",
+       &halves,
+       PostEffect_Glow::kDepthEdgeGlow,
+       "pe = { glowAmount = 0 }",
+       {{14, 1 / 8.0f}, {15, 7 / 8.0f}, {16, 7 / 8.0f}, {17, 1 / 8.0f}},
+       Case::kSourceTimesEdge},
+      {"postEffect_type3_edges",
+       &halves,
+       PostEffect_Glow::kDepthEdgeGlowSigned,
+       "pe = { glowAmount = 0 }",
+       {{14, 1 / 8.0f}, {15, 6 / 8.0f}, {16, 1 / 8.0f}},
+       Case::kSourceTimesEdge},
+      {"postEffect_type2_firstColumn",
+       &firstColumn,
+       PostEffect_Glow::kDepthEdgeGlow,
+       "pe = { glowAmount = 0 }",
+       {{0, 7 / 8.0f}, {1, 7 / 8.0f}, {2, 1 / 8.0f}},
+       Case::kSourceTimesEdge},
+      {"postEffect_type2_flat", &flat, PostEffect_Glow::kDepthEdgeGlow, "pe = { }", {}, Case::kGlowPlusSource},
+      {"postEffect_type3_graded",
+       &flat,
+       PostEffect_Glow::kDepthEdgeGlowSigned,
+       "pe = { glowAmount = 0.5 originalAmount = 0.8 gamma = 2 saturation = 0.5 contrast = 0.9 tintGreen = 0.8 "
+       "tintBlue = 0.6 brightness = 0.05 }",
+       {},
+       Case::kReferenceOnly},
+      {"postEffect_type2_belowZero",
+       &flat,
+       PostEffect_Glow::kDepthEdgeGlow,
+       "pe = { brightness = -0.5 saturation = 2 }",
+       {},
+       Case::kClampedBelowZero},
+      {"postEffect_type2_noDepth",
+       nullptr,
+       PostEffect_Glow::kDepthEdgeGlow,
+       "pe = { glowAmount = 0 }",
+       {},
+       Case::kSourceTimesEdge},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.golden);
+    resetGrading(m_effect);
+    m_effect.initialize(*m_context, n, n, 2, c.type, PostEffect_Glow::kExternalSource);
+    ASSERT_EQ(m_effect.type, c.type);
+    m_effect.setConfig(peSection(c.section));
+    m_effect.calculate(*m_graphics, &camera, src, nullptr);
+    m_context->setFrameBuffer(*m_effect.frameBuffer(m_effect.m_glowResult));
+    m_graphics->setClearColor({glowBytes[0], glowBytes[1], glowBytes[2], 255});
+    m_graphics->clear(1);
+    Rv::PlaneTexture* depth = c.depth ? &source(n, n, *c.depth) : nullptr;
+    FrameBuffer& out = target(n, n);
+    m_context->setFrameBuffer(out);
+    m_effect.apply(*m_graphics, src, depth, n, n);
+    EXPECT_EQ(m_context->currentProgram(), m_effect.filters()[4].program().program());
+
+    const CompositeParameters p(m_effect, n, n);
+    std::vector<float> e;
+    const FloatImage reference =
+        compositeReference(p, c.type == PostEffect_Glow::kDepthEdgeGlowSigned, pixels, c.depth, glow, &e);
+    // What the table says, independently of the reference.
+    std::vector<u8> expected = pixels;
+    for (int y = 0; y < n; ++y)
+      for (int x = 0; x < n; ++x) {
+        float edgeOfColumn = 0;
+        for (const auto& [column, value] : c.edges)
+          if (column == x) edgeOfColumn = value;
+        ASSERT_EQ(e[std::size_t(y) * n + std::size_t(x)], edgeOfColumn) << x << ", " << y;
+        u8* q = &expected[(std::size_t(y) * n + std::size_t(x)) * 4];
+        for (int k = 0; k < 3; ++k) {
+          const float s = q[k] / 255.0f;
+          if (c.expect == Case::kSourceTimesEdge) q[k] = u8(std::lround(s * (1 - edgeOfColumn) * 255));
+          if (c.expect == Case::kGlowPlusSource)
+            q[k] = u8(std::lround(std::min(1.0f, glowBytes[k] / 255.0f + s) * 255));
+        }
+      }
+    const std::vector<u8> referenceBytes = toBytes(reference);
+    if (c.expect == Case::kSourceTimesEdge || c.expect == Case::kGlowPlusSource) {
+      EXPECT_TRUE(rvtest::imagesNear(referenceBytes, expected, n, n, 1));
+    }
+    if (c.expect == Case::kClampedBelowZero) {
+      // Enough channels go below zero to show the clamp.
+      std::size_t zeros = 0;
+      for (std::size_t i = 0; i < referenceBytes.size(); ++i) zeros += i % 4 != 3 && referenceBytes[i] == 0;
+      EXPECT_GT(zeros, std::size_t(n * n / 4));
+    }
+    checkImage(c.golden, out, referenceBytes);
+  }
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+// Types 2 and 3: six filters, five with programs and an empty last one;
+// the blank texture lives as long as the composite that samples it.
+TEST_F(PostEffectTest, DepthEdgeTypesBuildSixFilters) {
+  for (const auto type : {PostEffect_Glow::kDepthEdgeGlow, PostEffect_Glow::kDepthEdgeGlowSigned}) {
+    for (const int downScale : {2, 4}) {
+      SCOPED_TRACE(int(type) * 10 + downScale);
+      m_effect.initialize(*m_context, 32, 16, downScale, type, PostEffect_Glow::kExternalSource);
+      EXPECT_EQ(m_effect.type, type);
+      ASSERT_EQ(m_effect.filters().count(), 6);
+      for (s32 i = 0; i < 5; ++i) EXPECT_TRUE(m_effect.filters()[i].hasProgram()) << i;
+      EXPECT_FALSE(m_effect.filters()[5].hasProgram());
+      EXPECT_EQ(m_effect.filters()[5].m_filters, nullptr);
+      EXPECT_GE(m_effect.m_blank.m_index, 0);
+    }
+  }
+  m_effect.initialize(*m_context, 32, 16, 4, PostEffect_Glow::kGlow, PostEffect_Glow::kExternalSource);
+  EXPECT_LT(m_effect.m_blank.m_index, 0);
+  m_recorder.clear();
+  m_effect.setConfig(peSection("pe = { type = 2 }"));
+  EXPECT_EQ(m_effect.type, PostEffect_Glow::kDepthEdgeGlow);
+  EXPECT_EQ(m_recorder.count("createProgram"), 5u);
+  EXPECT_FALSE(m_effect.filters()[5].hasProgram());
+  EXPECT_GE(glGetUniformLocation(m_effect.filters()[4].program().program(), "parameters0"), 0);
+  const GLuint blank = m_context->bitmapManager().node(m_effect.m_blank.m_index).m_glTexture;
+  EXPECT_TRUE(glIsTexture(blank));
+  m_effect.setConfig(peSection("pe = { type = 0 }"));
+  EXPECT_FALSE(glIsTexture(blank));
+  EXPECT_LT(m_effect.m_blank.m_index, 0);
 }

@@ -11,15 +11,22 @@
 // below the downscale) follows from m_firstChainBuffer.
 //
 // Types: 0 adds the glow to the image (with the amounts), 1 halves the
-// threshold and doubles both amounts, 2 and 3 composite with depth edges.
-// The texts of types 2 and 3 are in the Cg dialect, which OpenGL ES does not
-// compile: asking for them logs the refusal and gives type 0.
+// threshold and doubles both amounts, 2 and 3 composite with depth edges:
+// where the linear depth bends by more than zThreshold (type 2 either way,
+// type 3 only into a hollow, towards the far side) the image darkens, and
+// the result is graded (contrast, tint, brightness, saturation, gamma).
+// apply() samples the depth with edge clamping; without a depth texture
+// (and always for "DofTextureSampler", which nothing else feeds) it binds
+// a 1x1 (0, 0, 0, 0) texture that initialize() makes for these types, so
+// the depth is constant (no edges) and the image is not blended. A
+// composite the context does not compile is logged and gives type 0.
 //
 // The configuration section "pe" tunes the effect (setConfig); a change of
 // "type" or "glowDownScale" rebuilds buffers and filters. The downscale is
 // kept within 1 to 16.
 //
 // Main thread only, with the context current.
+#include "rv/graphics/PlaneTexture.h"
 #include "rv/graphics/RenderTargetFilters.h"
 #include "rv/Types.h"
 
@@ -29,7 +36,6 @@ class Config;
 class FrameBuffer;
 class Graphics;
 class GraphicsContext;
-class PlaneTexture;
 class Texture;
 
 namespace Fp {
@@ -49,7 +55,7 @@ class PostEffect_Glow {
   static constexpr int kColourFormat = 31;
   static constexpr int kDepthFormat = 87;
 
-  PostEffect_Glow() = default;
+  PostEffect_Glow();
   ~PostEffect_Glow() { destroy(); }
   PostEffect_Glow(const PostEffect_Glow&) = delete;
   PostEffect_Glow& operator=(const PostEffect_Glow&) = delete;
@@ -114,8 +120,14 @@ class PostEffect_Glow {
   Texture* m_userTextures[kMaxUserTextures] = {};
   float m_near = 0.0f;
   float m_far = 0.0f;
+  // The 1x1 (0, 0, 0, 0) texture of types 2 and 3; registered (m_index 0 or
+  // above) while the effect is initialized with one of them.
+  PlaneTexture m_blank;
 
  private:
+  // Makes and releases m_blank on the context.
+  void createBlank();
+  void destroyBlank();
   // A buffer of the configuration in the next slot.
   void addFrameBuffer(int width, int height, int depthFormat);
   // Binds the buffer, sets the viewport to its size and draws the filter

@@ -6,10 +6,9 @@
 // vertex text of its own) with its fragment text, and its Rv::ShaderProgram
 // keeps the uniforms and sampler bindings that filter() uploads.
 //
-// A text the context does not compile (the 2x2 box is written in the Cg
-// dialect, which OpenGL ES refuses) leaves its filter without a program:
-// the refusal is logged, the filter keeps its place in the chain and draws
-// nothing.
+// A text the context does not compile leaves its filter without a program:
+// the compiler's message is logged, the filter keeps its place in the chain
+// and draws nothing.
 //
 // Main thread only, with the context current.
 #include "rv/graphics/ShaderProgram.h"
@@ -102,8 +101,10 @@ class RenderTargetFilters {
 // filter (the horizontal one for the blur).
 RenderTargetFilter& addNone(RenderTargetFilters& filters);
 RenderTargetFilter& addEmpty(RenderTargetFilters& filters);
-// "delta0" = (-dx, -dy, dx, -dy), "delta1" = (-dx, dy, dx, dy). The text is
-// in the Cg dialect: on OpenGL ES the filter is refused (no program).
+// The mean of 4 taps: "delta0" = (-dx, -dy, dx, -dy), "delta1" = (-dx, dy,
+// dx, dy). With linear filtering and steps of one source texel from the
+// centre of an output pixel a quarter of the source's size, each tap falls
+// on a texel corner and the output is the mean of a 4x4 block.
 RenderTargetFilter& addBoxFilter_2x2(RenderTargetFilters& filters, float dx, float dy);
 // 16 taps at x offsets -3dx, -dx, dx, 3dx and y offsets -3dy, -dy, dy, 3dy,
 // averaged; with linear filtering each tap already averages a 2x2 block.
