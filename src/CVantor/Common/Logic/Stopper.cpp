@@ -3,6 +3,7 @@
 #include "Engine/DataBufferIOHandler.h"
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTEngine.h"
+#include "Engine/VTMemStat.h"
 
 #include <cmath>
 
@@ -53,4 +54,10 @@ void Stopper::Load(DataBufferIOHandler& in, u32 version) {
   const f32 elapsed = in.Read_float();
   m_started = std::isfinite(elapsed) && elapsed >= 0.0f;
   m_start = m_started ? Now() - elapsed : 0.0f;
+}
+
+void Stopper::GetMemStats(VTMemStat& stat, u32 version) {
+  VTTarget::GetMemStats(stat, version);
+  if (!m_desc || GetSerializableProprtyNum(version) == 0) return;
+  stat.GetOrAddChild(m_desc->name)->GetOrAddChild(Rv::PureString("(elapsed time)"))->Count(4);
 }

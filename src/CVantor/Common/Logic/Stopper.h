@@ -15,6 +15,7 @@
 #include "rv/Types.h"
 
 class DataBufferIOHandler;
+class VTMemStat;
 
 class Stopper : public VTTarget {
   VT_TARGET(Stopper, VTTarget)
@@ -33,6 +34,8 @@ class Stopper : public VTTarget {
   void Reset() override;
   void Save(DataBufferIOHandler& out, u32 version) override;
   void Load(DataBufferIOHandler& in, u32 version) override;
+  // The properties' statistics, and the elapsed time's 4 bytes.
+  void GetMemStats(VTMemStat& stat, u32 version) override;
 
  private:
   f32 Now() const;

@@ -4,6 +4,8 @@
 
 #include "Logic/Stopper.h"
 
+#include "Engine/VTMemStat.h"
+
 #include "support/SignalRecorder.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +103,10 @@ TEST(Stopper, AStartedStopwatchKeepsItsElapsedTimeAcrossSaveAndLoad) {
   loaded.table.SetTime(1.0f);
   ASSERT_TRUE(loaded.table.load(running, false));
   EXPECT_EQ(loaded.timeAt(2.0f), "S.time(4.000)");
+  // The save-size statistics count the elapsed time with the record.
+  VTMemStat stat;
+  saved.table.GetMemStats(stat, saved.table.GetSaveVersion());
+  EXPECT_EQ(stat.GetChild(Rv::PureString("Stopper"))->GetTotalBytes(), static_cast<s32>(idle.size()) - 36);
   // A stopwatch saved unstarted loads unstarted.
   ASSERT_TRUE(loaded.table.load(idle, false));
   EXPECT_EQ(loaded.timeAt(20.0f), "S.time(0.000)");
