@@ -61,7 +61,7 @@ TEST(Engine, ObjectsAreIndexedByPositionShortIdNameAndType) {
   VTTarget* b = addRecorder(engine, "SubRecorder", "b");
   VTTarget* c = addRecorder(engine, "NoIndex", "c");
   VTTarget* d = addRecorder(engine, "Recorder", "d");
-  VTTarget* e = engine.AddObject("Timer", VTStr::Ref("tid"), VTStr::Ref("Timer one"), false);
+  VTTarget* e = engine.AddObject("TestTimer", VTStr::Ref("tid"), VTStr::Ref("Timer one"), false);
   ASSERT_TRUE(a && b && c && d && e);
   EXPECT_EQ(engine.AddObject("Nope", VTStr::Ref("x"), VTStr::Ref("x"), false), nullptr);
   EXPECT_EQ(engine.GetObjectCount(), 5);
@@ -82,7 +82,7 @@ TEST(Engine, ObjectsAreIndexedByPositionShortIdNameAndType) {
   EXPECT_EQ(names(types.GetIterator("SubRecorder")), (std::vector<std::string>{"b"}));
   EXPECT_TRUE(names(types.GetIterator("NoIndex")).empty());
   EXPECT_TRUE(names(types.GetIterator("Nope")).empty());
-  EXPECT_EQ(names(types.GetIterator("TimerBase")), (std::vector<std::string>{"Timer one"}));
+  EXPECT_EQ(names(types.GetIterator("TestTimerBase")), (std::vector<std::string>{"Timer one"}));
   EXPECT_EQ(types.GetSingleton("Recorder"), a);
   EXPECT_EQ(types.GetSingleton("NoIndex"), nullptr);
   EXPECT_EQ(text(types.KeyToString(VTTarget::FindTypeIndex("SubRecorder"))), "SubRecorder");

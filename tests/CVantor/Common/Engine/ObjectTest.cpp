@@ -72,8 +72,8 @@ TEST(EngineObjects, FindTypeTriesTheNameThenGenericThenBase) {
       {"SwitchX4Data", "SwitchDataX", 4},
       {"Lamp8", "Lamp", 8},
       {"XRay12", "XRay", 12},
-      {"Timer", "Timer", 2},
-      {"TimerX4", "Timer", 4},  // the base name
+      {"TestTimer", "TestTimer", 2},
+      {"TestTimerX4", "TestTimer", 4},  // the base name
       {"Nope", nullptr, 0},
       {"LampX70000", nullptr, 0},  // does not fit the 16-bit variant size
   };
@@ -93,7 +93,7 @@ TEST(EngineObjects, FindTypeTriesTheNameThenGenericThenBase) {
     delete object;
   }
   // A base-only class has no factory.
-  EXPECT_EQ(VTTarget::Create(&engine, "TimerBase", VTStr::Ref("t"), false), nullptr);
+  EXPECT_EQ(VTTarget::Create(&engine, "TestTimerBase", VTStr::Ref("t"), false), nullptr);
 }
 
 TEST(EngineObjects, InitializationStepsRunOnce) {

@@ -39,8 +39,8 @@ TEST(ClassRegistry, TypeIndicesFollowTheByteOrderOfNames) {
     }
   }
   const s32 task = VTTarget::FindTypeIndex("TaskBase");
-  const s32 timer = VTTarget::FindTypeIndex("Timer");
-  const s32 timerBase = VTTarget::FindTypeIndex("TimerBase");
+  const s32 timer = VTTarget::FindTypeIndex("TestTimer");
+  const s32 timerBase = VTTarget::FindTypeIndex("TestTimerBase");
   EXPECT_GE(task, 0);
   EXPECT_LT(task, timer);
   EXPECT_LT(timer, timerBase);
@@ -55,8 +55,8 @@ TEST(ClassRegistry, TypeIndicesFollowTheByteOrderOfNames) {
 }
 
 TEST(ClassRegistry, DescriptorContents) {
-  VTTargetDesc* base = registered("TimerBase");
-  VTTargetDesc* timer = registered("Timer");
+  VTTargetDesc* base = registered("TestTimerBase");
+  VTTargetDesc* timer = registered("TestTimer");
 
   // The base-only class has no factory; the subclass has one.
   EXPECT_TRUE(base->isAbstract);
@@ -64,7 +64,7 @@ TEST(ClassRegistry, DescriptorContents) {
   EXPECT_FALSE(timer->isAbstract);
   EXPECT_NE(timer->factory, nullptr);
   EXPECT_EQ(TestTimerBase::GetDescStatic(), base);
-  EXPECT_EQ(text(timer->name), "Timer");
+  EXPECT_EQ(text(timer->name), "TestTimer");
 
   // Bases first, then the class's own members in registration order.
   EXPECT_EQ(propertyNames(timer),
@@ -119,9 +119,9 @@ TEST(ClassRegistry, DescriptorContents) {
   ASSERT_EQ(timer->ancestry.count(), 2);
   EXPECT_EQ(timer->ancestry[0], base);
   EXPECT_EQ(timer->ancestry[1], timer);
-  EXPECT_TRUE(VTTarget::IsInstanceOf(timer, "TimerBase"));
-  EXPECT_TRUE(VTTarget::IsInstanceOf(timer, "Timer"));
-  EXPECT_FALSE(VTTarget::IsInstanceOf(base, "Timer"));
+  EXPECT_TRUE(VTTarget::IsInstanceOf(timer, "TestTimerBase"));
+  EXPECT_TRUE(VTTarget::IsInstanceOf(timer, "TestTimer"));
+  EXPECT_FALSE(VTTarget::IsInstanceOf(base, "TestTimer"));
   EXPECT_FALSE(VTTarget::IsInstanceOf(timer, ""));
   EXPECT_FALSE(VTTarget::IsInstanceOf(timer, "VTTarget"));
 
@@ -135,8 +135,8 @@ TEST(ClassRegistry, DescriptorContents) {
 }
 
 TEST(ClassRegistry, ProvidersBelongToRegistrationStatements) {
-  VTTargetDesc* base = registered("TimerBase");
-  VTTargetDesc* timer = registered("Timer");
+  VTTargetDesc* base = registered("TestTimerBase");
+  VTTargetDesc* timer = registered("TestTimer");
   VTTargetDesc* task = registered("TaskBase");
   VTTargetDesc* flag = registered("Flag");
 
@@ -207,7 +207,7 @@ TEST(ClassRegistry, InterfaceIdsFollowFirstUse) {
 
 TEST(ClassRegistry, ObjectsThroughTheirDescriptor) {
   VTEngine engine;
-  VTTargetDesc* desc = VTTarget::FindDesc("Timer");
+  VTTargetDesc* desc = VTTarget::FindDesc("TestTimer");
   ASSERT_NE(desc, nullptr);
   VTTarget* object = desc->factory(&engine, desc, 4, VTStr::Ref("timer1"), false);
   ASSERT_NE(object, nullptr);
@@ -305,7 +305,7 @@ TEST(ClassRegistry, PooledClassesUseTheirPool) {
 
 TEST(ClassRegistry, ShutdownUnregistersAndRegistrationRunsAgain) {
   VTTypeInitializer::Get().InitializeTypes();
-  VTTargetDesc* timer = VTTarget::FindDesc("Timer");
+  VTTargetDesc* timer = VTTarget::FindDesc("TestTimer");
   ASSERT_NE(timer, nullptr);
   const VTPropertyValueProviderBase* provider = timer->properties[0].provider;
   const s32 count = VTTarget::GetRegistry().GetCount();
@@ -314,7 +314,7 @@ TEST(ClassRegistry, ShutdownUnregistersAndRegistrationRunsAgain) {
   EXPECT_EQ(VTTarget::GetRegistry().GetCount(), 0);
   EXPECT_EQ(timer->properties.count(), 0);
   EXPECT_FALSE(*timer->registeredFlag);
-  EXPECT_EQ(VTTarget::FindTypeIndex("Timer"), -1);
+  EXPECT_EQ(VTTarget::FindTypeIndex("TestTimer"), -1);
 
   // The next use registers again, with the same descriptor and providers.
   EXPECT_EQ(TestTimer::GetDescStatic(), timer);
@@ -324,7 +324,7 @@ TEST(ClassRegistry, ShutdownUnregistersAndRegistrationRunsAgain) {
   EXPECT_EQ(timer->ancestry.count(), 2);
   VTTypeInitializer::Get().InitializeTypes();
   EXPECT_EQ(VTTarget::GetRegistry().GetCount(), count);
-  EXPECT_GE(VTTarget::FindTypeIndex("Timer"), 0);
+  EXPECT_GE(VTTarget::FindTypeIndex("TestTimer"), 0);
 }
 
 TEST(ClassRegistry, OldIndices) {

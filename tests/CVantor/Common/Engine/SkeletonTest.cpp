@@ -431,7 +431,7 @@ TEST(SkeletonBinary, BadFilesAreRefused) {
   };
   const Bad cases[] = {
       {"unknown class", build([](auto& x) { x.object("Nope", "n"); })},
-      {"base-only class", build([](auto& x) { x.object("TimerBase", "n"); })},
+      {"base-only class", build([](auto& x) { x.object("TestTimerBase", "n"); })},
       {"property block of a missing object",
        build([](auto& x) {
          x.object("Widget", "A");

@@ -171,7 +171,7 @@ TEST(SavedState, VariantSizesAndVersionsDecideWhatIsSaved) {
 
   // Timer is saved in versions 3 to 20, its processEnabled in 4 to 9 only;
   // Label is not saved (flags 0).
-  VTTarget* timer = engine.AddObject("Timer", VTStr::Ref("t"), VTStr::Ref("t"), false);
+  VTTarget* timer = engine.AddObject("TestTimer", VTStr::Ref("t"), VTStr::Ref("t"), false);
   ASSERT_NE(timer, nullptr);
   const s32 at10 = timer->GetSerializableProprtyNum(10);
   EXPECT_EQ(timer->GetSerializableProprtyNum(5), at10 + 1);
@@ -413,7 +413,7 @@ Hashes hashesOf(VTEngine& engine) {
 
 // A small table of the test classes.
 void fill(VTEngine& engine) {
-  for (const char* type : {"Nine", "Widget", "Timer", "Growing", "PostLoader"}) {
+  for (const char* type : {"Nine", "Widget", "TestTimer", "Growing", "PostLoader"}) {
     engine.AddObject(type, VTStr::Ref(type), VTStr::Ref(type), false);
   }
   engine.AddObject("Nine", VTStr::Ref("second"), VTStr::Ref("second"), false);
@@ -427,7 +427,7 @@ TEST(StateHashes, TheHashesEqualSha256OverTheirByteStreams) {
   // In version 4 "Orphan" (saved from version 5 on) has no old index, so
   // the classes after it have old indices one below their type indices.
   const VTHash old = engine.GetSaveGameHash(4);
-  const VTTargetDesc* timer = VTTarget::FindDesc("Timer");
+  const VTTargetDesc* timer = VTTarget::FindDesc("TestTimer");
   EXPECT_EQ(timer->oldIndex, timer->index - 1);
   const std::string oldStream = saveGameStream(engine, 4);
   const VTHash current = engine.GetSaveGameHash(kVersion);

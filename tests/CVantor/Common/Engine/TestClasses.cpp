@@ -2,7 +2,7 @@
 
 namespace enginetest {
 
-VT_REGISTER(TestTimerBase, "TimerBase") {
+VT_REGISTER(TestTimerBase, "TestTimerBase") {
   r.Abstract();
   VT_PROP(Duration, kVTSaved);
   VT_PROP(Running, kVTSavedState);
@@ -11,7 +11,7 @@ VT_REGISTER(TestTimerBase, "TimerBase") {
   r.Implements<Alarmable>("Alarmable");
 }
 
-VT_REGISTER(TestTimer, "Timer") {
+VT_REGISTER(TestTimer, "TestTimer") {
   VT_PROPS(Step, kVTSaved);
   VT_PROP(Label, kVTNotSaved);
   VT_PROP(Caption, kVTSaved);

@@ -28,7 +28,7 @@ class Processable {
   void OnenableProcess() { m_processEnabled = true; }
 };
 
-// "TimerBase": a base-only class. Running has a virtual setter of its own.
+// "TestTimerBase": a base-only class. Running has a virtual setter of its own.
 class TestTimerBase : public VTTarget, public Alarmable {
   VT_TARGET(TestTimerBase, VTTarget)
   VT_FIELD(f32, Duration, 1.0f)
@@ -42,7 +42,7 @@ class TestTimerBase : public VTTarget, public Alarmable {
   int m_alarms = 0;
 };
 
-// "Timer": numbered members, text properties, variant sizes, and a
+// "TestTimer": numbered members, text properties, variant sizes, and a
 // processing base next to VTTarget.
 class TestTimer : public TestTimerBase, public Processable {
   VT_TARGET(TestTimer, TestTimerBase)
