@@ -21,8 +21,9 @@ folder first, then the library roots) and held to four rules:
               to its folder is written bare, from that folder only; a path
               reaches one file only;
   resolution  a quoted include that looks like a project path names a file;
-  class names an engine class name (VT_REGISTER, VT_REGISTER_FAMILY) is
-              registered in one place of the whole tree, test doubles too.
+  class names an engine class name (VT_REGISTER, VT_REGISTER_FAMILY and
+              their _LISTED forms) is registered in one place of the whole
+              tree, test doubles too.
 
 Headers of a library are those in its folders and in its public folder: for a
 folder <base>/source[/<sub>] outside its root <base>/include, that is
@@ -330,7 +331,7 @@ def check_resolution(tree, include):
     return [Finding(include.file, include.line, text)]
 
 
-REGISTER_RE = re.compile(r'^\s*VT_REGISTER(?:_FAMILY)?\(\s*(\w+)\s*,\s*"([^"]+)"')
+REGISTER_RE = re.compile(r'^\s*VT_REGISTER(?:_FAMILY)?(?:_LISTED)?\(\s*(\w+)\s*,\s*"([^"]+)"')
 
 
 def check_class_names(tree, files):

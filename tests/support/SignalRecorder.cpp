@@ -65,6 +65,20 @@ bool SignalRecorder::Watch(VTTarget* source, const std::string& label) {
   return true;
 }
 
+bool SignalRecorder::Watch(VTTarget* source, const std::vector<std::string>& signals, const std::string& label) {
+  if (!source) return false;
+  const std::string prefix = label.empty() ? text(source->GetName()) : label;
+  for (const std::string& name : signals) {
+    const s32 slot = static_cast<s32>(m_sources.size());
+    const s32 index = source->FindSignal(Rv::PureString(name.data(), static_cast<s32>(name.size())));
+    if (slot >= kSlots || index < 0) return false;
+    const VTSignalDesc signal = source->GetSignal(static_cast<u32>(index));
+    if (!VTTarget::Connect(source, signal, this, GetSlot(static_cast<u32>(slot)), 0)) return false;
+    m_sources.push_back(Source{prefix + "." + name, text(signal.valueType)});
+  }
+  return true;
+}
+
 std::vector<std::string> SignalRecorder::Take() {
   std::vector<std::string> out;
   out.swap(*m_log);

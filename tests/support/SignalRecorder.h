@@ -32,6 +32,9 @@ class SignalRecorder : public VTTarget {
   // Connects every signal of source; the label defaults to its name.
   // Returns false when the recorder's slots run out.
   bool Watch(VTTarget* source, const std::string& label = std::string());
+  // Only the named signals (for objects with more signals than the
+  // recorder has slots); false also for a name the source does not have.
+  bool Watch(VTTarget* source, const std::vector<std::string>& signals, const std::string& label = std::string());
 
   // The log; Take returns it and empties it.
   std::vector<std::string>& Log() { return *m_log; }

@@ -87,9 +87,17 @@
 //     r.Slot("input", &Self::Oninput);     // GameModeSwitchVOID, ...INT, ...
 //   }
 //
+// A handler Oninput(const V&) registers the slot with V's type ("void" for
+// VTVoid). A family that passes what arrived on to several signals holds
+// it in a VTHeldValue<V> (VTHeldValue.h); numbers written into texts go
+// through VTNumberText (VTNumberText.h).
+//
 // The registration runs on the first GetDescStatic of the class or at the
 // first engine construction (VT_REGISTER adds the class to
-// VTTypeInitializer at program start), bases first. A second class under a
+// VTTypeInitializer at program start), bases first. A subsystem whose
+// classes register in a fixed order declares them with VT_REGISTER_LISTED /
+// VT_REGISTER_FAMILY_LISTED and lists them once with VT_REGISTRATION_ORDER
+// (see there). A second class under a
 // registered name stops the program, naming both. Nothing else need refer to
 // a class's source file, so a library with engine classes is declared with
 // rv_library(... WHOLE_ARCHIVE) (cmake/Subsystems.cmake): every one of its
@@ -441,6 +449,26 @@ bool VTRegisterFamily() {
   return true;
 }
 
+// The classes in the order given (VT_REGISTRATION_ORDER).
+template <class... C>
+bool VTRegisterInOrder() {
+  (VTTypeInitializer::Get().Add(&C::GetDescStatic), ...);
+  return true;
+}
+
+// A subsystem whose classes must reach VTTypeInitializer in a fixed order
+// (the order in which every engine construction runs the registrations)
+// registers them with VT_REGISTER_LISTED / VT_REGISTER_FAMILY_LISTED and
+// names them once, in that order, in one source file:
+//
+//   VT_REGISTRATION_ORDER(Routing, ReplicatorVOID, ReplicatorBOOL, ..., Collector, DiverterX)
+//
+// (the static initializers of different source files run in no fixed
+// order, so the order cannot come from the classes' own files). A listed
+// class missing from the list is never registered.
+#define VT_REGISTRATION_ORDER(Name, ...) \
+  [[maybe_unused]] static const bool m_##Name##RegistrationOrder = VTRegisterInOrder<__VA_ARGS__>()
+
 // A provider owned by the registration statement it is written in.
 #define VT_PROVIDER(Provider) ([]() -> Provider& { static Provider provider; return provider; }())
 
@@ -529,6 +557,11 @@ bool VTRegisterFamily() {
 #define VT_REGISTER(Class, RegisteredName)                                                                \
   [[maybe_unused]] static const bool m_##Class##Registered =                                              \
       VTTypeInitializer::Get().Add(&Class::GetDescStatic);                                                \
+  VT_REGISTER_LISTED(Class, RegisteredName)
+
+// VT_REGISTER for a class that its subsystem's ordered list hands to
+// VTTypeInitializer (VT_REGISTRATION_ORDER), not its own source file.
+#define VT_REGISTER_LISTED(Class, RegisteredName)                                                         \
   VTTargetDesc* Class::GetDescStatic() { return VTDescStatic<Class>(); }                                  \
   VTTarget* Class::Create(VTEngine* engine, VTTargetDesc* desc, s32 variantSize, const VTStr& name,       \
                           bool initialize) {                                                              \
@@ -544,6 +577,14 @@ bool VTRegisterFamily() {
 // A class template over the value type, registered for each of the types
 // that follow the prefix; in the block the type is V.
 #define VT_REGISTER_FAMILY(Class, Prefix, ...)                                                            \
+  [[maybe_unused]] static const bool m_##Class##FamilyRegistered = VTRegisterFamily<Class, __VA_ARGS__>(); \
+  VT_REGISTER_FAMILY_LISTED(Class, Prefix)
+
+// VT_REGISTER_FAMILY for a family whose members are handed to
+// VTTypeInitializer by an ordered list (VT_REGISTRATION_ORDER). The source
+// file instantiates the members it registers after the block
+// (template class Class<s64>; ...).
+#define VT_REGISTER_FAMILY_LISTED(Class, Prefix)                                                          \
   template <class V>                                                                                      \
   VTTargetDesc* Class<V>::GetDescStatic() {                                                               \
     return VTDescStatic<Class<V>>();                                                                      \
@@ -559,6 +600,5 @@ bool VTRegisterFamily() {
     RegisterMembers(r);                                                                                   \
     r.Register();                                                                                         \
   }                                                                                                       \
-  [[maybe_unused]] static const bool m_##Class##FamilyRegistered = VTRegisterFamily<Class, __VA_ARGS__>(); \
   template <class V>                                                                                      \
   void Class<V>::RegisterMembers([[maybe_unused]] VTRegistrar<Class<V>>& r)

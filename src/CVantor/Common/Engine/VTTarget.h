@@ -235,9 +235,10 @@ class VTTarget {
   void Raise(const VTSignal<T>& signal, const std::type_identity_t<T>& value) {
     RaiseSignal(signal.index, &value);
   }
+  // A signal without a value delivers the address of a 32-bit zero.
   void Raise(const VTSignal<VTVoid>& signal) {
-    const VTVoid none;
-    RaiseSignal(signal.index, &none);
+    static constexpr u32 kNone = 0;
+    RaiseSignal(signal.index, &kNone);
   }
 
   // What a connection attempt did.

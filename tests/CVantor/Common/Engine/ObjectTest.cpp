@@ -68,7 +68,7 @@ TEST(EngineObjects, FindTypeTriesTheNameThenGenericThenBase) {
       {"LampHandlerX4", "LampHandlerX4", 4},  // registered under the full name
       {"LampHandlerX8", "LampHandlerX", 8},
       {"MechanicsBaseX16", "MechanicsBaseX", 16},
-      {"DiverterX", "DiverterX", 3},
+      {"SplitterX", "SplitterX", 3},
       {"SwitchX4Data", "SwitchDataX", 4},
       {"Lamp8", "Lamp", 8},
       {"XRay12", "XRay", 12},

@@ -116,7 +116,7 @@ ENGINETEST_NAMED_CLASS(TestBlocker)        // "BlockerX", sizes 2, 4
 ENGINETEST_NAMED_CLASS(TestLampHandler)    // "LampHandlerX"
 ENGINETEST_NAMED_CLASS(TestLampHandler4)   // "LampHandlerX4"
 ENGINETEST_NAMED_CLASS(TestMechanics)      // "MechanicsBaseX"
-ENGINETEST_NAMED_CLASS(TestDiverter)       // "DiverterX", sizes 3, 6
+ENGINETEST_NAMED_CLASS(TestSplitter)       // "SplitterX", sizes 3, 6
 ENGINETEST_NAMED_CLASS(TestSwitchData)     // "SwitchDataX"
 ENGINETEST_NAMED_CLASS(TestLamp)           // "Lamp"
 ENGINETEST_NAMED_CLASS(TestXRay)           // "XRay"
