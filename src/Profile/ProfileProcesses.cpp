@@ -56,6 +56,8 @@ cPinballLoadProfileProcess* cPinballLoadProfileProcess::Create() { return new cD
 
 bool cDefaultLoadProfileProcess::OnWork(double) {
   const Rv::String path = profileFilePath();
+  // Saves cut off by the end of an earlier run leave their temporary files.
+  Rv::FileOutputStream::removeStaleTemporaries(path);
   Rv::FileInputStream in;
   s64 size = 0;
   if (!in.open(path) || !in.getSize(size) || size < 1) {

@@ -3,7 +3,8 @@
 // folder (getDocumentPath()). Both do their file work in one update, in
 // OnWork, on the main thread.
 //
-// Load: error -1 when there is no file, the file is empty or the path is
+// Load: first removes the temporary files that saves of earlier runs left
+// behind when they were cut off; then error -1 when there is no file, the file is empty or the path is
 // not a file (the profile keeps its defaults); error 2 when the file is
 // above kMaxProfileFileSize (unread) or cannot be read whole (refused).
 // Save: makes the folder with its parents, copies a refused profile.dat to

@@ -38,7 +38,8 @@ void UserProfileArcadeFXSection::DisableArcadeFX() {
   m_Data.m_BallTrail = false;
   m_Data.m_IGC = false;
   m_Data.m_PopupScore = 0;
-  m_Data.m_PopupScoreMajor = 0;
+  // Off: a 0 would read back from the file as the off value anyway.
+  m_Data.m_PopupScoreMajor = kMajorPopupOff;
 }
 
 // --- Sound.

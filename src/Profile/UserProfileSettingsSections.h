@@ -61,7 +61,7 @@ class UserProfileArcadeFXSection : public UserProfileSection {
   void ResetToDefault() override { ResetToDefault(true); }
   // Fields 1, 3 and 4 to their defaults; the IGC switch to igc.
   void ResetToDefault(bool igc);
-  // Both switches off, both thresholds 0.
+  // Both switches off, no score pop-ups, no major ones.
   void DisableArcadeFX();
 
   struct sData {

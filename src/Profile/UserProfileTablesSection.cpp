@@ -7,6 +7,7 @@
 #include "rv/StaticArray.h"
 
 #include <climits>
+#include <cstring>
 
 // --- Nodes.
 
@@ -63,7 +64,7 @@ void sTableNodeBase::SetStoredData(const u8* data, u32 length) {
   if (!m_StoredData) m_StoredData = DataBuffer::Create(length);
   DataBuffer& buffer = *m_StoredData;
   const u32 n = length < buffer.GetSize() ? length : buffer.GetSize();
-  for (u32 i = 0; i < n; ++i) buffer.GetData()[i] = data[i];
+  std::memcpy(buffer.GetData(), data, n);
   buffer.SetFilled(true);
 }
 
@@ -149,7 +150,13 @@ void UserProfileTablesSection::Save(DataBufferIOHandler& h) {
     for (int k = 0; k < node.GetLocalHighScoreCount(); ++k) {
       const sTableLocalHighScoreEntry& entry = node.GetLocalHighScore(k);
       h.se_write<s64>(entry.m_Score);
-      for (s32 c = 0; c < 3; ++c) h.se_write<u16>(c < entry.m_Name.count() ? entry.m_Name.data()[c] : 0);
+      // A name ends at its first zero character, as it is read.
+      bool ended = false;
+      for (s32 c = 0; c < 3; ++c) {
+        const u16 unit = !ended && c < entry.m_Name.count() ? entry.m_Name.data()[c] : 0;
+        ended = unit == 0;
+        h.se_write<u16>(unit);
+      }
     }
   }
 }

@@ -148,7 +148,7 @@ TEST_F(ProfileFile, ReadsTheFixtures) {
       {"legacy_options_0", true,
        [&](UserProfile& p) {
          EXPECT_FALSE(p.m_ControlSection.m_Data.m_SecondSwitch);
-         const UserProfileArcadeFXSection::sData disabled{false, false, 0, 0};
+         const UserProfileArcadeFXSection::sData disabled{false, false, 0, UserProfileArcadeFXSection::kMajorPopupOff};
          EXPECT_TRUE(p.m_ArcadeFXSection.m_Data == disabled);
        }},
       {"legacy_long_names", true,

@@ -31,6 +31,15 @@ void ProfileFixture::frame(UserProfile& p, float dt) {
   p.process(dt);
 }
 
+double ProfileFixture::untilSave(UserProfile& p, double limit) {
+  const int before = host.savesStarted;
+  for (int i = 1; i * 0.05 < limit + 1e-9; ++i) {
+    frame(p, 0.05f);
+    if (host.savesStarted != before) return i * 0.05;
+  }
+  return -1.0;
+}
+
 std::unique_ptr<UserProfile> ProfileFixture::loaded() {
   auto p = std::make_unique<UserProfile>();
   p->init();

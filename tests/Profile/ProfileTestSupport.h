@@ -51,6 +51,9 @@ class ProfileFixture : public ::testing::Test {
   // One frame: the clock advances by dt, the process manager runs, then
   // the profile's process.
   void frame(UserProfile& p, float dt = 0.1f);
+  // Frames of 0.05 s until the next save starts: the time it took, or -1
+  // when none started within the limit.
+  double untilSave(UserProfile& p, double limit);
   // A new profile that has loaded what the documents folder holds.
   std::unique_ptr<UserProfile> loaded();
   // The image of a profile's current values.
