@@ -7,8 +7,10 @@
 
 #include "support/LogCapture.h"
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
+#include <sys/stat.h>
 
 namespace profiletest {
 namespace {
@@ -27,6 +29,9 @@ TEST_F(ProfileFile, DefaultsRoundTripInTheFileLayout) {
   p->forceWrite(false);
   frame(*p);
   ASSERT_TRUE(std::filesystem::exists(profilePath()));
+  struct stat folder {};
+  ASSERT_EQ(::stat(docs.c_str(), &folder), 0);
+  EXPECT_EQ(folder.st_mode & 0777, 0700u);  // made privately by the first save
   EXPECT_EQ(host.savesInFlight, 0);
   EXPECT_EQ(decode(profilePath()),
             "length 1118\n"
@@ -92,6 +97,28 @@ TEST_F(ProfileFile, LargeTablesAndFullPendingListsRoundTrip) {
     expectSameValues(*p, *q);
     EXPECT_FALSE(anySectionChanged(*q));
   }
+}
+
+TEST_F(ProfileFile, StoredDataGoesIntoTheBufferANodeHolds) {
+  UserProfile source;
+  sTableNodeBase& from = *source.m_TablesSection.GetNode(2);
+  from.m_StoredData = DataBuffer::Create(6);
+  std::memcpy(from.m_StoredData->GetData(), "abcdef", 6);
+  from.m_StoredData->SetFilled(true);
+  const std::string withData = image(source);
+  from.m_StoredData->SetFilled(false);
+  const std::string withoutData = image(source);
+
+  UserProfile p;
+  const RCOReference<DataBuffer> held = DataBuffer::Create(4);  // the table runtime's buffer
+  p.m_TablesSection.GetNode(2)->m_StoredData = held;
+  ASSERT_TRUE(p.setValuesFrom(withData.data(), static_cast<int>(withData.size())));
+  EXPECT_TRUE(p.m_TablesSection.PeekNode(2)->m_StoredData == held);
+  EXPECT_TRUE(held->IsFilled());
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(held->GetData()), 4), "abcd");
+  ASSERT_TRUE(p.setValuesFrom(withoutData.data(), static_cast<int>(withoutData.size())));
+  EXPECT_TRUE(p.m_TablesSection.PeekNode(2)->m_StoredData == held);
+  EXPECT_FALSE(held->IsFilled());
 }
 
 // A file read by a fresh profile: accepted or refused, and what it holds.

@@ -44,7 +44,8 @@ TEST_F(ProfileSections, StartTipsCountUpToTheirMaximum) {
 
 TEST_F(ProfileSections, PendingScoresKeepTheBestPerBoardUntilSent) {
   ScoreListHandler list;
-  list.Save(*std::make_unique<DataBufferIOHandler>(nullptr, 0));  // nothing fits; the list counts as saved
+  DataBufferIOHandler nowhere(nullptr, 0);
+  list.Save(nowhere);  // nothing fits, but the list counts as saved
   EXPECT_FALSE(list.IsChanged());
   list.AddEntry(5, 100);
   list.AddEntry(5, 50);
