@@ -288,7 +288,8 @@ TEST_F(ProfileFile, ARefusedFileIsKeptAsBadUntilTheNextSaveReplacesIt) {
     EXPECT_TRUE(rvtest::readFile(profilePath()) == bytes);  // stays until a save
     p->m_TableHUDSection.m_SafeFrameX = 11;
     p->write();
-    for (int i = 0; i < 80 && rvtest::readFile(profilePath()) == bytes; ++i) frame(*p);
+    EXPECT_GT(untilSave(*p, 10.0), 0.0);
+    frame(*p);
     EXPECT_TRUE(rvtest::readFile(profilePath() + ".bad") == bytes);
     EXPECT_FALSE(p->KeepsBadFile());
     auto q = loaded();
