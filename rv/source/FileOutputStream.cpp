@@ -1,5 +1,7 @@
 #include "rv/FileOutputStream.h"
 
+#include "rv/Directory.h"
+#include "rv/DynamicArray.h"
 #include "rv/Format.h"
 
 #include <atomic>
@@ -151,6 +153,50 @@ void FileOutputStream::discard() {
   }
   m_target.free();
   m_temporary.free();
+}
+
+namespace {
+
+// "<digits>-<digits>": the process id and the counter of a temporary name.
+bool isTemporaryTag(const PureString& tag, s64& pid) {
+  const s32 dash = tag.firstIndexOf('-');
+  if (dash <= 0 || dash == tag.length() - 1) return false;
+  for (s32 i = 0; i < tag.length(); ++i)
+    if (i != dash && (tag[i] < '0' || tag[i] > '9')) return false;
+  pid = tag.sub(0, dash).asS64();
+  return true;
+}
+
+}  // namespace
+
+s32 FileOutputStream::removeStaleTemporaries(const PureString& path) {
+  const s32 slash = path.lastIndexOf('/');
+  const String folder = slash < 0 ? String(".") : String(path.data(), slash == 0 ? 1 : slash);
+  String prefix(slash < 0 ? path : path.sub(slash + 1));
+  prefix += PureString(".");
+  const PureString suffix(".tmp");
+  DynamicArray<String> stale;
+  Directory directory;
+  if (!directory.open(folder, true)) return 0;
+  while (directory.hasEntry()) {
+    const PureString name = directory.entryName();
+    s64 pid = 0;
+    if (name.startsWith(prefix) && name.endsWith(suffix) && name.length() > prefix.length() + suffix.length() &&
+        isTemporaryTag(name.sub(prefix.length(), name.length() - prefix.length() - suffix.length()), pid) &&
+        pid != s64(::getpid())) {
+      String file(folder);
+      if (slash != 0) file += PureString("/");
+      file += name;
+      stale.add(file);
+    }
+    if (!directory.findNext()) break;
+  }
+  s32 removed = 0;
+  for (const String& file : stale) {
+    const CPath name(file);
+    if (name.c_str() && ::unlink(name.c_str()) == 0) ++removed;
+  }
+  return removed;
 }
 
 void FileOutputStream::connectToStandardOutput() {

@@ -267,3 +267,27 @@ TEST(FileOutputStream, ReplacingWritesATemporaryFileAndRenamesIt) {
   Rv::FileOutputStream out;
   EXPECT_FALSE(out.createReplacing((dir + "/missing/folder/x").c_str()));
 }
+
+TEST(FileOutputStream, StaleTemporariesOfOtherProcessesAreRemoved) {
+  const std::string dir = rvtest::testTempDir();
+  const std::string path = dir + "/profile.dat";
+  const std::string mine = "profile.dat." + std::to_string(::getpid()) + "-3.tmp";
+  const std::vector<std::string> kept = {"profile.dat", "profile.dat.bad", "profile.dat.x-1.tmp", "profile.dat.12-.tmp",
+                                         "other.dat.12-1.tmp", "profile.dat.12-1.tmpx", mine};
+  for (const std::string& name : kept) rvtest::writeFile(dir + "/" + name, "x");
+  for (const char* name : {"profile.dat.12-1.tmp", "profile.dat.99999999-0.tmp"})
+    rvtest::writeFile(dir + "/" + name, "x");
+  {
+    Rv::FileOutputStream out;  // a save in flight in this process
+    ASSERT_TRUE(out.createReplacing(path.c_str()));
+    EXPECT_EQ(Rv::FileOutputStream::removeStaleTemporaries(path.c_str()), 2);
+    EXPECT_TRUE(out.finish());
+  }
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(dir)) names.push_back(e.path().filename().string());
+  std::vector<std::string> expected = kept;
+  std::sort(names.begin(), names.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(Rv::FileOutputStream::removeStaleTemporaries((dir + "/missing/profile.dat").c_str()), 0);
+}

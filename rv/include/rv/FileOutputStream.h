@@ -54,6 +54,10 @@ class FileOutputStream : public OutputStream, public Private::FileStreamBase {
   // Replacing mode: closes and removes the temporary file; the target is
   // untouched.
   void discard();
+  // Removes the temporary files of replacing saves of path that other
+  // processes left behind (killed before their rename); those of this
+  // process stay. Returns how many were removed.
+  static s32 removeStaleTemporaries(const PureString& path);
 
   // Attach to descriptors 1 and 2 (a file still open is closed first).
   void connectToStandardOutput();

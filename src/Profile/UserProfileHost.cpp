@@ -1,0 +1,3 @@
+#include "Profile/UserProfileHost.h"
+
+UserProfileHost* UserProfileHost::m_Instance = nullptr;
