@@ -217,6 +217,7 @@ TEST(Modelpack, RefusesWhatTheReaderWouldNot) {
 // byte for byte in modelpack's collision statement, and the render mesh
 // reader the same triangles as the collision one.
 TEST(Modelpack, ReadsOBJFilesLikeMeshpack) {
+  rvtest::registerTestMaterial();  // brings the registry up to date
   const std::string dir = rvtest::testTempDir();
   const std::string obj =
       "\xEF\xBB\xBF# exported\r\nmtllib parts.mtl\r\no Apron\r\n"
