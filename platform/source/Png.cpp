@@ -149,8 +149,7 @@ bool encodeSteps(Job* job) {
   png_write_info(png, info);
   job->rows.resize(job->height);
   // libpng copies each row before filtering it; the pixels stay as they are.
-  for (s32 y = 0; y < job->height; ++y)
-    job->rows[y] = const_cast<u8*>(job->rgba) + s64(y) * job->width * 4;
+  for (s32 y = 0; y < job->height; ++y) job->rows[y] = const_cast<u8*>(job->rgba) + s64(y) * job->width * 4;
   png_write_image(png, job->rows.items());
   png_write_end(png, nullptr);
   return true;

@@ -53,8 +53,8 @@ struct Source {
   int triangles;
   double checksum;
   const char* materials;  // per triangle, default 4, map Rubber = 7, "Wood Floor" = 9
-  int unmapped = 0;        // names reported as without a number
-  int warnings = 0;        // kinds of statement skipped
+  int unmapped = 0;       // names reported as without a number
+  int warnings = 0;       // kinds of statement skipped
 };
 
 const std::vector<Source>& sources() {
@@ -94,8 +94,8 @@ const std::vector<Source>& sources() {
 TEST(ObjReader, ReadsWhatModellingProgramsExport) {
   RvTools::ObjMaterialMap map;
   std::string error;
-  ASSERT_TRUE(RvTools::parseMaterialMap("# physics materials\nRubber = 7\n\nWood Floor = 9  # the playfield\n", map,
-                                        error))
+  ASSERT_TRUE(
+      RvTools::parseMaterialMap("# physics materials\nRubber = 7\n\nWood Floor = 9  # the playfield\n", map, error))
       << error;
   RvTools::ObjReadOptions options;
   options.defaultMaterial = 4;
@@ -153,8 +153,8 @@ TEST(ObjReader, SplitsConcavePolygonsByEarClipping) {
   // The same shape standing in the x-z plane.
   std::vector<CollisionTriangle> triangles;
   std::string error;
-  ASSERT_TRUE(RvTools::readObj("v 2 0 1\nv 1 0 1\nv 1 0 2\nv 0 0 2\nv 0 0 0\nv 2 0 0\nf 1 2 3 4 5 6\n", 2, triangles,
-                               error));
+  ASSERT_TRUE(
+      RvTools::readObj("v 2 0 1\nv 1 0 1\nv 1 0 2\nv 0 0 2\nv 0 0 0\nv 2 0 0\nf 1 2 3 4 5 6\n", 2, triangles, error));
   double area = 0;
   for (const CollisionTriangle& t : triangles) area += std::fabs(normalOf(t)[1]) / 2;
   EXPECT_DOUBLE_EQ(area, 3.0);
@@ -173,7 +173,8 @@ TEST(ObjReader, RefusesWhatItCannotUse) {
       {"v 0 0 0\nv 1 0 0\nf 1 2 3\n", "line 3: vertex index 3 is outside the 2 vertices"},
       {"v 0 0 0\nv 1 0 0\nf 1 2 -3\n", "line 3: vertex index -3 is outside"},
       {std::string(kTriangle) + "f 0 1 2\n", "line 4: vertex index 0"},
-      {std::string(kTriangle) + "vt 0 0\nf 1/1 2/2 3/1\n", "line 5: texture coordinate index 2 is outside the 1 texture"},
+      {std::string(kTriangle) + "vt 0 0\nf 1/1 2/2 3/1\n",
+       "line 5: texture coordinate index 2 is outside the 1 texture"},
       {std::string(kTriangle) + "f 1//1 2//1 3//1\n", "line 4: normal index 1 is outside the 0 normals"},
       {"v 0 0 inf\n", "line 1: the coordinate inf is not a finite number"},
       {"v 0 nan 0\n", "line 1: the coordinate nan is not a finite number"},
@@ -230,13 +231,14 @@ class MeshpackTool : public ::testing::Test {
 // triangles read back through the game's reader.
 TEST_F(MeshpackTool, MapsMaterialNames) {
   rvtest::writeFile(m_dir + "/materials.txt", "# name = number\nRubber = 7\nSensor.Lane = 1\n");
-  const std::string obj = "v 0 0 0\nv 0.2 0 0\nv 0.2 0 0.3\nv 0 0 0.3\n"
-                          "usemtl Rubber\nf 1 4 3 2\nusemtl Material.001\nf 1 2 3\nusemtl Sensor.Lane\nf 1 3 4\n"
-                          "usemtl Material.001\nf 2 3 4\nusemtl 12\nf 1 2 4\n";
-  ASSERT_EQ(run(obj, "--materials " + rvtest::shellQuote(m_dir + "/materials.txt") + " --material 3"), 0)
-      << m_messages;
-  EXPECT_EQ(m_messages, "meshpack: " + m_dir + "/in.obj: line 7: material \"Material.001\" has no physics material "
-                        "number; its faces take material 3\n");
+  const std::string obj =
+      "v 0 0 0\nv 0.2 0 0\nv 0.2 0 0.3\nv 0 0 0.3\n"
+      "usemtl Rubber\nf 1 4 3 2\nusemtl Material.001\nf 1 2 3\nusemtl Sensor.Lane\nf 1 3 4\n"
+      "usemtl Material.001\nf 2 3 4\nusemtl 12\nf 1 2 4\n";
+  ASSERT_EQ(run(obj, "--materials " + rvtest::shellQuote(m_dir + "/materials.txt") + " --material 3"), 0) << m_messages;
+  EXPECT_EQ(m_messages, "meshpack: " + m_dir +
+                            "/in.obj: line 7: material \"Material.001\" has no physics material "
+                            "number; its faces take material 3\n");
   Physics::Mesh mesh;
   Rv::MemoryInputStream stream(m_mesh.data(), s32(m_mesh.size()));
   stream.setErrorHandler(&Rv::throwingErrorHandler);

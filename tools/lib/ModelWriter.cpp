@@ -461,7 +461,7 @@ class Parser {
         }
         names.push_back(name);
       }
-      if (!buildStaticMeshRecord(text, settings, names, record, message)) return fail(message);
+      if (!buildStaticMeshRecord(text, settings, names, record, message, m_warnings)) return fail(message);
       position = u32(m_out.meshes.size());
       m_out.meshes.push_back(std::move(record));
       m_meshPositions.emplace(key, position);

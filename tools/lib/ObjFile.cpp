@@ -16,15 +16,15 @@ constexpr std::size_t kMaxEntries = 0x7FFFFFFE;
 
 // Statements that carry nothing the tools use.
 bool isIgnored(std::string_view keyword) {
-  return keyword == "o" || keyword == "g" || keyword == "s" || keyword == "mtllib" || keyword == "l" ||
-         keyword == "p";
+  return keyword == "o" || keyword == "g" || keyword == "s" || keyword == "mtllib" || keyword == "l" || keyword == "p";
 }
 
 // Whether the bytes cannot be OBJ text: a UTF-16 byte-order mark or text
 // with NUL bytes between its characters, or control bytes no text editor
 // writes. Sets the reason and its line.
 bool looksBinary(std::string_view text, std::string& error) {
-  if (text.size() >= 2 && ((u8(text[0]) == 0xFF && u8(text[1]) == 0xFE) || (u8(text[0]) == 0xFE && u8(text[1]) == 0xFF))) {
+  if (text.size() >= 2 &&
+      ((u8(text[0]) == 0xFF && u8(text[1]) == 0xFE) || (u8(text[0]) == 0xFE && u8(text[1]) == 0xFF))) {
     error = "line 1: the file is UTF-16 text; save it as UTF-8 or ASCII";
     return true;
   }
@@ -34,7 +34,8 @@ bool looksBinary(std::string_view text, std::string& error) {
     if (c == '\n') {
       ++line;
     } else if (c == 0) {
-      error = "line " + std::to_string(line) + ": the file holds NUL bytes: it is UTF-16 text or binary data, not OBJ text";
+      error =
+          "line " + std::to_string(line) + ": the file holds NUL bytes: it is UTF-16 text or binary data, not OBJ text";
       return true;
     } else if ((c < 0x20 && c != '\t' && c != '\r' && c != '\v' && c != '\f') || c == 0x7F) {
       char hex[8];
@@ -78,8 +79,8 @@ bool parseObj(std::string_view text, ObjGeometry& out, std::string& error) {
     if (i == 0) return fail(std::string(what) + " index 0: indices start at 1");
     const long r = i > 0 ? i - 1 : long(count) + i;
     if (r < 0 || r >= long(count))
-      return fail(std::string(what) + " index " + std::string(word) + " is outside the " + std::to_string(count) +
-                  " " + (count == 1 ? what : plural) + " read so far");
+      return fail(std::string(what) + " index " + std::string(word) + " is outside the " + std::to_string(count) + " " +
+                  (count == 1 ? what : plural) + " read so far");
     resolved = s32(r);
     return true;
   };
@@ -134,9 +135,11 @@ bool parseObj(std::string_view text, ObjGeometry& out, std::string& error) {
         }
         ObjCorner c;
         if (!index(fields[0], out.positions.size(), "vertex", "vertices", c.position)) return false;
-        if (n > 1 && !fields[1].empty() && !index(fields[1], out.texCoords.size(), "texture coordinate", "texture coordinates", c.texCoord))
+        if (n > 1 && !fields[1].empty() &&
+            !index(fields[1], out.texCoords.size(), "texture coordinate", "texture coordinates", c.texCoord))
           return false;
-        if (n > 2 && !fields[2].empty() && !index(fields[2], out.normals.size(), "normal", "normals", c.normal)) return false;
+        if (n > 2 && !fields[2].empty() && !index(fields[2], out.normals.size(), "normal", "normals", c.normal))
+          return false;
         if (n == 3 && fields[2].empty()) return fail("the corner \"" + std::string(w[k]) + "\" ends in a slash");
         out.corners.push_back(c);
       }

@@ -25,9 +25,11 @@ struct SurfaceBuild {
 
 }  // namespace
 
-bool readObjMesh(std::string_view text, std::vector<ObjSurface>& surfaces, std::string& error) {
+bool readObjMesh(std::string_view text, std::vector<ObjSurface>& surfaces, std::string& error,
+                 std::vector<std::string>* warnings) {
   ObjGeometry geometry;
   if (!parseObj(text, geometry, error)) return false;
+  if (warnings) warnings->insert(warnings->end(), geometry.warnings.begin(), geometry.warnings.end());
   if (geometry.faces.empty()) {
     error = "the file has no faces";
     return false;
@@ -67,7 +69,8 @@ bool readObjMesh(std::string_view text, std::vector<ObjSurface>& surfaces, std::
         if (c.normal >= 0)
           for (int a = 0; a < 3; ++a) v.normal[a] = float(geometry.normals[std::size_t(c.normal)][std::size_t(a)]);
         if (c.texCoord >= 0)
-          for (int a = 0; a < 2; ++a) v.texCoord[a] = float(geometry.texCoords[std::size_t(c.texCoord)][std::size_t(a)]);
+          for (int a = 0; a < 2; ++a)
+            v.texCoord[a] = float(geometry.texCoords[std::size_t(c.texCoord)][std::size_t(a)]);
         mesh.vertices.push_back(v);
       }
       vertexOf.push_back(it->second);

@@ -21,7 +21,9 @@ struct ObjSurface {
 
 // False with a message naming the line on what the OBJ reader refuses, on
 // a face that mixes corners with and without normals or coordinates, and
-// (without a line) on a file without faces.
-bool readObjMesh(std::string_view text, std::vector<ObjSurface>& surfaces, std::string& error);
+// (without a line) on a file without faces. The statements skipped ("line
+// N: ...", one per kind) go to `warnings` when given.
+bool readObjMesh(std::string_view text, std::vector<ObjSurface>& surfaces, std::string& error,
+                 std::vector<std::string>* warnings = nullptr);
 
 }  // namespace RvTools

@@ -82,7 +82,8 @@ bool readObj(std::string_view text, const ObjReadOptions& options, std::vector<C
     for (const auto& corners : split) {
       CollisionTriangle t;
       for (int c = 0; c < 3; ++c) {
-        const auto& p = geometry.positions[std::size_t(geometry.corners[face.firstCorner + corners[std::size_t(c)]].position)];
+        const auto& p =
+            geometry.positions[std::size_t(geometry.corners[face.firstCorner + corners[std::size_t(c)]].position)];
         for (int a = 0; a < 3; ++a) t.v[c][a] = p[std::size_t(a)];
       }
       t.material = numbers[face.material];
@@ -96,8 +97,7 @@ bool readObj(std::string_view text, const ObjReadOptions& options, std::vector<C
   return true;
 }
 
-bool readObj(std::string_view text, u8 defaultMaterial, std::vector<CollisionTriangle>& triangles,
-             std::string& error) {
+bool readObj(std::string_view text, u8 defaultMaterial, std::vector<CollisionTriangle>& triangles, std::string& error) {
   ObjReadOptions options;
   options.defaultMaterial = defaultMaterial;
   return readObj(text, options, triangles, error);

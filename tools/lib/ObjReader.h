@@ -43,7 +43,6 @@ bool readObj(std::string_view text, const ObjReadOptions& options, std::vector<C
              std::string& error, ObjReadReport* report = nullptr);
 
 // The same with the default material only.
-bool readObj(std::string_view text, u8 defaultMaterial, std::vector<CollisionTriangle>& triangles,
-             std::string& error);
+bool readObj(std::string_view text, u8 defaultMaterial, std::vector<CollisionTriangle>& triangles, std::string& error);
 
 }  // namespace RvTools

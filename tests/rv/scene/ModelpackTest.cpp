@@ -269,4 +269,9 @@ TEST(Modelpack, ReadsOBJFilesLikeMeshpack) {
     }
   }
   EXPECT_EQ(t, triangles.size());
+  // Statements the render reader skips are noted once per kind.
+  std::vector<std::string> notes;
+  ASSERT_TRUE(RvTools::readObjMesh(obj + "curv 0 1 1 2\ncurv 0 1 2 3\n", surfaces, error, &notes)) << error;
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].rfind("line 21: \"curv\"", 0), 0u) << notes[0];
 }
