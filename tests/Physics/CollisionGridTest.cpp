@@ -210,7 +210,7 @@ TEST(ObjReader, VerticesFacesAndMaterials) {
   EXPECT_EQ(triangles[2].v[0][1], 1.0);  // vertex 5
   EXPECT_EQ(triangles[2].v[1][0], 1.0);  // vertex 2
 
-  for (const char* bad : {"v 1 2\n", "v 0 0 0\nf 1 2 3\n", "v 0 0 0\nf 1 1\n", "usemtl glass\n", "usemtl 256\n",
+  for (const char* bad : {"v 1 2\n", "v 0 0 0\nf 1 2 3\n", "v 0 0 0\nf 1 1\n",
                           "v 1 2 x\n", "v 0 0 0\nf 0 1 1\n"}) {
     SCOPED_TRACE(bad);
     triangles.clear();

@@ -39,11 +39,13 @@ TEST_F(ScreenshotTest, SavesTheFrameAsPng) {
   EXPECT_EQ(0, std::memcmp(image.rgba.items(), pixels.items(), size_t(pixels.count())));
   EXPECT_EQ(rvtest::pixelAt(image.rgba.items(), 24, 12, 8), (rvtest::Rgba{0, 255, 0, 128}));
 
-  const std::string first = rvtest::runPython("import zlib, struct\nd = open('" + path +
-                                              "', 'rb').read()\n"
-                                              "raw = zlib.decompress(d[41:-16])\n"
-                                              "print(raw[0], list(raw[1:5]), list(raw[-4:]))\n");
-  EXPECT_EQ(first, "0 [200, 100, 50, 255] [0, 0, 0, 255]\n");
+  // ImageMagick reads the same pixels, the top row first.
+  std::string independent;
+  ASSERT_EQ(rvtest::runCommand("convert " + rvtest::shellQuote(path) + " -depth 8 rgba:-", independent), 0);
+  ASSERT_EQ(independent.size(), size_t(pixels.count()));
+  EXPECT_EQ(0, std::memcmp(independent.data(), pixels.items(), independent.size()));
+  EXPECT_EQ(rvtest::pixelAt(reinterpret_cast<const u8*>(independent.data()), 24, 0, 0), (rvtest::Rgba{200, 100, 50, 255}));
+  EXPECT_EQ(rvtest::pixelAt(reinterpret_cast<const u8*>(independent.data()), 24, 23, 15), (rvtest::Rgba{0, 0, 0, 255}));
 
   OffscreenTarget empty;
   EXPECT_FALSE(Rv::Platform::saveScreenshot(empty, path.c_str()));

@@ -77,9 +77,13 @@ bool materialRecordName(const std::vector<u8>& record, std::string& name) {
 
 bool buildStaticMeshRecord(std::string_view objText, const MeshSettings& settings,
                            const std::vector<std::string>& materialNames, std::vector<u8>& record,
-                           std::string& error) {
+                           std::string& error, std::vector<std::string>* warnings) {
   std::vector<ObjSurface> surfaces;
-  if (!readObjMesh(objText, surfaces, error)) {
+  std::vector<std::string> notes;
+  const bool read = readObjMesh(objText, surfaces, error, &notes);
+  if (warnings)
+    for (const std::string& note : notes) warnings->push_back(settings.file + ": " + note);
+  if (!read) {
     error = settings.file + ": " + error;
     return false;
   }

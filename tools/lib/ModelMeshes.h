@@ -42,10 +42,11 @@ bool materialRecordName(const std::vector<u8>& record, std::string& name);
 // A static-mesh record with its type id (0xC041) from OBJ text; surface
 // materials are looked up by name among the model's materials (their
 // names in list order). False with a message for malformed OBJ text, a
-// material name the list does not have, or a mesh the writer refuses.
+// material name the list does not have, or a mesh the writer refuses. What
+// the OBJ reader skips goes to `warnings` when given.
 bool buildStaticMeshRecord(std::string_view objText, const MeshSettings& settings,
                            const std::vector<std::string>& materialNames, std::vector<u8>& record,
-                           std::string& error);
+                           std::string& error, std::vector<std::string>* warnings = nullptr);
 
 // The mesh collection component: its type id, the mesh count, the mesh
 // records (each with its type id).

@@ -205,8 +205,9 @@ void setRotation(float (&m)[16], float ax, float ay, float az) {
 
 class Parser {
  public:
-  Parser(const ModelFileReader& readFile, ModelDescription& out, std::string& error)
-      : m_readFile(readFile), m_out(out), m_error(error) {}
+  Parser(const ModelFileReader& readFile, ModelDescription& out, std::string& error,
+         std::vector<std::string>* warnings)
+      : m_readFile(readFile), m_out(out), m_error(error), m_warnings(warnings) {}
 
   bool run(const std::vector<Line>& lines) {
     for (const Line& line : lines) {
@@ -460,7 +461,7 @@ class Parser {
         }
         names.push_back(name);
       }
-      if (!buildStaticMeshRecord(text, settings, names, record, message)) return fail(message);
+      if (!buildStaticMeshRecord(text, settings, names, record, message, m_warnings)) return fail(message);
       position = u32(m_out.meshes.size());
       m_out.meshes.push_back(std::move(record));
       m_meshPositions.emplace(key, position);
@@ -506,11 +507,16 @@ class Parser {
     if (count() < 2) return fail("\"collision\" takes an OBJ file");
     CollisionMeshOptions options;
     double material = 2;
+    std::string mapFile;
     for (std::size_t i = 2; i < count(); i += 2) {
       if (i + 1 >= count()) return fail("\"" + token(i) + "\" takes a value");
+      const std::string& key = token(i);
+      if (key == "materials") {
+        mapFile = token(i + 1);
+        continue;
+      }
       float v = 0;
       if (!parseFloat(token(i + 1), v)) return fail("not a number: " + token(i + 1));
-      const std::string& key = token(i);
       if (key == "material") {
         if (v < 0 || v > 255 || v != float(int(v))) return fail("collision material: " + token(i + 1));
         material = v;
@@ -524,11 +530,25 @@ class Parser {
         return fail("unknown collision setting \"" + key + "\"");
       }
     }
+    std::string message;
+    ObjMaterialMap materials;
+    if (!mapFile.empty()) {
+      std::string mapText;
+      if (!m_readFile(mapFile, mapText)) return fail("cannot read " + mapFile);
+      if (!parseMaterialMap(mapText, materials, message)) return fail(mapFile + ": " + message);
+    }
     std::string text;
     if (!m_readFile(token(1), text)) return fail("cannot read " + token(1));
     std::vector<CollisionTriangle> triangles;
-    std::string message;
-    if (!readObj(text, u8(material), triangles, message)) return fail(token(1) + ": " + message);
+    ObjReadOptions readOptions;
+    readOptions.defaultMaterial = u8(material);
+    readOptions.materials = mapFile.empty() ? nullptr : &materials;
+    ObjReadReport report;
+    if (!readObj(text, readOptions, triangles, message, &report)) return fail(token(1) + ": " + message);
+    if (m_warnings) {
+      for (const std::string& note : report.warnings) m_warnings->push_back(token(1) + ": " + note);
+      for (const std::string& note : report.unmappedMaterials) m_warnings->push_back(token(1) + ": " + note);
+    }
     if (!writeCollisionMesh(triangles, options, node.state, message)) return fail(token(1) + ": " + message);
     return true;
   }
@@ -539,6 +559,7 @@ class Parser {
   const Line* m_line = nullptr;
   std::vector<ModelNode*> m_stack;
   std::map<std::string, u32> m_meshPositions;  // by statement
+  std::vector<std::string>* m_warnings;
 };
 
 }  // namespace
@@ -669,11 +690,11 @@ bool writeModel(const ModelDescription& model, std::vector<u8>& out, std::string
 }
 
 bool parseModelText(std::string_view text, const ModelFileReader& readFile, ModelDescription& out,
-                    std::string& error) {
+                    std::string& error, std::vector<std::string>* warnings) {
   out = ModelDescription();
   std::vector<Line> lines;
   if (!tokenize(text, lines, error)) return false;
-  Parser parser(readFile, out, error);
+  Parser parser(readFile, out, error, warnings);
   return parser.run(lines);
 }
 

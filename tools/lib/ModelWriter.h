@@ -43,9 +43,12 @@
 //   lookat NAME                  a look-at constraint aiming at a node
 //   state HEX                    the node's application-state bytes
 //   state material N             ... a big-endian s32 physics material
-//   collision FILE [material N] [cell S] [radius R] [margin M]
+//   collision FILE [material N] [materials MAP] [cell S] [radius R] [margin M]
 //                                ... a collision mesh built from an OBJ file
-//                                (relative to the description's folder)
+//                                (relative to the description's folder), its
+//                                usemtl names mapped to physics materials as
+//                                meshpack does (ObjReader.h; MAP a material
+//                                map file, names it lacks take N)
 //   mesh FILE [settings]         the node is a mesh node showing a render
 //                                mesh built from an OBJ file (see
 //                                ModelMeshes.h for the settings); the same
@@ -141,8 +144,9 @@ using ModelFileReader = std::function<bool(const std::string& name, std::string&
 
 // Parses the text form; collision meshes are built with the collision-mesh
 // writer from the OBJ files the reader supplies. False with a message
-// naming the line.
+// naming the line. What the OBJ reader notes (statements skipped, material
+// names without a number) goes to `warnings` when given.
 bool parseModelText(std::string_view text, const ModelFileReader& readFile, ModelDescription& out,
-                    std::string& error);
+                    std::string& error, std::vector<std::string>* warnings = nullptr);
 
 }  // namespace RvTools

@@ -1,13 +1,11 @@
 #pragma once
-// Reads the render geometry of Wavefront OBJ text: `v x y z` positions,
-// `vn x y z` normals, `vt u v` texture coordinates and `f` faces whose
-// corners are `v`, `v/t`, `v//n` or `v/t/n` (1-based, or negative counting
-// back from the last one read); polygons are split into a fan of
-// triangles. `usemtl <name>` starts the faces of another material; each
-// material gives one surface, in the order the names first appear (faces
-// before any usemtl belong to the material named ""). Within a surface
-// every distinct corner (position, coordinates, normal) becomes one vertex.
-// Other statements are ignored.
+// The render geometry of Wavefront OBJ files (read by ObjFile.h):
+// positions, normals and texture coordinates of the faces' corners, faces
+// split into triangles. `usemtl <name>` starts the faces of another
+// material; each material gives one surface, in the order the names first
+// appear (faces before any usemtl belong to the material named ""). Within
+// a surface every distinct corner (position, coordinates, normal) becomes
+// one vertex.
 #include "lib/StaticMeshWriter.h"
 
 #include <string>
@@ -21,9 +19,11 @@ struct ObjSurface {
   MeshSurface mesh;  // material position left 0
 };
 
-// False with a message naming the line on malformed input: too few
-// values, a value that is not a finite number, an index out of range, a
-// face that mixes corners with and without normals or coordinates.
-bool readObjMesh(std::string_view text, std::vector<ObjSurface>& surfaces, std::string& error);
+// False with a message naming the line on what the OBJ reader refuses, on
+// a face that mixes corners with and without normals or coordinates, and
+// (without a line) on a file without faces. The statements skipped ("line
+// N: ...", one per kind) go to `warnings` when given.
+bool readObjMesh(std::string_view text, std::vector<ObjSurface>& surfaces, std::string& error,
+                 std::vector<std::string>* warnings = nullptr);
 
 }  // namespace RvTools

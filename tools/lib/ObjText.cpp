@@ -1,13 +1,23 @@
 #include "lib/ObjText.h"
 
 #include <charconv>
-#include <cmath>
+#include <clocale>
+#include <cstdlib>
+#include <locale.h>
+#include <string>
 
 namespace RvTools::obj {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
+
+// The "C" locale as an object, for strtod_l: numbers read the same under
+// any process locale.
+locale_t cLocale() {
+  static const locale_t locale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+  return locale;
+}
 
 }  // namespace
 
@@ -25,15 +35,20 @@ std::vector<std::string_view> words(std::string_view line) {
 }
 
 bool parseDouble(std::string_view text, double& value) {
-  const char* end = text.data() + text.size();
-  auto [p, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && p == end && std::isfinite(value);
+  // Words hold no blanks, so strtod's leading white space cannot occur;
+  // the copy gives it the terminator it needs.
+  if (text.empty() || text.size() > 512 || !cLocale()) return false;
+  const std::string word(text);
+  char* end = nullptr;
+  value = strtod_l(word.c_str(), &end, cLocale());
+  return end == word.c_str() + word.size();
 }
 
 bool parseLong(std::string_view text, long& value) {
+  if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
   const char* end = text.data() + text.size();
   auto [p, ec] = std::from_chars(text.data(), end, value);
-  return ec == std::errc() && p == end;
+  return !text.empty() && ec == std::errc() && p == end;
 }
 
 }  // namespace RvTools::obj

@@ -1,22 +1,28 @@
 #pragma once
-// The text layer of OBJ files shared by the collision-mesh and render-mesh
-// readers: lines without their comments, split into words, and numbers.
+// The text layer of OBJ files shared by the OBJ readers: lines without
+// their comments, split into words, and numbers.
 #include <cstddef>
 #include <string_view>
 #include <vector>
 
 namespace RvTools::obj {
 
-// The words of a line, separated by blanks (space, tab, carriage return).
+// The words of a line, separated by blanks (space, tab, carriage return,
+// vertical tab, form feed).
 std::vector<std::string_view> words(std::string_view line);
 
-// A whole word as a finite number / an integer.
+// A whole word as a number the way C's strtod reads it in the "C" locale,
+// whatever the process locale: an optional sign, digits with an optional
+// point (".5", "1." and "1.5" alike) and exponent, hexadecimal forms, "inf"
+// and "nan". parseDouble takes any such number, finite or not;
+// parseLong an integer with an optional sign.
 bool parseDouble(std::string_view text, double& value);
 bool parseLong(std::string_view text, long& value);
 
 // Calls visit(words) for every line that holds a word once its "#" comment
 // is removed, with lineNumber (1-based) set to that line; stops and returns
-// false as soon as visit does.
+// false as soon as visit does. Lines end at "\n" ("\r\n" too: the "\r" is
+// a blank).
 template <class Visit>
 bool forEachLine(std::string_view text, std::size_t& lineNumber, Visit visit) {
   lineNumber = 0;

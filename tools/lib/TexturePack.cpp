@@ -33,7 +33,16 @@ class FileOutputStream : public Rv::OutputStream {
   bool m_failed = false;
 };
 
+// The game reads textures of at most kMaxTextureExtent pixels a side.
+bool fitsTexture(s64 width, s64 height, std::string& error) {
+  if (width <= Rv::kMaxTextureExtent && height <= Rv::kMaxTextureExtent) return true;
+  error = "the image is " + std::to_string(width) + " x " + std::to_string(height) + " pixels; a texture is at most " +
+          std::to_string(Rv::kMaxTextureExtent) + " pixels a side";
+  return false;
+}
+
 std::unique_ptr<Rv::PlaneTexture> fromRgba(s32 width, s32 height, const u8* rgba, std::string& error) {
+  if (!fitsTexture(width, height, error)) return nullptr;
   auto texture = std::make_unique<Rv::PlaneTexture>();
   if (!texture->createPixels(width, height, Rv::PixelFormat::R8G8B8A8, 1)) {
     error = "image too large";
@@ -62,7 +71,9 @@ std::unique_ptr<Rv::PlaneTexture> decodeSourceImage(const std::string& bytes, st
       error = std::string("PNG: ") + (reason ? reason : "unreadable");
       return nullptr;
     }
-    return fromRgba(image.width, image.height, image.rgba.items(), error);
+    auto texture = fromRgba(image.width, image.height, image.rgba.items(), error);
+    if (!texture) error = "PNG: " + error;
+    return texture;
   }
   if (bytes.compare(0, 2, "P6") == 0) {
     if (!Rv::Platform::decodePpm(file, image, &reason)) {
@@ -70,6 +81,7 @@ std::unique_ptr<Rv::PlaneTexture> decodeSourceImage(const std::string& bytes, st
       return nullptr;
     }
     auto texture = fromRgba(image.width, image.height, image.rgba.items(), error);
+    if (!texture) error = "PPM: " + error;
     if (texture) texture->removeAlphaChannel();
     return texture;
   }
@@ -79,8 +91,11 @@ std::unique_ptr<Rv::PlaneTexture> decodeSourceImage(const std::string& bytes, st
       return nullptr;
     }
     const u32 width = le32(bytes, 4), height = le32(bytes, 8);
-    if (width < 1 || height < 1 || width > u32(Rv::kMaxTextureExtent) || height > u32(Rv::kMaxTextureExtent) ||
-        bytes.size() - 12 != u64(width) * height * 4) {
+    if (!fitsTexture(width, height, error)) {
+      error = "raw RGBA: " + error;
+      return nullptr;
+    }
+    if (width < 1 || height < 1 || bytes.size() - 12 != u64(width) * height * 4) {
       error = "raw RGBA: size does not match the data";
       return nullptr;
     }

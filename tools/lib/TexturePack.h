@@ -1,10 +1,12 @@
 #pragma once
 // Reading source images for the texture packer and writing .rvt files.
 //
-// Sources: TGA (the game's reader), binary PPM, PNG as written by the
-// project's own writer (stored deflate blocks), and raw RGBA: the bytes
-// "RGBA", width and height as little-endian u32, then width x height x 4
-// bytes, top row first.
+// Sources: TGA (the game's reader: true-colour, grey and colour-mapped,
+// uncompressed or run-length encoded, any orientation), binary PPM, PNG
+// (any, through libpng), and raw RGBA: the bytes "RGBA", width and height
+// as little-endian u32, then width x height x 4 bytes, top row first. An
+// image larger than the game's textures (kMaxTextureExtent a side) is
+// refused.
 #include "rv/graphics/PlaneTexture.h"
 
 #include <memory>

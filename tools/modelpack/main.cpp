@@ -45,7 +45,10 @@ int main(int argc, char** argv) {
   RvTools::ModelDescription model;
   std::string error;
   std::vector<u8> bytes;
-  if (!RvTools::parseModelText(text, readFile, model, error) || !RvTools::writeModel(model, bytes, error)) {
+  std::vector<std::string> warnings;
+  const bool parsed = RvTools::parseModelText(text, readFile, model, error, &warnings);
+  for (const std::string& note : warnings) std::cerr << "modelpack: " << input << ": " << note << "\n";
+  if (!parsed || !RvTools::writeModel(model, bytes, error)) {
     std::cerr << "modelpack: " << input << ": " << error << "\n";
     return 1;
   }

@@ -12,7 +12,7 @@ namespace {
 int usage() {
   std::fprintf(stderr,
                "usage: texpack [--mipmaps] [--dxt] INPUT OUTPUT.rvt\n"
-               "  INPUT: .tga, binary .ppm, .png (stored deflate) or raw RGBA\n"
+               "  INPUT: .tga, binary .ppm, .png or raw RGBA\n"
                "         (\"RGBA\", u32 width, u32 height, then the pixels)\n"
                "  --mipmaps  build the full mipmap chain\n"
                "  --dxt      compress: DXT1 without alpha, DXT5 with alpha\n");

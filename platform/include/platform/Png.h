@@ -1,11 +1,13 @@
 #pragma once
-// PNG files for screenshots and reference images.
+// PNG files for screenshots, reference images and texture sources, read and
+// written through libpng.
 //
-// The writer stores 8-bit RGBA (colour type 6, no interlace, filter 0 on
-// every row) in uncompressed deflate blocks: no compressor is needed, and
-// any PNG reader opens the files. The reader reads such files back: 8-bit
-// RGB or RGBA, not interlaced, any row filter, deflate data in stored blocks
-// only. Compressed deflate data is reported as unsupported, not decoded.
+// The writer stores 8-bit RGBA (colour type 6, not interlaced) compressed
+// with libpng's defaults. The reader takes every standard PNG: grey, grey
+// with alpha, RGB, RGBA and palette images of every bit depth, with or
+// without transparency (tRNS), interlaced or not; 16-bit samples are
+// rounded to 8 bits. Ancillary chunks other than tRNS (gamma, colour
+// profiles, text, ...) are left out: pixels come back as stored.
 #include "platform/Image.h"
 #include "rv/DynamicArray.h"
 #include "rv/StaticArray.h"
@@ -22,9 +24,11 @@ bool encodePng(s32 width, s32 height, const u8* rgba, DynamicArray<u8>& out);
 // partly written file is removed).
 bool writePng(const char* path, s32 width, s32 height, const u8* rgba);
 
-// Decodes a PNG file held in memory into RGBA8. False when the file is not
-// one the reader supports or is damaged (wrong signature or CRC, truncated,
-// inconsistent sizes, bad checksum); `*error`, when given, then tells why.
+// Decodes a PNG file held in memory into RGBA8. False when the file is
+// damaged or truncated (wrong signature or CRC, missing chunks, bad image
+// data) or its image is too large for memory (more than 2^31 - 1 bytes of
+// RGBA); `*error`, when given, then holds libpng's reason. The text stays
+// valid until the next call on the same thread.
 bool decodePng(StaticArray<const u8> file, Image& image, const char** error = nullptr);
 
 // Reads and decodes a file.

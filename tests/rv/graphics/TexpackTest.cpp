@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -135,6 +138,176 @@ TEST_F(Texpack, RefusesBadInput) {
   EXPECT_EQ(pack("text.txt", "", rvt), 1);
   EXPECT_EQ(pack("missing.tga", "", rvt), 1);
   EXPECT_EQ(pack("text.txt", "--bogus", rvt), 2);
+}
+
+// TGA files of every orientation, uncompressed and run-length encoded,
+// true-colour, grey and colour-mapped, written by Python with the pixels
+// each must give (top row first) beside them.
+TEST_F(Texpack, TgaOfEveryOrientationAndKind) {
+  const std::string list = rvtest::runPython("DIR = '" + m_dir + "'\n" + R"(
+import struct
+W, H = 8, 4
+COLOURS = [(200, 10, 20, 255), (0, 128, 255, 128), (33, 66, 99, 0), (250, 250, 0, 200), (7, 8, 9, 10)]
+def index(x, y):
+    return (x // 3 + y) % 5   # runs of up to three equal pixels
+def rle(pixels):
+    out, i = b'', 0
+    while i < len(pixels):
+        n = 1
+        while i + n < len(pixels) and n < 128 and pixels[i + n] == pixels[i]:
+            n += 1
+        if n > 1:
+            out += bytes([0x80 | (n - 1)]) + pixels[i]
+        else:
+            n = 1
+            while i + n < len(pixels) and n < 128 and pixels[i + n] != pixels[i + n - 1]:
+                n += 1
+            if i + n < len(pixels):
+                n -= 1 if n > 1 else 0
+            out += bytes([n - 1]) + b''.join(pixels[i:i + n])
+        i += n
+    return out
+def write(name, kind, depth, descriptor, compressed, cmap=b'', map_bits=0, expected_channels=4):
+    top_down = descriptor & 0x20
+    right_to_left = descriptor & 0x10
+    rows = range(H) if top_down else range(H - 1, -1, -1)
+    pixels = []
+    for y in rows:
+        xs = range(W - 1, -1, -1) if right_to_left else range(W)
+        for x in xs:
+            i = index(x, y)
+            r, g, b, a = COLOURS[i]
+            if kind == 1:
+                pixels.append(bytes([i]))
+            elif kind == 3:
+                pixels.append(bytes([r]))
+            else:
+                pixels.append(bytes([b, g, r, a][:depth // 8]))
+    body = rle(pixels) if compressed else b''.join(pixels)
+    header = struct.pack('<BBBHHBHHHHBB', 0, 1 if cmap else 0, kind + (8 if compressed else 0), 0,
+                         len(COLOURS) if cmap else 0, map_bits, 0, 0, W, H, depth, descriptor | (8 if depth == 32 else 0))
+    open('%s/%s.tga' % (DIR, name), 'wb').write(header + cmap + body)
+    expected = b''
+    for y in range(H):
+        for x in range(W):
+            r, g, b, a = COLOURS[index(x, y)]
+            if kind == 3:
+                g = b = r
+            expected += bytes([r, g, b, a][:expected_channels])
+    open('%s/%s.expected' % (DIR, name), 'wb').write(expected)
+    print(name, expected_channels)
+for descriptor, corner in ((0x00, 'bottom_left'), (0x10, 'bottom_right'), (0x20, 'top_left'), (0x30, 'top_right')):
+    for compressed in (False, True):
+        suffix = corner + ('_rle' if compressed else '')
+        write('rgba_' + suffix, 2, 32, descriptor, compressed)
+        write('rgb_' + suffix, 2, 24, descriptor, compressed, expected_channels=3)
+        write('grey_' + suffix, 3, 8, descriptor, compressed, expected_channels=3)
+        write('mapped24_' + suffix, 1, 8, descriptor, compressed, b''.join(bytes([b, g, r]) for r, g, b, a in COLOURS), 24,
+              expected_channels=3)
+        write('mapped32_' + suffix, 1, 8, descriptor, compressed, b''.join(bytes([b, g, r, a]) for r, g, b, a in COLOURS),
+              32)
+)");
+  std::istringstream lines(list);
+  std::string name;
+  int channels = 0, files = 0;
+  while (lines >> name >> channels) {
+    SCOPED_TRACE(name);
+    ++files;
+    std::string rvt;
+    ASSERT_EQ(pack(name + ".tga", "", rvt), 0) << m_output;
+    auto t = rvtest::loadBytes(rvt);
+    PlaneTexture* plane = rvtest::asPlane(t);
+    ASSERT_TRUE(plane);
+    EXPECT_EQ(plane->m_format, channels == 4 ? PixelFormat::R8G8B8A8 : PixelFormat::R8G8B8);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(plane->m_pixels), std::size_t(plane->pixelsSizeInBytes())),
+              rvtest::readFile(m_dir + "/" + name + ".expected"));
+  }
+  EXPECT_EQ(files, 40);
+}
+
+// Files ImageMagick writes (PNG of several kinds, TGA run-length encoded,
+// grey and colour-mapped) pack to the pixels ImageMagick reads from them.
+// ImageMagick keeps a TGA file's rows as stored and its corner as a tag:
+// it is told the corner its rows start from, and its reading is turned
+// upright with -auto-orient.
+TEST_F(Texpack, FilesImageMagickWrites) {
+  rvtest::writeFile(m_dir + "/picture.rgba", image());
+  const std::string source = "-size 8x4 -depth 8 rgba:" + rvtest::shellQuote(m_dir + "/picture.rgba");
+  const struct {
+    const char* file;
+    const char* options;
+  } cases[] = {
+      {"palette.png", "-colors 12 PNG8:"},
+      {"rgb16.png", "PNG48:"},
+      {"interlaced.png", "-interlace PNG PNG32:"},
+      {"grey.png", "-colorspace Gray PNG:"},
+      {"rle.tga", "-orient TopLeft -compress RLE TGA:"},
+      {"bottom_up.tga", "-flip -orient BottomLeft TGA:"},
+      {"grey.tga", "-colorspace Gray -type Grayscale -orient TopLeft TGA:"},
+      {"mapped.tga", "-type Palette -orient TopLeft TGA:"},
+      {"mapped_rle.tga", "-type Palette -compress RLE -flip -orient BottomLeft TGA:"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string path = m_dir + "/" + c.file;
+    std::string output;
+    ASSERT_EQ(rvtest::runCommand("convert " + source + " " + c.options + rvtest::shellQuote(path) + " 2>&1", output), 0)
+        << output;
+    std::string reference;
+    ASSERT_EQ(rvtest::runCommand("convert " + rvtest::shellQuote(path) + " -auto-orient -depth 8 rgba:-", reference), 0);
+    std::string rvt;
+    ASSERT_EQ(pack(c.file, "", rvt), 0) << m_output;
+    auto t = rvtest::loadBytes(rvt);
+    PlaneTexture* plane = rvtest::asPlane(t);
+    ASSERT_TRUE(plane);
+    ASSERT_EQ(plane->m_width, 8);
+    ASSERT_EQ(plane->m_height, 4);
+    const int channels = plane->m_format == PixelFormat::R8G8B8A8 ? 4 : 3;
+    ASSERT_TRUE(channels == 4 || plane->m_format == PixelFormat::R8G8B8);
+    std::string expected;
+    for (std::size_t i = 0; i + 3 < reference.size(); i += 4) expected.append(reference, i, std::size_t(channels));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(plane->m_pixels), std::size_t(plane->pixelsSizeInBytes())),
+              expected);
+  }
+}
+
+// An image beyond the texture size is refused with its size and no output.
+TEST_F(Texpack, RefusesImagesLargerThanATexture) {
+  const std::string out = m_dir + "/out.rvt";
+  rvtest::runPython("DIR = '" + m_dir + "'\n" + R"(
+import struct, zlib
+def chunk(kind, body):
+    return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body))
+w, h = 16385, 1
+png = (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0)) +
+       chunk(b'IDAT', zlib.compress(b'\x00' + bytes(3 * w))) + chunk(b'IEND', b''))
+open(DIR + '/wide.png', 'wb').write(png)
+open(DIR + '/tall.tga', 'wb').write(struct.pack('<BBBHHBHHHHBB', 0, 0, 2, 0, 0, 0, 0, 0, 1, 16385, 24, 0x20) +
+                                    bytes(3 * 16385))
+)");
+  for (const char* file : {"wide.png", "tall.tga"}) {
+    SCOPED_TRACE(file);
+    std::remove(out.c_str());
+    std::string rvt;
+    EXPECT_EQ(pack(file, "", rvt), 1);
+    EXPECT_FALSE(std::ifstream(out).good());
+    EXPECT_TRUE(m_output.find("a texture is at most 16384 pixels a side") != std::string::npos ||
+                m_output.find("texture size out of range") != std::string::npos)
+        << m_output;
+  }
+  // Truncated and damaged PNG files give libpng's reason.
+  DynamicArray<u8> png;
+  const std::string rgba = image();
+  ASSERT_TRUE(Platform::encodePng(8, 4, reinterpret_cast<const u8*>(rgba.data()), png));
+  std::string bytes(reinterpret_cast<const char*>(png.items()), std::size_t(png.count()));
+  rvtest::writeFile(m_dir + "/cut.png", bytes.substr(0, bytes.size() - 20));
+  bytes[40] = char(bytes[40] ^ 1);
+  rvtest::writeFile(m_dir + "/damaged.png", bytes);
+  std::string rvt;
+  EXPECT_EQ(pack("cut.png", "", rvt), 1);
+  EXPECT_NE(m_output.find("PNG: "), std::string::npos) << m_output;
+  EXPECT_EQ(pack("damaged.png", "", rvt), 1);
+  EXPECT_NE(m_output.find("CRC"), std::string::npos) << m_output;
 }
 
 }  // namespace

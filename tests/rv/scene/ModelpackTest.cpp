@@ -1,6 +1,8 @@
 // modelpack: model files written from the text description, read back
 // through the game's model reader with the application loader double.
 #include "lib/ModelWriter.h"
+#include "lib/ObjMeshReader.h"
+#include "lib/ObjReader.h"
 #include "Physics/PhysicsMesh.h"
 #include "rv/graphics/BitmapRepository.h"
 #include "rv/graphics/EffectMaterial.h"
@@ -208,4 +210,68 @@ TEST(Modelpack, RefusesWhatTheReaderWouldNot) {
     EXPECT_FALSE(ok) << c.text;
     EXPECT_NE(error.find(c.message), std::string::npos) << c.text << " -> " << error;
   }
+}
+
+// One OBJ reader: an exporter's file (named materials, a concave polygon,
+// corners with coordinates and normals) gives meshpack's collision mesh
+// byte for byte in modelpack's collision statement, and the render mesh
+// reader the same triangles as the collision one.
+TEST(Modelpack, ReadsOBJFilesLikeMeshpack) {
+  rvtest::registerTestMaterial();  // brings the registry up to date
+  const std::string dir = rvtest::testTempDir();
+  const std::string obj =
+      "\xEF\xBB\xBF# exported\r\nmtllib parts.mtl\r\no Apron\r\n"
+      "v 0.2 0.1 0\r\nv 0.1 0.1 0\r\nv 0.1 0.2 0\r\nv 0 0.2 0\r\nv 0 0 0\r\nv 0.2 0 0\r\n"
+      "vt 0 0\r\nvt 1 0\r\nvn 0 0 1\r\n"
+      "usemtl Apron Rubber\r\ns 1\r\nf 1/1/1 2/2/1 3/1/1 4/2/1 5/1/1 6/2/1\r\n"
+      "usemtl Material.001\r\nf -6/-2/-1 -1/-1/-1 -2/-2/-1\r\n"
+      "usemtl 6\r\nf 2/1/1 5/2/1 6/1/1\r\nl 1 2\r\n";
+  rvtest::writeFile(dir + "/apron.obj", obj);
+  rvtest::writeFile(dir + "/materials.txt", "Apron Rubber = 9\n");
+  rvtest::writeFile(dir + "/apron.txt",
+                    "node apron {\n  collision apron.obj materials materials.txt material 4 cell 0.05\n}\n");
+  const std::string messages =
+      runTool("modelpack", rvtest::shellQuote(dir + "/apron.txt") + " " + rvtest::shellQuote(dir + "/apron.rvm"));
+  EXPECT_NE(messages.find("apron.obj: line 16: material \"Material.001\" has no physics material number"),
+            std::string::npos)
+      << messages;
+  runTool("meshpack", "--materials " + rvtest::shellQuote(dir + "/materials.txt") + " --material 4 --cell 0.05 " +
+                          rvtest::shellQuote(dir + "/apron.obj") + " " + rvtest::shellQuote(dir + "/apron.mesh"));
+  const std::string bytes = rvtest::readFile(dir + "/apron.rvm");
+  Fp::Model model;
+  tModelMeta<Tc> tables(PureString("tables/"));
+  rvtest::AppLoaderDouble loader;
+  MemoryInputStream stream(bytes.data(), s32(bytes.size()));
+  stream.setErrorHandler(&throwingErrorHandler);
+  stream.fread_le_u32();
+  stream.fread_le_u32();
+  ASSERT_NO_THROW(model.load(stream, tables, &loader, nullptr));
+  ASSERT_EQ(loader.blocks.size(), 1u);
+  EXPECT_EQ(loader.blocks[0].bytes, rvtest::readFile(dir + "/apron.mesh"));
+
+  std::vector<RvTools::CollisionTriangle> triangles;
+  std::vector<RvTools::ObjSurface> surfaces;
+  std::string error;
+  ASSERT_TRUE(RvTools::readObj(obj, 4, triangles, error)) << error;
+  ASSERT_TRUE(RvTools::readObjMesh(obj, surfaces, error)) << error;
+  ASSERT_EQ(triangles.size(), 6u);  // 4 of the hexagon, 2 more
+  ASSERT_EQ(surfaces.size(), 3u);
+  EXPECT_EQ(surfaces[0].material, "Apron Rubber");
+  std::size_t t = 0;
+  for (const RvTools::ObjSurface& surface : surfaces) {
+    for (std::size_t i = 0; i + 2 < surface.mesh.indices.size(); i += 3, ++t) {
+      ASSERT_LT(t, triangles.size());
+      for (int c = 0; c < 3; ++c)
+        for (int a = 0; a < 3; ++a)
+          EXPECT_EQ(surface.mesh.vertices[surface.mesh.indices[i + std::size_t(c)]].position[a],
+                    float(triangles[t].v[c][a]))
+              << "triangle " << t;
+    }
+  }
+  EXPECT_EQ(t, triangles.size());
+  // Statements the render reader skips are noted once per kind.
+  std::vector<std::string> notes;
+  ASSERT_TRUE(RvTools::readObjMesh(obj + "curv 0 1 1 2\ncurv 0 1 2 3\n", surfaces, error, &notes)) << error;
+  ASSERT_EQ(notes.size(), 1u);
+  EXPECT_EQ(notes[0].rfind("line 21: \"curv\"", 0), 0u) << notes[0];
 }
