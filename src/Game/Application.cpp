@@ -137,8 +137,8 @@ bool Application::windowFrame() {
   if (events.quit) return false;
   handleWindowEvents(events);
   if (!m_tickSource) {
-    // Nothing to draw: wait for the window to come back.
-    SDL_WaitEventTimeout(nullptr, 50);
+    // Nothing to draw: look for the window's return 50 times a second.
+    Rv::sleep(Rv::BigTime::fromSeconds(0.02));
     return true;
   }
   tick(m_timer.measure());
@@ -222,6 +222,7 @@ int Application::runHeadless(const Options& options) {
             event.x, event.y});
       }
     }
+    waitForLoader();
     tick(dt);
   }
   int code = kExitOk;
@@ -232,12 +233,26 @@ int Application::runHeadless(const Options& options) {
       code = kExitFailed;
     }
   }
-  if (gameFlow.failedChanges() > 0 || InitAppObject::directStartFailed()) {
-    std::fprintf(stderr, "pinball: a game state could not be started (see the log)\n");
+  if (InitAppObject::directStartFailed()) {
+    std::fprintf(stderr, "pinball: the table %d could not be started; the menus took over\n", options.table);
+    code = kExitFailed;
+  } else if (gameFlow.failedChanges() > 0) {
+    std::fprintf(stderr, "pinball: a game state could not be started\n");
     code = kExitFailed;
   }
   const int terminated = terminate();
   return code != kExitOk ? code : terminated;
+}
+
+void Application::waitForLoader() {
+  const double deadline = FrameTimer::uptime() + 60.0;
+  for (;;) {
+    const Rv::FlowManager& manager = gameFlow.manager();
+    const s32 state = manager.state();
+    if (!manager.isChanging() || (state != 0 && state != 1 && state != 5)) return;
+    if (FrameTimer::uptime() > deadline) return;
+    Rv::sleep(Rv::BigTime::fromSeconds(0.0002));
+  }
 }
 
 int Application::terminate() {

@@ -22,6 +22,8 @@
 //
 // Headless: N ticks of a fixed frame time; the input script's events are
 // applied before their frame; the last frame can be written as a PNG file.
+// Before each frame the loader thread of a flow change finishes its work,
+// so that a run does the same in the same frames every time.
 #include "Game/Controls.h"
 #include "Game/Frame.h"
 #include "Game/InputScript.h"
@@ -88,6 +90,9 @@ class Application {
   void applyControls();
   void pace();
   void applyCursor();
+  // Headless frames are the same on every run: before each, the loader
+  // thread of a flow change finishes its part.
+  void waitForLoader();
 
   Rv::Platform::WindowGlContext m_window;
   Rv::Platform::HeadlessGlContext m_headless;

@@ -64,6 +64,12 @@ Control controlForPadButton(s32 button) {
   }
 }
 
+s32 keySlot(s32 scancode) {
+  if (scancode >= 0 && scancode < 120) return scancode;
+  if (scancode >= 224 && scancode < 232) return scancode - 224 + 120;
+  return -1;
+}
+
 const char* controlName(Control control) {
   const s32 i = s32(control);
   return i >= 0 && i < kControlCount ? kNames[i] : "";
@@ -93,7 +99,8 @@ void ControlState::press(Control control, s32 source, bool down) {
 
 void ControlState::onKey(s32 scancode, bool down, bool repeat) {
   if (repeat) return;
-  if (scancode >= 0 && scancode < 128) m_keys[scancode] = down ? 1 : 0;
+  const s32 slot = keySlot(scancode);
+  if (slot >= 0) m_keys[slot] = down ? 1 : 0;
   press(controlForKey(scancode), kKeySource, down);
 }
 

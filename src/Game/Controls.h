@@ -10,7 +10,7 @@
 //
 // ControlState receives the window's keys and controller input and
 // publishes what is held in a Rv::GamepadSource once a frame (publish):
-// one button bit per control, the keys by scancode, the triggers as analog
+// one button bit per control, the keys by slot (keySlot), the triggers as analog
 // pair A, the plunger's pull as analog pair B, and the four stick axes.
 // Pressing pause or start asks for that action; the shell takes the
 // requests once a frame (takePauseRequest, takeStartRequest).
@@ -45,6 +45,10 @@ constexpr u32 buttonBit(Control control) { return u32(1) << u32(control); }
 // others.
 Control controlForKey(s32 scancode);
 Control controlForPadButton(s32 button);
+
+// The slot of a key in Rv::GamepadSource::keys: scancodes below 120 as they
+// are, the eight modifier keys (224 to 231) at 120 to 127; -1 for others.
+s32 keySlot(s32 scancode);
 
 // The names of the input script ("left", "right", "launch", "nudge_left",
 // "nudge_right", "nudge_up", "nudge_down", "view", "pause", "start").

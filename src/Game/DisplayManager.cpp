@@ -94,6 +94,7 @@ void DisplayManager::setMainFrameBuffer() {
 void DisplayManager::clearMainFrameBuffer() {
   if (!m_context || !m_graphics) return;
   setMainFrameBuffer();
+  m_graphics->setClearColor(Rv::ColorRgba4u8{kClearColour[0], kClearColour[1], kClearColour[2], kClearColour[3]});
   m_graphics->clear(7);
   m_context->syncCachedStates();
 }

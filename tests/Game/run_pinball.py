@@ -6,6 +6,8 @@ screenshot   --headless --frames 30 --screenshot out.png writes a PNG whose
              every pixel is the clear colour (opaque black)
 badInput     a bad --input line exits 2 and names the line; a good script
              runs to the end
+directStart  --table with no table to start falls back to the menus and the
+             headless run ends with 1
 windowCloses the window on SDL's offscreen driver runs its frames and closes
              itself; the program ends with 0 (and the sanitizers' leak check
              finds nothing)
@@ -100,6 +102,13 @@ def main():
             assert "line 2" in result.stderr and bad in result.stderr, (bad, result.stderr)
         usage = run(pinball, "--headless", env=env)
         assert usage.returncode == 2, usage.returncode
+    elif case == "directStart":
+        out = os.path.join(work, "out.png")
+        result = run(pinball, "--headless", "--size", "16x16", "--frames", "20", "--table", "3", "--screenshot",
+                     out, env=env)
+        assert result.returncode == 1, result.returncode
+        assert "could not be started" in result.stderr, result.stderr
+        assert os.path.exists(out)
     elif case == "windowCloses":
         env["SDL_VIDEODRIVER"] = "offscreen"
         result = run(pinball, "--size", "120x200", "--frames", "20", env=env)

@@ -22,7 +22,9 @@ namespace Rv {
 // it; processAll copies it into the snapshot.
 struct GamepadSource {
   u32 buttons = 0;
-  u8 keys[128] = {};      // by SDL scancode, 1 while held
+  // 1 while held: SDL scancodes below 120 at their own index, the eight
+  // modifier keys (scancodes 224 to 231) at 120 to 127.
+  u8 keys[128] = {};
   float analogA[2] = {};  // 0 to 1
   float analogB[2] = {};  // 0 to 1
   float sticks[4] = {};   // -1 to 1: left x, left y, right x, right y
