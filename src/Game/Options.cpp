@@ -89,8 +89,8 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
     }
   }
   if (options.help) return true;
-  if (options.headless && options.frames < 0) {
-    error = "--headless needs --frames N";
+  if (options.headless && options.frames < 1) {
+    error = "--headless needs --frames N (1 or more)";
     return false;
   }
   if (!options.headless && (sawFixedDt || !options.screenshot.empty() || !options.input.empty())) {

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 extern char** environ;
 
@@ -24,9 +25,12 @@ bool g_otherAudio = false;
 bool spawnOpener(const char* const* argv) {
   pid_t pid = 0;
   if (posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return false;
-  // xdg-open hands the address to the browser and ends.
-  int status = 0;
-  waitpid(pid, &status, 0);
+  // xdg-open usually hands the address to the browser and ends, but it may
+  // also wait for the browser: it is reaped off the main thread.
+  std::thread([pid] {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }).detach();
   return true;
 }
 

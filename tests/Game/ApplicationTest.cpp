@@ -193,6 +193,8 @@ TEST_F(ApplicationTest, ClosingIsTheTerminateStepAndEndsWithZero) {
   EXPECT_FALSE(m_app.windowFrame());
   EXPECT_EQ(m_app.terminate(), Game::Application::kExitOk);
   EXPECT_EQ(m_services.journal.count("ranking destroyed"), 1u);
+  // The analytics key is a setting, empty unless it is set.
+  EXPECT_EQ(m_services.journal.count("analytics "), 1u);
   EXPECT_EQ(gameFlow.current(), nullptr);
   EXPECT_EQ(displayManager.context(), nullptr);
   EXPECT_EQ(Rv::gamepadSource, nullptr);

@@ -3,6 +3,7 @@
 
 #include "GameFixture.h"
 #include "Process/PlatformLib/ProcessManager.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,23 @@ TEST_F(StepTest, LeavesBothEnhancementsOff) {
   EXPECT_FALSE(displayManager.glowEnabled());
   EXPECT_FALSE(displayManager.halfResolutionEnabled());
   EXPECT_EQ(displayManager.glowSource(), nullptr);
+}
+
+// A game state that draws the cleared screen, as the start-up and the GUI
+// starter do.
+class ClearingState final : public GameFlowObject {
+ public:
+  void process(float) override {}
+  void render() override { displayManager.clearMainFrameBuffer(); }
+};
+
+TEST_F(GameFixture, AFrameAllocatesNothing) {
+  Game::resetServices();  // the game's own services
+  makeCurrent(new ClearingState);
+  Rv::step(0.02f);  // the first frame may set up what stays
+  rvtest::AllocationCounter counter;
+  for (float dt : {0.016f, 0.03f, 0.05f, 0.01f}) Rv::step(dt);
+  EXPECT_EQ(counter.stop(), 0);
 }
 
 double g_now = 0;

@@ -109,7 +109,7 @@ TEST(Options, TheCommandLine) {
   EXPECT_EQ(o.frames, -1);
   EXPECT_EQ(o.table, -1);
   const std::vector<std::vector<const char*>> bad = {
-      {"--headless"},           {"--size", "0x10"},        {"--size", "10"},       {"--frames", "-1"},
+      {"--headless"},           {"--headless", "--frames", "0"}, {"--size", "0x10"},        {"--size", "10"},       {"--frames", "-1"},
       {"--frames"},             {"--table", "x"},          {"--bogus"},            {"--screenshot", "a.png"},
       {"--headless", "--frames", "1", "--fixed-dt", "0"}, {"--headless", "--frames", "1", "--fixed-dt", "nan"},
       {"--size", "99999x10"}};
