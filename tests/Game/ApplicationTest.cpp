@@ -1,5 +1,6 @@
 // The application on a real SDL window (the offscreen video driver): tick
-// sources, pausing, resizing, the controls and closing.
+// sources, pausing, resizing, the controls and closing; and headless, with
+// an input script.
 #include "Game/Application.h"
 
 #include "Game/Controls.h"
@@ -15,6 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -198,6 +202,34 @@ TEST_F(ApplicationTest, ClosingIsTheTerminateStepAndEndsWithZero) {
   EXPECT_EQ(gameFlow.current(), nullptr);
   EXPECT_EQ(displayManager.context(), nullptr);
   EXPECT_EQ(Rv::gamepadSource, nullptr);
+}
+
+TEST(HeadlessApplication, RunsItsFramesWithTheScriptsEventsBeforeTheirFrame) {
+  char path[] = "/tmp/pinball-input-XXXXXX";
+  const int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  const char script[] = "1 launch down\n1 touch 5 6 down\n3 launch up\n3 touch 5 6 up\n";
+  ASSERT_EQ(write(fd, script, sizeof script - 1), ssize_t(sizeof script - 1));
+  close(fd);
+  rvtest::ScopedGameServices services;
+  services.shell.journalGamepad = true;
+  Game::Options options;
+  options.headless = true;
+  options.frames = 5;
+  options.width = 32;
+  options.height = 32;
+  options.fixedDt = 0.03f;  // two sub-steps a frame
+  options.input = path;
+  Game::Application app;
+  ASSERT_TRUE(app.launchHeadless(options)) << app.error();
+  EXPECT_EQ(app.runHeadless(options), Game::Application::kExitOk);
+  unlink(path);
+  const std::string none = "gamepad buttons 0x0 touches 0";
+  const std::string held = "gamepad buttons 0x" + std::to_string(Game::buttonBit(Game::Control::Launch)) + " touches 1";
+  EXPECT_EQ(services.journal.startingWith("gamepad"),
+            (std::vector<std::string>{none, none, held, held, held, held, none, none, none, none}));
+  EXPECT_EQ(services.journal.count("controller 0.015"), 10u);
+  EXPECT_FALSE(app.launched());
 }
 
 }  // namespace

@@ -46,6 +46,12 @@ void RecordingOnline::startAnalytics(const Rv::PureString& key) {
 void RecordingShell::controllerProcess(float dt) {
   m_journal.add("controller " + seconds(dt));
   if (refreshGamepad) Rv::Gamepad::processAll(dt);
+  if (journalGamepad) {
+    char line[64];
+    std::snprintf(line, sizeof line, "gamepad buttons 0x%x touches %d", unsigned(Rv::gamepads.m_buttons),
+                  int(Rv::gamepads.m_nTouches));
+    m_journal.add(line);
+  }
 }
 
 void RecordingShell::initGameConfig() {

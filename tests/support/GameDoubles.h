@@ -92,8 +92,10 @@ class RecordingShell : public Game::ShellServices {
   // addTo's answer of the table flow objects made.
   s32 tableAddToResult = 0;
   std::vector<int> tablesAsked;
-  // Whether controllerProcess refreshes the gamepad as the game's does.
+  // Whether controllerProcess refreshes the gamepad as the game's does, and
+  // journals what it then holds ("gamepad buttons 0x4 touches 1").
   bool refreshGamepad = true;
+  bool journalGamepad = false;
 
  private:
   GameJournal& m_journal;
