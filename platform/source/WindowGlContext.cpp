@@ -11,6 +11,12 @@
 
 namespace Rv::Platform {
 
+static_assert(int(kPadA) == int(SDL_CONTROLLER_BUTTON_A) && int(kPadRight) == int(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) &&
+              int(kPadStart) == int(SDL_CONTROLLER_BUTTON_START) &&
+              int(kPadLeftShoulder) == int(SDL_CONTROLLER_BUTTON_LEFTSHOULDER));
+static_assert(int(kAxisLeftX) == int(SDL_CONTROLLER_AXIS_LEFTX) && int(kAxisRightY) == int(SDL_CONTROLLER_AXIS_RIGHTY) &&
+              int(kAxisTriggerRight) == int(SDL_CONTROLLER_AXIS_TRIGGERRIGHT));
+
 WindowGlContext::~WindowGlContext() { close(); }
 
 void WindowGlContext::fail(const char* what) {
@@ -34,7 +40,10 @@ bool WindowGlContext::open(const WindowConfig& config) {
   }
   m_videoStarted = true;
   for (int i = 0; i < 4; ++i) m_tiltKeys[i] = config.tiltKeys[i];
+  m_stickTilts = config.stickTilts;
   m_mouseDown = false;
+  m_visible = !config.hidden;
+  m_focused = true;
   // Without gamepad support (no device access) the window works all the
   // same.
   if (config.gamepads) m_gamepadsStarted = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
@@ -113,6 +122,16 @@ void WindowGlContext::close() {
   }
 }
 
+bool WindowGlContext::vsyncActive() const { return m_context && SDL_GL_GetSwapInterval() != 0; }
+
+f64 WindowGlContext::refreshRate() const {
+  if (!m_window) return 0;
+  const int display = SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(m_window));
+  SDL_DisplayMode mode;
+  if (display < 0 || SDL_GetCurrentDisplayMode(display, &mode) != 0) return 0;
+  return mode.refresh_rate > 0 ? f64(mode.refresh_rate) : 0;
+}
+
 bool WindowGlContext::makeCurrent() {
   if (!m_context) return false;
   return SDL_GL_MakeCurrent(static_cast<SDL_Window*>(m_window), static_cast<SDL_GLContext>(m_context)) == 0;
@@ -161,9 +180,13 @@ void WindowGlContext::closeGamepads() {
 
 WindowEvents WindowGlContext::pollEvents() {
   WindowEvents events;
+  events.visible = m_visible;
+  events.focused = m_focused;
   if (!m_videoStarted) return events;
   SDL_Event event;
   while (SDL_PollEvent(&event)) handleInput(&event, events);
+  events.visible = m_visible;
+  events.focused = m_focused;
   InputListener* listener = inputListener();
   if (listener && events.resized) listener->onResize();
   const f64 now = f64(SDL_GetPerformanceCounter()) / f64(SDL_GetPerformanceFrequency());
@@ -196,6 +219,23 @@ void WindowGlContext::handleInput(const void* eventPointer, WindowEvents& events
             m_mouseDown = false;
             touch(kMouseTouchHandle, TouchPhase::Cancelled, 0, 0);
           }
+          events.focusLost = true;
+          m_focused = false;
+          break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+          events.focusGained = true;
+          m_focused = true;
+          break;
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_MINIMIZED:
+          events.hidden = true;
+          m_visible = false;
+          break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          events.shown = true;
+          m_visible = true;
           break;
         default:
           break;
@@ -237,9 +277,19 @@ void WindowGlContext::handleInput(const void* eventPointer, WindowEvents& events
     case SDL_KEYDOWN:
     case SDL_KEYUP:
       for (int i = 0; i < 4; ++i) {
-        if (event.key.keysym.scancode == m_tiltKeys[i]) {
+        if (m_tiltKeys[i] >= 0 && event.key.keysym.scancode == m_tiltKeys[i]) {
           accelerometer().setKey(static_cast<TiltKey>(i), event.type == SDL_KEYDOWN);
         }
+      }
+      if (m_controlListener) {
+        m_controlListener->onKey(s32(event.key.keysym.scancode), event.type == SDL_KEYDOWN, event.key.repeat != 0);
+      }
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      if (m_controlListener) {
+        m_controlListener->onControllerButton(s32(event.cbutton.which), s32(event.cbutton.button),
+                                              event.type == SDL_CONTROLLERBUTTONDOWN);
       }
       break;
     case SDL_CONTROLLERDEVICEADDED:
@@ -258,12 +308,17 @@ void WindowGlContext::handleInput(const void* eventPointer, WindowEvents& events
           pad = nullptr;
         }
       }
+      if (m_controlListener) m_controlListener->onControllerRemoved(s32(event.cdevice.which));
       break;
     case SDL_CONTROLLERAXISMOTION: {
-      const f64 value = event.caxis.value / 32767.0;
+      f64 value = event.caxis.value / 32767.0;
+      if (value < -1) value = -1;
       if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTX) m_stick[0] = value;
       if (event.caxis.axis == SDL_CONTROLLER_AXIS_LEFTY) m_stick[1] = value;
-      accelerometer().setStick(m_stick[0], m_stick[1]);
+      if (m_stickTilts) accelerometer().setStick(m_stick[0], m_stick[1]);
+      if (m_controlListener) {
+        m_controlListener->onControllerAxis(s32(event.caxis.which), s32(event.caxis.axis), f32(value));
+      }
       break;
     }
     default:

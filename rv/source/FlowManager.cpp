@@ -30,6 +30,16 @@ FlowManager::~FlowManager() {
   m_thread.join();
 }
 
+void FlowManager::removeCurrent() {
+  if (isChanging()) unreachable("FlowManager: removeCurrent during a switch");
+  FlowObject* current = m_current;
+  m_current = nullptr;
+  if (!current) return;
+  current->removeFrom();
+  current->destroy();
+  delete current;
+}
+
 void FlowManager::addGraphicsContext(GraphicsContext& context) {
   if (m_nContexts >= kMaxContexts) unreachable("FlowManager: more than 4 graphics contexts");
   m_contexts[m_nContexts++] = &context;

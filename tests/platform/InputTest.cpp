@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 using Rv::Platform::Acceleration;
@@ -173,4 +174,85 @@ TEST(WindowInput, MouseFingersKeysAndResizeReachTheListener) {
   EXPECT_EQ(listener.touches[6].phase, TouchPhase::Cancelled);
   EXPECT_DOUBLE_EQ(window.accelerometer().reading().y, 0.5);
   window.setInputListener(nullptr);
+}
+
+namespace {
+
+struct ControlRecorder final : Rv::Platform::ControlListener {
+  void onKey(s32 scancode, bool down, bool repeat) override {
+    lines.push_back("key " + std::to_string(scancode) + (down ? " down" : " up") + (repeat ? " repeat" : ""));
+  }
+  void onControllerButton(s32 pad, s32 button, bool down) override {
+    lines.push_back("pad " + std::to_string(pad) + " button " + std::to_string(button) + (down ? " down" : " up"));
+  }
+  void onControllerAxis(s32 pad, s32 axis, f32 value) override {
+    lines.push_back("pad " + std::to_string(pad) + " axis " + std::to_string(axis) + " " +
+                    std::to_string(int(std::lround(value * 100))));
+  }
+  void onControllerRemoved(s32 pad) override { lines.push_back("pad " + std::to_string(pad) + " removed"); }
+  std::vector<std::string> lines;
+};
+
+}  // namespace
+
+TEST(WindowInput, FocusVisibilityKeysAndControllersWithoutTilting) {
+  Rv::Platform::WindowGlContext window;
+  Rv::Platform::WindowConfig config;
+  config.width = 40;
+  config.height = 30;
+  config.hidden = true;
+  config.videoDriver = "offscreen";
+  for (s32& key : config.tiltKeys) key = -1;
+  config.stickTilts = false;
+  ASSERT_TRUE(window.open(config)) << window.error();
+  window.pollEvents();
+  ControlRecorder controls;
+  window.setControlListener(&controls);
+  const auto push = [](SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1); };
+  const auto windowEvent = [&](Uint8 kind) {
+    SDL_Event e = {};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = kind;
+    push(e);
+  };
+
+  windowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+  windowEvent(SDL_WINDOWEVENT_MINIMIZED);
+  auto events = window.pollEvents();
+  EXPECT_TRUE(events.focusLost && events.hidden);
+  EXPECT_FALSE(events.focusGained || events.shown || events.visible || events.focused);
+  events = window.pollEvents();
+  EXPECT_FALSE(events.focusLost || events.hidden || events.visible);  // reported once, the state stays
+  windowEvent(SDL_WINDOWEVENT_RESTORED);
+  windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+  events = window.pollEvents();
+  EXPECT_TRUE(events.shown && events.visible && events.focusGained && events.focused);
+
+  SDL_Event e = {};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.scancode = SDL_SCANCODE_LEFT;
+  push(e);
+  e.key.repeat = 1;
+  push(e);
+  e = {};
+  e.type = SDL_CONTROLLERBUTTONDOWN;
+  e.cbutton.which = 2;
+  e.cbutton.button = SDL_CONTROLLER_BUTTON_A;
+  push(e);
+  e = {};
+  e.type = SDL_CONTROLLERAXISMOTION;
+  e.caxis.which = 2;
+  e.caxis.axis = SDL_CONTROLLER_AXIS_LEFTX;
+  e.caxis.value = -32768;
+  push(e);
+  e = {};
+  e.type = SDL_CONTROLLERDEVICEREMOVED;
+  e.cdevice.which = 2;
+  push(e);
+  window.pollEvents();
+  EXPECT_EQ(controls.lines, (std::vector<std::string>{"key 80 down", "key 80 down repeat", "pad 2 button 0 down",
+                                                      "pad 2 axis 0 -100", "pad 2 removed"}));
+  // With the tilt keys unset and the stick's feed off, nothing tilts.
+  EXPECT_EQ(window.accelerometer().reading(), Rv::Platform::Acceleration{});
+  window.setControlListener(nullptr);
 }

@@ -1,16 +1,14 @@
 #pragma once
-// Stand-ins for the application shell's services that the engine uses: the
-// documents directory and a host interface with a table of localized
-// strings.
+// Stand-ins for the application shell's services that the engine uses: a
+// host interface with a table of localized strings (and, in
+// support/DocumentPathStub.h, the documents directory).
 #include "Engine/VTInterface.h"
+#include "support/DocumentPathStub.h"
 
 #include <map>
 #include <string>
 
 namespace rvtest {
-
-// What getDocumentPath() answers (initially "/tmp/pinball-docs").
-void setDocumentPath(const std::string& path);
 
 // A host interface whose GetString answers from a table: localized texts
 // when asked localized, English texts otherwise; keys without an entry

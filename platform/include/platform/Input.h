@@ -44,6 +44,32 @@ class InputListener {
   virtual void onResize() = 0;
 };
 
+// Receives a window's keys and game-controller input (see
+// WindowGlContext::setControlListener). Keys are SDL scancodes; controller
+// buttons and axes are numbered as SDL's game-controller API numbers them
+// (ControllerButton, ControllerAxis). `pad` tells the controllers apart.
+class ControlListener {
+ public:
+  virtual ~ControlListener() = default;
+  // repeat: the key is held and the system repeats it.
+  virtual void onKey(s32 scancode, bool down, bool repeat) = 0;
+  virtual void onControllerButton(s32 pad, s32 button, bool down) = 0;
+  // Sticks from -1 to 1 (x to the right, y downwards), triggers from 0 to 1.
+  virtual void onControllerAxis(s32 pad, s32 axis, f32 value) = 0;
+  // A controller was unplugged: whatever it held is released.
+  virtual void onControllerRemoved(s32 pad) = 0;
+};
+
+// SDL's game-controller numbering.
+enum ControllerButton : s32 {
+  kPadA = 0, kPadB = 1, kPadX = 2, kPadY = 3, kPadBack = 4, kPadGuide = 5, kPadStart = 6,
+  kPadLeftStick = 7, kPadRightStick = 8, kPadLeftShoulder = 9, kPadRightShoulder = 10,
+  kPadUp = 11, kPadDown = 12, kPadLeft = 13, kPadRight = 14,
+};
+enum ControllerAxis : s32 {
+  kAxisLeftX = 0, kAxisLeftY = 1, kAxisRightX = 2, kAxisRightY = 3, kAxisTriggerLeft = 4, kAxisTriggerRight = 5,
+};
+
 // The directions of the tilt keys.
 enum class TiltKey : u8 { Left, Right, Up, Down };
 

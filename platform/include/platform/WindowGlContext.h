@@ -16,18 +16,28 @@ struct WindowConfig {
   // SDL video driver to use ("x11", "wayland", "offscreen", ...); null lets
   // SDL choose.
   const char* videoDriver = nullptr;
-  // Opens game controllers as they are plugged in; their left stick tilts
-  // the emulated accelerometer.
+  // Opens game controllers as they are plugged in.
   bool gamepads = true;
+  // Whether the controllers' left stick tilts the emulated accelerometer.
+  bool stickTilts = true;
   // The keys that tilt the emulated accelerometer, as SDL scancodes, in the
-  // order of TiltKey (left, right, up, down): the arrow keys.
+  // order of TiltKey (left, right, up, down): the arrow keys. A negative
+  // entry is no key.
   s32 tiltKeys[4] = {80, 79, 82, 81};
 };
 
-// What one pollEvents() saw.
+// What one pollEvents() saw. When the window changed its state more than
+// once, the flags of both states can be set; `visible` and `focused` tell
+// the state after the last event.
 struct WindowEvents {
   bool quit = false;     // the window was closed or the program asked to quit
   bool resized = false;  // the drawable size may have changed
+  bool focusLost = false;
+  bool focusGained = false;
+  bool hidden = false;   // minimised or hidden
+  bool shown = false;    // shown, restored or exposed again after hidden
+  bool visible = true;
+  bool focused = true;
 };
 
 class WindowGlContext final : public GlContext {
@@ -47,8 +57,9 @@ class WindowGlContext final : public GlContext {
   Size drawableSize() const override;
   f32 contentScale() const override;
 
-  // Takes every pending window-system event, reports quit and resize, and
-  // hands input to the input listener: SDL touch events as touches, the
+  // Takes every pending window-system event, reports quit, resize, focus
+  // and visibility changes, hands keys and controller buttons and axes to
+  // the control listener, and hands input to the input listener: SDL touch events as touches, the
   // left mouse button as one more touch (mouse events that SDL makes up
   // from touches are skipped), losing the focus cancels the mouse touch,
   // tilt keys and the gamepad's left stick go to the accelerometer, which
@@ -57,6 +68,13 @@ class WindowGlContext final : public GlContext {
   WindowEvents pollEvents();
 
   const char* error() const { return m_error; }
+
+  // Where keys and controller input go (nothing when null). Not owned.
+  void setControlListener(ControlListener* listener) { m_controlListener = listener; }
+  // Whether the context swaps on the display's refresh (the system may
+  // refuse the request), and that refresh rate in hertz (0 when unknown).
+  bool vsyncActive() const;
+  f64 refreshRate() const;
 
  private:
   void fail(const char* what);
@@ -68,6 +86,10 @@ class WindowGlContext final : public GlContext {
   bool m_videoStarted = false;
   bool m_gamepadsStarted = false;
   bool m_mouseDown = false;
+  bool m_stickTilts = true;
+  bool m_visible = true;
+  bool m_focused = true;
+  ControlListener* m_controlListener = nullptr;
   s32 m_tiltKeys[4] = {};
   f64 m_stick[2] = {};
   void* m_gamepads[8] = {};  // SDL_GameController, opened as they come

@@ -87,6 +87,9 @@ class FlowManager {
   void stopChange() { m_uploader.setStop(true); }
 
   FlowObject* current() const { return m_current; }
+  // Takes the current object off the contexts, destroys and deletes it
+  // (at shut-down); only while no switch is in progress.
+  void removeCurrent();
   FlowObject* next() const { return m_next; }
   s32 state() const { return m_state.load(); }
 

@@ -1,7 +1,8 @@
 // The gamepad snapshot over the rendering view's input: at most 32
 // touches, the previous frame's touches, the accelerometer remapped to
-// (y, -x, z), the orientation settling on the second frame, and buttons
-// and keys that stay 0.
+// (y, -x, z), the orientation settling on the second frame, and buttons,
+// keys, analog values and sticks from the application's source (0 without
+// one).
 #include "rv/graphics/Gamepad.h"
 
 #include "rv/DynamicArray.h"
@@ -106,6 +107,37 @@ TEST_F(GamepadTest, RemapsTheAccelerometerAndSettlesTheOrientation) {
     ++frames;
   }
   EXPECT_EQ(frames, 4);  // 0, 0.02, 0.04, then 0.06 > 0.05
+}
+
+TEST_F(GamepadTest, TakesButtonsKeysAndAnalogValuesFromTheSource) {
+  Rv::GamepadSource source;
+  source.buttons = 0x205;
+  source.keys[29] = 1;
+  source.analogA[1] = 0.75f;
+  source.analogB[0] = 0.5f;
+  source.sticks[3] = -1.0f;
+  Rv::gamepadSource = &source;
+  Rv::Gamepad& pad = Rv::gamepads;
+  Rv::Gamepad::processAll(0.016f);
+  EXPECT_EQ(pad.m_buttons, 0x205u);
+  EXPECT_EQ(pad.m_keys[29], 1);
+  EXPECT_FLOAT_EQ(pad.m_analogA[1], 0.75f);
+  EXPECT_FLOAT_EQ(pad.m_analogB[0], 0.5f);
+  EXPECT_FLOAT_EQ(pad.m_sticks[3], -1.0f);
+  source = Rv::GamepadSource();
+  source.buttons = 0x1;
+  Rv::Gamepad::processAll(0.016f);
+  EXPECT_EQ(pad.m_buttons, 0x1u);
+  EXPECT_EQ(pad.m_previousButtons, 0x205u);
+  EXPECT_EQ(pad.m_keys[29], 0);
+  EXPECT_EQ(pad.m_previousKeys[29], 1);
+  EXPECT_FLOAT_EQ(pad.m_previousAnalogA[1], 0.75f);
+  EXPECT_FLOAT_EQ(pad.m_previousSticks[3], -1.0f);
+  // Without a source everything is released.
+  Rv::gamepadSource = nullptr;
+  Rv::Gamepad::processAll(0.016f);
+  EXPECT_EQ(pad.m_buttons, 0u);
+  EXPECT_FLOAT_EQ(pad.m_analogA[1], 0.0f);
 }
 
 TEST_F(GamepadTest, InitializeStoresTheConfiguration) {

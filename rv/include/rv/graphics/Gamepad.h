@@ -1,8 +1,9 @@
 #pragma once
-// Rv::Gamepad: the per-frame snapshot of the player's input. Here it holds
-// the touches on the screen (at most 32) with those of the previous frame,
-// the accelerometer and a settled interface orientation; the button and
-// key sets are kept for other platforms and stay 0.
+// Rv::Gamepad: the per-frame snapshot of the player's input. It holds the
+// touches on the screen (at most 32) with those of the previous frame, the
+// accelerometer, a settled interface orientation, and the buttons, keys,
+// analog values and sticks of the keyboard and game controllers, which the
+// application publishes in `gamepadSource` (all stay 0 without it).
 //
 // The frame loop refreshes the one global snapshot, Rv::gamepads, once a
 // frame with processAll; the game's controller and the GUI read it. It
@@ -16,6 +17,21 @@
 extern int iOSOrientation;
 
 namespace Rv {
+
+// What the keyboard and the game controllers hold, as the application sees
+// it; processAll copies it into the snapshot.
+struct GamepadSource {
+  u32 buttons = 0;
+  // 1 while held: SDL scancodes below 120 at their own index, the eight
+  // modifier keys (scancodes 224 to 231) at 120 to 127.
+  u8 keys[128] = {};
+  float analogA[2] = {};  // 0 to 1
+  float analogB[2] = {};  // 0 to 1
+  float sticks[4] = {};   // -1 to 1: left x, left y, right x, right y
+};
+
+// Null while the application publishes nothing.
+extern GamepadSource* gamepadSource;
 
 // Seven options; the first is set by default. Nothing here reads them.
 struct GamepadConfig {
@@ -66,6 +82,12 @@ class Gamepad {
   int m_lastOrientation = 0;  // last seen
   float m_acceleration[3] = {0, 0, 0};
   float m_extra[3] = {0, 0, 0};  // cleared every frame, not filled here
+  float m_analogA[2] = {0, 0};
+  float m_previousAnalogA[2] = {0, 0};
+  float m_analogB[2] = {0, 0};
+  float m_previousAnalogB[2] = {0, 0};
+  float m_sticks[4] = {0, 0, 0, 0};
+  float m_previousSticks[4] = {0, 0, 0, 0};
 };
 
 extern Gamepad gamepads;

@@ -1,0 +1,114 @@
+#pragma once
+// The application on a desktop: it opens the window (or, with --headless, a
+// headless context), launches the game in the order of a device's launch,
+// drives the frames, and shuts down.
+//
+// Launch: the device idiom (phone unless --tablet), the profile's
+// orientation setting reset, the window and its orientation from its shape,
+// Rv::initialize, the game-service handler, the analytics session (its key
+// is the PINBALL_ANALYTICS_KEY setting, empty by default), and the tick
+// source.
+//
+// The window's frames: the window's events first. Closing it is the
+// terminate step and the program ends with 0; losing the focus asks the
+// game flow to pause; a hidden or minimised window has no tick source, so
+// nothing ticks; shown again, one tick source is made (never two); a resize
+// sets the orientation from the window's shape and tells the display
+// manager. Then, while there is a tick source: the controls are published
+// to the gamepad, Escape pauses, 1 restarts the table being played, and one
+// tick runs (the frame time, Rv::step, the swap). The swap waits for the
+// display's refresh; where the system does not, a pacer holds the frame
+// rate at the display's.
+//
+// Headless: N ticks of a fixed frame time; the input script's events are
+// applied before their frame; the last frame can be written as a PNG file.
+// Before each frame the loader thread of a flow change finishes its work,
+// so that a run does the same in the same frames every time.
+#include "Game/Controls.h"
+#include "Game/Frame.h"
+#include "Game/InputScript.h"
+#include "Game/Options.h"
+
+#include "platform/HeadlessGlContext.h"
+#include "platform/WindowGlContext.h"
+#include "rv/graphics/Gamepad.h"
+#include "rv/Types.h"
+
+#include <memory>
+#include <string>
+
+namespace Game {
+
+class Application {
+ public:
+  // Exit codes.
+  static constexpr int kExitOk = 0;
+  static constexpr int kExitFailed = 1;
+  static constexpr int kExitUsage = 2;
+
+  Application();
+  // Shuts down when run or a launch did not.
+  ~Application();
+  Application(const Application&) = delete;
+  Application& operator=(const Application&) = delete;
+
+  // The whole program for the options; the exit code.
+  int run(const Options& options);
+
+  // Opens the window (SDL's video driver by name, null: SDL's choice) and
+  // launches. False with error() when the window or the display cannot be
+  // made.
+  bool launchWindowed(const Options& options, const char* videoDriver = nullptr, bool hidden = false);
+  // One pass of the window's loop. False once the program is to end.
+  bool windowFrame();
+  // Reads the input script, opens the headless context and launches.
+  bool launchHeadless(const Options& options);
+  // The headless frames, the screenshot and the shut-down: the exit code.
+  int runHeadless(const Options& options);
+
+  // The terminate step and the shut-down; the exit code.
+  int terminate();
+
+  // One frame of the game: the controls, Rv::step with dt, the swap.
+  void tick(float dt);
+
+  bool ticking() const { return m_tickSource; }
+  // Tick sources made since the launch.
+  s32 tickSourcesMade() const { return m_tickSourcesMade; }
+  s64 ticks() const { return m_ticks; }
+  bool launched() const { return m_launched; }
+  ControlState& controls() { return m_controls; }
+  Rv::Platform::WindowGlContext& window() { return m_window; }
+  const std::string& error() const { return m_error; }
+  // Replaces the clock of the frame time (tests).
+  void setClock(FrameTimer::Clock clock) { m_timer = FrameTimer(clock); }
+
+ private:
+  bool launch(Rv::Platform::GlContext& window, const Options& options);
+  void handleWindowEvents(const Rv::Platform::WindowEvents& events);
+  void startTickSource();
+  void applyControls();
+  void pace();
+  void applyCursor();
+  // Headless frames are the same on every run: before each, the loader
+  // thread of a flow change finishes its part.
+  void waitForLoader();
+
+  Rv::Platform::WindowGlContext m_window;
+  Rv::Platform::HeadlessGlContext m_headless;
+  ControlState m_controls;
+  Rv::GamepadSource m_source;
+  InputScript m_script;
+  FrameTimer m_timer;
+  std::string m_error;
+  bool m_launched = false;
+  bool m_tickSource = false;
+  s32 m_tickSourcesMade = 0;
+  s64 m_ticks = 0;
+  s64 m_frameLimit = -1;
+  bool m_quitPushed = false;
+  double m_lastFrameEnd = 0;
+  int m_cursorShown = -1;
+};
+
+}  // namespace Game

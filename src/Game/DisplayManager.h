@@ -1,0 +1,126 @@
+#pragma once
+// DisplayManager (one global `displayManager`): the display description, the
+// graphics context and the drawing object through which the whole game
+// renders, the display's pixel size, and the display questions of the rest
+// of the game: which frame buffer to render into, the scale of the table's
+// GUI, whether stereo rendering is on.
+//
+// Two enhancements can be switched on: glow (the scene is rendered into a
+// frame buffer of the display's size, and calculatePostEffect draws it with
+// the glow post effect into the back buffer) and half resolution (a switch
+// only: nothing renders differently). The frame loop switches both off at
+// the end of every frame.
+//
+// The GUI skin glue, free functions over the skin handler of the GUI
+// services, is declared here as well.
+//
+// Main thread only.
+#include "rv/graphics/AAResolver.h"
+#include "rv/graphics/PostEffect_Glow.h"
+#include "rv/Types.h"
+
+#include <memory>
+
+namespace Rv {
+class Display;
+class FrameBuffer;
+class Graphics;
+class GraphicsContext;
+struct GlFunctions;
+}  // namespace Rv
+
+class DisplayManager {
+ public:
+  static constexpr s32 kGlowDownScale = 4;
+
+  DisplayManager();
+  // The anti-aliasing resolver, then the glow effect.
+  ~DisplayManager();
+  DisplayManager(const DisplayManager&) = delete;
+  DisplayManager& operator=(const DisplayManager&) = delete;
+
+  // Stores the size, makes the display of that size and activates: the
+  // graphics context on the application window (Rv::gWindow) with the
+  // OpenGL table (the system's functions by default), and the drawing
+  // object. False when the context has no view (no window, or its frame
+  // buffer could not be made).
+  bool initialize(int width, int height);
+  bool initialize(int width, int height, const Rv::GlFunctions& gl);
+  // Clears the stereo flag, makes the graphics context and the drawing
+  // object, then upload().
+  bool activate();
+  // Frees the enhancements' buffers, the drawing object and the context (at
+  // shut-down, while the window is still open).
+  void deactivate();
+
+  // Make and free the enhancements' frame buffers (nothing while both are
+  // off).
+  void upload();
+  void removeFrom();
+  // When either flag differs: removeFrom, store both, upload.
+  void setUseEnhancements(bool glow, bool halfResolution);
+  bool glowEnabled() const { return m_glow; }
+  bool halfResolutionEnabled() const { return m_halfResolution; }
+
+  // Binds the frame buffer the game renders into: the back buffer, or the
+  // glow's source buffer while glow is on.
+  void setMainFrameBuffer();
+  // setMainFrameBuffer, clears every buffer to the clear colour and
+  // re-reads the cached states.
+  void clearMainFrameBuffer();
+  // Applies the post effect after rendering: with glow on the scene goes
+  // through the glow into the back buffer (1); otherwise nothing (0).
+  int calculatePostEffect();
+  // Leaves no program bound on the context.
+  void release();
+  // A new display size: stored in the manager and the display, the
+  // enhancements' buffers remade at it, then the game flow registers the
+  // context again and its current object adapts.
+  void onDisplayResized(int width, int height);
+
+  // 512 when the width or the height exceeds 1600 pixels, else 256.
+  int tableGuiScale() const;
+  // Does nothing: there is no stereo output.
+  void setStereo3D(bool) {}
+  bool stereo() const { return m_stereo; }
+
+  int width() const { return m_width; }
+  int height() const { return m_height; }
+  Rv::Display* display() const { return m_display.get(); }
+  Rv::GraphicsContext* context() const { return m_context.get(); }
+  Rv::Graphics* graphics() const { return m_graphics.get(); }
+  Rv::PostEffect_Glow& glowEffect() { return m_glowEffect; }
+  // The glow's source buffer, null while glow is off.
+  Rv::FrameBuffer* glowSource() const { return m_glowSource; }
+
+ private:
+  bool m_stereo = false;
+  bool m_glow = false;
+  bool m_halfResolution = false;
+  int m_width = 0;
+  int m_height = 0;
+  const Rv::GlFunctions* m_gl = nullptr;
+  std::unique_ptr<Rv::Display> m_display;
+  std::unique_ptr<Rv::GraphicsContext> m_context;
+  std::unique_ptr<Rv::Graphics> m_graphics;
+  Rv::FrameBuffer* m_glowSource = nullptr;
+  Rv::PostEffect_Glow m_glowEffect;
+  Rv::AAResolver m_aaResolver;
+};
+
+extern DisplayManager displayManager;
+
+// The clear colour of every frame buffer the game clears: opaque black.
+inline constexpr u8 kClearColour[4] = {0, 0, 0, 255};
+
+// GUI skin glue.
+void guiSkinInitialize();
+void guiSkinUpdateMaterials();
+void guiSkinProcess(float dt);
+bool isGuiSkinChangePrepared();
+void ActivateGUISkin(int skin);
+// -1 selects the default skin; another index selects the skin numbered by
+// the context id of that catalogue entry (the catalogue is not built yet:
+// nothing happens then).
+void ActivateGUISkinByIndex(int index);
+void RefreshGUISkin(int skin);

@@ -1,0 +1,45 @@
+#include "Game/Services.h"
+
+#include "Game/DisplayManager.h"
+#include "Game/GameFlow.h"
+
+#include "Engine/VTInterface.h"
+#include "rv/graphics/Gamepad.h"
+
+namespace Game {
+
+namespace {
+
+// The GUI's start-up object until the GUI exists: a cleared screen.
+class ClearScreenStarter final : public GameFlowObject {
+ public:
+  void process(float) override {}
+  void render() override {
+    displayManager.clearMainFrameBuffer();
+    displayManager.calculatePostEffect();
+  }
+};
+
+GuiServices g_gui;
+OnlineServices g_online;
+ShellServices g_shell;
+
+}  // namespace
+
+Services services{&g_gui, &g_online, &g_shell};
+
+void resetServices() { services = Services{&g_gui, &g_online, &g_shell}; }
+
+GameFlowObject* GuiServices::createStarter() { return new ClearScreenStarter(); }
+
+void ShellServices::controllerProcess(float dt) { Rv::Gamepad::processAll(dt); }
+
+void ShellServices::createEngineInterface() {
+  // The game's own engine interface is built with the table runtime; until
+  // then the engine's neutral one serves.
+  static VTInterface neutral;
+  if (!VTInterface::m_Instance) VTInterface::m_Instance = &neutral;
+  VTInterface::m_Instance->Initialize();
+}
+
+}  // namespace Game

@@ -1,0 +1,29 @@
+// The pinball program: the base library around the application.
+#include "Game/Application.h"
+#include "Game/Options.h"
+
+#include "rv/System.h"
+
+#include <cstdio>
+#include <string>
+
+int main(int argc, char** argv) {
+  Game::Options options;
+  std::string error;
+  if (!Game::parseOptions(argc, argv, options, error)) {
+    std::fprintf(stderr, "pinball: %s\n%s", error.c_str(), Game::usageText());
+    return Game::Application::kExitUsage;
+  }
+  if (options.help) {
+    std::fputs(Game::usageText(), stdout);
+    return 0;
+  }
+  Rv::initializeSystem(argc, argv);
+  int code = 0;
+  {
+    Game::Application application;
+    code = application.run(options);
+  }
+  Rv::shutdownSystem();
+  return code;
+}

@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""Runs the pinball program as a player would and checks what it leaves:
+run_pinball.py CASE PINBALL WORKDIR.
+
+screenshot   --headless --frames 30 --screenshot out.png writes a PNG whose
+             every pixel is the clear colour (opaque black)
+badInput     a bad --input line exits 2 and names the line; a good script
+             runs to the end
+directStart  --table with no table to start falls back to the menus and the
+             headless run ends with 1
+windowCloses the window on SDL's offscreen driver runs its frames and closes
+             itself; the program ends with 0 (and the sanitizers' leak check
+             finds nothing)
+"""
+import os
+import struct
+import subprocess
+import sys
+import zlib
+
+CLEAR = (0, 0, 0, 255)
+
+
+def read_png(path):
+    """Width, height and RGBA rows of an 8-bit RGBA or RGB PNG."""
+    data = open(path, "rb").read()
+    assert data[:8] == b"\x89PNG\r\n\x1a\n", "not a PNG file"
+    pos, idat, header = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    assert depth == 8 and colour in (2, 6) and interlace == 0, header
+    channels = 4 if colour == 6 else 3
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, previous = [], bytearray(stride)
+    for y in range(height):
+        kind = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = previous[i]
+            c = previous[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + a) & 255
+            elif kind == 2:
+                line[i] = (line[i] + b) & 255
+            elif kind == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif kind == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        previous = line
+    return width, height, channels, rows
+
+
+def run(pinball, *args, env=None):
+    result = subprocess.run([pinball, *args], capture_output=True, text=True, timeout=100, env=env)
+    sys.stdout.write(result.stdout)
+    sys.stderr.write(result.stderr)
+    return result
+
+
+def main():
+    case, pinball, work = sys.argv[1:4]
+    os.makedirs(work, exist_ok=True)
+    env = dict(os.environ)
+    env["XDG_DATA_HOME"] = os.path.join(work, "data")
+    env["XDG_CACHE_HOME"] = os.path.join(work, "cache")
+    if case == "screenshot":
+        out = os.path.join(work, "out.png")
+        if os.path.exists(out):
+            os.remove(out)
+        result = run(pinball, "--headless", "--size", "96x64", "--frames", "30", "--screenshot", out, env=env)
+        assert result.returncode == 0, result.returncode
+        width, height, channels, rows = read_png(out)
+        assert (width, height) == (96, 64), (width, height)
+        for y, row in enumerate(rows):
+            for x in range(width):
+                pixel = tuple(row[x * channels:(x + 1) * channels])
+                assert pixel == CLEAR[:channels], "pixel (%d, %d) is %s" % (x, y, pixel)
+    elif case == "badInput":
+        script = os.path.join(work, "input.txt")
+        with open(script, "w") as f:
+            f.write("# a comment\n0 left down\n\n3 touch 10 20 down\n4 touch 10 20 up\n5 left up\n")
+        good = run(pinball, "--headless", "--size", "32x32", "--frames", "8", "--input", script, env=env)
+        assert good.returncode == 0, good.returncode
+        for bad in ["2 lefty down", "x left down", "1 left sideways", "1 touch 5 down", "1 touch -4 2 up",
+                    "1 left down extra"]:
+            with open(script, "w") as f:
+                f.write("0 launch down\n" + bad + "\n")
+            result = run(pinball, "--headless", "--frames", "4", "--input", script, env=env)
+            assert result.returncode == 2, (bad, result.returncode)
+            assert "line 2" in result.stderr and bad in result.stderr, (bad, result.stderr)
+        usage = run(pinball, "--headless", env=env)
+        assert usage.returncode == 2, usage.returncode
+    elif case == "directStart":
+        out = os.path.join(work, "out.png")
+        result = run(pinball, "--headless", "--size", "16x16", "--frames", "20", "--table", "3", "--screenshot",
+                     out, env=env)
+        assert result.returncode == 1, result.returncode
+        assert "could not be started" in result.stderr, result.stderr
+        assert os.path.exists(out)
+    elif case == "windowCloses":
+        env["SDL_VIDEODRIVER"] = "offscreen"
+        result = run(pinball, "--size", "120x200", "--frames", "20", env=env)
+        assert result.returncode == 0, result.returncode
+    else:
+        raise SystemExit("unknown case " + case)
+
+
+if __name__ == "__main__":
+    main()
