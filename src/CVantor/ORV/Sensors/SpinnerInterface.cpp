@@ -139,8 +139,8 @@ void SpinnerInterface::OngetRotation() {
 
 void SpinnerInterfaceNG::TakeSnapshot() {
   // The saved form of every saved property, whatever its size: the buffer
-  // grows until the whole record fits.
-  for (u32 size = 128;; size *= 2) {
+  // grows from a small first guess until the whole record fits.
+  for (u32 size = 16;; size *= 2) {
     RCOReference<DataBuffer> buffer = DataBuffer::Create(size);
     DataBufferIOHandler out(buffer);
     Save(out, kEveryVersion);

@@ -30,6 +30,9 @@ VT_REGISTER(VTSpinner, "Spinner") {
 }
 
 void VTSpinner::InitializeGeometry() {
+  // The scene keeps the body it was given: a second pass without
+  // DestroyGeometry keeps it too.
+  if (m_body) return;
   m_body = std::make_unique<Spinner>();
   Spinner& body = *m_body;
   if (TableServices* table = TableServices::Of(m_engine)) table->GetTable().add(m_geometry, body);

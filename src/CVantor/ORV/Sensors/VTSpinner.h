@@ -61,6 +61,7 @@ class VTSpinner : public VTResourceTarget {
   // --- Life cycle.
   // Creates the body, registers it with the table under "geometry", hands
   // it the tuning, initializes it and writes the set springs and limits.
+  // Without a table the body is built all the same, in no scene.
   void InitializeGeometry() override;
   void DestroyGeometry() override { m_body.reset(); }
   // The flap stops; every spring and limit is switched off; the lock and

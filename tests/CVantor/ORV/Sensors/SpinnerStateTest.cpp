@@ -129,6 +129,7 @@ TEST(SpinnerInterfaceNG, ResetRestoresTheSkeletonsValuesAndStaysOff) {
   // The snapshot is the whole saved form as the skeleton gave it.
   ASSERT_TRUE(ng.GetSnapshot());
   const std::vector<u8> skeleton = savedForm(ng);
+  EXPECT_GT(skeleton.size(), 16u);  // more than the snapshot's first guess
   const DataBuffer& snapshot = *ng.GetSnapshot();
   EXPECT_EQ(std::vector<u8>(snapshot.GetData(), snapshot.GetData() + snapshot.GetSize()), skeleton);
 
