@@ -25,7 +25,7 @@
 //
 // Slots that name a spring or limit ignore entries outside 0 to 7. Without
 // a spinner body the interfaces read nothing and write nothing.
-#include "Ball/VTBall.h"
+#include "Ball/VTBall.h"  // the value type of contact signals
 #include "Engine/DataBuffer.h"
 #include "Engine/RCOReference.h"
 #include "Engine/VTRegistration.h"
