@@ -158,6 +158,7 @@ bool TestTable::runShotCorrectors() {
 }
 
 void TestTable::frame(f32 dt) {
+  dt *= timeScale;
   m_scene.preSfx();
   m_scene.step(dt);
   runShotCorrectors();
@@ -273,7 +274,7 @@ void TestTable::add(const Rv::PureString& model, Physics::Ball& ball) {
   ball.m_active = 1;
 }
 
-bool TestTable::add(const Rv::PureString& nodeName, Physics::RigidBody& body) {
+bool TestTable::bindToNode(const Rv::PureString& nodeName, Physics::RigidBodyBase& body) {
   const std::string name = toString(nodeName);
   FakeSceneNode* n = node(name);
   auto shape = m_shapes.find(name);
@@ -283,7 +284,15 @@ bool TestTable::add(const Rv::PureString& nodeName, Physics::RigidBody& body) {
   body.m_angularVelocity = Rv::Vector3_float();
   if (shape != m_shapes.end()) body.setCollidable(*shape->second);
   body.setNode(n);
-  return m_scene.add(body);
+  return true;
+}
+
+bool TestTable::add(const Rv::PureString& nodeName, Physics::RigidBody& body) {
+  return bindToNode(nodeName, body) && m_scene.add(body);
+}
+
+bool TestTable::add(const Rv::PureString& nodeName, Physics::ResponsiveRigidBody& body) {
+  return bindToNode(nodeName, body) && m_scene.add(body);
 }
 
 void TestTable::attachBallToSpline(s32 ball, const Rv::PureString& spline) {

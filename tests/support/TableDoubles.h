@@ -147,7 +147,7 @@ class TestTable : public VTEngine,
   // The free-ball set cleared, the time zeroed, the deferred calls reset,
   // then the engine's reset pass.
   void Reset() override;
-  // One frame of dt: the physics step, then (the table running) the shot
+  // One frame of dt (times the time scale): the physics step, then (the table running) the shot
   // correctors, the time, changed arcade-effect flags, the processing
   // queues in the table's order and the deferred calls.
   void frame(f32 dt = 1.0f / 60.0f);
@@ -191,12 +191,14 @@ class TestTable : public VTEngine,
   ControllerServices& GetController() override { return *this; }
   TableHostServices& GetTable() override { return *this; }
   Physics::SceneNode* GetSpaceByName(const Rv::PureString& name) override;
+  f32 GetTimeScale() override { return timeScale; }
 
   // --- TableHostServices.
   Physics::Scene& scene() override { return m_scene; }
   void addModelRepository(const Rv::PureString& name) override { modelRepositories.push_back(toString(name)); }
   void add(const Rv::PureString& model, Physics::Ball& ball) override;
   bool add(const Rv::PureString& node, Physics::RigidBody& body) override;
+  bool add(const Rv::PureString& node, Physics::ResponsiveRigidBody& body) override;
   u32 arcadeFxFlags() override { return hostArcadeFlags; }
   void attachBallToSpline(s32 ball, const Rv::PureString& spline) override;
   void detachBallFromSpline(s32 ball) override;
@@ -221,10 +223,16 @@ class TestTable : public VTEngine,
   u32 appliedArcadeFlags = 0;
   bool hotseat = false;
   u32 freeBalls = 0;
+  // The table's time scale; the frame multiplies its time by it.
+  f32 timeScale = 1.0f;
   // How often each shot corrector's Process ran.
   std::map<Vacuum*, int> shotCorrectorRuns;
 
  private:
+  // The body bound to the named node (its pose, velocities cleared, its
+  // shape); false when there is no such node.
+  bool bindToNode(const Rv::PureString& nodeName, Physics::RigidBodyBase& body);
+
   struct BallInstance {
     FakeSceneNode modelNode{"ball"};
     std::vector<std::unique_ptr<FakeParticleEmitter>> emitters;

@@ -47,6 +47,10 @@ class TableHostServices {
   // follows the node and joins the scene as a kinematic body. False when
   // no node has the name or the scene refuses the body.
   virtual bool add(const Rv::PureString& nodeName, Physics::RigidBody& body) = 0;
+  // The same for a body with dynamics of its own (a spinner's flap): it
+  // takes the node's world matrix and collision shape, drives the node and
+  // joins the scene as a responsive body.
+  virtual bool add(const Rv::PureString& nodeName, Physics::ResponsiveRigidBody& body) = 0;
   // The player's arcade-effect flags: bit 0 the collision particles, bit 1
   // the vapour trails (both set with the ball-trail setting), bit 2 the
   // popup scores, bit 3 the handheld features.
@@ -138,6 +142,9 @@ class TableServices {
   virtual TableHostServices& GetTable() = 0;
   // The node of the table model with that name; null when there is none.
   virtual Physics::SceneNode* GetSpaceByName(const Rv::PureString& name) = 0;
+  // The factor applied to the frame time: 1 in normal play, lower in slow
+  // motion.
+  virtual f32 GetTimeScale() = 0;
 
   // The ball whose number is the low 32 bits of number; null when the list
   // has none.
