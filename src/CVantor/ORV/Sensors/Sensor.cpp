@@ -80,9 +80,7 @@ void VTSensor::Process(f32) {
 }
 
 void VTSensor::CallSignal(const VTSignal<s64>& signal, u32 balls) {
-  for (s32 n = 0; n < 32; ++n) {
-    if (balls & (1u << n)) Raise(signal, static_cast<s64>(n));
-  }
+  ForEachBall(balls, [&](s64 n) { Raise(signal, n); });
 }
 
 void VTSensor::CopyListeners() {
@@ -127,7 +125,7 @@ void VTSensor::RemoveListener(VTSensorInterfaceBase* listener) {
 }
 
 s32 VTSensor::TakeFirstFromBag() {
-  const s32 n = GetFirstBit(GetBagBits());
+  const s32 n = GetFirstBit(m_Bag);
   if (n >= 0) SetBagBits(GetBagBits() & ~(1u << n));
   return n;
 }
@@ -150,7 +148,7 @@ void VTSensor::OngetInsideList() {
 }
 
 void VTSensor::OngetInsideListFirst() {
-  const s32 n = GetFirstBit(Inside());
+  const s32 n = GetFirstBit(static_cast<s32>(Inside()));
   if (n >= 0) {
     Raise(insideList, static_cast<s64>(n));
   } else {

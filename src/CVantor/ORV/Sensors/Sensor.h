@@ -46,6 +46,7 @@
 #include "Engine/VTResource.h"
 #include "Engine/VTResourceInterface.h"
 #include "Engine/VTStr.h"
+#include "Engine/VTUtil.h"
 
 #include "Physics/PhysicsSensor.h"
 
@@ -59,15 +60,13 @@ class VTSensor;
 // names what the table does not have.
 extern Rv::Log log_sensors;
 
-// The index of the lowest set bit, -1 when none is set.
-inline s32 GetFirstBit(u32 bits) {
-  if (bits == 0) return -1;
-  s32 n = 0;
-  while ((bits & 1u) == 0) {
-    bits >>= 1;
-    ++n;
+// Calls f with the number (as an s64) of every ball of the set, lowest
+// first.
+template <class F>
+void ForEachBall(u32 balls, F&& f) {
+  for (s32 n = 0; n < 32; ++n) {
+    if (balls & (1u << n)) f(static_cast<s64>(n));
   }
-  return n;
 }
 
 // "VTSensorInterfaceBase": the base of every sensor listener. The sensor

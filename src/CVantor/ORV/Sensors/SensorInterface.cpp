@@ -32,18 +32,6 @@ VT_REGISTER(VTSensorInterface, "SensorInterface") {
   VT_SIG(bagBits);
 }
 
-namespace {
-
-// Emits the signal once per ball of the set, lowest first.
-template <class Emit>
-void EachBall(u32 balls, Emit emit) {
-  for (s32 n = 0; n < 32; ++n) {
-    if (balls & (1u << n)) emit(static_cast<s64>(n));
-  }
-}
-
-}  // namespace
-
 bool VTSensorInterface::ModeRuns() {
   VTResourceOwnerBase* owner = GetCachedOwner();
   return owner && owner->IsRunning();
@@ -73,13 +61,13 @@ void VTSensorInterface::set(bool on) {
 void VTSensorInterface::EnteredCB(VTSensor*, s32 balls) {
   if (!Usable() || !ModeRuns()) return;
   Raise(entered);
-  EachBall(static_cast<u32>(balls), [this](s64 n) { Raise(enteredList, n); });
+  ForEachBall(static_cast<u32>(balls), [this](s64 n) { Raise(enteredList, n); });
 }
 
 void VTSensorInterface::LeftCB(VTSensor*, s32 balls) {
   if (!Usable() || !ModeRuns()) return;
   Raise(leaved);
-  EachBall(static_cast<u32>(balls), [this](s64 n) { Raise(leavedList, n); });
+  ForEachBall(static_cast<u32>(balls), [this](s64 n) { Raise(leavedList, n); });
   if (m_sensor->Inside() == 0) Raise(empty);
 }
 
@@ -102,7 +90,7 @@ void VTSensorInterface::OngetInsideBits() {
 
 void VTSensorInterface::OngetInsideFirst() {
   if (!Usable() || !m_State) return;
-  const s32 n = GetFirstBit(m_sensor->Inside());
+  const s32 n = GetFirstBit(static_cast<s32>(m_sensor->Inside()));
   if (n >= 0) {
     Raise(insideFirst, static_cast<s64>(n));
   } else {
