@@ -396,3 +396,22 @@ TEST(SensorSavedGame, AHotseatLoadKeepsTheBagAnOrdinaryOneRestoresIt) {
     EXPECT_TRUE(*table.i->GetState());
   }
 }
+
+TEST(SensorSavedGame, ALoadedListenerListCallsEveryListenerOnce) {
+  InterfaceTable table;
+  table.mode->start();
+  table.call(table.i, "setOn");
+  // A saved list naming an object that is no listener (saved as none) and
+  // the interface twice.
+  Rv::DynamicArray<VTSensorInterfaceBase*> listeners;
+  listeners.add(nullptr);
+  listeners.add(table.i);
+  listeners.add(table.i);
+  table.s->SetListeners(listeners);
+  const std::string saved = table.t.saveEngine();
+  ASSERT_TRUE(table.t.loadEngine(saved));
+  ASSERT_EQ(table.s->GetListeners()->count(), 1);
+  EXPECT_EQ((*table.s->GetListeners())[0], table.i);
+  table.setInside({2});
+  EXPECT_EQ(table.run(), (Strings{"s.entered", "s.enteredList(2)", "i.entered", "i.enteredList(2)"}));
+}
