@@ -96,6 +96,12 @@ void TestTable::addBallModel(const std::string& name, const std::vector<std::str
 
 void TestTable::setNodeShape(const std::string& node, Physics::Collidable& shape) { m_shapes[node] = &shape; }
 
+FakeSceneNode& TestTable::addSphereNode(const std::string& name, const Rv::Point3_float& position, float radius) {
+  m_spheres.push_back(std::make_unique<Physics::Sphere>(radius, 1));
+  setNodeShape(name, *m_spheres.back());
+  return addNode(name, position);
+}
+
 Physics::RigidBody* TestTable::addStaticBody(const std::string& name, std::unique_ptr<Physics::Mesh> mesh,
                                              const Rv::Matrix_float& pose) {
   FakeSceneNode& n = addNode(name, pose);
@@ -293,6 +299,28 @@ bool TestTable::add(const Rv::PureString& nodeName, Physics::RigidBody& body) {
 
 bool TestTable::add(const Rv::PureString& nodeName, Physics::ResponsiveRigidBody& body) {
   return bindToNode(nodeName, body) && m_scene.add(body);
+}
+
+bool TestTable::add(const Rv::PureString& nodeName, Physics::Sensor& sensor) {
+  const std::string name = toString(nodeName);
+  FakeSceneNode* n = node(name);
+  auto shape = m_shapes.find(name);
+  if (!n || shape == m_shapes.end()) return false;
+  sensor.setCollidable(*shape->second);
+  m_shapes.erase(shape);
+  sensor.setNode(n);
+  m_scene.add(sensor);
+  sensors.push_back(&sensor);
+  return true;
+}
+
+bool TestTable::add(const Rv::PureString& nodeName, Physics::WireSensor& sensor) {
+  FakeSceneNode* n = node(toString(nodeName));
+  if (!n) return false;
+  sensor.setTransformable(*n);
+  m_scene.add(sensor);
+  wireSensors.push_back(&sensor);
+  return true;
 }
 
 void TestTable::attachBallToSpline(s32 ball, const Rv::PureString& spline) {

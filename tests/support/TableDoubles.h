@@ -5,9 +5,10 @@
 // - TestTable: a table engine with its ball list, free-ball set and
 //   hot-seat flag, its table host (a physics scene with the table's
 //   gravity, named nodes, ball models whose instances carry named particle
-//   emitters, node shapes for kinematic bodies, static bodies and ball
-//   splines), a ball manager's registration queue and a controller that
-//   records vibrations. It runs the table's initialization, reset and frame
+//   emitters, node shapes for kinematic bodies and sensors, static bodies,
+//   ball splines, and the sensors and wires bound to nodes), a ball
+//   manager's registration queue and a controller that records
+//   vibrations. It runs the table's initialization, reset and frame
 //   in the table runtime's order (the frame ends with the deferred calls,
 //   the reset and a load drop the waiting ones) and saves and loads engine
 //   and physics state together.
@@ -30,6 +31,7 @@
 #include "Physics/PhysicsMesh.h"
 #include "Physics/PhysicsScene.h"
 #include "Physics/PhysicsSensor.h"
+#include "Physics/PhysicsSphere.h"
 
 #include "support/PhysicsDoubles.h"
 
@@ -132,8 +134,12 @@ class TestTable : public VTEngine,
   FakeSceneNode* node(const std::string& name);
   // Every instance of the ball model carries emitters of these names.
   void addBallModel(const std::string& name, const std::vector<std::string>& emitters);
-  // The collision shape of the node, for a body registered under it.
+  // The collision shape of the node, for a body or a sensor registered
+  // under it (a sensor takes it over: the node no longer holds it).
   void setNodeShape(const std::string& node, Physics::Collidable& shape);
+  // A node at the position holding a sphere of that radius (owned by the
+  // table), the volume of a sensor registered under it.
+  FakeSceneNode& addSphereNode(const std::string& name, const Rv::Point3_float& position, float radius);
   // A static body of the mesh under a node of that name.
   Physics::RigidBody* addStaticBody(const std::string& name, std::unique_ptr<Physics::Mesh> mesh,
                                     const Rv::Matrix_float& pose = Rv::Matrix_float());
@@ -199,6 +205,8 @@ class TestTable : public VTEngine,
   void add(const Rv::PureString& model, Physics::Ball& ball) override;
   bool add(const Rv::PureString& node, Physics::RigidBody& body) override;
   bool add(const Rv::PureString& node, Physics::ResponsiveRigidBody& body) override;
+  bool add(const Rv::PureString& node, Physics::Sensor& sensor) override;
+  bool add(const Rv::PureString& node, Physics::WireSensor& sensor) override;
   u32 arcadeFxFlags() override { return hostArcadeFlags; }
   void attachBallToSpline(s32 ball, const Rv::PureString& spline) override;
   void detachBallFromSpline(s32 ball) override;
@@ -227,6 +235,9 @@ class TestTable : public VTEngine,
   f32 timeScale = 1.0f;
   // How often each shot corrector's Process ran.
   std::map<Vacuum*, int> shotCorrectorRuns;
+  // The table's sensor and wire lists.
+  std::vector<Physics::Sensor*> sensors;
+  std::vector<Physics::WireSensor*> wireSensors;
 
  private:
   // The body bound to the named node (its pose, velocities cleared, its
@@ -244,6 +255,7 @@ class TestTable : public VTEngine,
   std::map<std::string, std::vector<std::string>> m_ballModels;
   std::vector<std::unique_ptr<BallInstance>> m_instances;
   std::vector<std::unique_ptr<Physics::Mesh>> m_meshes;
+  std::vector<std::unique_ptr<Physics::Sphere>> m_spheres;
   std::vector<std::unique_ptr<Physics::RigidBody>> m_staticBodies;
   std::vector<std::unique_ptr<Physics::BallSpline>> m_splines;
   Rv::DynamicArray<VTBall*> m_balls;

@@ -25,6 +25,7 @@
 #include "Physics/PhysicsBody.h"
 #include "Physics/PhysicsScene.h"
 #include "Physics/PhysicsSceneNode.h"
+#include "Physics/PhysicsSensor.h"
 
 #include "rv/DynamicArray.h"
 #include "rv/PureString.h"
@@ -51,6 +52,15 @@ class TableHostServices {
   // takes the node's world matrix and collision shape, drives the node and
   // joins the scene as a responsive body.
   virtual bool add(const Rv::PureString& nodeName, Physics::ResponsiveRigidBody& body) = 0;
+  // The sensor takes the named node's collision shape (a sphere or a
+  // triangle mesh, which the node then no longer holds), is bound to the
+  // node and joins the scene and the table's sensor list. False, and
+  // nothing changed, when no node has the name or the node holds no shape.
+  virtual bool add(const Rv::PureString& nodeName, Physics::Sensor& sensor) = 0;
+  // The wire is bound to the named node (it follows the node's world
+  // matrix) and joins the scene and the table's wire list. False, and
+  // nothing changed, when no node has the name.
+  virtual bool add(const Rv::PureString& nodeName, Physics::WireSensor& sensor) = 0;
   // The player's arcade-effect flags: bit 0 the collision particles, bit 1
   // the vapour trails (both set with the ball-trail setting), bit 2 the
   // popup scores, bit 3 the handheld features.

@@ -1,0 +1,279 @@
+// The table frame's sensor pass (queue 6): 80 polygon sensors (spheres of
+// 3 cm on a grid of 8 x 10, 10 cm apart), 20 of them with two sensor
+// interfaces each (switched on, their game mode always running), and 4
+// balls rolling to and fro along four rows of the grid, through the
+// sensors that have listeners. The physics step that marks the sensors
+// runs before each pass and is not timed. Prints the time of one pass
+// against the target (0.3 % of a 60 Hz frame, 50 us) and the heap
+// allocations per warm pass (target: none).
+#include "Sensors/Sensor.h"
+#include "Sensors/SensorInterface.h"
+
+#include "Ball/TableServices.h"
+#include "Engine/VTEngine.h"
+#include "Engine/VTResourceOwner.h"
+
+#include "Physics/PhysicsBall.h"
+#include "Physics/PhysicsScene.h"
+#include "Physics/PhysicsSphere.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::atomic<long long> g_allocations{0};
+
+void* allocate(std::size_t size) {
+  void* p = std::malloc(size ? size : 1);
+  if (!p) throw std::bad_alloc();
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  return p;
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr int kColumns = 8;
+constexpr int kRows = 10;
+constexpr int kSensors = kColumns * kRows;
+constexpr int kListened = 20;
+constexpr int kBalls = 4;
+constexpr float kSpacing = 0.1f;
+constexpr double kTargetMicroseconds = 1e6 / 60.0 * 0.003;
+
+class Node : public Physics::SceneNode {
+ public:
+  Node(std::string name, const Rv::Point3_float& position) : m_name(std::move(name)) {
+    m_matrix.setTranslation(position);
+  }
+  const Rv::Matrix_float& worldMatrix() override { return m_matrix; }
+  void setWorldMatrix(const Rv::Matrix_float& matrix) override { m_matrix = matrix; }
+  const Rv::Matrix_float& localMatrix() const override { return m_matrix; }
+  void setLocalMatrix(const Rv::Matrix_float& matrix) override { m_matrix = matrix; }
+  bool isHidden() const override { return false; }
+  void setHidden(bool) override {}
+  Rv::PureString name() const override { return Rv::PureString(m_name.data(), static_cast<s32>(m_name.size())); }
+
+ private:
+  std::string m_name;
+  Rv::Matrix_float m_matrix;
+};
+
+// The table: its engine, its host (the physics scene and the sensor
+// nodes) and nothing more than the sensors ask for.
+class Table : public VTEngine,
+              public TableServices,
+              public TableHostServices,
+              public BallManagerServices,
+              public ControllerServices {
+ public:
+  Table() : VTEngine(512) {
+    m_scene.setGravity(Rv::Vector3_float(0.0f, 0.0f, 0.0f));
+    for (int i = 0; i < kSensors; ++i) {
+      const Rv::Point3_float at(kSpacing * static_cast<float>(i % kColumns), 0.0f,
+                                kSpacing * static_cast<float>(i / kColumns));
+      m_nodes.push_back(std::make_unique<Node>("n" + std::to_string(i), at));
+      m_spheres.push_back(std::make_unique<Physics::Sphere>(0.03f, 1));
+    }
+    for (int b = 0; b < kBalls; ++b) {
+      m_balls.push_back(std::make_unique<Physics::Ball>());
+      m_balls.back()->m_radius = 0.0135f;
+      m_scene.add(*m_balls.back());
+    }
+    VTResourceOwnerBase* owner = static_cast<VTResourceOwnerBase*>(Add("FakeResourceOwner", "mode"));
+    int listened = 0;
+    for (int i = 0; i < kSensors; ++i) {
+      PolySensor* s = static_cast<PolySensor*>(Add("PolySensor", "s" + std::to_string(i)));
+      m_sensors.push_back(s);
+      s->SetGeometry(Allocate(Rv::PureString(("n" + std::to_string(i)).c_str())));
+      // Rows 1, 3, 5 and 7 carry the balls; their first five sensors listen.
+      const int row = i / kColumns;
+      const bool listens = row % 2 == 1 && row < 8 && i % kColumns < 5 && listened < kListened;
+      if (!listens) {
+        s->SetprocessEnabled(true);
+        continue;
+      }
+      ++listened;
+      for (int k = 0; k < 2; ++k) {
+        VTSensorInterface* face =
+            static_cast<VTSensorInterface*>(Add("SensorInterface", "i" + std::to_string(i) + "_" + std::to_string(k)));
+        face->SetOwner(owner);
+        face->Setsensor(s);
+        m_faces.push_back(face);
+      }
+    }
+    PreInitialize();
+    InitializeGeometry();
+    Initialize();
+    PostInitialize();
+    Reset();
+    for (VTSensorInterface* face : m_faces) face->set(true);
+  }
+  ~Table() override { DestroyGeometry(); }
+
+  // Ball b rolls along row 2b + 1 at 2 cm per frame, to and fro.
+  void physics(int frame) {
+    for (int b = 0; b < kBalls; ++b) {
+      const int span = 2 * kColumns * 5;
+      const int step = (frame + 7 * b) % span;
+      const int x = step < span / 2 ? step : span - step;
+      m_balls[static_cast<size_t>(b)]->m_position =
+          Rv::Point3_float(0.02f * static_cast<float>(x) - 0.05f, 0.0f, kSpacing * static_cast<float>(2 * b + 1));
+      m_balls[static_cast<size_t>(b)]->m_velocity = Rv::Vector3_float();
+    }
+    m_scene.step(1.0f / 60.0f);
+    for (const VTSensor* s : m_sensors) entries += __builtin_popcount(s->Entered());
+  }
+  void pass() { ProcessQueue(kVTProcessSensors, 1.0f / 60.0f); }
+  int listeners() const { return static_cast<int>(m_faces.size()); }
+
+  // Balls that entered a sensor, over all physics steps so far.
+  long long entries = 0;
+
+  // --- TableServices.
+  Rv::DynamicArray<VTBall*>& GetBalls() override { return m_noBalls; }
+  void RegisterBall(VTBall&) override {}
+  u32& GetFreeBalls() override { return m_freeBalls; }
+  BallManagerServices& GetBallManager() override { return *this; }
+  ControllerServices& GetController() override { return *this; }
+  TableHostServices& GetTable() override { return *this; }
+  Physics::SceneNode* GetSpaceByName(const Rv::PureString& name) override { return Find(name); }
+
+  // --- TableHostServices.
+  Physics::Scene& scene() override { return m_scene; }
+  void addModelRepository(const Rv::PureString&) override {}
+  void add(const Rv::PureString&, Physics::Ball&) override {}
+  bool add(const Rv::PureString&, Physics::RigidBody&) override { return false; }
+  bool add(const Rv::PureString& name, Physics::Sensor& sensor) override {
+    Node* node = Find(name);
+    if (!node) return false;
+    sensor.setCollidable(*m_spheres[IndexOf(node)]);
+    sensor.setNode(node);
+    m_scene.add(sensor);
+    return true;
+  }
+  bool add(const Rv::PureString&, Physics::WireSensor&) override { return false; }
+  u32 arcadeFxFlags() override { return 0; }
+  void attachBallToSpline(s32, const Rv::PureString&) override {}
+  void detachBallFromSpline(s32) override {}
+
+  // --- BallManagerServices, ControllerServices.
+  void QueueBall(VTBall&) override {}
+  void RegisterBalls() override {}
+  void SetLeftVibration(f32, f32) override {}
+
+ private:
+  VTTarget* Add(const char* type, const std::string& name) {
+    const VTStr id = Allocate(Rv::PureString(name.c_str()));
+    return AddObject(Rv::PureString(type), id, id, false);
+  }
+  Node* Find(const Rv::PureString& name) {
+    for (const std::unique_ptr<Node>& node : m_nodes) {
+      if (node->name() == name) return node.get();
+    }
+    return nullptr;
+  }
+  size_t IndexOf(const Node* node) const {
+    for (size_t i = 0; i < m_nodes.size(); ++i) {
+      if (m_nodes[i].get() == node) return i;
+    }
+    return 0;
+  }
+
+  Physics::Scene m_scene;
+  std::vector<std::unique_ptr<Node>> m_nodes;
+  std::vector<std::unique_ptr<Physics::Sphere>> m_spheres;
+  std::vector<std::unique_ptr<Physics::Ball>> m_balls;
+  std::vector<VTSensor*> m_sensors;
+  std::vector<VTSensorInterface*> m_faces;
+  Rv::DynamicArray<VTBall*> m_noBalls;
+  u32 m_freeBalls = 0;
+};
+
+Table& table() {
+  static Table* t = new Table();
+  return *t;
+}
+
+int g_frame = 0;
+
+void BM_SensorPass(benchmark::State& state) {
+  Table& t = table();
+  for (auto _ : state) {
+    t.physics(g_frame++);
+    const auto start = std::chrono::steady_clock::now();
+    t.pass();
+    const auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+}
+BENCHMARK(BM_SensorPass)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+struct Figures {
+  double bestMicroseconds;
+  double allocationsPerPass;
+  double entriesPerPass;
+};
+
+// The best mean pass over batches of frames, the allocations of warm
+// passes, and the balls that entered a sensor per frame.
+Figures measure() {
+  Table& t = table();
+  for (int n = 0; n < 200; ++n) {
+    t.physics(g_frame++);
+    t.pass();
+  }
+  constexpr int kFrames = 1000;
+  constexpr int kBatches = 10;
+  double best = 1e30;
+  long long allocations = 0;
+  const long long entries = t.entries;
+  for (int batch = 0; batch < kBatches; ++batch) {
+    double total = 0.0;
+    for (int n = 0; n < kFrames; ++n) {
+      t.physics(g_frame++);
+      const long long before = g_allocations.load();
+      const auto start = std::chrono::steady_clock::now();
+      t.pass();
+      const auto end = std::chrono::steady_clock::now();
+      allocations += g_allocations.load() - before;
+      total += std::chrono::duration<double, std::micro>(end - start).count();
+    }
+    best = std::min(best, total / kFrames);
+  }
+  return Figures{best, static_cast<double>(allocations) / (kBatches * kFrames),
+                 static_cast<double>(t.entries - entries) / (kBatches * kFrames)};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+
+  const Figures f = measure();
+  std::printf("%d sensors, %d interfaces, %d balls (%.2f entries per frame): %.3f us per sensor pass "
+              "(target: %.1f us, %s), %.4f allocations per pass (target: 0)\n",
+              kSensors, table().listeners(), kBalls, f.entriesPerPass, f.bestMicroseconds, kTargetMicroseconds,
+              f.bestMicroseconds <= kTargetMicroseconds ? "met" : "missed", f.allocationsPerPass);
+  return 0;
+}
