@@ -26,7 +26,7 @@ template class CircularRandomSwitch<s64>;
 
 void CircularRandomSwitchBase::Initialize() {
   m_connected.resize(0);
-  const s32 size = GetVariantSize();
+  const s32 size = GetVariantSize() < kOutputs ? GetVariantSize() : kOutputs;
   for (s32 i = 0; i < size; ++i) {
     if (&GetConnection(static_cast<u32>(i)) != &VTConnector::GetNullConnector()) m_connected.add(i);
   }
@@ -53,14 +53,23 @@ void CircularRandomSwitchBase::HandleInput(const void* value) {
   if (m_Cases.count() == 0) Reset();
   if (m_Cases.count() == 0) return;
 
+  // Every entry is now an output below kOutputs: the window as a bit set
+  // keeps a draw linear in the lengths of the bag and the window, however
+  // long a stored window is.
+  u32 window = 0;
+  for (s64 c : m_LastCases) {
+    if (c >= 0 && c < kOutputs) window |= 1u << c;
+  }
+  const auto inWindow = [window](s64 c) { return ((window >> c) & 1u) != 0; };
+  bool outsideWindow = false;
+  for (s64 c : m_Cases) outsideWindow = outsideWindow || !inWindow(c);
+
   const u32 last = static_cast<u32>(m_Cases.count() - 1);
   Rv::GoodRandom& random = m_engine->GetRandom();
-  bool outsideWindow = false;
-  for (s64 c : m_Cases) outsideWindow = outsideWindow || !InWindow(c);
   s32 k = static_cast<s32>(random.getU32(last));
   // Each try draws uniformly over the bag, so the first entry outside the
   // window that comes up is a uniform choice among those entries.
-  while (outsideWindow && InWindow(m_Cases[k])) k = static_cast<s32>(random.getU32(last));
+  while (outsideWindow && inWindow(m_Cases[k])) k = static_cast<s32>(random.getU32(last));
 
   const s64 c = m_Cases[k];
   m_LastCases.add(c);

@@ -55,7 +55,7 @@ class CircularRandomSwitchBase : public VTTarget {
   // The most outputs a switch has.
   static constexpr s32 kOutputs = 32;
 
-  // The connected outputs below the size, then Reset.
+  // The connected outputs below the size (and below kOutputs), then Reset.
   void Initialize() override;
   // Cases := the connected outputs, in ascending order.
   void Reset() override;
@@ -73,7 +73,6 @@ class CircularRandomSwitchBase : public VTTarget {
 
  private:
   bool IsConnectedOutput(s64 index) const { return m_connected.indexOf(index) >= 0; }
-  bool InWindow(s64 index) const { return m_LastCases.indexOf(index) >= 0; }
   // Drops the entries of Cases that are not connected outputs.
   void DropStrangers();
 

@@ -266,6 +266,17 @@ TEST(CircularRandomSwitch, StrangeBagEntriesAreDropped) {
   EXPECT_EQ(sw.s()->GetCases()->count(), 0);
   EXPECT_EQ(sw.input().size(), 1u) << "refilled";
 
+  // A long stored window with strange entries: they exclude nothing, the
+  // outputs it names stay excluded, and it keeps its length.
+  Switch w("CircularRandomSwitchVOIDX4", {1, 2, 3});
+  std::vector<s64> window(10000, 40);
+  window.push_back(0);
+  window.push_back(-7);
+  w.s()->SetLastCases(array(window));
+  const int drawn = w.draws(1)[0];
+  EXPECT_TRUE(drawn == 2 || drawn == 3) << drawn;
+  EXPECT_EQ(w.s()->GetLastCases()->count(), 10002);
+
   // The same from a stored game.
   Switch a("CircularRandomSwitchINTX8", {1, 2});
   a.s()->SetCases(array({7, 31, 40}));
