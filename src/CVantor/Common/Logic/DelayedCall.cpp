@@ -23,12 +23,14 @@ void ForEachOfEngine(VTEngine* engine, F f) {
 
 }  // namespace
 
-VT_REGISTER(DelayedCallBase, "DelayedCallBase") {
+// DelayedCallBase and DelayedCallVOID, ...INT, ...FLOAT are registered in
+// VTCommonObjects3.cpp's order.
+VT_REGISTER_LISTED(DelayedCallBase, "DelayedCallBase") {
   VT_PROP(maxOncePerFrame, kVTSaved);
   VT_PROP(maxOncePerTime, kVTSaved);
 }
 
-VT_REGISTER_FAMILY(DelayedCall, "DelayedCall", VTVoid, s64, f32) {
+VT_REGISTER_FAMILY_LISTED(DelayedCall, "DelayedCall") {
   if constexpr (Self::kCarriesValue) VT_PROP(Data, kVTSaved);
   r.Slot("call", &Self::Oncall);
   VT_SIG(delayedCall);

@@ -1,0 +1,79 @@
+#include "Logic/CircularRandomSwitch.h"
+
+#include "Engine/VTArrayPVP.h"
+#include "Engine/VTBasicPVP.h"
+#include "Engine/VTConnector.h"
+#include "Engine/VTEngine.h"
+
+// Registered in VTCommonObjects3.cpp's order.
+VT_REGISTER_LISTED(CircularRandomSwitchBase, "CircularRandomSwitchBase") {
+  VT_PROP(Cases, kVTSavedState);
+  VT_PROP(LastCases, kVTSavedState);
+  VT_PROP(minDistance, kVTSaved);
+  r.Slot("reset", &Self::Onreset);
+}
+
+// CircularRandomSwitchVOID, CircularRandomSwitchINT.
+VT_REGISTER_FAMILY_LISTED(CircularRandomSwitch, "CircularRandomSwitch") {
+  r.SetMultiSizes(2, 4, 8, 12, 16, Self::kOutputs);
+  r.SetMaxSize(Self::kOutputs);
+  r.Slot("input", &Self::Oninput);
+  r.Signals(Self::Signal, "Signal#", Self::kOutputs, 1);
+}
+
+template class CircularRandomSwitch<VTVoid>;
+template class CircularRandomSwitch<s64>;
+
+void CircularRandomSwitchBase::Initialize() {
+  m_connected.resize(0);
+  const s32 size = GetVariantSize() < kOutputs ? GetVariantSize() : kOutputs;
+  for (s32 i = 0; i < size; ++i) {
+    if (&GetConnection(static_cast<u32>(i)) != &VTConnector::GetNullConnector()) m_connected.add(i);
+  }
+  Reset();
+}
+
+void CircularRandomSwitchBase::Reset() {
+  m_Cases.resize(0);
+  for (s64 output : m_connected) m_Cases.add(output);
+}
+
+void CircularRandomSwitchBase::CallSignal(s64, const void*) {}
+
+void CircularRandomSwitchBase::DropStrangers() {
+  s32 kept = 0;
+  for (s32 i = 0; i < m_Cases.count(); ++i) {
+    if (IsConnectedOutput(m_Cases[i])) m_Cases[kept++] = m_Cases[i];
+  }
+  m_Cases.resize(kept);
+}
+
+void CircularRandomSwitchBase::HandleInput(const void* value) {
+  DropStrangers();
+  if (m_Cases.count() == 0) Reset();
+  if (m_Cases.count() == 0) return;
+
+  // Every entry is now an output below kOutputs: the window as a bit set
+  // keeps a draw linear in the lengths of the bag and the window, however
+  // long a stored window is.
+  u32 window = 0;
+  for (s64 c : m_LastCases) {
+    if (c >= 0 && c < kOutputs) window |= 1u << c;
+  }
+  const auto inWindow = [window](s64 c) { return ((window >> c) & 1u) != 0; };
+  bool outsideWindow = false;
+  for (s64 c : m_Cases) outsideWindow = outsideWindow || !inWindow(c);
+
+  const u32 last = static_cast<u32>(m_Cases.count() - 1);
+  Rv::GoodRandom& random = m_engine->GetRandom();
+  s32 k = static_cast<s32>(random.getU32(last));
+  // Each try draws uniformly over the bag, so the first entry outside the
+  // window that comes up is a uniform choice among those entries.
+  while (outsideWindow && inWindow(m_Cases[k])) k = static_cast<s32>(random.getU32(last));
+
+  const s64 c = m_Cases[k];
+  m_LastCases.add(c);
+  if (static_cast<s64>(m_LastCases.count()) > m_minDistance) m_LastCases.removeAt(0);
+  m_Cases.removeAt(k);
+  CallSignal(c, value);
+}

@@ -1,0 +1,36 @@
+// The selection and deferred-call classes reach the engine's type table in
+// their fixed order, each once.
+#include "Engine/VTTarget.h"
+#include "Engine/VTTypeRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(RegistrationOrder, TheSelectionAndDeferredCallClasses) {
+  const std::vector<std::string> order = {
+      "CircularRandomSwitchBase", "CircularRandomSwitchVOID", "CircularRandomSwitchINT", "BooleanFieldBase",
+      "BooleanField",             "BooleanFieldPassiveInterface", "DelayedCallBase",   "DelayedCallVOID",
+      "DelayedCallINT",           "DelayedCallFLOAT"};
+  VTTypeInitializer& types = VTTypeInitializer::Get();
+  std::vector<std::string> listed;
+  for (s32 i = 0; i < types.GetCount(); ++i) {
+    const VTStr& name = types.GetRegistration(i)()->name;
+    const std::string s(name.data(), static_cast<size_t>(name.length()));
+    for (const std::string& c : order) {
+      if (s == c) listed.push_back(s);
+    }
+  }
+  EXPECT_EQ(listed, order);
+  // The typed members derive from their family's base.
+  for (const char* member : {"CircularRandomSwitchINT", "DelayedCallFLOAT"}) {
+    const VTTargetDesc* desc = VTTarget::FindDesc(member);
+    ASSERT_NE(desc, nullptr) << member;
+    EXPECT_EQ(desc->ancestry.count(), 2) << member;
+  }
+}
+
+}  // namespace
