@@ -397,6 +397,26 @@ TEST(ClassRegistry, AnOrderOfNamesPlacesItsClassesTogetherInItsOrder) {
   EXPECT_EQ(tableOf(table), (std::vector<VTTypeInitializer::Registration>{a, b, f, c, y, x}));
 }
 
+// An order over engine classes as the registration macros record them: a
+// renamed class by its C++ name, a family member by its registered name.
+VT_REGISTRATION_ORDER_BY_NAME(EngineTestOrder, "GameModeSwitchNG_INT", "VTResourceOwner", "Pauser");
+
+TEST(ClassRegistry, TheMacrosRecordTheNamesOrdersGoBy) {
+  const VTTypeInitializer& types = VTTypeInitializer::Get();
+  std::vector<std::string> names;
+  for (s32 i = 0; i < types.GetCount(); ++i) names.push_back(text(types.GetRegistration(i)()->name));
+  const auto at = [&](const char* name) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (names[i] == name) return static_cast<s32>(i);
+    }
+    return -1;
+  };
+  const s32 first = at("GameModeSwitchNG_INT");
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(at("ResourceOwner"), first + 1);
+  EXPECT_EQ(at("Pauser"), first + 2);
+}
+
 TEST(ClassRegistry, RegistrationKeysGoByClassOrFamilyMemberName) {
   struct Case {
     VTRegistrationKey key;
