@@ -4,11 +4,17 @@
 //   static constexpr u32 N;                 the number of labels
 //   static VTStr GetLabel(unsigned int i);  label i (refers to a literal)
 //   static T GetValue(unsigned int i);      the value label i stands for
+// and may give
+//   static constexpr const char* kSignature;  the property type's name
+//   static T GetDefault();                    the provider's first default
 //
+//   default        E::GetDefault() where the list has one, otherwise T()
+//                  (a registration may set another)
 //   definition     StringListProvider(["STACK", "QUEUE"])  (built once)
 //   signature      E::kSignature where the list has one, otherwise "int"
 //                  for integer values, "VTStr" for text values
-//   invalid value  -2147483648 for integer values, the empty text otherwise
+//   invalid value  -2147483648 for integer values, T() otherwise (the
+//                  empty text, a null pointer)
 //   text form      the label of the first equal entry in double quotes;
 //                  "None" for the invalid value and for values the list
 //                  does not hold. Parsing matches labels exactly; another
@@ -40,7 +46,15 @@ class VTEnumPVP : public VTPropertyValueProvider<T> {
   VT_PVP_OPERATIONS(T)
   static constexpr u32 kCount = E::N;
 
-  VTEnumPVP() : VTPropertyValueProvider<T>(T(), Invalid()) {}
+  VTEnumPVP() : VTPropertyValueProvider<T>(InitialDefault(), Invalid()) {}
+
+  static T InitialDefault() {
+    if constexpr (requires { E::GetDefault(); }) {
+      return E::GetDefault();
+    } else {
+      return T();
+    }
+  }
 
   static T Invalid() {
     if constexpr (std::is_integral_v<T>) {
@@ -50,7 +64,6 @@ class VTEnumPVP : public VTPropertyValueProvider<T> {
     }
   }
 
-  // A label list may set its own (static constexpr const char* kSignature).
   VTStr GetSignature() override {
     if constexpr (requires { E::kSignature; }) {
       return VTStr::Ref(E::kSignature);

@@ -97,8 +97,10 @@
 // VTTypeInitializer at program start), bases first. A subsystem whose
 // classes register in a fixed order declares them with VT_REGISTER_LISTED /
 // VT_REGISTER_FAMILY_LISTED and lists them once with VT_REGISTRATION_ORDER
-// (see there). A second class under a
-// registered name stops the program, naming both. Nothing else need refer to
+// (see there); when the classes of one order live in several libraries,
+// they register plainly and one order names them
+// (VT_REGISTRATION_ORDER_BY_NAME). A second class under a registered name
+// stops the program, naming both. Nothing else need refer to
 // a class's source file, so a library with engine classes is declared with
 // rv_library(... WHOLE_ARCHIVE) (cmake/Subsystems.cmake): every one of its
 // object files is linked, and every class registers.
@@ -444,8 +446,8 @@ const VTStr& VTFamilyName(const char* prefix) {
 }
 
 template <template <class> class C, class... T>
-bool VTRegisterFamily() {
-  (VTTypeInitializer::Get().Add(&C<T>::GetDescStatic), ...);
+bool VTRegisterFamily(const char* prefix) {
+  (VTTypeInitializer::Get().Add(&C<T>::GetDescStatic, VTRegistrationKey{prefix, VTTypeWord<T>::kWord}), ...);
   return true;
 }
 
@@ -468,6 +470,22 @@ bool VTRegisterInOrder() {
 // class missing from the list is never registered.
 #define VT_REGISTRATION_ORDER(Name, ...) \
   [[maybe_unused]] static const bool m_##Name##RegistrationOrder = VTRegisterInOrder<__VA_ARGS__>()
+
+// An order whose classes live in several libraries, some of them above the
+// one that holds the list, names them instead (the list includes none of
+// their headers): each class registers itself (VT_REGISTER,
+// VT_REGISTER_FAMILY), and the type initializer puts those linked into the
+// program together at the place of the list, in its order (classes of a
+// library the program does not link are passed over):
+//
+//   VT_REGISTRATION_ORDER_BY_NAME(CommonObjects1, "Timer", "Stopper", "StateHolder", ...)
+//
+// A class goes by its C++ class name (Point2String, registered as
+// "Point2Str"), a family member by its registered name (CounterFilterVOID).
+#define VT_REGISTRATION_ORDER_BY_NAME(Name, ...)                                              \
+  static const char* const m_##Name##ClassNames[] = {__VA_ARGS__};                            \
+  [[maybe_unused]] static const bool m_##Name##RegistrationOrder = VTTypeInitializer::Get().AddOrder( \
+      m_##Name##ClassNames, static_cast<s32>(sizeof m_##Name##ClassNames / sizeof m_##Name##ClassNames[0]))
 
 // A provider owned by the registration statement it is written in.
 #define VT_PROVIDER(Provider) ([]() -> Provider& { static Provider provider; return provider; }())
@@ -556,7 +574,7 @@ bool VTRegisterInOrder() {
 // In one source file, followed by the registration block.
 #define VT_REGISTER(Class, RegisteredName)                                                                \
   [[maybe_unused]] static const bool m_##Class##Registered =                                              \
-      VTTypeInitializer::Get().Add(&Class::GetDescStatic);                                                \
+      VTTypeInitializer::Get().Add(&Class::GetDescStatic, VTRegistrationKey{#Class});                     \
   VT_REGISTER_LISTED(Class, RegisteredName)
 
 // VT_REGISTER for a class that its subsystem's ordered list hands to
@@ -577,7 +595,7 @@ bool VTRegisterInOrder() {
 // A class template over the value type, registered for each of the types
 // that follow the prefix; in the block the type is V.
 #define VT_REGISTER_FAMILY(Class, Prefix, ...)                                                            \
-  [[maybe_unused]] static const bool m_##Class##FamilyRegistered = VTRegisterFamily<Class, __VA_ARGS__>(); \
+  [[maybe_unused]] static const bool m_##Class##FamilyRegistered = VTRegisterFamily<Class, __VA_ARGS__>(Prefix); \
   VT_REGISTER_FAMILY_LISTED(Class, Prefix)
 
 // VT_REGISTER_FAMILY for a family whose members are handed to

@@ -128,6 +128,8 @@ class VTTarget {
         m_Allocator = EngineAllocator(engine);
         memory = m_Allocator->AllocateAligned(static_cast<u32>(sizeof(T)), alignof(T) < 4 ? 4u : alignof(T));
       }
+      // Value-initialized: the fields that are no property (copies kept for
+      // a reset) start at zero, texts empty, counted pointers null.
       T* object = ::new (memory) T();
       return InitTarget(engine, object, desc, variantSize, name, initialize);
     }

@@ -7,9 +7,10 @@
 // of the classes after it. One instance: VTTarget::GetRegistry.
 //
 // VTTypeInitializer: the table of registration functions that the source
-// files' static initializers fill (VT_REGISTER). InitializeTypes, run by
-// every engine construction, registers every class not registered yet,
-// sorts the registry and numbers the classes.
+// files' static initializers fill (VT_REGISTER), arranged by the
+// registration orders that name classes (VT_REGISTRATION_ORDER_BY_NAME).
+// InitializeTypes, run by every engine construction, registers every class
+// not registered yet, sorts the registry and numbers the classes.
 //
 // Registration happens on the thread that constructs the first engine;
 // afterwards the descriptors are read-only.
@@ -40,28 +41,71 @@ class VTTypeMap : public Shutdownable, public VTMap<VTStr, VTTargetDesc*> {
   u64 m_generation = 0;
 };
 
+// The name a registration goes by in a registration order
+// (VTTypeInitializer::AddOrder): a class's C++ name, or for a member of a
+// typed family the family's prefix and the type's word, which make the
+// member's registered name as VTFamilyMemberName forms it ("CounterFilter"
+// and "VOID" give "CounterFilterVOID", "Cast_@_INT" and "FLOAT"
+// "Cast_FLOAT_INT"). Both refer to literals.
+struct VTRegistrationKey {
+  const char* name = nullptr;
+  const char* word = nullptr;
+
+  // Whether the registration goes by that name (false for an empty key).
+  bool Matches(const char* listed) const;
+};
+
 class VTTypeInitializer {
  public:
   using Registration = VTTargetDesc* (*)();
 
   static VTTypeInitializer& Get();
 
-  // Appends a registration function (the table grows as needed). Returns
-  // true (for static initializers).
-  bool Add(Registration registration);
+  // Appends a registration function (the table grows as needed), with the
+  // name it goes by in registration orders. Returns true (for static
+  // initializers).
+  bool Add(Registration registration, VTRegistrationKey key = {});
 
-  // Calls every registration function in registration order, sorts the
-  // registry by name and sets each descriptor's index to its position.
+  // A registration order over class names: the registrations that go by
+  // these names (those linked into the program; a name nothing goes by is
+  // passed over) stand together at the place of this call in the table, in
+  // the order of the names, whether they were added before or after it. A
+  // registration named by two orders goes with the first added. The names
+  // refer to literals. Returns true (for static initializers).
+  bool AddOrder(const char* const* names, s32 count);
+
+  // Calls every registration function in table order, sorts the registry
+  // by name and sets each descriptor's index to its position.
   void InitializeTypes();
 
   // Old indices for a save version: classes with versionFrom above it get
   // -1, the others consecutive numbers from 0 in registry order.
   void SetOldIndices(u32 version);
 
-  s32 GetCount() const { return m_registrations.count(); }
+  // The table: the registrations in the order in which InitializeTypes
+  // calls them.
+  s32 GetCount() const;
   // Registration function i (i below the count).
-  Registration GetRegistration(s32 i) const { return m_registrations[i]; }
+  Registration GetRegistration(s32 i) const;
 
  private:
-  Rv::DynamicArray<Registration> m_registrations;
+  // One Add (order < 0) or one AddOrder (its index in m_orders), in the
+  // order of the calls.
+  struct Arrival {
+    Registration registration = nullptr;
+    VTRegistrationKey key;
+    s32 order = -1;
+  };
+  struct Order {
+    const char* const* names = nullptr;
+    s32 count = 0;
+  };
+
+  // Builds the table from the arrivals when one came since.
+  void Arrange() const;
+
+  Rv::DynamicArray<Arrival> m_arrivals;
+  Rv::DynamicArray<Order> m_orders;
+  mutable Rv::DynamicArray<Registration> m_table;
+  mutable bool m_arranged = true;
 };

@@ -357,6 +357,117 @@ TEST(ClassRegistry, TheRegistrationTableGrowsWithoutALimit) {
   for (s32 i = 0; i < 1500; ++i) EXPECT_EQ(table.GetRegistration(i), registrations[i % 2]) << i;
 }
 
+namespace {
+
+// Registration functions told apart by their addresses only.
+template <int N>
+VTTargetDesc* listedRegistration() {
+  return VTTarget::GetDescStatic();
+}
+
+std::vector<VTTypeInitializer::Registration> tableOf(const VTTypeInitializer& table) {
+  std::vector<VTTypeInitializer::Registration> out;
+  for (s32 i = 0; i < table.GetCount(); ++i) out.push_back(table.GetRegistration(i));
+  return out;
+}
+
+}  // namespace
+
+TEST(ClassRegistry, AnOrderOfNamesPlacesItsClassesTogetherInItsOrder) {
+  const auto a = &listedRegistration<0>, b = &listedRegistration<1>, c = &listedRegistration<2>;
+  const auto x = &listedRegistration<3>, y = &listedRegistration<4>, f = &listedRegistration<5>;
+  static const char* const names[] = {"Alpha", "Absent", "Beta", "GateINT", "Gamma"};
+  VTTypeInitializer table;
+  // Classes of the order arrive before and after it, with others between;
+  // a name nothing goes by is passed over.
+  table.Add(b, VTRegistrationKey{"Beta"});
+  table.Add(x, VTRegistrationKey{"Xenon"});
+  table.AddOrder(names, 5);
+  table.Add(c, VTRegistrationKey{"Gamma"});
+  table.Add(y);
+  table.Add(f, VTRegistrationKey{"Gate", "INT"});
+  EXPECT_EQ(tableOf(table), (std::vector<VTTypeInitializer::Registration>{x, b, f, c, y}));
+  table.Add(a, VTRegistrationKey{"Alpha"});
+  EXPECT_EQ(tableOf(table), (std::vector<VTTypeInitializer::Registration>{x, a, b, f, c, y}));
+
+  // A second order takes the unlisted class to its own place and leaves a
+  // class of the first order with the first.
+  static const char* const again[] = {"Gamma", "Xenon"};
+  table.AddOrder(again, 2);
+  EXPECT_EQ(tableOf(table), (std::vector<VTTypeInitializer::Registration>{a, b, f, c, y, x}));
+}
+
+// An order over engine classes as the registration macros record them: a
+// renamed class by its C++ name, a family member by its registered name.
+VT_REGISTRATION_ORDER_BY_NAME(EngineTestOrder, "GameModeSwitchNG_INT", "VTResourceOwner", "Pauser");
+
+TEST(ClassRegistry, TheMacrosRecordTheNamesOrdersGoBy) {
+  const VTTypeInitializer& types = VTTypeInitializer::Get();
+  std::vector<std::string> names;
+  for (s32 i = 0; i < types.GetCount(); ++i) names.push_back(text(types.GetRegistration(i)()->name));
+  const auto at = [&](const char* name) {
+    for (std::size_t i = 0; i < names.size(); ++i) {
+      if (names[i] == name) return static_cast<s32>(i);
+    }
+    return -1;
+  };
+  const s32 first = at("GameModeSwitchNG_INT");
+  ASSERT_GE(first, 0);
+  EXPECT_EQ(at("ResourceOwner"), first + 1);
+  EXPECT_EQ(at("Pauser"), first + 2);
+}
+
+TEST(ClassRegistry, RegistrationKeysGoByClassOrFamilyMemberName) {
+  struct Case {
+    VTRegistrationKey key;
+    const char* name;
+    bool matches;
+  };
+  const Case cases[] = {
+      {{"Timer"}, "Timer", true},
+      {{"Timer"}, "Time", false},
+      {{"Timer"}, "Timers", false},
+      {{"Timer"}, "", false},
+      {{"CounterFilter", "VOID"}, "CounterFilterVOID", true},
+      {{"CounterFilter", "VOID"}, "CounterFilter", false},
+      {{"CounterFilter", "VOID"}, "CounterFilterVOIDX", false},
+      {{"Cast_@_INT", "FLOAT"}, "Cast_FLOAT_INT", true},
+      {{"Cast_@_INT", "FLOAT"}, "Cast_@_INTFLOAT", false},
+      {{"Cast_@_INT", "FLOAT"}, "Cast_FLOAT_IN", false},
+      {{}, "", false},
+      {{}, "Timer", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.key.Matches(c.name), c.matches) << (c.key.name ? c.key.name : "(none)") << " / " << c.name;
+  }
+  EXPECT_FALSE(VTRegistrationKey{"Timer"}.Matches(nullptr));
+}
+
+TEST(ClassRegistry, RegistrationsAddedWhileRegisteringAreCalledToo) {
+  // Calling the table may add to it; InitializeTypes goes on until nothing
+  // was added, and the table keeps its arrangement.
+  VTTypeInitializer& types = VTTypeInitializer::Get();
+  const s32 before = types.GetCount();
+  static bool called = false;
+  called = false;
+  struct Late {
+    static VTTargetDesc* registration() {
+      called = true;
+      return VTTarget::GetDescStatic();
+    }
+    static VTTargetDesc* adding() {
+      static bool added = false;
+      if (!added) VTTypeInitializer::Get().Add(&Late::registration);
+      added = true;
+      return VTTarget::GetDescStatic();
+    }
+  };
+  types.Add(&Late::adding);
+  types.InitializeTypes();
+  EXPECT_TRUE(called);
+  EXPECT_EQ(types.GetCount(), before + 2);
+}
+
 TEST(ClassRegistryDeathTest, FlagsOtherThanZeroTwoOrThreeStop) {
   EXPECT_DEATH(
       {

@@ -1,5 +1,9 @@
-// The selection and deferred-call classes reach the engine's type table in
-// their fixed order, each once.
+// The logic objects reach the engine's type table in their fixed orders:
+// the selection and deferred-call classes each once in theirs, and the table
+// timer and the stopwatch at the head of the value objects' order, which
+// lives in the value objects' library below this one, whatever order the
+// source files initialize in.
+#include "CVantor/Common/Values/ValueObjectsOrder.h"
 #include "Engine/VTTarget.h"
 #include "Engine/VTTypeRegistry.h"
 
@@ -31,6 +35,15 @@ TEST(RegistrationOrder, TheSelectionAndDeferredCallClasses) {
     ASSERT_NE(desc, nullptr) << member;
     EXPECT_EQ(desc->ancestry.count(), 2) << member;
   }
+}
+
+TEST(LogicRegistration, TimerAndStopperHeadTheValueObjectsOrder) {
+  VTTypeInitializer::Get().InitializeTypes();
+  const std::vector<std::string> found = rvtest::valueObjectsInTable();
+  ASSERT_GE(found.size(), 2u);
+  EXPECT_EQ(found[0], "Timer");
+  EXPECT_EQ(found[1], "Stopper");
+  EXPECT_EQ(found, rvtest::valueObjectsInOrder(found));
 }
 
 }  // namespace
