@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -23,13 +24,23 @@ template class Case<bool>;
 
 namespace routingtest {
 
-// Keeps the address of the last text it received.
+// Keeps the address of the last text it received, and the 32 bits that a
+// signal without a value delivered to "raw".
 class RoutingTextProbe : public VTTarget {
   VT_TARGET(RoutingTextProbe, VTTarget)
   void Ontext(const VTUcs2* text) { received = text; }
+  void Onraw(const VTVoid* value) {
+    u32 bits;
+    std::memcpy(&bits, value, sizeof(bits));
+    raw.push_back(bits);
+  }
   const VTUcs2* received = nullptr;
+  std::vector<u32> raw;
 };
-VT_REGISTER(RoutingTextProbe, "RoutingTextProbe") { r.Slot("text", &Self::Ontext); }
+VT_REGISTER(RoutingTextProbe, "RoutingTextProbe") {
+  r.Slot("text", &Self::Ontext);
+  r.Slot("raw", &Self::Onraw);
+}
 
 }  // namespace routingtest
 
@@ -212,6 +223,24 @@ TEST(Case, StringInputIsPassedOnAsItIs) {
   t.call("c", "case3");
   t.call("c", "input", text);
   EXPECT_EQ(probe->received, &text);
+}
+
+// Outputs without a value deliver a 32-bit zero, whatever arrived: a void
+// input accepts every signal, here a number.
+TEST(Case, VoidOutputsCarryZero) {
+  rvtest::LogicFixture t(
+      {"ReplicatorINT", "CaseVOIDX2", "SwitchVOIDX1", "ConstDiverterVOIDX1", "ConstSwitchINTX1", "RoutingTextProbe"},
+      {"r = obj(0, \"R\")", "c = obj(1, \"C\")", "s = obj(2, \"S\")", "d = obj(3, \"D\")", "k = obj(4, \"K\")",
+       "p = obj(5, \"P\")", "s.limit_1 = 0", "d.limit_1 = -1", "k.limit_1 = 0",
+       "r.connect(\"Signal1\", c, \"input\")", "r.connect(\"Signal2\", s, \"input\")",
+       "r.connect(\"Signal3\", d, \"input\")", "r.connect(\"Signal4\", k, \"input\")",
+       "c.connect(\"Signal1\", p, \"raw\")", "s.connect(\"Signal1\", p, \"raw\")",
+       "d.connect(\"Else\", p, \"raw\")", "k.connect(\"Signal1\", p, \"raw\")"});
+  ASSERT_TRUE(t.ok());
+  t.call<s64>("r", "input", -1);  // all bits set; d and k raise what is not connected
+  EXPECT_EQ(t.as<routingtest::RoutingTextProbe>("p")->raw, (std::vector<u32>{0, 0}));
+  t.call<s64>("r", "input", 0x7FFFFFFF7FFFFFFFLL);
+  EXPECT_EQ(t.as<routingtest::RoutingTextProbe>("p")->raw, (std::vector<u32>{0, 0, 0, 0, 0, 0}));
 }
 
 }  // namespace
