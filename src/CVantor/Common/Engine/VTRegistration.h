@@ -620,3 +620,28 @@ bool VTRegisterInOrder() {
   }                                                                                                       \
   template <class V>                                                                                      \
   void Class<V>::RegisterMembers([[maybe_unused]] VTRegistrar<Class<V>>& r)
+
+// A class template over one type V whose members register under names that
+// V gives rather than a type word: NameOfV is an expression over V that
+// yields the registered name as a C text (AliasName<V>::kName,
+// SwitchName<V>::kName). Listed and instantiated like
+// VT_REGISTER_FAMILY_LISTED; a header may hold it, so that other
+// subsystems instantiate the template for types of their own.
+#define VT_REGISTER_TEMPLATE_LISTED(Class, NameOfV)                                                       \
+  template <class V>                                                                                      \
+  VTTargetDesc* Class<V>::GetDescStatic() {                                                               \
+    return VTDescStatic<Class<V>>();                                                                      \
+  }                                                                                                       \
+  template <class V>                                                                                      \
+  VTTarget* Class<V>::Create(VTEngine* engine, VTTargetDesc* desc, s32 variantSize, const VTStr& name,    \
+                             bool initialize) {                                                           \
+    return VTTarget::CreateObject<Class<V>>(engine, desc, variantSize, name, initialize);                 \
+  }                                                                                                       \
+  template <class V>                                                                                      \
+  void Class<V>::SetupTargetDesc(VTTargetDesc* desc, bool* registeredFlag) {                              \
+    VTRegistrar<Class<V>> r(*desc, registeredFlag, VTStr::Ref(NameOfV), #Class);                          \
+    RegisterMembers(r);                                                                                   \
+    r.Register();                                                                                         \
+  }                                                                                                       \
+  template <class V>                                                                                      \
+  void Class<V>::RegisterMembers([[maybe_unused]] VTRegistrar<Class<V>>& r)

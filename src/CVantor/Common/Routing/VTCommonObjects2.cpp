@@ -4,10 +4,13 @@
 // comments hold the places of classes that are not built yet, which go in
 // where they stand.
 #include "Routing/AssertBox.h"
+#include "Routing/Case.h"
 #include "Routing/Collector.h"
+#include "Routing/ConstSwitch.h"
 #include "Routing/DiverterX.h"
 #include "Routing/Replicator.h"
 #include "Routing/StartSignal.h"
+#include "Routing/Switch.h"
 
 VT_REGISTRATION_ORDER(CommonObjects2,
                       // VariableInterfaceInt, VariableInterfaceFloat, VariableInterface
@@ -16,14 +19,14 @@ VT_REGISTRATION_ORDER(CommonObjects2,
                       // ArrayBase, ArrayINT, ArrayFLOAT, ArraySTRING,
                       // StateArrayBase, StateArrayINT, StateArrayFLOAT, StateArraySTRING
                       Collector, DiverterX,
-                      // CaseBase ("Case"), CaseVOID, CaseINT, CaseFLOAT, CaseSTRING
-                      AssertBoxBase, AssertBoxVOID, AssertBoxINT, AssertBoxFLOAT, AssertBoxSTRING
+                      CaseBase, CaseVOID, CaseINT, CaseFLOAT, CaseSTRING,
+                      AssertBoxBase, AssertBoxVOID, AssertBoxINT, AssertBoxFLOAT, AssertBoxSTRING,
                       // StateCaseBase, StateCaseVOID, StateCaseINT, StateCaseFLOAT, StateCaseSTRING,
-                      // ConstSwitchINT, ConstSwitchFLOAT, ConstDiverterVOID, ConstDiverterINT,
+                      ConstSwitchINT, ConstSwitchFLOAT, ConstDiverterVOID, ConstDiverterINT,
                       // StateDiverterBase, StateDiverterVOID, StateDiverterINT, StateDiverterFLOAT,
                       // StateDiverterSTRING, StateDiverterInt,
                       // StateSwitchBase, StateSwitchVOID, StateSwitchINT, StateSwitchFLOAT,
                       // StateSwitchSTRING, StateSwitchInt,
-                      // SwitchBase, SwitchVOID, SwitchInt, SwitchFloat, SwitchString, SwitchINT,
-                      // SwitchFLOAT, SwitchSTRING
+                      SwitchBase, SwitchVOID, SwitchInt, SwitchFloat, SwitchString, SwitchINT,
+                      SwitchFLOAT, SwitchSTRING
 );

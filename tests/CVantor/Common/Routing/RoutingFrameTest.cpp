@@ -70,6 +70,12 @@ TEST(RoutingFrame, VariantSizesFromTheClassName) {
       {"RoutingSizedProbeX0", "RoutingSizedProbe", 3, 3}, {"RoutingSizedProbeX7", "RoutingSizedProbe", 7, 7},
       {"RoutingPlainProbe", "RoutingPlainProbe", 0, 0},   {"StartSignal", "StartSignal", 0, 0},
       {"ReplicatorINT", "ReplicatorINT", 0, 0},
+      {"CaseINT", "CaseINT", 2, 2},              {"CaseINTX0", "CaseINT", 2, 2},
+      {"CaseINTX8", "CaseINT", 8, 8},            {"CaseINTX7", "CaseINT", 7, 7},
+      {"CaseVOID", "CaseVOID", 0, 0},            {"CaseVOIDX40", "CaseVOID", 40, 40},
+      {"Case", "Case", 0, 0},                    {"SwitchInt", "SwitchInt", 0, 0},
+      {"SwitchINTX40", "SwitchINT", 40, 32},     {"SwitchBaseX33", "SwitchBase", 33, 32},
+      {"ConstSwitchFLOATX32", "ConstSwitchFLOAT", 32, 32}, {"ConstDiverterVOIDX40", "ConstDiverterVOID", 40, 32},
   };
   VTEngine engine(64);
   for (const Case& c : cases) {
@@ -146,8 +152,11 @@ TEST(RoutingFrame, HotseatRule) {
 TEST(RoutingFrame, RegistrationOrderOfTheRoutingClasses) {
   const std::vector<std::string> order = {
       "ReplicatorVOID", "ReplicatorBOOL", "ReplicatorINT", "ReplicatorFLOAT", "ReplicatorSTRING",
-      "StartSignal",    "Collector",      "DiverterX",     "AssertBoxBase",   "AssertBoxVOID",
-      "AssertBoxINT",   "AssertBoxFLOAT", "AssertBoxSTRING"};
+      "StartSignal",    "Collector",      "DiverterX",     "Case",            "CaseVOID",
+      "CaseINT",        "CaseFLOAT",      "CaseSTRING",    "AssertBoxBase",   "AssertBoxVOID",
+      "AssertBoxINT",   "AssertBoxFLOAT", "AssertBoxSTRING", "ConstSwitchINT", "ConstSwitchFLOAT",
+      "ConstDiverterVOID", "ConstDiverterINT", "SwitchBase", "SwitchVOID",    "SwitchInt",
+      "SwitchFloat",    "SwitchString",   "SwitchINT",     "SwitchFLOAT",     "SwitchSTRING"};
   VTTypeInitializer& types = VTTypeInitializer::Get();
   std::vector<std::string> listed;
   for (s32 i = 0; i < types.GetCount(); ++i) {
