@@ -81,6 +81,11 @@ s32 RigidBodyBase::gatherCandidates(const Point3_float& L, float r, float margin
     const float cx = lx - b.C.x, cy = ly - b.C.y, cz = lz - b.C.z;
     const float reach = std::sqrt(b.reachSquared) + grow;
     if (cx * cx + cy * cy + cz * cz > reach * reach) continue;
+    // The triangle itself out of reach: from anywhere within the margin
+    // it stays farther than the ball's radius, so getContact never takes
+    // it (the slack covers the rounding of both closest-point distances).
+    const float touch = r + grow;
+    if (distanceSquared(m_grid.triangles[index].nearestPoint(L), L) > touch * touch) continue;
     if (n == capacity) return -1;
     out[n++] = index;
   }

@@ -29,6 +29,7 @@
 #include "Physics/PhysicsMesh.h"
 #include "Physics/PhysicsScene.h"
 #include "Physics/PhysicsSensor.h"
+#include "Physics/BallSpline.h"
 
 #include "support/PhysicsDoubles.h"
 
