@@ -243,7 +243,7 @@ void RigidBodyBase::loadState(Scene& scene, Rv::InputStream& in) {
     c.squaredDistance = in.fread_le_float();
     c.materialIndex = readIndex(in, Scene::kMaterialCount, "contact material out of range");
     c.material = &scene.material(c.materialIndex);
-    m_contacts.add(c);
+    scene.addContact(*this, c);
   }
   m_motionFlags = kNodeNeedsUpdate | kMoving | kRotating;
   actualize();

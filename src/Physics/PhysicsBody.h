@@ -107,7 +107,7 @@ class RigidBodyBase {
   Rv::Vector3_float m_angularVelocity;  // world frame
   // A resolved contact whose normal speed exceeds this is recorded.
   float m_contactThreshold;
-  Rv::DynamicArray<Contact> m_contacts;
+  ContactList m_contacts;  // a slice of the scene's contact pool
 
  private:
   // The node's world matrix with the additional position subtracted.

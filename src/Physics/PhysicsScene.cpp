@@ -282,9 +282,40 @@ s32 Scene::contactRoomFor(s32 subSteps) const {
 
 void Scene::reserveContacts(s32 subSteps) {
   const s32 room = contactRoomFor(subSteps);
-  if (room <= m_contactRoomPerBall) return;
-  m_contactRoomPerBall = room;
-  for (RigidBodyBase* body : m_allBodies) body->m_contacts.reserve(room * m_balls.count());
+  if (room > m_contactRoomPerBall) sizeContactPool(room);
+}
+
+void Scene::sizeContactPool(s32 roomPerBall) {
+  const s64 perBody = s64(roomPerBall) * m_balls.count();
+  const s64 total = perBody * m_allBodies.count();
+  if (total > 0x7FFFFFFF / static_cast<s64>(sizeof(Contact))) Rv::unreachable("contact pool too large");
+  Rv::FenceArray<Contact> pool;
+  pool.allocate(static_cast<s32>(total));
+  for (s32 i = 0; i < m_allBodies.count(); ++i) {
+    ContactList& list = m_allBodies[i]->m_contacts;
+    Contact* const slice = pool.items() + perBody * i;
+    // Room only grows, so whatever a body holds fits its new slice.
+    for (s32 k = 0; k < list.m_count && k < perBody; ++k) new (slice + k) Contact(list.m_items[k]);
+    if (list.m_count > perBody) list.m_count = static_cast<s32>(perBody);
+    list.m_items = slice;
+    list.m_capacity = static_cast<s32>(perBody);
+  }
+  m_contactPool = std::move(pool);
+  m_contactRoomPerBall = roomPerBall;
+}
+
+void Scene::addContact(RigidBodyBase& body, const Contact& contact) {
+  if (body.m_contacts.add(contact)) return;
+  // Full: twice the room, until it fits (a body of the scene always gets a
+  // slice; one the scene does not hold keeps none and records nothing).
+  makeClean();
+  s32 room = m_contactRoomPerBall > 0 ? m_contactRoomPerBall : 1;
+  while (body.m_contacts.m_count >= body.m_contacts.m_capacity && m_balls.count() > 0 && room < 0x40000000) {
+    room *= 2;
+    sizeContactPool(room);
+    if (body.m_contacts.m_capacity == 0) return;
+  }
+  body.m_contacts.add(contact);
 }
 
 void Scene::step(float dt) {
@@ -342,8 +373,7 @@ void Scene::makeClean() {
     ball->m_ballContacts.reserve(ballCount);
   }
   const s32 planned = contactRoomFor(subStepCount(kPlannedFrame, m_subStep));
-  if (planned > m_contactRoomPerBall) m_contactRoomPerBall = planned;
-  for (RigidBodyBase* body : m_allBodies) body->m_contacts.reserve(m_contactRoomPerBall * ballCount);
+  sizeContactPool(planned > m_contactRoomPerBall ? planned : m_contactRoomPerBall);
   if (m_dirty & kBodiesChanged) m_bodyBounds.allocate(bodyCount);
   if (m_dirty & kBallsChanged) {
     m_collidingBalls.allocate(ballCount);

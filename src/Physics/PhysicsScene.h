@@ -21,9 +21,10 @@
 //
 // Nothing is allocated in a frame once the registrations have been applied
 // (makeClean, run by the first reset): the per-ball lists are sized there,
-// and each body's contact list has room for every contact the balls can
-// resolve against it in a frame of up to 1/30 s (one per ball and
-// resolution pass). A longer frame, or more passes, sizes the lists anew
+// and so is the one contact pool of the scene, with a slice per body that
+// holds every contact the balls can resolve against it in a frame of up to
+// 1/30 s (a ball resolves at most one contact per resolution pass: balls x
+// passes x sub-steps). A longer frame, or more passes, sizes the pool anew
 // before its first sub-step, once for good.
 #include "Physics/BallSpline.h"
 #include "Physics/PhysicsBall.h"
@@ -176,6 +177,10 @@ class Scene {
   bool doIteration(float h, float k);
   // One separation pass; whether any ball moved.
   bool doSeparationIteration();
+  // Appends a contact to a registered body's recorded contacts. When the
+  // body's slice of the contact pool is full (never inside a frame's
+  // sub-steps, see step) the pool is sized anew with twice the room.
+  void addContact(RigidBodyBase& body, const Contact& contact);
 
   // --- State stream. Both first apply the registrations (makeClean).
   void saveState(Rv::OutputStream& stream);
@@ -206,6 +211,10 @@ class Scene {
   // given sub-steps, and the lists sized for it.
   s32 contactRoomFor(s32 subSteps) const;
   void reserveContacts(s32 subSteps);
+  // Gives every body a slice of a new pool with room for the given number
+  // of contacts per ball, its recorded contacts copied over.
+  void sizeContactPool(s32 roomPerBall);
+  Rv::FenceArray<Contact> m_contactPool;  // raw slots, sliced by the bodies
   void addBody(RigidBodyBase& body);
 
   MaterialProperties m_materials[kMaterialCount];

@@ -151,7 +151,7 @@ bool Scene::doIteration(float h, float k) {
       RigidBodyBase& body = *c.body;
       c.material = &m_materials[c.materialIndex];
       body.m_resolver(body, *this, c, h, k);
-      if (c.normalSpeed > body.m_contactThreshold) body.m_contacts.add(c);
+      if (c.normalSpeed > body.m_contactThreshold) addContact(body, c);
       resolved = true;
     } else if (bc.other) {
       resolveBallContact(ball, bc, h, k);

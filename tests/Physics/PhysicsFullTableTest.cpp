@@ -47,6 +47,8 @@ struct Digest {
 // balls' and bodies' motion. The digest runs over those states frame by
 // frame.
 void recordEveryContact(Physics::Scene& scene) {
+  scene.makeClean();  // the all-bodies list
+  ASSERT_GT(scene.allBodies().count(), 0);
   for (Physics::RigidBodyBase* body : scene.allBodies()) body->m_contactThreshold = -1.0f;
 }
 
@@ -192,9 +194,17 @@ TEST(PhysicsFullTable, FramesAllocateNothingWithBallsOnMovingBodiesInMagnetsOnSp
   Physics::Ball& inMagnet = *table.balls[1];
   Physics::Ball& onSpline = *table.balls[2];
   Physics::Ball& crossing = *table.balls[3];
-  // Rolling down into the flippers' tips, where it rests while they flip.
-  onFlipper.m_position = {0.26f, 0.0136f, 0.87f};
-  onFlipper.m_velocity = {0.0f, 0.0f, 0.5f};
+  Physics::Sensor& patch = *table.sensors[30];
+  ASSERT_EQ(table.scene.meshSensors()[0], &patch);
+  // Every body records every contact, the most a frame can leave.
+  recordEveryContact(table.scene);
+  // Applies the registrations; the flippers are down by the end.
+  for (int i = 0; i < 16; ++i) table.frame();
+
+  // Just above the flippers' tips, where it rolls down and lies while they
+  // flip.
+  onFlipper.m_position = {0.26f, 0.0136f, 0.93f};
+  onFlipper.m_velocity = {};
   // Over the first magnet, which stands under the playfield.
   inMagnet.m_position = {0.125f, 0.0136f, 0.35f};
   inMagnet.m_velocity = {};
@@ -203,18 +213,13 @@ TEST(PhysicsFullTable, FramesAllocateNothingWithBallsOnMovingBodiesInMagnetsOnSp
   onSpline.m_velocity = {0.0f, 0.1f, -1.2f};
   onSpline.setSpline(&table.splines[0]);
   // Rolling over the first mesh sensor's patch.
-  Physics::Sensor& patch = *table.sensors[30];
   crossing.m_position = {0.06f, 0.0136f, 0.47f};
   crossing.m_velocity = {0.0f, 0.0f, 0.6f};
-  // Every body records every contact, the most a frame can leave.
-  recordEveryContact(table.scene);
-  ASSERT_EQ(table.scene.meshSensors()[0], &patch);
-  for (int i = 0; i < 2; ++i) table.frame();  // applies the registrations
 
   int flipperContacts = 0, magnetFrames = 0;
   u32 patchSaw = 0;
   rvtest::AllocationCounter counter;
-  for (int frame = 0; frame < 30; ++frame) {
+  for (int frame = 0; frame < 30; ++frame) {  // a flip at 0.5 s
     table.frame();
     for (const Physics::RigidBody* flipper : table.flippers) {
       for (const Physics::Contact& c : flipper->m_contacts) flipperContacts += c.ball == &onFlipper;
