@@ -110,6 +110,8 @@ class RigidBodyBase {
   ContactList m_contacts;  // a slice of the scene's contact pool
 
  private:
+  bool takeContact(Contact& c, const Rv::Point3_float& L, const Rv::Point3_float& Q, float distance,
+                   const Mesh::Triangle& triangle);
   // The node's world matrix with the additional position subtracted.
   Rv::Matrix3x4c_float nodeTarget() const;
 };
