@@ -1,6 +1,7 @@
 // The physics of a whole generated table (tests/support/PhysicsFullTable.h):
-// a 100k-triangle playfield with ramps, 60 bodies (2 flipping flippers, 8
-// moving), 40 sensors, 2 magnets, 6 balls, run in 60 Hz frames of 14
+// a 100k-triangle playfield with ramps, 60 bodies (the playfield's meshes
+// among them; 2 flipping flippers, 8 moving), 40 sensors, 2 magnets, 6
+// balls, run in 60 Hz frames of 14
 // sub-steps. Google Benchmark reports the cost of one frame; the fixed runs
 // behind it print the mean cost of one sub-step, how many balls stayed on
 // the table, and how the cost grows with the playfield's triangles (25k,

@@ -2,11 +2,13 @@
 // A generated pinball table at the scale of a real one, for the physics
 // benchmark of a whole table and the tests that run it: a rippled playfield
 // of a chosen number of triangles (split over eight floor tiles, as no mesh
-// holds more than 65535) with two ramps, the cabinet walls and the glass,
-// 60 further bodies (two kinematic flippers flipping every 0.5 s, eight
-// moving bodies: drop targets, sliding gates and turning posts, and static
-// posts, caps, slingshot walls and guides), 30 sphere and 10 mesh sensors
-// (one of them moving), two point magnets, two guide splines and the balls.
+// holds more than 65535) with two ramps, and 60 bodies in all: those ten
+// meshes, the cabinet walls with the glass, two kinematic flippers flipping
+// every 0.5 s (their tips closer than a ball's width, so nothing drains),
+// eight moving bodies (drop targets, sliding gates, turning posts) and 39
+// static ones (posts, caps, slingshot walls, guides down to the flippers);
+// 30 sphere and 10 mesh sensors (one of them moving), two point magnets,
+// two guide splines and the balls.
 //
 // Everything is built from a fixed recipe, so two tables of the same
 // options run the same frames. No gtest here: the benchmark builds it too.
