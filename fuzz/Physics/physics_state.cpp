@@ -8,6 +8,8 @@
 #include "Physics/PhysicsMesh.h"
 #include "Physics/PhysicsScene.h"
 #include "Physics/PhysicsSensor.h"
+#include "Physics/BallSpline.h"
+#include "Physics/PointMagnet.h"
 #include "Physics/PhysicsSphere.h"
 
 #include "lib/CollisionMeshWriter.h"

@@ -7,9 +7,9 @@
 // spin, and the anchor node is turned to point its z axis at the ball so a
 // drawn rope follows it. A ball exactly at the anchor (or at the centre
 // ball) has no rope direction and is left as it is.
+#include "Physics/BallConstraint.h"
 #include "Physics/PhysicsBall.h"
 #include "Physics/PhysicsSceneNode.h"
-#include "Physics/PhysicsSensor.h"
 
 class PendulumBallConstraint : public Physics::BallConstraint {
  public:

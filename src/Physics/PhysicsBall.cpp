@@ -2,6 +2,8 @@
 
 #include "Physics/PhysicsScene.h"
 #include "Physics/PhysicsSensor.h"
+#include "Physics/BallConstraint.h"
+#include "Physics/BallSpline.h"
 #include "Physics/PhysicsStateIo.h"
 
 #include "rv/Unreachable.h"

@@ -57,7 +57,8 @@ class Ball {
     Rv::Point3_float centre;
     float radiusSumSquared = 0.0f;
     u32* bits = nullptr;
-    Rv::Matrix3x4c_float matrix;  // the sensor node's world matrix
+    // The inverse of the sensor node's world matrix, made once per frame.
+    const Rv::Matrix3x4c_float* inverse = nullptr;
     Mesh::Grid grid;
   };
   // A particle emitter and the speed above which it runs.

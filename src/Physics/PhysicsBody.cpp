@@ -28,12 +28,62 @@ void RigidBodyBase::setCollidable(Collidable& shape) {
 
 // --- Narrow phase against one cell.
 
-void RigidBodyBase::getContact(Contact& c, const Point3_float& L, const u16* indices, s32 count) {
+// Whether the triangle's closest point Q to the ball at L (body frame) is a
+// contact: not receding. Fills the contact's world-space values when it is.
+bool RigidBodyBase::takeContact(Contact& c, const Point3_float& L, const Point3_float& Q, float distance,
+                                const Mesh::Triangle& triangle) {
   const Ball& ball = *c.ball;
-  const float r = ball.m_radius;
+  // In world space: the point, the unnormalised normal and the velocity
+  // of the ball's material relative to the body's at the point.
+  const Point3_float origin = translation() + m_additionalPosition;
+  const Point3_float W = m_matrix.transformPoint(Q) + m_additionalPosition;
+  const Vector3_float normal = m_matrix.transformVector(Q - L);
+  const Vector3_float ballVelocity = ball.m_velocity + cross(ball.m_angularVelocity, W - ball.m_position);
+  const Vector3_float bodyVelocity = m_velocity + m_additionalVelocity + cross(m_angularVelocity, W - origin);
+  const Vector3_float relative = ballVelocity - bodyVelocity;
+  if (!(dot(normal, relative) >= 0.0f)) return false;  // receding
+  c.body = this;
+  c.point = W;
+  c.normal = normal;
+  c.relativeVelocity = relative;
+  c.squaredDistance = distance;
+  c.materialIndex = triangle.material;
+  return true;
+}
+
+void RigidBodyBase::getContact(Contact& c, const Point3_float& L, const u16* indices, s32 count) {
+  // Taken in order, a triangle replaces the contact when it is strictly
+  // closer and not receding: the outcome is the closest triangle that does
+  // not recede (the first of equally close ones). So the closest one (the
+  // first of equals) is found in the body's frame alone, and only when it
+  // recedes are the triangles taken one by one.
+  const float r = c.ball->m_radius;
   const float lx = L.x, ly = L.y, lz = L.z;
   const Mesh::TriangleBounds* const bounds = m_grid.bounds;
+  float closest = c.squaredDistance;
+  s32 chosen = -1;
+  Point3_float chosenPoint;
   for (s32 k = 0; k < count; ++k) {
+    const u16 index = indices[k];
+    const Mesh::TriangleBounds& b = bounds[index];
+    const float delta = b.d - (b.N.x * lx + b.N.y * ly + b.N.z * lz);
+    if (delta > r || delta < -r) continue;
+    const float cx = lx - b.C.x, cy = ly - b.C.y, cz = lz - b.C.z;
+    if (cx * cx + cy * cy + cz * cz > b.reachSquared) continue;
+    const Point3_float Q = m_grid.triangles[index].nearestPoint(L);
+    const float distance = distanceSquared(Q, L);
+    if (!(distance < closest)) continue;
+    closest = distance;
+    chosen = k;
+    chosenPoint = Q;
+  }
+  if (chosen < 0) return;
+  const u16 first = indices[chosen];
+  if (takeContact(c, L, chosenPoint, closest, m_grid.triangles[first])) return;
+
+  // The closest one recedes: the others in order, after it as before it.
+  for (s32 k = 0; k < count; ++k) {
+    if (k == chosen) continue;
     const u16 index = indices[k];
     const Mesh::TriangleBounds& b = bounds[index];
     const float delta = b.d - (b.N.x * lx + b.N.y * ly + b.N.z * lz);
@@ -44,22 +94,7 @@ void RigidBodyBase::getContact(Contact& c, const Point3_float& L, const u16* ind
     const Point3_float Q = triangle.nearestPoint(L);
     const float distance = distanceSquared(Q, L);
     if (!(distance < c.squaredDistance)) continue;
-
-    // In world space: the point, the unnormalised normal and the velocity
-    // of the ball's material relative to the body's at the point.
-    const Point3_float origin = translation() + m_additionalPosition;
-    const Point3_float W = m_matrix.transformPoint(Q) + m_additionalPosition;
-    const Vector3_float normal = m_matrix.transformVector(Q - L);
-    const Vector3_float ballVelocity = ball.m_velocity + cross(ball.m_angularVelocity, W - ball.m_position);
-    const Vector3_float bodyVelocity = m_velocity + m_additionalVelocity + cross(m_angularVelocity, W - origin);
-    const Vector3_float relative = ballVelocity - bodyVelocity;
-    if (!(dot(normal, relative) >= 0.0f)) continue;  // receding
-    c.body = this;
-    c.point = W;
-    c.normal = normal;
-    c.relativeVelocity = relative;
-    c.squaredDistance = distance;
-    c.materialIndex = triangle.material;
+    takeContact(c, L, Q, distance, triangle);
   }
 }
 
@@ -81,6 +116,11 @@ s32 RigidBodyBase::gatherCandidates(const Point3_float& L, float r, float margin
     const float cx = lx - b.C.x, cy = ly - b.C.y, cz = lz - b.C.z;
     const float reach = std::sqrt(b.reachSquared) + grow;
     if (cx * cx + cy * cy + cz * cz > reach * reach) continue;
+    // The triangle itself out of reach: from anywhere within the margin
+    // it stays farther than the ball's radius, so getContact never takes
+    // it (the slack covers the rounding of both closest-point distances).
+    const float touch = r + grow;
+    if (distanceSquared(m_grid.triangles[index].nearestPoint(L), L) > touch * touch) continue;
     if (n == capacity) return -1;
     out[n++] = index;
   }
@@ -238,7 +278,7 @@ void RigidBodyBase::loadState(Scene& scene, Rv::InputStream& in) {
     c.squaredDistance = in.fread_le_float();
     c.materialIndex = readIndex(in, Scene::kMaterialCount, "contact material out of range");
     c.material = &scene.material(c.materialIndex);
-    m_contacts.add(c);
+    scene.addContact(*this, c);
   }
   m_motionFlags = kNodeNeedsUpdate | kMoving | kRotating;
   actualize();

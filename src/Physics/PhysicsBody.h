@@ -64,8 +64,9 @@ class RigidBodyBase {
   // The same over a list of triangle indices in run order.
   void getContact(Contact& c, const Rv::Point3_float& L, const u16* indices, s32 count);
   // The triangles of the run that a ball of radius r centred anywhere within
-  // margin of L may pass getContact's plane and bounding-sphere tests with,
-  // in run order; -1 when there are more than capacity.
+  // margin of L may touch (pass getContact's plane and bounding-sphere tests
+  // with and come closer than r to), in run order; -1 when there are more
+  // than capacity.
   s32 gatherCandidates(const Rv::Point3_float& L, float r, float margin, const u16* run, u16* out,
                        s32 capacity) const;
 
@@ -106,9 +107,11 @@ class RigidBodyBase {
   Rv::Vector3_float m_angularVelocity;  // world frame
   // A resolved contact whose normal speed exceeds this is recorded.
   float m_contactThreshold;
-  Rv::DynamicArray<Contact> m_contacts;
+  ContactList m_contacts;  // a slice of the scene's contact pool
 
  private:
+  bool takeContact(Contact& c, const Rv::Point3_float& L, const Rv::Point3_float& Q, float distance,
+                   const Mesh::Triangle& triangle);
   // The node's world matrix with the additional position subtracted.
   Rv::Matrix3x4c_float nodeTarget() const;
 };

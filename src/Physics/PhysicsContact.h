@@ -6,6 +6,8 @@
 #include "rv/Types.h"
 #include "rv/Vector3.h"
 
+#include <new>
+
 namespace Physics {
 
 class Ball;
@@ -98,6 +100,46 @@ struct BallContact {
   float depth = 0.0f;        // (d - r)^2, d the centre distance, r this ball's radius
   float approachSpeed = 0.0f;  // normal . (this velocity - other velocity), > 0
 };
+
+// The contacts a body recorded in the current frame, in the order they were
+// resolved: a slice of the scene's contact pool (Scene::addContact appends,
+// and sizes the pool anew when a slice is full; a frame's step sizes it
+// before its first sub-step so that no slice fills inside one). The slice
+// belongs to the scene and is valid while the scene lives; a body the scene
+// does not hold records nothing.
+class ContactList {
+ public:
+  ContactList() = default;
+  ContactList(const ContactList&) = delete;
+  ContactList& operator=(const ContactList&) = delete;
+
+  s32 count() const { return m_count; }
+  s32 capacity() const { return m_capacity; }
+  bool isEmpty() const { return m_count == 0; }
+  Contact& operator[](s32 i) { return m_items[i]; }
+  const Contact& operator[](s32 i) const { return m_items[i]; }
+  Contact* begin() { return m_items; }
+  Contact* end() { return m_items + m_count; }
+  const Contact* begin() const { return m_items; }
+  const Contact* end() const { return m_items + m_count; }
+  void removeAll() { m_count = 0; }
+
+ private:
+  friend class Scene;
+  // Appends a copy; false when the slice is full.
+  bool add(const Contact& contact);
+
+  Contact* m_items = nullptr;
+  s32 m_count = 0;
+  s32 m_capacity = 0;
+};
+
+inline bool ContactList::add(const Contact& contact) {
+  if (m_count >= m_capacity) return false;
+  new (m_items + m_count) Contact(contact);
+  ++m_count;
+  return true;
+}
 
 // A body's contact response: corrects the ball's velocity for the contact
 // and re-integrates the ball over the sub-step h; k is 1 in the snapping

@@ -1,5 +1,6 @@
 #include "Physics/PhysicsScene.h"
 
+#include "Physics/BallConstraint.h"
 #include "Physics/PhysicsStateIo.h"
 
 #include "rv/ErrorHandler.h"
@@ -20,9 +21,9 @@ Rv::Log log_physics(Rv::log, "physics", 1);
 
 namespace {
 
-// Room for recorded contacts per body and frame, per registered ball; a
-// frame with more grows the list once (it keeps its size afterwards).
-constexpr s32 kReservedContactsPerBall = 8;
+// The longest frame the contact lists are sized for when the registrations
+// are applied; a longer frame sizes them anew before its first sub-step.
+constexpr float kPlannedFrame = 1.0f / 30.0f;
 
 template <class T>
 s32 indexIn(const Rv::DynamicArray<T*>& list, const void* object) {
@@ -269,11 +270,63 @@ s32 Scene::subStepCount(float dt, float subStep) {
   return n < 1.0f ? 1 : static_cast<s32>(n);
 }
 
+s32 Scene::contactRoomFor(s32 subSteps) const {
+  const s32 passes = (m_snappingIterations > 0 ? m_snappingIterations : 0) +
+                     (m_bluntIterations > 0 ? m_bluntIterations : 0);
+  // Beyond this (frames of many tenths of a second, or very many passes)
+  // the lists are not sized ahead: such a frame may grow them.
+  constexpr s64 kMostRoom = 1024;
+  const s64 room = s64(passes) * subSteps;
+  return static_cast<s32>(room < kMostRoom ? room : kMostRoom);
+}
+
+void Scene::reserveContacts(s32 subSteps) {
+  const s32 room = contactRoomFor(subSteps);
+  if (room > m_contactRoomPerBall) sizeContactPool(room);
+}
+
+void Scene::sizeContactPool(s32 roomPerBall) {
+  const s64 perBody = s64(roomPerBall) * m_balls.count();
+  const s64 total = perBody * m_allBodies.count();
+  if (total > 0x7FFFFFFF / static_cast<s64>(sizeof(Contact))) Rv::unreachable("contact pool too large");
+  Rv::FenceArray<Contact> pool;
+  pool.allocate(static_cast<s32>(total));
+  for (s32 i = 0; i < m_allBodies.count(); ++i) {
+    ContactList& list = m_allBodies[i]->m_contacts;
+    Contact* const slice = pool.items() + perBody * i;
+    // Room only grows, so whatever a body holds fits its new slice.
+    for (s32 k = 0; k < list.m_count && k < perBody; ++k) new (slice + k) Contact(list.m_items[k]);
+    if (list.m_count > perBody) list.m_count = static_cast<s32>(perBody);
+    list.m_items = slice;
+    list.m_capacity = static_cast<s32>(perBody);
+  }
+  m_contactPool = std::move(pool);
+  m_contactRoomPerBall = roomPerBall;
+}
+
+void Scene::addContact(RigidBodyBase& body, const Contact& contact) {
+  if (body.m_contacts.add(contact)) return;
+  // Full: twice the room, until it fits (a body of the scene always gets a
+  // slice; one the scene does not hold keeps none and records nothing).
+  makeClean();
+  s32 room = m_contactRoomPerBall > 0 ? m_contactRoomPerBall : 1;
+  while (body.m_contacts.m_count >= body.m_contacts.m_capacity && m_balls.count() > 0 && room < 0x40000000) {
+    room *= 2;
+    sizeContactPool(room);
+    if (body.m_contacts.m_capacity == 0) return;
+  }
+  body.m_contacts.add(contact);
+}
+
 void Scene::step(float dt) {
   const s32 n = subStepCount(dt, m_subStep);
   if (n == 0) return;
   updateRigidBodyVelocitiesAccordingToTransformables(dt);
   reset(false);
+  // A ball resolves at most one contact per resolution pass, so no body
+  // records more than balls x passes x sub-steps contacts in the frame: with
+  // room for that, nothing grows inside a sub-step.
+  reserveContacts(n);
   coarseProcess(dt);
   const float h = dt / static_cast<float>(n);
   for (s32 i = 0; i < n; ++i) {
@@ -319,7 +372,9 @@ void Scene::makeClean() {
     ball->m_meshSensors.allocate(m_meshSensors.count());
     ball->m_ballContacts.reserve(ballCount);
   }
-  for (RigidBodyBase* body : m_allBodies) body->m_contacts.reserve(kReservedContactsPerBall * ballCount);
+  const s32 planned = contactRoomFor(subStepCount(kPlannedFrame, m_subStep));
+  sizeContactPool(planned > m_contactRoomPerBall ? planned : m_contactRoomPerBall);
+  if (m_dirty & kBodiesChanged) m_bodyBounds.allocate(bodyCount);
   if (m_dirty & kBallsChanged) {
     m_collidingBalls.allocate(ballCount);
     m_activeBalls.allocate(ballCount);
@@ -391,17 +446,27 @@ void Scene::reset(bool full) {
   makeClean();
   clearTriangleCaches();
 
-  // Sensor positions for the frame.
-  auto refresh = [](const Rv::DynamicArray<Sensor*>& sensors, Rv::FenceArray<SensorCache>& cache) {
-    cache.removeAll();
-    for (const Sensor* sensor : sensors) {
-      SensorCache& entry = cache.add();
-      entry.centre = sensor->m_node ? sensor->m_node->worldMatrix().getTranslation() : Point3_float();
-      entry.radius = sensor->m_shape ? sensor->m_shape->boundingRadius() : 0.0f;
+  // Sensor positions for the frame, and the mesh sensors' inverse matrices.
+  while (m_sphereSensorCache.count() < m_sphereSensors.count()) m_sphereSensorCache.add();
+  while (m_meshSensorCache.count() < m_meshSensors.count()) m_meshSensorCache.add();
+  for (s32 i = 0; i < m_sphereSensors.count(); ++i) {
+    const Sensor& sensor = *m_sphereSensors[i];
+    SensorCache& entry = m_sphereSensorCache[i];
+    entry.centre = sensor.m_node ? sensor.m_node->worldMatrix().getTranslation() : Point3_float();
+    entry.radius = sensor.m_shape ? sensor.m_shape->boundingRadius() : 0.0f;
+  }
+  for (s32 i = 0; i < m_meshSensors.count(); ++i) {
+    const Sensor& sensor = *m_meshSensors[i];
+    SensorCache& entry = m_meshSensorCache[i];
+    const Matrix3x4c_float matrix = sensor.m_node ? Matrix3x4c_float(sensor.m_node->worldMatrix()) : Matrix3x4c_float();
+    entry.centre = matrix.getTranslation();
+    entry.radius = sensor.m_shape ? sensor.m_shape->boundingRadius() : 0.0f;
+    if (!entry.inverted || std::memcmp(entry.matrix.m, matrix.m, sizeof matrix.m) != 0) {
+      entry.matrix = matrix;
+      matrix.getOrthogonalInverse(entry.inverse);
+      entry.inverted = true;
     }
-  };
-  refresh(m_sphereSensors, m_sphereSensorCache);
-  refresh(m_meshSensors, m_meshSensorCache);
+  }
 
   m_activeBalls.removeAll();
   m_collidingBalls.removeAll();
@@ -415,14 +480,25 @@ void Scene::reset(bool full) {
 void Scene::coarseProcess(float dt) {
   // 4 m/s is the speed limit, so no ball gets farther than 4 dt this frame.
   const float travel = Ball::kMaxSpeed * dt;
+  // The enabled bodies' bounds, read once for all balls.
+  m_bodyBounds.removeAll();
+  for (RigidBodyBase* body : m_allBodies) {
+    if (!body->m_enabled) continue;
+    BodyBound& bound = m_bodyBounds.add();
+    bound.centre = body->translation();
+    bound.radius = body->m_shape ? body->m_shape->boundingRadius() : 0.0f;
+    bound.body = body;
+  }
   for (Ball* ball : m_collidingBalls) {
     ball->m_bodyCandidates.removeAll();
     const Point3_float p = ball->m_position - m_additionalPosition;
-    for (RigidBodyBase* body : m_allBodies) {
-      if (!body->m_enabled) continue;
-      const float radius = body->m_shape ? body->m_shape->boundingRadius() : 0.0f;
-      const float reach = ball->m_radius + radius + travel;
-      if (distance(body->translation(), p) < reach) ball->m_bodyCandidates.add(body);
+    for (const BodyBound& bound : m_bodyBounds) {
+      const float reach = ball->m_radius + bound.radius + travel;
+      // Clearly out of reach without the square root; near the limit the
+      // distance decides.
+      const float far = reach * 1.001f + 1e-6f;
+      if (distanceSquared(bound.centre, p) > far * far) continue;
+      if (distance(bound.centre, p) < reach) ball->m_bodyCandidates.add(bound.body);
     }
   }
   for (Ball* ball : m_activeBalls) {
@@ -449,7 +525,7 @@ void Scene::coarseProcess(float dt) {
       const float sum = ball->m_radius + cache.radius;
       candidate.radiusSumSquared = sum * sum;
       candidate.bits = &m_meshSensors[i]->m_currentBits;
-      candidate.matrix = sensor.m_node ? Matrix3x4c_float(sensor.m_node->worldMatrix()) : Matrix3x4c_float();
+      candidate.inverse = &cache.inverse;
       candidate.grid = static_cast<const Mesh&>(*sensor.m_shape).grid();
     }
   }
@@ -556,9 +632,7 @@ void Scene::testSensors(Ball& ball) const {
   for (const Ball::MeshSensor& sensor : ball.m_meshSensors) {
     if (*sensor.bits & ball.m_bit) continue;
     if (!(distanceSquared(p, sensor.centre) < sensor.radiusSumSquared)) continue;
-    Matrix3x4c_float inverse;
-    sensor.matrix.getOrthogonalInverse(inverse);
-    const Point3_float L = inverse.transformPoint(p);
+    const Point3_float L = sensor.inverse->transformPoint(p);
     const u16* run = sensor.grid.findCell(L);
     if (!run) continue;
     for (s32 k = 1; k <= run[0]; ++k) {

@@ -21,13 +21,18 @@
 //
 // Nothing is allocated in a frame once the registrations have been applied
 // (makeClean, run by the first reset): the per-ball lists are sized there,
-// and each body has room for 8 recorded contacts per ball and frame (a
-// frame that records more grows that body's list once, for good).
+// and so is the one contact pool of the scene, with a slice per body that
+// holds every contact the balls can resolve against it in a frame of up to
+// 1/30 s (a ball resolves at most one contact per resolution pass: balls x
+// passes x sub-steps). A longer frame, or more passes, sizes the pool anew
+// before its first sub-step, once for good.
+#include "Physics/BallSpline.h"
 #include "Physics/PhysicsBall.h"
 #include "Physics/PhysicsBody.h"
 #include "Physics/PhysicsContact.h"
 #include "Physics/PhysicsSensor.h"
 #include "Physics/PhysicsSound.h"
+#include "Physics/PointMagnet.h"
 
 #include "rv/DynamicArray.h"
 #include "rv/FenceArray.h"
@@ -172,6 +177,10 @@ class Scene {
   bool doIteration(float h, float k);
   // One separation pass; whether any ball moved.
   bool doSeparationIteration();
+  // Appends a contact to a registered body's recorded contacts. When the
+  // body's slice of the contact pool is full (never inside a frame's
+  // sub-steps, see step) the pool is sized anew with twice the room.
+  void addContact(RigidBodyBase& body, const Contact& contact);
 
   // --- State stream. Both first apply the registrations (makeClean).
   void saveState(Rv::OutputStream& stream);
@@ -198,6 +207,14 @@ class Scene {
   void processBall(Ball& ball, float h);
   void testSensors(Ball& ball) const;
   bool acceptsBody(const RigidBodyBase& body, const char* kind) const;
+  // Recorded contacts one ball can leave on one body in a frame of the
+  // given sub-steps, and the lists sized for it.
+  s32 contactRoomFor(s32 subSteps) const;
+  void reserveContacts(s32 subSteps);
+  // Gives every body a slice of a new pool with room for the given number
+  // of contacts per ball, its recorded contacts copied over.
+  void sizeContactPool(s32 roomPerBall);
+  Rv::FenceArray<Contact> m_contactPool;  // raw slots, sliced by the bodies
   void addBody(RigidBodyBase& body);
 
   MaterialProperties m_materials[kMaterialCount];
@@ -219,13 +236,26 @@ class Scene {
   // Rigid, processable, responsive bodies and effectors, in that order.
   Rv::DynamicArray<RigidBodyBase*> m_allBodies;
 
-  // Per sensor: world position of its node and its shape's bounding radius.
+  // Per sensor: world position of its node and its shape's bounding radius;
+  // for a mesh sensor also its node's world matrix and that matrix's
+  // inverse, inverted again only when the matrix changed.
   struct SensorCache {
     Rv::Point3_float centre;
     float radius = 0.0f;
+    bool inverted = false;
+    Rv::Matrix3x4c_float matrix;
+    Rv::Matrix3x4c_float inverse;
   };
   Rv::FenceArray<SensorCache> m_sphereSensorCache;
   Rv::FenceArray<SensorCache> m_meshSensorCache;
+  // Per enabled body, in the all-bodies order: where it is and how far its
+  // shape reaches, refreshed once per frame for the broad phase.
+  struct BodyBound {
+    Rv::Point3_float centre;
+    float radius = 0.0f;
+    RigidBodyBase* body = nullptr;
+  };
+  Rv::FenceArray<BodyBound> m_bodyBounds;
   // Active balls not on a spline, and all active balls.
   Rv::FenceArray<Ball*> m_collidingBalls;
   Rv::FenceArray<Ball*> m_activeBalls;
@@ -236,7 +266,7 @@ class Scene {
   // the margin in the same cell tests only those, in run order, and finds
   // exactly what the whole run gives. Cleared every frame.
   static constexpr s32 kCacheSlotsPerBall = 4;
-  static constexpr s32 kCacheTriangles = 56;
+  static constexpr s32 kCacheTriangles = 128;
   static constexpr float kCacheMargin = 0.0001f;
   struct TriangleCache {
     const RigidBodyBase* body = nullptr;
@@ -255,6 +285,7 @@ class Scene {
   s32 m_snappingIterations = 3;
   s32 m_bluntIterations = 3;
   s32 m_separationIterations = 3;
+  s32 m_contactRoomPerBall = 0;
   float m_subStep = kDefaultSubStep;
   Rv::FastRandom m_random;
   SoundOutput* m_soundOutput = nullptr;

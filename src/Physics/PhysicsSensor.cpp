@@ -14,8 +14,6 @@ using Rv::Vector3_float;
 
 SensorBase::~SensorBase() = default;
 
-BallConstraint::~BallConstraint() = default;
-
 // --- Volume sensor.
 
 void Sensor::setCollidable(Collidable& shape) {
@@ -136,38 +134,6 @@ void WireSensor::loadState(Rv::InputStream& in) {
   const s32 step = in.fread_le_s32();
   if (step < 0 || step > kMaxSteps) StateIo::refuse(in, "wire deflection step out of range");
   m_step = step;
-}
-
-// --- Guide spline.
-
-void BallSpline::addSegment(const Point3_float& from, const Point3_float& to) {
-  Segment& segment = m_segments.add();
-  segment.start = from;
-  segment.direction = to - from;
-  const float length = segment.direction.normalize();
-  // Coincident points (or a length that is no finite number) give no
-  // direction, rather than a NaN one.
-  if (!(length > 0.0f) || !std::isfinite(length)) {
-    segment.direction = Vector3_float();
-    segment.length = 0.0f;
-    return;
-  }
-  segment.length = length;
-}
-
-// --- Point magnet.
-
-void PointMagnet::update(float h, Ball& ball) const {
-  if (std::fabs(m_strength) < 1e-14f || !m_node) return;
-  const Point3_float centre = m_node->worldMatrix().getTranslation();
-  const Vector3_float d = centre - ball.m_position;
-  const float lengthSquared = d.lengthSquared();
-  // No pull at the centre itself, where there is no direction.
-  if (!(lengthSquared > 0.0f)) return;
-  const float q = lengthSquared > 1e-6f ? lengthSquared : 1e-6f;
-  const Vector3_float u = d / std::sqrt(lengthSquared);
-  ball.m_position += u * (m_strength * m_positionFactor * h * h / q);
-  ball.m_velocity += u * (m_strength * h / q);
 }
 
 }  // namespace Physics

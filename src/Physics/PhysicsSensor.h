@@ -1,8 +1,8 @@
 #pragma once
-// Objects that observe or steer balls without colliding with them: volume
-// sensors (a sphere or a mesh) and wire gates that record which balls
-// touched them in the frame, point magnets that pull balls, guide splines
-// that carry a ball along a polyline, and per-ball constraints.
+// Objects that observe balls without colliding with them: volume sensors
+// (a sphere or a mesh) and wire gates that record which balls touched them
+// in the frame. The objects that steer balls have headers of their own
+// (PointMagnet.h, BallSpline.h, BallConstraint.h).
 //
 // Ball sets are 32-bit masks of the balls' bits. A sensor's current bits
 // accumulate over all sub-steps of a frame; once per frame the scene moves
@@ -10,11 +10,9 @@
 #include "Physics/PhysicsCollidable.h"
 #include "Physics/PhysicsSceneNode.h"
 
-#include "rv/DynamicArray.h"
 #include "rv/InputStream.h"
 #include "rv/Matrix.h"
 #include "rv/OutputStream.h"
-#include "rv/String.h"
 #include "rv/Types.h"
 #include "rv/Vector3.h"
 
@@ -87,47 +85,6 @@ class WireSensor : public SensorBase {
   s32 m_step = 0;  // deflection step, 0 at rest
   // Every ball tested while the wire is already deflected counts as inside.
   u8 m_reportWhileDeflected = 1;
-};
-
-// Pulls balls towards its node, inverse-square in the distance.
-class PointMagnet {
- public:
-  // One sub-step of pull on one ball.
-  void update(float h, Ball& ball) const;
-
-  SceneNode* m_node = nullptr;
-  float m_strength = 0.0f;
-  float m_positionFactor = 0.5f;
-  u32 m_ballMask = 0xFFFFFFFFu;
-};
-
-// A polyline in its node's frame that carries an attached ball.
-class BallSpline {
- public:
-  struct Segment {
-    Rv::Point3_float start;
-    Rv::Vector3_float direction;  // unit; zero for a segment without length
-    float length = 0.0f;
-  };
-
-  // Appends the segment from one polyline point to the next. Coincident
-  // points give a segment without direction and length, which the ball
-  // passes over.
-  void addSegment(const Rv::Point3_float& from, const Rv::Point3_float& to);
-
-  SceneNode* m_node = nullptr;
-  Rv::DynamicArray<Segment> m_segments;
-  s32 m_material = 2;  // the material whose restitution applies at the ends
-  Rv::String m_name;
-};
-
-// A per-ball constraint, applied every sub-step after the ball's
-// integration and again in the sensor phase.
-class BallConstraint {
- public:
-  virtual ~BallConstraint();
-  virtual void apply(Ball& ball) = 0;
-  virtual void actualize(Ball& ball) = 0;
 };
 
 }  // namespace Physics

@@ -62,6 +62,10 @@ void Scene::getDeepestContact(s32 i, BallContact& bc, Contact& c) {
     Ball& other = *m_balls[j];
     if (!other.m_active) continue;
     const Vector3_float d = other.m_position - ball.m_position;
+    // Clearly apart without the square root; near touching the distance
+    // decides.
+    const float apart = (r + other.m_radius) * 1.001f;
+    if (d.lengthSquared() > apart * apart) continue;
     const float distance = d.length();
     if (!(distance < r + other.m_radius)) continue;
     const float depth = (distance - r) * (distance - r);
@@ -151,7 +155,7 @@ bool Scene::doIteration(float h, float k) {
       RigidBodyBase& body = *c.body;
       c.material = &m_materials[c.materialIndex];
       body.m_resolver(body, *this, c, h, k);
-      if (c.normalSpeed > body.m_contactThreshold) body.m_contacts.add(c);
+      if (c.normalSpeed > body.m_contactThreshold) addContact(body, c);
       resolved = true;
     } else if (bc.other) {
       resolveBallContact(ball, bc, h, k);

@@ -3,6 +3,8 @@
 #include "Physics/PhysicsBall.h"
 #include "Physics/PhysicsScene.h"
 #include "Physics/PhysicsSensor.h"
+#include "Physics/BallSpline.h"
+#include "Physics/PointMagnet.h"
 #include "Physics/PhysicsSphere.h"
 
 #include "support/PhysicsDoubles.h"

@@ -4,6 +4,8 @@
 #include "Physics/PhysicsBody.h"
 #include "Physics/PhysicsScene.h"
 #include "Physics/PhysicsSensor.h"
+#include "Physics/BallSpline.h"
+#include "Physics/PointMagnet.h"
 #include "Physics/PhysicsSphere.h"
 
 #include "support/AllocationCounter.h"

@@ -11,6 +11,7 @@
 #include "Physics/HalfSlingShot.h"
 #include "Physics/PhysicsAnimationPlayer.h"
 #include "Physics/PhysicsSensor.h"
+#include "Physics/PointMagnet.h"
 #include "Physics/Spinner.h"
 #include "Physics/VariTarget.h"
 

@@ -7,6 +7,7 @@
 #include "Physics/PhysicsBall.h"
 #include "Physics/PhysicsSceneNode.h"
 #include "Physics/PhysicsSensor.h"
+#include "Physics/BallConstraint.h"
 #include "Physics/PhysicsSound.h"
 
 #include "rv/Matrix.h"

@@ -28,6 +28,7 @@
 
 #include "Physics/PhysicsBall.h"
 #include "Physics/PhysicsBody.h"
+#include "Physics/BallSpline.h"
 #include "Physics/PhysicsMesh.h"
 #include "Physics/PhysicsScene.h"
 #include "Physics/PhysicsSensor.h"

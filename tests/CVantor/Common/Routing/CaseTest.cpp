@@ -20,7 +20,7 @@ struct CaseOutputs<bool> {
   static constexpr bool kSized = true;
 };
 template class Case<bool>;
-[[maybe_unused]] static const bool kCaseBOOLRegistered = VTRegisterFamily<Case, bool>();
+[[maybe_unused]] static const bool kCaseBOOLRegistered = VTRegisterFamily<Case, bool>("Case@");
 
 namespace routingtest {
 

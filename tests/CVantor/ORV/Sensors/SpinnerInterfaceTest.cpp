@@ -148,7 +148,7 @@ TEST(SpinnerInterfaceNG, ReportsEveryRecordedContact) {
   Spinner& body = rig.body();
   for (int n : {0, 1, 3}) {
     body.m_contacts.removeAll();
-    for (int i = 0; i < n; ++i) body.m_contacts.add(Physics::Contact());
+    for (int i = 0; i < n; ++i) rig.t.scene().addContact(body, Physics::Contact());
     rig.interfaces();
     EXPECT_EQ(rig.signals(), Strings(size_t(n), "ng.Contact(?)")) << n;
   }

@@ -1,0 +1,7 @@
+#include "Physics/BallConstraint.h"
+
+namespace Physics {
+
+BallConstraint::~BallConstraint() = default;
+
+}  // namespace Physics
