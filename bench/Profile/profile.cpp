@@ -13,9 +13,6 @@
 #include <string>
 #include <vector>
 
-// The shell's documents folder; this program reads and writes no file.
-Rv::String getDocumentPath() { return Rv::String("/nonexistent"); }
-
 namespace {
 
 UserProfile& profile() {

@@ -8,36 +8,16 @@
 
 #include "Engine/VTEngine.h"
 
+#include "support/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::atomic<long long> g_allocations{0};
-
-void* allocate(std::size_t size) {
-  void* p = std::malloc(size ? size : 1);
-  if (!p) throw std::bad_alloc();
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return p;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -101,11 +81,11 @@ Figures measure(bool idle) {
   double best = 1e30;
   long long allocations = 0;
   for (int batch = 0; batch < 20; ++batch) {
-    const long long before = g_allocations.load();
+    rvtest::AllocationCounter counter;
     const auto start = std::chrono::steady_clock::now();
     for (int n = 0; n < kFrames; ++n) t.frame(idle);
     const auto end = std::chrono::steady_clock::now();
-    allocations += g_allocations.load() - before;
+    allocations += counter.stop();
     best = std::min(best, std::chrono::duration<double, std::micro>(end - start).count() / kFrames);
   }
   return Figures{best, static_cast<double>(allocations) / (20.0 * kFrames)};

@@ -11,38 +11,18 @@
 #include "Engine/VTRegistration.h"
 #include "Engine/VTTarget.h"
 
+#include "support/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 // --- Heap accounting.
-
-namespace {
-
-std::atomic<long long> g_allocations{0};
-
-void* allocate(std::size_t size) {
-  void* p = std::malloc(size ? size : 1);
-  if (!p) throw std::bad_alloc();
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return p;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 // --- The callback: arms the timer that called it again.
 
@@ -153,7 +133,7 @@ int main(int argc, char** argv) {
   constexpr int kFrames = kGameFrames - 100;
   t.restart();
   const long long firedBefore = t.fired();
-  const long long allocationsBefore = g_allocations.load();
+  rvtest::AllocationCounter counter;
   double bestUs = 1e30;
   for (int run = 0; run < kFrames / 100; ++run) {
     const auto start = std::chrono::steady_clock::now();
@@ -161,7 +141,7 @@ int main(int argc, char** argv) {
     const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
     bestUs = std::min(bestUs, us / 100.0);
   }
-  const long long allocations = g_allocations.load() - allocationsBefore;
+  const long long allocations = counter.stop();
   std::printf("%d timers, %d armed, %.2f alarms per frame\n", kTimers, kArmed,
               static_cast<double>(t.fired() - firedBefore) / kFrames);
   std::printf("timers' queue pass %8.3f us (target: 33 us, 0.2 %% of a 60 Hz frame)\n", bestUs);

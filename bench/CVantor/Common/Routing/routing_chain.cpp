@@ -14,18 +14,16 @@
 
 #include "rv/MemoryInputStream.h"
 
+#include "support/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::atomic<long long> g_allocations{0};
 
 constexpr int kChains = 10;
 constexpr int kLength = 100;
@@ -77,14 +75,14 @@ void BM_RoutingFrame(benchmark::State& state) {
   }
   inputs.push_back(VTConnector{engine.FindObjectByShortID("f"), 0, 0});
   const s64 value = 3;
-  const long long before = g_allocations.load();
+  rvtest::AllocationCounter counter;
   const auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     for (const VTConnector& input : inputs) input._Call(nullptr, &value);
     benchmark::ClobberMemory();
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  const double allocations = static_cast<double>(g_allocations.load() - before);
+  const double allocations = static_cast<double>(counter.stop());
   const double frames = static_cast<double>(state.iterations());
   if (frames == 0) return;
   const double frame = seconds / frames;
@@ -97,14 +95,5 @@ void BM_RoutingFrame(benchmark::State& state) {
 BENCHMARK(BM_RoutingFrame);
 
 }  // namespace
-
-// Every heap allocation of the program is counted.
-void* operator new(std::size_t size) {
-  ++g_allocations;
-  if (void* p = std::malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 BENCHMARK_MAIN();

@@ -17,37 +17,17 @@
 #include "Physics/PhysicsScene.h"
 #include "Physics/PhysicsSphere.h"
 
+#include "support/AllocationCounter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <string>
 #include <vector>
-
-namespace {
-
-std::atomic<long long> g_allocations{0};
-
-void* allocate(std::size_t size) {
-  void* p = std::malloc(size ? size : 1);
-  if (!p) throw std::bad_alloc();
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return p;
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return allocate(size); }
-void* operator new[](std::size_t size) { return allocate(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -156,12 +136,14 @@ class Table : public VTEngine,
   ControllerServices& GetController() override { return *this; }
   TableHostServices& GetTable() override { return *this; }
   Physics::SceneNode* GetSpaceByName(const Rv::PureString& name) override { return Find(name); }
+  f32 GetTimeScale() override { return 1.0f; }
 
   // --- TableHostServices.
   Physics::Scene& scene() override { return m_scene; }
   void addModelRepository(const Rv::PureString&) override {}
   void add(const Rv::PureString&, Physics::Ball&) override {}
   bool add(const Rv::PureString&, Physics::RigidBody&) override { return false; }
+  bool add(const Rv::PureString&, Physics::ResponsiveRigidBody&) override { return false; }
   bool add(const Rv::PureString& name, Physics::Sensor& sensor) override {
     Node* node = Find(name);
     if (!node) return false;
@@ -250,11 +232,11 @@ Figures measure() {
     double total = 0.0;
     for (int n = 0; n < kFrames; ++n) {
       t.physics(g_frame++);
-      const long long before = g_allocations.load();
+      rvtest::AllocationCounter counter;
       const auto start = std::chrono::steady_clock::now();
       t.pass();
       const auto end = std::chrono::steady_clock::now();
-      allocations += g_allocations.load() - before;
+      allocations += counter.stop();
       total += std::chrono::duration<double, std::micro>(end - start).count();
     }
     best = std::min(best, total / kFrames);
