@@ -1,5 +1,6 @@
 // The pinball program: the base library around the application.
 #include "Game/Application.h"
+#include "Game/GameServices.h"
 #include "Game/Options.h"
 
 #include "rv/System.h"
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   Rv::initializeSystem(argc, argv);
+  Game::installGameServices();
   int code = 0;
   {
     Game::Application application;

@@ -1,7 +1,8 @@
 #pragma once
 // cApplet (one global `gApplet`): the application object: the game's
 // language code and its fallback, the prefix of the game's data files, the
-// presence handler and the pointer's visibility count. SDevConfig (global
+// presence handler, the pointer's visibility count and the count of profile
+// saves in flight. SDevConfig (global
 // `DevConfig`) holds the developer settings; nothing sets them, so text
 // runs left to right.
 #include "rv/DynamicArray.h"
@@ -29,6 +30,11 @@ class cApplet {
   s32 cursorCounter() const { return m_cursorCounter; }
   bool cursorVisible() const { return m_cursorCounter > 0; }
 
+  // The profile's saves in flight (the profile counts them through its
+  // host).
+  void changeProfileSavesInFlight(s32 delta) { m_profileSavesInFlight += delta; }
+  s32 profileSavesInFlight() const { return m_profileSavesInFlight; }
+
   void setLanguage(const Rv::PureString& code) { m_language.set(code); }
   Rv::PureString language() const { return m_language.view(); }
   Rv::PureString fallbackLanguage() const { return m_fallbackLanguage.view(); }
@@ -48,6 +54,7 @@ class cApplet {
   Rv::EmbeddedString<12> m_fallbackLanguage;
   s32 m_word = 0;
   s32 m_cursorCounter = 0;
+  s32 m_profileSavesInFlight = 0;
 };
 
 extern cApplet gApplet;

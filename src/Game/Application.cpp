@@ -260,6 +260,7 @@ int Application::terminate() {
   m_launched = false;
   services.online->destroyRanking();
   gameFlow.shutdown();
+  services.online->terminateProfile();
   displayManager.deactivate();
   Rv::gamepadSource = nullptr;
   Rv::gWindow = nullptr;

@@ -147,6 +147,9 @@ void ControlState::publish(Rv::GamepadSource& source) const {
   for (s32 i = 0; i < kControlCount; ++i) {
     if (m_held[i]) source.buttons |= buttonBit(Control(i));
   }
+  // A flipper held by a key or a button is pressed fully.
+  if (m_held[s32(Control::LeftFlipper)]) source.analogA[0] = 1.0f;
+  if (m_held[s32(Control::RightFlipper)]) source.analogA[1] = 1.0f;
   // Of several controllers, the one pushed furthest counts.
   for (s32 slot = 0; slot < kMaxPads; ++slot) {
     if (m_pads[slot] < 0) continue;
@@ -160,7 +163,9 @@ void ControlState::publish(Rv::GamepadSource& source) const {
     if (left > kTriggerPress) source.buttons |= buttonBit(Control::LeftFlipper);
     if (right > kTriggerPress) source.buttons |= buttonBit(Control::RightFlipper);
     for (s32 a = 0; a < 4; ++a) {
-      const f32 v = clampUnit(axes[a], -1);
+      // Controllers report y downwards; the game's sticks have y upwards.
+      const bool y = a == Rv::Platform::kAxisLeftY || a == Rv::Platform::kAxisRightY;
+      const f32 v = clampUnit(y ? -axes[a] : axes[a], -1);
       const f32 current = source.sticks[a];
       if ((v < 0 ? -v : v) > (current < 0 ? -current : current)) source.sticks[a] = v;
     }

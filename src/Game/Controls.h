@@ -10,8 +10,14 @@
 //
 // ControlState receives the window's keys and controller input and
 // publishes what is held in a Rv::GamepadSource once a frame (publish):
-// one button bit per control, the keys by slot (keySlot), the triggers as analog
-// pair A, the plunger's pull as analog pair B, and the four stick axes.
+// one button bit per control, the keys by slot (keySlot), the flippers'
+// pressures as analog pair A (1.0 while a key or button holds a flipper,
+// else its trigger's travel), the plunger's pull as analog pair B, and the
+// four stick axes with y upwards.
+//
+// The bits are those the controller's desktop control settings read:
+// flippers 13 and 14, launch 0, view 1, nudge left 6, right 5, up 7, down
+// 4; pause 8 and start 9 are read by the shell only.
 // Pressing pause or start asks for that action; the shell takes the
 // requests once a frame (takePauseRequest, takeStartRequest).
 #include "platform/Input.h"
@@ -38,8 +44,12 @@ enum class Control : s32 {
 
 inline constexpr s32 kControlCount = s32(Control::Count);
 
-// The Rv::Gamepad button bit of a control.
-constexpr u32 buttonBit(Control control) { return u32(1) << u32(control); }
+// The Rv::Gamepad button bit of a control (0 for None).
+constexpr u32 buttonBit(Control control) {
+  constexpr u8 kBits[kControlCount] = {13, 14, 0, 6, 5, 7, 4, 1, 8, 9};
+  const s32 i = s32(control);
+  return i >= 0 && i < kControlCount ? u32(1) << kBits[i] : 0;
+}
 
 // The control of a key (an SDL scancode) or a controller button; None for
 // others.

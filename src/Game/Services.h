@@ -71,6 +71,8 @@ class OnlineServices {
   virtual void initProfile() { m_profileStarted = true; }
   virtual void profileReaderProcess() {}
   virtual void processProfile(float) {}
+  // The terminate step: the profile saves what is pending.
+  virtual void terminateProfile() {}
   virtual void initAchievements(bool) {}
   virtual void initNet() {}
   virtual void updateNet() {}

@@ -11,6 +11,11 @@ directStart  --table with no table to start falls back to the menus and the
 windowCloses the window on SDL's offscreen driver runs its frames and closes
              itself; the program ends with 0 (and the sanitizers' leak check
              finds nothing)
+profile      a headless run without a profile leaves profile.dat in the data
+             folder: its checksum holds and its controls are the desktop's;
+             a second run reads it back and leaves the player's own
+             controls as they are; a damaged file is kept as
+             profile.dat.bad and replaced by one with the desktop's controls
 """
 import os
 import struct
@@ -60,6 +65,39 @@ def read_png(path):
         rows.append(bytes(line))
         previous = line
     return width, height, channels, rows
+
+
+DESKTOP_CONTROLS = (9, 13, 12, 0, 1, 15, 15)
+
+
+def profile_sections(data):
+    """The sections {id: body} of a profile file, its checksum checked."""
+    length, crc = struct.unpack("<II", data[:8])
+    assert length == len(data) - 8, (length, len(data))
+    assert zlib.crc32(data[8:]) == crc, "bad checksum"
+    (marker,) = struct.unpack("<I", data[8:12])
+    assert marker == 0xFFFFFFFF, hex(marker)
+    sections, pos = {}, 12
+    while pos < len(data):
+        sid, size = struct.unpack("<HI", data[pos:pos + 6])
+        sections[sid] = data[pos + 6:pos + 6 + size]
+        pos += 6 + size
+    assert pos == len(data)
+    return sections
+
+
+def with_controls(data, codes):
+    """The profile file with other control codes (section 8), rechecksummed."""
+    pos = 12
+    while True:
+        sid, size = struct.unpack("<HI", data[pos:pos + 6])
+        if sid == 8:
+            break
+        pos += 6 + size
+    body = data[pos + 6:pos + 6 + size]
+    body = body[:2] + bytes(codes) + body[2 + len(codes):]
+    out = data[:pos + 6] + body + data[pos + 6 + size:]
+    return out[:4] + struct.pack("<I", zlib.crc32(out[8:])) + out[8:]
 
 
 def run(pinball, *args, env=None):
@@ -113,6 +151,33 @@ def main():
         env["SDL_VIDEODRIVER"] = "offscreen"
         result = run(pinball, "--size", "120x200", "--frames", "20", env=env)
         assert result.returncode == 0, result.returncode
+    elif case == "profile":
+        profile = os.path.join(env["XDG_DATA_HOME"], "pinball", "profile.dat")
+        for old in (profile, profile + ".bad"):
+            if os.path.exists(old):
+                os.remove(old)
+        result = run(pinball, "--headless", "--size", "16x16", "--frames", "20", env=env)
+        assert result.returncode == 0, result.returncode
+        data = open(profile, "rb").read()
+        controls = profile_sections(data)[8]
+        assert struct.unpack("<H", controls[:2]) == (2,), controls[:2]
+        assert tuple(controls[2:9]) == DESKTOP_CONTROLS, tuple(controls[2:9])
+        assert abs(struct.unpack("<f", controls[10:14])[0] - 0.5) < 1e-6
+        # The player's own controls are read back and kept.
+        own = (16, 14, 4, 2, 3, 7, 13)
+        with open(profile, "wb") as f:
+            f.write(with_controls(data, own))
+        result = run(pinball, "--headless", "--size", "16x16", "--frames", "20", env=env)
+        assert result.returncode == 0, result.returncode
+        assert tuple(profile_sections(open(profile, "rb").read())[8][2:9]) == own
+        # A refused file is kept aside; the new profile has the desktop's
+        # controls again.
+        with open(profile, "wb") as f:
+            f.write(data[:-3] + b"bad")
+        result = run(pinball, "--headless", "--size", "16x16", "--frames", "20", env=env)
+        assert result.returncode == 0, result.returncode
+        assert os.path.exists(profile + ".bad")
+        assert tuple(profile_sections(open(profile, "rb").read())[8][2:9]) == DESKTOP_CONTROLS
     else:
         raise SystemExit("unknown case " + case)
 

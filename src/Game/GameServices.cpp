@@ -1,0 +1,71 @@
+#include "Game/GameServices.h"
+
+#include "Game/Controller.h"
+#include "Game/ProfileGlue.h"
+#include "Game/TableHudLayout.h"
+
+#include "Profile/ProfileProcesses.h"
+#include "Profile/UserProfile.h"
+
+namespace Game {
+
+namespace {
+
+// The in-game layer is not there yet: the launch button keeps its default
+// place.
+class DefaultInGameLayer final : public InGameLayerInfo {
+ public:
+  s32 launchButtonPos() override { return 0; }
+};
+
+GameOnlineServices g_online;
+GameShellServices g_shell;
+ProfileHost g_profileHost;
+ProfileControllerSettings g_controllerSettings(userProfile);
+DefaultInGameLayer g_inGameLayer;
+
+// Whether the profile's load ended without a file.
+bool loadFoundNoFile() {
+  return gLoadProcess && gLoadProcess->IsFinished() && gLoadProcess->HasError() &&
+         gLoadProcess->GetError() == kLoadErrorNoFile;
+}
+
+}  // namespace
+
+void GameOnlineServices::resetOrientationSetting() { userProfile.m_AASection.m_Data.m_ScreenOrientation = 0; }
+
+bool GameOnlineServices::profileLoadingStarted() { return userProfile.IsInitialised(); }
+
+void GameOnlineServices::initProfile() { userProfile.init(); }
+
+void GameOnlineServices::profileReaderProcess() {
+  userProfileReaders[m_reader].process();
+  m_reader = (m_reader + 1) % 4;
+}
+
+void GameOnlineServices::processProfile(float dt) {
+  const bool wasApplied = userProfile.IsLoadApplied();
+  const bool noFile = loadFoundNoFile();
+  userProfile.process(dt);
+  if (wasApplied || !userProfile.IsLoadApplied()) return;
+  if (noFile || userProfile.KeepsBadFile()) {
+    applyDesktopControls(userProfile.m_ControlSection);
+    userProfile.write();
+  }
+}
+
+void GameOnlineServices::terminateProfile() { userProfile.terminate(); }
+
+void GameShellServices::controllerProcess(float dt) { controller.process(dt); }
+
+void GameShellServices::controllerSelectDevice(int device) { controller.setDevice(0, device); }
+
+void installGameServices() {
+  services.online = &g_online;
+  services.shell = &g_shell;
+  UserProfileHost::m_Instance = &g_profileHost;
+  controller.setSettings(&g_controllerSettings);
+  inGameLayerInfo = &g_inGameLayer;
+}
+
+}  // namespace Game

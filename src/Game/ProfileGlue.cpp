@@ -1,0 +1,35 @@
+#include "Game/ProfileGlue.h"
+
+#include "Game/Applet.h"
+
+#include "Profile/UserProfile.h"
+
+namespace Game {
+
+f32 ProfileHost::GetVolume(int type) { return type >= 0 && type < 3 ? m_volumes[type] : 0.0f; }
+
+void ProfileHost::SetVolume(int type, f32 volume) {
+  if (type >= 0 && type < 3) m_volumes[type] = volume;
+}
+
+bool ProfileHost::GetDefaultLocalHighScores(int, Rv::DynamicArray<sDefaultLocalHighScore>&) { return false; }
+
+void ProfileHost::ChangeSavesInFlight(int delta) { gApplet.changeProfileSavesInFlight(delta); }
+
+u8 ProfileControllerSettings::controlSetting(ControlSetting which) {
+  return m_profile.m_ControlSection.m_Data.m_Codes[u8(which)];
+}
+
+f32 ProfileControllerSettings::nudgeSensitivity() { return m_profile.m_ControlSection.m_Data.m_NudgeSensitivity; }
+
+u16 ProfileHudSettings::hudLayoutWord() { return m_profile.m_TableHUDSection.m_Layout; }
+s32 ProfileHudSettings::hudMarginX() { return m_profile.m_TableHUDSection.m_SafeFrameX; }
+s32 ProfileHudSettings::hudMarginY() { return m_profile.m_TableHUDSection.m_SafeFrameY; }
+
+void applyDesktopControls(UserProfileControlSection& controls) {
+  static constexpr u8 kCodes[kControlSettingCount] = {9, 13, 12, 0, 1, 15, 15};
+  for (s32 i = 0; i < kControlSettingCount; ++i) controls.m_Data.m_Codes[i] = kCodes[i];
+  controls.m_Data.m_NudgeSensitivity = 0.5f;
+}
+
+}  // namespace Game

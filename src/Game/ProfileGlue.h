@@ -1,0 +1,65 @@
+#pragma once
+// The game's side of the player profile (userProfile):
+//
+// - ProfileHost, the profile's host: it keeps the volumes the profile pushes
+//   and answers them (until the audio manager takes them), has no catalogue
+//   defaults for the local high scores yet, and counts the profile's saves
+//   in flight in gApplet.
+// - ProfileControllerSettings and ProfileHudSettings: the controller's
+//   settings and the HUD layout's, read from the profile's control section
+//   (codes 0 to 6: arms, nudge, analog launch, launch, view, extra, screen
+//   layout; the nudge sensitivity) and its table-HUD section (layout word,
+//   safe-frame levels).
+// - The controls of a desktop (applyDesktopControls): flippers 9 (bits 13
+//   and 14 with analog pair A), nudge 13 (the arrows' bits 6, 5 and 7),
+//   analog launch 12 (the right stick pulled down), launch code 0, view
+//   code 1, extra 15 (none), screen layout 15 (none), nudge sensitivity 0.5.
+//   The profile's own defaults are a phone's (the accelerometer nudges); a
+//   desktop has no accelerometer, so a profile that starts from its
+//   defaults (no file, or a refused one) takes these instead.
+#include "Game/Controller.h"
+#include "Game/TableHudLayout.h"
+
+#include "Profile/UserProfileHost.h"
+
+class UserProfile;
+class UserProfileControlSection;
+
+namespace Game {
+
+class ProfileHost final : public UserProfileHost {
+ public:
+  f32 GetVolume(int type) override;
+  void SetVolume(int type, f32 volume) override;
+  bool GetDefaultLocalHighScores(int contextId, Rv::DynamicArray<sDefaultLocalHighScore>& scores) override;
+  void ChangeSavesInFlight(int delta) override;
+
+ private:
+  f32 m_volumes[3] = {1.0f, 1.0f, 1.0f};
+};
+
+class ProfileControllerSettings final : public ControllerSettings {
+ public:
+  explicit ProfileControllerSettings(UserProfile& profile) : m_profile(profile) {}
+  u8 controlSetting(ControlSetting which) override;
+  f32 nudgeSensitivity() override;
+
+ private:
+  UserProfile& m_profile;
+};
+
+class ProfileHudSettings final : public HudSettings {
+ public:
+  explicit ProfileHudSettings(UserProfile& profile) : m_profile(profile) {}
+  u16 hudLayoutWord() override;
+  s32 hudMarginX() override;
+  s32 hudMarginY() override;
+
+ private:
+  UserProfile& m_profile;
+};
+
+// The profile's control section to the desktop's controls.
+void applyDesktopControls(UserProfileControlSection& controls);
+
+}  // namespace Game
