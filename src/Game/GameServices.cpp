@@ -48,10 +48,8 @@ void GameOnlineServices::processProfile(float dt) {
   const bool noFile = loadFoundNoFile();
   userProfile.process(dt);
   if (wasApplied || !userProfile.IsLoadApplied()) return;
-  if (noFile || userProfile.KeepsBadFile()) {
-    applyDesktopControls(userProfile.m_ControlSection);
-    userProfile.write();
-  }
+  // A first start (or a refused file) writes the defaults at once.
+  if (noFile || userProfile.KeepsBadFile()) userProfile.write();
 }
 
 void GameOnlineServices::terminateProfile() { userProfile.terminate(); }

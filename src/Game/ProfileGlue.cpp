@@ -26,10 +26,4 @@ u16 ProfileHudSettings::hudLayoutWord() { return m_profile.m_TableHUDSection.m_L
 s32 ProfileHudSettings::hudMarginX() { return m_profile.m_TableHUDSection.m_SafeFrameX; }
 s32 ProfileHudSettings::hudMarginY() { return m_profile.m_TableHUDSection.m_SafeFrameY; }
 
-void applyDesktopControls(UserProfileControlSection& controls) {
-  static constexpr u8 kCodes[kControlSettingCount] = {9, 13, 12, 0, 1, 15, 15};
-  for (s32 i = 0; i < kControlSettingCount; ++i) controls.m_Data.m_Codes[i] = kCodes[i];
-  controls.m_Data.m_NudgeSensitivity = 0.5f;
-}
-
 }  // namespace Game

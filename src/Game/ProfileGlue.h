@@ -10,20 +10,12 @@
 //   (codes 0 to 6: arms, nudge, analog launch, launch, view, extra, screen
 //   layout; the nudge sensitivity) and its table-HUD section (layout word,
 //   safe-frame levels).
-// - The controls of a desktop (applyDesktopControls): flippers 9 (bits 13
-//   and 14 with analog pair A), nudge 13 (the arrows' bits 6, 5 and 7),
-//   analog launch 12 (the right stick pulled down), launch code 0, view
-//   code 1, extra 15 (none), screen layout 15 (none), nudge sensitivity 0.5.
-//   The profile's own defaults are a phone's (the accelerometer nudges); a
-//   desktop has no accelerometer, so a profile that starts from its
-//   defaults (no file, or a refused one) takes these instead.
 #include "Game/Controller.h"
 #include "Game/TableHudLayout.h"
 
 #include "Profile/UserProfileHost.h"
 
 class UserProfile;
-class UserProfileControlSection;
 
 namespace Game {
 
@@ -58,8 +50,5 @@ class ProfileHudSettings final : public HudSettings {
  private:
   UserProfile& m_profile;
 };
-
-// The profile's control section to the desktop's controls.
-void applyDesktopControls(UserProfileControlSection& controls);
 
 }  // namespace Game

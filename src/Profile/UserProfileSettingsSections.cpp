@@ -169,10 +169,15 @@ void UserProfileControlSection::Save(DataBufferIOHandler& h) {
   m_Saved = m_Data;
 }
 
+// A desktop's controls: flippers 9 (bits 13 and 14 with analog pair A),
+// nudge 13 (the arrows), analog launch 12 (the right stick pulled down),
+// launch code 0, view code 1, extra and screen layout 15 (none), nudge
+// sensitivity 0.5. (A phone's are 10, 14, 12, 0, 2, 15, 15 and 0.6: the
+// accelerometer nudges, which a desktop does not have.)
 void UserProfileControlSection::ResetToDefault() {
-  static constexpr u8 kCodes[8] = {10, 14, 12, 0, 2, 15, 15, 0};
+  static constexpr u8 kCodes[8] = {9, 13, 12, 0, 1, 15, 15, 0};
   for (int i = 0; i < 8; ++i) m_Data.m_Codes[i] = kCodes[i];
-  m_Data.m_NudgeSensitivity = 0.6f;
+  m_Data.m_NudgeSensitivity = 0.5f;
   m_Data.m_SecondSwitch = true;
   m_Data.m_FirstSwitch = 0;
 }

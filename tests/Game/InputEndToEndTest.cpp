@@ -26,7 +26,7 @@ class InputEndToEnd : public ::testing::Test {
   static void SetUpTestSuite() {
     s_state = new State;
     s_state->savedControls = userProfile.m_ControlSection.m_Data;
-    Game::applyDesktopControls(userProfile.m_ControlSection);
+    userProfile.m_ControlSection.ResetToDefault();
     controller.reset();
     controller.setSettings(&s_state->settings);
     Game::services.shell = &s_state->shell;

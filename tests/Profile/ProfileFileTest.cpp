@@ -44,7 +44,7 @@ TEST_F(ProfileFile, DefaultsRoundTripInTheFileLayout) {
             "section 4 size 14 version 1 0.5 0.5 0.5\n"
             "section 5 size 7 version 1 1 1\n"
             "section 7 size 6 version 1 1 1 24592\n"
-            "section 8 size 16 version 2 codes 10,14,12,0,2,15,15,0 0.6 1 0\n"
+            "section 8 size 16 version 2 codes 9,13,12,0,1,15,15,0 0.5 1 0\n"
             "section 16 size 28 version 2 0 0/0 -1 0 0\n"
             "section 12 size 3 version 1 count 0\n");
   auto q = loaded();
@@ -191,7 +191,7 @@ TEST_F(ProfileFile, ReadsTheFixtures) {
       {"marker_only", true, nullptr},
       {"control_v1", true,
        [&](UserProfile& p) {
-         EXPECT_EQ(p.m_ControlSection.m_Data.m_Codes[0], 10);  // defaults
+         EXPECT_EQ(p.m_ControlSection.m_Data.m_Codes[0], 9);   // defaults
          EXPECT_EQ(p.m_TableHUDSection.m_SafeFrameX, 5);       // the rest is read
        }},
       {"twelve_scores", true,

@@ -52,7 +52,7 @@ def hud_body(x=1, y=1, layout=24592, version=1):
     return struct.pack('<HBBH', version, x, y, layout)
 
 
-def control_body(codes=(10, 14, 12, 0, 2, 15, 15, 0), sensitivity=0.6, second=1, first=0, version=2):
+def control_body(codes=(9, 13, 12, 0, 1, 15, 15, 0), sensitivity=0.5, second=1, first=0, version=2):
     return struct.pack('<H8BfBB', version, *codes, sensitivity, second, first)
 
 
