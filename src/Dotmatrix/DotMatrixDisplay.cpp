@@ -31,7 +31,9 @@ DotMatrixDisplay::DotMatrixDisplay() {
     texture->m_nMipmaps = 1;
     texture->m_format = Rv::PixelFormat::R8G8B8A8;
     texture->addReference();
-    Rv::bitmapRepository.add(*texture, true);
+    // Also from the loader thread: the managers grow when the textures are
+    // first used on a context.
+    Rv::bitmapRepository.add(*texture, false);
   }
 }
 

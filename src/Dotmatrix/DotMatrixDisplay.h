@@ -33,7 +33,8 @@ class DotMatrixDisplay : public DmxSafeDump::Node {
   static constexpr s32 kTextureHeight = 128;
   static constexpr s32 kRowPitch = kTextureWidth * 4;
 
-  // Makes and registers both textures (no graphics-side textures yet).
+  // Makes and registers both textures (no graphics-side textures yet);
+  // the per-context texture managers are not resized here.
   DotMatrixDisplay();
   // Unregisters and releases both textures.
   ~DotMatrixDisplay() override;

@@ -21,22 +21,28 @@ void DotMatrixMovie::freeFrames(Rv::DynamicArray<DotMatrixImage*>& frames) {
   frames.removeAll();
 }
 
+namespace {
+
+// Frames read so far; they go again when the read unwinds.
+struct FrameBlock {
+  ~FrameBlock() {
+    for (DotMatrixImage* image : frames) delete image;
+  }
+  Rv::DynamicArray<DotMatrixImage*> frames;
+};
+
+}  // namespace
+
 void DotMatrixMovie::read(Rv::InputStream& stream) {
   const s32 n = stream.fread_le_u16();
-  Rv::DynamicArray<DotMatrixImage*> frames;
-  try {
-    for (s32 i = 0; i < n; ++i) {
-      frames.add(new DotMatrixImage(-1));
-      frames[i]->read(stream);
-    }
-  } catch (...) {
-    // The stream's error handler unwinds to the load's entry point; the
-    // frames read so far go.
-    freeFrames(frames);
-    throw;
+  FrameBlock block;
+  for (s32 i = 0; i < n; ++i) {
+    block.frames.add(new DotMatrixImage(-1));
+    block.frames[i]->read(stream);
   }
   freeFrames(m_frames);
-  m_frames = static_cast<Rv::DynamicArray<DotMatrixImage*>&&>(frames);
+  m_frames = static_cast<Rv::DynamicArray<DotMatrixImage*>&&>(block.frames);
+  block.frames.removeAll();
   reset();
 }
 
