@@ -1,0 +1,71 @@
+#pragma once
+// Report boxes and reporters: any number of reporters funnel their values
+// into one signal, their box's "Report", through a property instead of a
+// connection of their own.
+//
+//   ReportBox<V>  "ReportBoxVOID", "ReportBoxBOOL", "ReportBoxINT",
+//                 "ReportBoxFLOAT", "ReportBoxSTRING": signal "Report" (V,
+//                 signal index 0); no property, no slot
+//   Reporter<V>   "ReporterVOID" ... "ReporterSTRING": property
+//                 "ReportBox" (a reference to a ReportBox<V>, type string
+//                 "ReportBoxVOID" ... "ReportBoxSTRING", not saved), slot
+//                 "report" (V)
+//
+// A report raises the box's "Report" at once with the very value that
+// arrived (VOID: a 32-bit zero, as every signal without a value); the slot
+// wired to it runs to its end before "report" returns. A box whose
+// "Report" is not connected drops it. A reporter without a box (never set,
+// "None", an unknown id, or an object of another class or variant, which
+// the reference reads as empty) drops its reports; the first one it drops
+// logs one line. Neither class keeps state, saves or resets anything.
+#include "Routing/FamilyObjectPVP.h"
+
+#include "Engine/VTRegistration.h"
+#include "Engine/VTTarget.h"
+#include "Engine/VTUcs2.h"
+#include "Engine/VTVoid.h"
+
+#include "rv/Types.h"
+
+template <class V>
+class ReportBox : public VTTarget {
+  VT_TARGET(ReportBox, VTTarget)
+  VT_SIGNAL(V, Report)
+
+  static constexpr const char* kFamilyPrefix = "ReportBox";
+  using ValueType = V;
+
+  // The position of "Report" among the box's signals (0), by which the
+  // reporters raise it.
+  static u32 SignalReportIndex() { return Report.index; }
+};
+
+// The provider of a reporter's "ReportBox".
+template <class V>
+using VTObjectPVPReportBox = VTFamilyObjectPVP<ReportBox<V>>;
+
+template <class V>
+class Reporter : public VTTarget {
+  VT_TARGET(Reporter, VTTarget)
+  VT_FIELD(ReportBox<V>*, ReportBox)
+
+  // Nothing to prepare: a reporter reads its box at each report.
+  void Initialize() override {}
+
+  void Onreport(const V& value);
+
+ private:
+  bool m_droppedReport = false;
+};
+
+using ReportBoxVOID = ReportBox<VTVoid>;
+using ReportBoxBOOL = ReportBox<bool>;
+using ReportBoxINT = ReportBox<s64>;
+using ReportBoxFLOAT = ReportBox<f32>;
+using ReportBoxSTRING = ReportBox<VTUcs2>;
+
+using ReporterVOID = Reporter<VTVoid>;
+using ReporterBOOL = Reporter<bool>;
+using ReporterINT = Reporter<s64>;
+using ReporterFLOAT = Reporter<f32>;
+using ReporterSTRING = Reporter<VTUcs2>;

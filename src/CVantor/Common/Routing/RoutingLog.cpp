@@ -1,0 +1,3 @@
+#include "Routing/RoutingLog.h"
+
+Rv::Log log_routing(Rv::log, "routing", Rv::logNotice);
