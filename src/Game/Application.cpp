@@ -6,6 +6,7 @@
 #include "Game/GameLog.h"
 #include "Game/InitAppObject.h"
 #include "Game/PlatformFunctions.h"
+#include "Game/SfxManager.h"
 #include "Game/Services.h"
 
 #include "rv/graphics/Display.h"
@@ -260,6 +261,8 @@ int Application::terminate() {
   m_launched = false;
   services.online->destroyRanking();
   gameFlow.shutdown();
+  sfxManager.shutdown();
+  openALDevice.close();
   displayManager.deactivate();
   Rv::gamepadSource = nullptr;
   Rv::gWindow = nullptr;

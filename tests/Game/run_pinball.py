@@ -11,6 +11,11 @@ directStart  --table with no table to start falls back to the menus and the
 windowCloses the window on SDL's offscreen driver runs its frames and closes
              itself; the program ends with 0 (and the sanitizers' leak check
              finds nothing)
+silent       with no audio back end that OpenAL can open the game runs its
+             frames without sound and ends with 0
+
+Every case plays its sound into OpenAL Soft's null back end (an ALSOFT_CONF
+written here), never a real device.
 """
 import os
 import struct
@@ -75,6 +80,10 @@ def main():
     env = dict(os.environ)
     env["XDG_DATA_HOME"] = os.path.join(work, "data")
     env["XDG_CACHE_HOME"] = os.path.join(work, "cache")
+    audio = os.path.join(work, "alsoft.conf")
+    with open(audio, "w") as f:
+        f.write("drivers = nosuchdriver\n" if case == "silent" else "drivers = null\n")
+    env["ALSOFT_CONF"] = audio
     if case == "screenshot":
         out = os.path.join(work, "out.png")
         if os.path.exists(out):
@@ -112,6 +121,9 @@ def main():
     elif case == "windowCloses":
         env["SDL_VIDEODRIVER"] = "offscreen"
         result = run(pinball, "--size", "120x200", "--frames", "20", env=env)
+        assert result.returncode == 0, result.returncode
+    elif case == "silent":
+        result = run(pinball, "--headless", "--size", "16x16", "--frames", "10", env=env)
         assert result.returncode == 0, result.returncode
     else:
         raise SystemExit("unknown case " + case)
