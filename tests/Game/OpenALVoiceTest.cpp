@@ -244,3 +244,53 @@ TEST_F(VoiceTest, PlaysTheWaveFuzzCorpusWithoutFault) {
   EXPECT_GE(played, 3);
   EXPECT_GE(refused, 1);  // the 8-bit one
 }
+
+// The loopback mix of a stereo source at gain 1 and the output's rate is
+// the samples themselves, so what the device plays can be held against
+// sox's decoding: across chunk ends, the loop end, and an underrun (the
+// source runs dry and is silent until the next frame starts it again with
+// the next chunk, nothing played twice or skipped).
+TEST_F(VoiceTest, TheMixIsSoxsDecodingThroughLoopsAndAnUnderrun) {
+  struct Case {
+    SoxFile file;
+    s32 loopStart, loopEnd;
+  };
+  const Case cases[] = {
+      {soxFile("mix_adpcm_loop", "-e ms-adpcm", 2, 1.0, 300, 5000), 300, 5000},
+      {soxFile("mix_pcm_whole", "-b 16 -e signed-integer", 2, 0.7), -1, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file.name);
+    Rv::SimpleWav wav;
+    ASSERT_TRUE(load(wav, c.file.bytes));
+    const s32 frames = s32(c.file.pcm.size()) / 2;
+    const s32 loopStart = c.loopEnd >= 0 ? c.loopStart : 0;
+    const s32 loopEnd = c.loopEnd >= 0 ? c.loopEnd : frames - 1;
+    const std::vector<s16> want = expected(c.file, 2 * 200000, loopStart, loopEnd);
+    OpenALVoice voice;
+    ASSERT_TRUE(voice.create(Game::openALDevice));
+    ASSERT_TRUE(voice.submit(wav, true));
+    voice.setGain(1.0f);
+    voice.start();
+    s32 played = 0;
+    s32 silent = 0;
+    std::vector<f32> block;
+    for (int frame = 0; frame < 30; ++frame) {
+      const s32 n = frame == 10 ? 3 * 4096 + 500 : 1000;
+      block.assign(size_t(n) * 2, 1.0f);
+      ASSERT_TRUE(Game::openALDevice.render(block.data(), n));
+      const s32 queued = (3 + voice.refills()) * 4096;
+      const s32 take = std::min(n, queued - played);
+      for (s32 i = 0; i < 2 * take; ++i) {
+        ASSERT_EQ(std::lround(block[size_t(i)] * 32768.0f), want[size_t(2 * played + i)])
+            << "frame " << frame << ", sample " << (2 * played + i);
+      }
+      for (s32 i = 2 * take; i < 2 * n; ++i) ASSERT_EQ(block[size_t(i)], 0.0f) << "frame " << frame;
+      silent += n - take;
+      played += take;
+      voice.process();
+    }
+    EXPECT_GT(silent, 0);  // the underrun happened
+    EXPECT_GT(played, 2 * (loopEnd + 1));  // through the loop end twice
+  }
+}

@@ -92,6 +92,16 @@ inline std::string pcmWave(s32 frames, s32 channels = 1, s32 bits = 16, s32 rate
   return "RIFF" + le32(u32(body.size())) + body;
 }
 
+// A stereo 16-bit wave whose every sample is value.
+inline std::string constantWave(s32 frames, s16 value, s32 rate = kMixRate) {
+  std::string data;
+  for (s32 i = 0; i < frames * 2; ++i) data += le16(u32(u16(value)));
+  std::string body = "WAVE";
+  body += "fmt " + le32(16) + le16(1) + le16(2) + le32(u32(rate)) + le32(u32(rate * 4)) + le16(4) + le16(16);
+  body += "data" + le32(u32(data.size())) + data;
+  return "RIFF" + le32(u32(body.size())) + body;
+}
+
 // sfxManager over a loopback device and the named files; waves load from
 // the fixture's repository.
 class SfxFixture : public ::testing::Test {
@@ -123,11 +133,14 @@ class SfxFixture : public ::testing::Test {
     return sfx;
   }
   // Lets frames of mixing pass (the sources play through their buffers).
+  // (Its buffer grows only past the largest mix so far.)
   void mix(s32 frames) {
-    std::vector<f32> out(size_t(frames) * 2);
-    ASSERT_TRUE(Game::openALDevice.render(out.data(), frames));
+    if (m_mix.size() < size_t(frames) * 2) m_mix.resize(size_t(frames) * 2);
+    ASSERT_TRUE(Game::openALDevice.render(m_mix.data(), frames));
   }
   f32 gainOf(const Game::SourceVoiceRef& ref) { return Game::openALDevice.sourceGain(ref->voice.source()); }
+  // The left and right output of the last mix at a frame.
+  f32 mixed(s32 frame, s32 channel) const { return m_mix[size_t(frame) * 2 + size_t(channel)]; }
   s32 indexOf(const Game::SourceVoiceRef& ref) { return s32(ref.get() - &Game::sfxManager.voice(0)); }
 
   NamedFiles files;
@@ -136,6 +149,7 @@ class SfxFixture : public ::testing::Test {
 
  private:
   Rv::FileSystem* m_savedFileSystem = nullptr;
+  std::vector<f32> m_mix;
 };
 
 }  // namespace sfxtest

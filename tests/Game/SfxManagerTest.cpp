@@ -290,6 +290,23 @@ TEST_F(SfxManagerTest, GainsFollowVolumesTypesAndTheMusicLevel) {
   EXPECT_TRUE(music->isPlaying());
 }
 
+TEST_F(SfxManagerTest, TheMixCarriesTheGain) {
+  files.add("snd/level.wav", sfxtest::constantWave(8000, 16384));
+  const Game::Sfx level = addLoaded("level");
+  sfxManager.setVolume(1, 0.5f);
+  SourceVoiceRef ref = sfxManager.play(level, 0.8f, 1, false);
+  ASSERT_TRUE(ref);
+  // Half of full scale times 0.8 x 0.5 x 0.5, in both channels.
+  mix(2048);
+  EXPECT_NEAR(mixed(1500, 0), 0.5f * 0.2f, 1e-3f);
+  EXPECT_NEAR(mixed(1500, 1), 0.5f * 0.2f, 1e-3f);
+  ref->setTargetVolume(0.4f, 100.0f, false);
+  sfxManager.process(0.1f);
+  mix(2048);  // OpenAL eases into the new gain
+  mix(2048);
+  EXPECT_NEAR(mixed(1500, 0), 0.5f * 0.1f, 1e-3f);
+}
+
 TEST_F(SfxManagerTest, AFadeWithStopAtItsEndStopsOnThatFrame) {
   SourceVoiceRef ref = sfxManager.play(longSfx, 1.0f, 0, false);
   ref->setTargetVolume(0.0f, 1.0f, true);
@@ -369,17 +386,26 @@ TEST_F(SfxManagerTest, StartsWithThePlayersSavedVolumes) {
 }
 
 TEST_F(SfxManagerTest, PlayingAndAFrameAllocateNothing) {
+  files.add("snd/stereo.wav", pcmWave(10 * kLong, 2));
+  const Game::Sfx stereo = addLoaded("stereo");
   SourceVoiceRef music = sfxManager.playMusic(longSfx);
+  SourceVoiceRef other = sfxManager.play(stereo, 1.0f, 1, false);
+  mix(4096);
   sfxManager.process(0.016f);
   rvtest::AllocationCounter counter;
-  for (int frame = 0; frame < 20; ++frame) {
+  // Sounds start, fade, stop and stream (the mixing lets the voices play
+  // through their buffers, so every frame refills some).
+  for (int frame = 0; frame < 40; ++frame) {
     SourceVoiceRef ref = sfxManager.play(frame % 2 ? shortSfx : longSfx, 1.0f, frame % 2, false);
     SourceVoiceRef gui = sfxManager.play(clickSfx, 1.0f, 0, true);
-    ref->setTargetVolume(0.0f, 4.0f, true);
+    if (ref) ref->setTargetVolume(0.0f, 4.0f, true);
+    mix(1470);
     sfxManager.process(0.016f);
   }
   const s64 allocations = counter.stop();
   EXPECT_EQ(allocations, 0);
+  EXPECT_GT(music->voice.refills(), 5);
+  EXPECT_GT(other->voice.refills(), 5);
 }
 
 TEST_F(SfxManagerTest, RegistersFromALoaderThreadWhilePlaying) {
