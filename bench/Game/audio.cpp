@@ -8,7 +8,9 @@
 // output (not timed) before each timed process, so every frame finds the
 // buffers that a real device would have played; the null back end mixes
 // in real time on its own thread, so a tight loop would hardly ever see a
-// buffer to refill.
+// buffer to refill. The program counts the heap allocations of the
+// frames (its own operator new) and prints them (target: none).
+#include "Game/PlatformFunctions.h"
 #include "Game/SfxManager.h"
 #include "Game/WaveStream.h"
 
@@ -30,6 +32,25 @@
 #include <vector>
 
 #include <unistd.h>
+
+#include <atomic>
+#include <new>
+
+namespace {
+std::atomic<long> g_allocations{0};
+std::atomic<bool> g_counting{false};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (g_counting.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size ? size : 1)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -121,13 +142,19 @@ void BM_Process44Voices(benchmark::State& state) {
   int playing = 0;
   for (const Game::SourceVoiceRef& v : voices) playing += v && v->isPlaying();
   std::vector<float> mix(size_t(kFrameSamples) * 2);
+  g_allocations = 0;
+  g_counting = true;
   for (auto _ : state) {
     state.PauseTiming();
     Game::openALDevice.render(mix.data(), kFrameSamples);
     state.ResumeTiming();
+    // As the shell's frame does: the music's ducking, then the frame.
+    audio.setMusicFade(isOtherAudioPlaying() ? 0.0f : 1.0f, 0.5f);
     audio.process(1.0f / 60.0f);
   }
+  g_counting = false;
   state.counters["voices"] = playing;
+  state.counters["allocations"] = double(g_allocations.load());
   voices.clear();
   audio.shutdown();
   Game::openALDevice.close();
@@ -170,7 +197,7 @@ void BM_SoxDecode(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Process44Voices)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_AdpcmRefill)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AdpcmRefill)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_SoxDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 class FigureReporter : public benchmark::ConsoleReporter {
@@ -181,6 +208,8 @@ class FigureReporter : public benchmark::ConsoleReporter {
       if (run.run_type != Run::RT_Iteration) continue;
       const std::string name = run.run_name.function_name;
       m_time[name] = run.GetAdjustedRealTime();
+      const auto allocations = run.counters.find("allocations");
+      if (allocations != run.counters.end()) m_allocations = allocations->second.value;
       const auto rate = run.counters.find("frames_per_second");
       if (rate != run.counters.end()) m_rate[name] = rate->second.value;
     }
@@ -190,6 +219,7 @@ class FigureReporter : public benchmark::ConsoleReporter {
     if (us > 0)
       std::printf("process, 44 voices streaming: %.1f us per frame, %.2f %% of a 60 Hz frame (target at most 2 %%)\n",
                   us, us / (1e6 / 60.0) * 100.0);
+    std::printf("heap allocations in the frames after initialize: %.0f (target 0)\n", m_allocations);
     const double ours = m_rate["BM_AdpcmRefill"], sox = m_rate["BM_SoxDecode"];
     if (ours > 0 && sox > 0)
       std::printf("MS ADPCM refill: %.1f M frames/s, sox: %.1f M frames/s, ratio %.2f (target at least 0.5)\n",
@@ -198,6 +228,7 @@ class FigureReporter : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, double> m_time, m_rate;
+  double m_allocations = 0;
 };
 
 }  // namespace
