@@ -190,6 +190,7 @@ Sfx SfxManager::addWave(const Rv::PureString& name, SfxStyle style, Sfx fallback
   Rv::String path;
   if (!getWaveFullPath(path, name, style)) return fallback;
   Sfx sfx = -1;
+  Rv::LoadableSimpleWav* wave = nullptr;
   {
     Rv::MutexLock lock(m_registryLock);
     if (findWaveLocked(path, sfx)) return sfx;
@@ -198,10 +199,12 @@ Sfx SfxManager::addWave(const Rv::PureString& name, SfxStyle style, Sfx fallback
     node.path = path;
     node.style = style;
     node.loop = fileNameOf(name).firstIndexOf(Rv::PureString("LOOP")) >= 0;
+    wave = &node.wave;  // the node never moves
   }
-  // The node never moves; its data arrives with the next load.
+  // Its data arrives with the next load (the caller's thread owns the
+  // repository).
   Rv::LoadRepository& repository = m_repository ? *m_repository : gameFlow.manager().loadRepository();
-  repository.add(path, m_waves[sfx].wave);
+  repository.add(path, *wave);
   return sfx;
 }
 

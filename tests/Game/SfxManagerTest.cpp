@@ -413,6 +413,7 @@ TEST_F(SfxManagerTest, RegistersFromALoaderThreadWhilePlaying) {
   std::atomic<bool> done{false};
   std::atomic<int> registered{0};
   Rv::LoadRepository loaderRepository;
+  sfxManager.setLoadRepository(&loaderRepository);
   std::thread loader([&] {
     for (int i = 0; i < 150; ++i) {
       const std::string name = "t" + std::to_string(i);
@@ -421,7 +422,6 @@ TEST_F(SfxManagerTest, RegistersFromALoaderThreadWhilePlaying) {
     }
     done = true;
   });
-  sfxManager.setLoadRepository(&loaderRepository);
   int frames = 0;
   while (!done || frames < 10) {
     SourceVoiceRef ref = sfxManager.play(frames % 2 ? shortSfx : longSfx, 1.0f, 0, false);
