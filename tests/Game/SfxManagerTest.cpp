@@ -200,6 +200,24 @@ TEST_F(SfxManagerTest, LoadWaveReadsAtOnceAndReusesFreeNodes) {
   EXPECT_EQ(sfxManager.loadWave(Rv::PureString("short"), files, 1), shortSfx);
 }
 
+TEST_F(SfxManagerTest, AWaveNotLoadedYetPlaysNothing) {
+  files.add("snd/later.wav", pcmWave(100));
+  const Game::Sfx later = sfxManager.addWave(Rv::PureString("later"), 1, -1);
+  ASSERT_GE(later, 0);
+  EXPECT_EQ(repository.nLoadables(), 1);
+  SourceVoiceRef ref = sfxManager.play(later, 1.0f, 0, false);
+  ASSERT_TRUE(ref);
+  EXPECT_FALSE(ref->isPlaying());
+  EXPECT_EQ(Game::openALDevice.queuedBuffers(ref->voice.source()), 0);
+  ref.release();
+  sfxManager.process(0.016f);
+  EXPECT_EQ(sfxManager.voice(0).type, SfxManager::kFree);
+  // Loaded with the next load, it plays.
+  ASSERT_TRUE(repository.load_(nullptr, false));
+  ref = sfxManager.play(later, 1.0f, 0, false);
+  EXPECT_TRUE(ref->isPlaying());
+}
+
 TEST_F(SfxManagerTest, CleanupKeepsGuiWavesAndWavesInUse) {
   files.add("snd/a.wav", pcmWave(100));
   files.add("snd/b.wav", pcmWave(100));
