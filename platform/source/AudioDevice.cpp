@@ -4,6 +4,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <cstdio>
 
@@ -57,6 +58,47 @@ bool AudioDevice::open(const char* deviceName) {
     close();
     return false;
   }
+  m_bufferDataStatic = alIsExtensionPresent("AL_EXT_STATIC_BUFFER") ? alGetProcAddress("alBufferDataStatic") : nullptr;
+  return true;
+}
+
+bool AudioDevice::openLoopback(s32 sampleRate) {
+  close();
+  m_error[0] = 0;
+  if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) {
+    fail("OpenAL has no loopback device");
+    return false;
+  }
+  auto openDevice = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+  auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+  ALCdevice* device = openDevice ? openDevice(nullptr) : nullptr;
+  if (!device || !render) {
+    fail("cannot open the loopback device");
+    return false;
+  }
+  m_device = device;
+  const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                               ALC_FREQUENCY, sampleRate, ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
+  ALCcontext* context = alcCreateContext(device, attributes);
+  if (!context) {
+    fail("cannot create a loopback context");
+    close();
+    return false;
+  }
+  m_context = context;
+  if (alcMakeContextCurrent(context) != ALC_TRUE) {
+    fail("cannot make the OpenAL context current");
+    close();
+    return false;
+  }
+  m_render = reinterpret_cast<void*>(render);
+  m_bufferDataStatic = alIsExtensionPresent("AL_EXT_STATIC_BUFFER") ? alGetProcAddress("alBufferDataStatic") : nullptr;
+  return true;
+}
+
+bool AudioDevice::render(f32* out, s32 frames) {
+  if (!m_render || frames < 0 || !select(m_context)) return false;
+  reinterpret_cast<LPALCRENDERSAMPLESSOFT>(m_render)(deviceOf(m_device), out, frames);
   return true;
 }
 
@@ -79,6 +121,8 @@ void AudioDevice::close() {
   }
   m_sources.removeAll();
   m_buffers.removeAll();
+  m_render = nullptr;
+  m_bufferDataStatic = nullptr;
   if (m_device) {
     alcCloseDevice(deviceOf(m_device));
     m_device = nullptr;
@@ -172,6 +216,132 @@ void AudioDevice::deleteSource(u32 source) {
   alSourceStop(name);
   alDeleteSources(1, &name);
   forget(m_sources, source);
+}
+
+u32 AudioDevice::createSource() {
+  if (!select(m_context)) return 0;
+  alGetError();
+  ALuint source = 0;
+  alGenSources(1, &source);
+  if (alGetError() != AL_NO_ERROR) return 0;
+  m_sources.add(source);
+  return source;
+}
+
+u32 AudioDevice::createStreamBuffer() {
+  if (!select(m_context)) return 0;
+  alGetError();
+  ALuint buffer = 0;
+  alGenBuffers(1, &buffer);
+  if (alGetError() != AL_NO_ERROR) return 0;
+  m_buffers.add(buffer);
+  return buffer;
+}
+
+namespace {
+
+bool validData(const void* data, s32 bytes, s32 channels, s32 sampleRate) {
+  return data && (channels == 1 || channels == 2) && sampleRate > 0 && bytes > 0 && bytes % (2 * channels) == 0;
+}
+
+using BufferDataStatic = void(AL_APIENTRY*)(ALint, ALenum, const ALvoid*, ALsizei, ALsizei);
+
+}  // namespace
+
+bool AudioDevice::bufferData(u32 buffer, const void* data, s32 bytes, s32 channels, s32 sampleRate) {
+  if (!validData(data, bytes, channels, sampleRate) || !select(m_context)) return false;
+  alGetError();
+  alBufferData(buffer, channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, data, bytes, sampleRate);
+  return alGetError() == AL_NO_ERROR;
+}
+
+bool AudioDevice::bufferDataStatic(u32 buffer, const void* data, s32 bytes, s32 channels, s32 sampleRate) {
+  if (!m_bufferDataStatic) return bufferData(buffer, data, bytes, channels, sampleRate);
+  if (!validData(data, bytes, channels, sampleRate) || !select(m_context)) return false;
+  alGetError();
+  reinterpret_cast<BufferDataStatic>(m_bufferDataStatic)(ALint(buffer), channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16,
+                                                         data, bytes, sampleRate);
+  return alGetError() == AL_NO_ERROR;
+}
+
+bool AudioDevice::queueBuffer(u32 source, u32 buffer) {
+  if (!select(m_context)) return false;
+  alGetError();
+  ALuint name = buffer;
+  alSourceQueueBuffers(source, 1, &name);
+  return alGetError() == AL_NO_ERROR;
+}
+
+s32 AudioDevice::processedBuffers(u32 source) const {
+  if (!select(m_context)) return 0;
+  ALint count = 0;
+  alGetSourcei(source, AL_BUFFERS_PROCESSED, &count);
+  return count;
+}
+
+s32 AudioDevice::queuedBuffers(u32 source) const {
+  if (!select(m_context)) return 0;
+  ALint count = 0;
+  alGetSourcei(source, AL_BUFFERS_QUEUED, &count);
+  return count;
+}
+
+u32 AudioDevice::unqueueBuffer(u32 source) {
+  if (processedBuffers(source) <= 0) return 0;
+  alGetError();
+  ALuint name = 0;
+  alSourceUnqueueBuffers(source, 1, &name);
+  return alGetError() == AL_NO_ERROR ? name : 0;
+}
+
+void AudioDevice::resetSource(u32 source) {
+  if (!select(m_context)) return;
+  alSourceStop(source);
+  alSourcei(source, AL_BUFFER, 0);
+  alSourcei(source, AL_LOOPING, AL_FALSE);
+}
+
+void AudioDevice::playSource(u32 source) {
+  if (select(m_context)) alSourcePlay(source);
+}
+
+void AudioDevice::pauseSource(u32 source) {
+  if (select(m_context)) alSourcePause(source);
+}
+
+void AudioDevice::stopSource(u32 source) {
+  if (select(m_context)) alSourceStop(source);
+}
+
+void AudioDevice::setSourceGain(u32 source, f32 gain) {
+  if (select(m_context)) alSourcef(source, AL_GAIN, gain);
+}
+
+void AudioDevice::setSourcePitch(u32 source, f32 pitch) {
+  if (select(m_context)) alSourcef(source, AL_PITCH, pitch);
+}
+
+f32 AudioDevice::sourceGain(u32 source) const {
+  ALfloat gain = 0;
+  if (select(m_context)) alGetSourcef(source, AL_GAIN, &gain);
+  return gain;
+}
+
+f32 AudioDevice::sourcePitch(u32 source) const {
+  ALfloat pitch = 0;
+  if (select(m_context)) alGetSourcef(source, AL_PITCH, &pitch);
+  return pitch;
+}
+
+AudioDevice::SourceState AudioDevice::sourceState(u32 source) const {
+  ALint state = AL_STOPPED;
+  if (select(m_context)) alGetSourcei(source, AL_SOURCE_STATE, &state);
+  switch (state) {
+    case AL_INITIAL: return SourceState::Initial;
+    case AL_PLAYING: return SourceState::Playing;
+    case AL_PAUSED: return SourceState::Paused;
+    default: return SourceState::Stopped;
+  }
 }
 
 }  // namespace Rv::Platform

@@ -6,6 +6,7 @@
 #include "Game/GameLog.h"
 #include "Game/InitAppObject.h"
 #include "Game/PlatformFunctions.h"
+#include "Game/SfxManager.h"
 #include "Game/Services.h"
 
 #include "rv/graphics/Display.h"
@@ -261,6 +262,8 @@ int Application::terminate() {
   services.online->destroyRanking();
   gameFlow.shutdown();
   services.online->terminateProfile();
+  sfxManager.shutdown();
+  openALDevice.close();
   displayManager.deactivate();
   Rv::gamepadSource = nullptr;
   Rv::gWindow = nullptr;

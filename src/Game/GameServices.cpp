@@ -62,6 +62,7 @@ void installGameServices() {
   services.online = &g_online;
   services.shell = &g_shell;
   UserProfileHost::m_Instance = &g_profileHost;
+  sfxManager.setVolumeSettings(&g_profileHost);
   controller.setSettings(&g_controllerSettings);
   inGameLayerInfo = &g_inGameLayer;
 }

@@ -6,11 +6,15 @@
 
 namespace Game {
 
-f32 ProfileHost::GetVolume(int type) { return type >= 0 && type < 3 ? m_volumes[type] : 0.0f; }
+f32 ProfileHost::GetVolume(int type) { return sfxManager.volume(type); }
 
 void ProfileHost::SetVolume(int type, f32 volume) {
-  if (type >= 0 && type < 3) m_volumes[type] = volume;
+  if (type < 0 || type >= 3) return;
+  m_volumes[type] = volume;
+  sfxManager.setVolume(type, volume);
 }
+
+f32 ProfileHost::savedVolume(s32 type) { return type >= 0 && type < 3 ? m_volumes[type] : 1.0f; }
 
 bool ProfileHost::GetDefaultLocalHighScores(int, Rv::DynamicArray<sDefaultLocalHighScore>&) { return false; }
 

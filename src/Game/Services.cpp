@@ -2,6 +2,7 @@
 
 #include "Game/DisplayManager.h"
 #include "Game/GameFlow.h"
+#include "Game/SfxManager.h"
 
 #include "Engine/VTInterface.h"
 #include "rv/graphics/Gamepad.h"
@@ -33,6 +34,16 @@ void resetServices() { services = Services{&g_gui, &g_online, &g_shell}; }
 GameFlowObject* GuiServices::createStarter() { return new ClearScreenStarter(); }
 
 void ShellServices::controllerProcess(float dt) { Rv::Gamepad::processAll(dt); }
+
+void ShellServices::audioInitialize(int voices, int topVoices, int guiVoices) {
+  sfxManager.initialize(voices, topVoices, guiVoices);
+}
+
+void ShellServices::audioAddSearchPath(const Rv::PureString& path) { sfxManager.addSearchPath(path); }
+
+void ShellServices::audioSetMusicFade(float target, float speed) { sfxManager.setMusicFade(target, speed); }
+
+void ShellServices::audioProcess(float dt) { sfxManager.process(dt); }
 
 void ShellServices::createEngineInterface() {
   // The game's own engine interface is built with the table runtime; until

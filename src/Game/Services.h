@@ -92,11 +92,12 @@ class ShellServices {
   virtual void controllerSelectDevice(int) {}
   // Makes the engine interface when there is none yet, and initialises it.
   virtual void createEngineInterface();
-  // The audio manager.
-  virtual void audioInitialize(int, int, int) {}
-  virtual void audioAddSearchPath(const Rv::PureString&) {}
-  virtual void audioSetMusicFade(float, float) {}
-  virtual void audioProcess(float) {}
+  // The audio manager (sfxManager): its voices and OpenAL, a wave search
+  // path, the music's ducking, and its frame.
+  virtual void audioInitialize(int voices, int topVoices, int guiVoices);
+  virtual void audioAddSearchPath(const Rv::PureString& path);
+  virtual void audioSetMusicFade(float target, float speed);
+  virtual void audioProcess(float dt);
   // Game configuration and texts.
   virtual void initGameConfig() {}
   virtual void createStringTable() {}

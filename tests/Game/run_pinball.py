@@ -16,6 +16,11 @@ profile      a headless run without a profile leaves profile.dat in the data
              a second run reads it back and leaves the player's own
              controls as they are; a damaged file is kept as
              profile.dat.bad and replaced by one with the desktop's controls
+silent       with no audio back end that OpenAL can open the game runs its
+             frames without sound and ends with 0
+
+Every case plays its sound into OpenAL Soft's null back end (an ALSOFT_CONF
+written here), never a real device.
 """
 import os
 import struct
@@ -113,6 +118,10 @@ def main():
     env = dict(os.environ)
     env["XDG_DATA_HOME"] = os.path.join(work, "data")
     env["XDG_CACHE_HOME"] = os.path.join(work, "cache")
+    audio = os.path.join(work, "alsoft.conf")
+    with open(audio, "w") as f:
+        f.write("drivers = nosuchdriver\n" if case == "silent" else "drivers = null\n")
+    env["ALSOFT_CONF"] = audio
     if case == "screenshot":
         out = os.path.join(work, "out.png")
         if os.path.exists(out):
@@ -178,6 +187,9 @@ def main():
         assert result.returncode == 0, result.returncode
         assert os.path.exists(profile + ".bad")
         assert tuple(profile_sections(open(profile, "rb").read())[8][2:9]) == DESKTOP_CONTROLS
+    elif case == "silent":
+        result = run(pinball, "--headless", "--size", "16x16", "--frames", "10", env=env)
+        assert result.returncode == 0, result.returncode
     else:
         raise SystemExit("unknown case " + case)
 

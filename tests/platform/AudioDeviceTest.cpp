@@ -156,3 +156,48 @@ TEST_F(AudioDeviceTest, RefusesBadBuffersAndUnknownDevices) {
   audio.deleteSource(source);
   EXPECT_FALSE(audio.isPlaying(source));
 }
+
+// A source fed through a queue of buffers on the loopback device, which
+// mixes only when asked: a buffer counts as processed once mixed past.
+TEST_F(AudioDeviceTest, StreamsQueuedBuffersThroughTheLoopbackDevice) {
+  AudioDevice audio;
+  EXPECT_EQ(audio.createSource(), 0u);  // closed
+  EXPECT_FALSE(audio.render(nullptr, 0));
+  ASSERT_TRUE(audio.openLoopback(kRate)) << audio.error();
+  EXPECT_EQ(audio.outputFrequency(), kRate);
+  const u32 source = audio.createSource();
+  const u32 first = audio.createStreamBuffer();
+  const u32 second = audio.createStreamBuffer();
+  ASSERT_TRUE(source && first && second);
+  std::vector<s16> samples(2 * 1000, 8192);
+  EXPECT_FALSE(audio.bufferData(first, samples.data(), 3, 1, kRate));  // half a frame
+  EXPECT_FALSE(audio.bufferData(first, samples.data(), 4000, 3, kRate));
+  EXPECT_FALSE(audio.bufferData(first, nullptr, 4000, 2, kRate));
+  ASSERT_TRUE(audio.bufferData(first, samples.data(), 4000, 2, kRate));
+  ASSERT_TRUE(audio.bufferDataStatic(second, samples.data(), 4000, 2, kRate));
+  ASSERT_TRUE(audio.queueBuffer(source, first));
+  ASSERT_TRUE(audio.queueBuffer(source, second));
+  EXPECT_EQ(audio.queuedBuffers(source), 2);
+  audio.setSourceGain(source, 0.5f);
+  audio.setSourcePitch(source, 1.0f);
+  EXPECT_EQ(audio.sourceGain(source), 0.5f);
+  EXPECT_EQ(audio.sourceState(source), AudioDevice::SourceState::Initial);
+  audio.playSource(source);
+  EXPECT_EQ(audio.unqueueBuffer(source), 0u);  // nothing played yet
+
+  std::vector<f32> mix(2 * 1500);
+  ASSERT_TRUE(audio.render(mix.data(), 1500));
+  EXPECT_NEAR(mix[2 * 1200], 0.25f * 0.5f, 1e-3f);
+  EXPECT_EQ(audio.processedBuffers(source), 1);
+  EXPECT_EQ(audio.unqueueBuffer(source), first);
+  audio.pauseSource(source);
+  EXPECT_EQ(audio.sourceState(source), AudioDevice::SourceState::Paused);
+  audio.playSource(source);
+  ASSERT_TRUE(audio.render(mix.data(), 1500));
+  EXPECT_EQ(audio.sourceState(source), AudioDevice::SourceState::Stopped);
+  EXPECT_EQ(mix[2 * 1400], 0.0f);
+  audio.resetSource(source);
+  EXPECT_EQ(audio.queuedBuffers(source), 0);
+  audio.close();
+  EXPECT_FALSE(audio.render(mix.data(), 10));
+}

@@ -23,6 +23,13 @@ class AudioDevice {
   // context on it and makes that context current. False, with error()
   // telling why, when either fails.
   bool open(const char* deviceName = nullptr);
+  // Opens a loopback device (ALC_SOFT_loopback) that mixes into memory at
+  // the given rate, in interleaved stereo 32-bit float without limiter;
+  // render() pulls the mix. False, with error(), without the extension.
+  bool openLoopback(s32 sampleRate);
+  // Mixes the next frames of a loopback device into out (2 floats a
+  // frame). False when the device is not a loopback one.
+  bool render(f32* out, s32 frames);
   // Deletes the remaining sources and buffers made here, the context and
   // the device.
   void close();
@@ -46,6 +53,37 @@ class AudioDevice {
   bool waitUntilStopped(u32 source, f64 timeoutSeconds) const;
   void deleteSource(u32 source);
 
+  // Streaming: a source fed with a queue of buffers that the caller
+  // refills. These act on names made here; they do not allocate once the
+  // names exist, so they can run every frame.
+  u32 createSource();
+  // An empty buffer for queueing (0 when closed).
+  u32 createStreamBuffer();
+  // Replaces the buffer's data with 16-bit samples (bytes a whole number
+  // of frames). The static form hands OpenAL the caller's memory, which
+  // must outlive the buffer, when the platform has the alBufferDataStatic
+  // extension; without it the data is copied.
+  bool bufferData(u32 buffer, const void* data, s32 bytes, s32 channels, s32 sampleRate);
+  bool bufferDataStatic(u32 buffer, const void* data, s32 bytes, s32 channels, s32 sampleRate);
+  bool hasStaticBufferData() const { return m_bufferDataStatic != nullptr; }
+  bool queueBuffer(u32 source, u32 buffer);
+  // The number of queued buffers the source has played through.
+  s32 processedBuffers(u32 source) const;
+  s32 queuedBuffers(u32 source) const;
+  // Takes the oldest played buffer off the queue: its name, 0 when none.
+  u32 unqueueBuffer(u32 source);
+  // Stops the source, takes every buffer off it and clears its looping.
+  void resetSource(u32 source);
+  void playSource(u32 source);
+  void pauseSource(u32 source);
+  void stopSource(u32 source);
+  void setSourceGain(u32 source, f32 gain);
+  void setSourcePitch(u32 source, f32 pitch);
+  f32 sourceGain(u32 source) const;
+  f32 sourcePitch(u32 source) const;
+  enum class SourceState { Initial, Playing, Paused, Stopped };
+  SourceState sourceState(u32 source) const;
+
   const char* error() const { return m_error; }
 
  private:
@@ -53,6 +91,8 @@ class AudioDevice {
 
   void* m_device = nullptr;   // ALCdevice
   void* m_context = nullptr;  // ALCcontext
+  void* m_render = nullptr;   // alcRenderSamplesSOFT of a loopback device
+  void* m_bufferDataStatic = nullptr;  // alBufferDataStatic, when present
   DynamicArray<u32> m_buffers;
   DynamicArray<u32> m_sources;
   char m_error[200] = {};
