@@ -55,7 +55,8 @@ V RangedNumber<V>::Draw() {
 
 template <class V>
 void RangedNumber<V>::OnsetDifferentRandom() {
-  if (m_Min == m_Max) return;
+  // A range of one value (an inverted one holds Min alone) has no other.
+  if (m_Min == m_Max || m_Max < m_Min) return;
   for (s32 i = 0; i < kDifferentDraws; ++i) {
     const V value = Draw();
     if (value != this->m_Number) {

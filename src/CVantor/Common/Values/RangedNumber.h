@@ -20,7 +20,7 @@
 // a multiple of 2^-23 in [0, 1) from the top 23 bits of one getU32.
 // "setDifferentRandom" draws until the value differs from the number (at
 // most 64 times; then it takes the bound the number is not on), nothing
-// when Min = Max.
+// when the range holds one value (Min = Max, or an inverted range).
 //
 // Initialize keeps Min and Max; Reset restores them and the number
 // silently.

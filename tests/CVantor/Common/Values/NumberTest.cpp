@@ -339,6 +339,11 @@ TYPED_TEST(RangedTable, AnInvertedRangeHoldsMin) {
     EXPECT_EQ(*n->GetNumber(), V(5));
   }
   EXPECT_EQ(t.take(), Log(20, entry("n.setted", V(5))));
+  // It holds no other value: setDifferentRandom neither draws nor sets.
+  const Rv::GoodRandom before = t.engine().GetRandom();
+  t.call("n", "setDifferentRandom");
+  EXPECT_TRUE(t.take().empty());
+  EXPECT_EQ(t.engine().GetRandom().z1(), before.z1());
 }
 
 // Generators equal in state.

@@ -93,6 +93,8 @@ TEST(ValueLifecycle, SharedNumbersStayOutOfHotseatSnapshots) {
   const std::vector<u8> snapshot = t.save();
   t.engine().hotseat = false;
   const std::vector<u8> whole = t.save();
+  // The shared number's properties are not in the snapshot at all.
+  EXPECT_LT(snapshot.size(), whole.size());
 
   rvtest::LogicFixture again(kTypes, kLines);
   again.engine().hotseat = true;
