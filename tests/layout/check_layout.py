@@ -21,8 +21,9 @@ folder first, then the library roots) and held to four rules:
               to its folder is written bare, from that folder only; a path
               reaches one file only;
   resolution  a quoted include that looks like a project path names a file;
-  class names an engine class name (VT_REGISTER, VT_REGISTER_FAMILY and
-              their _LISTED forms) is registered in one place of the whole
+  class names an engine class name (VT_REGISTER, the members of
+              VT_REGISTER_FAMILY, VT_REGISTER_FAMILY_TEMPLATE and
+              VT_REGISTER_TEMPLATE) is registered in one place of the whole
               tree, test doubles too.
 
 Headers of a library are those in its folders and in its public folder: for a
@@ -331,27 +332,88 @@ def check_resolution(tree, include):
     return [Finding(include.file, include.line, text)]
 
 
-REGISTER_RE = re.compile(r'^\s*VT_REGISTER(?:_FAMILY)?(?:_LISTED)?\(\s*(\w+)\s*,\s*"([^"]+)"')
+# The registration forms (VTRegistration.h) and the names they register:
+# VT_REGISTER its second argument; a family the prefix with each type's word
+# (in place of '@', or appended), for VT_REGISTER_FAMILY the types it lists,
+# for VT_REGISTER_FAMILY_TEMPLATE those of the explicit instantiations
+# (template class Case<s64>;); VT_REGISTER_TEMPLATE the name its parameter
+# gives at each instantiation (a specialization X<T> or a struct T whose
+# kName is a literal, an alias VT_ALIAS(Name, T)). A prefix is no name.
+REGISTER_RE = re.compile(r'^[ \t]*VT_REGISTER\(\s*(\w+)\s*,\s*"([^"]+)"', re.M)
+FAMILY_RE = re.compile(r'^[ \t]*VT_REGISTER_FAMILY\(\s*(\w+)\s*,\s*"([^"]+)"\s*,([^)]*)\)', re.M)
+FAMILY_TEMPLATE_RE = re.compile(r'^[ \t]*VT_REGISTER_FAMILY_TEMPLATE\(\s*(\w+)\s*,\s*"([^"]+)"', re.M)
+TEMPLATE_RE = re.compile(r'^[ \t]*VT_REGISTER_TEMPLATE\(\s*(\w+)\s*,\s*([^{]*?)\)\s*\{', re.M)
+INSTANCE_RE = re.compile(r'^[ \t]*template\s+class\s+(\w+)\s*<\s*([\w:]+)\s*>\s*;', re.M)
+NAME_OF_RE = re.compile(r'struct\s+(\w+)(?:\s*<\s*([\w:]+)\s*>)?\s*\{[^}]*?\bkName\s*=\s*"([^"]+)"')
+ALIAS_RE = re.compile(r'^[ \t]*VT_ALIAS\(\s*(\w+)\s*,\s*(\w+)\s*\)', re.M)
+TYPE_WORDS = {"VTVoid": "VOID", "bool": "BOOL", "s64": "INT", "Rv::s64": "INT", "f32": "FLOAT",
+              "Rv::f32": "FLOAT", "VTUcs2": "STRING"}
+
+
+def family_member(prefix, word):
+    return prefix.replace("@", word, 1) if "@" in prefix else prefix + word
 
 
 def check_class_names(tree, files):
     """An engine class name is registered once in the whole tree: test
     programs link different class sets, so the registry of one program
     cannot see a name that another program's double takes."""
-    findings, first = [], {}
+    texts = {}
     for name in files:
         with open(tree.path(name), encoding="utf-8", errors="replace") as source:
-            for number, text in enumerate(source, 1):
-                match = REGISTER_RE.match(text)
-                if not match:
-                    continue
-                registered = match.group(2)
-                if registered in first:
-                    where = first[registered]
-                    findings.append(Finding(name, number, f'engine class name "{registered}" is registered '
-                                                          f"at {where[0]}:{where[1]} too"))
-                else:
-                    first[registered] = (name, number)
+            texts[name] = source.read()
+
+    def line(name, offset):
+        return texts[name].count("\n", 0, offset) + 1
+
+    # What the template forms need: the instantiations and the names types give.
+    instances, named, aliases = {}, {}, {}
+    for name, text in texts.items():
+        for match in INSTANCE_RE.finditer(text):
+            instances.setdefault(match.group(1), []).append((match.group(2), name, line(name, match.start())))
+        for match in NAME_OF_RE.finditer(text):
+            named[(match.group(1), match.group(2))] = match.group(3)
+        for match in ALIAS_RE.finditer(text):
+            aliases[match.group(2)] = match.group(1)
+
+    def name_of(expression, type_name):
+        expression = re.sub(r"\s+", "", expression)
+        outer = re.fullmatch(r"(\w+)<V>::kName", expression)
+        if outer:
+            if outer.group(1) == "AliasName" and type_name in aliases:
+                return aliases[type_name]
+            return named.get((outer.group(1), type_name))
+        if expression == "V::kName":
+            return named.get((type_name, None))
+        return None
+
+    registrations = []  # (line of the text, file, registered name)
+    for name, text in texts.items():
+        for match in REGISTER_RE.finditer(text):
+            registrations.append((name, line(name, match.start()), match.group(2)))
+        for match in FAMILY_RE.finditer(text):
+            for type_name in (t.strip() for t in match.group(3).split(",")):
+                if type_name in TYPE_WORDS:
+                    registrations.append((name, line(name, match.start()),
+                                          family_member(match.group(2), TYPE_WORDS[type_name])))
+        for match in FAMILY_TEMPLATE_RE.finditer(text):
+            for type_name, where, number in instances.get(match.group(1), []):
+                if type_name in TYPE_WORDS:
+                    registrations.append((where, number, family_member(match.group(2), TYPE_WORDS[type_name])))
+        for match in TEMPLATE_RE.finditer(text):
+            for type_name, where, number in instances.get(match.group(1), []):
+                registered = name_of(match.group(2), type_name)
+                if registered:
+                    registrations.append((where, number, registered))
+
+    findings, first = [], {}
+    for name, number, registered in sorted(registrations):
+        if registered in first:
+            where = first[registered]
+            findings.append(Finding(name, number, f'engine class name "{registered}" is registered '
+                                                  f"at {where[0]}:{where[1]} too"))
+        else:
+            first[registered] = (name, number)
     return findings
 
 

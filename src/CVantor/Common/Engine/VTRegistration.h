@@ -92,18 +92,23 @@
 // it in a VTHeldValue<V> (VTHeldValue.h); numbers written into texts go
 // through VTNumberText (VTNumberText.h).
 //
+// A family that other subsystems extend with value types of their own is
+// registered in its header with VT_REGISTER_FAMILY_TEMPLATE(Class, Prefix),
+// and a template whose members take their names from the parameter
+// (SwitchInt, SwitchFloat) with VT_REGISTER_TEMPLATE(Class, NameOfV); each
+// explicit instantiation (template class Case<s64>;) registers its member.
+//
 // The registration runs on the first GetDescStatic of the class or at the
-// first engine construction (VT_REGISTER adds the class to
-// VTTypeInitializer at program start), bases first. A subsystem whose
-// classes register in a fixed order declares them with VT_REGISTER_LISTED /
-// VT_REGISTER_FAMILY_LISTED and lists them once with VT_REGISTRATION_ORDER
-// (see there); when the classes of one order live in several libraries,
-// they register plainly and one order names them
-// (VT_REGISTRATION_ORDER_BY_NAME). A second class under a registered name
-// stops the program, naming both. Nothing else need refer to
-// a class's source file, so a library with engine classes is declared with
-// rv_library(... WHOLE_ARCHIVE) (cmake/Subsystems.cmake): every one of its
-// object files is linked, and every class registers.
+// first engine construction (every form adds its classes to
+// VTTypeInitializer at program start), bases first. Classes that register
+// in a fixed order register plainly and one source file names them in that
+// order, by class name, with VT_REGISTRATION_ORDER_BY_NAME (see there); a
+// list may name classes of other libraries and classes not built yet. A
+// second class under a registered name stops the program, naming both.
+// Nothing else need refer to a class's source file, so a library with
+// engine classes is declared with rv_library(... WHOLE_ARCHIVE)
+// (cmake/Subsystems.cmake): every one of its object files is linked, and
+// every class registers.
 #include "Engine/Interface.h"
 #include "Engine/VTAccessor.h"
 #include "Engine/VTBlockAllocator.h"
@@ -451,37 +456,21 @@ bool VTRegisterFamily(const char* prefix) {
   return true;
 }
 
-// The classes in the order given (VT_REGISTRATION_ORDER).
-template <class... C>
-bool VTRegisterInOrder() {
-  (VTTypeInitializer::Get().Add(&C::GetDescStatic), ...);
-  return true;
-}
-
-// A subsystem whose classes must reach VTTypeInitializer in a fixed order
-// (the order in which every engine construction runs the registrations)
-// registers them with VT_REGISTER_LISTED / VT_REGISTER_FAMILY_LISTED and
-// names them once, in that order, in one source file:
-//
-//   VT_REGISTRATION_ORDER(Routing, ReplicatorVOID, ReplicatorBOOL, ..., Collector, DiverterX)
-//
-// (the static initializers of different source files run in no fixed
-// order, so the order cannot come from the classes' own files). A listed
-// class missing from the list is never registered.
-#define VT_REGISTRATION_ORDER(Name, ...) \
-  [[maybe_unused]] static const bool m_##Name##RegistrationOrder = VTRegisterInOrder<__VA_ARGS__>()
-
-// An order whose classes live in several libraries, some of them above the
-// one that holds the list, names them instead (the list includes none of
-// their headers): each class registers itself (VT_REGISTER,
-// VT_REGISTER_FAMILY), and the type initializer puts those linked into the
-// program together at the place of the list, in its order (classes of a
-// library the program does not link are passed over):
+// A registration order: the classes, wherever they live (a list may name
+// classes of libraries above its own; it includes none of their headers),
+// register themselves, and one source file names them in order. The type
+// initializer puts those linked into the program together at the place of
+// the list, in its order; a name nothing in the program goes by is passed
+// over, so a list may hold the places of classes not built yet:
 //
 //   VT_REGISTRATION_ORDER_BY_NAME(CommonObjects1, "Timer", "Stopper", "StateHolder", ...)
 //
-// A class goes by its C++ class name (Point2String, registered as
-// "Point2Str"), a family member by its registered name (CounterFilterVOID).
+// (the static initializers of different source files run in no fixed
+// order, so the order cannot come from the classes' own files). A class
+// goes by its C++ class name (Point2String, registered as "Point2Str";
+// CaseBase, registered as "Case"), a family member by its prefix and type
+// word (CounterFilterVOID, Cast_FLOAT_INT from "Cast_@_INT"), a member of a
+// VT_REGISTER_TEMPLATE by its registered name (SwitchInt).
 #define VT_REGISTRATION_ORDER_BY_NAME(Name, ...)                                              \
   static const char* const m_##Name##ClassNames[] = {__VA_ARGS__};                            \
   [[maybe_unused]] static const bool m_##Name##RegistrationOrder = VTTypeInitializer::Get().AddOrder( \
@@ -560,7 +549,9 @@ bool VTRegisterInOrder() {
 #define VT_SIGS(Name, Count) r.Signals(Self::Name, #Name, Count)
 
 // In the class body: the registration's declarations (leaves the access
-// public).
+// public). m_VTTypeAdded is defined by the template forms only
+// (VT_REGISTER_TEMPLATE, VT_REGISTER_FAMILY_TEMPLATE): its initializer adds
+// an instantiated member to VTTypeInitializer.
 #define VT_TARGET(Class, BaseClass)                                                                      \
  public:                                                                                                 \
   using Self = Class;                                                                                    \
@@ -569,17 +560,13 @@ bool VTRegisterInOrder() {
   static void SetupTargetDesc(VTTargetDesc* desc, bool* registeredFlag);                                 \
   static void RegisterMembers(VTRegistrar<Class>& r);                                                    \
   static VTTarget* Create(VTEngine* engine, VTTargetDesc* desc, s32 variantSize, const VTStr& name,      \
-                          bool initialize);
+                          bool initialize);                                                              \
+  [[maybe_unused]] static const bool m_VTTypeAdded;
 
 // In one source file, followed by the registration block.
 #define VT_REGISTER(Class, RegisteredName)                                                                \
   [[maybe_unused]] static const bool m_##Class##Registered =                                              \
       VTTypeInitializer::Get().Add(&Class::GetDescStatic, VTRegistrationKey{#Class});                     \
-  VT_REGISTER_LISTED(Class, RegisteredName)
-
-// VT_REGISTER for a class that its subsystem's ordered list hands to
-// VTTypeInitializer (VT_REGISTRATION_ORDER), not its own source file.
-#define VT_REGISTER_LISTED(Class, RegisteredName)                                                         \
   VTTargetDesc* Class::GetDescStatic() { return VTDescStatic<Class>(); }                                  \
   VTTarget* Class::Create(VTEngine* engine, VTTargetDesc* desc, s32 variantSize, const VTStr& name,       \
                           bool initialize) {                                                              \
@@ -596,38 +583,34 @@ bool VTRegisterInOrder() {
 // that follow the prefix; in the block the type is V.
 #define VT_REGISTER_FAMILY(Class, Prefix, ...)                                                            \
   [[maybe_unused]] static const bool m_##Class##FamilyRegistered = VTRegisterFamily<Class, __VA_ARGS__>(Prefix); \
-  VT_REGISTER_FAMILY_LISTED(Class, Prefix)
+  VT_DETAIL_TEMPLATE_REGISTRATION(Class, (VTFamilyName<Class<V>, V>(Prefix)))
 
-// VT_REGISTER_FAMILY for a family whose members are handed to
-// VTTypeInitializer by an ordered list (VT_REGISTRATION_ORDER). The source
-// file instantiates the members it registers after the block
-// (template class Class<s64>; ...).
-#define VT_REGISTER_FAMILY_LISTED(Class, Prefix)                                                          \
+// A typed family that other subsystems extend with value types of their
+// own, so that a header holds it: each source file that instantiates a
+// member (template class Class<s64>;) adds it to VTTypeInitializer, under
+// the prefix and the type's word as VT_REGISTER_FAMILY names it.
+#define VT_REGISTER_FAMILY_TEMPLATE(Class, Prefix)                                                        \
   template <class V>                                                                                      \
-  VTTargetDesc* Class<V>::GetDescStatic() {                                                               \
-    return VTDescStatic<Class<V>>();                                                                      \
-  }                                                                                                       \
-  template <class V>                                                                                      \
-  VTTarget* Class<V>::Create(VTEngine* engine, VTTargetDesc* desc, s32 variantSize, const VTStr& name,    \
-                             bool initialize) {                                                           \
-    return VTTarget::CreateObject<Class<V>>(engine, desc, variantSize, name, initialize);                 \
-  }                                                                                                       \
-  template <class V>                                                                                      \
-  void Class<V>::SetupTargetDesc(VTTargetDesc* desc, bool* registeredFlag) {                              \
-    VTRegistrar<Class<V>> r(*desc, registeredFlag, VTFamilyName<Class<V>, V>(Prefix), #Class);                      \
-    RegisterMembers(r);                                                                                   \
-    r.Register();                                                                                         \
-  }                                                                                                       \
-  template <class V>                                                                                      \
-  void Class<V>::RegisterMembers([[maybe_unused]] VTRegistrar<Class<V>>& r)
+  const bool Class<V>::m_VTTypeAdded =                                                                    \
+      VTTypeInitializer::Get().Add(&Class<V>::GetDescStatic, VTRegistrationKey{Prefix, VTTypeWord<V>::kWord}); \
+  VT_DETAIL_TEMPLATE_REGISTRATION(Class, (VTFamilyName<Class<V>, V>(Prefix)))
 
 // A class template over one type V whose members register under names that
 // V gives rather than a type word: NameOfV is an expression over V that
-// yields the registered name as a C text (AliasName<V>::kName,
-// SwitchName<V>::kName). Listed and instantiated like
-// VT_REGISTER_FAMILY_LISTED; a header may hold it, so that other
-// subsystems instantiate the template for types of their own.
-#define VT_REGISTER_TEMPLATE_LISTED(Class, NameOfV)                                                       \
+// yields the registered name as a literal C text (AliasName<V>::kName,
+// SwitchName<V>::kName); orders name the member by it. As with
+// VT_REGISTER_FAMILY_TEMPLATE, each explicit instantiation (template class
+// Class<X>;) adds its member, and a header may hold the registration, so
+// that other subsystems instantiate the template for types of their own.
+#define VT_REGISTER_TEMPLATE(Class, NameOfV)                                                              \
+  template <class V>                                                                                      \
+  const bool Class<V>::m_VTTypeAdded =                                                                    \
+      VTTypeInitializer::Get().Add(&Class<V>::GetDescStatic, VTRegistrationKey{NameOfV});                 \
+  VT_DETAIL_TEMPLATE_REGISTRATION(Class, VTStr::Ref(NameOfV))
+
+// The members that the template forms define (RegisteredName: an
+// expression over V that gives the VTStr), followed by the block.
+#define VT_DETAIL_TEMPLATE_REGISTRATION(Class, RegisteredName)                                                  \
   template <class V>                                                                                      \
   VTTargetDesc* Class<V>::GetDescStatic() {                                                               \
     return VTDescStatic<Class<V>>();                                                                      \
@@ -639,7 +622,7 @@ bool VTRegisterInOrder() {
   }                                                                                                       \
   template <class V>                                                                                      \
   void Class<V>::SetupTargetDesc(VTTargetDesc* desc, bool* registeredFlag) {                              \
-    VTRegistrar<Class<V>> r(*desc, registeredFlag, VTStr::Ref(NameOfV), #Class);                          \
+    VTRegistrar<Class<V>> r(*desc, registeredFlag, RegisteredName, #Class);                               \
     RegisterMembers(r);                                                                                   \
     r.Register();                                                                                         \
   }                                                                                                       \

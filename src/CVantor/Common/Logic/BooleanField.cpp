@@ -5,10 +5,10 @@
 
 #include <bit>
 
-// The three classes are registered in VTCommonObjects3.cpp's order.
-VT_REGISTER_LISTED(BooleanFieldBase, "BooleanFieldBase") {}
+// The three classes stand in VTCommonObjects3.cpp's order.
+VT_REGISTER(BooleanFieldBase, "BooleanFieldBase") {}
 
-VT_REGISTER_LISTED(BooleanField, "BooleanField") {
+VT_REGISTER(BooleanField, "BooleanField") {
   r.SetMultiSizes(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 12, kFlags);
   r.SetMaxSize(kFlags);
   VT_PROP(Field, kVTSavedState);
@@ -38,7 +38,7 @@ VT_REGISTER_LISTED(BooleanField, "BooleanField") {
   VT_SIG(intValue);
 }
 
-VT_REGISTER_LISTED(BooleanFieldPassiveInterface, "BooleanFieldPassiveInterface") {
+VT_REGISTER(BooleanFieldPassiveInterface, "BooleanFieldPassiveInterface") {
   r.SetMultiSizes(2, 3, 4, 5, 6, 7, 8, 9, 10, 12);
   VT_PROP(field, kVTSaved);
   r.Slot("get", &Self::Onget);

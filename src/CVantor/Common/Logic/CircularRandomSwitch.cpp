@@ -5,8 +5,8 @@
 #include "Engine/VTConnector.h"
 #include "Engine/VTEngine.h"
 
-// Registered in VTCommonObjects3.cpp's order.
-VT_REGISTER_LISTED(CircularRandomSwitchBase, "CircularRandomSwitchBase") {
+// These stand in VTCommonObjects3.cpp's order.
+VT_REGISTER(CircularRandomSwitchBase, "CircularRandomSwitchBase") {
   VT_PROP(Cases, kVTSavedState);
   VT_PROP(LastCases, kVTSavedState);
   VT_PROP(minDistance, kVTSaved);
@@ -14,7 +14,7 @@ VT_REGISTER_LISTED(CircularRandomSwitchBase, "CircularRandomSwitchBase") {
 }
 
 // CircularRandomSwitchVOID, CircularRandomSwitchINT.
-VT_REGISTER_FAMILY_LISTED(CircularRandomSwitch, "CircularRandomSwitch") {
+VT_REGISTER_FAMILY(CircularRandomSwitch, "CircularRandomSwitch", VTVoid, s64) {
   r.SetMultiSizes(2, 4, 8, 12, 16, Self::kOutputs);
   r.SetMaxSize(Self::kOutputs);
   r.Slot("input", &Self::Oninput);

@@ -23,14 +23,14 @@ void ForEachOfEngine(VTEngine* engine, F f) {
 
 }  // namespace
 
-// DelayedCallBase and DelayedCallVOID, ...INT, ...FLOAT are registered in
+// DelayedCallBase and DelayedCallVOID, ...INT, ...FLOAT stand in
 // VTCommonObjects3.cpp's order.
-VT_REGISTER_LISTED(DelayedCallBase, "DelayedCallBase") {
+VT_REGISTER(DelayedCallBase, "DelayedCallBase") {
   VT_PROP(maxOncePerFrame, kVTSaved);
   VT_PROP(maxOncePerTime, kVTSaved);
 }
 
-VT_REGISTER_FAMILY_LISTED(DelayedCall, "DelayedCall") {
+VT_REGISTER_FAMILY(DelayedCall, "DelayedCall", VTVoid, s64, f32) {
   if constexpr (Self::kCarriesValue) VT_PROP(Data, kVTSaved);
   r.Slot("call", &Self::Oncall);
   VT_SIG(delayedCall);

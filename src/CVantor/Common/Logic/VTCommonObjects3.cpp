@@ -1,28 +1,31 @@
-// The selection, delay and task classes in the order in which they register
-// with the engine (VTTypeInitializer runs the registrations in this order at
-// every engine construction). Each row is a registered class; the comments
-// hold the places of classes that are not built yet (among them the math
-// classes, report boxes, reporters and far senders and receivers of other
-// libraries), which go in where they stand.
-#include "Logic/BooleanField.h"
-#include "Logic/BooleanFieldBase.h"
-#include "Logic/CircularRandomSwitch.h"
-#include "Logic/DelayedCall.h"
+// The selection, delay, arithmetic, report, far-signal and task classes in
+// the order in which they register with the engine (VTTypeInitializer runs
+// the registrations in this order at every engine construction). The
+// classes register themselves in their own files and are named here only,
+// a class by its C++ name, a family member by its registered name: the
+// math classes live in the value objects' library, the report boxes,
+// reporters and far senders and receivers in the routing library, and the
+// type initializer places whichever of these classes a program links. The
+// list holds the classes not built yet too: a name that nothing in the
+// program goes by is passed over.
+#include "Engine/VTRegistration.h"
 
-VT_REGISTRATION_ORDER(CommonObjects3,
-                      CircularRandomSwitchBase, CircularRandomSwitchVOID, CircularRandomSwitchINT,
-                      BooleanFieldBase,
-                      // SemiAutomaticCircularSwitchControllOverABooleanField,
-                      BooleanField, BooleanFieldPassiveInterface,
-                      // SetupArrayFromSwitchForPravix, WeightedChoice,
-                      // DelayerBase, DelayerVOID, DelayerINT, DelayerFLOAT,
-                      // BaseMathINT, BaseMathFLOAT, ConstMathINT, ConstMathFLOAT, MathINT, MathFLOAT,
-                      DelayedCallBase, DelayedCallVOID, DelayedCallINT, DelayedCallFLOAT
-                      // ReportBoxVOID, ReportBoxBOOL, ReportBoxINT, ReportBoxFLOAT, ReportBoxSTRING,
-                      // ReporterVOID, ReporterBOOL, ReporterINT, ReporterFLOAT, ReporterSTRING,
-                      // FarSendBase, FarSendVOID, FarSendBOOL, FarSendINT, FarSendFLOAT, FarSendSTRING,
-                      // FarReceiverBase, FarReceiverVOID, FarReceiverBOOL, FarReceiverINT,
-                      // FarReceiverFLOAT, FarReceiverSTRING,
-                      // TaskBase, TaskManager, TaskManagerInterface, Task, TaskPausable,
-                      // TaskUnInterruptable
-);
+VT_REGISTRATION_ORDER_BY_NAME(CommonObjects3,
+                              "CircularRandomSwitchBase", "CircularRandomSwitchVOID", "CircularRandomSwitchINT",
+                              "BooleanFieldBase",
+                              "SemiAutomaticCircularSwitchControllOverABooleanField",
+                              "BooleanField", "BooleanFieldPassiveInterface",
+                              "SetupArrayFromSwitchForPravix", "WeightedChoice",
+                              "DelayerBase", "DelayerVOID", "DelayerINT", "DelayerFLOAT",
+                              "BaseMathINT", "BaseMathFLOAT", "ConstMathINT", "ConstMathFLOAT", "MathINT",
+                              "MathFLOAT",
+                              "DelayedCallBase", "DelayedCallVOID", "DelayedCallINT", "DelayedCallFLOAT",
+                              "ReportBoxVOID", "ReportBoxBOOL", "ReportBoxINT", "ReportBoxFLOAT",
+                              "ReportBoxSTRING",
+                              "ReporterVOID", "ReporterBOOL", "ReporterINT", "ReporterFLOAT", "ReporterSTRING",
+                              "FarSendBase", "FarSendVOID", "FarSendBOOL", "FarSendINT", "FarSendFLOAT",
+                              "FarSendSTRING",
+                              "FarReceiverBase", "FarReceiverVOID", "FarReceiverBOOL", "FarReceiverINT",
+                              "FarReceiverFLOAT", "FarReceiverSTRING",
+                              "TaskBase", "TaskManager", "TaskManagerInterface", "Task", "TaskPausable",
+                              "TaskUnInterruptable");

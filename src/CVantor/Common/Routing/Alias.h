@@ -8,8 +8,8 @@
 //   VT_ALIAS(SwitchINT, SwitchInt);   // "SwitchINT", a SwitchInt
 //
 // declares the name and the type SwitchINT = Alias<SwitchInt>; the source
-// file of C instantiates it (template class Alias<SwitchInt>;) and the
-// registration order lists it.
+// file of C instantiates it (template class Alias<SwitchInt>;), which
+// registers it.
 #include "Engine/VTRegistration.h"
 #include "Engine/VTTarget.h"
 
@@ -21,7 +21,7 @@ class Alias : public C {
   VT_TARGET(Alias, C)
 };
 
-VT_REGISTER_TEMPLATE_LISTED(Alias, AliasName<V>::kName) {}
+VT_REGISTER_TEMPLATE(Alias, AliasName<V>::kName) {}
 
 #define VT_ALIAS(Name, Class)                     \
   template <>                                     \

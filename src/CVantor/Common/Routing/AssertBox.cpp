@@ -1,9 +1,9 @@
 #include "Routing/AssertBox.h"
 
-VT_REGISTER_LISTED(AssertBoxBase, "AssertBoxBase") { VT_PROP(ifFalse_then_stop, kVTSaved); }
+VT_REGISTER(AssertBoxBase, "AssertBoxBase") { VT_PROP(ifFalse_then_stop, kVTSaved); }
 
 // AssertBoxVOID ... AssertBoxSTRING.
-VT_REGISTER_FAMILY_LISTED(AssertBox, "AssertBox") { r.Slot("input", &Self::Oninput); }
+VT_REGISTER_FAMILY(AssertBox, "AssertBox", VTVoid, s64, f32, VTUcs2) { r.Slot("input", &Self::Oninput); }
 
 template class AssertBox<VTVoid>;
 template class AssertBox<s64>;

@@ -3,7 +3,7 @@
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTHotseat.h"
 
-VT_REGISTER_LISTED(CaseBase, "Case") {
+VT_REGISTER(CaseBase, "Case") {
   VT_PROP(Case, kVTSaved);
   VT_PROP(SkipHotseat, kVTSaved);
   r.Slot("case", &Self::Oncase);
@@ -13,7 +13,8 @@ bool CaseBase::IsPropertySerializable(const VTPropertyDesc& property) {
   return VTHotseatSerializable(GetEngine(), property, m_SkipHotseat);
 }
 
-// CaseVOID ... CaseSTRING (registered in VTCommonObjects2.cpp's order).
+// CaseVOID ... CaseSTRING (each instantiation registers its member; they
+// stand in VTCommonObjects2.cpp's order).
 template class Case<VTVoid>;
 template class Case<s64>;
 template class Case<f32>;

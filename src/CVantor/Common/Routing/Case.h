@@ -28,7 +28,8 @@
 // menu's focus case) are the same template over their own value type:
 // CaseOutputs<T> gives their number of outputs and whether they take the
 // sizes above, the registration below is in this header for them, and
-// their source file lists and instantiates Case<T> as Case.cpp does.
+// their source file instantiates Case<T> as Case.cpp does, which registers
+// it.
 #include "Engine/VTRegistration.h"
 #include "Engine/VTTarget.h"
 #include "Engine/VTUcs2.h"
@@ -86,7 +87,7 @@ class Case : public CaseBase {
 
 // The prefix is written "Case@" (the word goes in place of '@') so that it
 // does not read as a second registration of the base's name "Case".
-VT_REGISTER_FAMILY_LISTED(Case, "Case@") {
+VT_REGISTER_FAMILY_TEMPLATE(Case, "Case@") {
   if constexpr (CaseOutputs<V>::kSized) r.SetMultiSizes(2, 4, 8, 16, 24, 32);
   r.Slot("input", &Self::Oninput);
   r.Slots("case#", Self::kOutputs, &Self::SlotHandlercases, 1);

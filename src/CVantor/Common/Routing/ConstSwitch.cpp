@@ -1,7 +1,8 @@
 #include "Routing/ConstSwitch.h"
 
-// ConstSwitchINT ... ConstDiverterINT (registered in VTCommonObjects2.cpp's order).
-VT_REGISTER_TEMPLATE_LISTED(ConstRouter, V::kName) {
+// ConstSwitchINT ... ConstDiverterINT (each instantiation registers its
+// member; they stand in VTCommonObjects2.cpp's order).
+VT_REGISTER_TEMPLATE(ConstRouter, V::kName) {
   r.Versions(V::kFirstVersion, 0xFFFFFFFF);
   r.SetMaxSize(Self::kLimits);
   r.PropertiesFrom(1, "limit_", Self::kLimits, &Self::Getlimit_, &Self::Setlimit_,

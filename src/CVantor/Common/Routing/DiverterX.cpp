@@ -1,6 +1,6 @@
 #include "Routing/DiverterX.h"
 
-VT_REGISTER_LISTED(DiverterX, "DiverterX") {
+VT_REGISTER(DiverterX, "DiverterX") {
   r.SetMultiSizes(2, 4, 8, 10, 16, 32, 64, 128, kOutputs);
   r.SetMaxSize(kOutputs);
   r.Slot("select", &Self::Onselect);

@@ -1,7 +1,7 @@
 #include "Routing/Replicator.h"
 
-// ReplicatorVOID ... ReplicatorSTRING (registered in VTCommonObjects2.cpp's order).
-VT_REGISTER_FAMILY_LISTED(Replicator, "Replicator") {
+// ReplicatorVOID ... ReplicatorSTRING (in VTCommonObjects2.cpp's order).
+VT_REGISTER_FAMILY(Replicator, "Replicator", VTVoid, bool, s64, f32, VTUcs2) {
   r.Slot("input", &Self::Oninput);
   r.Signals(Self::Signal, "Signal#", Self::kOutputs, 1);
 }

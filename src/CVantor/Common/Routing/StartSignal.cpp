@@ -1,3 +1,3 @@
 #include "Routing/StartSignal.h"
 
-VT_REGISTER_LISTED(StartSignal, "StartSignal") { VT_SIG(Start); }
+VT_REGISTER(StartSignal, "StartSignal") { VT_SIG(Start); }

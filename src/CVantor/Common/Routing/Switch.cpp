@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-VT_REGISTER_LISTED(SwitchBase, "SwitchBase") {
+VT_REGISTER(SwitchBase, "SwitchBase") {
   r.SetMaxSize(kLimits);
   VT_PROP(Value, kVTSaved);
   r.Slot("setValue", &Self::OnsetValue);
@@ -25,8 +25,10 @@ void SwitchBase::HandleInput(const void* data) {
   }
 }
 
-// SwitchVOID ... SwitchString (registered in VTCommonObjects2.cpp's order).
-VT_REGISTER_TEMPLATE_LISTED(Switch, SwitchName<V>::kName) {
+// SwitchVOID ... SwitchString and the aliases SwitchINT ... SwitchSTRING
+// (each instantiation registers its member; they stand in
+// VTCommonObjects2.cpp's order).
+VT_REGISTER_TEMPLATE(Switch, SwitchName<V>::kName) {
   r.PropertiesFrom(1, "limit_", kLimits, &Self::Getlimit_, &Self::Setlimit_, VT_PROVIDER(VTFloatPVP), kVTNotSaved,
                    kNoLimit);
   r.Slot("input", &Self::Oninput);

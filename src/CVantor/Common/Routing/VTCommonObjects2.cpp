@@ -1,32 +1,30 @@
 // The routing and array classes in the order in which they register with
 // the engine (VTTypeInitializer runs the registrations in this order at
-// every engine construction). Each row is a registered class; the
-// comments hold the places of classes that are not built yet, which go in
-// where they stand.
-#include "Routing/AssertBox.h"
-#include "Routing/Case.h"
-#include "Routing/Collector.h"
-#include "Routing/ConstSwitch.h"
-#include "Routing/DiverterX.h"
-#include "Routing/Replicator.h"
-#include "Routing/StartSignal.h"
-#include "Routing/Switch.h"
+// every engine construction). The classes register themselves in their own
+// files and are named here only, a class by its C++ name (CaseBase
+// registers as "Case"), a family member by its registered name. The list
+// holds the classes not built yet too (the variable access objects, the
+// arrays and state arrays, the state cases, diverters and switches): a
+// name that nothing in the program goes by is passed over.
+#include "Engine/VTRegistration.h"
 
-VT_REGISTRATION_ORDER(CommonObjects2,
-                      // VariableInterfaceInt, VariableInterfaceFloat, VariableInterface
-                      ReplicatorVOID, ReplicatorBOOL, ReplicatorINT, ReplicatorFLOAT, ReplicatorSTRING,
-                      StartSignal,
-                      // ArrayBase, ArrayINT, ArrayFLOAT, ArraySTRING,
-                      // StateArrayBase, StateArrayINT, StateArrayFLOAT, StateArraySTRING
-                      Collector, DiverterX,
-                      CaseBase, CaseVOID, CaseINT, CaseFLOAT, CaseSTRING,
-                      AssertBoxBase, AssertBoxVOID, AssertBoxINT, AssertBoxFLOAT, AssertBoxSTRING,
-                      // StateCaseBase, StateCaseVOID, StateCaseINT, StateCaseFLOAT, StateCaseSTRING,
-                      ConstSwitchINT, ConstSwitchFLOAT, ConstDiverterVOID, ConstDiverterINT,
-                      // StateDiverterBase, StateDiverterVOID, StateDiverterINT, StateDiverterFLOAT,
-                      // StateDiverterSTRING, StateDiverterInt,
-                      // StateSwitchBase, StateSwitchVOID, StateSwitchINT, StateSwitchFLOAT,
-                      // StateSwitchSTRING, StateSwitchInt,
-                      SwitchBase, SwitchVOID, SwitchInt, SwitchFloat, SwitchString, SwitchINT,
-                      SwitchFLOAT, SwitchSTRING
-);
+VT_REGISTRATION_ORDER_BY_NAME(CommonObjects2,
+                              "VariableInterfaceInt", "VariableInterfaceFloat", "VariableInterface",
+                              "ReplicatorVOID", "ReplicatorBOOL", "ReplicatorINT", "ReplicatorFLOAT",
+                              "ReplicatorSTRING",
+                              "StartSignal",
+                              "ArrayBase", "ArrayINT", "ArrayFLOAT", "ArraySTRING",
+                              "StateArrayBase", "StateArrayINT", "StateArrayFLOAT", "StateArraySTRING",
+                              "Collector", "DiverterX",
+                              "CaseBase", "CaseVOID", "CaseINT", "CaseFLOAT", "CaseSTRING",
+                              "AssertBoxBase", "AssertBoxVOID", "AssertBoxINT", "AssertBoxFLOAT",
+                              "AssertBoxSTRING",
+                              "StateCaseBase", "StateCaseVOID", "StateCaseINT", "StateCaseFLOAT",
+                              "StateCaseSTRING",
+                              "ConstSwitchINT", "ConstSwitchFLOAT", "ConstDiverterVOID", "ConstDiverterINT",
+                              "StateDiverterBase", "StateDiverterVOID", "StateDiverterINT", "StateDiverterFLOAT",
+                              "StateDiverterSTRING", "StateDiverterInt",
+                              "StateSwitchBase", "StateSwitchVOID", "StateSwitchINT", "StateSwitchFLOAT",
+                              "StateSwitchSTRING", "StateSwitchInt",
+                              "SwitchBase", "SwitchVOID", "SwitchInt", "SwitchFloat", "SwitchString",
+                              "SwitchINT", "SwitchFLOAT", "SwitchSTRING");

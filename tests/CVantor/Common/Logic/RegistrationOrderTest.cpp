@@ -20,12 +20,17 @@ TEST(RegistrationOrder, TheSelectionAndDeferredCallClasses) {
       "BooleanField",             "BooleanFieldPassiveInterface", "DelayedCallBase",   "DelayedCallVOID",
       "DelayedCallINT",           "DelayedCallFLOAT"};
   VTTypeInitializer& types = VTTypeInitializer::Get();
+  // Named by their order, they stand together in it.
   std::vector<std::string> listed;
+  s32 last = -1;
   for (s32 i = 0; i < types.GetCount(); ++i) {
     const VTStr& name = types.GetRegistration(i)()->name;
     const std::string s(name.data(), static_cast<size_t>(name.length()));
     for (const std::string& c : order) {
-      if (s == c) listed.push_back(s);
+      if (s != c) continue;
+      if (last >= 0) EXPECT_EQ(i, last + 1) << s << " stands apart from the classes before it";
+      last = i;
+      listed.push_back(s);
     }
   }
   EXPECT_EQ(listed, order);

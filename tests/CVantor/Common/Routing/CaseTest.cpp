@@ -13,14 +13,14 @@
 #include <vector>
 
 // A case class of another subsystem: the same template over a value type
-// of its own, with eight outputs and the sizes 2 .. 32.
+// of its own, with eight outputs and the sizes 2 .. 32; its instantiation
+// registers it as "CaseBOOL".
 template <>
 struct CaseOutputs<bool> {
   static constexpr s32 kCount = 8;
   static constexpr bool kSized = true;
 };
 template class Case<bool>;
-[[maybe_unused]] static const bool kCaseBOOLRegistered = VTRegisterFamily<Case, bool>("Case@");
 
 namespace routingtest {
 

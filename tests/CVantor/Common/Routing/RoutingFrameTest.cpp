@@ -158,11 +158,17 @@ TEST(RoutingFrame, RegistrationOrderOfTheRoutingClasses) {
       "ConstDiverterVOID", "ConstDiverterINT", "SwitchBase", "SwitchVOID",    "SwitchInt",
       "SwitchFloat",    "SwitchString",   "SwitchINT",     "SwitchFLOAT",     "SwitchSTRING"};
   VTTypeInitializer& types = VTTypeInitializer::Get();
+  // The order names the classes, which register in their own files: they
+  // stand together, in its order.
   std::vector<std::string> listed;
+  s32 last = -1;
   for (s32 i = 0; i < types.GetCount(); ++i) {
     const std::string name = text(types.GetRegistration(i)()->name);
     for (const std::string& routing : order) {
-      if (name == routing) listed.push_back(name);
+      if (name != routing) continue;
+      if (last >= 0) EXPECT_EQ(i, last + 1) << name << " stands apart from the classes before it";
+      last = i;
+      listed.push_back(name);
     }
   }
   EXPECT_EQ(listed, order);

@@ -127,7 +127,43 @@ VT_REGISTER(Tally, "Tally") {
   r.Slots("lane", 3, &Self::Onlane);
 }
 
+// --- Templates whose members the instantiating file chooses: one named
+// after its parameter, one family over the type words; each explicit
+// instantiation registers its member, and an order finds them by name.
+template <class V>
+struct PickName;
+template <>
+struct PickName<s64> {
+  static constexpr const char* kName = "PickWhole";
+};
+template <>
+struct PickName<f32> {
+  static constexpr const char* kName = "PickReal";
+};
+template <class V>
+class Pick : public VTTarget {
+  VT_TARGET(Pick, VTTarget)
+  void Onin(const V&) {}
+};
+VT_REGISTER_TEMPLATE(Pick, PickName<V>::kName) { r.Slot("in", &Self::Onin); }
+template class Pick<s64>;
+template class Pick<f32>;
+
+template <class V>
+class Hold : public VTTarget {
+  VT_TARGET(Hold, VTTarget)
+  void Onin(const V&) {}
+};
+VT_REGISTER_FAMILY_TEMPLATE(Hold, "Hold@Box") { r.Slot("in", &Self::Onin); }
+template class Hold<bool>;
+template class Hold<VTUcs2>;
+
 }  // namespace decltest
+
+// The template members among plain classes and family members, and names
+// of classes that are not built, which are passed over.
+VT_REGISTRATION_ORDER_BY_NAME(DeclarationOrder, "PickReal", "Tally", "HoldSTRINGBox", "NotBuilt", "WireSenderINT",
+                              "PickWhole", "HoldBOOLBox", "Gate");
 
 namespace {
 
@@ -389,6 +425,38 @@ TEST(Registry, FamiliesRegisterEveryWord) {
         << word;
   }
   EXPECT_EQ(text(VTTarget::FindDesc("WireReceiverINTIn")->slots[0].valueType), "Rv::s64");
+}
+
+TEST(Registry, TemplateMembersRegisterOnceEachAndStandInTheOrderByName) {
+  VTTypeInitializer& types = VTTypeInitializer::Get();
+  types.InitializeTypes();
+  const std::vector<std::string> order = {"PickReal",      "Tally",     "HoldSTRINGBox", "WireSenderINT",
+                                          "PickWhole",     "HoldBOOLBox", "Gate"};
+  std::vector<std::string> names;
+  for (s32 i = 0; i < types.GetCount(); ++i) names.push_back(text(types.GetRegistration(i)()->name));
+  s32 first = -1;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == order[0]) first = static_cast<s32>(i);
+  }
+  ASSERT_GE(first, 0);
+  ASSERT_LE(static_cast<std::size_t>(first) + order.size(), names.size());
+  EXPECT_EQ(std::vector<std::string>(names.begin() + first, names.begin() + first + static_cast<s32>(order.size())),
+            order);
+  for (const std::string& name : order) {
+    s32 count = 0;
+    for (const std::string& n : names) count += n == name ? 1 : 0;
+    EXPECT_EQ(count, 1) << name;
+  }
+  // The registered names, the class names and the slots' types.
+  const VTTargetDesc* whole = VTTarget::FindDesc("PickWhole");
+  ASSERT_NE(whole, nullptr);
+  EXPECT_EQ(std::string(whole->className), "Pick");
+  EXPECT_EQ(text(whole->slots[0].valueType), "Rv::s64");
+  const VTTargetDesc* box = VTTarget::FindDesc("HoldSTRINGBox");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(text(box->slots[0].valueType), "VTUcs2");
+  EXPECT_NE(VTTarget::FindDesc("HoldBOOLBox"), nullptr);
+  EXPECT_EQ(VTTarget::FindDesc("HoldFLOATBox"), nullptr);
 }
 
 VTTargetDesc* noRegistration() { return VTTarget::GetDescStatic(); }
