@@ -156,12 +156,15 @@ class Table : public VTEngine,
   ControllerServices& GetController() override { return *this; }
   TableHostServices& GetTable() override { return *this; }
   Physics::SceneNode* GetSpaceByName(const Rv::PureString& name) override { return Find(name); }
+  f32 GetTimeScale() override { return 1.0f; }
+  s32 GetEngineVersion() override { return 1; }
 
   // --- TableHostServices.
   Physics::Scene& scene() override { return m_scene; }
   void addModelRepository(const Rv::PureString&) override {}
   void add(const Rv::PureString&, Physics::Ball&) override {}
   bool add(const Rv::PureString&, Physics::RigidBody&) override { return false; }
+  bool add(const Rv::PureString&, Physics::ResponsiveRigidBody&) override { return false; }
   bool add(const Rv::PureString& name, Physics::Sensor& sensor) override {
     Node* node = Find(name);
     if (!node) return false;
