@@ -2,8 +2,8 @@
 // Doubles of the table runtime, the ball manager, the controller and the
 // table sound objects as the ball objects see them (TableServices.h,
 // SampleServices.h):
-// - TestTable: a table engine with its ball list, free-ball set and
-//   hot-seat flag, its table host (a physics scene with the table's
+// - TestTable: a table engine with its ball list, free-ball set,
+//   hot-seat flag and engine version (settable, 1 by default), its table host (a physics scene with the table's
 //   gravity, named nodes, ball models whose instances carry named particle
 //   emitters, node shapes for kinematic bodies and sensors, static bodies,
 //   ball splines, and the sensors and wires bound to nodes), a ball
@@ -199,6 +199,7 @@ class TestTable : public VTEngine,
   TableHostServices& GetTable() override { return *this; }
   Physics::SceneNode* GetSpaceByName(const Rv::PureString& name) override;
   f32 GetTimeScale() override { return timeScale; }
+  s32 GetEngineVersion() override { return engineVersion; }
 
   // --- TableHostServices.
   Physics::Scene& scene() override { return m_scene; }
@@ -234,6 +235,8 @@ class TestTable : public VTEngine,
   u32 freeBalls = 0;
   // The table's time scale; the frame multiplies its time by it.
   f32 timeScale = 1.0f;
+  // The table description's engine version.
+  s32 engineVersion = 1;
   // How often each shot corrector's Process ran.
   std::map<Vacuum*, int> shotCorrectorRuns;
   // The table's sensor and wire lists.

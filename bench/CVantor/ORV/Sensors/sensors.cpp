@@ -137,6 +137,7 @@ class Table : public VTEngine,
   TableHostServices& GetTable() override { return *this; }
   Physics::SceneNode* GetSpaceByName(const Rv::PureString& name) override { return Find(name); }
   f32 GetTimeScale() override { return 1.0f; }
+  s32 GetEngineVersion() override { return 1; }
 
   // --- TableHostServices.
   Physics::Scene& scene() override { return m_scene; }

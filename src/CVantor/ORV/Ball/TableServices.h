@@ -155,6 +155,10 @@ class TableServices {
   // The factor applied to the frame time: 1 in normal play, lower in slow
   // motion.
   virtual f32 GetTimeScale() = 0;
+  // The engine version the table was built for: the table description's
+  // "vantorVersion=" (1 when it has none). Some objects keep the behaviour
+  // of older versions below a given one.
+  virtual s32 GetEngineVersion() = 0;
 
   // The ball whose number is the low 32 bits of number; null when the list
   // has none.
