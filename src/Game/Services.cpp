@@ -1,7 +1,11 @@
 #include "Game/Services.h"
 
 #include "Game/DisplayManager.h"
+#include "Game/GameConfig.h"
 #include "Game/GameFlow.h"
+#include "Game/StringTable.h"
+#include "Game/TableInfo.h"
+#include "Game/TableInfoHolder.h"
 
 #include "Engine/VTInterface.h"
 #include "rv/graphics/Gamepad.h"
@@ -40,6 +44,26 @@ void ShellServices::createEngineInterface() {
   static VTInterface neutral;
   if (!VTInterface::m_Instance) VTInterface::m_Instance = &neutral;
   VTInterface::m_Instance->Initialize();
+}
+
+void ShellServices::initGameConfig() { gGameConfig.Init(); }
+
+void ShellServices::createStringTable() { StringTable::createInstance(); }
+
+void ShellServices::initTableCatalogue() {
+  initializeTableInfo();
+  enumerateTables(false);
+  gTableInfoHolder.Init();
+}
+
+void ShellServices::updateTableCatalogue() { gTableInfoHolder.Update(); }
+
+void ShellServices::enumerateTablesProcess() { enumerateTables_process(); }
+
+bool ShellServices::tableContextId(int index, int& contextId) {
+  if (index < 0 || index >= gTableInfoHolder.GetCount()) return false;
+  contextId = gTableInfoHolder.GetTableInfo(index)->m_ContextID;
+  return true;
 }
 
 }  // namespace Game
