@@ -94,7 +94,6 @@ void cGameConfig::InitClass(cClassRTIBase& rti) {
   rti.AddProperty(new tSimpleRTIProperty<C, s32>("GameVersion", &C::m_GameVersion));
   rti.AddProperty(new tManualRTIProperty<C>("TitleName", &C::SetTitleName));
   rti.AddProperty(new tManualRTIProperty<C>("SocialAppID", &C::SetFacebookAppID));
-  rti.AddProperty(new tManualRTIProperty<C>("FacebookAppID", &C::SetFacebookAppID));
   rti.AddProperty(new tComplexRTIProperty<C, Rv::String>("CompanyID", &C::m_CompanyID));
   rti.AddProperty(new tComplexRTIProperty<C, Rv::String>("TitleID", &C::m_TitleID));
   rti.AddProperty(new tSimpleRTIProperty<C, s32>("AgeRating", &C::m_AgeRating));

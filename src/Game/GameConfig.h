@@ -3,7 +3,7 @@
 // that ship with the game data, read by Init from "game_cfg.rvp|Config.cfg",
 // and the preview tables of "preview/Tables.rvp|PreviewTables.cfg". A
 // missing file leaves the defaults. The social network's application id is
-// read from "SocialAppID" (and from the older name "FacebookAppID").
+// read from "SocialAppID".
 //
 // Stored forms are bounded: the title keeps 128 units, "BOSSCode" 16 bytes
 // and "AccessKey" 8 characters (each with a terminator counted in its

@@ -13,6 +13,7 @@
 #include "rv/graphics/PlaneTexture.h"
 #include "rv/MemoryInputStream.h"
 #include "rv/Rvp.h"
+#include "support/AllocationCounter.h"
 #include "support/Command.h"
 #include "support/GameDoubles.h"
 #include "support/LogCapture.h"
@@ -370,6 +371,18 @@ TEST_F(TableMenuTest, DataPackagePreviewsAndDefaultHighScores) {
   EXPECT_FALSE(gTableInfoHolder.GetDefaultHighScores(31, scores));
   m_services.online.previews.clear();
   gTableInfoHolder.Clear();
+}
+
+TEST_F(TableMenuTest, AFrameWithoutChangesAllocatesNothing) {
+  installed(40, 1);
+  preview(41, 2, true);
+  enumerateTables(false);
+  gTableInfoHolder.Init();
+  const s32 changes = gTableInfoHolder.GetChangeCount();
+  rvtest::AllocationCounter counter;
+  for (int frame = 0; frame < 10; ++frame) gTableInfoHolder.Update();
+  EXPECT_EQ(counter.stop(), 0);
+  EXPECT_EQ(gTableInfoHolder.GetChangeCount(), changes);
 }
 
 }  // namespace
