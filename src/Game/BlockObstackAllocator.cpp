@@ -23,7 +23,7 @@ BlockObstackAllocator::BlockObstackAllocator(s32 blockSize, s32 largeThreshold)
 void* BlockObstackAllocator::allocate(s32 size) {
   if (size < 0) return nullptr;
   // A request that a block cannot hold goes to the heap as well.
-  if (size > m_largeThreshold || size > m_blockSize - kLinkSize) {
+  if (size > m_largeThreshold || size > m_blockSize - 16) {
     void* memory = ::operator new(std::size_t(size == 0 ? 1 : size));
     m_large.add(memory);
     return memory;
@@ -45,9 +45,10 @@ void* BlockObstackAllocator::allocate(s32 size) {
     m_first = block;
   }
   m_current = block;
-  // The link is pointer-sized, so the first allocation is aligned to 8 too.
-  m_offset = kLinkSize + size;
-  return block + kLinkSize;
+  // The first allocation follows the pointer-sized link, aligned as any.
+  const s32 offset = (kLinkSize + alignment - 1) & ~(alignment - 1);
+  m_offset = offset + size;
+  return block + offset;
 }
 
 void BlockObstackAllocator::destroy() {

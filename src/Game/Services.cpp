@@ -3,6 +3,7 @@
 #include "Game/DisplayManager.h"
 #include "Game/GameConfig.h"
 #include "Game/GameFlow.h"
+#include "Game/GuiClassRegistry.h"
 #include "Game/StringTable.h"
 #include "Game/TableInfo.h"
 #include "Game/TableInfoHolder.h"
@@ -35,6 +36,8 @@ Services services{&g_gui, &g_online, &g_shell};
 void resetServices() { services = Services{&g_gui, &g_online, &g_shell}; }
 
 GameFlowObject* GuiServices::createStarter() { return new ClearScreenStarter(); }
+
+void GuiServices::initializeClassRegistry() { cClassRTIRegistry::GetInstance().Initialize(); }
 
 void ShellServices::controllerProcess(float dt) { Rv::Gamepad::processAll(dt); }
 

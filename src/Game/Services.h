@@ -25,8 +25,9 @@ namespace Game {
 class GuiServices {
  public:
   virtual ~GuiServices() = default;
-  // The GUI class registry: every GUI class registers its properties.
-  virtual void initializeClassRegistry() {}
+  // The GUI class registry: every GUI class registers its properties (this
+  // one: cClassRTIRegistry::Initialize).
+  virtual void initializeClassRegistry();
   // Makes the game's GUI parameter holder and initialises the GUI root.
   virtual void initializeGui() {}
   // Loads the GUI sound table.

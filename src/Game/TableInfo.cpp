@@ -7,7 +7,9 @@
 #include "Game/StringTable.h"
 
 #include "rv/graphics/BitmapRepository.h"
+#include "rv/ErrorHandler.h"
 #include "rv/graphics/TextureLoaders.h"
+#include "rv/InputStream.h"
 #include "rv/Utf8Util.h"
 
 #include <cstring>
@@ -242,7 +244,14 @@ Rv::SharedPointer<Rv::Texture> loadTexture(Rv::FileSystem* fs, const Rv::PureStr
   Rv::InputStream* stream = fs->eopen(name);
   if (!stream) return nullptr;
   const char* error = nullptr;
-  Rv::Texture* texture = Rv::BitmapLoader::sloadTexture(*stream, nullptr, nullptr, &error);
+  Rv::Texture* texture = nullptr;
+  try {
+    // A short or corrupt file ends this icon's load, not the scan.
+    Rv::ThrowingReads reads(*stream);
+    texture = Rv::BitmapLoader::sloadTexture(*stream, nullptr, nullptr, &error);
+  } catch (const Rv::LoadError&) {
+    texture = nullptr;
+  }
   fs->close(stream);
   if (!texture) return nullptr;
   texture->m_name = name;

@@ -201,6 +201,9 @@ TEST_F(TableScanTest, FoldersArchivesPackagesAndDuplicates) {
   tableFolder(m_root + "/src/archived", "name=Archived\ncontextId=2\n");
   pack(first + "/archived.rvp", m_root + "/src/archived");
   tableFolder(first + "/noIcon", "name=No icon\ncontextId=3\n", false);
+  // A cut icon file: that table is skipped, the scan goes on.
+  tableFolder(first + "/cutIcon", "name=Cut icon\ncontextId=6\n", false);
+  rvtest::writeFile(first + "/cutIcon/meta/icon.rvt", rvtest::readFile(m_root + "/icon.rvt").substr(0, 24));
   // A package of packages: its tables under "package".
   tableFolder(m_root + "/src/bundle/package/inner1", "name=Inner one\ncontextId=4\n");
   tableFolder(m_root + "/src/bundle/package/inner2", "name=Inner two\ncontextId=5\n");
@@ -231,11 +234,12 @@ TEST_F(TableScanTest, FoldersArchivesPackagesAndDuplicates) {
   EXPECT_EQ(str(tableInfo[findTableInfoByContextId(2)].basePath), first + "/archived.rvp|");
   EXPECT_EQ(str(tableInfo[findTableInfoByContextId(4)].basePath), first + "/bundle.rvp|package/inner1/");
   EXPECT_EQ(findTableInfoByContextId(3), -1);
+  EXPECT_EQ(findTableInfoByContextId(6), -1);
 
   // The how-to-play texts joined the global table; each table's voice-over
   // was registered.
   EXPECT_EQ(utf8(StringTable::sInstance->getData(Rv::PureString("HTP_FOLDER"))), "Shoot the ramp");
-  EXPECT_EQ(m_services.shell.wavesLoaded.size(), 5u);  // the dropped duplicate too
+  EXPECT_EQ(m_services.shell.wavesLoaded.size(), 5u);  // the dropped duplicate too, no skipped table
   EXPECT_GE(folder.nameVoiceOver, 100);
   bool iconLogged = false, duplicateLogged = false;
   for (const std::string& m : log.messages) {

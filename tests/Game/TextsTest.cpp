@@ -278,6 +278,15 @@ TEST(BlockObstackAllocatorTest, OffsetsLargeRequestsAndDestroy) {
   EXPECT_EQ(allocator.largeCount(), 1);
   EXPECT_EQ(allocator.currentBlock(), block);
   std::memset(large, 1, 20000);
+  // Sixteen bytes are aligned to 16, also at the start of a block.
+  BlockObstackAllocator small(64, 32);
+  EXPECT_EQ((static_cast<u8*>(small.allocate(16)) - small.currentBlock()) % 16, 0);
+  EXPECT_EQ((static_cast<u8*>(small.allocate(16)) - small.currentBlock()) % 16, 0);
+  EXPECT_NE(small.allocate(16), nullptr);  // the block's last 16 bytes
+  EXPECT_EQ(small.blockCount(), 1);
+  u8* next = static_cast<u8*>(small.allocate(16));
+  EXPECT_EQ(small.blockCount(), 2);
+  EXPECT_EQ(next, small.currentBlock() + 16);
   // Filling the block links a second one behind it.
   for (int i = 0; i < 20; ++i) std::memset(allocator.allocate(0x4000), 2, 0x4000);
   EXPECT_EQ(allocator.blockCount(), 2);
