@@ -30,17 +30,26 @@ struct Collector {
   }
 };
 
-}  // namespace
-
-namespace {
 const u16 kNoUnits[1] = {0};
+
+// FNV-1a over the key's bytes.
+u32 hashKey(const Rv::PureString& key) {
+  u32 h = 2166136261u;
+  for (s32 i = 0; i < key.length(); ++i) {
+    h ^= u8(key[i]);
+    h *= 16777619u;
+  }
+  return h;
 }
+
+}  // namespace
 
 StringTable::StringTable() : m_emptyText(kNoUnits, 0), m_missingText("NOT_LOCALIZED_YET") {}
 
 void StringTable::initialize() {
   m_entries.removeAll();
   m_sorted = 0;
+  m_tailSlots.resize(0);
 }
 
 void StringTable::createInstance() {
@@ -186,10 +195,39 @@ s32 StringTable::find(const Rv::PureString& key) const {
       hi = mid - 1;
     }
   }
-  for (s32 i = m_sorted; i < m_entries.count(); ++i) {
+  const s32 size = m_tailSlots.count();
+  if (size == 0) return -1;
+  for (u32 slot = hashKey(key) & u32(size - 1);; slot = (slot + 1) & u32(size - 1)) {
+    const s32 i = m_tailSlots[s32(slot)];
+    if (i < 0) return -1;
     if (m_entries[i].key == key) return i;
   }
-  return -1;
+}
+
+void StringTable::rebuildTailIndex() {
+  const s32 appended = m_entries.count() - m_sorted;
+  s32 size = 64;
+  while (size < appended * 4) size <<= 1;
+  m_tailSlots.resize(0);
+  m_tailSlots.expand(size);
+  for (s32& slot : m_tailSlots) slot = -1;
+  for (s32 i = m_sorted; i < m_entries.count(); ++i) {
+    u32 slot = hashKey(m_entries[i].key) & u32(size - 1);
+    while (m_tailSlots[s32(slot)] >= 0) slot = (slot + 1) & u32(size - 1);
+    m_tailSlots[s32(slot)] = i;
+  }
+}
+
+void StringTable::indexAppended(s32 index) {
+  const s32 appended = m_entries.count() - m_sorted;
+  const s32 size = m_tailSlots.count();
+  if (appended * 2 > size) {
+    rebuildTailIndex();
+    return;
+  }
+  u32 slot = hashKey(m_entries[index].key) & u32(size - 1);
+  while (m_tailSlots[s32(slot)] >= 0) slot = (slot + 1) & u32(size - 1);
+  m_tailSlots[s32(slot)] = index;
 }
 
 void StringTable::addData(const Rv::PureString& key, const Rv::PureUcs2& text) {
@@ -201,6 +239,7 @@ void StringTable::addData(const Rv::PureString& key, const Rv::PureUcs2& text) {
   Data& entry = m_entries.add();
   entry.key = key;
   entry.text = text;
+  indexAppended(m_entries.count() - 1);
 }
 
 void StringTable::sortByKey() {
@@ -209,6 +248,7 @@ void StringTable::sortByKey() {
                         [](const Data& a, const Data& b) { return a.key.compare(b.key); });
   }
   m_sorted = m_entries.count();
+  m_tailSlots.resize(0);
 }
 
 s32 StringTable::getIndex(const Rv::PureString& key) const { return find(key); }

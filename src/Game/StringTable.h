@@ -85,11 +85,17 @@ class StringTable {
 
  private:
   s32 find(const Rv::PureString& key) const;
+  // The hash index of the entries appended since the last sort.
+  void indexAppended(s32 index);
+  void rebuildTailIndex();
 
   Rv::DynamicArray<Data> m_entries;
   // The leading entries known to be in key order (the rest were appended
-  // since the last sort).
+  // since the last sort and are found through m_tailSlots).
   s32 m_sorted = 0;
+  // Open addressing over the appended entries: entry indices, -1 free; a
+  // power-of-two size at least twice the appended count (empty when none).
+  Rv::DynamicArray<s32> m_tailSlots;
   Rv::Ucs2 m_emptyText;
   Rv::Ucs2 m_missingText;
   Rv::DynamicArray<Rv::String> m_files;
