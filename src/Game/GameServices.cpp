@@ -54,6 +54,8 @@ void GameOnlineServices::processProfile(float dt) {
 
 void GameOnlineServices::terminateProfile() { userProfile.terminate(); }
 
+void GameOnlineServices::setDefaultLocalHighScores() { userProfile.SetDefaultLocalHighscores(); }
+
 void GameShellServices::controllerProcess(float dt) { controller.process(dt); }
 
 void GameShellServices::controllerSelectDevice(int device) { controller.setDevice(0, device); }

@@ -18,11 +18,13 @@ class GameOnlineServices : public OnlineServices {
   void initProfile() override;
   // One reader hook a call, in turn.
   void profileReaderProcess() override;
-  // The profile's frame. In the frame the load is applied, a profile that
-  // starts from its defaults (there was no file, or it was refused) takes
-  // the desktop's controls and asks to be written.
+  // The profile's frame. In the frame the load is applied; a profile that
+  // starts from its defaults (there was no file, or it was refused) asks to
+  // be written.
   void processProfile(float dt) override;
   void terminateProfile() override;
+  // Every table's local high scores back to the catalogue's defaults.
+  void setDefaultLocalHighScores() override;
 
  private:
   s32 m_reader = 0;

@@ -1,6 +1,8 @@
 #include "Game/ProfileGlue.h"
 
 #include "Game/Applet.h"
+#include "Game/TableInfo.h"
+#include "Game/TableInfoHolder.h"
 
 #include "Profile/UserProfile.h"
 
@@ -16,7 +18,19 @@ void ProfileHost::SetVolume(int type, f32 volume) {
 
 f32 ProfileHost::savedVolume(s32 type) { return type >= 0 && type < 3 ? m_volumes[type] : 1.0f; }
 
-bool ProfileHost::GetDefaultLocalHighScores(int, Rv::DynamicArray<sDefaultLocalHighScore>&) { return false; }
+bool ProfileHost::GetDefaultLocalHighScores(int contextId, Rv::DynamicArray<sDefaultLocalHighScore>& scores) {
+  Rv::DynamicArray<TableInfo::HighScore> entries;
+  if (!gTableInfoHolder.GetDefaultHighScores(contextId, entries)) return false;
+  scores.removeAll();
+  for (const TableInfo::HighScore& entry : entries) {
+    sDefaultLocalHighScore score;
+    const s32 length = entry.initialsLength < 3 ? (entry.initialsLength > 0 ? entry.initialsLength : 0) : 3;
+    score.m_Name = Rv::String(entry.initials, length);
+    score.m_Score = entry.score;
+    scores.add(score);
+  }
+  return true;
+}
 
 void ProfileHost::ChangeSavesInFlight(int delta) { gApplet.changeProfileSavesInFlight(delta); }
 

@@ -3,8 +3,8 @@
 //
 // - ProfileHost, the profile's host: it hands the volumes the profile pushes
 //   to the audio manager (keeping them for the manager's start) and reads
-//   them back from it, has no catalogue defaults for the local high scores
-//   yet, and counts the profile's saves in flight in gApplet.
+//   them back from it, answers the catalogue's default local high scores,
+//   and counts the profile's saves in flight in gApplet.
 // - ProfileControllerSettings and ProfileHudSettings: the controller's
 //   settings and the HUD layout's, read from the profile's control section
 //   (codes 0 to 6: arms, nudge, analog launch, launch, view, extra, screen

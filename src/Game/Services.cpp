@@ -1,8 +1,13 @@
 #include "Game/Services.h"
 
 #include "Game/DisplayManager.h"
+#include "Game/GameConfig.h"
 #include "Game/GameFlow.h"
+#include "Game/GuiClassRegistry.h"
 #include "Game/SfxManager.h"
+#include "Game/StringTable.h"
+#include "Game/TableInfo.h"
+#include "Game/TableInfoHolder.h"
 
 #include "Engine/VTInterface.h"
 #include "rv/graphics/Gamepad.h"
@@ -33,6 +38,8 @@ void resetServices() { services = Services{&g_gui, &g_online, &g_shell}; }
 
 GameFlowObject* GuiServices::createStarter() { return new ClearScreenStarter(); }
 
+void GuiServices::initializeClassRegistry() { cClassRTIRegistry::GetInstance().Initialize(); }
+
 void ShellServices::controllerProcess(float dt) { Rv::Gamepad::processAll(dt); }
 
 void ShellServices::audioInitialize(int voices, int topVoices, int guiVoices) {
@@ -45,12 +52,34 @@ void ShellServices::audioSetMusicFade(float target, float speed) { sfxManager.se
 
 void ShellServices::audioProcess(float dt) { sfxManager.process(dt); }
 
+s32 ShellServices::audioLoadWave(const Rv::PureString& name, int style) { return sfxManager.addWave(name, style, -1); }
+
 void ShellServices::createEngineInterface() {
   // The game's own engine interface is built with the table runtime; until
   // then the engine's neutral one serves.
   static VTInterface neutral;
   if (!VTInterface::m_Instance) VTInterface::m_Instance = &neutral;
   VTInterface::m_Instance->Initialize();
+}
+
+void ShellServices::initGameConfig() { gGameConfig.Init(); }
+
+void ShellServices::createStringTable() { StringTable::createInstance(); }
+
+void ShellServices::initTableCatalogue() {
+  initializeTableInfo();
+  enumerateTables(false);
+  gTableInfoHolder.Init();
+}
+
+void ShellServices::updateTableCatalogue() { gTableInfoHolder.Update(); }
+
+void ShellServices::enumerateTablesProcess() { enumerateTables_process(); }
+
+bool ShellServices::tableContextId(int index, int& contextId) {
+  if (index < 0 || index >= gTableInfoHolder.GetCount()) return false;
+  contextId = gTableInfoHolder.GetTableInfo(index)->m_ContextID;
+  return true;
 }
 
 }  // namespace Game

@@ -11,11 +11,13 @@
 // `Game::services`. The base classes do the least each operation asks for
 // (mostly nothing); the game installs these at start-up, and tests install
 // recording doubles. Main thread only.
+#include "Process/PlatformLib/Event.h"
 #include "rv/PureString.h"
 #include "rv/String.h"
 #include "rv/Types.h"
 
 class GameFlowObject;
+class cPreviewTableInfo;
 
 namespace Game {
 
@@ -23,8 +25,9 @@ namespace Game {
 class GuiServices {
  public:
   virtual ~GuiServices() = default;
-  // The GUI class registry: every GUI class registers its properties.
-  virtual void initializeClassRegistry() {}
+  // The GUI class registry: every GUI class registers its properties (this
+  // one: cClassRTIRegistry::Initialize).
+  virtual void initializeClassRegistry();
   // Makes the game's GUI parameter holder and initialises the GUI root.
   virtual void initializeGui() {}
   // Loads the GUI sound table.
@@ -44,6 +47,10 @@ class GuiServices {
   virtual bool skinChangePrepared() { return false; }
   virtual void setSkin(int) {}
   virtual void refreshSkin(int) {}
+
+  // Queues a message box showing the text of textKey with one button
+  // labelled by buttonKey.
+  virtual void showMessageBox(const Rv::PureString& /*textKey*/, const Rv::PureString& /*buttonKey*/) {}
 };
 
 // The online services and the player's profile.
@@ -65,6 +72,11 @@ class OnlineServices {
   // The downloadable data package.
   virtual void initDataPackage() {}
   virtual void updateDataPackage(float) {}
+  // The data package's preview records and the event it triggers when it
+  // applied new data (null: it has none).
+  virtual s32 dataPackagePreviewCount() { return 0; }
+  virtual cPreviewTableInfo* dataPackagePreview(s32) { return nullptr; }
+  virtual PlatformLib::Event<void()>* dataPackageChanged() { return nullptr; }
   // The profile.
   virtual void resetOrientationSetting() {}
   virtual bool profileLoadingStarted() { return m_profileStarted; }
@@ -74,6 +86,8 @@ class OnlineServices {
   // The terminate step: the profile saves what is pending.
   virtual void terminateProfile() {}
   virtual void initAchievements(bool) {}
+  // Resets every table's local high-score list to the catalogue's defaults.
+  virtual void setDefaultLocalHighScores() {}
   virtual void initNet() {}
   virtual void updateNet() {}
 
@@ -98,16 +112,21 @@ class ShellServices {
   virtual void audioAddSearchPath(const Rv::PureString& path);
   virtual void audioSetMusicFade(float target, float speed);
   virtual void audioProcess(float dt);
-  // Game configuration and texts.
-  virtual void initGameConfig() {}
-  virtual void createStringTable() {}
-  // The table catalogue: scan, menu list, per-frame update.
-  virtual void initTableCatalogue() {}
-  virtual void updateTableCatalogue() {}
-  virtual void enumerateTablesProcess() {}
+  // Registers the wave file of that name (style 0: an effect) and returns
+  // its id, -1 when there is none (tables' name voice-overs).
+  virtual s32 audioLoadWave(const Rv::PureString& name, int style);
+  // Game configuration (gGameConfig.Init) and texts
+  // (StringTable::createInstance).
+  virtual void initGameConfig();
+  virtual void createStringTable();
+  // The table catalogue: the scan, the installed list and the menu list
+  // (gTableInfoHolder); its per-frame update.
+  virtual void initTableCatalogue();
+  virtual void updateTableCatalogue();
+  virtual void enumerateTablesProcess();
   // The context id of the catalogue entry at the index; false when there is
   // no such entry.
-  virtual bool tableContextId(int, int&) { return false; }
+  virtual bool tableContextId(int index, int& contextId);
   // The flow object that loads and plays the table of a context id
   // (ownership passes to the caller); null when there is none.
   virtual GameFlowObject* createTableFlow(int) { return nullptr; }

@@ -70,3 +70,17 @@ GameFlowObject* RecordingShell::createTableFlow(int contextId) {
 }
 
 }  // namespace rvtest
+
+namespace rvtest {
+
+void RecordingGui::showMessageBox(const Rv::PureString& textKey, const Rv::PureString& buttonKey) {
+  m_journal.add("message box " + std::string(textKey.data(), std::size_t(textKey.length())) + " " +
+                std::string(buttonKey.data(), std::size_t(buttonKey.length())));
+}
+
+s32 RecordingShell::audioLoadWave(const Rv::PureString& name, int) {
+  wavesLoaded.emplace_back(name.data(), std::size_t(name.length()));
+  return s32(99 + wavesLoaded.size());
+}
+
+}  // namespace rvtest

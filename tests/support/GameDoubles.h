@@ -56,6 +56,8 @@ class RecordingGui : public Game::GuiServices {
   void setFrameTime(float dt) override { m_journal.add("gui time " + seconds(dt)); }
   void setSkin(int skin) override { m_journal.add("set skin " + std::to_string(skin)); }
   Rv::String configPath() override { return Rv::String("gui/"); }
+  // Journals "message box TEXT BUTTON".
+  void showMessageBox(const Rv::PureString& textKey, const Rv::PureString& buttonKey) override;
 
   int startersMade = 0;
   // addTo's answer of the starters made.
@@ -73,6 +75,13 @@ class RecordingOnline : public Game::OnlineServices {
   void processProfile(float dt) override { m_journal.add("profile " + seconds(dt)); }
   void destroyRanking() override { m_journal.add("ranking destroyed"); }
   void startAnalytics(const Rv::PureString& key) override;
+  // The data package's preview records (not owned) and its change event.
+  s32 dataPackagePreviewCount() override { return s32(previews.size()); }
+  cPreviewTableInfo* dataPackagePreview(s32 i) override { return previews[std::size_t(i)]; }
+  PlatformLib::Event<void()>* dataPackageChanged() override { return &changed; }
+  void setDefaultLocalHighScores() override { m_journal.add("default high scores"); }
+  std::vector<cPreviewTableInfo*> previews;
+  PlatformLib::Event<void()> changed;
 
  private:
   GameJournal& m_journal;
@@ -85,6 +94,9 @@ class RecordingShell : public Game::ShellServices {
   void audioProcess(float dt) override { m_journal.add("audio " + seconds(dt)); }
   void initGameConfig() override;
   GameFlowObject* createTableFlow(int contextId) override;
+  // Records the wave name and answers the next id (from 100).
+  s32 audioLoadWave(const Rv::PureString& name, int style) override;
+  std::vector<std::string> wavesLoaded;
 
   // What initGameConfig opens through the global file system (empty:
   // nothing).
