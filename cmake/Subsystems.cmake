@@ -156,6 +156,8 @@ function(rv_fuzzer name)
   target_compile_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(fuzz_${name} PRIVATE ${ARG_LIBS})
+  # Header-only test support (support/X.h) is at hand.
+  target_include_directories(fuzz_${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   set(corpus "${PROJECT_SOURCE_DIR}/fuzz/corpus/${name}")
   set(work "${CMAKE_CURRENT_BINARY_DIR}/corpus_${name}")
   add_test(NAME fuzz.${name}

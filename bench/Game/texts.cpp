@@ -11,6 +11,8 @@
 #include "rv/MemoryInputStream.h"
 #include "rv/Rvp.h"
 
+#include "support/BenchmarkRates.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -140,36 +142,14 @@ BENCHMARK(BM_LookupStringTable)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LookupStdMap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Scan50Tables)->Unit(benchmark::kMillisecond);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      auto found = run.counters.find("items_per_second");
-      if (found == run.counters.end()) continue;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.run_type == Run::RT_Iteration || median) m_rate[run.run_name.function_name] = found->second.value;
-    }
-  }
-  void print() {
-    const double table = m_rate["BM_LookupStringTable"], map = m_rate["BM_LookupStdMap"];
-    if (table <= 0 || map <= 0) return;
-    std::printf("lookups: %.1f M/s, std::map %.1f M/s: %.2f x the map's rate; target at least 0.5\n", table / 1e6,
-                map / 1e6, table / map);
-  }
-
- private:
-  std::map<std::string, double> m_rate;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  reporter.print();
+  rvtest::RateReporter reporter("items_per_second");
+  if (!rvtest::runBenchmarks(argc, argv, reporter)) return 1;
+  const double table = reporter.rate("BM_LookupStringTable"), map = reporter.rate("BM_LookupStdMap");
+  if (table > 0 && map > 0)
+    std::printf("lookups: %.1f M/s, std::map %.1f M/s: %.2f x the map's rate; target at least 0.5\n", table / 1e6,
+                map / 1e6, table / map);
   return 0;
 }

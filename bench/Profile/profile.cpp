@@ -6,10 +6,11 @@
 
 #include "rv/Crc32.h"
 
+#include "support/BenchmarkRates.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -68,39 +69,21 @@ BENCHMARK(BM_Crc32);
 BENCHMARK(BM_Save);
 BENCHMARK(BM_Load);
 
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      auto found = run.counters.find("bytes_per_second");
-      if (found == run.counters.end()) continue;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.run_type == Run::RT_Iteration || median) m_rate[run.run_name.function_name] = found->second.value;
-    }
-  }
-
-  void printRatio(const char* label, const char* name) {
-    const double crc = m_rate["BM_Crc32"], rate = m_rate[name];
-    if (crc <= 0 || rate <= 0) return;
-    std::printf("%s: %.0f MiB/s, %.2f x the time of one CRC-32 pass (%.0f MiB/s); target at most 3\n", label,
-                rate / (1 << 20), crc / rate, crc / (1 << 20));
-  }
-
- private:
-  std::map<std::string, double> m_rate;
-};
+// One pass as a multiple of the time of one CRC-32 pass over the same bytes.
+void printRatio(const rvtest::RateReporter& reporter, const char* label, const char* name) {
+  const double crc = reporter.rate("BM_Crc32"), rate = reporter.rate(name);
+  if (crc <= 0 || rate <= 0) return;
+  std::printf("%s: %.0f MiB/s, %.2f x the time of one CRC-32 pass (%.0f MiB/s); target at most 3\n", label,
+              rate / (1 << 20), crc / rate, crc / (1 << 20));
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  rvtest::RateReporter reporter("bytes_per_second");
+  if (!rvtest::runBenchmarks(argc, argv, reporter)) return 1;
   std::printf("profile image: %d bytes\n", image()->GetLength());
-  reporter.printRatio("save", "BM_Save");
-  reporter.printRatio("load", "BM_Load");
+  printRatio(reporter, "save", "BM_Save");
+  printRatio(reporter, "load", "BM_Load");
   return 0;
 }

@@ -8,13 +8,14 @@
 #include "rv/InputStream.h"
 #include "rv/Rvp.h"
 
+#include "support/BenchmarkRates.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -135,36 +136,11 @@ BENCHMARK(BM_MemberOpen_CachedSlot)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_StoredRead_Archive)->ArgName("piece")->Arg(256)->Arg(4096)->Arg(65536)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StoredRead_PlainRead)->ArgName("piece")->Arg(256)->Arg(4096)->Arg(65536)->Unit(benchmark::kMillisecond);
 
-// Console output as usual, remembering each benchmark's throughput and
-// time per iteration (the median when repetitions are asked for).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.run_type != Run::RT_Iteration && !median) continue;
-      auto found = run.counters.find("bytes_per_second");
-      if (found != run.counters.end()) m_rate[run.run_name.str()] = found->second.value;
-      m_time[run.run_name.str()] = run.GetAdjustedRealTime();
-    }
-  }
-  double rate(const std::string& name) { return m_rate[name]; }
-  double time(const std::string& name) { return m_time[name]; }
-
- private:
-  std::map<std::string, double> m_rate;
-  std::map<std::string, double> m_time;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  rvtest::RateReporter reporter("bytes_per_second");
+  if (!rvtest::runBenchmarks(argc, argv, reporter)) return 1;
   const double cold = reporter.time("BM_MemberOpen_Cold");
   const double cached = reporter.time("BM_MemberOpen_CachedSlot");
   if (cold > 0 && cached > 0)

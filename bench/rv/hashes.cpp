@@ -4,12 +4,13 @@
 #include "rv/Crc32.h"
 #include "rv/Sha256.h"
 
+#include "support/BenchmarkRates.h"
+
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 #include <zlib.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -72,41 +73,20 @@ BENCHMARK(BM_Sha256_OpenSsl);
 BENCHMARK(BM_Crc32_Rv);
 BENCHMARK(BM_Crc32_Zlib);
 
-// Console output as usual, remembering each benchmark's throughput (the
-// median when repetitions are asked for).
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      auto found = run.counters.find("bytes_per_second");
-      if (found == run.counters.end()) continue;
-      bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.run_type == Run::RT_Iteration || median)
-        m_rate[run.run_name.function_name] = found->second.value;
-    }
-  }
-
-  void printRatio(const char* label, const char* ours, const char* theirs) {
-    double a = m_rate[ours], b = m_rate[theirs];
-    if (a <= 0 || b <= 0) return;
-    std::printf("%s: ours %.0f MiB/s, theirs %.0f MiB/s, ratio ours/theirs %.2f\n", label,
-                a / (1 << 20), b / (1 << 20), a / b);
-  }
-
-private:
-  std::map<std::string, double> m_rate;
-};
+// Ours against the reference implementation, as a ratio of throughputs.
+void printRatio(const rvtest::RateReporter& reporter, const char* label, const char* ours, const char* theirs) {
+  const double a = reporter.rate(ours), b = reporter.rate(theirs);
+  if (a <= 0 || b <= 0) return;
+  std::printf("%s: ours %.0f MiB/s, theirs %.0f MiB/s, ratio ours/theirs %.2f\n", label, a / (1 << 20),
+              b / (1 << 20), a / b);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  reporter.printRatio("SHA-256 vs OpenSSL", "BM_Sha256_Rv", "BM_Sha256_OpenSsl");
-  reporter.printRatio("CRC-32 vs zlib", "BM_Crc32_Rv", "BM_Crc32_Zlib");
+  rvtest::RateReporter reporter("bytes_per_second");
+  if (!rvtest::runBenchmarks(argc, argv, reporter)) return 1;
+  printRatio(reporter, "SHA-256 vs OpenSSL", "BM_Sha256_Rv", "BM_Sha256_OpenSsl");
+  printRatio(reporter, "CRC-32 vs zlib", "BM_Crc32_Rv", "BM_Crc32_Zlib");
   return 0;
 }

@@ -10,6 +10,8 @@
 #include "rv/MemoryInputStream.h"
 #include "rv/RvzInputStream.h"
 
+#include "support/BenchmarkRates.h"
+
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -150,34 +152,11 @@ void BM_Inflate_Zlib(benchmark::State& state) {
 BENCHMARK(BM_Rvz)->ArgName("method")->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Inflate_Zlib)->Unit(benchmark::kMillisecond);
 
-// Console output as usual, remembering each benchmark's throughput (the
-// median when repetitions are asked for).
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      auto found = run.counters.find("bytes_per_second");
-      if (found == run.counters.end()) continue;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.run_type == Run::RT_Iteration || median) m_rate[run.run_name.str()] = found->second.value;
-    }
-  }
-
-  double rate(const std::string& name) { return m_rate[name]; }
-
- private:
-  std::map<std::string, double> m_rate;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  rvtest::RateReporter reporter("bytes_per_second");
+  if (!rvtest::runBenchmarks(argc, argv, reporter)) return 1;
   const char* names[] = {"", "LZSS", "T1", "LZ and Huffman", "T2"};
   for (s32 method = 1; method <= 4; ++method) {
     const double r = reporter.rate("BM_Rvz/method:" + std::to_string(method));

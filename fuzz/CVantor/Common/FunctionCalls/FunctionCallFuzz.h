@@ -7,13 +7,13 @@
 #include "FunctionCalls/FunctionCall.h"
 #include "Engine/VTEngine.h"
 
+#include "support/EngineStateFuzz.h"
+
 #include <cstdlib>
 
 namespace fuzzcalls {
 
-inline void check(bool ok) {
-  if (!ok) std::abort();
-}
+inline void check(bool condition) { rvtest::fuzzCheck(condition, "fuzz_function_call_state"); }
 
 // Objects in this order.
 struct Table {

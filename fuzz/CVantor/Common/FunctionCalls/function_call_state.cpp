@@ -4,11 +4,10 @@
 // on answering, calling and cancelling.
 #include "FunctionCallFuzz.h"
 
-#include "Engine/DataBufferIOHandler.h"
+#include "support/EngineStateFuzz.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 using namespace fuzzcalls;
 
@@ -46,23 +45,9 @@ void run(Table& t) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size > 1 << 16) return 0;
-  VTEngine engine(64);
-  Table t = buildTable(engine);
-  std::vector<u8> bytes(data, data + size);
-  DataBufferIOHandler in(bytes.data(), static_cast<int>(bytes.size()));
-  if (engine.Load(in, false, true)) {
-    static std::vector<u8> saved(1 << 20);
-    DataBufferIOHandler out(saved.data(), static_cast<int>(saved.size()));
-    if (engine.Save(out, true)) {
-      VTEngine again(64);
-      Table other = buildTable(again);
-      DataBufferIOHandler back(saved.data(), static_cast<int>(out.GetPosition()));
-      check(again.Load(back, true, true));
-      run(other);
-    }
-  }
-  run(t);
-  engine.Reset();
+  rvtest::fuzzEngineState(data, size, "fuzz_function_call_state", buildTable, [](VTEngine& engine, Table& t) {
+    run(t);
+    engine.Reset();
+  });
   return 0;
 }

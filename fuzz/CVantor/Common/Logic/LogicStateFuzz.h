@@ -10,18 +10,15 @@
 #include "Engine/VTRegistration.h"
 #include "Engine/VTTarget.h"
 
+#include "support/EngineStateFuzz.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace fuzzlogic {
 
-inline void check(bool condition) {
-  if (!condition) {
-    std::fprintf(stderr, "fuzz_logic_state: check failed\n");
-    std::abort();
-  }
-}
+inline void check(bool condition) { rvtest::fuzzCheck(condition, "fuzz_logic_state"); }
 
 // Counts its alarms and arms the timer again now and then.
 class FuzzAlarmCounter : public VTTarget, public VTAlarmable {

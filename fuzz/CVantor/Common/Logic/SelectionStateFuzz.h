@@ -10,18 +10,15 @@
 #include "Engine/VTRegistration.h"
 #include "Engine/VTTarget.h"
 
+#include "support/EngineStateFuzz.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace fuzzselection {
 
-inline void check(bool condition) {
-  if (!condition) {
-    std::fprintf(stderr, "fuzz_selection_state: check failed\n");
-    std::abort();
-  }
-}
+inline void check(bool condition) { rvtest::fuzzCheck(condition, "fuzz_selection_state"); }
 
 // Counts what reaches each of its numbered slots.
 class FuzzSelectionSink : public VTTarget {
