@@ -2,6 +2,51 @@
 
 namespace rvtest {
 
+namespace {
+
+std::string utf8(const Rv::PureUcs2& text) {
+  std::string out;
+  for (s32 i = 0; i < text.length(); ++i) {
+    const u16 u = text[i];
+    if (u < 0x80) {
+      out += static_cast<char>(u);
+    } else if (u < 0x800) {
+      out += static_cast<char>(0xC0 | (u >> 6));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (u >> 12));
+      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+  }
+  return out;
+}
+
+VTUcs2 ucs2(const std::string& text) {
+  VTUcs2 out;
+  out.Set(text.data(), static_cast<u32>(text.size()));
+  return out;
+}
+
+}  // namespace
+
+VTUcs2 TestHostInterface::GetStringU16(const Rv::PureUcs2& key, bool localized) {
+  ++getStringCalls;
+  lastLocalized = localized;
+  const std::string k = utf8(key);
+  if (localized) {
+    const auto it = localizedTexts.find(k);
+    if (it != localizedTexts.end()) return ucs2(it->second);
+  }
+  const auto it = englishTexts.find(k);
+  if (it != englishTexts.end()) return ucs2(it->second);
+  VTUcs2 text;
+  text.Set(key);
+  return text;
+}
+
+void TestHostInterface::RegisterStringU16(const Rv::PureUcs2& key) { registeredStrings.push_back(utf8(key)); }
+
 VTUcs2 TestHostInterface::GetString(const Rv::PureString& key, bool localized) {
   ++getStringCalls;
   lastLocalized = localized;
