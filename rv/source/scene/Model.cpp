@@ -17,6 +17,7 @@
 #include "rv/scene/Processable.h"
 #include "rv/scene/Renderable.h"
 #include "rv/scene/Scene.h"
+#include "rv/scene/MultiStreamSkeletalMesh.h"
 #include "rv/scene/Skeleton.h"
 #include "rv/scene/Space.h"
 #include "rv/scene/SpecialNodes.h"
@@ -37,7 +38,8 @@ const bool* const modelKinds[] = {&sceneNodes,     &transformableConstraints, &r
                                   &shaderProgramCollection, &effectMaterials,  &toolExportedEffectMaterials,
                                   &cameras,        &lights,                   &meshes,
                                   &specialNodes,
-                                  &skeletons};
+                                  &skeletons,
+                                  &skeletalMeshes};
 }  // namespace ForceLink
 
 using Fp::Space;
