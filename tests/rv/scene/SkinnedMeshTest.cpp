@@ -10,9 +10,12 @@
 #include "rv/Intersection.h"
 #include "rv/MemoryInputStream.h"
 #include "rv/scene/Camera.h"
+#include "rv/scene/Joint.h"
+#include "rv/scene/Model.h"
 #include "rv/scene/ModelMeta.h"
 #include "rv/scene/MultiStreamSkeletalMesh.h"
 #include "rv/scene/Skeleton.h"
+#include "support/Command.h"
 #include "support/GlCallRecorder.h"
 #include "support/MaterialDoubles.h"
 #include "support/StaticMeshBytes.h"
@@ -345,6 +348,40 @@ TEST_F(SkinnedMeshTest, RefusesWhatTheRecordCannotBack) {
     EXPECT_FALSE(read(c.record, &refused)) << c.what;
     EXPECT_FALSE(refused.empty()) << c.what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The model fuzz seed with a skeleton, joints and a skinned mesh loads and
+// picks on the posed triangle (the hand joint at x 10 + 2, the vertices
+// shared half and half between the root and the hand).
+TEST_F(SkinnedMeshTest, FuzzSeedModelLoadsAndPicks) {
+  const std::string bytes = rvtest::readFile(RV_SOURCE_DIR "/fuzz/corpus/model/skinned.rvm");
+  MemoryInputStream stream(bytes.data(), s32(bytes.size()));
+  stream.setErrorHandler(&throwingErrorHandler);
+  Fp::Model model;
+  try {
+    model.loadWithHeader("skinned.rvm", stream, nullptr, nullptr);
+  } catch (const LoadError& error) {
+    FAIL() << std::string(error.what().data(), size_t(error.what().length()));
+  }
+  Space* node = model.findSpaceByName("skin");
+  ASSERT_TRUE(node && node->renderable());
+  auto& mesh = static_cast<MultiStreamSkeletalMesh&>(*node->renderable());
+  ASSERT_TRUE(mesh.isKindOf<MultiStreamSkeletalMesh>());
+  ASSERT_NE(mesh.skinnedSurface(0).skeleton(), nullptr);
+  EXPECT_EQ(mesh.skinnedSurface(0).skeleton(), static_cast<Joint*>(model.findSpaceByName("hand"))->skeleton());
+  // Picking straight down through the centre of the skinned triangle.
+  DynamicArray<Point3_float> points;
+  mesh.skinnedSurface(0).getDeformedGeometry(points);
+  ASSERT_EQ(points.count(), 3);
+  const RenderableSurface* hit = nullptr;
+  const Point3_float centre((points[0].x + points[1].x + points[2].x) / 3, (points[0].y + points[1].y + points[2].y) / 3,
+                            1.0f);
+  EXPECT_LT(mesh.intersectSegmentMin(*node, centre, {0, 0, -2}, hit), kNoIntersection);
+  EXPECT_EQ(hit, mesh.surface(0));
 }
 
 }  // namespace
