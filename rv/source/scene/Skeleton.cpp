@@ -179,7 +179,11 @@ void ModelComponentCollection_Skeleton::load_(InputStream& stream, ModelMeta& me
 }
 
 void ModelComponentCollection_Skeleton::addTo(ModelMeta& meta) {
-  for (const SharedPointer<Skeleton>& skeleton : m_skeletons) meta.addAnimatable(*skeleton);
+  for (const SharedPointer<Skeleton>& skeleton : m_skeletons) {
+    bool driven = false;
+    for (s32 j = 0; j < skeleton->nJoints() && !driven; ++j) driven = skeleton->jointNode(j) != nullptr;
+    if (driven) meta.addAnimatable(*skeleton);
+  }
 }
 
 s32 ModelComponentCollection_Skeleton::add(Skeleton& skeleton) {

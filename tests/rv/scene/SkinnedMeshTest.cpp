@@ -385,3 +385,35 @@ TEST_F(SkinnedMeshTest, FuzzSeedModelLoadsAndPicks) {
 }
 
 }  // namespace
+
+namespace {
+
+// A platform-0 (swapped) skinned mesh whose skeleton no joint node holds:
+// its surface keeps the skeleton alive after the load, and the skeleton is
+// not listed among the model's animatables.
+TEST_F(SkinnedMeshTest, SurfacesKeepASkeletonWithoutJointNodes) {
+  const std::string bytes = rvtest::readFile(RV_SOURCE_DIR "/fuzz/corpus/model/skinned_swapped.rvm");
+  MemoryInputStream stream(bytes.data(), s32(bytes.size()));
+  stream.setErrorHandler(&throwingErrorHandler);
+  Fp::Model model;
+  try {
+    model.loadWithHeader("skinned_swapped.rvm", stream, nullptr, nullptr);
+  } catch (const LoadError& error) {
+    FAIL() << std::string(error.what().data(), size_t(error.what().length()));
+  }
+  Space* node = model.findSpaceByName("skin");
+  ASSERT_TRUE(node && node->renderable());
+  auto& mesh = static_cast<MultiStreamSkeletalMesh&>(*node->renderable());
+  Skeleton* skeleton = mesh.skinnedSurface(0).skeleton();
+  ASSERT_NE(skeleton, nullptr);
+  for (Animatable* a : model.animatables()) EXPECT_NE(a, skeleton);
+  DynamicArray<Point3_float> points;
+  mesh.skinnedSurface(0).getDeformedGeometry(points);
+  ASSERT_EQ(points.count(), 3);
+  // Vertex 1: (1, 0, 0), reversed pairing: both weights on byte 3 and 2,
+  // joint 1 and joint 0: half of (1 - 1, 0) and half of (1 + 2, -2).
+  EXPECT_FLOAT_EQ(points[1].x, 1.5f);
+  EXPECT_FLOAT_EQ(points[1].y, -1.0f);
+}
+
+}  // namespace

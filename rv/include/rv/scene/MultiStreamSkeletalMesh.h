@@ -50,7 +50,7 @@ class MultiStreamSkeletalMeshSurface : public MultiStreamStaticMeshSurface {
   // under the vertex matrices of the vertex's joints.
   void getDeformedGeometry(DynamicArray<Point3_float>& out) const;
 
-  Fp::Skeleton* skeleton() const { return m_skeleton; }
+  Fp::Skeleton* skeleton() const { return m_skeleton.get(); }
   void setSkeleton(Fp::Skeleton* skeleton) { m_skeleton = skeleton; }
   u32 skeletonIndex() const { return m_skeletonIndex; }
   void setStreamEnabled(s32 stream, bool enabled) { m_streamLoaded[stream] = enabled ? 1 : 0; }
@@ -59,7 +59,9 @@ class MultiStreamSkeletalMeshSurface : public MultiStreamStaticMeshSurface {
   s32 largestJointIndex() const;
 
  private:
-  Fp::Skeleton* m_skeleton = nullptr;
+  // Counted, so that a skeleton no joint node holds still lives while its
+  // surfaces draw from it.
+  SharedPointer<Fp::Skeleton> m_skeleton;
   u32 m_skeletonIndex = 0;
 };
 

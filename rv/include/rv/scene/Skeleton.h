@@ -8,9 +8,9 @@
 // the model files (see Space.h); every product is affine (column 3 forced
 // to 0, 0, 0, 1).
 //
-// The skeleton is shared: its joint nodes (Rv::Fp::Joint) hold counted
-// references, and so does the skeleton collection of a model's tables;
-// skinned surfaces hold plain pointers.
+// The skeleton is shared: its joint nodes (Rv::Fp::Joint), the skinned
+// surfaces drawn with it and the skeleton collection of a model's tables
+// hold counted references.
 //
 // Record (after the collection's count): u32 joint count n (LE), n inverse
 // bind matrices (16 big-endian floats each), then per joint its local
@@ -160,7 +160,9 @@ class ModelComponentCollection_Skeleton
   ModelComponentCollection_Skeleton() = default;
   void load_(InputStream& stream, ModelMeta& meta);
 
-  // Registers every skeleton as an animatable of the tables.
+  // Registers every skeleton that a joint node drives as an animatable of
+  // the tables (the others cannot be animated, and nothing of the model
+  // would keep them alive for the table).
   void addTo(ModelMeta& meta) override;
 
   // The position of the skeleton, appended when absent.
