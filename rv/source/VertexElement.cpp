@@ -79,6 +79,24 @@ CompactVertexElement compactVertexElement(u8 format) {
   }
 }
 
+CompactVertexElement skinnedCompactVertexElement(u8 format) {
+  switch (format) {
+    case 7:
+      return {kUsageJointWeights, kFloat4};
+    case 8:
+      return {kUsageJointIndices, kSkinIndices4};
+    case 9:
+      return {kUsageJointIndices, kSkinIndices};
+    default:
+      return compactVertexElement(format);
+  }
+}
+
+VertexAttributeFormat skinnedAttributeFormat(u32 type) {
+  if (type == kSkinIndices4) return {4, kGlUnsignedByte, false, 4};
+  return vertexAttributeFormat(type);
+}
+
 s32 vertexElementSize(u32 type) {
   if ((type & 0xFFC) < 76) return s32(((type & 3) + 1) << ((type >> 2) & 3));
   return 4;

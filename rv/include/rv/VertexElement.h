@@ -27,6 +27,7 @@ enum VertexElementType : u32 {
   kFloat2 = 0xB08049,          // two 32-bit floats
   kByte4Norm = 0x443033,       // four signed bytes, normalised
   kSkinIndices = 0x53023,      // joint indices of skinned meshes
+  kSkinIndices4 = 0x688023,    // joint indices, four unsigned bytes in weight order
 };
 
 enum VertexElementUsage : u8 {
@@ -67,6 +68,14 @@ struct CompactVertexElement {
   u32 type;
 };
 CompactVertexElement compactVertexElement(u8 format);
+// The compact formats of skinned mesh records: those above, and 7 joint
+// weights (four floats), 8 joint indices (four unsigned bytes), 9 joint
+// indices of kSkinIndices (four bytes, paired with the weights in reverse
+// order).
+CompactVertexElement skinnedCompactVertexElement(u8 format);
+// How skinned meshes give an element to the graphics API: four unsigned,
+// not normalised bytes for kSkinIndices4, else vertexAttributeFormat.
+VertexAttributeFormat skinnedAttributeFormat(u32 type);
 
 // The byte size of a type code as declared element layouts count it:
 // (components) << (log2 of the component size) for the codes whose tag

@@ -17,6 +17,8 @@
 #include "rv/scene/Processable.h"
 #include "rv/scene/Renderable.h"
 #include "rv/scene/Scene.h"
+#include "rv/scene/MultiStreamSkeletalMesh.h"
+#include "rv/scene/Skeleton.h"
 #include "rv/scene/Space.h"
 #include "rv/scene/SpecialNodes.h"
 #include "rv/scene/Transformable.h"
@@ -35,7 +37,9 @@ extern const bool* const modelKinds[];
 const bool* const modelKinds[] = {&sceneNodes,     &transformableConstraints, &rawCollection,
                                   &shaderProgramCollection, &effectMaterials,  &toolExportedEffectMaterials,
                                   &cameras,        &lights,                   &meshes,
-                                  &specialNodes};
+                                  &specialNodes,
+                                  &skeletons,
+                                  &skeletalMeshes};
 }  // namespace ForceLink
 
 using Fp::Space;
@@ -425,8 +429,16 @@ void Model_::copyTo(tModel& target, unsigned flags, bool cloneMaterials) const {
     if (copy) materialRepository.add(*copy, false);
     tables.materials.add(copy);
   }
-  // Skeleton collections (0xB100) are copied skeleton by skeleton with
-  // the skeleton kinds.
+  // The skeletons, in the order of the source's collection, so that the
+  // joints and skinned surfaces find their copies by position.
+  if (const auto* skeletons = Fp::ModelComponentCollection_Skeleton::find(source)) {
+    auto& copies = static_cast<Fp::ModelComponentCollection_Skeleton&>(
+        tables.addModelComponent(Fp::ModelComponentCollection_Skeleton::kTypeId));
+    for (s32 i = 0; i < skeletons->count(); ++i) {
+      SharedPointer<Fp::Skeleton> copy(skeletons->at(i)->clone());
+      copies.add(*copy);
+    }
+  }
 
   const NodePositions positions(m_spaces);
   target.m_spaces.reserve(m_spaces.count());

@@ -22,7 +22,7 @@ u32 readSize(InputStream& stream, u64 bytes) {
   return u32(bytes);
 }
 
-VertexElement readElement(InputStream& stream) {
+VertexElement readElement(InputStream& stream, bool skinned) {
   VertexElement e;
   e.offset = stream.fread_be_u16();
   const u8 k = stream.fread_u8();
@@ -33,7 +33,8 @@ VertexElement readElement(InputStream& stream) {
     u8 ignored[4];
     stream.fread(ignored, 4);
   } else {
-    const CompactVertexElement compact = compactVertexElement(stream.fread_u8());
+    const u8 format = stream.fread_u8();
+    const CompactVertexElement compact = skinned ? skinnedCompactVertexElement(format) : compactVertexElement(format);
     e.usageIndex = stream.fread_u8();
     e.usage = compact.usage;
     e.type = compact.type;
@@ -71,7 +72,11 @@ StaticGeometry::StaticGeometry() : slot(simpleMeshSurfaceRepository.add()) {}
 
 StaticGeometry::~StaticGeometry() { simpleMeshSurfaceRepository.remove(slot); }
 
-void StaticGeometry::read(InputStream& stream, u8 platform) {
+void StaticGeometry::read(InputStream& stream, u8 platform) { read(stream, platform, false); }
+
+void StaticGeometry::readSkinned(InputStream& stream, u8 platform) { read(stream, platform, true); }
+
+void StaticGeometry::read(InputStream& stream, u8 platform, bool skinned) {
   indexFormat = stream.fread_u8();
   if (indexFormat > 2) refuse(stream, "static mesh surface with an unknown index format");
   const u32 nStreams = stream.fread_be_u32();
@@ -85,7 +90,7 @@ void StaticGeometry::read(InputStream& stream, u8 platform) {
     const u32 nElements = stream.fread_be_u32();
     st.elements.resize(0);
     for (u32 e = 0; e < nElements; ++e) {
-      const VertexElement element = readElement(stream);
+      const VertexElement element = readElement(stream, skinned);
       if (u32(element.offset) + u32(vertexAttributeFormat(element.type).size) > stride)
         refuse(stream, "static mesh vertex element reaching past its vertex");
       st.elements.add(element);
@@ -94,7 +99,7 @@ void StaticGeometry::read(InputStream& stream, u8 platform) {
     streamCount = s32(s + 1);
   }
 
-  const u32 nNodes = stream.fread_be_u32();
+  const u32 nNodes = skinned ? 0 : stream.fread_be_u32();
   nodes.resize(0);
   for (u32 n = 0; n < nNodes; ++n) {
     StaticGeometryNode node;

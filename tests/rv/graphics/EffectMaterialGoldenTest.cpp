@@ -257,3 +257,20 @@ TEST_F(EffectMaterialGolden, AdditiveLampQuads) {
   ASSERT_EQ(off.size(), std::size_t(kSize * kSize * 4));
   for (std::size_t i = 4; i < off.size(); ++i) ASSERT_EQ(off[i], off[i % 4]) << "byte " << i;
 }
+
+TEST_F(EffectMaterialGolden, SkinnedEffectCompilesWithTheSkinInputs) {
+  Rv::EffectMaterial& m = load(describe("skinned.fx", {EffectParameterDesc::texture("diffuseMap", "checker.rvt"),
+                                                       EffectParameterDesc::floats("lightDirection", {0, 0, 1}),
+                                                       EffectParameterDesc::floats("lightColor", {1, 1, 1}),
+                                                       EffectParameterDesc::floats("ambient", {0.2f, 0.2f, 0.2f})}));
+  ASSERT_GE(m.begin(*m_context, 0), 1);
+  const Rv::PassParameters* pass = m.beginPass(*m_context, 0);
+  ASSERT_NE(pass, nullptr);
+  EXPECT_NE(pass->program, 0u);
+  EXPECT_GE(pass->attributes[Rv::PassParameters::kPos], 0);
+  EXPECT_GE(pass->attributes[Rv::PassParameters::kJointWeights], 0);
+  EXPECT_GE(pass->attributes[Rv::PassParameters::kJointIndices], 0);
+  EXPECT_GE(pass->uniforms[Rv::PassParameters::kJointMatrices], 0);
+  m.endPass(*m_context, 0);
+  m.end(*m_context, 1);
+}

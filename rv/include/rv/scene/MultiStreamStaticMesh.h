@@ -83,13 +83,15 @@ class MultiStreamStaticMeshSurface : public Fp::MeshSurface {
   bool streamLoaded(s32 stream) const { return m_streamLoaded[stream] != 0; }
   u8 platform() const { return m_platform; }
 
- private:
-  void drawRanges(Graphics& graphics, const Matrix_float& modelView) const;
-
+ protected:
+  // Shared with the skinned surface, which reads and draws its own way.
   SharedPointer<Material> m_material;
   SharedPointer<StaticGeometry> m_geometry;
   u8 m_streamLoaded[StaticGeometry::kMaxStreams] = {0, 0};
   u8 m_platform = 0;
+
+ private:
+  void drawRanges(Graphics& graphics, const Matrix_float& modelView) const;
 };
 
 class MultiStreamStaticMesh_creator : public Fp::Mesh_creator {

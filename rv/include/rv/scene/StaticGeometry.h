@@ -66,6 +66,10 @@ class StaticGeometry : public ReferenceCounted {
   // the platform, and brings its data to the host's byte order. Bad data
   // go to the stream's error handler.
   void read(InputStream& stream, u8 platform);
+  // The geometry part of a skinned mesh surface record: the same without
+  // the culling tree, its compact formats those of
+  // skinnedCompactVertexElement.
+  void readSkinned(InputStream& stream, u8 platform);
 
   // Frees the vertex and index data (the counts stay, for drawing from the
   // graphics buffers).
@@ -96,6 +100,7 @@ class StaticGeometry : public ReferenceCounted {
   DynamicArray<u8> indexData;
 
  private:
+  void read(InputStream& stream, u8 platform, bool skinned);
   void checkTree(InputStream& stream) const;
   void checkIndices(InputStream& stream) const;
 };
