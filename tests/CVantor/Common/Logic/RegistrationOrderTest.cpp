@@ -1,8 +1,8 @@
 // The logic objects reach the engine's type table in their fixed orders:
-// the selection and deferred-call classes each once in theirs, and the table
-// timer and the stopwatch at the head of the value objects' order, which
-// lives in the value objects' library below this one, whatever order the
-// source files initialize in.
+// the selection, arithmetic and deferred-call classes each once in theirs,
+// and the table timer and the stopwatch at the head of the value objects'
+// order, which lives in the value objects' library below this one,
+// whatever order the source files initialize in.
 #include "CVantor/Common/Values/ValueObjectsOrder.h"
 #include "Engine/VTTarget.h"
 #include "Engine/VTTypeRegistry.h"
@@ -14,11 +14,12 @@
 
 namespace {
 
-TEST(RegistrationOrder, TheSelectionAndDeferredCallClasses) {
+TEST(RegistrationOrder, TheSelectionArithmeticAndDeferredCallClasses) {
   const std::vector<std::string> order = {
       "CircularRandomSwitchBase", "CircularRandomSwitchVOID", "CircularRandomSwitchINT", "BooleanFieldBase",
-      "BooleanField",             "BooleanFieldPassiveInterface", "DelayedCallBase",   "DelayedCallVOID",
-      "DelayedCallINT",           "DelayedCallFLOAT"};
+      "BooleanField",             "BooleanFieldPassiveInterface", "BaseMathINT",       "BaseMathFLOAT",
+      "ConstMathINT",             "ConstMathFLOAT",           "MathINT",                  "MathFLOAT",
+      "DelayedCallBase",          "DelayedCallVOID",          "DelayedCallINT",           "DelayedCallFLOAT"};
   VTTypeInitializer& types = VTTypeInitializer::Get();
   // Named by their order, they stand together in it.
   std::vector<std::string> listed;
