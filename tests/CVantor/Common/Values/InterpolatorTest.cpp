@@ -256,6 +256,22 @@ TEST(Interpolator, PostLoadMatchesProcessingToTheLoadedState) {
 
 const std::vector<std::string> kLinear = {"i.Metric = \"Linear\"", "i.startingDeltaPerFrame = 0.1"};
 
+// An InterpolatorNG's load re-initializes its instance for the loaded range
+// before the check.
+TEST(InterpolatorNG, PostLoadTakesTheLoadedRange) {
+  Single source("InterpolatorNG", kLinear);
+  source.t.call<f32>("i", "setMax", 0.5f);
+  source.t.as<InterpolatorNG>("i")->SetGoal(0.4f);
+  const std::vector<u8> bytes = source.t.save();
+  Single target("InterpolatorNG", kLinear);
+  ASSERT_TRUE(target.t.load(bytes));
+  auto* i = target.t.as<InterpolatorNG>("i");
+  EXPECT_EQ(i->GetInstance()->GetMax(), 0.5f);
+  EXPECT_TRUE(i->IsEnabled());  // idle, 0.4 away from the goal
+  target.t.call<f32>("i", "setPosition", 0.8f);
+  EXPECT_EQ((*i->GetPosition()), 0.5f);
+}
+
 TEST(InterpolatorNG, SlotsNormalizeIntoTheRange) {
   Single s("InterpolatorNG", kLinear);
   auto* i = s.t.as<InterpolatorNG>("i");
