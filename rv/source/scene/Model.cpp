@@ -4,6 +4,7 @@
 #include "rv/scene/AnimationInstance.h"
 #include "rv/graphics/BitmapRepository.h"
 #include "rv/scene/Camera.h"
+#include "rv/scene/EffectElement.h"
 #include "rv/scene/Light.h"
 #include "rv/Log.h"
 #include "rv/graphics/Material.h"
@@ -35,7 +36,8 @@ extern const bool* const modelKinds[];
 const bool* const modelKinds[] = {&sceneNodes,     &transformableConstraints, &rawCollection,
                                   &shaderProgramCollection, &effectMaterials,  &toolExportedEffectMaterials,
                                   &cameras,        &lights,                   &meshes,
-                                  &specialNodes};
+                                  &specialNodes,
+                                  &effects};
 }  // namespace ForceLink
 
 using Fp::Space;
