@@ -70,20 +70,23 @@ Space* EffectElement_ParticleEmitter::clone(unsigned flags, const ModelMeta& sou
       for (SharedPointer<Mesh>& mesh : made->meshes) mesh = SharedPointer<Mesh>(mesh->clone(flags, source, target));
     }
   }
-  // The copy's fields are the copied model's nodes at the same positions
-  // (the source model may go first); a field the source tables do not
-  // list stays the source's.
-  ParticleEmitter* made = copy->emitter();
-  if (made != own) {
-    const auto& from = tModelMeta<Tc>::of(source);
-    const auto& to = tModelMeta<Tc>::of(target);
-    for (ForceField*& field : made->forceFields) {
-      const s32 position = from.indexOfTransformable(*field);
-      if (position >= 0 && position < to.transformables.count())
-        if (auto* mapped = dynamic_cast<ForceField*>(to.transformables[position])) field = mapped;
-    }
-  }
   return copy;
+}
+
+void EffectElement_ParticleEmitter::resolveCopy(const ModelMeta& source, const ModelMeta& target) {
+  ParticleEmitter* e = emitter();
+  if (!e || e->forceFields.isEmpty()) return;
+  const auto& from = tModelMeta<Tc>::of(source);
+  const auto& to = tModelMeta<Tc>::of(target);
+  // A shared emitter is the source's own: its fields stay.
+  for (Transformable* node : from.transformables)
+    if (auto* element = dynamic_cast<EffectElement_ParticleEmitter*>(node))
+      if (element != this && element->emitter() == e) return;
+  for (ForceField*& field : e->forceFields) {
+    const s32 position = from.indexOfTransformable(*field);
+    if (position >= 0 && position < to.transformables.count())
+      if (auto* mapped = dynamic_cast<ForceField*>(to.transformables[position])) field = mapped;
+  }
 }
 
 void EffectElement_ParticleEmitter::reset() {

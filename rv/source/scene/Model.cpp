@@ -441,6 +441,8 @@ void Model_::copyTo(tModel& target, unsigned flags, bool cloneMaterials) const {
     const s32 up = node->parent() ? positions.positionOf(node->parent()) : -1;
     if (up >= 0 && up < i) target.m_spaces[up]->appendChild(*copy);
   }
+  tables.transformables = target.m_transformables;
+  for (Space* copy : target.m_spaces) copy->resolveCopy(source, tables);
 
   Meta fresh(source.directory);
   fresh.reserveFor(source);

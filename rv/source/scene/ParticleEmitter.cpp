@@ -312,9 +312,12 @@ void ParticleEmitter::warmUp(const Matrix_float& M) {
     process(warmUpTime, M);
     return;
   }
+  // At most kMaxWarmUpSteps steps: a longer run takes longer steps.
+  float step = warmUpStep;
+  if (warmUpTime / step > float(kMaxWarmUpSteps)) step = warmUpTime / float(kMaxWarmUpSteps);
   float elapsed = 0.0f;
   while (warmUpTime > elapsed) {
-    const float next = warmUpTime < elapsed + warmUpStep ? warmUpTime : elapsed + warmUpStep;
+    const float next = warmUpTime < elapsed + step ? warmUpTime : elapsed + step;
     if (!(next > elapsed)) break;  // a step too small to move the float on
     process(next - elapsed, M);
     elapsed = next;
@@ -389,7 +392,9 @@ void ParticleEmitter::process(float dt, const Matrix_float& M) {
   if (!finished) {
     const float total = emissionRemainder + E * duration;
     const float whole = std::floor(total);
-    n = whole > 0.0f ? (whole < 2147483520.0f ? s32(whole) : 0x7FFFFF00) : 0;
+    // Births beyond a bound cannot all be tried in a frame (most of them
+    // would be skipped as already dead); data asking for more is capped.
+    n = whole > 0.0f ? (whole < float(kMaxBirthsPerStep) ? s32(whole) : kMaxBirthsPerStep) : 0;
     emissionRemainder = total - whole;
     if (!(emissionRemainder >= 0.0f && emissionRemainder < 1.0f)) emissionRemainder = 0.0f;
   }

@@ -509,6 +509,8 @@ TEST_F(EffectElements, ClonesShareOrCopyTheEmitterAndFollowTheCopiedFields) {
   std::unique_ptr<Space> fieldCopy(field->clone(0, tables, target));
   target.transformables.add(static_cast<Transformable*>(fieldCopy.get()));
   std::unique_ptr<Space> own(element.clone(EffectElement_ParticleEmitter::kCloneEmitter, tables, target));
+  ASSERT_EQ(static_cast<EffectElement_ParticleEmitter&>(*own).emitter()->forceFields[0], field.get());
+  own->resolveCopy(tables, target);
   ParticleEmitter& copy = *static_cast<EffectElement_ParticleEmitter&>(*own).emitter();
   ParticleEmitter& source = *element.emitter();
   ASSERT_NE(&copy, &source);

@@ -59,6 +59,9 @@ class EffectElement_ParticleEmitter
   using Transformable::addTo;
   void addTo(ModelMeta& meta) override;
   Space* clone(unsigned flags, const ModelMeta& source, ModelMeta& target) const override;
+  // An emitter of its own follows the copied model's force fields (the
+  // source model may go first); a field the source does not list stays.
+  void resolveCopy(const ModelMeta& source, const ModelMeta& target) override;
 
   // The emitter's reset, then the warm-up.
   void reset() override;

@@ -208,6 +208,9 @@ class ParticleEmitter : public RenderableSurface, public Renderable, public Anim
     kParameterCount
   };
   static constexpr u32 kCategory = 0x202000;
+  // Bounds on what data can make one step or a warm-up cost.
+  static constexpr s32 kMaxBirthsPerStep = 1 << 20;
+  static constexpr s32 kMaxWarmUpSteps = 10000;
 
   ParticleEmitter();
   ~ParticleEmitter() override;
@@ -223,8 +226,9 @@ class ParticleEmitter : public RenderableSurface, public Renderable, public Anim
   void cloneInto(bool cloneMaterial, ParticleEmitter& target) const;
   // Advances the emitter by dt seconds under the world matrix M.
   void process(float dt, const Matrix_float& M);
-  // The pre-simulation after a load or reset; a step of 0 or less runs the
-  // whole time in one step.
+  // The pre-simulation after a load or reset, in steps of warmUpStep; a
+  // step of 0 or less runs the whole time in one step, and a run of more
+  // than kMaxWarmUpSteps steps takes longer ones.
   void warmUp(const Matrix_float& M);
 
   // --- Surface.
