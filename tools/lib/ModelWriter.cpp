@@ -433,6 +433,9 @@ class Parser {
     if (word == "state") return state(node);
     if (word == "collision") return collision(node);
     if (word == "mesh") return mesh(node);
+    if (word == "forcefield") return forceField(node);
+    if (word == "sprite") return sprite(node);
+    if (word == "emitter") return emitter(node);
     return fail("unknown node statement \"" + word + "\"");
   }
 
@@ -469,6 +472,215 @@ class Parser {
     node.typeId = ModelNode::kMesh;
     node.kindRecord.clear();
     putU32(node.kindRecord, position);
+    return true;
+  }
+
+  bool forceField(ModelNode& node) {
+    if (node.typeId != ModelNode::kTransformable) return fail("a node has one kind");
+    float v[3];
+    node.kindRecord.clear();
+    if (count() == 5 && token(1) == "constant") {
+      if (!floats(2, 3, v)) return false;
+      node.typeId = 0xA001;
+      for (float f : v) putFloat(node.kindRecord, f);
+      return true;
+    }
+    if (count() == 3 && token(1) == "quadratic") {
+      if (!floats(2, 1, v)) return false;
+      node.typeId = 0xA002;
+      putFloat(node.kindRecord, v[0]);
+      return true;
+    }
+    if (count() == 4 && token(1) == "exponential") {
+      if (!floats(2, 2, v)) return false;
+      node.typeId = 0xA003;
+      putFloat(node.kindRecord, v[0]);
+      putFloat(node.kindRecord, v[1]);
+      return true;
+    }
+    return fail("a force field is \"forcefield constant X Y Z\", \"forcefield exponential S D\" or "
+                "\"forcefield quadratic V\"");
+  }
+
+  bool sprite(ModelNode& node) {
+    if (node.typeId != ModelNode::kTransformable) return fail("a node has one kind");
+    u32 material = 0;
+    float v[2];
+    if (count() != 4 || !parseU32(token(1), material)) return fail("\"sprite\" takes a material index, width, height");
+    if (!floats(2, 2, v)) return false;
+    node.typeId = 0x4002;
+    node.kindRecord.clear();
+    putU32(node.kindRecord, material);
+    putFloat(node.kindRecord, v[0]);
+    putFloat(node.kindRecord, v[1]);
+    return true;
+  }
+
+  // emitter KEY VALUES... (see the header comment).
+  bool emitter(ModelNode& node) {
+    if (node.typeId != ModelNode::kTransformable) return fail("a node has one kind");
+    std::string name;
+    bool hasName = false;
+    u32 material = 0, flags = 0, maxParticles = 0, seed = 0;
+    float duration = 1, warmUp[2] = {0, 0}, angles[2] = {0, 0}, stretch[2] = {0, 0};
+    u32 shapeId = 0x2001;
+    std::vector<float> shapeFields = {0, 0};
+    struct Curve {
+      std::vector<float> keys;  // time, value pairs
+      float start = 0, end = 0;
+    };
+    std::vector<Curve> curves(24);
+    s32 atlasInts[2] = {1, 1};
+    u32 frames = 0, loopStart = 0, repeats = 0;
+    float fps = 0;
+    std::vector<u32> meshes, fields;
+    auto numbersFrom = [&](std::size_t i) {
+      std::size_t n = 0;
+      float v;
+      u32 u;
+      while (i + n < count() && (parseFloat(token(i + n), v) || parseU32(token(i + n), u))) ++n;
+      return n;
+    };
+    for (std::size_t i = 1; i < count();) {
+      const std::string key = token(i);
+      const std::size_t n = numbersFrom(i + 1);
+      auto need = [&](std::size_t k) { return n >= k ? true : fail("\"" + key + "\" takes " + std::to_string(k) + " numbers"); };
+      if (key == "name") {
+        if (i + 1 >= count()) return fail("\"name\" takes a text");
+        name = token(i + 1);
+        hasName = true;
+        i += 2;
+        continue;
+      }
+      if (key == "shape") {
+        if (i + 1 >= count()) return fail("\"shape\" takes a kind");
+        static const std::pair<const char*, std::pair<u32, std::size_t>> kinds[] = {
+            {"omni", {0x2001, 2}}, {"plane", {0x2002, 4}}, {"disk", {0x2003, 4}}, {"cylinder", {0x2004, 5}},
+            {"sphere", {0x2005, 4}}};
+        const std::string kind = token(i + 1);
+        std::size_t want = 0;
+        for (const auto& k : kinds)
+          if (kind == k.first) shapeId = k.second.first, want = k.second.second;
+        if (want == 0) return fail("unknown emitter shape \"" + kind + "\"");
+        if (numbersFrom(i + 2) < want) return fail("shape " + kind + " takes " + std::to_string(want) + " numbers");
+        shapeFields.assign(want, 0);
+        for (std::size_t k = 0; k < want; ++k)
+          if (!parseFloat(token(i + 2 + k), shapeFields[k])) return fail("not a number: " + token(i + 2 + k));
+        i += 2 + want;
+        continue;
+      }
+      // The numbers as floats (whole numbers in hexadecimal too).
+      std::vector<float> v(n);
+      for (std::size_t k = 0; k < n; ++k) {
+        u32 u = 0;
+        if (!parseFloat(token(i + 1 + k), v[k]) && parseU32(token(i + 1 + k), u)) v[k] = float(u);
+      }
+      auto asU32 = [&](std::size_t k, u32& out) {
+        if (!parseU32(token(i + 1 + k), out)) return fail("not a whole number: " + token(i + 1 + k));
+        return true;
+      };
+      if (key == "material" || key == "flags" || key == "max" || key == "seed") {
+        if (!need(1)) return false;
+        u32& out = key == "material" ? material : key == "flags" ? flags : key == "max" ? maxParticles : seed;
+        if (!asU32(0, out)) return false;
+        i += 2;
+      } else if (key == "duration") {
+        if (!need(1)) return false;
+        duration = v[0];
+        i += 2;
+      } else if (key == "warmup" || key == "angles" || key == "stretch") {
+        if (!need(2)) return false;
+        float* out = key == "warmup" ? warmUp : key == "angles" ? angles : stretch;
+        out[0] = v[0];
+        out[1] = v[1];
+        i += 3;
+      } else if (key == "curve") {
+        u32 index = 0;
+        if (!need(3) || !asU32(0, index)) return false;
+        if (index >= 24) return fail("an emitter has curves 0 to 23");
+        curves[index].keys.clear();
+        curves[index].start = v[1];
+        curves[index].end = v[2];
+        i += 4;
+      } else if (key == "keys") {
+        u32 index = 0;
+        if (!need(3) || !asU32(0, index)) return false;
+        if (index >= 24) return fail("an emitter has curves 0 to 23");
+        if ((n - 1) % 2 != 0) return fail("\"keys\" takes a curve and time, value pairs");
+        curves[index].keys.assign(v.begin() + 1, v.end());
+        i += 1 + n;
+      } else if (key == "atlas") {
+        if (!need(6)) return false;
+        u32 c = 0, r = 0;
+        if (!asU32(0, c) || !asU32(1, r) || !asU32(2, frames) || !asU32(4, loopStart) || !asU32(5, repeats))
+          return false;
+        atlasInts[0] = s32(c);
+        atlasInts[1] = s32(r);
+        fps = v[3];
+        i += 7;
+      } else if (key == "meshes" || key == "fields") {
+        std::vector<u32>& out = key == "meshes" ? meshes : fields;
+        out.clear();
+        for (std::size_t k = 0; k < n; ++k) {
+          u32 x = 0;
+          if (!asU32(k, x)) return false;
+          out.push_back(x);
+        }
+        i += 1 + n;
+      } else {
+        return fail("unknown emitter setting \"" + key + "\"");
+      }
+    }
+    if (hasName && name.size() > 254) return fail("an emitter name is at most 254 bytes");
+    std::vector<u8>& r = node.kindRecord;
+    r.clear();
+    if (hasName) {
+      r.push_back(u8(name.size()));
+      r.insert(r.end(), name.begin(), name.end());
+    } else {
+      r.push_back(255);
+    }
+    r.insert(r.end(), {0, 0, 0});
+    putU32(r, 0);
+    putU32(r, 0);
+    putFloat(r, warmUp[0]);
+    putFloat(r, warmUp[1]);
+    putU32(r, seed);
+    putU32(r, material);
+    putFloat(r, duration);
+    putU32(r, flags);
+    putU32(r, maxParticles);
+    putU32(r, shapeId);
+    for (float f : shapeFields) putFloat(r, f);
+    for (const Curve& c : curves) {
+      putU32(r, u32(c.keys.size() / 2));
+      if (c.keys.empty()) {
+        putFloat(r, c.start);
+        putFloat(r, c.end);
+      }
+      for (float f : c.keys) putFloat(r, f);
+    }
+    const u32 mode = (flags >> 25) & 3;
+    if (mode == 1) {
+      putFloat(r, stretch[0]);
+      putFloat(r, stretch[1]);
+    } else {
+      putFloat(r, angles[0]);
+      putFloat(r, angles[1]);
+    }
+    if (mode >= 2) {
+      putU32(r, u32(meshes.size()));
+      for (u32 m : meshes) putU32(r, m);
+    }
+    putU32(r, u32(atlasInts[0]));
+    putU32(r, u32(atlasInts[1]));
+    putU32(r, frames);
+    putFloat(r, fps);
+    putU32(r, loopStart);
+    putU32(r, repeats);
+    putU32(r, u32(fields.size()));
+    for (u32 f : fields) putU32(r, f);
+    node.typeId = 0x4001;
     return true;
   }
 

@@ -54,6 +54,20 @@
 //                                ModelMeshes.h for the settings); the same
 //                                file with the same settings gives one
 //                                mesh shared by its nodes
+//   forcefield constant X Y Z    the node is a force field: a constant
+//   forcefield exponential S D   acceleration, a pull of strength S falling
+//   forcefield quadratic V       off by e^(-D r), or the inert kind
+//   sprite MATERIAL W H          the node is a 3D sprite (material index)
+//   emitter SETTINGS...          the node is a particle emitter; settings,
+//                                in any order: name TEXT, material N,
+//                                seed N, duration D, flags N, max N,
+//                                warmup TIME STEP, shape omni|plane|disk|
+//                                cylinder|sphere and its 2, 4, 4, 5 or 4
+//                                numbers, curve I START END, keys I T V
+//                                T V..., angles MIN MAX, stretch BASE
+//                                SPEED, atlas COLUMNS ROWS FRAMES FPS
+//                                LOOPSTART REPEATS, meshes N..., fields N...
+//                                (force fields by transformable position)
 #include "lib/CollisionMeshWriter.h"
 #include "lib/EffectMaterialWriter.h"
 #include "rv/Types.h"

@@ -8,6 +8,7 @@
 // one u32 (type id 0x5FF0).
 #include "rv/ErrorHandler.h"
 #include "rv/graphics/MaterialRepository.h"
+#include "rv/scene/Processable.h"
 #include "rv/MemoryInputStream.h"
 #include "rv/scene/Model.h"
 #include "rv/scene/Space.h"
@@ -103,10 +104,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const Rv::Fp::Space* found = model.findSpaceByName(node->name());
         if (!found || !(found->name() == node->name())) std::abort();
       }
+      // The processables (particle effects) step and restart.
+      for (Rv::Fp::Processable* p : model.processables()) {
+        p->process(1.0f / 60.0f);
+        p->process(0.5f);
+        p->reset();
+      }
       Rv::Fp::Model copy;
       model.copyTo(copy, 1, true);
       if (copy.spaces().count() != model.spaces().count()) std::abort();
       check(copy);
+      Rv::Fp::Model own;
+      model.copyTo(own, 4, true);
+      for (Rv::Fp::Processable* p : own.processables()) p->process(0.25f);
     }
   }
   Rv::materialRepository.cleanup();

@@ -4,6 +4,7 @@
 #include "rv/scene/AnimationInstance.h"
 #include "rv/graphics/BitmapRepository.h"
 #include "rv/scene/Camera.h"
+#include "rv/scene/EffectElement.h"
 #include "rv/scene/Light.h"
 #include "rv/Log.h"
 #include "rv/graphics/Material.h"
@@ -39,7 +40,8 @@ const bool* const modelKinds[] = {&sceneNodes,     &transformableConstraints, &r
                                   &cameras,        &lights,                   &meshes,
                                   &specialNodes,
                                   &skeletons,
-                                  &skeletalMeshes};
+                                  &skeletalMeshes,
+                                  &effects};
 }  // namespace ForceLink
 
 using Fp::Space;
@@ -451,6 +453,8 @@ void Model_::copyTo(tModel& target, unsigned flags, bool cloneMaterials) const {
     const s32 up = node->parent() ? positions.positionOf(node->parent()) : -1;
     if (up >= 0 && up < i) target.m_spaces[up]->appendChild(*copy);
   }
+  tables.transformables = target.m_transformables;
+  for (Space* copy : target.m_spaces) copy->resolveCopy(source, tables);
 
   Meta fresh(source.directory);
   fresh.reserveFor(source);

@@ -136,6 +136,9 @@ namespace Rv::Fp {
 Processable::~Processable() = default;
 
 void Processable::initialize() {}
+void Processable::reset() {}
+void Processable::process(float) {}
+void Processable::processVisible(float dt, const Camera&) { process(dt); }
 
 void Processable::addTo(ModelMeta& meta) { tModelMeta<Tc>::of(meta).addProcessable(*this); }
 

@@ -109,6 +109,8 @@ bool Space::save(BufferedOutputStream& stream, AcyclicVisitor& visitor) const {
 }
 
 void Space::resolveReferences(ModelMeta&) {}
+
+void Space::resolveCopy(const ModelMeta&, const ModelMeta&) {}
 void Space::unloadStaticData() {}
 void Space::reloadStaticData_pass1() {}
 void Space::reloadStaticData_pass2() {}

@@ -8,6 +8,8 @@ class ModelMeta;
 
 namespace Fp {
 
+class Camera;
+
 class Processable {
  public:
   Processable() = default;
@@ -17,6 +19,12 @@ class Processable {
 
   // Called once the model is ready; the base does nothing.
   virtual void initialize();
+  // Restarts the object; the base does nothing.
+  virtual void reset();
+  // One frame of dt seconds; the base does nothing.
+  virtual void process(float dt);
+  // A frame while seen by the camera: process.
+  virtual void processVisible(float dt, const Fp::Camera& camera);
   // Enters the object into the processable table of a model's tables.
   void addTo(ModelMeta& meta);
 };

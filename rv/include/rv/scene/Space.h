@@ -168,6 +168,10 @@ class Space : public Animatable, public TypeInfoableRoot<0x1000, Space, Space_cr
   virtual bool save(BufferedOutputStream& stream, AcyclicVisitor& visitor) const;
   // Binds the indices read from the file to the loaded model's objects.
   virtual void resolveReferences(ModelMeta& meta);
+  // After a model copy made every node: binds the copy's references to
+  // nodes of the source (its transformable table) to the nodes at the same
+  // positions of the copy's (target's). The base does nothing.
+  virtual void resolveCopy(const ModelMeta& source, const ModelMeta& target);
   virtual void unloadStaticData();
   virtual void reloadStaticData_pass1();
   virtual void reloadStaticData_pass2();
