@@ -154,8 +154,14 @@ TEST(RoutingFrame, RegistrationOrderOfTheRoutingClasses) {
       "ReplicatorVOID", "ReplicatorBOOL", "ReplicatorINT", "ReplicatorFLOAT", "ReplicatorSTRING",
       "StartSignal",    "Collector",      "DiverterX",     "Case",            "CaseVOID",
       "CaseINT",        "CaseFLOAT",      "CaseSTRING",    "AssertBoxBase",   "AssertBoxVOID",
-      "AssertBoxINT",   "AssertBoxFLOAT", "AssertBoxSTRING", "ConstSwitchINT", "ConstSwitchFLOAT",
-      "ConstDiverterVOID", "ConstDiverterINT", "SwitchBase", "SwitchVOID",    "SwitchInt",
+      "AssertBoxINT",   "AssertBoxFLOAT", "AssertBoxSTRING",
+      "StateCaseBase", "StateCaseVOID", "StateCaseINT", "StateCaseFLOAT", "StateCaseSTRING",
+      "ConstSwitchINT", "ConstSwitchFLOAT", "ConstDiverterVOID", "ConstDiverterINT",
+      "StateDiverterBase", "StateDiverterVOID", "StateDiverterINT", "StateDiverterFLOAT", "StateDiverterSTRING",
+      "StateDiverterInt",
+      "StateSwitchBase", "StateSwitchVOID", "StateSwitchINT", "StateSwitchFLOAT", "StateSwitchSTRING",
+      "StateSwitchInt",
+      "SwitchBase", "SwitchVOID",    "SwitchInt",
       "SwitchFloat",    "SwitchString",   "SwitchINT",     "SwitchFLOAT",     "SwitchSTRING"};
   VTTypeInitializer& types = VTTypeInitializer::Get();
   // The order names the classes, which register in their own files: they

@@ -1,0 +1,195 @@
+#pragma once
+// State switches and state diverters: every input leaves on exactly one
+// output, chosen by the current state of another object, a StateHolder
+// (its GetStateF(), read once per input; nothing is cached).
+//
+//   StateSwitchBase ("StateSwitchBase")      property "StateHolder"
+//                      (StateHolder reference, none), properties "limit_1"
+//                      .. "limit_16" (float, -3.4028235e38; group
+//                      "limit_", accessors given the number 1 .. 16);
+//                      nothing saved; no slot, no signal
+//   StateDiverterBase ("StateDiverterBase")  the same with "limit_1" ..
+//                      "limit_32"
+//   StateSwitch<V>, StateDiverter<V>         "StateSwitchVOID" ..
+//                      "StateSwitchSTRING", "StateDiverterVOID" ..
+//                      "StateDiverterSTRING": the base's members, then
+//                      slot "input" (V), signal "Else" (V, index 0),
+//                      signals "Signal1" .. "Signal16" / "Signal32" (V;
+//                      group index i at signal index 1 + i)
+//   aliases            "StateSwitchInt", "StateDiverterInt":
+//                      StateSwitchINT and StateDiverterINT under a second
+//                      name (Alias.h)
+//
+// HandleInput(data), with s the state and n the variant size (the number
+// of limits in use from "limit_1": 0 without a suffix, and a size above
+// 16 / 32 cut to 16 / 32 when the object is made), for i from n - 1 down
+// to 0, L = limit i:
+//   switch:   L exactly -3.4028235e38 is unset; s < L or a NaN skips;
+//             the first s >= L calls CallSignal(i, data);
+//   diverter: L < 0 or NaN is ignored; the first s == L calls
+//             CallSignalSignals(i, data);
+// and when none does, CallElse(data) / CallElseSignal(data). A typed
+// class raises "Signal<i+1>" or "Else" with the value at data (VOID: a
+// 32-bit zero). While the holder is empty ("None", an unknown id, or an
+// object that is not a StateHolder, which the reference reads as none) an
+// input takes the else call, so every input still leaves on one output;
+// the first such input logs one line.
+//
+// Initialize does nothing and there is no Reset: nothing changes at run
+// time and nothing is saved.
+//
+// Switches and diverters of other subsystems derive from the bases: their
+// registration starts from the base's descriptor (the holder and the
+// limits), adds a slot "input" whose handler calls HandleInput with the
+// address of the value that arrived, adds "Else" and "Signal1" ... of
+// their value type, and overrides the two virtual operations to raise
+// them carrying *data.
+#include "Routing/Alias.h"
+
+#include "Values/StateHolder.h"
+
+#include "Engine/VTBasicPVP.h"
+#include "Engine/VTRegistration.h"
+#include "Engine/VTTarget.h"
+#include "Engine/VTUcs2.h"
+#include "Engine/VTVoid.h"
+
+#include "rv/Types.h"
+#include "rv/Unreachable.h"
+
+#include <type_traits>
+
+namespace StateRouting {
+
+// The default of every limit, the most negative finite float.
+inline constexpr f32 kNoLimit = VTFloatPVP::kInvalid;
+
+// Logs, once per object, that an input found no holder.
+void ReportNoHolder(const VTTarget& object, bool& reported);
+
+// Raises `signal` with the value at data: VOID with a 32-bit zero, a typed
+// signal given no data with V's zero value.
+template <class V>
+void Pass(VTTarget& object, u32 signal, const void* data) {
+  if constexpr (std::is_same_v<V, VTVoid>) {
+    static constexpr u32 kZero = 0;
+    object.RaiseSignal(signal, &kZero);
+  } else {
+    static const V kZero{};
+    object.RaiseSignal(signal, data ? data : &kZero);
+  }
+}
+
+// The position of limit `number` (1 .. count).
+inline u32 LimitPosition(u32 number, u32 count) {
+  if (number < 1 || number > count) Rv::unreachable("a state switch limit numbered outside its group");
+  return number - 1;
+}
+
+}  // namespace StateRouting
+
+class StateSwitchBase : public VTTarget {
+  VT_TARGET(StateSwitchBase, VTTarget)
+  VT_FIELD(StateHolder*, StateHolder, nullptr)
+
+  static constexpr s32 kLimits = 16;
+
+  StateSwitchBase() {
+    for (f32& limit : m_limit) limit = StateRouting::kNoLimit;
+  }
+
+  // Limit `number` (1 .. 16).
+  f32* Getlimit_(u32 number) { return &m_limit[StateRouting::LimitPosition(number, kLimits)]; }
+  void Setlimit_(u32 number, const f32& value) { m_limit[StateRouting::LimitPosition(number, kLimits)] = value; }
+
+  void Initialize() override {}
+
+  // Output `index` ("Signal<index+1>") and "Else" with the value at data;
+  // the base raises nothing.
+  virtual void CallSignal(s32 index, const void* data);
+  virtual void CallElse(const void* data);
+
+  // The selection above: exactly one of the two calls, data passed on.
+  void HandleInput(const void* data);
+
+ private:
+  f32 m_limit[kLimits];
+  bool m_reportedNoHolder = false;
+};
+
+class StateDiverterBase : public VTTarget {
+  VT_TARGET(StateDiverterBase, VTTarget)
+  VT_FIELD(StateHolder*, StateHolder, nullptr)
+
+  static constexpr s32 kLimits = 32;
+
+  StateDiverterBase() {
+    for (f32& limit : m_limit) limit = StateRouting::kNoLimit;
+  }
+
+  // Limit `number` (1 .. 32).
+  f32* Getlimit_(u32 number) { return &m_limit[StateRouting::LimitPosition(number, kLimits)]; }
+  void Setlimit_(u32 number, const f32& value) { m_limit[StateRouting::LimitPosition(number, kLimits)] = value; }
+
+  void Initialize() override {}
+
+  virtual void CallSignalSignals(s32 index, const void* data);
+  virtual void CallElseSignal(const void* data);
+
+  void HandleInput(const void* data);
+
+ private:
+  f32 m_limit[kLimits];
+  bool m_reportedNoHolder = false;
+};
+
+template <class V>
+class StateSwitch : public StateSwitchBase {
+  VT_TARGET(StateSwitch, StateSwitchBase)
+  VT_SIGNAL(V, Else)
+  VT_SIGNALS(V, Signal)
+
+  static constexpr bool kCarriesValue = !std::is_same_v<V, VTVoid>;
+
+  static u32 SignalElseIndex() { return Else.index; }
+  static u32 SignalSignalsIndex() { return Signal.first; }
+
+  void Oninput(const V& value) { HandleInput(kCarriesValue ? &value : nullptr); }
+
+  void CallSignal(s32 index, const void* data) override {
+    StateRouting::Pass<V>(*this, Signal[index].index, data);
+  }
+  void CallElse(const void* data) override { StateRouting::Pass<V>(*this, Else.index, data); }
+};
+
+template <class V>
+class StateDiverter : public StateDiverterBase {
+  VT_TARGET(StateDiverter, StateDiverterBase)
+  VT_SIGNAL(V, Else)
+  VT_SIGNALS(V, Signal)
+
+  static constexpr bool kCarriesValue = !std::is_same_v<V, VTVoid>;
+
+  static u32 SignalElseIndex() { return Else.index; }
+  static u32 SignalSignalsIndex() { return Signal.first; }
+
+  void Oninput(const V& value) { HandleInput(kCarriesValue ? &value : nullptr); }
+
+  void CallSignalSignals(s32 index, const void* data) override {
+    StateRouting::Pass<V>(*this, Signal[index].index, data);
+  }
+  void CallElseSignal(const void* data) override { StateRouting::Pass<V>(*this, Else.index, data); }
+};
+
+using StateSwitchVOID = StateSwitch<VTVoid>;
+using StateSwitchINT = StateSwitch<s64>;
+using StateSwitchFLOAT = StateSwitch<f32>;
+using StateSwitchSTRING = StateSwitch<VTUcs2>;
+
+using StateDiverterVOID = StateDiverter<VTVoid>;
+using StateDiverterINT = StateDiverter<s64>;
+using StateDiverterFLOAT = StateDiverter<f32>;
+using StateDiverterSTRING = StateDiverter<VTUcs2>;
+
+VT_ALIAS(StateSwitchInt, StateSwitchINT);
+VT_ALIAS(StateDiverterInt, StateDiverterINT);
