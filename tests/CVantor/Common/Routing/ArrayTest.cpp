@@ -1,6 +1,7 @@
 // Arrays: items in numbered slots and a pointer, used as a list, a ring
 // buffer or a stack; the typed accessors of other objects.
 #include "Routing/Array.h"
+#include "support/AllocationCounter.h"
 #include "support/Command.h"
 #include "support/HostStubs.h"
 #include "support/LogicFixture.h"
@@ -460,6 +461,7 @@ TEST(Array, StringsGoThroughTheHostsLookup) {
     t.engine().SetLocalize(c.engineSwitch);
     for (s64 k = 0; k < 3; ++k) t.call<s64>("a", "idx", k);
     EXPECT_EQ(t.take(), c.log);
+    EXPECT_EQ(host.lastEnglishOnly, !(c.localization && c.engineSwitch));
   }
   ArraySTRING* a = t.as<ArraySTRING>("a");
   EXPECT_EQ(text(a->GetItemAsStr(0)), "KEY");
@@ -490,6 +492,60 @@ TEST(Array, InitializeAndReset) {
   EXPECT_EQ(*a->GetItem(1), 4);
   EXPECT_EQ(*a->GetItem(2), kEmptyInt);
   EXPECT_EQ(*a->GetItem(20), 7);
+}
+
+// A pointer outside 0 .. size - 1 (the property set by hand, or a loaded
+// state) is read reduced into the range, never past the items.
+TEST(Array, PointerOutsideTheRangeIsReadReduced) {
+  std::unique_ptr<LogicFixture> t(pointerTable());
+  ASSERT_TRUE(t->ok());
+  ArrayINT* a = t->as<ArrayINT>("a");
+  t->watch("a", kWatched);
+  const struct {
+    s64 pointer;
+    const char* slot;
+    Log log;
+  } cases[] = {
+      {100, "get", {"a.item(5)", "a.pointer(1)"}},
+      {-2, "get", {"a.item(7)", "a.pointer(3)"}},
+      {std::numeric_limits<s64>::max(), "get", {"a.noItem", "a.pointer(0)", "a.overflow"}},
+      {std::numeric_limits<s64>::min(), "pop", {"a.pointer(3)", "a.underflow", "a.noItem"}},
+      {6, "pop", {"a.pointer(1)", "a.noItem"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pointer);
+    a->SetPointer(c.pointer);
+    t->call("a", c.slot);
+    EXPECT_EQ(t->take(), c.log);
+  }
+  a->SetPointer(-1);
+  t->call<s64>("a", "set", 1);
+  EXPECT_EQ(*a->GetItem(3), 1);
+  EXPECT_EQ(t->take(), (Log{"a.pointer(0)", "a.overflow"}));
+}
+
+// The number arrays allocate nothing in play.
+TEST(Array, NumberSlotsAllocateNothing) {
+  LogicFixture t({"ArrayINTX4", "ArrayFLOATX4"}, {"i = obj(0, \"I\")", "f = obj(1, \"F\")", "i.Item0 = 1"});
+  ASSERT_TRUE(t.ok());
+  ArrayINT* i = t.as<ArrayINT>("i");
+  ArrayFLOAT* f = t.as<ArrayFLOAT>("f");
+  rvtest::AllocationCounter counter;
+  for (int k = 0; k < 8; ++k) {
+    i->Onset(k);
+    i->Onget();
+    i->Onpop();
+    i->Onidx(1);
+    i->OnshiftUp();
+    i->OnshiftDown();
+    i->OnsetPointer(-5);
+    i->SetItemAsFloat(2, 1.5f);
+    f->Onset(2.5f);
+    f->Onget();
+    f->Onpop();
+    f->SetItemAsInt(1, k);
+  }
+  EXPECT_EQ(counter.stop(), 0);
 }
 
 // Saved: the pointer and the items below the size, from save version 8 on.
