@@ -59,4 +59,31 @@ VTUcs2 TestHostInterface::GetString(const Rv::PureString& key, bool localized) {
   return text;
 }
 
+namespace {
+
+std::string narrow(const Rv::PureUcs2& text) {
+  std::string out;
+  for (s32 i = 0; i < text.length(); ++i) out.push_back(static_cast<char>(text.data()[i] & 0xFF));
+  return out;
+}
+
+}  // namespace
+
+VTUcs2 TestHostInterface::GetStringU16(const Rv::PureUcs2& key, bool englishOnly) {
+  ++getStringU16Calls;
+  lastEnglishOnly = englishOnly;
+  const std::string k = narrow(key);
+  auto it = localizedTexts.end();
+  if (!englishOnly) it = localizedTexts.find(k);
+  if (it == localizedTexts.end()) {
+    it = englishTexts.find(k);
+    if (it == englishTexts.end()) return VTInterface::GetStringU16(key, englishOnly);
+  }
+  VTUcs2 text;
+  text.Set(it->second.data(), static_cast<u32>(it->second.size()));
+  return text;
+}
+
+void TestHostInterface::RegisterStringU16(const Rv::PureUcs2& key) { registeredStrings.push_back(narrow(key)); }
+
 }  // namespace rvtest

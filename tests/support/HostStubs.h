@@ -23,6 +23,11 @@ class TestHostInterface : public VTInterface {
   VTUcs2 GetStringU16(const Rv::PureUcs2& key, bool localized) override;
   void RegisterStringU16(const Rv::PureUcs2& key) override;
   bool IsLocalizationEnabled() override { return localizationEnabled; }
+  // The UCS-2 lookup (keys read one byte per code unit): English only from
+  // englishTexts; otherwise from localizedTexts, falling back to
+  // englishTexts; the key itself when neither has it.
+  VTUcs2 GetStringU16(const Rv::PureUcs2& key, bool englishOnly) override;
+  void RegisterStringU16(const Rv::PureUcs2& key) override;
 
   std::vector<std::string> registeredStrings;
 
@@ -31,6 +36,10 @@ class TestHostInterface : public VTInterface {
   std::map<std::string, std::string> englishTexts;
   int getStringCalls = 0;
   bool lastLocalized = false;
+  int getStringU16Calls = 0;
+  bool lastEnglishOnly = false;
+  // The keys handed to RegisterStringU16, in order.
+  std::vector<std::string> registeredStrings;
 };
 
 // Installs a host interface as VTInterface::m_Instance for its lifetime

@@ -152,7 +152,9 @@ TEST(RoutingFrame, HotseatRule) {
 TEST(RoutingFrame, RegistrationOrderOfTheRoutingClasses) {
   const std::vector<std::string> order = {
       "ReplicatorVOID", "ReplicatorBOOL", "ReplicatorINT", "ReplicatorFLOAT", "ReplicatorSTRING",
-      "StartSignal",    "Collector",      "DiverterX",     "Case",            "CaseVOID",
+      "StartSignal",    "ArrayBase",      "ArrayINT",      "ArrayFLOAT",      "ArraySTRING",
+      "StateArrayBase", "StateArrayINT",  "StateArrayFLOAT", "StateArraySTRING",
+      "Collector",      "DiverterX",      "Case",          "CaseVOID",
       "CaseINT",        "CaseFLOAT",      "CaseSTRING",    "AssertBoxBase",   "AssertBoxVOID",
       "AssertBoxINT",   "AssertBoxFLOAT", "AssertBoxSTRING",
       "StateCaseBase", "StateCaseVOID", "StateCaseINT", "StateCaseFLOAT", "StateCaseSTRING",
