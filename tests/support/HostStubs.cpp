@@ -22,30 +22,8 @@ std::string utf8(const Rv::PureUcs2& text) {
   return out;
 }
 
-VTUcs2 ucs2(const std::string& text) {
-  VTUcs2 out;
-  out.Set(text.data(), static_cast<u32>(text.size()));
-  return out;
-}
-
 }  // namespace
 
-VTUcs2 TestHostInterface::GetStringU16(const Rv::PureUcs2& key, bool localized) {
-  ++getStringCalls;
-  lastLocalized = localized;
-  const std::string k = utf8(key);
-  if (localized) {
-    const auto it = localizedTexts.find(k);
-    if (it != localizedTexts.end()) return ucs2(it->second);
-  }
-  const auto it = englishTexts.find(k);
-  if (it != englishTexts.end()) return ucs2(it->second);
-  VTUcs2 text;
-  text.Set(key);
-  return text;
-}
-
-void TestHostInterface::RegisterStringU16(const Rv::PureUcs2& key) { registeredStrings.push_back(utf8(key)); }
 
 VTUcs2 TestHostInterface::GetString(const Rv::PureString& key, bool localized) {
   ++getStringCalls;
@@ -59,20 +37,10 @@ VTUcs2 TestHostInterface::GetString(const Rv::PureString& key, bool localized) {
   return text;
 }
 
-namespace {
-
-std::string narrow(const Rv::PureUcs2& text) {
-  std::string out;
-  for (s32 i = 0; i < text.length(); ++i) out.push_back(static_cast<char>(text.data()[i] & 0xFF));
-  return out;
-}
-
-}  // namespace
-
 VTUcs2 TestHostInterface::GetStringU16(const Rv::PureUcs2& key, bool englishOnly) {
   ++getStringU16Calls;
   lastEnglishOnly = englishOnly;
-  const std::string k = narrow(key);
+  const std::string k = utf8(key);
   auto it = localizedTexts.end();
   if (!englishOnly) it = localizedTexts.find(k);
   if (it == localizedTexts.end()) {
@@ -84,6 +52,6 @@ VTUcs2 TestHostInterface::GetStringU16(const Rv::PureUcs2& key, bool englishOnly
   return text;
 }
 
-void TestHostInterface::RegisterStringU16(const Rv::PureUcs2& key) { registeredStrings.push_back(narrow(key)); }
+void TestHostInterface::RegisterStringU16(const Rv::PureUcs2& key) { registeredStrings.push_back(utf8(key)); }
 
 }  // namespace rvtest

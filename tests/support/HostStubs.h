@@ -13,23 +13,16 @@ namespace rvtest {
 
 // A host interface whose GetString answers from a table: localized texts
 // when asked localized, English texts otherwise; keys without an entry
-// answer the key. Counts the calls. GetStringU16 answers as the game's
-// host does: the key (UTF-8) in the localized table when asked localized,
-// else in the English table, else the key itself; RegisterStringU16
-// records each key it is given (UTF-8).
+// answer the key. Counts the calls.
 class TestHostInterface : public VTInterface {
  public:
   VTUcs2 GetString(const Rv::PureString& key, bool localized) override;
-  VTUcs2 GetStringU16(const Rv::PureUcs2& key, bool localized) override;
-  void RegisterStringU16(const Rv::PureUcs2& key) override;
   bool IsLocalizationEnabled() override { return localizationEnabled; }
-  // The UCS-2 lookup (keys read one byte per code unit): English only from
+  // The UCS-2 lookup (keys as UTF-8): English only from
   // englishTexts; otherwise from localizedTexts, falling back to
   // englishTexts; the key itself when neither has it.
   VTUcs2 GetStringU16(const Rv::PureUcs2& key, bool englishOnly) override;
   void RegisterStringU16(const Rv::PureUcs2& key) override;
-
-  std::vector<std::string> registeredStrings;
 
   bool localizationEnabled = true;
   std::map<std::string, std::string> localizedTexts;

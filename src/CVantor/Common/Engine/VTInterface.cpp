@@ -28,7 +28,7 @@ VTUcs2 VTInterface::GetStringU16(const Rv::PureUcs2& key, bool) {
 
 VTUcs2 VTInterface::GetEngString(const Rv::PureString& key) { return GetString(key, false); }
 
-VTUcs2 VTInterface::GetEngStringU16(const Rv::PureUcs2& key) { return GetStringU16(key, false); }
+VTUcs2 VTInterface::GetEngStringU16(const Rv::PureUcs2& key) { return GetStringU16(key, true); }
 
 void VTInterface::RegisterComponentInterface(VTComponentInterface* c) {
   if (c) m_components.Add(c->GetComponentInterfaceType(), c);

@@ -52,7 +52,7 @@ class VTInterface : public Rv::OutputStream {
   virtual void RegisterStringU16(const Rv::PureUcs2&) {}
   // The base class answers the key itself, one code unit per byte.
   virtual VTUcs2 GetString(const Rv::PureString& key, bool localized);
-  virtual VTUcs2 GetStringU16(const Rv::PureUcs2& key, bool localized);
+  virtual VTUcs2 GetStringU16(const Rv::PureUcs2& key, bool englishOnly);
   virtual VTUcs2 GetEngString(const Rv::PureString& key);
   virtual VTUcs2 GetEngStringU16(const Rv::PureUcs2& key);
   virtual void OnPlayerChange(int) {}

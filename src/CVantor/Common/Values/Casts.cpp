@@ -98,8 +98,8 @@ void RegisterWithHost(const VTUcs2& text) {
 VTUcs2 CastLookUpText(VTEngine* engine, const VTUcs2& id) {
   VTInterface* host = VTInterface::m_Instance;
   if (!host) return Copy(id);
-  const bool localized = engine && engine->GetLocalize() && host->IsLocalizationEnabled();
-  return host->GetStringU16(id, localized);
+  const bool englishOnly = !(engine && engine->GetLocalize() && host->IsLocalizationEnabled());
+  return host->GetStringU16(id, englishOnly);
 }
 
 VTUcs2 CastFormatInteger(const Rv::PureUcs2& format, s64 value) {
