@@ -17,7 +17,8 @@ namespace {
 TEST(RegistrationOrder, TheSelectionAndDeferredCallClasses) {
   const std::vector<std::string> order = {
       "CircularRandomSwitchBase", "CircularRandomSwitchVOID", "CircularRandomSwitchINT", "BooleanFieldBase",
-      "BooleanField",             "BooleanFieldPassiveInterface", "DelayedCallBase",   "DelayedCallVOID",
+      "BooleanField",             "BooleanFieldPassiveInterface", "DelayerBase",       "DelayerVOID",
+      "DelayerINT",               "DelayerFLOAT",                 "DelayedCallBase",   "DelayedCallVOID",
       "DelayedCallINT",           "DelayedCallFLOAT"};
   VTTypeInitializer& types = VTTypeInitializer::Get();
   // Named by their order, they stand together in it.
