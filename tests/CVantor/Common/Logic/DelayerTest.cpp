@@ -5,6 +5,7 @@
 
 #include "Engine/DataBufferIOHandler.h"
 
+#include "support/AllocationCounter.h"
 #include "support/FakeGameMode.h"
 #include "support/SignalRecorder.h"
 #include "support/TableDoubles.h"
@@ -300,6 +301,20 @@ TEST(Delayer, AReceiverOfOutputStartsANewFullDelay) {
   expectEvents(x.take(), {{"D._Timer.alarm", 1.0f}, {"D.output(5)", 1.0f}, {"D._Timer.alarm", 2.0f + kFrame},
                           {"D.output(6)", 2.0f + kFrame}});
   EXPECT_EQ(x.d()->GetState(), 0);
+}
+
+TEST(Delayer, ADelayerFeedingItselfRunsWarmFramesWithoutAllocating) {
+  TestTable t;
+  ASSERT_TRUE(t.parse(rvtest::makeSkeleton(kClasses, "o0 = obj(1, \"D\")\no0.timeout = 0.1\n"
+                                                     "o0.connect(\"output\", o0, \"input\")\n")));
+  t.initialize();
+  DelayerBase* d = t.object<DelayerBase>("D");
+  TestTable::call(d, "input", s64(3));
+  for (int f = 0; f < 60; ++f) t.frame();
+  rvtest::AllocationCounter counter;
+  for (int f = 0; f < 600; ++f) t.frame();
+  EXPECT_EQ(counter.stop(), 0);
+  EXPECT_EQ(d->GetState(), 1);
 }
 
 // --- Saved state.
