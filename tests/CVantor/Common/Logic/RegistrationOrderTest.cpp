@@ -14,10 +14,11 @@
 
 namespace {
 
-TEST(RegistrationOrder, TheSelectionArithmeticAndDeferredCallClasses) {
+TEST(RegistrationOrder, TheSelectionDelayerArithmeticAndDeferredCallClasses) {
   const std::vector<std::string> order = {
       "CircularRandomSwitchBase", "CircularRandomSwitchVOID", "CircularRandomSwitchINT", "BooleanFieldBase",
-      "BooleanField",             "BooleanFieldPassiveInterface", "BaseMathINT",       "BaseMathFLOAT",
+      "BooleanField",             "BooleanFieldPassiveInterface", "DelayerBase",       "DelayerVOID",
+      "DelayerINT",               "DelayerFLOAT",             "BaseMathINT",              "BaseMathFLOAT",
       "ConstMathINT",             "ConstMathFLOAT",           "MathINT",                  "MathFLOAT",
       "DelayedCallBase",          "DelayedCallVOID",          "DelayedCallINT",           "DelayedCallFLOAT"};
   VTTypeInitializer& types = VTTypeInitializer::Get();
