@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 
 using gametest::GameFixture;
 
@@ -44,13 +46,15 @@ class StartupTest : public GameFixture {
     return object;
   }
   // Runs the flow manager alone (not the current object's frame) until the
-  // change has ended.
+  // change has ended (the loader thread's part may take a while on a busy
+  // machine: the bound is time, not a count of polls).
   void windUp() {
-    for (int i = 0; i < 100000 && gameFlow.isChanging(); ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (gameFlow.isChanging() && std::chrono::steady_clock::now() < deadline) {
       gameFlow.manager().process();
       std::this_thread::yield();
     }
-    ASSERT_FALSE(gameFlow.isChanging());
+    ASSERT_FALSE(gameFlow.isChanging()) << "the change did not end";
   }
 };
 
