@@ -145,21 +145,7 @@ void MultiStreamSkeletalMeshSurface::render(Graphics& graphics, PassParameters_*
   const s32 jointLocation = pass ? pass->uniforms[PassParameters::kJointMatrices] : -1;
   if (jointLocation >= 0 && n > 0) gl.uniform4fv(GLint(jointLocation), GLsizei(3 * n), rows);
 
-  u32 mask = 0;
-  for (s32 s = 0; s < g.streamCount; ++s) {
-    if (!m_streamLoaded[s]) continue;
-    const StaticGeometryStream& st = g.streams[s];
-    gl.bindBuffer(GL_ARRAY_BUFFER, node->vertexBuffers[s]);
-    for (const VertexElement& e : st.elements) {
-      const s32 location = skinnedAttributeLocation(pass, e);
-      if (location < 0) continue;
-      const VertexAttributeFormat format = skinnedAttributeFormat(e.type);
-      gl.vertexAttribPointer(GLuint(location), format.components, format.glType, format.normalized, st.stride,
-                             reinterpret_cast<const void*>(static_cast<uintptr_t>(e.offset)));
-      if (location < 32) mask |= 1u << location;
-    }
-  }
-  graphics.setVertexAttribArrayEnable(mask);
+  graphics.setVertexAttribArrayEnable(bindStreams(gl, *node, pass, skinnedAttributeLocation, skinnedAttributeFormat));
   if (g.indexFormat != 0) gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, node->indexBuffer);
   if (m_material) m_material->setPass(graphics, pass, matrices, passWord);
   if (g.indexFormat == 1 && g.indexCount > 0) gl.drawElements(GL_TRIANGLES, GLsizei(g.indexCount), GL_UNSIGNED_SHORT, nullptr);

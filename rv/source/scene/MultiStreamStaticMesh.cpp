@@ -157,6 +157,27 @@ void MultiStreamStaticMeshSurface::freeFromMainMemory() { m_geometry->freeFromMa
 
 s32 MultiStreamStaticMeshSurface::sizeInMainMemory() const { return m_geometry ? m_geometry->sizeInMainMemory() : 0; }
 
+u32 MultiStreamStaticMeshSurface::bindStreams(const GlFunctions& gl, const SimpleMeshSurfaceManagerNode& node,
+                                               const PassParameters_* pass, AttributeLocator locate,
+                                               AttributeFormatter format) const {
+  const StaticGeometry& g = *m_geometry;
+  u32 mask = 0;
+  for (s32 s = 0; s < g.streamCount; ++s) {
+    if (!m_streamLoaded[s]) continue;
+    const StaticGeometryStream& st = g.streams[s];
+    gl.bindBuffer(GL_ARRAY_BUFFER, node.vertexBuffers[s]);
+    for (const VertexElement& e : st.elements) {
+      const s32 location = locate(pass, e);
+      if (location < 0) continue;
+      const VertexAttributeFormat f = format(e.type);
+      gl.vertexAttribPointer(GLuint(location), f.components, f.glType, f.normalized, st.stride,
+                             reinterpret_cast<const void*>(static_cast<uintptr_t>(e.offset)));
+      if (location < 32) mask |= 1u << location;
+    }
+  }
+  return mask;
+}
+
 void MultiStreamStaticMeshSurface::render(Graphics& graphics, PassParameters_* pass, const float* matrices,
                                           unsigned passWord) const {
   if (!m_streamLoaded[0] && !m_streamLoaded[1]) return;
@@ -166,21 +187,7 @@ void MultiStreamStaticMeshSurface::render(Graphics& graphics, PassParameters_* p
   // Not on this context: nothing to draw from.
   if (!node || node->useCount == 0) return;
   const GlFunctions& gl = context.gl();
-  u32 mask = 0;
-  for (s32 s = 0; s < g.streamCount; ++s) {
-    if (!m_streamLoaded[s]) continue;
-    const StaticGeometryStream& st = g.streams[s];
-    gl.bindBuffer(GL_ARRAY_BUFFER, node->vertexBuffers[s]);
-    for (const VertexElement& e : st.elements) {
-      const s32 location = attributeLocation(pass, e);
-      if (location < 0) continue;
-      const VertexAttributeFormat format = vertexAttributeFormat(e.type);
-      gl.vertexAttribPointer(GLuint(location), format.components, format.glType, format.normalized, st.stride,
-                             reinterpret_cast<const void*>(static_cast<uintptr_t>(e.offset)));
-      if (location < 32) mask |= 1u << location;
-    }
-  }
-  graphics.setVertexAttribArrayEnable(mask);
+  graphics.setVertexAttribArrayEnable(bindStreams(gl, *node, pass, attributeLocation, vertexAttributeFormat));
   if (g.indexFormat != 0) gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, node->indexBuffer);
   if (m_material) m_material->setPass(graphics, pass, matrices, passWord);
   if (g.indexFormat != 1) return;

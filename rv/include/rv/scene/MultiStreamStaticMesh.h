@@ -35,10 +35,14 @@
 #include "rv/scene/Mesh.h"
 #include "rv/scene/StaticGeometry.h"
 #include "rv/Vector3.h"
+#include "rv/VertexElement.h"
 
 namespace Rv {
 
 class MultiStreamStaticMesh;
+
+struct GlFunctions;
+struct SimpleMeshSurfaceManagerNode;
 
 class MultiStreamStaticMeshSurface : public Fp::MeshSurface {
  public:
@@ -84,6 +88,15 @@ class MultiStreamStaticMeshSurface : public Fp::MeshSurface {
   u8 platform() const { return m_platform; }
 
  protected:
+  // How a surface kind places an element: its attribute location in the
+  // pass (negative: none), and the attribute format of its type.
+  using AttributeLocator = s32 (*)(const PassParameters_* pass, const VertexElement& e);
+  using AttributeFormatter = VertexAttributeFormat (*)(u32 type);
+  // Binds each loaded stream's vertex buffer and points every element the
+  // pass has a location for at its attribute; the mask of the locations.
+  u32 bindStreams(const GlFunctions& gl, const SimpleMeshSurfaceManagerNode& node, const PassParameters_* pass,
+                  AttributeLocator locate, AttributeFormatter format) const;
+
   // Shared with the skinned surface, which reads and draws its own way.
   SharedPointer<Material> m_material;
   SharedPointer<StaticGeometry> m_geometry;
