@@ -37,18 +37,10 @@ void AudioDevice::fail(const char* what) {
   std::snprintf(m_error, sizeof m_error, "%s (ALC error 0x%04X)", what, unsigned(code));
 }
 
-bool AudioDevice::open(const char* deviceName) {
-  close();
-  m_error[0] = 0;
-  ALCdevice* device = alcOpenDevice(deviceName);
-  if (!device) {
-    fail("cannot open the audio device");
-    return false;
-  }
-  m_device = device;
-  ALCcontext* context = alcCreateContext(device, nullptr);
+bool AudioDevice::makeContext(const int* attributes, const char* failure) {
+  ALCcontext* context = alcCreateContext(static_cast<ALCdevice*>(m_device), attributes);
   if (!context) {
-    fail("cannot create an OpenAL context");
+    fail(failure);
     close();
     return false;
   }
@@ -60,6 +52,18 @@ bool AudioDevice::open(const char* deviceName) {
   }
   m_bufferDataStatic = alIsExtensionPresent("AL_EXT_STATIC_BUFFER") ? alGetProcAddress("alBufferDataStatic") : nullptr;
   return true;
+}
+
+bool AudioDevice::open(const char* deviceName) {
+  close();
+  m_error[0] = 0;
+  ALCdevice* device = alcOpenDevice(deviceName);
+  if (!device) {
+    fail("cannot open the audio device");
+    return false;
+  }
+  m_device = device;
+  return makeContext(nullptr, "cannot create an OpenAL context");
 }
 
 bool AudioDevice::openLoopback(s32 sampleRate) {
@@ -79,20 +83,8 @@ bool AudioDevice::openLoopback(s32 sampleRate) {
   m_device = device;
   const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                                ALC_FREQUENCY, sampleRate, ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE, 0};
-  ALCcontext* context = alcCreateContext(device, attributes);
-  if (!context) {
-    fail("cannot create a loopback context");
-    close();
-    return false;
-  }
-  m_context = context;
-  if (alcMakeContextCurrent(context) != ALC_TRUE) {
-    fail("cannot make the OpenAL context current");
-    close();
-    return false;
-  }
+  if (!makeContext(attributes, "cannot create a loopback context")) return false;
   m_render = reinterpret_cast<void*>(render);
-  m_bufferDataStatic = alIsExtensionPresent("AL_EXT_STATIC_BUFFER") ? alGetProcAddress("alBufferDataStatic") : nullptr;
   return true;
 }
 

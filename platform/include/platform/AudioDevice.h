@@ -87,6 +87,9 @@ class AudioDevice {
   const char* error() const { return m_error; }
 
  private:
+  // The context on the open device (attributes: an ALC attribute list or
+  // null), made current; false, closed, with the failure's text otherwise.
+  bool makeContext(const int* attributes, const char* failure);
   void fail(const char* what);
 
   void* m_device = nullptr;   // ALCdevice
