@@ -17,6 +17,7 @@
 #include "support/Command.h"
 #include "support/GameDoubles.h"
 #include "support/LogCapture.h"
+#include "support/TestBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -28,23 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string utf8(const Rv::PureUcs2& text) {
-  std::string out;
-  for (s32 i = 0; i < text.length(); ++i) {
-    const u32 c = text[i];
-    if (c < 0x80) {
-      out += char(c);
-    } else if (c < 0x800) {
-      out += char(0xC0 | (c >> 6));
-      out += char(0x80 | (c & 0x3F));
-    } else {
-      out += char(0xE0 | (c >> 12));
-      out += char(0x80 | ((c >> 6) & 0x3F));
-      out += char(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+using rvtest::utf8;
 
 std::string str(const Rv::PureString& s) { return std::string(s.data() ? s.data() : "", std::size_t(s.length())); }
 

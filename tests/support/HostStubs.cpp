@@ -1,29 +1,7 @@
 #include "support/HostStubs.h"
+#include "support/TestBytes.h"
 
 namespace rvtest {
-
-namespace {
-
-std::string utf8(const Rv::PureUcs2& text) {
-  std::string out;
-  for (s32 i = 0; i < text.length(); ++i) {
-    const u16 u = text[i];
-    if (u < 0x80) {
-      out += static_cast<char>(u);
-    } else if (u < 0x800) {
-      out += static_cast<char>(0xC0 | (u >> 6));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (u >> 12));
-      out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (u & 0x3F));
-    }
-  }
-  return out;
-}
-
-}  // namespace
-
 
 VTUcs2 TestHostInterface::GetString(const Rv::PureString& key, bool localized) {
   ++getStringCalls;

@@ -1,5 +1,8 @@
 #pragma once
 // Small byte helpers for tests: hex text and reproducible pseudo-random data.
+#include "rv/PureUcs2.h"
+#include "rv/Utf8Util.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -38,6 +41,13 @@ inline std::string randomBytes(std::size_t length, std::uint32_t seed) {
     x ^= x << 5;
     out[i] = char(x >> 24);
   }
+  return out;
+}
+
+// UCS-2 text as UTF-8 (1 to 3 bytes a unit).
+inline std::string utf8(const Rv::PureUcs2& text) {
+  std::string out(std::size_t(Rv::Utf8Util::encodedSize(text.data(), text.length())), '\0');
+  Rv::Utf8Util::encode(text.data(), text.length(), out.data(), s32(out.size()));
   return out;
 }
 

@@ -8,6 +8,7 @@
 #include "support/Command.h"
 #include "support/LogCapture.h"
 #include "support/LogicFixture.h"
+#include "support/TestBytes.h"
 
 #include "TypedValues.h"
 
@@ -16,7 +17,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -155,15 +155,7 @@ std::vector<u8> record(VTTarget* object, u32 version) {
   return bytes;
 }
 
-std::string hex(const std::vector<u8>& bytes) {
-  std::string s;
-  char b[3];
-  for (u8 v : bytes) {
-    std::snprintf(b, sizeof(b), "%02x", v);
-    s += b;
-  }
-  return s;
-}
+std::string hex(const std::vector<u8>& bytes) { return rvtest::toHex(bytes.data(), bytes.size()); }
 
 // Python's reading of a receiver's record: "empty", or the mask byte
 // followed, when its first bit is set, by the sender's 16-bit index.

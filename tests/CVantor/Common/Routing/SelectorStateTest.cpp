@@ -8,13 +8,13 @@
 #include "support/AllocationCounter.h"
 #include "support/Command.h"
 #include "support/LogicFixture.h"
+#include "support/TestBytes.h"
 
 #include "Engine/DataBufferIOHandler.h"
 #include "Engine/VTConnector.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -32,15 +32,7 @@ std::vector<u8> record(VTTarget* object, u32 version) {
   return bytes;
 }
 
-std::string hex(const std::vector<u8>& bytes) {
-  std::string s;
-  char b[3];
-  for (u8 v : bytes) {
-    std::snprintf(b, sizeof(b), "%02x", v);
-    s += b;
-  }
-  return s;
-}
+std::string hex(const std::vector<u8>& bytes) { return rvtest::toHex(bytes.data(), bytes.size()); }
 
 // Python's reading of a record of `count` limits, each an 8-byte integer
 // ('q') or a 4-byte float ('f'): the mask's bit b stands for limit b + 1,
