@@ -15,11 +15,12 @@ rvtest::MeshTriangles FlipperTable::batTriangles() {
 
 FlipperTable::FlipperTable(const std::string& lines, const std::function<void(FlipperTable&)>& before,
                            bool initialize) {
+  t.addBallModel("steel", {});
   t.setNodeShape("leftBat", *leftMesh);
   t.setNodeShape("rightBat", *rightMesh);
   t.addNode("leftBat", Rv::Point3_float(-0.1f, 0.0f, 0.5f));
   t.addNode("rightBat", Rv::Point3_float(0.1f, 0.0f, 0.5f));
-  EXPECT_TRUE(t.parse(rvtest::makeSkeleton({"Arm", "TestBallShooter", "BallProbe"}, lines)));
+  EXPECT_TRUE(t.parse(rvtest::makeSkeleton({"Arm", "TestBallShooter", "BallProbe", "Ball"}, lines)));
   recorder = rvtest::SignalRecorder::Add(t);
   VTTypeManager::Iterator it = t.GetTypeManager().GetIterator(Rv::PureString("Arm"));
   VTTarget* object = nullptr;

@@ -1,9 +1,10 @@
 #pragma once
 // The flipper tests' table: a TestTable whose model has two bat nodes,
 // "leftBat" and "rightBat" (each a 12 x 2 x 1 cm box along its node's x
-// axis, turning about the node's z axis), with their collision shapes. The
-// skeleton's type table is Arm, TestBallShooter, BallProbe (type indices
-// 0 to 2); the lines create the objects. Every flipper's signals are
+// axis, turning about the node's z axis), with their collision shapes, and
+// the ball model "steel". The skeleton's type table is Arm,
+// TestBallShooter, BallProbe, Ball (type indices 0 to 3); the lines create
+// the objects. Every flipper's signals are
 // recorded as "<name>.<signal>".
 #include "Elements/Arm.h"
 

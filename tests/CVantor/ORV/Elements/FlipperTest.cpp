@@ -8,6 +8,10 @@
 
 #include "FlipperTable.h"
 
+// The body and sensor doubles of the element tests, compiled here until
+// their first users come.
+#include "support/BodyDoubles.h"
+
 #include "rv/ErrorHandler.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +163,26 @@ TEST(Flipper, TheTuningReachesTheBodyOnce) {
   EXPECT_EQ(b.m_angle, 0.0f);
   EXPECT_EQ(b.m_held, 0);
   EXPECT_EQ(b.m_powered, 0);
+}
+
+TEST(Flipper, EveryContactIsRecorded) {
+  // The stuck-ball watchdog reads the flipper's contacts: even a ball
+  // creeping against it (2 cm/s) leaves one in the frame's list.
+  FlipperTable f(oneFlipper("b = obj(3, \"Ball 0\")\nb.index = 0\nb.Geometry = \"steel\"\n"));
+  f.t.scene().setGravity(Rv::Vector3_float());
+  Physics::Ball* ball = f.t.physicsBall(0);
+  ASSERT_NE(ball, nullptr);
+  // Just above the bat's upper face (y = 0.01), 6 cm out from its axis.
+  ball->m_position = Rv::Point3_float(-0.04f, 0.01f + 0.0135f + 0.0001f, 0.5f);
+  ball->m_velocity = Rv::Vector3_float(0.0f, -0.02f, 0.0f);
+  f.frame();
+  const Physics::ContactList& contacts = f.body().m_contacts;
+  ASSERT_GE(contacts.count(), 1);
+  for (const Physics::Contact& c : contacts) {
+    EXPECT_EQ(c.ball, ball);
+    EXPECT_EQ(c.body, &f.body());
+    EXPECT_GT(c.normalSpeed, 0.0f);
+  }
 }
 
 TEST(Flipper, LaterChangesOfTheTuningLeaveTheSwingAlone) {
