@@ -4,6 +4,7 @@
 
 #include "Engine/DataBufferIOHandler.h"
 #include "Engine/ProcessableQueue.h"
+#include "Engine/VTTypeRegistry.h"
 
 #include "FlipperTable.h"
 
@@ -99,6 +100,17 @@ TEST(TestBallShooter, ReferencesResolveToFlippersOnly) {
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(*s->Getarm(), c.resolvesTo ? f.arm(c.resolvesTo) : nullptr);
   }
+}
+
+TEST(TestBallShooter, RegistersRightAfterTheFlipper) {
+  VTTypeInitializer& types = VTTypeInitializer::Get();
+  s32 arm = -1, shooter = -1;
+  for (s32 i = 0; i < types.GetCount(); ++i) {
+    if (types.GetRegistration(i) == &VTArm::GetDescStatic) arm = i;
+    if (types.GetRegistration(i) == &TestBallShooter::GetDescStatic) shooter = i;
+  }
+  ASSERT_GE(arm, 0);
+  EXPECT_EQ(shooter, arm + 1);
 }
 
 }  // namespace
