@@ -268,4 +268,59 @@ class TestTable : public VTEngine,
   std::vector<Vacuum*> m_vacuums;
 };
 
+// --- Game flow: a TestTable that is also the table engine and playing
+// table of the game-flow objects (GameFlowServices, TableServices.h): the
+// balls in play, the game type (mode and players), the host's multiplayer
+// index (the same for every argument) and picture-in-picture mode, the
+// multiplay penalty, the ball-save time factor and the game time, all set
+// by the test; GameBegin, GameEnd and HotseatGameEnd are recorded. The
+// declared engine version and the "HotseatSaveMode" flag are TestTable's
+// (engineVersion, hotseat).
+class GameTable : public TestTable, public GameFlowServices {
+ public:
+  GameTable() {
+    gameEnds.reserve(16);
+    hotseatGameEnds.reserve(16);
+  }
+
+  u32& GetBallsInPlay() override { return ballsInPlay; }
+  s32 GetGameMode() override { return gameMode; }
+  s32 GetPlayerCount() override { return players; }
+  s32 MultiPlayerIndex(s32) override { return multiPlayerIndex; }
+  s32 GetPenaltyPercent() override { return penaltyPercent; }
+  f32& GetBallSaveTimeFactor() override { return ballSaveTimeFactor; }
+  f32 GetGameTime() override { return gameTime; }
+  s32 PipMode() override { return pipMode; }
+  void GameBegin() override { ++gameBegins; }
+  void GameEnd(u64 maxScore, u64 bestMinuteScore, s64 scoreSpeed, s32 flag) override {
+    gameEnds.push_back({maxScore, bestMinuteScore, scoreSpeed, flag});
+  }
+  void HotseatGameEnd(s32 playerCount, u64 score0, u64 score1, u64 score2, u64 score3) override {
+    hotseatGameEnds.push_back({playerCount, {score0, score1, score2, score3}});
+  }
+
+  struct GameEndReport {
+    u64 maxScore;
+    u64 bestMinuteScore;
+    s64 scoreSpeed;
+    s32 flag;
+  };
+  struct HotseatGameEndReport {
+    s32 players;
+    u64 scores[4];
+  };
+
+  u32 ballsInPlay = 0;
+  s32 gameMode = 0;
+  s32 players = 1;
+  s32 multiPlayerIndex = -1;  // no active multiplayer object
+  s32 penaltyPercent = 0;
+  f32 ballSaveTimeFactor = 1.0f;
+  f32 gameTime = 0.0f;
+  s32 pipMode = 0;
+  int gameBegins = 0;
+  std::vector<GameEndReport> gameEnds;
+  std::vector<HotseatGameEndReport> hotseatGameEnds;
+};
+
 }  // namespace rvtest

@@ -170,6 +170,45 @@ class TableServices {
   ~TableServices() = default;
 };
 
+// --- Game flow: what the ball manager and the game-flow objects use of the
+// table engine (`VTTable`) and its playing table (`Table`, `PlayTable`),
+// beside TableServices. Reached like it: GameFlowServices::Of(engine) is
+// null for an engine that is not a table.
+class GameFlowServices {
+ public:
+  static GameFlowServices* Of(VTEngine* engine) { return dynamic_cast<GameFlowServices*>(engine); }
+
+  // The balls in play: bit n for ball n.
+  virtual u32& GetBallsInPlay() = 0;
+  // The game type the table was made for: the mode (0 a normal game, 1
+  // and -1 the two multiplay kinds) and the number of players (1 for a
+  // single player, 2 to 4 in hot seat, 1 in mode 1, 0 in mode -1).
+  virtual s32 GetGameMode() = 0;
+  virtual s32 GetPlayerCount() = 0;
+  // The table host's multiplayer object's index for the argument (-1: its
+  // own); -1 when the table has no active multiplayer object.
+  virtual s32 MultiPlayerIndex(s32 player) = 0;
+  // The multiplay score penalty in percent (set in the multiplay modes).
+  virtual s32 GetPenaltyPercent() = 0;
+  // The factor of every ball-save time: 1 unless the host sets another for
+  // the game being played (0 in a competition game); stored with the
+  // table's game state.
+  virtual f32& GetBallSaveTimeFactor() = 0;
+  // The seconds of the game being played.
+  virtual f32 GetGameTime() = 0;
+  // The table display's picture-in-picture layout mode.
+  virtual s32 PipMode() = 0;
+  // A game began: the playing table and the host are told.
+  virtual void GameBegin() = 0;
+  // The end of a single-player game (the score speed as a whole number)
+  // and of a hot-seat game (a score of 0 for each absent player).
+  virtual void GameEnd(u64 maxScore, u64 bestMinuteScore, s64 scoreSpeed, s32 flag) = 0;
+  virtual void HotseatGameEnd(s32 players, u64 score0, u64 score1, u64 score2, u64 score3) = 0;
+
+ protected:
+  ~GameFlowServices() = default;
+};
+
 // The node of the engine's table model with that name; null when the
 // engine is no table or the model has no such node.
 inline Physics::SceneNode* TableNode(VTEngine* engine, const Rv::PureString& name) {
