@@ -14,25 +14,32 @@ namespace Rv::Fp {
 
 namespace {
 
+// Room for a count that checkCount has held against the remaining data;
+// without a known end the list grows as the records arrive instead.
+template <class Array>
+void reserveChecked(const InputStream& stream, Array& array, u64 n) {
+  if (detail::bytesLeft(stream) >= 0 && n < 0x7FFFFFFFu) array.reserve(s32(n));
+}
+
 void readPoints(InputStream& stream, DynamicArray<Point3_float>& out, const char* what) {
   const u32 n = stream.fread_le_u32();
   detail::checkCount(stream, n, 12, what);
-  out.reserve(s32(n));
+  reserveChecked(stream, out, n);
   for (u32 i = 0; i < n; ++i) out.add().read_le(stream);
 }
 
 void readVectors(InputStream& stream, DynamicArray<Vector3_float>& out, const char* what) {
   const u32 n = stream.fread_le_u32();
   detail::checkCount(stream, n, 12, what);
-  out.reserve(s32(n));
+  reserveChecked(stream, out, n);
   for (u32 i = 0; i < n; ++i) out.add().read_le(stream);
 }
 
 void readFloats(InputStream& stream, DynamicArray<float>& out, u32 perPoint) {
   const u32 n = stream.fread_le_u32();
   detail::checkCount(stream, n, 4 * perPoint, "texture coordinate count beyond the data");
-  out.reserve(s32(n * perPoint));
-  for (u32 i = 0; i < n * perPoint; ++i) out.add(stream.fread_le_float());
+  reserveChecked(stream, out, u64(n) * perPoint);
+  for (u64 i = 0; i < u64(n) * perPoint; ++i) out.add(stream.fread_le_float());
 }
 
 // Arrays of plain values, compared as bit patterns.
@@ -65,7 +72,7 @@ void GeneralMeshSurface::load_(InputStream& stream, ModelMeta& meta) {
 
   const u32 sets = stream.fread_le_u32();
   detail::checkCount(stream, sets, 1, "texture coordinate set count beyond the data");
-  texCoords.reserve(s32(sets));
+  reserveChecked(stream, texCoords, sets);
   for (u32 k = 0; k < sets; ++k) {
     TexCoords& set = texCoords.add();
     set.kind = stream.fread_u8();
@@ -76,12 +83,12 @@ void GeneralMeshSurface::load_(InputStream& stream, ModelMeta& meta) {
 
   const u32 nColours = stream.fread_le_u32();
   detail::checkCount(stream, nColours, 16, "general mesh colour count beyond the data");
-  colours.reserve(s32(nColours));
+  reserveChecked(stream, colours, nColours);
   for (u32 i = 0; i < nColours; ++i) colours.add().read_le(stream);
 
   const u32 nTriangles = stream.fread_le_u32();
   detail::checkCount(stream, nTriangles, 12, "general mesh triangle count beyond the data");
-  triangles.reserve(s32(nTriangles));
+  reserveChecked(stream, triangles, nTriangles);
   for (u32 i = 0; i < nTriangles; ++i) {
     Triangle& t = triangles.add();
     for (u32& index : t.index) {
@@ -92,7 +99,7 @@ void GeneralMeshSurface::load_(InputStream& stream, ModelMeta& meta) {
 
   const u32 nModifiers = stream.fread_le_u32();
   detail::checkCount(stream, nModifiers, 4, "mesh surface modifier count beyond the data");
-  m_modifiers.items.reserve(s32(nModifiers));
+  reserveChecked(stream, m_modifiers.items, nModifiers);
   for (u32 i = 0; i < nModifiers; ++i) {
     // Listed before it is read, so that the surface frees what a failed
     // read leaves behind.
@@ -208,7 +215,7 @@ void GeneralMesh::load_(InputStream& stream, ModelMeta& meta) {
   const u32 n = stream.fread_le_u32();
   // A surface holds at least its material, its flag and seven counts.
   detail::checkCount(stream, n, 4 + 1 + 6 * 4, "general mesh surface count beyond the data");
-  m_surfaces.items.reserve(s32(n));
+  reserveChecked(stream, m_surfaces.items, n);
   for (u32 i = 0; i < n; ++i) {
     GeneralMeshSurface& surface = addSurface();
     surface.load_(stream, meta);

@@ -12,6 +12,13 @@ namespace Rv::Fp {
 
 namespace {
 
+// Room for a count that checkCount has held against the remaining data;
+// without a known end the list grows as the records arrive instead.
+template <class Array>
+void reserveChecked(const InputStream& stream, Array& array, u64 n) {
+  if (detail::bytesLeft(stream) >= 0 && n < 0x7FFFFFFFu) array.reserve(s32(n));
+}
+
 Vector3_float readVector(InputStream& stream) {
   Vector3_float v;
   v.read_le(stream);
@@ -19,7 +26,7 @@ Vector3_float readVector(InputStream& stream) {
 }
 
 void readVectors(InputStream& stream, DynamicArray<Vector3_float>& out, u32 n) {
-  out.reserve(s32(n));
+  reserveChecked(stream, out, n);
   for (u32 i = 0; i < n; ++i) out.add(readVector(stream));
 }
 
@@ -59,7 +66,7 @@ MeshSurfaceModifier_Morph::MeshSurfaceModifier_Morph(InputStream& stream, ModelM
   const u32 t = stream.fread_le_u32();
   // A target holds at least its weight and its vertex count.
   detail::checkCount(stream, t, 8, "morph target count beyond the data");
-  m_targets.reserve(s32(t));
+  reserveChecked(stream, m_targets, t);
   for (u32 k = 0; k < t; ++k) {
     Node& node = m_targets.add();
     node.weight = stream.fread_le_float();
@@ -140,7 +147,7 @@ MeshSurfaceModifier_Skin::MeshSurfaceModifier_Skin(InputStream& stream, ModelMet
   const u32 w = stream.fread_le_u32();
   // The influences and at least the vertex count after them.
   detail::checkCount(stream, w, 8, "skin influence count beyond the data");
-  m_weights.reserve(s32(w));
+  reserveChecked(stream, m_weights, w);
   for (u32 k = 0; k < w; ++k) {
     Weight& entry = m_weights.add();
     entry.weight = stream.fread_le_float();
@@ -154,7 +161,7 @@ MeshSurfaceModifier_Skin::MeshSurfaceModifier_Skin(InputStream& stream, ModelMet
   if (w == 0) return;
   if (m == 0) detail::corrupt(stream, "skin influences without vertices");
   detail::checkCount(stream, m - 1, 4, "skin vertex count beyond the data");
-  m_vertexWeights.reserve(s32(m) + 1);
+  reserveChecked(stream, m_vertexWeights, u64(m) + 1);
   m_vertexWeights.add(0);
   for (u32 i = 1; i < m; ++i) {
     const u32 start = stream.fread_le_u32();

@@ -10,6 +10,7 @@
 #include "rv/scene/ModelMeta.h"
 #include "rv/scene/Skeleton.h"
 #include "rv/scene/Transformable.h"
+#include "rv/TypeIds.h"
 #include "support/ByteWriter.h"
 #include "support/Command.h"
 #include "support/MaterialDoubles.h"
@@ -210,6 +211,21 @@ class GeneralMeshTest : public ::testing::Test {
 
   Tables m_tables;
 };
+
+TEST_F(GeneralMeshTest, RegisteredKindsAgreeWithTheTypeTable) {
+  int found = 0;
+  for (const TypeIdRecord& record : kTypeIds) {
+    const bool modifier = record.id >= 0x9000 && record.id <= 0x9002;
+    if (!modifier && record.id != 0xC001) continue;
+    const TypeInfo* type = modifier ? MeshSurfaceModifier::staticTypeInfo().find(record.id)
+                                    : Mesh::staticTypeInfo().find(record.id);
+    ASSERT_NE(type, nullptr) << std::hex << record.id;
+    EXPECT_STREQ(type->name(), record.name);
+    if (record.parentId != 0) EXPECT_EQ(type->parent()->typeId(), record.parentId);
+    ++found;
+  }
+  EXPECT_EQ(found, 4);
+}
 
 TEST_F(GeneralMeshTest, RecordsDecodeTexCoordKindsAndEmptySkins) {
   SurfaceSpec s = quad();

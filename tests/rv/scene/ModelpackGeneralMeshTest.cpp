@@ -250,6 +250,25 @@ TEST_F(ModelpackGeneralMeshes, AnimatedMorphWeightMatchesNumpy) {
   }
 }
 
+// The model reader's fuzz seed of general meshes (written by modelpack):
+// a skinned, morphed mesh and a textured one under it.
+TEST_F(ModelpackGeneralMeshes, FuzzSeedLoads) {
+  const std::string seed = rvtest::readFile(RV_SOURCE_DIR "/fuzz/corpus/model/general.rvm");
+  Fp::Model model;
+  ASSERT_TRUE(load(model, std::vector<u8>(seed.begin(), seed.end())));
+  ASSERT_EQ(model.spaces().count(), 2);
+  const GeneralMeshSurface& arm = generalMeshOf(model.spaces()[0]).generalSurface(0);
+  ASSERT_EQ(arm.nModifiers(), 2);
+  EXPECT_NE(dynamic_cast<MeshSurfaceModifier_Morph*>(arm.modifier(0)), nullptr);
+  auto* skin = dynamic_cast<MeshSurfaceModifier_Skin*>(arm.modifier(1));
+  ASSERT_NE(skin, nullptr);
+  EXPECT_NE(skin->skeleton(), nullptr);
+  const GeneralMeshSurface& tile = generalMeshOf(model.spaces()[1]).generalSurface(0);
+  ASSERT_EQ(tile.texCoords.count(), 1);
+  EXPECT_EQ(tile.texCoords[0].points2.count(), 8);
+  EXPECT_EQ(tile.triangles.count(), 2);
+}
+
 TEST_F(ModelpackGeneralMeshes, RefusesMeshesItCannotBuild) {
   struct Case {
     const char* statement;
