@@ -1,5 +1,6 @@
 #include "lib/ModelWriter.h"
 
+#include "lib/GeneralMeshWriter.h"
 #include "lib/ModelMeshes.h"
 #include "lib/ObjReader.h"
 
@@ -436,6 +437,7 @@ class Parser {
     if (word == "forcefield") return forceField(node);
     if (word == "sprite") return sprite(node);
     if (word == "emitter") return emitter(node);
+    if (word == "generalmesh") return generalMesh(node);
     return fail("unknown node statement \"" + word + "\"");
   }
 
@@ -465,6 +467,42 @@ class Parser {
         names.push_back(name);
       }
       if (!buildStaticMeshRecord(text, settings, names, record, message, m_warnings)) return fail(message);
+      position = u32(m_out.meshes.size());
+      m_out.meshes.push_back(std::move(record));
+      m_meshPositions.emplace(key, position);
+    }
+    node.typeId = ModelNode::kMesh;
+    node.kindRecord.clear();
+    putU32(node.kindRecord, position);
+    return true;
+  }
+
+  // --- General meshes (GeneralMeshWriter.h): the node shows a general mesh
+  // of the mesh collection; one statement text gives one shared mesh.
+  bool generalMesh(ModelNode& node) {
+    if (node.typeId != ModelNode::kTransformable) return fail("a node has one kind");
+    GeneralMeshSettings settings;
+    std::string message;
+    if (!parseGeneralMeshSettings(m_line->tokens, settings, message)) return fail(message);
+    std::string key;
+    for (const std::string& t : m_line->tokens) key += t + '\n';
+    auto known = m_meshPositions.find(key);
+    u32 position;
+    if (known != m_meshPositions.end()) {
+      position = known->second;
+    } else {
+      std::vector<std::string> names;
+      for (const ModelMaterial& material : m_out.materials) {
+        std::string name;
+        if (material.isEffect) {
+          name = material.effect.name;
+        } else {
+          materialRecordName(material.record, name);
+        }
+        names.push_back(name);
+      }
+      std::vector<u8> record;
+      if (!buildGeneralMeshRecord(settings, m_readFile, names, record, message, m_warnings)) return fail(message);
       position = u32(m_out.meshes.size());
       m_out.meshes.push_back(std::move(record));
       m_meshPositions.emplace(key, position);

@@ -68,6 +68,12 @@
 //                                SPEED, atlas COLUMNS ROWS FRAMES FPS
 //                                LOOPSTART REPEATS, meshes N..., fields N...
 //                                (force fields by transformable position)
+//   generalmesh FILE [material NAME] [morph FILE WEIGHT]... [skin FILE SKELETON]
+//                                general meshes: the node is a mesh node
+//                                showing a general mesh built from an OBJ
+//                                file, with morph targets from OBJ files of
+//                                the same faces and skin influences from a
+//                                side file (see GeneralMeshWriter.h)
 #include "lib/CollisionMeshWriter.h"
 #include "lib/EffectMaterialWriter.h"
 #include "rv/Types.h"

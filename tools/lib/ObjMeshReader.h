@@ -17,6 +17,9 @@ namespace RvTools {
 struct ObjSurface {
   std::string material;
   MeshSurface mesh;  // material position left 0
+  // Per vertex, the position of the file it was made from (0 for the
+  // first "v" line).
+  std::vector<u32> positionOf;
 };
 
 // False with a message naming the line on what the OBJ reader refuses, on

@@ -10,7 +10,9 @@
 #include "rv/graphics/MaterialRepository.h"
 #include "rv/scene/Processable.h"
 #include "rv/MemoryInputStream.h"
+#include "rv/scene/GeneralMesh.h"
 #include "rv/scene/Model.h"
+#include "rv/scene/Transformable_Mesh.h"
 #include "rv/scene/Space.h"
 
 #include <cstddef>
@@ -79,6 +81,22 @@ void check(const Rv::Fp::Model& model) {
   }
 }
 
+// General meshes: every surface's modifiers deform a working copy, and
+// a segment is picked against the mesh.
+void exerciseGeneralMeshes(const Rv::Fp::Model& model) {
+  for (Rv::Fp::Space* node : model.spaces()) {
+    auto* meshNode = dynamic_cast<Rv::Fp::Transformable_Mesh*>(node);
+    auto* mesh = meshNode ? dynamic_cast<Rv::Fp::GeneralMesh*>(meshNode->mesh()) : nullptr;
+    if (!mesh) continue;
+    for (s32 i = 0; i < mesh->nSurfaces(); ++i) {
+      Rv::Fp::GeneralMeshSurface working;
+      mesh->generalSurface(i).applyModifiers(working);
+    }
+    const Rv::Fp::RenderableSurface* hit = nullptr;
+    mesh->intersectSegmentMin(*node, {-1, -1, -1}, {3, 3, 3}, hit);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -98,6 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       if (!model.spaces().isEmpty() || model.root()) std::abort();
     } else {
       check(model);
+      exerciseGeneralMeshes(model);
       model.buildNameIndex();
       for (Rv::Fp::Space* node : model.spaces()) {
         if (node->name().isNull()) continue;

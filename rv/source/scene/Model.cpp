@@ -5,6 +5,7 @@
 #include "rv/graphics/BitmapRepository.h"
 #include "rv/scene/Camera.h"
 #include "rv/scene/EffectElement.h"
+#include "rv/scene/GeneralMesh.h"
 #include "rv/scene/Light.h"
 #include "rv/Log.h"
 #include "rv/graphics/Material.h"
@@ -41,7 +42,8 @@ const bool* const modelKinds[] = {&sceneNodes,     &transformableConstraints, &r
                                   &specialNodes,
                                   &skeletons,
                                   &skeletalMeshes,
-                                  &effects};
+                                  &effects,
+                                  &generalMeshes};
 }  // namespace ForceLink
 
 using Fp::Space;
