@@ -34,7 +34,7 @@ const std::vector<std::string> kClasses = {"TaskManager",          "Task", "Task
 
 // A task of the table: its name (its short id is the name in lower case),
 // class and skeleton priority ("" leaves it "None").
-struct Spec {
+struct TaskLine {
   std::string name;
   std::string kind;
   std::string priority;
@@ -59,10 +59,10 @@ s32 typeIndex(const std::string& kind) {
 // "A.priority=4294967301" stores a priority directly. A reaction runs a step
 // once from inside the delivery of a logged signal.
 struct Tasks {
-  explicit Tasks(const std::vector<Spec>& specs, const std::string& extra = "", bool managed = true) {
+  explicit Tasks(const std::vector<TaskLine>& tasks, const std::string& extra = "", bool managed = true) {
     std::string lines = "m = obj(0, \"M\")\ni = obj(4, \"I\")\n";
     if (managed) lines += "i.TaskManager = m\n";
-    for (const Spec& s : specs) {
+    for (const TaskLine& s : tasks) {
       const std::string id = lower(s.name);
       lines += id + " = obj(" + std::to_string(typeIndex(s.kind)) + ", \"" + s.name + "\")\n";
       if (!s.priority.empty()) lines += id + ".priority = " + s.priority + "\n";
@@ -444,13 +444,13 @@ TEST(TaskManager, ResetEmptiesTheQueueSilentlyAndBringsBackTheInitialPriorities)
 // --- Saved games.
 
 TEST(TaskManager, ALoadedGameResumesWithTheSameRunningTask) {
-  const std::vector<Spec> specs = {{"A", "TaskPausable", "1"}, {"B", "Task", "5"}, {"C", "Task", "3"}};
-  Tasks a(specs);
+  const std::vector<TaskLine> table = {{"A", "TaskPausable", "1"}, {"B", "Task", "5"}, {"C", "Task", "3"}};
+  Tasks a(table);
   a.runAll({"A.Start", "B.Start", "C.Start", "B.changePriority(6)"});
   a.take();
   const std::string state = a.t.saveEngine();
 
-  Tasks b(specs);
+  Tasks b(table);
   ASSERT_TRUE(b.t.loadEngine(state));
   EXPECT_EQ(b.take(), Log{});
   EXPECT_EQ(b.states(), "M=6 A=1 B=2 C=1");
@@ -465,8 +465,8 @@ TEST(TaskManager, ALoadedGameResumesWithTheSameRunningTask) {
 }
 
 TEST(TaskManager, AQueueWithReferencesThatResolveToNothingLoadsWithoutThem) {
-  const std::vector<Spec> specs = {{"A", "Task", "1"}, {"B", "Task", "5"}};
-  Tasks a(specs);
+  const std::vector<TaskLine> table = {{"A", "Task", "1"}, {"B", "Task", "5"}};
+  Tasks a(table);
   a.runAll({"A.Start", "B.Start"});
   // A stored game whose queue names B twice and an object that is not
   // there, and whose running task is not queued: [B, B, none], A running.
@@ -478,7 +478,7 @@ TEST(TaskManager, AQueueWithReferencesThatResolveToNothingLoadsWithoutThem) {
   const std::string state = a.t.saveEngine();
   a.t.Reset();
 
-  Tasks b(specs);
+  Tasks b(table);
   ASSERT_TRUE(b.t.loadEngine(state));
   ASSERT_EQ(b.m()->GetQueue()->count(), 1);
   EXPECT_EQ((*b.m()->GetQueue())[0], b.task("B"));
@@ -488,14 +488,14 @@ TEST(TaskManager, AQueueWithReferencesThatResolveToNothingLoadsWithoutThem) {
 }
 
 TEST(TaskManager, PrioritiesAreSavedInSaveVersionsUpToThree) {
-  const std::vector<Spec> specs = {{"A", "Task", "1"}, {"B", "Task", "5"}};
+  const std::vector<TaskLine> table = {{"A", "Task", "1"}, {"B", "Task", "5"}};
   for (const u32 version : {0u, 3u, 4u, 16u}) {
     SCOPED_TRACE(version);
-    Tasks a(specs, "m.Priorities = \"{ a, b }\"\n");
+    Tasks a(table, "m.Priorities = \"{ a, b }\"\n");
     ASSERT_EQ(a.m()->GetPriorities()->count(), 2);
     a.t.SetSaveVersion(version);
     const std::string state = a.t.saveEngine();
-    Tasks b(specs);
+    Tasks b(table);
     b.t.SetSaveVersion(version);
     ASSERT_TRUE(b.t.loadEngine(state));
     EXPECT_EQ(b.m()->GetPriorities()->count(), version <= 3 ? 2 : 0);
