@@ -38,13 +38,13 @@ TEST(ClassRegistry, TypeIndicesFollowTheByteOrderOfNames) {
       EXPECT_LT(registry[i - 1].key.compare(registry[i].key), 0);
     }
   }
-  const s32 task = VTTarget::FindTypeIndex("TaskBase");
+  const s32 task = VTTarget::FindTypeIndex("TaskBaseX");
   const s32 timer = VTTarget::FindTypeIndex("TestTimer");
   const s32 timerBase = VTTarget::FindTypeIndex("TestTimerBase");
   EXPECT_GE(task, 0);
   EXPECT_LT(task, timer);
   EXPECT_LT(timer, timerBase);
-  // "SpringSet" < "SpringSetX" < "TaskBase": a proper prefix goes first, and
+  // "SpringSet" < "SpringSetX" < "TaskBaseX": a proper prefix goes first, and
   // upper case (0x41-0x5A) before lower case.
   EXPECT_LT(VTTarget::FindTypeIndex("SpringSet"), VTTarget::FindTypeIndex("SpringSetX"));
   EXPECT_LT(VTTarget::FindTypeIndex("Orphan"), VTTarget::FindTypeIndex("SpringSet"));
@@ -137,7 +137,7 @@ TEST(ClassRegistry, DescriptorContents) {
 TEST(ClassRegistry, ProvidersBelongToRegistrationStatements) {
   VTTargetDesc* base = registered("TestTimerBase");
   VTTargetDesc* timer = registered("TestTimer");
-  VTTargetDesc* task = registered("TaskBase");
+  VTTargetDesc* task = registered("TaskBaseX");
   VTTargetDesc* flag = registered("Flag");
 
   // Same value type and default, different statements: two providers.

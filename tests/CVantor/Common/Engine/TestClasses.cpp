@@ -24,7 +24,7 @@ VT_REGISTER(TestTimer, "TestTimer") {
   r.Versions(3, 20);
 }
 
-VT_REGISTER(TestTask, "TaskBase") { VT_PROP(Active, kVTNotSaved); }
+VT_REGISTER(TestTask, "TaskBaseX") { VT_PROP(Active, kVTNotSaved); }
 
 VT_REGISTER(TestFlag, "Flag") { VT_PROP(Active, kVTNotSaved); }
 

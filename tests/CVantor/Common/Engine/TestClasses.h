@@ -64,7 +64,7 @@ class TestTimer : public TestTimerBase, public Processable {
   int m_runningSets = 0;
 };
 
-// "TaskBase" and "Flag": one bool property each, same type and default.
+// "TaskBaseX" and "Flag": one bool property each, same type and default.
 class TestTask : public VTTarget {
   VT_TARGET(TestTask, VTTarget)
   VT_FIELD(bool, Active, false)
