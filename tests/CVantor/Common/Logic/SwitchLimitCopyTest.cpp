@@ -15,6 +15,7 @@
 
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 using rvtest::LogicFixture;
@@ -23,16 +24,18 @@ namespace {
 
 constexpr f32 kNoLimit = std::numeric_limits<f32>::lowest();
 
-// A copy "c" from a switch "s" into an array "a" (the array first, so that
-// its own reset runs before the copy's).
+// A copy "c" from a switch "s" into an array "a", created after them (or
+// before them).
 struct Copy {
-  Copy(const std::string& switchClass, const std::string& arrayClass, const std::vector<std::string>& extra)
-      : t({"SetupArrayFromSwitchForPravix", switchClass, arrayClass}, lines(extra)) {
+  Copy(const std::string& switchClass, const std::string& arrayClass, const std::vector<std::string>& extra,
+       bool copyFirst = false)
+      : t({"SetupArrayFromSwitchForPravix", switchClass, arrayClass}, lines(extra, copyFirst)) {
     EXPECT_TRUE(t.ok());
   }
-  static std::vector<std::string> lines(const std::vector<std::string>& extra) {
-    std::vector<std::string> out = {"a = obj(2, \"a\")", "s = obj(1, \"s\")", "c = obj(0, \"c\")", "c.switch = s",
-                                    "c.array = a"};
+  static std::vector<std::string> lines(const std::vector<std::string>& extra, bool copyFirst) {
+    std::vector<std::string> out = {"a = obj(2, \"a\")", "s = obj(1, \"s\")"};
+    out.insert(copyFirst ? out.begin() : out.end(), "c = obj(0, \"c\")");
+    out.insert(out.end(), {"c.switch = s", "c.array = a"});
     out.insert(out.end(), extra.begin(), extra.end());
     return out;
   }
@@ -74,14 +77,15 @@ TEST(SwitchLimitCopy, AnIntegerArrayRoundsTheLimitsItsWay) {
   EXPECT_EQ(c.ints(6), (std::vector<s64>{1, 2, -1, 0, 3, 100}));
 }
 
-// At the table's reset it copies when autoCopy is set (the default);
-// without autoCopy "copy" still works.
+// At the table's reset it copies when autoCopy is set (the default), also
+// when it comes before the array, whose own reset puts back its initial
+// items; without autoCopy "copy" still works.
 TEST(SwitchLimitCopy, CopiesAtResetWhenAutoCopyIsSet) {
-  for (bool autoCopy : {true, false}) {
-    SCOPED_TRACE(autoCopy);
+  for (const auto& [autoCopy, copyFirst] : {std::pair{true, false}, {true, true}, {false, false}, {false, true}}) {
+    SCOPED_TRACE(std::to_string(autoCopy) + (copyFirst ? " before the array" : " after the array"));
     std::vector<std::string> lines = {"s.limit_1 = 4", "s.limit_2 = 5", "a.Item0 = 1", "a.Item1 = 1"};
     if (!autoCopy) lines.push_back("c.autoCopy = False");
-    Copy c("SwitchVOIDX2", "ArrayFLOATX3", lines);
+    Copy c("SwitchVOIDX2", "ArrayFLOATX3", lines, copyFirst);
     c.t.engine().Reset();
     const std::vector<f32> copied = {4.0f, 5.0f, kNoLimit};
     EXPECT_EQ(c.floats(3), autoCopy ? copied : (std::vector<f32>{1.0f, 1.0f, kNoLimit}));
