@@ -49,6 +49,7 @@
 // decimal or as "%f", texts into numbers as Rv::PureUcs2::asS32 / asFloat
 // read them. A slot number above 255 reaches nothing: a getter answers the
 // empty marker of its type, a setter (and "deleteItem") does nothing.
+#include "Engine/VTObjectPVP.h"
 #include "Engine/VTRegistration.h"
 #include "Engine/VTTarget.h"
 #include "Engine/VTUcs2.h"
@@ -252,3 +253,7 @@ class Array : public ArrayBase {
 using ArrayINT = Array<s64>;
 using ArrayFLOAT = Array<f32>;
 using ArraySTRING = Array<VTUcs2>;
+
+// References to arrays of any item type (signature "ArrayBase"), for the
+// objects that read and write items elsewhere in the table.
+VT_OBJECT_PVP(VTObjectPVPArrayBase, ArrayBase, "ArrayBase");

@@ -32,6 +32,7 @@
 #include "Routing/Alias.h"
 
 #include "Engine/VTBasicPVP.h"
+#include "Engine/VTObjectPVP.h"
 #include "Engine/VTRegistration.h"
 #include "Engine/VTTarget.h"
 #include "Engine/VTUcs2.h"
@@ -136,3 +137,7 @@ using SwitchString = Switch<VTUcs2>;
 VT_ALIAS(SwitchINT, SwitchInt);
 VT_ALIAS(SwitchFLOAT, SwitchFloat);
 VT_ALIAS(SwitchSTRING, SwitchString);
+
+// References to switches of any type (signature "SwitchBase"), for the
+// objects that read their limits.
+VT_OBJECT_PVP(VTObjectPVPSwitchBase, SwitchBase, "SwitchBase");

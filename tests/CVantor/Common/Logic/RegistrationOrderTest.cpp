@@ -17,7 +17,10 @@ namespace {
 TEST(RegistrationOrder, TheSelectionDelayerArithmeticAndDeferredCallClasses) {
   const std::vector<std::string> order = {
       "CircularRandomSwitchBase", "CircularRandomSwitchVOID", "CircularRandomSwitchINT", "BooleanFieldBase",
-      "BooleanField",             "BooleanFieldPassiveInterface", "DelayerBase",       "DelayerVOID",
+      "SemiAutomaticCircularSwitchControllOverABooleanField",
+      "BooleanField",             "BooleanFieldPassiveInterface",
+      "SetupArrayFromSwitchForPravix", "WeightedChoice",
+      "DelayerBase",       "DelayerVOID",
       "DelayerINT",               "DelayerFLOAT",             "BaseMathINT",              "BaseMathFLOAT",
       "ConstMathINT",             "ConstMathFLOAT",           "MathINT",                  "MathFLOAT",
       "DelayedCallBase",          "DelayedCallVOID",          "DelayedCallINT",           "DelayedCallFLOAT"};
