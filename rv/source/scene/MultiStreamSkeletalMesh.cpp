@@ -128,10 +128,12 @@ void MultiStreamSkeletalMeshSurface::render(Graphics& graphics, PassParameters_*
 
   // Three rows per joint: the first three columns of each vertex matrix
   // (in the row-major layout, elements c, 4 + c, 8 + c, 12 + c form
-  // column c), at most the 77 joints the skeleton reader admits.
+  // column c), at most the joints the skeleton reader admits and this
+  // context's vertex uniforms hold.
   const DynamicArray<Matrix_float>& vertex = m_skeleton->vertexMatrices();
   float rows[Fp::Skeleton::kMaxJoints * 12];
-  const s32 n = vertex.count() < Fp::Skeleton::kMaxJoints ? vertex.count() : Fp::Skeleton::kMaxJoints;
+  const s32 capacity = Fp::Skeleton::jointCapacity(context.maxVertexUniformVectors());
+  const s32 n = vertex.count() < capacity ? vertex.count() : capacity;
   for (s32 i = 0; i < n; ++i) {
     const float* v = vertex[i].m;
     for (s32 c = 0; c < 3; ++c) {

@@ -417,3 +417,73 @@ TEST_F(SkinnedMeshTest, SurfacesKeepASkeletonWithoutJointNodes) {
 }
 
 }  // namespace
+
+namespace {
+
+// A device whose vertex shaders take the 128 uniform vectors the standard
+// guarantees: three per joint after the skinned effect's others leave 40
+// joints. Skeletons beyond that are refused while such a context lives,
+// and a draw never sends more rows than the context holds.
+class SkinnedMeshOnASmallDevice : public SkinnedMeshTest {
+ protected:
+  void SetUp() override {
+    m_recorder.setMaxVertexUniformVectors(128);
+    SkinnedMeshTest::SetUp();
+  }
+
+  // Loads a skeleton record of n joints; the refusal's message or "".
+  std::string loadSkeleton(u32 n) {
+    ByteWriter w;
+    w.le32(n);
+    for (u32 i = 0; i < 2 * n; ++i) {
+      for (int e = 0; e < 16; ++e) w.be32(std::bit_cast<u32>(e % 5 == 0 ? 1.0f : 0.0f));
+      if (i >= n) w.le32(0);
+    }
+    MemoryInputStream stream(w.bytes.data(), s32(w.bytes.size()));
+    stream.setErrorHandler(&throwingErrorHandler);
+    Skeleton skeleton;
+    try {
+      skeleton.load(stream, m_tables);
+    } catch (const LoadError& error) {
+      return std::string(error.what().data(), size_t(error.what().length()));
+    }
+    EXPECT_EQ(skeleton.nJoints(), s32(n));
+    return "";
+  }
+};
+
+TEST_F(SkinnedMeshOnASmallDevice, SkeletonsBeyondItsVertexUniformsAreRefusedAndDrawsStayWithinThem) {
+  EXPECT_EQ(m_context->maxVertexUniformVectors(), 128);
+  EXPECT_EQ(GraphicsContext::smallestVertexUniformVectors(), 128);
+  EXPECT_EQ(Skeleton::jointCapacity(), 40);
+  EXPECT_EQ(Skeleton::jointCapacity(0), Skeleton::kMaxJoints);
+  EXPECT_EQ(Skeleton::jointCapacity(4096), Skeleton::kMaxJoints);
+  EXPECT_EQ(loadSkeleton(40), "");
+  EXPECT_NE(loadSkeleton(41).find("vertex uniforms"), std::string::npos);
+
+  // A skeleton grown after its mesh loaded still draws 40 joints only.
+  const std::vector<Vertex> v = {{{0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}}};
+  auto mesh = read(meshRecord(0, {surface(3, 0, 0, skinned(v, {0, 0, 0}, 8))}));
+  ASSERT_TRUE(mesh);
+  MultiStreamSkeletalMeshSurface& s = mesh->skinnedSurface(0);
+  s.upload(*m_context, true);
+  m_skeleton->setNJoints(50);
+  PassParameters pass;
+  pass.attributes[PassParameters::kPos] = 0;
+  pass.uniforms[PassParameters::kJointMatrices] = 7;
+  float matrices[48] = {};
+  lastUniform.clear();
+  s.render(*m_graphics, &pass, matrices, 0);
+  EXPECT_EQ(lastUniform.size(), 40u * 12u);
+  s.removeFrom(*m_context);
+
+  // Once the context is gone its limit no longer holds.
+  m_graphics.reset();
+  Graphics::m_activeGraphics = nullptr;
+  m_context.reset();
+  EXPECT_EQ(GraphicsContext::smallestVertexUniformVectors(), 0);
+  EXPECT_EQ(loadSkeleton(41), "");
+  EXPECT_NE(loadSkeleton(78).find("(77)"), std::string::npos);
+}
+
+}  // namespace

@@ -32,6 +32,7 @@
 #include "support/Command.h"
 #include "support/EffectMaterialModel.h"
 #include "support/GoldenImage.h"
+#include "support/MaterialDoubles.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -469,6 +470,46 @@ TEST(ModelpackSkins, RefusesInconsistentSkins) {
   // The same description with good weights writes.
   std::string error;
   EXPECT_TRUE(write(text, twelve + "0 1\n", error)) << error;
+}
+
+}  // namespace
+
+namespace {
+
+// The model fuzz seed modelpack wrote (two skeletons, a skinned quad for a
+// big-endian platform with half positions, two streams and reversed joint
+// indices, and the same quad in the default form) loads, so that the
+// fuzzer starts from the skinning paths rather than from a refusal; both
+// forms skin alike.
+TEST(SkinnedModelSeed, LoadsWithBothRecordFormsSkinningAlike) {
+  ASSERT_TRUE(ForceLink::skeletons && ForceLink::skeletalMeshes);
+  rvtest::registerTestMaterial();  // the fuzzer's material kind and record
+  TypeInfo::update();
+  const std::string bytes = rvtest::readFile(RV_SOURCE_DIR "/fuzz/corpus/model/skinned_modelpack.rvm");
+  MemoryInputStream stream(bytes.data(), s32(bytes.size()));
+  ThrowingReads throwing(stream);
+  Fp::Model model;
+  try {
+    model.loadWithHeader("skinned_modelpack.rvm", stream, nullptr, nullptr);
+  } catch (const LoadError& error) {
+    FAIL() << std::string(error.what().data(), size_t(error.what().length()));
+  }
+  auto points = [&](const char* name) {
+    auto* mesh = dynamic_cast<MultiStreamSkeletalMesh*>(model.findSpaceByName(name)->renderable());
+    EXPECT_NE(mesh, nullptr) << name;
+    DynamicArray<Point3_float> out;
+    if (mesh) mesh->skinnedSurface(0).getDeformedGeometry(out);
+    return out;
+  };
+  const DynamicArray<Point3_float> quad = points("quad"), plain = points("plain");
+  ASSERT_EQ(quad.count(), 6);
+  ASSERT_EQ(plain.count(), 6);
+  for (s32 i = 0; i < 6; ++i) {
+    EXPECT_NEAR(quad[i].x, plain[i].x, 1e-6f);
+    EXPECT_NEAR(quad[i].y, plain[i].y, 1e-6f);
+  }
+  EXPECT_NE(static_cast<Joint*>(model.findSpaceByName("lone"))->skeleton(),
+            static_cast<Joint*>(model.findSpaceByName("tip"))->skeleton());
 }
 
 }  // namespace
