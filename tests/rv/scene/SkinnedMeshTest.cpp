@@ -19,11 +19,15 @@
 #include "support/GlCallRecorder.h"
 #include "support/MaterialDoubles.h"
 #include "support/StaticMeshBytes.h"
+#include "lib/StaticMeshWriter.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iomanip>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -484,6 +488,64 @@ TEST_F(SkinnedMeshOnASmallDevice, SkeletonsBeyondItsVertexUniformsAreRefusedAndD
   EXPECT_EQ(GraphicsContext::smallestVertexUniformVectors(), 0);
   EXPECT_EQ(loadSkeleton(41), "");
   EXPECT_NE(loadSkeleton(78).find("(77)"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Half-float positions against numpy's float16: the codes the tools write
+// for a spread of values (rounding, the largest half, subnormals, values
+// that overflow or vanish, negative zero) are numpy's, and the reader gives
+// back numpy's value of each finite code, for a record of either byte
+// order.
+TEST_F(SkinnedMeshTest, HalfFloatPositionsMatchNumpy) {
+  const std::vector<float> values = {0.1f,     -3.14159f, 65504.0f, 70000.0f, 6.1e-5f, 3.0e-6f,
+                                     -1.0e-8f, 2049.0f,   0.33325f, -0.0f,    1.0f,    -655.36f};
+  std::ostringstream program;
+  program << "import numpy as np, warnings\nwarnings.simplefilter('ignore')\nfor v in [";
+  for (float v : values) program << "float.fromhex('" << std::hexfloat << v << "'),";
+  program << "]:\n"
+             "    h = np.float16(np.float32(v))\n"
+             "    print(int(h.view(np.uint16)), repr(float(h)))\n";
+  std::istringstream reference(rvtest::runSystemPython(program.str()));
+  std::vector<u16> codes;
+  std::vector<float> decoded;
+  for (float v : values) {
+    unsigned code = 0;
+    std::string text;
+    reference >> code >> text;
+    ASSERT_TRUE(bool(reference));
+    EXPECT_EQ(RvTools::floatToHalf(v), code) << v;
+    // Skinning multiplies by zeros too: an infinite position would read
+    // back as NaN, so those codes are checked by the writer only.
+    const bool infinite = text == "inf" || text == "-inf";
+    codes.push_back(infinite ? u16(0) : u16(code));
+    decoded.push_back(infinite ? 0.0f : std::stof(text));
+  }
+  ASSERT_EQ(codes.size() % 3, 0u);
+  for (u8 platform : {u8(3), u8(0)}) {
+    SkinnedGeometry g;
+    ByteWriter data;
+    for (size_t v = 0; v < codes.size(); v += 3) {
+      data.le16(codes[v]).le16(codes[v + 1]).le16(codes[v + 2]).le16(0);
+      data.wF(1, platform == 0).wF(0, platform == 0).wF(0, platform == 0).wF(0, platform == 0);
+      data.u8_(0).u8_(0).u8_(0).u8_(0);
+    }
+    g.bigEndian = platform == 0;
+    g.streams = {{28, {fullElement(0, 1, 0, kFloat3_16), compactElement(8, 7, 0), compactElement(24, 8, 0)}, data.bytes}};
+    for (u32 i = 0; i < codes.size() / 3; ++i) g.indices.push_back(i);
+    auto mesh = read(meshRecord(0, {surface(platform, 0, 0, g)}));
+    ASSERT_TRUE(mesh);
+    DynamicArray<Point3_float> points;
+    mesh->skinnedSurface(0).getDeformedGeometry(points);
+    ASSERT_EQ(size_t(points.count()), codes.size() / 3);
+    for (size_t i = 0; i < codes.size(); ++i) {
+      const Point3_float& p = points[s32(i / 3)];
+      const float got = i % 3 == 0 ? p.x : i % 3 == 1 ? p.y : p.z;
+      EXPECT_EQ(got, decoded[i]) << "value " << values[i] << ", platform " << int(platform);
+    }
+  }
 }
 
 }  // namespace
