@@ -4,9 +4,9 @@
 // joint nodes and weights side file; the game's model reader loads it in
 // several record forms; rvapack writes a clip that turns the tip joint,
 // which is bound through the model's animation binding and checked against
-// a numpy reference; the posed box is drawn headless with the shipped
-// skinned effect and compared with a golden image. The tool's refusals are
-// a table.
+// a numpy reference, as is picking the posed box; the posed box is drawn
+// headless with the shipped skinned effect and compared with a golden
+// image. The tool's refusals are a table.
 #include "lib/ModelWriter.h"
 #include "platform/HeadlessGlContext.h"
 #include "rv/BufferedOutputStream.h"
@@ -18,6 +18,7 @@
 #include "rv/graphics/Graphics.h"
 #include "rv/graphics/GraphicsContext.h"
 #include "rv/graphics/PlaneTexture.h"
+#include "rv/Intersection.h"
 #include "rv/MemoryInputStream.h"
 #include "rv/scene/Animation.h"
 #include "rv/scene/AnimationInstance.h"
@@ -385,6 +386,65 @@ TEST_F(SkinnedModel, AClipFromRvapackPosesTheJointsAsTheNumpyReferenceDoes) {
   for (size_t e = 0; e < expected.size(); ++e) EXPECT_TRUE(seen[e]) << "reference corner " << e;
   // The top ring turned 45 degrees about the tip's origin (0, 0.5, 0).
   EXPECT_NEAR(tipWorld.m[0], std::sqrt(0.5f), 1e-6f);
+}
+
+// Picking the posed box: segments from in front of it and from its side,
+// against a numpy Moeller-Trumbore (both faces, the segment parameter in
+// [0, 1], 2 for a miss) over the skinned triangles.
+TEST_F(SkinnedModel, PicksThePosedBoxAsNumpyMoellerTrumboreDoes) {
+  load("");
+  ASSERT_FALSE(HasFatalFailure());
+  pose(0.5f);
+  ASSERT_FALSE(HasFatalFailure());
+  const std::vector<P3> triangles = deformed();
+  struct Segment {
+    P3 start, delta;
+  };
+  std::vector<Segment> segments;
+  for (int i = 0; i <= 8; ++i)
+    for (int k = 0; k <= 8; ++k) {
+      const float x = -1.2f + 0.3f * float(i), y = -0.7f + 0.3f * float(k);
+      segments.push_back({{x, y, 2.0f}, {0.1f * float(i % 3), 0.0f, -4.0f}});
+      segments.push_back({{-2.0f, y, 0.1f * float(i) - 0.4f}, {4.0f, 0.05f * float(k % 2), 0.0f}});
+    }
+  std::ostringstream program;
+  program.precision(9);
+  program << "import numpy as np\n"
+             "tri = np.array([";
+  for (const P3& p : triangles) program << "[" << p.x << "," << p.y << "," << p.z << "],";
+  program << "], dtype=np.float64).reshape(-1, 3, 3)\n"
+             "segs = [";
+  for (const Segment& g : segments)
+    program << "((" << g.start.x << "," << g.start.y << "," << g.start.z << "),(" << g.delta.x << "," << g.delta.y
+            << "," << g.delta.z << ")),";
+  program << "]\n"
+             "def hit(o, d, a, b, c):\n"
+             "    e1, e2 = b - a, c - a\n"
+             "    p = np.cross(d, e2); det = e1 @ p\n"
+             "    if abs(det) <= 1e-6: return 2.0\n"
+             "    s = o - a; u = (s @ p) / det\n"
+             "    q = np.cross(s, e1); v = (d @ q) / det; t = (e2 @ q) / det\n"
+             "    return t if u >= 0 and v >= 0 and u + v <= 1 and 0 <= t <= 1 else 2.0\n"
+             "for o, d in segs:\n"
+             "    o, d = np.array(o), np.array(d)\n"
+             "    print('%.7f' % min([2.0] + [hit(o, d, *t) for t in tri]))\n";
+  std::istringstream reference(rvtest::runSystemPython(program.str()));
+  Space& node = *m_model.findSpaceByName("skin");
+  int hits = 0;
+  for (const Segment& g : segments) {
+    double expected = 0;
+    reference >> expected;
+    ASSERT_TRUE(bool(reference));
+    const RenderableSurface* hit = nullptr;
+    const float t = mesh().intersectSegmentMin(node, {g.start.x, g.start.y, g.start.z},
+                                               {g.delta.x, g.delta.y, g.delta.z}, hit);
+    EXPECT_NEAR(t, expected, 1e-5) << g.start.x << " " << g.start.y << " " << g.start.z;
+    EXPECT_EQ(hit != nullptr, t < kNoIntersection);
+    hits += t < kNoIntersection;
+  }
+  // Both kinds of answer are exercised.
+  EXPECT_GT(hits, 20);
+  EXPECT_LT(hits, int(segments.size()) - 20);
 }
 
 TEST_F(SkinnedModel, ThePosedBoxMatchesItsGolden) {
