@@ -25,13 +25,15 @@ bool GraphicsContext::hasExtension(const char* list, const PureString& token) { 
 namespace {
 
 // The vertex uniform vectors of the live contexts, one entry per context.
+// Never destroyed: a context owned by a global object may go after the
+// function statics at exit.
 Mutex& liveVectorsMutex() {
-  static Mutex mutex;
-  return mutex;
+  static Mutex* mutex = new Mutex();
+  return *mutex;
 }
 DynamicArray<s32>& liveVectors() {
-  static DynamicArray<s32> vectors;
-  return vectors;
+  static DynamicArray<s32>* vectors = new DynamicArray<s32>();
+  return *vectors;
 }
 
 void enterVertexUniformVectors(s32 vectors) {
