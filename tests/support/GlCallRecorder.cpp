@@ -65,6 +65,10 @@ void GL_APIENTRY getIntegervHook(GLenum name, GLint* value) {
     *value = recorder->maxTextureSize();
     return;
   }
+  if (name == GL_MAX_VERTEX_UNIFORM_VECTORS && recorder->maxVertexUniformVectors() > 0) {
+    *value = recorder->maxVertexUniformVectors();
+    return;
+  }
   recorder->real().getIntegerv(name, value);
 }
 

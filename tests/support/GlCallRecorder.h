@@ -3,10 +3,10 @@
 // a Rv::GlFunctions table, passing each on to the real function. A test
 // hands recorder.functions() to the code under test (e.g. to a graphics
 // context) and reads back what was called. The recorder can also change
-// what two queries answer: the extension string and the maximum texture
-// size, to exercise paths of devices other than the one the test runs on,
-// and fail the compile of chosen shader texts, to exercise the paths of a
-// compiler that refuses them.
+// what three queries answer: the extension string, the maximum texture
+// size and the vertex uniform vectors, to exercise paths of devices other
+// than the one the test runs on, and fail the compile of chosen shader
+// texts, to exercise the paths of a compiler that refuses them.
 //
 // One recorder is active at a time (the newest); a table of a recorder that
 // is gone passes calls straight on.
@@ -55,6 +55,8 @@ class GlCallRecorder {
   // getIntegerv(GL_MAX_TEXTURE_SIZE) answers this instead (0 restores the
   // real answer).
   void setMaxTextureSize(int size) { m_maxTextureSize = size; }
+  // The same for GL_MAX_VERTEX_UNIFORM_VECTORS (a small device's limits).
+  void setMaxVertexUniformVectors(int vectors) { m_maxVertexUniformVectors = vectors; }
 
   // From now on every shader whose source text contains `text` fails to
   // compile: getShaderiv answers GL_COMPILE_STATUS false and the info log
@@ -72,6 +74,7 @@ class GlCallRecorder {
   bool hasExtensionOverride() const { return m_hasExtensionOverride; }
   const char* extensionOverride() const { return m_extensionsNull ? nullptr : m_extensions.c_str(); }
   int maxTextureSize() const { return m_maxTextureSize; }
+  int maxVertexUniformVectors() const { return m_maxVertexUniformVectors; }
   void addBufferData(const void* data, long size);
   // Notes whether the shader's new source is to fail; whether it does.
   void noteShaderSource(u32 shader, const std::string& source);
@@ -86,6 +89,7 @@ class GlCallRecorder {
   bool m_extensionsNull = false;
   std::string m_extensions;
   int m_maxTextureSize = 0;
+  int m_maxVertexUniformVectors = 0;
   std::vector<std::vector<u8>> m_bufferData;
   std::string m_failingText;
   std::vector<u32> m_failingShaders;

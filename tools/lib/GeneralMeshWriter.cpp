@@ -145,7 +145,7 @@ bool buildGeneralMeshRecord(const GeneralMeshSettings& settings,
     if (!readSurfaces(morph.file, readFile, target, error, warnings)) return false;
     bool same = target.size() == surfaces.size();
     for (std::size_t s = 0; same && s < surfaces.size(); ++s)
-      same = target[s].mesh.indices == surfaces[s].mesh.indices && target[s].positionOf == surfaces[s].positionOf &&
+      same = target[s].mesh.indices == surfaces[s].mesh.indices && target[s].sourcePositions == surfaces[s].sourcePositions &&
              target[s].mesh.hasNormals == surfaces[s].mesh.hasNormals;
     if (!same) {
       error = morph.file + ": the morph target's faces differ from " + settings.file + "'s";
@@ -163,7 +163,7 @@ bool buildGeneralMeshRecord(const GeneralMeshSettings& settings,
     if (!readInfluences(settings.skinFile, text, influences, error)) return false;
     u32 positions = 0;
     for (const ObjSurface& s : surfaces)
-      for (u32 p : s.positionOf) positions = p + 1 > positions ? p + 1 : positions;
+      for (u32 p : s.sourcePositions) positions = p + 1 > positions ? p + 1 : positions;
     if (!influences.empty() && influences.rbegin()->first >= positions) {
       error = settings.skinFile + ": position " + std::to_string(influences.rbegin()->first + 1) +
               " is not used by a face of " + settings.file;
@@ -259,7 +259,7 @@ bool buildGeneralMeshRecord(const GeneralMeshSettings& settings,
       std::vector<Influence> all;
       for (u32 v = 0; v < n; ++v) {
         starts.push_back(u32(all.size()));
-        auto listed = influences.find(surface.positionOf[v]);
+        auto listed = influences.find(surface.sourcePositions[v]);
         if (listed != influences.end()) all.insert(all.end(), listed->second.begin(), listed->second.end());
       }
       putU32(record, 0x9002);

@@ -59,6 +59,18 @@ bool writeSubtree(const ModelNode& node, const NodeIndices& indices, u32& positi
   }
   putU32(out, u32(node.userData.size()));
   putBytes(out, node.userData);
+  // A joint node's record is the plain node record and its kind's part
+  // (its matrix lives in the skeleton).
+  if (node.typeId == ModelNode::kJoint) {
+    putBytes(out, node.kindRecord);
+    for (const ModelNode& child : node.children) {
+      if (!writeSubtree(child, indices, position, out, error)) return false;
+      putU32(out, u32(child.state.size()));
+      putBytes(out, child.state);
+    }
+    putU32(out, 0);
+    return true;
+  }
   for (float f : node.matrix) putFloat(out, f);
   for (const std::string& target : node.lookAts) {
     auto found = indices.byName.find(target);
@@ -298,6 +310,8 @@ class Parser {
       m_out.components.push_back(std::move(bytes));
       return true;
     }
+    // Skinning (lib/ModelSkins.h).
+    if (word == "skeleton") return parseSkeletonStatement(m_line->tokens, m_out, m_error);
     if (word == "rawblock") {
       std::vector<u8> block;
       if (count() != 2 || !parseHex(token(1), block)) return fail("\"rawblock\" takes the block's bytes");
@@ -438,6 +452,10 @@ class Parser {
     if (word == "sprite") return sprite(node);
     if (word == "emitter") return emitter(node);
     if (word == "generalmesh") return generalMesh(node);
+    // Skinning (lib/ModelSkins.h).
+    if (word == "joint") return parseJointStatement(m_line->tokens, m_out, node, m_error);
+    if (word == "skinnedmesh")
+      return parseSkinnedMeshStatement(m_line->tokens, m_readFile, m_out, node, m_error, m_warnings);
     return fail("unknown node statement \"" + word + "\"");
   }
 
@@ -889,6 +907,13 @@ bool writeMaterial(const ModelMaterial& material, const NodeIndices& indices, Ef
 }  // namespace
 
 bool writeModel(const ModelDescription& model, std::vector<u8>& out, std::string& error) {
+  // Skinning: joint nodes, the skeleton collection and skinned meshes are
+  // resolved on a copy (lib/ModelSkins.h).
+  if (!model.skeletons.empty() || !model.skinnedMeshes.empty()) {
+    ModelDescription resolved;
+    if (!resolveSkins(model, resolved, error)) return false;
+    return writeModel(resolved, out, error);
+  }
   out.clear();
   putU32(out, model.header[0]);
   putU32(out, model.header[1]);

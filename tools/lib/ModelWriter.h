@@ -74,8 +74,16 @@
 //                                file, with morph targets from OBJ files of
 //                                the same faces and skin influences from a
 //                                side file (see GeneralMeshWriter.h)
+// Skinned models (lib/ModelSkins.h has the details):
+//   skeleton NAME                (top level) a skeleton, in collection order
+//   joint SKELETON [bind m0..m15]   (in a node) the node is a joint of the
+//                                skeleton, its matrix the joint's local one
+//   skinnedmesh FILE weights FILE skeleton NAME [settings]
+//                                (in a node) a skinned mesh from an OBJ file
+//                                and per-position joint weights
 #include "lib/CollisionMeshWriter.h"
 #include "lib/EffectMaterialWriter.h"
+#include "lib/ModelSkins.h"
 #include "rv/Types.h"
 
 #include <functional>
@@ -110,6 +118,13 @@ struct ModelNode {
   std::vector<u8> kindRecord;
   std::vector<u8> state;  // application-state block
   std::vector<ModelNode> children;
+
+  // Joint nodes (lib/ModelSkins.h): the skeleton's position (-1: not a
+  // joint) and the inverse bind matrix when the description gives one.
+  static constexpr u32 kJoint = 0x1030;
+  s32 jointSkeleton = -1;
+  bool hasInverseBind = false;
+  float inverseBind[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 };
 
 // One entry of the materials section: a record as it is, or an effect
@@ -141,6 +156,12 @@ struct ModelDescription {
   std::vector<std::vector<u8>> meshes;
   bool hasRoot = false;
   ModelNode root;
+
+  // Skinning (lib/ModelSkins.h): the skeletons' names in collection order
+  // and the skinned meshes, whose records (empty entries of `meshes`) are
+  // built when the model is written.
+  std::vector<std::string> skeletons;
+  std::vector<SkinnedMeshDesc> skinnedMeshes;
 };
 
 // A material record of the base layout: type id, name (u32 length and

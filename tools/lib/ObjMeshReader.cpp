@@ -72,7 +72,7 @@ bool readObjMesh(std::string_view text, std::vector<ObjSurface>& surfaces, std::
           for (int a = 0; a < 2; ++a)
             v.texCoord[a] = float(geometry.texCoords[std::size_t(c.texCoord)][std::size_t(a)]);
         mesh.vertices.push_back(v);
-        build.surface.positionOf.push_back(u32(c.position));
+        build.surface.sourcePositions.push_back(u32(c.position));
       }
       vertexOf.push_back(it->second);
     }

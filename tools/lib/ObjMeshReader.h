@@ -17,9 +17,10 @@ namespace RvTools {
 struct ObjSurface {
   std::string material;
   MeshSurface mesh;  // material position left 0
-  // Per vertex, the position of the file it was made from (0 for the
-  // first "v" line).
-  std::vector<u32> positionOf;
+  // Per vertex of the mesh, the OBJ position (`v` line, from 0) it was
+  // made from: side files that give values per position (joint weights)
+  // reach the vertices through it.
+  std::vector<u32> sourcePositions;
 };
 
 // False with a message naming the line on what the OBJ reader refuses, on

@@ -3,15 +3,19 @@
 // nodes give world matrices and visibility, every named node is found by
 // name through the name index, and a copy with cloned materials has the
 // same nodes; once everything lets go no material stays alive. The
-// application loader reads half of each state block. Besides the library's
+// application loader reads half of each state block. Skinned models are
+// posed through their joints and picked. Besides the library's
 // node kinds one material kind is registered: the base record followed by
 // one u32 (type id 0x5FF0).
 #include "rv/ErrorHandler.h"
 #include "rv/graphics/MaterialRepository.h"
 #include "rv/scene/Processable.h"
 #include "rv/MemoryInputStream.h"
+#include "rv/Quaternion.h"
 #include "rv/scene/GeneralMesh.h"
+#include "rv/scene/Joint.h"
 #include "rv/scene/Model.h"
+#include "rv/scene/MultiStreamSkeletalMesh.h"
 #include "rv/scene/Transformable_Mesh.h"
 #include "rv/scene/Space.h"
 
@@ -97,6 +101,31 @@ void exerciseGeneralMeshes(const Rv::Fp::Model& model) {
   }
 }
 
+// Skinned models: every joint is turned and moved through its skeleton's
+// animation setters, then every skinned mesh gives its bounds and is picked
+// along a segment through its bounding sphere (CPU skinning).
+void skin(const Rv::Fp::Model& model) {
+  for (Rv::Fp::Space* node : model.spaces()) {
+    if (!node->isKindOf<Rv::Fp::Joint>()) continue;
+    auto* joint = static_cast<Rv::Fp::Joint*>(node);
+    Rv::Fp::Skeleton* skeleton = joint->skeleton();
+    if (!skeleton) continue;
+    const int parameter = joint->jointIndex() * 4;
+    skeleton->animatableSet(parameter, Rv::Quaternion_float{0.0f, 0.6f, 0.0f, 0.8f});
+    skeleton->animatableSet(parameter + 1, 0.25f);
+    skeleton->update();
+    node->getWorldMatrix();
+  }
+  for (Rv::Fp::Space* node : model.spaces()) {
+    auto* mesh = dynamic_cast<Rv::MultiStreamSkeletalMesh*>(node->renderable());
+    if (!mesh) continue;
+    Rv::BoundingSphere_float sphere;
+    mesh->getBoundingSphere(*node, sphere);
+    const Rv::Fp::RenderableSurface* hit = nullptr;
+    mesh->intersectSegmentMin(*node, sphere.centre + Rv::Vector3_float(0, 0, 10), Rv::Vector3_float(0, 0, -20), hit);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -117,6 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
       check(model);
       exerciseGeneralMeshes(model);
+      skin(model);
       model.buildNameIndex();
       for (Rv::Fp::Space* node : model.spaces()) {
         if (node->name().isNull()) continue;
@@ -133,6 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       model.copyTo(copy, 1, true);
       if (copy.spaces().count() != model.spaces().count()) std::abort();
       check(copy);
+      skin(copy);
       Rv::Fp::Model own;
       model.copyTo(own, 4, true);
       for (Rv::Fp::Processable* p : own.processables()) p->process(0.25f);

@@ -4,6 +4,7 @@
 #include "rv/graphics/Display.h"
 #include "rv/graphics/EAGLView.h"
 #include "rv/graphics/GlFunctions.h"
+#include "rv/Mutex.h"
 
 namespace Rv {
 
@@ -20,6 +21,45 @@ void setCapability(const GlFunctions& gl, GLenum capability, bool enabled) {
 }  // namespace
 
 bool GraphicsContext::hasExtension(const char* list, const PureString& token) { return hasGlExtension(list, token); }
+
+namespace {
+
+// The vertex uniform vectors of the live contexts, one entry per context.
+// Never destroyed: a context owned by a global object may go after the
+// function statics at exit.
+Mutex& liveVectorsMutex() {
+  static Mutex* mutex = new Mutex();
+  return *mutex;
+}
+DynamicArray<s32>& liveVectors() {
+  static DynamicArray<s32>* vectors = new DynamicArray<s32>();
+  return *vectors;
+}
+
+void enterVertexUniformVectors(s32 vectors) {
+  MutexLock lock(liveVectorsMutex());
+  liveVectors().add(vectors);
+}
+
+void leaveVertexUniformVectors(s32 vectors) {
+  MutexLock lock(liveVectorsMutex());
+  DynamicArray<s32>& live = liveVectors();
+  for (s32 i = 0; i < live.count(); ++i)
+    if (live[i] == vectors) {
+      live.removeAt(i);
+      return;
+    }
+}
+
+}  // namespace
+
+s32 GraphicsContext::smallestVertexUniformVectors() {
+  MutexLock lock(liveVectorsMutex());
+  s32 smallest = 0;
+  for (s32 v : liveVectors())
+    if (smallest == 0 || v < smallest) smallest = v;
+  return smallest;
+}
 
 GraphicsContext::GraphicsContext(Display& display)
     : m_display(&display), m_materialManager(*this), m_gl(&glFunctions()), m_glslManager(*m_gl) {
@@ -46,6 +86,10 @@ void GraphicsContext::construct(Platform::GlContext* window) {
   m_hasS3tc = hasExtension(extensions, "GL_EXT_texture_compression_s3tc");
   m_hasPvrtc = hasExtension(extensions, "GL_IMG_texture_compression_pvrtc");
   m_hasEtc1 = hasExtension(extensions, "GL_OES_compressed_ETC1_RGB8_texture");
+  GLint vectors = 0;
+  gl.getIntegerv(GL_MAX_VERTEX_UNIFORM_VECTORS, &vectors);
+  m_maxVertexUniformVectors = vectors > 0 ? s32(vectors) : 0;
+  if (m_maxVertexUniformVectors > 0) enterVertexUniformVectors(m_maxVertexUniformVectors);
 
   if (!m_hasMapBuffer && m_scratchBuffer.count() != kScratchBufferSize) {
     m_scratchBuffer = DynamicArray<u8>();
@@ -84,6 +128,7 @@ void GraphicsContext::construct(Platform::GlContext* window) {
 }
 
 GraphicsContext::~GraphicsContext() {
+  if (m_maxVertexUniformVectors > 0) leaveVertexUniformVectors(m_maxVertexUniformVectors);
   if (!m_view) return;
   makeCurrent();
   if (m_quadIndexBuffer) {

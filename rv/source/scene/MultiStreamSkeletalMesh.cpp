@@ -71,6 +71,22 @@ s32 jointOf(const u8* p, u32 type, s32 k) {
 
 }  // namespace
 
+s32 packJointRows(const DynamicArray<Matrix_float>& vertexMatrices, s32 capacity, float* rows) {
+  if (capacity > Fp::Skeleton::kMaxJoints) capacity = Fp::Skeleton::kMaxJoints;
+  const s32 n = vertexMatrices.count() < capacity ? vertexMatrices.count() : capacity;
+  for (s32 i = 0; i < n; ++i) {
+    const float* v = vertexMatrices[i].m;
+    for (s32 c = 0; c < 3; ++c) {
+      float* row = rows + 12 * i + 4 * c;
+      row[0] = v[c];
+      row[1] = v[4 + c];
+      row[2] = v[8 + c];
+      row[3] = v[12 + c];
+    }
+  }
+  return n;
+}
+
 // --- Surface.
 
 void MultiStreamSkeletalMeshSurface::read(InputStream& stream, ModelMeta& meta) {
@@ -128,20 +144,12 @@ void MultiStreamSkeletalMeshSurface::render(Graphics& graphics, PassParameters_*
 
   // Three rows per joint: the first three columns of each vertex matrix
   // (in the row-major layout, elements c, 4 + c, 8 + c, 12 + c form
-  // column c), at most the 77 joints the skeleton reader admits.
+  // column c), at most the joints the skeleton reader admits and this
+  // context's vertex uniforms hold.
   const DynamicArray<Matrix_float>& vertex = m_skeleton->vertexMatrices();
   float rows[Fp::Skeleton::kMaxJoints * 12];
-  const s32 n = vertex.count() < Fp::Skeleton::kMaxJoints ? vertex.count() : Fp::Skeleton::kMaxJoints;
-  for (s32 i = 0; i < n; ++i) {
-    const float* v = vertex[i].m;
-    for (s32 c = 0; c < 3; ++c) {
-      float* row = rows + 12 * i + 4 * c;
-      row[0] = v[c];
-      row[1] = v[4 + c];
-      row[2] = v[8 + c];
-      row[3] = v[12 + c];
-    }
-  }
+  const s32 capacity = Fp::Skeleton::jointCapacity(context.maxVertexUniformVectors());
+  const s32 n = packJointRows(vertex, capacity, rows);
   const s32 jointLocation = pass ? pass->uniforms[PassParameters::kJointMatrices] : -1;
   if (jointLocation >= 0 && n > 0) gl.uniform4fv(GLint(jointLocation), GLsizei(3 * n), rows);
 

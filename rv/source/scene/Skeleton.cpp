@@ -1,6 +1,7 @@
 #include "rv/scene/Skeleton.h"
 
 #include "SceneRead.h"
+#include "rv/graphics/GraphicsContext.h"
 #include "rv/graphics/ModelMeta.h"
 #include "rv/InputStream.h"
 #include "rv/Quaternion.h"
@@ -19,6 +20,14 @@ Skeleton::~Skeleton() {
   // table is cleared for clarity only.
   m_jointNodes.removeAll();
 }
+
+s32 Skeleton::jointCapacity(s32 vertexUniformVectors) {
+  if (vertexUniformVectors <= 0) return kMaxJoints;
+  const s32 joints = (vertexUniformVectors - kOtherVertexUniformVectors) / 3;
+  return joints < 0 ? 0 : joints < kMaxJoints ? joints : kMaxJoints;
+}
+
+s32 Skeleton::jointCapacity() { return jointCapacity(GraphicsContext::smallestVertexUniformVectors()); }
 
 void Skeleton::setNJoints(s32 n) {
   if (n < 0) n = 0;
@@ -46,6 +55,8 @@ void Skeleton::load(InputStream& stream, ModelMeta& meta) {
   Animatable::load(stream, meta);
   const u32 n = stream.fread_le_u32();
   if (n > u32(kMaxJoints)) detail::corrupt(stream, "skeleton with more joints than skinned drawing holds (77)");
+  if (n > u32(jointCapacity()))
+    detail::corrupt(stream, "skeleton with more joints than the graphics context's vertex uniforms hold");
   detail::checkCount(stream, n, 64 + 68, "skeleton joint count beyond the data");
   setNJoints(s32(n));
   for (u32 j = 0; j < n; ++j) m_inverseBindMatrices[s32(j)].read_be(stream);

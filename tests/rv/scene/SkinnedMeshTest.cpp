@@ -19,11 +19,15 @@
 #include "support/GlCallRecorder.h"
 #include "support/MaterialDoubles.h"
 #include "support/StaticMeshBytes.h"
+#include "lib/StaticMeshWriter.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iomanip>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -414,6 +418,134 @@ TEST_F(SkinnedMeshTest, SurfacesKeepASkeletonWithoutJointNodes) {
   // joint 1 and joint 0: half of (1 - 1, 0) and half of (1 + 2, -2).
   EXPECT_FLOAT_EQ(points[1].x, 1.5f);
   EXPECT_FLOAT_EQ(points[1].y, -1.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// A device whose vertex shaders take the 128 uniform vectors the standard
+// guarantees: three per joint after the skinned effect's others leave 40
+// joints. Skeletons beyond that are refused while such a context lives,
+// and a draw never sends more rows than the context holds.
+class SkinnedMeshOnASmallDevice : public SkinnedMeshTest {
+ protected:
+  void SetUp() override {
+    m_recorder.setMaxVertexUniformVectors(128);
+    SkinnedMeshTest::SetUp();
+  }
+
+  // Loads a skeleton record of n joints; the refusal's message or "".
+  std::string loadSkeleton(u32 n) {
+    ByteWriter w;
+    w.le32(n);
+    for (u32 i = 0; i < 2 * n; ++i) {
+      for (int e = 0; e < 16; ++e) w.be32(std::bit_cast<u32>(e % 5 == 0 ? 1.0f : 0.0f));
+      if (i >= n) w.le32(0);
+    }
+    MemoryInputStream stream(w.bytes.data(), s32(w.bytes.size()));
+    stream.setErrorHandler(&throwingErrorHandler);
+    Skeleton skeleton;
+    try {
+      skeleton.load(stream, m_tables);
+    } catch (const LoadError& error) {
+      return std::string(error.what().data(), size_t(error.what().length()));
+    }
+    EXPECT_EQ(skeleton.nJoints(), s32(n));
+    return "";
+  }
+};
+
+TEST_F(SkinnedMeshOnASmallDevice, SkeletonsBeyondItsVertexUniformsAreRefusedAndDrawsStayWithinThem) {
+  EXPECT_EQ(m_context->maxVertexUniformVectors(), 128);
+  EXPECT_EQ(GraphicsContext::smallestVertexUniformVectors(), 128);
+  EXPECT_EQ(Skeleton::jointCapacity(), 40);
+  EXPECT_EQ(Skeleton::jointCapacity(0), Skeleton::kMaxJoints);
+  EXPECT_EQ(Skeleton::jointCapacity(4096), Skeleton::kMaxJoints);
+  EXPECT_EQ(loadSkeleton(40), "");
+  EXPECT_NE(loadSkeleton(41).find("vertex uniforms"), std::string::npos);
+
+  // A skeleton grown after its mesh loaded still draws 40 joints only.
+  const std::vector<Vertex> v = {{{0, 0, 0}, {1, 0, 0, 0}, {1, 0, 0, 0}}};
+  auto mesh = read(meshRecord(0, {surface(3, 0, 0, skinned(v, {0, 0, 0}, 8))}));
+  ASSERT_TRUE(mesh);
+  MultiStreamSkeletalMeshSurface& s = mesh->skinnedSurface(0);
+  s.upload(*m_context, true);
+  m_skeleton->setNJoints(50);
+  PassParameters pass;
+  pass.attributes[PassParameters::kPos] = 0;
+  pass.uniforms[PassParameters::kJointMatrices] = 7;
+  float matrices[48] = {};
+  lastUniform.clear();
+  s.render(*m_graphics, &pass, matrices, 0);
+  EXPECT_EQ(lastUniform.size(), 40u * 12u);
+  s.removeFrom(*m_context);
+
+  // Once the context is gone its limit no longer holds.
+  m_graphics.reset();
+  Graphics::m_activeGraphics = nullptr;
+  m_context.reset();
+  EXPECT_EQ(GraphicsContext::smallestVertexUniformVectors(), 0);
+  EXPECT_EQ(loadSkeleton(41), "");
+  EXPECT_NE(loadSkeleton(78).find("(77)"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Half-float positions against numpy's float16: the codes the tools write
+// for a spread of values (rounding, the largest half, subnormals, values
+// that overflow or vanish, negative zero) are numpy's, and the reader gives
+// back numpy's value of each finite code, for a record of either byte
+// order.
+TEST_F(SkinnedMeshTest, HalfFloatPositionsMatchNumpy) {
+  const std::vector<float> values = {0.1f,     -3.14159f, 65504.0f, 70000.0f, 6.1e-5f, 3.0e-6f,
+                                     -1.0e-8f, 2049.0f,   0.33325f, -0.0f,    1.0f,    -655.36f};
+  std::ostringstream program;
+  program << "import numpy as np, warnings\nwarnings.simplefilter('ignore')\nfor v in [";
+  for (float v : values) program << "float.fromhex('" << std::hexfloat << v << "'),";
+  program << "]:\n"
+             "    h = np.float16(np.float32(v))\n"
+             "    print(int(h.view(np.uint16)), repr(float(h)))\n";
+  std::istringstream reference(rvtest::runSystemPython(program.str()));
+  std::vector<u16> codes;
+  std::vector<float> decoded;
+  for (float v : values) {
+    unsigned code = 0;
+    std::string text;
+    reference >> code >> text;
+    ASSERT_TRUE(bool(reference));
+    EXPECT_EQ(RvTools::floatToHalf(v), code) << v;
+    // Skinning multiplies by zeros too: an infinite position would read
+    // back as NaN, so those codes are checked by the writer only.
+    const bool infinite = text == "inf" || text == "-inf";
+    codes.push_back(infinite ? u16(0) : u16(code));
+    decoded.push_back(infinite ? 0.0f : std::stof(text));
+  }
+  ASSERT_EQ(codes.size() % 3, 0u);
+  for (u8 platform : {u8(3), u8(0)}) {
+    SkinnedGeometry g;
+    ByteWriter data;
+    for (size_t v = 0; v < codes.size(); v += 3) {
+      data.le16(codes[v]).le16(codes[v + 1]).le16(codes[v + 2]).le16(0);
+      data.wF(1, platform == 0).wF(0, platform == 0).wF(0, platform == 0).wF(0, platform == 0);
+      data.u8_(0).u8_(0).u8_(0).u8_(0);
+    }
+    g.bigEndian = platform == 0;
+    g.streams = {{28, {fullElement(0, 1, 0, kFloat3_16), compactElement(8, 7, 0), compactElement(24, 8, 0)}, data.bytes}};
+    for (u32 i = 0; i < codes.size() / 3; ++i) g.indices.push_back(i);
+    auto mesh = read(meshRecord(0, {surface(platform, 0, 0, g)}));
+    ASSERT_TRUE(mesh);
+    DynamicArray<Point3_float> points;
+    mesh->skinnedSurface(0).getDeformedGeometry(points);
+    ASSERT_EQ(size_t(points.count()), codes.size() / 3);
+    for (size_t i = 0; i < codes.size(); ++i) {
+      const Point3_float& p = points[s32(i / 3)];
+      const float got = i % 3 == 0 ? p.x : i % 3 == 1 ? p.y : p.z;
+      EXPECT_EQ(got, decoded[i]) << "value " << values[i] << ", platform " << int(platform);
+    }
+  }
 }
 
 }  // namespace

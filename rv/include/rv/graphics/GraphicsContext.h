@@ -132,6 +132,15 @@ class GraphicsContext {
   bool hasPvrtc() const { return m_hasPvrtc; }
   bool hasEtc1() const { return m_hasEtc1; }
 
+  // GL_MAX_VERTEX_UNIFORM_VECTORS of this context (0 without a view), and
+  // the smallest of every context alive in the process (0 while there is
+  // none): what uniform blocks sent per draw, such as the joint matrices
+  // of skinned meshes, must fit on every device they may be drawn on.
+  // Contexts enter when made and leave when destroyed; the smallest may be
+  // asked from any thread (models load on the loader thread).
+  s32 maxVertexUniformVectors() const { return m_maxVertexUniformVectors; }
+  static s32 smallestVertexUniformVectors();
+
   // A client-side scratch buffer of kScratchBufferSize bytes, only when the
   // context has no "GL_OES_mapbuffer" (null and 0 otherwise).
   u8* scratchBuffer() { return m_scratchBuffer.items(); }
@@ -177,6 +186,7 @@ class GraphicsContext {
   bool m_hasS3tc = false;
   bool m_hasPvrtc = false;
   bool m_hasEtc1 = false;
+  s32 m_maxVertexUniformVectors = 0;
 
   DynamicArray<u8> m_scratchBuffer;
   u8* m_scratchCursor = nullptr;

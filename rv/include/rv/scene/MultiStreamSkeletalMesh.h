@@ -29,6 +29,13 @@
 
 namespace Rv {
 
+// The joint block of a draw: per joint, three rows of four floats, the
+// first three columns of its vertex matrix (in the row-major layout,
+// elements c, 4 + c, 8 + c, 12 + c form column c), for at most `capacity`
+// joints (and never more than the 77 a block holds). Returns the joints
+// written; rows holds 12 floats for each.
+s32 packJointRows(const DynamicArray<Matrix_float>& vertexMatrices, s32 capacity, float* rows);
+
 class MultiStreamSkeletalMeshSurface : public MultiStreamStaticMeshSurface {
  public:
   MultiStreamSkeletalMeshSurface() = default;

@@ -15,10 +15,10 @@
 // Record (after the collection's count): u32 joint count n (LE), n inverse
 // bind matrices (16 big-endian floats each), then per joint its local
 // matrix (16 big-endian floats) and u32 parent index (LE). Refused as
-// corrupt data: more than kMaxJoints joints (the joint uniform block of
-// skinned drawing holds that many), a count the data cannot hold, and a
-// parent index of a joint other than the root that is not below the
-// joint's own.
+// corrupt data: more joints than jointCapacity() (the joint uniform block
+// of skinned drawing holds kMaxJoints, and no live graphics context may
+// hold fewer), a count the data cannot hold, and a parent index of a joint
+// other than the root that is not below the joint's own.
 //
 // Animation reaches the skeleton through its joint nodes' forwarding:
 // parameter 4 j + c addresses joint j; the float setter writes element
@@ -53,6 +53,16 @@ class Skeleton : public Animatable, public UpdateableGraphicsResource, public Re
   static constexpr u32 kVerticesStale = 0x2;
   static constexpr u32 kAllStale = 0xFFFFFFFF;
   static constexpr s32 kMaxJoints = 77;
+  // Vertex uniform vectors a skinned effect needs besides the joint block
+  // (its view and projection matrices).
+  static constexpr s32 kOtherVertexUniformVectors = 8;
+  // The joints one draw can send on a context of that many vertex uniform
+  // vectors (three each, after the others), at most kMaxJoints; kMaxJoints
+  // for 0 (unknown).
+  static s32 jointCapacity(s32 vertexUniformVectors);
+  // The same for every live graphics context: what a skeleton may have to
+  // load.
+  static s32 jointCapacity();
   // The bit a joint node's dirty word carries until the joint matrices are
   // computed again.
   static constexpr u32 kJointNodeStale = 0x100;
