@@ -325,7 +325,7 @@ bool ManualAnimationController::IsPropertySerializable(const VTPropertyDesc& pro
 }
 
 void ManualAnimationController::Pause(bool) {
-  if (MechanicsBase* m = Mechanism()) m_SavedState = static_cast<s64>(m->GetState());
+  if (m_Resource) m_SavedState = static_cast<s64>(m_Resource->GetState());
 }
 
 void ManualAnimationController::Continue() {
