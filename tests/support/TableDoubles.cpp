@@ -584,9 +584,11 @@ void TestTable::notifyAnimFinished() {
     });
     m_animFinishedSorted = true;
   }
+  // By index: a target told may register another one.
   for (s32 player : m_stoppedPlayers) {
-    for (const AnimFinishedEntry& e : m_animFinished) {
-      if (e.player == player && e.target->NeedAnimNotification()) e.target->AnimFinished(true);
+    for (size_t i = 0; i < m_animFinished.size(); ++i) {
+      AnimFinishedNotificationTarget* target = m_animFinished[i].target;
+      if (m_animFinished[i].player == player && target->NeedAnimNotification()) target->AnimFinished(true);
     }
   }
   m_stoppedPlayers.clear();
