@@ -8,12 +8,16 @@
 
 #include "support/TestStreams.h"
 
+#include "rv/ErrorHandler.h"
 #include "rv/MemoryInputStream.h"
+#include "rv/TypeInfo.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace rvtest {
 
@@ -165,13 +169,16 @@ bool TestTable::runShotCorrectors() {
 
 void TestTable::frame(f32 dt) {
   dt *= timeScale;
+  advancePlayers(dt);
   m_scene.preSfx();
   m_scene.step(dt);
   runShotCorrectors();
   SetTime(GetTime() + dt);
   SetTotalTime(GetTotalTime() + dt);
   if (hostArcadeFlags != appliedArcadeFlags) setArcadeFXs(hostArcadeFlags);
-  for (s32 queue : {5, 7, 6, 4, 0, 2, 3}) ProcessQueue(queue, dt);
+  for (s32 queue : {5, 7, 6}) ProcessQueue(queue, dt);
+  notifyAnimFinished();
+  for (s32 queue : {4, 0, 2, 3}) ProcessQueue(queue, dt);
   DelayedCallBase::ProcessDelayedCalls(this);
   m_scene.postSfx();
 }
@@ -211,15 +218,22 @@ std::string TestTable::saveState() {
   std::string state(4, '\0');
   const u32 n = u32(engine.size());
   for (int i = 0; i < 4; ++i) state[size_t(i)] = char(n >> (8 * i));
-  return state + engine + physics.text();
+  std::string players;
+  for (const std::unique_ptr<Player>& p : m_players) p->save(players);
+  return state + engine + players + physics.text();
 }
 
 bool TestTable::loadState(const std::string& state) {
   if (state.size() < 4) return false;
   u32 n = 0;
   for (int i = 0; i < 4; ++i) n |= u32(u8(state[size_t(i)])) << (8 * i);
-  if (state.size() - 4 < n || !loadEngine(state.substr(4, n))) return false;
-  const std::string physics = state.substr(4 + n);
+  if (state.size() - 4 < n) return false;
+  size_t offset = 4 + n;
+  for (const std::unique_ptr<Player>& p : m_players) {
+    if (!p->load(state, offset)) return false;
+  }
+  if (!loadEngine(state.substr(4, n))) return false;
+  const std::string physics = state.substr(offset);
   Rv::MemoryInputStream stream(physics.data(), s32(physics.size()));
   return m_scene.eloadState(stream);
 }
@@ -350,6 +364,234 @@ void TestTable::RegisterBalls() {
     physicsOrder.push_back(ball->GetIndex());
     ++m_nextBallNumber;
   }
+}
+
+// --- Animated toys.
+
+namespace {
+
+// The players' change stamps come from one counter, as the host's do.
+u32 g_changeStamp = 0;
+
+void putWord(std::string& out, u32 v) {
+  for (int i = 0; i < 4; ++i) out += char(v >> (8 * i));
+}
+
+u32 getWord(const std::string& in, size_t& offset) {
+  u32 v = 0;
+  for (int i = 0; i < 4; ++i) v |= u32(u8(in[offset + size_t(i)])) << (8 * i);
+  offset += 4;
+  return v;
+}
+
+u32 floatBits(f32 f) {
+  u32 v;
+  std::memcpy(&v, &f, 4);
+  return v;
+}
+
+f32 bitsFloat(u32 v) {
+  f32 f;
+  std::memcpy(&f, &v, 4);
+  return f;
+}
+
+}  // namespace
+
+float TestTable::Toy::value(int parameter) const {
+  auto it = values.find(parameter);
+  return it == values.end() ? std::numeric_limits<float>::quiet_NaN() : it->second;
+}
+
+TestTable::Player::Player(const Rv::Fp::Animation& animation, const Rv::Fp::AnimationBindingTargets& targets)
+    : m_animation(animation) {
+  Rv::Fp::createAnimationInstance(animation, m_instance, targets);
+  m_iterator.initialize(m_instance);
+  m_from.initialize(m_instance);
+  m_to.initialize(m_instance);
+  m_mix.initialize(m_instance);
+}
+
+f32 TestTable::Player::ClipStart(s32 clip) const {
+  if (clip < 0 || clip >= ClipCount()) return 0.0f;
+  return m_animation.clips()[clip].start / m_animation.rate();
+}
+
+f32 TestTable::Player::ClipEnd(s32 clip) const {
+  if (clip < 0 || clip >= ClipCount()) return 0.0f;
+  return m_animation.clips()[clip].end / m_animation.rate();
+}
+
+void TestTable::Player::apply() {
+  if (m_crossFadeProgress < 100.0f) {
+    m_to.set(m_time);
+    m_mix.setInterpolated(m_crossFadeProgress / 100.0f, m_from, m_to);
+    m_mix.apply();
+  } else {
+    m_iterator.setToAndApply(m_time);
+  }
+  m_changeStamp = ++g_changeStamp;
+}
+
+void TestTable::Player::playClip(s32 clip, f32 seconds) {
+  if (clip < 0 || clip >= ClipCount()) return;
+  if (seconds > 0.0f) {
+    m_from.set(m_time);
+    m_crossFadeProgress = 0.0f;
+    m_crossFadeRate = 100.0f / seconds;
+  } else {
+    m_crossFadeProgress = 100.0f;
+    m_crossFadeRate = 0.0f;
+  }
+  m_clipStart = ClipStart(clip);
+  m_clipEnd = ClipEnd(clip);
+  m_currentClip = clip;
+  m_finishedClip = -1;
+  m_playing = true;
+  m_time = m_speed < 0.0f ? m_clipEnd : m_clipStart;
+  apply();
+}
+
+void TestTable::Player::clipPlayed(s32 clip) {
+  if (clip < 0 || clip >= ClipCount()) return;
+  m_time = ClipEnd(clip);
+  m_currentClip = clip;
+  m_finishedClip = clip;
+  m_crossFadeProgress = 100.0f;
+  apply();
+}
+
+void TestTable::Player::SetToAndApply(f32 time) {
+  m_time = time;
+  m_crossFadeProgress = 100.0f;
+  apply();
+}
+
+bool TestTable::Player::advance(f32 dt) {
+  if (!m_playing) return false;
+  m_time += dt * m_speed;
+  if (m_crossFadeProgress < 100.0f) m_crossFadeProgress = std::min(100.0f, m_crossFadeProgress + m_crossFadeRate * dt);
+  bool ended = false;
+  if (m_speed >= 0.0f && m_clipEnd >= 0.0f && m_time >= m_clipEnd) {
+    m_time = m_clipEnd;
+    ended = true;
+  } else if (m_speed < 0.0f && m_clipStart >= 0.0f && m_time <= m_clipStart) {
+    m_time = m_clipStart;
+    ended = true;
+  }
+  apply();
+  if (ended) {
+    m_playing = false;
+    m_finishedClip = m_currentClip;
+  }
+  return ended;
+}
+
+void TestTable::Player::save(std::string& out) const {
+  putWord(out, floatBits(m_time));
+  putWord(out, m_playing ? 1u : 0u);
+  putWord(out, floatBits(m_clipStart));
+  putWord(out, floatBits(m_clipEnd));
+  putWord(out, floatBits(m_speed));
+  putWord(out, floatBits(m_crossFadeProgress));
+  putWord(out, floatBits(m_crossFadeRate));
+  putWord(out, u32(m_currentClip));
+  putWord(out, u32(m_finishedClip));
+}
+
+bool TestTable::Player::load(const std::string& in, size_t& offset) {
+  if (in.size() < offset + 36) return false;
+  m_time = bitsFloat(getWord(in, offset));
+  m_playing = getWord(in, offset) != 0;
+  m_clipStart = bitsFloat(getWord(in, offset));
+  m_clipEnd = bitsFloat(getWord(in, offset));
+  m_speed = bitsFloat(getWord(in, offset));
+  m_crossFadeProgress = bitsFloat(getWord(in, offset));
+  m_crossFadeRate = bitsFloat(getWord(in, offset));
+  m_currentClip = s32(getWord(in, offset));
+  m_finishedClip = s32(getWord(in, offset));
+  // The pose a fade started from is not kept: a restored player shows its
+  // clip's own pose.
+  m_crossFadeProgress = 100.0f;
+  apply();
+  return true;
+}
+
+TestTable::Toy& TestTable::addToy(const std::string& name) {
+  m_toys.push_back(std::make_unique<Toy>(name));
+  m_animatables.push_back(m_toys.back().get());
+  return *m_toys.back();
+}
+
+bool TestTable::addAnimation(const std::string& name, const std::string& rvaBytes) {
+  // The channel kinds' records are linked at start-up in the game.
+  Rv::TypeInfo::update();
+  auto animation = std::make_unique<Rv::Fp::Animation>();
+  Rv::MemoryInputStream in(rvaBytes.data(), s32(rvaBytes.size()));
+  in.setErrorHandler(&Rv::throwingErrorHandler);
+  try {
+    animation->loadableLoad(Rv::PureString(name.data(), s32(name.size())), in, nullptr);
+  } catch (const Rv::LoadError& error) {
+    ADD_FAILURE() << name << ": " << toString(error.what());
+    return false;
+  }
+  m_animations[name] = std::move(animation);
+  return true;
+}
+
+AnimationPlayer* TestTable::newPlayer(const Rv::PureString& animation, s32 ball) {
+  playerRequests.push_back({toString(animation), ball});
+  auto it = m_animations.find(toString(animation));
+  if (it == m_animations.end()) return nullptr;
+  const Rv::Fp::AnimationBindingTargets targets{
+      Rv::StaticArray<Rv::Animatable* const>(m_animatables.data(), s32(m_animatables.size())), {}};
+  m_players.push_back(std::make_unique<Player>(*it->second, targets));
+  m_stoppedPlayers.reserve(m_players.size());
+  return m_players.back().get();
+}
+
+AnimationPlayer* TestTable::AddAnimationPlayer(const Rv::PureString& animation) { return newPlayer(animation, -1); }
+
+AnimationPlayer* TestTable::AddAnimationBallPlayer(const Rv::PureString& animation, s32 ball) {
+  return newPlayer(animation, ball);
+}
+
+void TestTable::RegisterAnimFinished(AnimationPlayer& player, s32 priority, AnimFinishedNotificationTarget& target) {
+  s32 index = -1;
+  for (size_t i = 0; i < m_players.size(); ++i) {
+    if (m_players[i].get() == &player) index = s32(i);
+  }
+  ASSERT_GE(index, 0) << "a player of another table";
+  m_animFinished.push_back({index, priority, s32(m_animFinished.size()), &target});
+  m_animFinishedSorted = false;
+}
+
+void TestTable::advancePlayers(f32 dt) {
+  m_stoppedPlayers.clear();
+  for (size_t i = 0; i < m_players.size(); ++i) {
+    const bool wasPlaying = m_players[i]->m_playing;
+    m_players[i]->advance(dt);
+    if (wasPlaying && !m_players[i]->m_playing) m_stoppedPlayers.push_back(s32(i));
+  }
+}
+
+void TestTable::notifyAnimFinished() {
+  if (!m_animFinishedSorted) {
+    std::sort(m_animFinished.begin(), m_animFinished.end(), [](const AnimFinishedEntry& a, const AnimFinishedEntry& b) {
+      if (a.player != b.player) return a.player < b.player;
+      if (a.priority != b.priority) return a.priority < b.priority;
+      return a.registration < b.registration;
+    });
+    m_animFinishedSorted = true;
+  }
+  // By index: a target told may register another one.
+  for (s32 player : m_stoppedPlayers) {
+    for (size_t i = 0; i < m_animFinished.size(); ++i) {
+      AnimFinishedNotificationTarget* target = m_animFinished[i].target;
+      if (m_animFinished[i].player == player && target->NeedAnimNotification()) target->AnimFinished(true);
+    }
+  }
+  m_stoppedPlayers.clear();
 }
 
 }  // namespace rvtest

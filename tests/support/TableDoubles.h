@@ -36,7 +36,14 @@
 
 #include "support/PhysicsDoubles.h"
 
+#include "rv/graphics/Animatable.h"
+#include "rv/scene/Animation.h"
+#include "rv/scene/AnimationInstance.h"
+#include "rv/scene/AnimationIterator.h"
+#include "rv/scene/AnimationState.h"
+
 #include "rv/DynamicArray.h"
+#include "rv/IString.h"
 #include "rv/Matrix.h"
 #include "rv/PureString.h"
 #include "rv/Vector3.h"
@@ -117,6 +124,7 @@ class Probe : public VTTarget {
 
 class TestTable : public VTEngine,
                   public TableServices,
+                  public TableAnimationServices,
                   public TableHostServices,
                   public BallManagerServices,
                   public ControllerServices {
@@ -219,6 +227,99 @@ class TestTable : public VTEngine,
 
   // --- ControllerServices.
   void SetLeftVibration(f32 duration, f32 strength) override { vibrations.push_back({duration, strength}); }
+
+  // --- Animated toys: the table host's animation players and the table's
+  // animation-finished list (TableAnimationServices). A test adds the
+  // animation files by name (".rva" bytes) and the toys their nodes drive:
+  // an index target i is the i-th toy added (the table model's animatable
+  // list), and a toy keeps the last float each parameter received. Every
+  // player request is recorded, and each one gets a new player of its own
+  // over the named file (bound to the toys, whatever the model). The frame
+  // advances the players first, at their speed, and runs the notification
+  // step after the sensors' queue; saveState and loadState carry the
+  // players' state (the host's own stream) between the engine's and the
+  // physics' state, restored before the engine's.
+  class Toy : public Rv::Animatable {
+   public:
+    explicit Toy(const std::string& name) : m_name(Rv::PureString(name.data(), s32(name.size()))) {}
+    u32 animatableCategory() const override { return Rv::kAnimatableCategorySpace; }
+    const Rv::IString& animatableName() const override { return m_name; }
+    void animatableSet(int parameter, float value) override { values[parameter] = value; }
+    // The parameter's last value; NaN when it got none.
+    float value(int parameter = 0) const;
+    std::map<int, float> values;
+
+   private:
+    Rv::IString m_name;
+  };
+
+  class Player final : public AnimationPlayer {
+   public:
+    Player(const Rv::Fp::Animation& animation, const Rv::Fp::AnimationBindingTargets& targets);
+    s32 ClipCount() const override { return m_animation.clips().count(); }
+    s32 FindClip(const Rv::PureString& name) const override { return m_animation.findClipIndexByName(name); }
+    f32 ClipStart(s32 clip) const override;
+    f32 ClipEnd(s32 clip) const override;
+    void playClip(s32 clip) override { playClip(clip, 0.0f); }
+    void playClip(s32 clip, f32 seconds) override;
+    void clipPlayed(s32 clip) override;
+    void SetToAndApply(f32 time) override;
+    f32 GetTime() const override { return m_time; }
+    // One frame: the time moves by dt x speed up to the clip limit in the
+    // direction of play (none: free run), a cross-fade moves on; true when
+    // the player stopped at the limit (the clip is then the finished one).
+    bool advance(f32 dt);
+    void save(std::string& out) const;
+    // Reads what save wrote at offset; false when it is short.
+    bool load(const std::string& in, size_t& offset);
+
+   private:
+    void apply();
+
+    const Rv::Fp::Animation& m_animation;
+    Rv::Fp::AnimationInstance m_instance;
+    Rv::Fp::AnimationIterator m_iterator;
+    Rv::Fp::AnimationState m_from;
+    Rv::Fp::AnimationState m_to;
+    Rv::Fp::AnimationState m_mix;
+    f32 m_time = 0.0f;
+  };
+
+  Toy& addToy(const std::string& name);
+  // False when the bytes are no animation file.
+  bool addAnimation(const std::string& name, const std::string& rvaBytes);
+  struct PlayerRequest {
+    std::string animation;
+    s32 ball;  // -1: the table model
+  };
+  std::vector<PlayerRequest> playerRequests;
+  std::vector<std::unique_ptr<Player>>& players() { return m_players; }
+  // The frame's steps, for tests that run them alone.
+  void advancePlayers(f32 dt);
+  void notifyAnimFinished();
+
+  AnimationPlayer* AddAnimationPlayer(const Rv::PureString& animation) override;
+  AnimationPlayer* AddAnimationBallPlayer(const Rv::PureString& animation, s32 ball) override;
+  void RegisterAnimFinished(AnimationPlayer& player, s32 priority, AnimFinishedNotificationTarget& target) override;
+
+ private:
+  AnimationPlayer* newPlayer(const Rv::PureString& animation, s32 ball);
+  struct AnimFinishedEntry {
+    s32 player;  // its place in m_players
+    s32 priority;
+    s32 registration;
+    AnimFinishedNotificationTarget* target;
+  };
+  std::vector<std::unique_ptr<Toy>> m_toys;
+  std::vector<Rv::Animatable*> m_animatables;
+  std::map<std::string, std::unique_ptr<Rv::Fp::Animation>> m_animations;
+  std::vector<std::unique_ptr<Player>> m_players;
+  std::vector<AnimFinishedEntry> m_animFinished;
+  bool m_animFinishedSorted = true;
+  std::vector<s32> m_stoppedPlayers;  // in this frame's advance
+  // --- (end of the animated toys)
+
+ public:
 
   // --- What the doubles recorded, and the host's settings.
   struct Vibration {

@@ -133,6 +133,99 @@ class StickBarrierServices : public Interface<StickBarrierServices> {
   ~StickBarrierServices() override = default;
 };
 
+// --- Animated toys: the table host's animation players and the table's
+// animation-finished list, as the mechanisms, their controllers and the
+// animation objects use them. A table engine offers them through
+// TableAnimationServices::Of(engine).
+
+// The callback through which the table reports clips that ran out
+// (`AnimFinishedNotificationTarget`): each frame, after the players were
+// advanced, every target registered for a player that stopped playing in
+// that advance is asked NeedAnimNotification and, when it answers true,
+// told AnimFinished(true); targets of one player in ascending priority,
+// ties in registration order.
+class AnimFinishedNotificationTarget {
+ public:
+  virtual bool NeedAnimNotification() { return false; }
+  virtual void AnimFinished(bool) {}
+
+ protected:
+  ~AnimFinishedNotificationTarget() = default;
+};
+
+// One animation file's playing cursor on the table model or on one ball's
+// model (`AnimationPlayer`), owned by the table host, which advances every
+// player each frame at its speed before the table engine's frame. Times
+// are animation time in seconds (a clip's bounds divided by the file's
+// rate). The fields are the player's state as the table's objects read and
+// write it.
+class AnimationPlayer {
+ public:
+  // The animation's clips; the bounds of a number that names no clip are 0.
+  virtual s32 ClipCount() const = 0;
+  // The number of the first clip with exactly that name (bytes compared);
+  // -1 when there is none or the name is empty.
+  virtual s32 FindClip(const Rv::PureString& name) const = 0;
+  virtual f32 ClipStart(s32 clip) const = 0;
+  virtual f32 ClipEnd(s32 clip) const = 0;
+  // Plays the clip from its start (from its end at a negative speed) to
+  // its other end: the clip becomes the current one, the finished clip is
+  // cleared and playing is set. Without seconds there is no cross-fade;
+  // with them the pose fades over that time from where the player stood.
+  // A number that names no clip changes nothing.
+  virtual void playClip(s32 clip) = 0;
+  virtual void playClip(s32 clip, f32 seconds) = 0;
+  // Jumps to the clip's end and marks it as the current and the finished
+  // clip; the playing flag stays. A number that names no clip changes
+  // nothing.
+  virtual void clipPlayed(s32 clip) = 0;
+  // Sets the time and applies every channel at once; renews the change
+  // stamp.
+  virtual void SetToAndApply(f32 time) = 0;
+  virtual f32 GetTime() const = 0;
+
+  bool m_playing = false;
+  // The clip start and end limits of the advance; -1 for none (the
+  // animation then runs free).
+  f32 m_clipStart = -1.0f;
+  f32 m_clipEnd = -1.0f;
+  f32 m_speed = 1.0f;
+  // The cross-fade's progress (100: none) and its rate per second.
+  f32 m_crossFadeProgress = 100.0f;
+  f32 m_crossFadeRate = 0.0f;
+  // -1 for none. The finished clip is -1 while a clip plays and after a
+  // time jump, and the clip's number once it ran to its end (which also
+  // clears the playing flag).
+  s32 m_currentClip = -1;
+  s32 m_finishedClip = -1;
+  // Renewed from a global counter whenever the pose changes.
+  u32 m_changeStamp = 0;
+
+ protected:
+  ~AnimationPlayer() = default;
+};
+
+// The table engine's part (`VTTable`): players for the table's objects and
+// the animation-finished list.
+class TableAnimationServices {
+ public:
+  // Null when the engine is none or not a table.
+  static TableAnimationServices* Of(VTEngine* engine) { return dynamic_cast<TableAnimationServices*>(engine); }
+
+  // A player of the named animation file (loaded with the table) on the
+  // table model, or on the model of that ball; the table host owns it. Null
+  // when the table has no such file.
+  virtual AnimationPlayer* AddAnimationPlayer(const Rv::PureString& animation) = 0;
+  virtual AnimationPlayer* AddAnimationBallPlayer(const Rv::PureString& animation, s32 ball) = 0;
+  // Enters (player, priority, target) in the animation-finished list; its
+  // registration number is the list's size, and the list is re-sorted
+  // before its next use (by player, priority, registration number).
+  virtual void RegisterAnimFinished(AnimationPlayer& player, s32 priority, AnimFinishedNotificationTarget& target) = 0;
+
+ protected:
+  ~TableAnimationServices() = default;
+};
+
 // The table engine (`VTTable`, with its `TableFactoryInterface`).
 class TableServices {
  public:

@@ -67,7 +67,7 @@ TEST(EngineObjects, FindTypeTriesTheNameThenGenericThenBase) {
       {"BlockerX7", "BlockerX", 7},  // sizes outside the list are taken as given
       {"LampHandlerX4", "LampHandlerX4", 4},  // registered under the full name
       {"LampHandlerX8", "LampHandlerX", 8},
-      {"MechanicsBaseX16", "MechanicsBaseX", 16},
+      {"GizmoBaseX16", "GizmoBaseX", 16},
       {"SplitterX", "SplitterX", 3},
       {"SwitchX4Data", "SwitchDataX", 4},
       {"Lamp8", "Lamp", 8},

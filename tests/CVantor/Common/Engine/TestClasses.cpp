@@ -53,7 +53,7 @@ VT_REGISTER(TestPooledTimer, "PooledTimer") { VT_PROP(Count, kVTSavedState); }
 VT_REGISTER(TestBlocker, "BlockerX") { r.SetMultiSizes(2, 4); }
 VT_REGISTER(TestLampHandler, "LampHandlerX") {}
 VT_REGISTER(TestLampHandler4, "LampHandlerX4") {}
-VT_REGISTER(TestMechanics, "MechanicsBaseX") {}
+VT_REGISTER(TestGizmo, "GizmoBaseX") {}
 VT_REGISTER(TestSplitter, "SplitterX") { r.SetMultiSizes(3, 6); }
 VT_REGISTER(TestSwitchData, "SwitchDataX") {}
 VT_REGISTER(TestLamp, "Lamp") {}

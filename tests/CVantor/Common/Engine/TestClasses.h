@@ -115,7 +115,7 @@ class TestPooledTimer : public VTTarget, public PooledObject<TestPooledTimer> {
 ENGINETEST_NAMED_CLASS(TestBlocker)        // "BlockerX", sizes 2, 4
 ENGINETEST_NAMED_CLASS(TestLampHandler)    // "LampHandlerX"
 ENGINETEST_NAMED_CLASS(TestLampHandler4)   // "LampHandlerX4"
-ENGINETEST_NAMED_CLASS(TestMechanics)      // "MechanicsBaseX"
+ENGINETEST_NAMED_CLASS(TestGizmo)         // "GizmoBaseX"
 ENGINETEST_NAMED_CLASS(TestSplitter)       // "SplitterX", sizes 3, 6
 ENGINETEST_NAMED_CLASS(TestSwitchData)     // "SwitchDataX"
 ENGINETEST_NAMED_CLASS(TestLamp)           // "Lamp"
