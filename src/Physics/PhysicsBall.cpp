@@ -58,7 +58,9 @@ void Ball::update(float h, const Vector3_float& g) {
   if (speedSquared > kMaxSpeed * kMaxSpeed) m_velocity *= kMaxSpeed / std::sqrt(speedSquared);
   const Vector3_float v = m_velocity + g * (h * m_gravityMultiplier);
   m_position = m_startPosition + v * h;
-  m_orientation = rotate(m_startOrientation, m_angularVelocity, h);
+  m_pendingSpin = m_angularVelocity;
+  m_pendingStep = h;
+  m_orientationPending = true;
 }
 
 float Ball::decelerate(Vector3_float& velocity, const float (&c)[3], float h) {

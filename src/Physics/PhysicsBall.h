@@ -80,8 +80,19 @@ class Ball {
   // One integration step from the start-of-step values: clamps the stored
   // velocity to 4 m/s, then position = start + (velocity + g h gravity
   // multiplier) h and orientation = rotate(start orientation, angular
-  // velocity, h).
+  // velocity, h). The orientation is only noted (the angular velocity and
+  // h of this call) and made by settleOrientation(): a sub-step calls
+  // update() once per resolved contact, and only the last call's
+  // orientation is ever read.
   void update(float h, const Rv::Vector3_float& g);
+  // Makes the orientation the last update() noted, if any. The scene
+  // settles every ball at the end of a sub-step (phase A), before a
+  // constraint reads the orientation and before a new sub-step starts.
+  void settleOrientation() {
+    if (!m_orientationPending) return;
+    m_orientation = rotate(m_startOrientation, m_pendingSpin, m_pendingStep);
+    m_orientationPending = false;
+  }
   // Scales a velocity by the polynomial deceleration s' = s - h (c0 + c1 s +
   // c2 s^2); below 1e-8 it becomes 0. Returns the new speed.
   static float decelerate(Rv::Vector3_float& velocity, const float (&c)[3], float h);
@@ -146,6 +157,11 @@ class Ball {
 
   Rv::Point3_float m_startPosition;
   Rv::Quaternion_float m_startOrientation;
+  // The angular velocity and step of the last update() whose orientation
+  // is not made yet (see settleOrientation()).
+  Rv::Vector3_float m_pendingSpin;
+  float m_pendingStep = 0.0f;
+  bool m_orientationPending = false;
   // The orientation last shown on the model node.
   Rv::Quaternion_float m_displayedOrientation;
 

@@ -152,7 +152,21 @@ using ContactResolver = void (*)(RigidBodyBase& body, Scene& scene, Contact& con
 void resolveStaticContact(RigidBodyBase& body, Scene& scene, Contact& contact, float h, float k);
 
 // out = S^-1 v for the symmetric 3 x 3 matrix S given as (xx, xy, xz, yy,
-// yz, zz): the adjugate divided by the determinant.
-void mulSInv(float* out, const float* S, const Rv::Vector3_float& v);
+// yz, zz): the adjugate divided by the determinant. Inline: every contact
+// resolver calls it once per resolved contact.
+inline void mulSInv(float* out, const float* S, const Rv::Vector3_float& v) {
+  const float xx = S[0], xy = S[1], xz = S[2], yy = S[3], yz = S[4], zz = S[5];
+  // The adjugate of the symmetric matrix.
+  const float a00 = yy * zz - yz * yz;
+  const float a01 = xz * yz - xy * zz;
+  const float a02 = xy * yz - xz * yy;
+  const float a11 = xx * zz - xz * xz;
+  const float a12 = xy * xz - xx * yz;
+  const float a22 = xx * yy - xy * xy;
+  const float determinant = xx * a00 + xy * a01 + xz * a02;
+  out[0] = (a00 * v.x + a01 * v.y + a02 * v.z) / determinant;
+  out[1] = (a01 * v.x + a11 * v.y + a12 * v.z) / determinant;
+  out[2] = (a02 * v.x + a12 * v.y + a22 * v.z) / determinant;
+}
 
 }  // namespace Physics

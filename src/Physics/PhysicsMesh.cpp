@@ -50,12 +50,8 @@ void Mesh::Triangle::calculate(const Point3_float& p, const Vector3_float& e1, c
   reachSquared = reach * reach;
 }
 
-Point3_float Mesh::Triangle::nearestPoint(const Point3_float& X) const {
-  const Vector3_float w = X - P;
-  const float s = dot(w, U);
-  const float t = dot(w, V);
-  if (s >= 0.0f && t >= 0.0f && s + t <= 1.0f) return P + E1 * s + E2 * t;
-
+Point3_float Mesh::Triangle::nearestEdgePoint(const Point3_float& X, const Vector3_float& w, float s,
+                                             float t) const {
   // Outside: the closest point lies on an edge whose line has X on its outer
   // side; try those edges and keep the closest clamped point.
   auto clamp01 = [](float u) { return u < 0.0f ? 0.0f : u > 1.0f ? 1.0f : u; };

@@ -45,8 +45,19 @@ class Mesh : public Collidable {
     float reachSquared = 0.0f;  // (bounding sphere radius + one ball radius)^2
 
     void calculate(const Rv::Point3_float& p, const Rv::Vector3_float& e1, const Rv::Vector3_float& e2);
-    // The exact closest point of the triangle to X.
-    Rv::Point3_float nearestPoint(const Rv::Point3_float& X) const;
+    // The exact closest point of the triangle to X. Inside the triangle's
+    // prism it is the projection (inline: the narrow phase's common case);
+    // else an edge's closest point.
+    Rv::Point3_float nearestPoint(const Rv::Point3_float& X) const {
+      const Rv::Vector3_float w = X - P;
+      const float s = dot(w, U);
+      const float t = dot(w, V);
+      if (s >= 0.0f && t >= 0.0f && s + t <= 1.0f) return P + E1 * s + E2 * t;
+      return nearestEdgePoint(X, w, s, t);
+    }
+    // The closest point on the edges, for X outside the prism; w = X - P and
+    // s, t the triangle coordinates of X's projection.
+    Rv::Point3_float nearestEdgePoint(const Rv::Point3_float& X, const Rv::Vector3_float& w, float s, float t) const;
     // Whether a sphere of radius r at X touches the triangle.
     bool hasContact(const Rv::Point3_float& X, float r) const;
   };

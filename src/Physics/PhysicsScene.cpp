@@ -556,6 +556,7 @@ void Scene::process3(float h) {
 }
 
 void Scene::processBall(Ball& ball, float h) {
+  ball.settleOrientation();
   ball.m_startPosition = ball.m_position;
   ball.m_startOrientation = ball.m_orientation;
   ball.update(h, m_gravity);
@@ -572,6 +573,7 @@ void Scene::processBall(Ball& ball, float h) {
     node.setHidden(hidden);
   }
   if (ball.m_spline) ball.applySpline_(m_additionalPosition, m_materials);
+  if (ball.m_constraintCount > 0) ball.settleOrientation();
   for (s32 i = 0; i < ball.m_constraintCount; ++i) ball.m_constraints[i]->apply(ball);
   ball.m_contactFlag = 1;
   ball.m_nearBodies.removeAll();
@@ -646,6 +648,7 @@ void Scene::testSensors(Ball& ball) const {
 
 void Scene::processA(float) {
   for (Ball* ball : m_balls) {
+    ball->settleOrientation();
     if (!ball->m_active) {
       ball->m_rollingHoldCounter = 0;
       continue;
