@@ -112,9 +112,13 @@ struct Line {
 
 // A keyed curve followed from a particle's cursor (the cursor copied, the
 // particle left as it is): ParticleParameter::evaluate(x, cursor) inline.
+// A curve that lost its keys, or a cursor beyond them (a particle whose
+// cursor bytes hold something else), is still read within the keys.
 inline float followKeys(const ParticleParameter& p, float x, u8 cursor) {
   const ParticleParameter::Key* keys = p.keys.items();
   const s32 n = p.keys.count();
+  if (n == 0) return p.startValue + (p.endValue - p.startValue) * x;
+  if (s32(cursor) > n - 2) cursor = 0;
   while (s32(cursor) + 2 < n && keys[cursor + 1].time < x) ++cursor;
   if (n == 1 || x <= keys[0].time) return keys[0].value;
   if (x >= keys[n - 1].time) return keys[n - 1].value;

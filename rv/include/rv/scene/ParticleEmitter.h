@@ -20,6 +20,15 @@
 // shape id of no shape kind, a material or mesh index outside the model,
 // more than 255 keys on a curve, keys out of order, and counts the data
 // cannot hold. Force-field indices are checked when the node resolves them.
+//
+// Drawing (the emitter is its own single surface): the sprite modes write
+// four vertices per live particle, in buffer order, into one of two
+// vertex buffers the emitter keeps on each graphics context (mapped for
+// writing, or filled from the context's scratch block where buffers cannot
+// be mapped) and draw them with the emitter's material through the
+// context's shared quad indices; mesh mode draws the first mesh once per
+// particle, under the particle's own matrix, with the mesh's materials.
+// Drawing and stepping one emitter must not overlap.
 #include "rv/DynamicArray.h"
 #include "rv/IString.h"
 #include "rv/Matrix.h"
