@@ -3,7 +3,8 @@
 // shortcut serves (BM_Fill/<type>/0 the general procedure, /1 the
 // shortcut). The closing lines print the general fill's time on each
 // setting (target: at most 167 us, 1/100 of a 60 Hz frame) and each
-// shortcut's speed-up over it, naming those under 1.3x.
+// shortcut's speed-up over it, naming those under 1.3x (processor time,
+// medians of five runs).
 #include "rv/scene/ParticleEmitter.h"
 #include "support/BenchmarkRates.h"
 
@@ -118,7 +119,12 @@ void BM_Fill(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kParticles);
 }
-BENCHMARK(BM_Fill)->ArgsProduct({{1, 2, 3, 4, 5, 6}, {0, 1}})->Unit(benchmark::kMicrosecond);
+// Each shortcut right after the general procedure on its settings, so that
+// both meet the same load on the machine; the medians of five runs.
+void fillArguments(benchmark::internal::Benchmark* b) {
+  for (int type = 1; type <= 6; ++type) b->Args({type, 0})->Args({type, 1});
+}
+BENCHMARK(BM_Fill)->Apply(fillArguments)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 }  // namespace
 
@@ -129,9 +135,13 @@ int main(int argc, char** argv) {
   double worstGeneral = 0.0;
   for (int type = 1; type <= 6; ++type) {
     const std::string base = "BM_Fill/" + std::to_string(type) + "/";
-    const double general = reporter.time(base + "0");
-    const double fast = reporter.time(base + "1");
-    if (general <= 0.0 || fast <= 0.0) continue;
+    // From the processor-time rates (particles per second), which a loaded
+    // machine disturbs less than the wall-clock times.
+    const double generalRate = reporter.rate(base + "0/repeats:5");
+    const double fastRate = reporter.rate(base + "1/repeats:5");
+    if (generalRate <= 0.0 || fastRate <= 0.0) continue;
+    const double general = 1e6 * kParticles / generalRate;
+    const double fast = 1e6 * kParticles / fastRate;
     if (general > worstGeneral) worstGeneral = general;
     const double speedUp = general / fast;
     std::printf("type %d: general %.1f us, shortcut %.1f us, speed-up %.2fx\n", type, general, fast, speedUp);
