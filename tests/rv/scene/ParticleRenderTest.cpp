@@ -199,8 +199,9 @@ TEST(ParticleSprites, TextureCoordinatesFromMirrorBitsAndAtlasCellsAndColoursFro
   }
 }
 
-// Velocity-stretched sprites without a streak direction face the camera.
-TEST(ParticleSprites, StretchedSpritesAtRestOrAlongTheViewFaceTheCamera) {
+// Velocity-stretched sprites: a streak along the velocity; without a streak
+// direction (at rest, or moving along the view) a camera-facing quad.
+TEST(ParticleSprites, StretchedSpritesLieAlongTheVelocityAndFaceTheCameraWithoutOne) {
   const Matrix_float camera = turnedCamera();
   const Vector3_float R = camera.getColumn(0) * 0.5f, U = camera.getColumn(1) * 0.5f, F = camera.getColumn(2);
   const Vector3_float across = camera.getColumn(0) * 2.0f;  // speed 2 to the camera's right
@@ -229,6 +230,24 @@ TEST(ParticleSprites, StretchedSpritesAtRestOrAlongTheViewFaceTheCamera) {
     expectNear(X, c.X, "X");
     expectNear(Y, c.Y, "Y");
   }
+
+  // In local space under a mirroring model the view direction is turned
+  // back into the emitter's handedness and every particle's texture is
+  // mirrored vertically.
+  auto local = handEmitter(1, (1u << ParticleEmitter::kDrawModeShift) | ParticleEmitter::kLocalSpace);
+  local->stretchBase = 1;
+  local->stretchBySpeed = 0.5f;
+  local->liveParticles().items[0].velocity = across;
+  Matrix_float mirror;
+  mirror.setScale(2, -2, 2);
+  float v[4 * kFloats];
+  ASSERT_EQ(local->fillSpriteVertexBuffer(v, mirror, camera, DisplayOrientation::Rotation0), 6);
+  const Vector3_float localF{F.x, -F.y, F.z};  // the camera's forward axis in the emitter's coordinates
+  Vector3_float X, Y;
+  quadAxes(v, local->particles()[0].position, X, Y);
+  expectNear(Y, cross(-localF, across).getNormalized() * 0.5f, "mirrored Y");
+  EXPECT_EQ(v[3], 0.0f);
+  EXPECT_EQ(v[4], 1.0f);
 }
 
 // --- The shortcut fills against the general procedure.
