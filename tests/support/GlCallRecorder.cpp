@@ -80,6 +80,14 @@ void GL_APIENTRY bufferDataHook(GLenum target, GLsizeiptr size, const void* data
   recorder->real().bufferData(target, size, data, usage);
 }
 
+void GL_APIENTRY bufferSubDataHook(GLenum target, GLintptr offset, GLsizeiptr size, const void* data) {
+  GlCallRecorder* recorder = GlCallRecorder::active();
+  if (!recorder) return Rv::glFunctions().bufferSubData(target, offset, size, data);
+  recorder->record("bufferSubData", {double(target), double(offset), double(size), 0});
+  recorder->addBufferSubData(data, long(size));
+  recorder->real().bufferSubData(target, offset, size, data);
+}
+
 // Buffer offsets are passed as pointers; these record them as numbers.
 void GL_APIENTRY drawElementsHook(GLenum mode, GLsizei count, GLenum type, const void* offset) {
   GlCallRecorder* recorder = GlCallRecorder::active();
@@ -153,6 +161,7 @@ GlCallRecorder::GlCallRecorder(const Rv::GlFunctions& real) : m_real(real), m_ta
   m_table.getString = &getStringHook;
   m_table.getIntegerv = &getIntegervHook;
   m_table.bufferData = &bufferDataHook;
+  m_table.bufferSubData = &bufferSubDataHook;
   m_table.drawElements = &drawElementsHook;
   m_table.vertexAttribPointer = &vertexAttribPointerHook;
   m_table.shaderSource = &shaderSourceHook;
@@ -212,6 +221,11 @@ void GlCallRecorder::setExtensions(std::optional<std::string> extensions) {
 void GlCallRecorder::addBufferData(const void* data, long size) {
   const u8* bytes = static_cast<const u8*>(data);
   m_bufferData.emplace_back(bytes && size > 0 ? std::vector<u8>(bytes, bytes + size) : std::vector<u8>());
+}
+
+void GlCallRecorder::addBufferSubData(const void* data, long size) {
+  const u8* bytes = static_cast<const u8*>(data);
+  m_bufferSubData.emplace_back(bytes && size > 0 ? std::vector<u8>(bytes, bytes + size) : std::vector<u8>());
 }
 
 void GlCallRecorder::noteShaderSource(u32 shader, const std::string& source) {

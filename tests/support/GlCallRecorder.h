@@ -67,6 +67,8 @@ class GlCallRecorder {
 
   // The bytes of every bufferData call, in order.
   const std::vector<std::vector<u8>>& bufferData() const { return m_bufferData; }
+  // The bytes of every bufferSubData call, in order.
+  const std::vector<std::vector<u8>>& bufferSubData() const { return m_bufferSubData; }
 
   // Used by the wrappers.
   static GlCallRecorder* active();
@@ -76,6 +78,7 @@ class GlCallRecorder {
   int maxTextureSize() const { return m_maxTextureSize; }
   int maxVertexUniformVectors() const { return m_maxVertexUniformVectors; }
   void addBufferData(const void* data, long size);
+  void addBufferSubData(const void* data, long size);
   // Notes whether the shader's new source is to fail; whether it does.
   void noteShaderSource(u32 shader, const std::string& source);
   bool failsCompile(u32 shader) const;
@@ -91,6 +94,7 @@ class GlCallRecorder {
   int m_maxTextureSize = 0;
   int m_maxVertexUniformVectors = 0;
   std::vector<std::vector<u8>> m_bufferData;
+  std::vector<std::vector<u8>> m_bufferSubData;
   std::string m_failingText;
   std::vector<u32> m_failingShaders;
 };

@@ -8,7 +8,8 @@
 // nothing unless the test gives it a log: then begin, beginPass, endPass
 // and end append "<call> <name> <mode>" lines; the number of passes, the
 // priority's two low bits, the sort hint, the instance hash and the
-// answer of instanceEquals_hashSame are the test's to choose.
+// answer of instanceEquals_hashSame are the test's to choose; given a list,
+// setPass appends the matrix block it was handed.
 //
 // Call rvtest::registerTestMaterial() before reading records, so that the
 // registry knows the kind.
@@ -58,7 +59,9 @@ class TestMaterial : public Rv::TypeInfoableDerived<0x5FF0, Rv::Material, TestMa
     note("beginPass", mode);
     return nullptr;
   }
-  void setPass(Rv::Graphics&, Rv::PassParameters_*, const float*, unsigned) const override {}
+  void setPass(Rv::Graphics&, Rv::PassParameters_*, const float* matrices, unsigned) const override {
+    if (passMatrices && matrices) passMatrices->emplace_back(matrices, matrices + 48);
+  }
   void endPass(Rv::GraphicsContext&, s32 mode) const override { note("endPass", mode); }
   void end(Rv::GraphicsContext&, s32 mode) const override { note("end", mode); }
   u32 calculateInstanceHash() override {
@@ -88,6 +91,8 @@ class TestMaterial : public Rv::TypeInfoableDerived<0x5FF0, Rv::Material, TestMa
   int key = 0;
   // Drawing record and choices (see the file comment).
   std::vector<std::string>* log = nullptr;
+  // With a list: the 48 floats of every setPass's matrix block.
+  std::vector<std::vector<float>>* passMatrices = nullptr;
   s32 passCount = 1;
   u32 priorityBits = 0;
   u32 hint = 0;

@@ -17,6 +17,12 @@ Mesh::~Mesh() = default;
 
 void Mesh::resolveReferences(ModelMeta&) {}
 
+const float* Mesh::calculateRenderMatrices(Graphics&, const PassParameters_*, const Matrix_float&, const Matrix_float&,
+                                           float*, s32& matrixCount, int*) const {
+  matrixCount = 0;
+  return nullptr;
+}
+
 // --- The collection.
 
 ModelComponent* ModelComponentCollection_Mesh_creator::create() { return new ModelComponentCollection_Mesh(); }

@@ -342,18 +342,33 @@ Fp::Mesh* MultiStreamStaticMesh::clone(bool cloneMaterials, bool) const {
   return copy.release();
 }
 
-void MultiStreamStaticMesh::render(Graphics& graphics, const Matrix_float& world, const RenderFlags& flags) const {
-  float matrices[48];
-  Matrix_float modelView, projected;
+const float* MultiStreamStaticMesh::calculateRenderMatrices(Graphics& graphics, const PassParameters_*,
+                                                            const Matrix_float& placement, const Matrix_float& model,
+                                                            float* scratch, s32& matrixCount, int* cull) const {
+  matrixCount = 0;
+  Matrix_float world, modelView, projected;
+  multiply(world, model, placement);
   multiply(modelView, graphics.m_view, world);
+  const int inside = graphics.m_frustum ? bound(*graphics.m_frustum, modelView) : 1;
+  if (cull) *cull = inside;
+  if (inside == 0) return nullptr;
   multiply(projected, graphics.m_projection, modelView);
   for (int i = 0; i < 16; ++i) {
-    matrices[i] = world.m[i];
-    matrices[16 + i] = modelView.m[i];
-    matrices[32 + i] = projected.m[i];
+    scratch[i] = world.m[i];
+    scratch[16 + i] = modelView.m[i];
+    scratch[32 + i] = projected.m[i];
   }
-  const int cull = graphics.m_frustum ? bound(*graphics.m_frustum, modelView) : 1;
-  if (cull == 0) return;
+  matrixCount = 1;
+  return scratch;
+}
+
+void MultiStreamStaticMesh::render(Graphics& graphics, const Matrix_float& world, const RenderFlags& flags) const {
+  float block[48];
+  s32 count = 0;
+  int cull = 0;
+  const float* matrices =
+      calculateRenderMatrices(graphics, nullptr, world, Matrix_float::identity, block, count, &cull);
+  if (!matrices) return;
   GraphicsContext& context = *graphics.m_context;
   for (const MultiStreamStaticMeshSurface* surface : m_surfaces.items) {
     const Material* material = surface->material();

@@ -2,6 +2,7 @@
 
 #include "SceneRead.h"
 #include "rv/graphics/MaterialRepository.h"
+#include "rv/graphics/SimpleMeshSurfaceRepository.h"
 #include "rv/scene/ForceField.h"
 #include "rv/scene/ModelMeta.h"
 #include "rv/scene/Scene.h"
@@ -113,9 +114,12 @@ void ParticleParameter::load(InputStream& stream) {
 
 // --- ParticleEmitter
 
-ParticleEmitter::ParticleEmitter() { fillSinTable(); }
+ParticleEmitter::ParticleEmitter() : surfaceSlot(simpleMeshSurfaceRepository.add()) { fillSinTable(); }
 
-ParticleEmitter::~ParticleEmitter() { delete m_shape; }
+ParticleEmitter::~ParticleEmitter() {
+  simpleMeshSurfaceRepository.remove(surfaceSlot);
+  delete m_shape;
+}
 
 void ParticleEmitter::setShape(ParticleEmitterShape* shape) {
   if (shape == m_shape) return;
@@ -272,7 +276,9 @@ void ParticleEmitter::animatableSet(int, float value) { setStopped(value > 0.5f)
 
 void ParticleEmitter::addTo(ModelMeta& meta) {
   meta.addAnimatable(*this);
-  if (m_material) meta.add(*m_material);
+  // Through the material's own addTo, so that its textures and programs
+  // enter the tables too (and are uploaded with the model).
+  if (m_material) m_material->addTo(meta);
   if (drawMode() == 2 && !meshes.isEmpty()) {
     auto& collection = static_cast<ModelComponentCollection_Mesh&>(
         meta.addModelComponent(ModelComponentCollection_Mesh::kTypeId));
@@ -281,8 +287,34 @@ void ParticleEmitter::addTo(ModelMeta& meta) {
 }
 
 void ParticleEmitter::setOptimizeType() {
-  // Drawing mode in the low bits, local space and pose interpolation above.
-  optimizeType = s32(drawMode()) | ((flags & kLocalSpace) ? 4 : 0) | ((flags & kPoseInterpolation) ? 8 : 0);
+  const ParticleParameter* c = parameters;
+  const bool alphaKeyed = c[kAlphaOverLife].hasKeys();
+  const bool colourUnkeyed = !c[kRedOverLife].hasKeys() && !c[kGreenOverLife].hasKeys() && !c[kBlueOverLife].hasKeys();
+  const bool colourConstant = colourUnkeyed && c[kRedOverLife].startValue == c[kRedOverLife].endValue &&
+                              c[kGreenOverLife].startValue == c[kGreenOverLife].endValue &&
+                              c[kBlueOverLife].startValue == c[kBlueOverLife].endValue;
+  const bool spinKeyed = c[kSpinOverLife].hasKeys();
+  const bool widthKeyed = c[kWidthOverLife].hasKeys();
+  const bool heightKeyed = c[kHeightOverLife].hasKeys();
+  const bool speedKeyed = c[kSpeedOverLife].hasKeys();
+  const bool camera = drawMode() == 0;
+  const bool frames = frameMode() != 0;
+  const bool sizeUnkeyed = !widthKeyed && !heightKeyed;
+  s32 type = 0;
+  if (camera && !alphaKeyed && colourConstant && !frames && !spinKeyed && sizeUnkeyed)
+    type = 1;
+  else if (camera && !alphaKeyed && colourConstant && !frames && !spinKeyed && widthKeyed && heightKeyed)
+    type = 2;
+  else if (camera && alphaKeyed && colourConstant && !frames && !spinKeyed && sizeUnkeyed)
+    type = 3;
+  else if (!camera && alphaKeyed && colourConstant && !frames && !spinKeyed && sizeUnkeyed && !speedKeyed)
+    type = 4;
+  else if (camera && alphaKeyed && colourUnkeyed && !colourConstant && !frames && !spinKeyed && sizeUnkeyed)
+    type = 5;
+  else if (!camera && alphaKeyed && colourUnkeyed && !(colourConstant && !frames && !spinKeyed) && sizeUnkeyed &&
+           !speedKeyed)
+    type = 6;
+  if (type != 0 || optimizeType == -1) optimizeType = type;
 }
 
 void ParticleEmitter::wrapFrame(float& frame) const {

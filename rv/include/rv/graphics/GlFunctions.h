@@ -23,6 +23,7 @@ namespace Rv {
   X(bindTexture, glBindTexture)                               \
   X(blendFunc, glBlendFunc)                                   \
   X(bufferData, glBufferData)                                 \
+  X(bufferSubData, glBufferSubData)                           \
   X(checkFramebufferStatus, glCheckFramebufferStatus)         \
   X(clear, glClear)                                           \
   X(clearColor, glClearColor)                                 \

@@ -38,6 +38,9 @@ class GlContext;
 
 enum class FaceCulling : s32 { None = 0, Back = 1, Front = 2 };
 
+// The screen's rotation from its natural position, in quarter turns.
+enum class DisplayOrientation : s32 { Rotation0 = 0, Rotation90 = 1, Rotation180 = 2, Rotation270 = 3 };
+
 class GraphicsContext {
  public:
   static constexpr s32 kScratchBufferSize = 0x100000;
@@ -123,6 +126,10 @@ class GraphicsContext {
   u32 vertexAttribArrayMask() const { return m_vertexAttribArrayMask; }
   // 0 when unknown or none.
   u32 currentProgram() const { return m_currentProgram; }
+
+  // The rotation of the screen the context draws on; the windows and
+  // off-screen surfaces of this platform never turn.
+  DisplayOrientation displayOrientation() const { return DisplayOrientation::Rotation0; }
 
   bool hasMapBuffer() const { return m_hasMapBuffer; }
   bool hasAnisotropicFilter() const { return m_hasAnisotropicFilter; }

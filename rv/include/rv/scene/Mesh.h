@@ -58,6 +58,16 @@ class Mesh : public Renderable, public TypeInfoableRoot<0xC000, Mesh, Mesh_creat
   // Draws the mesh outside a scene under the world matrix, with the
   // current camera of the drawing helper.
   virtual void render(Graphics& graphics, const Matrix_float& world, const RenderFlags& flags) const = 0;
+  // The matrix block the mesh's surfaces are drawn with when the mesh is
+  // placed by `placement` inside a node with the model matrix: world =
+  // model x placement (placement applies first), world x view and world x
+  // view x projection (16 floats each) written into scratch (48 floats),
+  // matrixCount the number of world matrices in it. Null when there is
+  // nothing to draw (the base: always; a mesh outside the view frustum);
+  // cull, when given, gets the frustum class (1 inside, 3 crossing).
+  virtual const float* calculateRenderMatrices(Graphics& graphics, const PassParameters_* pass,
+                                               const Matrix_float& placement, const Matrix_float& model,
+                                               float* scratch, s32& matrixCount, int* cull = nullptr) const;
   using Renderable::getBoundingSphere;
   // The sphere in model space.
   virtual void getBoundingSphere(BoundingSphere_float& out) const = 0;

@@ -153,6 +153,11 @@ class MultiStreamStaticMesh
   Fp::Mesh* clone(unsigned flags, const ModelMeta& source, ModelMeta& target) const override;
   Fp::Mesh* clone(bool cloneMaterials, bool) const override;
   void render(Graphics& graphics, const Matrix_float& world, const RenderFlags& flags) const override;
+  // One world matrix; null when the bounding sphere under world x view
+  // lies outside the drawing helper's frustum.
+  const float* calculateRenderMatrices(Graphics& graphics, const PassParameters_* pass, const Matrix_float& placement,
+                                       const Matrix_float& model, float* scratch, s32& matrixCount,
+                                       int* cull = nullptr) const override;
   using Fp::Mesh::getBoundingSphere;
   void getBoundingSphere(BoundingSphere_float& out) const override { out = m_boundingSphere; }
   using Fp::Mesh::addTo;

@@ -20,6 +20,15 @@
 // shape id of no shape kind, a material or mesh index outside the model,
 // more than 255 keys on a curve, keys out of order, and counts the data
 // cannot hold. Force-field indices are checked when the node resolves them.
+//
+// Drawing (the emitter is its own single surface): the sprite modes write
+// four vertices per live particle, in buffer order, into one of two
+// vertex buffers the emitter keeps on each graphics context (mapped for
+// writing, or filled from the context's scratch block where buffers cannot
+// be mapped) and draw them with the emitter's material through the
+// context's shared quad indices; mesh mode draws the first mesh once per
+// particle, under the particle's own matrix, with the mesh's materials.
+// Drawing and stepping one emitter must not overlap.
 #include "rv/DynamicArray.h"
 #include "rv/IString.h"
 #include "rv/Matrix.h"
@@ -29,6 +38,7 @@
 #include "rv/Types.h"
 #include "rv/Vector3.h"
 #include "rv/graphics/Animatable.h"
+#include "rv/graphics/GraphicsContext.h"
 #include "rv/scene/Mesh.h"
 #include "rv/scene/Renderable.h"
 
@@ -234,7 +244,19 @@ class ParticleEmitter : public RenderableSurface, public Renderable, public Anim
   // --- Surface.
   Material* material() const override { return m_material.get(); }
   void setMaterial(Material& material) override;
-  void render(Graphics&, PassParameters_*, const float*, unsigned) const override {}
+  // The material and every surface of every mesh, then the context's
+  // record of surfaceSlot: one more use; the first use makes the two
+  // vertex buffers (maxParticles x kSpriteBytes each, dynamic, no data).
+  // currentBuffer starts again at 0.
+  void upload(GraphicsContext& context, bool freeMainMemory) override;
+  // The material and the mesh surfaces; one use fewer, the last use
+  // deletes both buffers.
+  void removeFrom(GraphicsContext& context) override;
+  // Nothing without a live particle; mesh mode (drawing mode 2) draws the
+  // first mesh once per particle, the sprite modes fill the current buffer
+  // and draw it with the material. matrices: the node's block (world,
+  // world x view, world x view x projection).
+  void render(Graphics& graphics, PassParameters_* pass, const float* matrices, unsigned passWord) const override;
   void freeFromMainMemory() override {}
 
   // --- Renderable.
@@ -249,7 +271,9 @@ class ParticleEmitter : public RenderableSurface, public Renderable, public Anim
                             const RenderableSurface*&) const override {
     return 2.0f;
   }
-  using RenderableSurfaceBase::removeFrom;
+  // Local space: the node's world matrix; world space: the identity (the
+  // particles are in world coordinates). Never reports mirroring.
+  int getModelMatrix(const Space& node, Matrix_float& out) const override;
   void addTo(Space& node, Scene& scene) override;
   void removeFrom(Space& node, Scene& scene) override;
   using Animatable::addTo;
@@ -265,8 +289,35 @@ class ParticleEmitter : public RenderableSurface, public Renderable, public Anim
   // model's tables.
   void addTo(ModelMeta& meta);
 
-  // The drawing specialisation (by drawing mode, local space and pose
-  // interpolation); the next step chooses it while it is -1.
+  // --- Sprites. A particle is four vertices of kVertexBytes (position,
+  // texture coordinate, colour red green blue alpha: nine floats): the
+  // corners p - X + Y, p - X - Y, p + X + Y, p + X - Y of its half-axes X
+  // and Y, drawn as the quads of the context's shared index buffer.
+  static constexpr s32 kVertexBytes = 36;
+  static constexpr s32 kSpriteBytes = 4 * kVertexBytes;
+
+  // Writes the vertices of the live particles first .. first + count - 1
+  // (clipped to the live range) into destination and answers the index
+  // count, 6 per particle written. cameraWorld: the camera's world matrix
+  // (its axis columns right, up and forward); model: the node's model
+  // matrix, which places the camera axes in a local-space emitter. The fill
+  // follows optimizeType; `type` 0 forces the general procedure and 1-6 a
+  // shortcut (the caller vouches that it serves the emitter's settings).
+  s32 fillSpriteVertexBuffer(void* destination, const Matrix_float& model, const Matrix_float& cameraWorld,
+                             DisplayOrientation orientation) const;
+  s32 fillSpriteVertexBuffer(void* destination, const Matrix_float& model, const Matrix_float& cameraWorld,
+                             DisplayOrientation orientation, s32 type, s32 first, s32 count) const;
+  // The half-axes of particle `index` for the camera axes right, up (each
+  // half the camera's) and forward. Camera-facing sprites turn by the
+  // particle's angle through the sine table; velocity-stretched sprites
+  // (drawing modes 1 and 3) lie along the velocity, and fall back to the
+  // unturned camera-facing quad when the particle is at rest or moves
+  // along the view direction.
+  void calculateXY(const Vector3_float& right, const Vector3_float& up, const Vector3_float& forward, int index,
+                   Vector3_float& X, Vector3_float& Y, float width, float height) const;
+
+  // The sprite fill's shortcut for the emitter's settings (1-6, 0 the
+  // general procedure); a type once chosen is only replaced by a shortcut.
   void setOptimizeType();
 
   u32 drawMode() const { return (flags & kDrawModeMask) >> kDrawModeShift; }
@@ -304,10 +355,23 @@ class ParticleEmitter : public RenderableSurface, public Renderable, public Anim
   DynamicArray<SharedPointer<Mesh>> meshes;
   u32 randomState = 0;
   Matrix_float previousMatrix;
-  s32 currentBuffer = 0;
+  // This emitter's slot in Rv::simpleMeshSurfaceRepository (its vertex
+  // buffers on each context), taken at construction.
+  s32 surfaceSlot = -1;
+  // The buffer the next sprite draw fills; the two alternate.
+  mutable s32 currentBuffer = 0;
   s32 optimizeType = -1;
 
  private:
+  struct SpriteAxes;
+  SpriteAxes spriteAxes(const Matrix_float& model, const Matrix_float& cameraWorld,
+                        DisplayOrientation orientation) const;
+  s32 fillGeneral(float* out, s32 first, s32 count, const SpriteAxes& axes) const;
+  template <class Shortcut>
+  s32 fillShortcut(float* out, s32 first, s32 count, const SpriteAxes& axes) const;
+  void renderSprite(Graphics& graphics, PassParameters_* pass, const float* matrices, unsigned passWord) const;
+  void renderMesh(Graphics& graphics, PassParameters_* pass, const float* matrices, unsigned passWord) const;
+
   void affectOne(Particle& p, const Matrix_float& M, const Matrix_float& inverse) const;
   void wrapFrame(float& frame) const;
 
