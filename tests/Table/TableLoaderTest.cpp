@@ -15,13 +15,31 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <map>
+#include <string>
+
 namespace {
 
 using rvtest::RecordingTableEnvironment;
 
 const char* kPlayfield = R"(
 material m raw 0x5FF0 data 07000000
+material lampA raw 0x5FF0 data 01000000
+material lampB raw 0x5FF0 data 02000000
+material glass raw 0x5FF0 data 03000000
 node root {
+  node playfield {
+    node insert {
+      mesh one.obj
+    }
+    node insert3 {
+      mesh three.obj
+    }
+  }
+  node bulb {
+    mesh side.obj
+  }
   node floor {
     mesh floor.obj
     collision floor.obj material 2
@@ -51,8 +69,16 @@ node root {
 }
 )";
 
+const char* kOneObj = "v 0 0 0\nv 1 0 0\nv 0 0 1\nusemtl glass\nf 1 2 3\n";
+const char* kThreeObj =
+    "v 0 0 0\nv 1 0 0\nv 0 0 1\nusemtl glass\nf 1 2 3\nusemtl lampA\nf 1 3 2\nusemtl lampB\nf 2 1 3\n";
+const char* kSideObj =
+    "v 0 0 0\nv 1 0 0\nv 0 0 1\nusemtl glass\nf 1 2 3\nusemtl lampB\nf 1 3 2\nusemtl lampA\nf 2 1 3\n";
+
 std::vector<u8> playfieldBytes() {
-  return rvtest::modelBytes(kPlayfield, {{"floor.obj", rvtest::kFloorObj}}, [](RvTools::ModelDescription& m) {
+  const std::map<std::string, std::string> files = {
+      {"floor.obj", rvtest::kFloorObj}, {"one.obj", kOneObj}, {"three.obj", kThreeObj}, {"side.obj", kSideObj}};
+  return rvtest::modelBytes(kPlayfield, files, [](RvTools::ModelDescription& m) {
     rvtest::makeSphere(*rvtest::findNode(m.root, "bumper"), 0.05f);
     rvtest::makeLineStrip(*rvtest::findNode(m.root, "short"), {{0, 0, 0}});
     rvtest::makeLineStrip(*rvtest::findNode(m.root, "ramp"), {{0, 0, 0}, {0, 0, 2}});
@@ -113,6 +139,30 @@ TEST(TableLoader, ClaimedNodesAreNoStaticBodiesAndNonNudgeNodesLeave) {
   EXPECT_FALSE(t.table.loadFailed());
 }
 
+struct RecordingLamp : Table::Lamp {
+  void process(float) override {}
+  void setMaterials(Rv::Material* a, Rv::Material* b) override {
+    first = a;
+    second = b;
+  }
+  Rv::Material* first = nullptr;
+  Rv::Material* second = nullptr;
+};
+
+TEST(TableLoader, LampsTakeTheirSurfacesMaterials) {
+  Loaded t;
+  RecordingLamp insert, bulb;
+  // Below "playfield": the surfaces' materials, whatever their names.
+  ASSERT_TRUE(t.table.add(Rv::PureString("insert"), insert));
+  EXPECT_EQ(insert.first, t.table.playfield().findMaterialByName("glass"));
+  EXPECT_EQ(insert.second, nullptr);
+  // Elsewhere: the first two whose material names begin with "lamp".
+  ASSERT_TRUE(t.table.add(Rv::PureString("bulb"), bulb));
+  EXPECT_EQ(bulb.first, t.table.playfield().findMaterialByName("lampB"));
+  EXPECT_EQ(bulb.second, t.table.playfield().findMaterialByName("lampA"));
+  EXPECT_FALSE(t.table.loadFailed());
+}
+
 TEST(TableLoader, DataFaultsFailTheLoadNamingWhatIsMissing) {
   struct Case {
     const char* what;
@@ -131,6 +181,10 @@ TEST(TableLoader, DataFaultsFailTheLoadNamingWhatIsMissing) {
        }, "noModel.rvm"},
       {"unknown spline", [](Table::PlayTable& t) { t.attachBallToSpline(0, Rv::PureString("noSpline")); },
        "noSpline"},
+      {"playfield lamp of three surfaces", [](Table::PlayTable& t) {
+         static RecordingLamp lamp;
+         EXPECT_FALSE(t.add(Rv::PureString("insert3"), lamp));
+       }, "insert3"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
