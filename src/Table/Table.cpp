@@ -78,6 +78,7 @@ Table::~Table() {
 void Table::addToLoadRepository(Rv::LoadRepository& loads, const Rv::PureString& tableModel,
                                 const Rv::PureString& scoreModel, const Rv::PureString& guiPath) {
   m_playfield.owner = this;
+  m_loads = &loads;
   Rv::String name;
   if (!m_master) {
     name.format("%n%n", m_path, tableModel);
@@ -137,9 +138,14 @@ Rv::Fp::Animation& Table::addAnimation(Rv::LoadRepository& loads, const Rv::Pure
   return dataRepository().addAnimation(loads, full);
 }
 
-void Table::addModelRepository(const Rv::PureString&) {
-  // The ball objects name their models while the engine adds its resources;
-  // the table flow hands the load repository to the overload above.
+void Table::addModelRepository(const Rv::PureString& name) {
+  // The engine's objects name their models while the engine adds its
+  // resources, right after the table's own (addToLoadRepository).
+  if (!m_loads) {
+    fail("a model repository is asked for before the table's load:", name);
+    return;
+  }
+  addModelRepository(*m_loads, name);
 }
 
 void Table::cloneFromMasterTable() {
@@ -343,6 +349,7 @@ void Table::add(Toy& toy) {
 // --- Life cycle.
 
 void Table::initialize() {
+  m_loads = nullptr;  // the load is over
   m_music = -1;
   m_musicFrame = 0;
   m_earned = 0;

@@ -141,7 +141,8 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   // --- Loading (loader thread).
   // Adds the playfield and score models (named from the table path), the
   // trophy model and animation, unless this is a second table; then, always,
-  // the GUI model (guiPath + "tablegui.rvm").
+  // the GUI model (guiPath + "tablegui.rvm"). The engine objects' model
+  // repositories go to the same load repository (addModelRepository(name)).
   void addToLoadRepository(Rv::LoadRepository& loads, const Rv::PureString& tableModel,
                            const Rv::PureString& scoreModel, const Rv::PureString& guiPath);
   // The application loader of the playfield model.
@@ -275,6 +276,7 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
 
   TableInfo* m_info;
   TableEnvironment& m_env;
+  Rv::LoadRepository* m_loads = nullptr;  // the table's load
   bool m_multiTable;
   DataRepository m_data;
   Rv::String m_path;

@@ -248,22 +248,57 @@ TEST(TableRepositories, BallsTakeOneCopyEach) {
   RecordingTableEnvironment env;
   TableInfo info;
   info.basePath.set("t/");
+  // As the ball objects reach the table: the model repository named while
+  // the table loads, the balls added once it is read.
+  Table::PlayTable early(&info, env);
+  static_cast<TableHostServices&>(early).addModelRepository("ball.rvm");
+  EXPECT_TRUE(early.loadFailed());  // before the table's load
+
   Table::PlayTable table(&info, env);
+  TableHostServices& host = table;
   Rv::LoadRepository loads;
-  Table::ModelRepository& balls = table.addModelRepository(loads, "ball.rvm");
+  table.addToLoadRepository(loads, "table.rvm", "score.rvm", "gui/");
+  host.addModelRepository("ball.rvm");
+  host.addModelRepository("ball.rvm");
+  ASSERT_EQ(loads.nLoadables(), 6);
+  Table::ModelRepository& balls = *table.dataRepository().findModelRepository("t/ball.rvm");
   ASSERT_TRUE(rvtest::loadModel(balls[0], rvtest::modelBytes("node root {\n  node ball {\n  }\n  node shadow {\n  }\n}\n")));
   Physics::Ball a, b;
   a.m_velocity = {1, 2, 3};
-  table.add(Rv::PureString("ball.rvm"), a);
-  table.add(Rv::PureString("ball.rvm"), b);
+  host.add(Rv::PureString("ball.rvm"), a);
+  host.add(Rv::PureString("ball.rvm"), b);
   EXPECT_FALSE(table.loadFailed());
   ASSERT_EQ(table.ballModels().count(), 2);
   EXPECT_NE(table.ballModels()[0], table.ballModels()[1]);
   EXPECT_EQ(table.scene().balls().count(), 2);
   ASSERT_NE(a.m_modelNode, nullptr);
   EXPECT_EQ(a.m_modelNode->name(), Rv::PureString("ball"));
+  ASSERT_NE(a.m_shadowNode, nullptr);
   EXPECT_NE(a.m_modelNode, b.m_modelNode);
   EXPECT_EQ(a.m_velocity.x, 0.0f);
+}
+
+TEST(TableLoader, ASecondTableSharesCollidablesAndCopiesSplines) {
+  Loaded master;
+  RecordingTableEnvironment env;
+  Table::PlayTable second(&master.info, env);
+  second.setMasterTable(&master.table);
+  second.cloneFromMasterTable();
+  Rv::Fp::Space* floor = second.playfield().findSpaceByName("floor");
+  ASSERT_NE(floor, nullptr);
+  EXPECT_NE(floor, &master.node("floor"));
+  EXPECT_EQ(second.collidableOf(*floor), master.table.collidableOf(master.node("floor")));
+  ASSERT_EQ(second.splines().count(), 1);
+  const Physics::BallSpline& copy = *second.splines()[0];
+  EXPECT_NE(&copy, master.table.splines()[0]);
+  EXPECT_EQ(copy.m_name, Rv::PureString("ramp"));
+  EXPECT_EQ(copy.m_segments.count(), 1);
+  EXPECT_EQ(copy.m_material, 7);
+  ASSERT_NE(copy.m_node, nullptr);
+  EXPECT_EQ(&static_cast<ScenePhysics::ModelSceneNode*>(copy.m_node)->space(), second.playfield().findSpaceByName("ramp"));
+  EXPECT_EQ(second.scene().ballSplines().count(), 1);
+  second.initialize();
+  EXPECT_EQ(second.staticBodies().count(), 4);  // floor, flap, bumper, post: the master's shapes
 }
 
 }  // namespace
