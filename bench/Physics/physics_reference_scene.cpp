@@ -10,7 +10,7 @@
 #include "Physics/PhysicsMesh.h"
 #include "Physics/PhysicsScene.h"
 
-#include "common/ReferenceScene.h"
+#include "support/ReferenceScene.h"
 
 #include "lib/CollisionMeshWriter.h"
 

@@ -11,7 +11,7 @@
 //   bench_table_host [google benchmark flags]
 #include "Table/PlayTable.h"
 
-#include "common/ReferenceScene.h"
+#include "support/ReferenceScene.h"
 
 #include "support/AllocationCounter.h"
 #include "support/MaterialDoubles.h"

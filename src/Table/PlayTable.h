@@ -40,7 +40,12 @@ class PlayTable : public Table {
   bool endHotseatGame(s32 players, u64 score1, u64 score2, u64 score3, u64 score4);
   void invalidateGame(s32 reason);
   void achievementEarned(s32 slot);
-  void setScore(s64 score) { m_score = score; }
+  // The meta-game interface of hot-seat and side-by-side games takes the
+  // engine's score; the table's own score follows the engine every frame.
+  void setScore(s64 score) { m_env.setMetaGameScore(score); }
+  s32 multiplayPenalty() { return m_env.metaGamePenalty(); }
+  bool isMultiplayGameStarted() const { return true; }
+  void onPlayerChange(s32) {}
   void setNBalls(s32 n) { m_balls = n; }
   void onPyTableRestart() { m_gameRunning = 0; }
   bool isCameraViewChangeOk() { return !m_env.pauseMenuHoldsTable() && m_countdown < 0; }

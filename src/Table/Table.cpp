@@ -398,7 +398,14 @@ void Table::initialize() {
   m_trophyShown = -1;
   m_trophyTime = 0.0f;
   m_shakePhase = -1.0f;
+  if (Rv::Fp::Space* hidden = m_playfield.findSpaceByName("toHide")) hidden->setVisible(false);
   m_gravityNode = nullptr;
+  m_lowNodes.removeAll();
+  m_highNodes.removeAll();
+  for (Rv::Fp::Space* node : m_playfield.spaces()) {
+    if (node->name().endsWith("_LOW")) m_lowNodes.add(node);
+    if (node->name().endsWith("_HIGH")) m_highNodes.add(node);
+  }
   m_pauseValue = -1;
   m_tilt = Rv::Vector3_float();
   // The frame runs the scene's first reset with its lists sized.

@@ -210,6 +210,12 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   // A 3D score pop-up (dropped when the list is full).
   void addScorePopup(s64 score, const Rv::Point3_float& position, bool fast);
   void setOperatorMenuMode(s32 mode, bool force);
+  void ShowTableGUI() { m_tableGuiVisible = true; }
+  void HideTableGUI() { m_tableGuiVisible = false; }
+  bool tableGuiVisible() const { return m_tableGuiVisible; }
+  // The playfield's detail-level nodes: names ending in "_LOW" and "_HIGH".
+  const Rv::DynamicArray<Rv::Fp::Space*>& lowDetailNodes() const { return m_lowNodes; }
+  const Rv::DynamicArray<Rv::Fp::Space*>& highDetailNodes() const { return m_highNodes; }
   u32 arcadeFxFlags() override;
 
   // --- TableHostServices.
@@ -312,6 +318,9 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   Rv::DynamicArray<ScenePhysics::ModelSceneNode*> m_sceneNodes;
   Rv::DynamicArray<ScenePhysics::ModelParticleEmitter*> m_emitters;
 
+  Rv::DynamicArray<Rv::Fp::Space*> m_lowNodes;
+  Rv::DynamicArray<Rv::Fp::Space*> m_highNodes;
+  bool m_tableGuiVisible = true;
   s32 m_opMenuMode = 0;
   s32 m_opMenuDmdSize = 3;
   s32 m_opMenuDmdPosition = -1;

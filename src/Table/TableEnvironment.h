@@ -41,6 +41,10 @@ class TableEnvironment {
   virtual s64 engineScore() { return 0; }
   virtual bool engineActive() { return true; }
   virtual void openOperatorMenu() {}
+  // The meta-game interface of hot-seat and side-by-side games (none: the
+  // score goes nowhere, the penalty is 0).
+  virtual void setMetaGameScore(s64 /*score*/) {}
+  virtual s32 metaGamePenalty() { return 0; }
 
   // --- The game flow and the game's GUI.
   virtual bool flowChanging() { return false; }

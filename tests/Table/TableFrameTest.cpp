@@ -5,6 +5,7 @@
 #include "TableFixtures.h"
 
 #include "support/AllocationCounter.h"
+#include "support/LogCapture.h"
 #include "support/TableHostDoubles.h"
 
 #include "rv/LoadRepository.h"
@@ -126,7 +127,10 @@ TEST(TableFrame, SubStepSettingIsClampedSoEveryFrameEnds) {
                        Case{std::nanf(""), 0.0012f, 42}, Case{1.0f, 0.01f, 5}}) {
     SCOPED_TRACE(c.slice);
     Frame f;
+    rvtest::LogCapture log(Table::log_table);
     f.table.setSubStep(c.slice);
+    // A value out of range is named in the log.
+    EXPECT_EQ(log.messages.size(), c.slice == c.used ? 0u : 1u);
     EXPECT_FLOAT_EQ(f.table.subStep(), c.used);
     EXPECT_FLOAT_EQ(f.table.scene().subStep(), c.used);
     f.run(0.05f);

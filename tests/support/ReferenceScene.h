@@ -1,6 +1,6 @@
 #pragma once
-// The physics reference scene (../shared/bench/reference-scene.md), shared
-// by the benchmarks that run it: a wavy floor of 20,000 triangles of
+// The physics reference scene, shared by the benchmarks that run it (header
+// only, no test framework): a wavy floor of 20,000 triangles of
 // material 2 inside four walls, x from 0 to 0.52 and z from 0 to 1.04, and
 // four balls with their start positions and velocities. Gravity is 9.81
 // m/s^2 tilted 6.5 degrees towards +z; restitution 0.3 and friction 0.2.
