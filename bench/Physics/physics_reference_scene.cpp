@@ -10,6 +10,8 @@
 #include "Physics/PhysicsMesh.h"
 #include "Physics/PhysicsScene.h"
 
+#include "support/ReferenceScene.h"
+
 #include "lib/CollisionMeshWriter.h"
 
 #include "rv/ErrorHandler.h"
@@ -28,10 +30,6 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kWidth = 0.52;
-constexpr double kLength = 1.04;
-constexpr int kQuads = 100;
 constexpr float kSubStep = 0.0012f;
 constexpr int kSubStepsPerFrame = 10;
 constexpr float kFrame = kSubStep * kSubStepsPerFrame;
@@ -39,45 +37,6 @@ constexpr int kSubSteps = 100000;
 
 // The collision grid's cell edge (m); --cell= sets another.
 double g_cellSize = 0.01;
-
-double height(double x, double z) { return 0.002 * std::sin(2 * kPi * x / 0.1) * std::sin(2 * kPi * z / 0.1); }
-
-void addTriangle(std::vector<RvTools::CollisionTriangle>& out, const double (&a)[3], const double (&b)[3],
-                 const double (&c)[3]) {
-  RvTools::CollisionTriangle t;
-  for (int i = 0; i < 3; ++i) {
-    t.v[0][i] = a[i];
-    t.v[1][i] = b[i];
-    t.v[2][i] = c[i];
-  }
-  t.material = 2;
-  out.push_back(t);
-}
-
-std::vector<RvTools::CollisionTriangle> referenceTriangles() {
-  std::vector<RvTools::CollisionTriangle> t;
-  for (int i = 0; i < kQuads; ++i) {
-    for (int j = 0; j < kQuads; ++j) {
-      const double x0 = kWidth * i / kQuads, x1 = kWidth * (i + 1) / kQuads;
-      const double z0 = kLength * j / kQuads, z1 = kLength * (j + 1) / kQuads;
-      const double a[3] = {x0, height(x0, z0), z0}, b[3] = {x1, height(x1, z0), z0};
-      const double c[3] = {x1, height(x1, z1), z1}, d[3] = {x0, height(x0, z1), z1};
-      addTriangle(t, a, c, b);
-      addTriangle(t, a, d, c);
-    }
-  }
-  // The walls stand on y = -0.01 and are 0.05 high.
-  auto wall = [&](double xa, double za, double xb, double zb) {
-    const double a[3] = {xa, -0.01, za}, b[3] = {xb, -0.01, zb}, c[3] = {xb, 0.04, zb}, d[3] = {xa, 0.04, za};
-    addTriangle(t, a, b, c);
-    addTriangle(t, a, c, d);
-  };
-  wall(0, 0, kWidth, 0);
-  wall(kWidth, 0, kWidth, kLength);
-  wall(kWidth, kLength, 0, kLength);
-  wall(0, kLength, 0, 0);
-  return t;
-}
 
 struct ReferenceScene {
   Physics::Mesh mesh;
@@ -91,28 +50,27 @@ struct ReferenceScene {
     RvTools::CollisionMeshStats stats;
     std::vector<u8> bytes;
     std::string error;
-    if (!RvTools::writeCollisionMesh(referenceTriangles(), options, bytes, error, &stats)) {
+    if (!RvTools::writeCollisionMesh(referencescene::triangles(), options, bytes, error, &stats)) {
       std::fprintf(stderr, "collision mesh: %s\n", error.c_str());
       std::exit(1);
     }
     Rv::MemoryInputStream in(bytes.data(), static_cast<s32>(bytes.size()));
     mesh.load(in);
 
-    const double tilt = 6.5 * kPi / 180.0;
-    scene.setGravity({0.0f, static_cast<float>(-9.81 * std::cos(tilt)), static_cast<float>(9.81 * std::sin(tilt))});
+    scene.setGravity(referencescene::gravity());
     scene.setSubStep(kSubStep);
     Physics::MaterialProperties& material = scene.material(2);
-    material.restitution = 0.3f;
-    material.staticFriction = 0.2f;
-    material.kineticFriction = 0.2f;
+    material.restitution = referencescene::kRestitution;
+    material.staticFriction = referencescene::kFriction;
+    material.kineticFriction = referencescene::kFriction;
     floor.setCollidable(mesh);
     scene.add(floor);
     for (int n = 0; n < 4; ++n) {
       Physics::Ball& ball = balls[n];
-      ball.setRadius(0.0135f);
-      ball.setMass(80.0f);
-      ball.m_position = {0.1f + 0.1f * n, 0.02f, 0.1f + 0.05f * n};
-      ball.m_velocity = {0.5f - 0.3f * n, 0.0f, -1.5f};
+      ball.setRadius(referencescene::kBallRadius);
+      ball.setMass(referencescene::kBallMass);
+      ball.m_position = referencescene::startPosition(n);
+      ball.m_velocity = referencescene::startVelocity(n);
       scene.add(ball);
     }
   }
@@ -120,8 +78,7 @@ struct ReferenceScene {
   int ballsInside() const {
     int inside = 0;
     for (const Physics::Ball& ball : balls) {
-      const Rv::Point3_float& p = ball.m_position;
-      if (p.x > 0.0f && p.x < kWidth && p.z > 0.0f && p.z < kLength && p.y > -0.01f && p.y < 0.04f) ++inside;
+      if (referencescene::inside(ball.m_position)) ++inside;
     }
     return inside;
   }

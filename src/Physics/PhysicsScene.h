@@ -150,6 +150,10 @@ class Scene {
 
   void postInitialize();
   void makeClean();
+  // Sizes the contact lists for a frame of that many sub-steps, so that
+  // nothing grows inside them: step does it before its first sub-step, and
+  // a host that drives the phases itself calls it before coarseProcess.
+  void reserveContacts(s32 subSteps);
   void reset(bool full);
   void coarseProcess(float dt);
   void process0(float h);
@@ -210,7 +214,6 @@ class Scene {
   // Recorded contacts one ball can leave on one body in a frame of the
   // given sub-steps, and the lists sized for it.
   s32 contactRoomFor(s32 subSteps) const;
-  void reserveContacts(s32 subSteps);
   // Gives every body a slice of a new pool with room for the given number
   // of contacts per ball, its recorded contacts copied over.
   void sizeContactPool(s32 roomPerBall);

@@ -1,0 +1,201 @@
+// The table host's frame on the physics reference scene: the floor and
+// walls are the collision mesh of a playfield node read through the table's
+// model loader, four balls take copies of a ball model, and sixteen nodes
+// are attached to the balls (each ball in all four modes). Google Benchmark
+// reports PlayTable::process at 1/60 s and at 0.05 s (two halves of 0.025 s,
+// 21 sub-steps each, as the frame loop runs a long frame); the fixed runs
+// behind them print the cost of a frame, its sub-steps, the share of the
+// host's own work beside the physics step, and the heap allocations of the
+// frames (none are allowed).
+//
+//   bench_table_host [google benchmark flags]
+#include "Table/PlayTable.h"
+
+#include "support/ReferenceScene.h"
+
+#include "support/AllocationCounter.h"
+#include "support/MaterialDoubles.h"
+
+#include "lib/CollisionMeshWriter.h"
+#include "lib/ModelWriter.h"
+
+#include "rv/LoadRepository.h"
+#include "rv/MemoryInputStream.h"
+#include "rv/TypeInfo.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The scene's physics step, timed as a whole (two clock reads a frame).
+class TimedPhysics : public Table::TablePhysics {
+ public:
+  explicit TimedPhysics(Physics::Scene& scene) : m_scene(scene) {}
+  void updateRigidBodyVelocitiesAccordingToTransformables(float dt) override {
+    m_start = Clock::now();
+    m_scene.updateRigidBodyVelocitiesAccordingToTransformables(dt);
+  }
+  void reset(bool full) override { m_scene.reset(full); }
+  void coarseProcess(float dt, s32 n) override {
+    m_scene.reserveContacts(n);
+    m_scene.coarseProcess(dt);
+    subSteps += n;
+  }
+  void phase(s32 i, float h) override { m_forward.phase(i, h); }
+  void updateRigidBodiesAccordingToTransformables() override { m_scene.updateRigidBodiesAccordingToTransformables(); }
+  void actualize() override {
+    m_scene.actualize();
+    physicsNs += std::chrono::duration<double, std::nano>(Clock::now() - m_start).count();
+  }
+  double physicsNs = 0;
+  s64 subSteps = 0;
+
+ private:
+  Physics::Scene& m_scene;
+  Table::SceneTablePhysics m_forward{m_scene};
+  Clock::time_point m_start;
+};
+
+void fail(const std::string& what) {
+  std::fprintf(stderr, "table_host: %s\n", what.c_str());
+  std::exit(1);
+}
+
+std::vector<u8> modelFile(const std::string& text, const std::string& obj,
+                          const std::vector<u8>* collision = nullptr) {
+  RvTools::ModelDescription model;
+  std::string error;
+  auto read = [&](const std::string&, std::string& bytes) {
+    bytes = obj;
+    return true;
+  };
+  if (!RvTools::parseModelText(text, read, model, error)) fail(error);
+  if (collision) model.root.children[0].state = *collision;
+  std::vector<u8> bytes;
+  if (!RvTools::writeModel(model, bytes, error)) fail(error);
+  return bytes;
+}
+
+void load(Rv::Loadable& model, const std::vector<u8>& bytes) {
+  Rv::MemoryInputStream in(bytes.data(), s32(bytes.size()));
+  if (!model.loadableLoad(Rv::PureString("bench.rvm"), in, nullptr)) fail("a model did not load");
+}
+
+struct Bench {
+  Table::TableEnvironment env;
+  TableInfo info;
+  Table::PlayTable table{&info, env};
+  Physics::Ball balls[referencescene::kBalls];
+  TimedPhysics physics{table.scene()};
+
+  Bench() {
+    rvtest::registerTestMaterial();
+    Rv::TypeInfo::update();
+    RvTools::CollisionMeshOptions options;
+    options.cellSize = 0.01;
+    std::vector<u8> mesh;
+    std::string error;
+    if (!RvTools::writeCollisionMesh(referencescene::triangles(), options, mesh, error)) fail(error);
+    const std::string obj = "v 0 0 0\nv 1 0 0\nv 0 0 1\nusemtl m\nf 1 2 3\n";
+    load(table.playfield(), modelFile("material m raw 0x5FF0 data 00000000\n"
+                                      "node root {\n  node floor {\n    mesh f.obj\n  }\n"
+                                      "  node a0 {\n  }\n  node a1 {\n  }\n  node a2 {\n  }\n  node a3 {\n  }\n}\n",
+                                      obj, &mesh));
+    Rv::LoadRepository loads;
+    load(table.addModelRepository(loads, "ball.rvm")[0], modelFile("node ball {\n  node shadow {\n  }\n}\n", obj));
+    table.scene().setGravity(referencescene::gravity());
+    Physics::MaterialProperties& material = table.scene().material(2);
+    material.restitution = referencescene::kRestitution;
+    material.staticFriction = referencescene::kFriction;
+    material.kineticFriction = referencescene::kFriction;
+    for (int n = 0; n < referencescene::kBalls; ++n) {
+      balls[n].setRadius(referencescene::kBallRadius);
+      balls[n].setMass(referencescene::kBallMass);
+      table.add(Rv::PureString("ball.rvm"), balls[n]);
+      balls[n].m_position = referencescene::startPosition(n);
+      balls[n].m_velocity = referencescene::startVelocity(n);
+    }
+    table.initialize();
+    if (table.staticBodies().count() != 1) fail("the floor is no static body");
+    const char* nodes[] = {"a0", "a1", "a2", "a3"};
+    for (int i = 0; i < 16; ++i) {
+      if (!table.attachToBall(i % 4, nodes[i / 4], i % 4, 0.5f)) fail("an attachment was refused");
+    }
+    if (table.loadFailed()) fail(std::string(table.loadFailure().data(), size_t(table.loadFailure().length())));
+    table.setPhysics(&physics);
+  }
+
+  // One frame as the frame loop runs it: whole, or in two halves above
+  // 0.025 s.
+  void frame(float dt) {
+    const int halves = dt > 0.025f ? 2 : 1;
+    for (int i = 0; i < halves; ++i) {
+      const float h = dt / float(halves);
+      table.preProcess(h);
+      const bool stepped = table.process(h, 1.0f);
+      table.postProcess(stepped, h);
+    }
+  }
+
+  int ballsInside() const {
+    int inside = 0;
+    for (const Physics::Ball& ball : balls) inside += referencescene::inside(ball.m_position);
+    return inside;
+  }
+};
+
+void BM_TableFrame(benchmark::State& state, float dt) {
+  Bench bench;
+  bench.frame(dt);
+  for (auto _ : state) bench.frame(dt);
+  state.counters["balls_inside"] = bench.ballsInside();
+}
+BENCHMARK_CAPTURE(BM_TableFrame, dt_1_60, 1.0f / 60.0f)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(BM_TableFrame, dt_0_05, 0.05f)->Unit(benchmark::kMicrosecond);
+
+// A fixed run of 20 s of play: the figures of the issue.
+bool report(float dt) {
+  Bench bench;
+  bench.frame(dt);  // warm
+  bench.physics.physicsNs = 0;
+  bench.physics.subSteps = 0;
+  const int frames = int(20.0f / dt);
+  rvtest::AllocationCounter counter;
+  const auto start = Clock::now();
+  for (int i = 0; i < frames; ++i) {
+    if (i % 120 == 0) bench.table.nudge(0.005f, 0.0f);
+    bench.frame(dt);
+  }
+  const double total = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+  const s64 allocations = counter.stop();
+  const double host = total - bench.physics.physicsNs;
+  const double perFrame = total / frames;
+  std::printf("dt %.4f s: %.0f ns per frame, %.1f sub-steps per frame, physics step %.0f ns, host work %.0f ns "
+              "(%.3f of the physics step), %.3f of a 60 Hz frame, allocations %lld, balls inside %d of 4\n",
+              dt, perFrame, double(bench.physics.subSteps) / frames, bench.physics.physicsNs / frames,
+              host / frames, host / bench.physics.physicsNs, perFrame / (1e9 / 60.0),
+              static_cast<long long>(allocations), bench.ballsInside());
+  return allocations == 0 && host <= 0.1 * bench.physics.physicsNs && perFrame <= 1e9 / 60.0 / 8.0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  const bool a = report(1.0f / 60.0f);
+  const bool b = report(0.05f);
+  std::printf("targets (host <= 0.1 x physics, frame <= 1/8 of 60 Hz, no allocation): %s\n",
+              a && b ? "met" : "missed");
+  return a && b ? 0 : 1;
+}

@@ -1,0 +1,748 @@
+#include "Table/Table.h"
+
+#include "Physics/PhysicsMesh.h"
+#include "Physics/PhysicsSphere.h"
+
+#include "rv/InputStream.h"
+#include "rv/Matrix3x4.h"
+#include "rv/scene/EffectElement.h"
+#include "rv/scene/Processable.h"
+#include "rv/scene/Mesh.h"
+#include "rv/scene/Renderable.h"
+#include "rv/scene/SpecialNodes.h"
+#include "rv/scene/Space.h"
+#include "rv/scene/Transformable.h"
+#include "rv/scene/Transformable_LineStrips3.h"
+#include "rv/scene/Transformable_Mesh.h"
+#include "rv/scene/Transformable_Sphere.h"
+
+#include <cmath>
+
+namespace Table {
+
+Rv::Log log_table(Rv::log, "table", Rv::logNotice);
+s32 gameType = 0;
+
+namespace {
+
+constexpr float kPi = 3.14159265358979323846f;
+// The fixed gravity: 9.81 m/s^2 tilted 6.5 degrees from -y toward +z.
+const Rv::Vector3_float kGravity(0.0f, -9.74694f, 1.1105233f);
+
+Rv::Fp::Transformable* transformable(Rv::Fp::Space& node) { return dynamic_cast<Rv::Fp::Transformable*>(&node); }
+
+// Every node of the subtree, parents first.
+template <class F>
+void forEachNode(Rv::Fp::Space* node, F&& f) {
+  for (; node; node = node->nextSibling()) {
+    f(*node);
+    forEachNode(node->firstChild(), f);
+  }
+}
+
+}  // namespace
+
+bool AppModel::loadableLoad(const Rv::PureString& name, Rv::InputStream& stream, Rv::LoadEvents* events) {
+  loadWithHeader(name, stream, owner, events);
+  return true;
+}
+
+// --- Construction.
+
+Table::Table(TableInfo* info, TableEnvironment& environment)
+    : m_info(info), m_env(environment), m_multiTable(gameType == 1 || gameType == -1) {
+  // The playfield's node kinds (meshes, spheres, line strips) are linked in
+  // with the table.
+  if (!Rv::ForceLink::meshes || !Rv::ForceLink::specialNodes) log_table.write(Rv::logError, "node kinds missing");
+  if (info) m_path.set(info->basePath);
+  m_subStep = kSubStep;
+  m_scene.setSubStep(kSubStep);
+  m_scene.setIterationCounts(3, 3, 3);
+  m_scene.setGravity(kGravity);
+  m_playfield.owner = this;
+}
+
+Table::~Table() {
+  for (Physics::RigidBody* body : m_staticBodies) delete body;
+  for (Physics::BallSpline* spline : m_splines) delete spline;
+  // A second table shares the master's collidables.
+  if (!m_master) {
+    for (Physics::Collidable* shape : m_collidables) delete shape;
+  }
+  for (ScenePhysics::ModelParticleEmitter* emitter : m_emitters) delete emitter;
+  for (ScenePhysics::ModelSceneNode* node : m_sceneNodes) delete node;
+}
+
+// --- Loading.
+
+void Table::addToLoadRepository(Rv::LoadRepository& loads, const Rv::PureString& tableModel,
+                                const Rv::PureString& scoreModel, const Rv::PureString& guiPath) {
+  m_playfield.owner = this;
+  m_loads = &loads;
+  Rv::String name;
+  if (!m_master) {
+    name.format("%n%n", m_path, tableModel);
+    loads.add(name, m_playfield);
+    name.format("%n%n", m_path, scoreModel);
+    loads.add(name, m_scoreModel);
+    name.format("%ntrophy.rvm", m_path);
+    loads.add(name, m_trophyModel);
+    name.format("%ntrophy.rva", m_path);
+    loads.add(name, m_trophyAnimation);
+  }
+  name.format("%ntablegui.rvm", guiPath);
+  loads.add(name, m_guiModel);
+}
+
+void Table::load(Rv::Fp::Space& node, int size, Rv::InputStream& stream) {
+  if (size == 0) return;
+  if (node.isKindOf<Rv::Fp::Transformable_Mesh>()) {
+    // Owned before it reads, so that a refused mesh is released with the
+    // table.
+    auto* mesh = new Physics::Mesh;
+    m_collidables.add(mesh);
+    mesh->load(stream);
+    node.setAppSlot(0, u32(m_collidables.count()));
+    return;
+  }
+  const s32 material = stream.fread_be_s32();
+  if (node.isKindOf<Rv::Fp::Transformable_Sphere>()) {
+    const float radius = static_cast<Rv::Fp::Transformable_Sphere&>(node).radius;
+    m_collidables.add(new Physics::Sphere(radius, material));
+    node.setAppSlot(0, u32(m_collidables.count()));
+    return;
+  }
+  if (node.isKindOf<Rv::Fp::Transformable_LineStrips3>()) {
+    const auto& strips = static_cast<Rv::Fp::Transformable_LineStrips3&>(node).strips;
+    if (strips.count() == 0 || strips[0].points.count() < 2) return;
+    const auto& points = strips[0].points;
+    auto* spline = new Physics::BallSpline;
+    m_splines.add(spline);
+    for (s32 i = 1; i < points.count(); ++i) spline->addSegment(points[i - 1], points[i]);
+    spline->m_material = material;
+    spline->m_name.set(node.name().view());
+    spline->m_node = sceneNode(node);
+    m_scene.add(*spline);
+  }
+}
+
+ModelRepository& Table::addModelRepository(Rv::LoadRepository& loads, const Rv::PureString& name) {
+  Rv::String full;
+  full.format("%n%n", m_path, name);
+  return dataRepository().addModelRepository(loads, full);
+}
+
+Rv::Fp::Animation& Table::addAnimation(Rv::LoadRepository& loads, const Rv::PureString& name) {
+  Rv::String full;
+  full.format("%n%n.rva", m_path, name);
+  return dataRepository().addAnimation(loads, full);
+}
+
+void Table::addModelRepository(const Rv::PureString& name) {
+  // The engine's objects name their models while the engine adds its
+  // resources, right after the table's own (addToLoadRepository).
+  if (!m_loads) {
+    fail("a model repository is asked for before the table's load:", name);
+    return;
+  }
+  addModelRepository(*m_loads, name);
+}
+
+void Table::cloneFromMasterTable() {
+  if (!m_master) return;
+  m_master->m_playfield.copyTo(m_playfield, 7, true);
+  m_master->m_scoreModel.copyTo(m_scoreModel, 7, true);
+  m_master->m_trophyModel.copyTo(m_trophyModel, 7, true);
+  // Collidables are shared: each node takes the master's node's at the same
+  // index (the copy's app slots already say so).
+  const auto& mine = m_playfield.spaces();
+  const auto& theirs = m_master->m_playfield.spaces();
+  for (s32 i = 0; i < mine.count() && i < theirs.count(); ++i) mine[i]->setAppSlot(0, theirs[i]->appSlot(0));
+  m_collidables.reserve(m_master->m_collidables.count());
+  for (Physics::Collidable* shape : m_master->m_collidables) m_collidables.add(shape);
+  for (Physics::BallSpline* theirSpline : m_master->m_splines) {
+    // The master's splines sit at views of its playfield nodes.
+    s32 index = -1;
+    const auto* view = static_cast<const ScenePhysics::ModelSceneNode*>(theirSpline->m_node);
+    for (s32 i = 0; view && i < theirs.count(); ++i) {
+      if (&view->space() == theirs[i]) {
+        index = i;
+        break;
+      }
+    }
+    auto* spline = new Physics::BallSpline;
+    m_splines.add(spline);
+    spline->m_segments = theirSpline->m_segments;
+    spline->m_material = theirSpline->m_material;
+    spline->m_name.set(theirSpline->m_name);
+    if (index >= 0 && index < mine.count()) spline->m_node = sceneNode(*mine[index]);
+    m_scene.add(*spline);
+  }
+}
+
+// --- Lookups and faults.
+
+void Table::fail(const Rv::PureString& what, const Rv::PureString& name) {
+  Rv::String message;
+  message.format("%n \"%n\"", what, name);
+  log_table.write(Rv::logError, "the table cannot load: %n", message);
+  if (m_failure.isEmpty()) m_failure.set(message);
+}
+
+Rv::Fp::Space* Table::requireNode(const Rv::PureString& name, const char* what) {
+  Rv::Fp::Space* node = m_playfield.findSpaceByName(name);
+  if (!node) fail(Rv::PureString(what), name);
+  return node;
+}
+
+Physics::Collidable* Table::collidableOf(const Rv::Fp::Space& node) const {
+  const u32 slot = node.appSlot(0);
+  return slot && s32(slot) <= m_collidables.count() ? m_collidables[s32(slot) - 1] : nullptr;
+}
+
+Physics::SceneNode* Table::sceneNode(Rv::Fp::Space& node) {
+  // Slot 1 holds the view's index + 1; a model copy carries its source's
+  // slots, so the view is checked to be this node's.
+  const u32 slot = node.appSlot(1);
+  if (slot && s32(slot) <= m_sceneNodes.count() && &m_sceneNodes[s32(slot) - 1]->space() == &node) {
+    return m_sceneNodes[s32(slot) - 1];
+  }
+  m_sceneNodes.add(new ScenePhysics::ModelSceneNode(node));
+  node.setAppSlot(1, u32(m_sceneNodes.count()));
+  return m_sceneNodes[m_sceneNodes.count() - 1];
+}
+
+// --- Registration.
+
+bool Table::bindBody(const Rv::PureString& name, Physics::RigidBodyBase& body) {
+  Rv::Fp::Space* node = requireNode(name, "no playfield node for a body:");
+  if (!node) return false;
+  body.m_matrix = Rv::Matrix3x4c_float(node->getWorldMatrix());
+  body.m_velocity = Rv::Vector3_float();
+  body.m_angularVelocity = Rv::Vector3_float();
+  body.m_additionalVelocity = Rv::Vector3_float();
+  if (Physics::Collidable* shape = collidableOf(*node)) body.setCollidable(*shape);
+  node->setAppSlot(0, 0);
+  body.setNode(sceneNode(*node));
+  m_rigidBodies.add(&body);
+  return true;
+}
+
+bool Table::addBody(const Rv::PureString& name, Physics::RigidBody& body) {
+  return bindBody(name, body) && m_scene.add(body);
+}
+bool Table::addBody(const Rv::PureString& name, Physics::ProcessableRigidBody& body) {
+  return bindBody(name, body) && m_scene.add(body);
+}
+bool Table::addBody(const Rv::PureString& name, Physics::ResponsiveRigidBody& body) {
+  return bindBody(name, body) && m_scene.add(body);
+}
+bool Table::addBody(const Rv::PureString& name, Physics::Effector& body) {
+  if (!bindBody(name, body)) return false;
+  m_scene.add(body);
+  return true;
+}
+
+bool Table::add(const Rv::PureString& nodeName, Physics::Sensor& sensor) {
+  Rv::Fp::Space* node = requireNode(nodeName, "no playfield node for a sensor:");
+  if (!node) return false;
+  Physics::Collidable* shape = collidableOf(*node);
+  if (!shape) return false;
+  sensor.setCollidable(*shape);
+  node->setAppSlot(0, 0);
+  sensor.setNode(sceneNode(*node));
+  m_scene.add(sensor);
+  m_sensors.add(&sensor);
+  return true;
+}
+
+bool Table::add(const Rv::PureString& nodeName, Physics::WireSensor& sensor) {
+  Rv::Fp::Space* node = requireNode(nodeName, "no playfield node for a wire sensor:");
+  if (!node) return false;
+  sensor.setTransformable(*sceneNode(*node));
+  m_scene.add(sensor);
+  m_wireSensors.add(&sensor);
+  return true;
+}
+
+bool Table::add(const Rv::PureString& name, Physics::PointMagnet& magnet) {
+  Rv::Fp::Space* node = requireNode(name, "no playfield node for a magnet:");
+  if (!node) return false;
+  magnet.m_node = sceneNode(*node);
+  m_scene.add(magnet);
+  return true;
+}
+
+void Table::add(const Rv::PureString& modelName, Physics::Ball& ball) {
+  Rv::String full;
+  full.format("%n%n", m_path, modelName);
+  ModelRepository* repository = dataRepository().findModelRepository(full);
+  if (!repository) {
+    fail("no ball model was added by the name", full);
+    return;
+  }
+  RModel& model = repository->getAnUnused();
+  m_ballModels.add(&model);
+  m_scene.add(ball);
+  // The ball's nodes: "ball" (else the root) and "shadow"; its particle
+  // emitters, in model order, in the speed-emitter slots.
+  Rv::Fp::Space* ballNode = model.findSpaceByName("ball");
+  if (!ballNode) ballNode = model.root();
+  if (ballNode) ball.m_modelNode = sceneNode(*ballNode);
+  if (Rv::Fp::Space* shadow = model.findSpaceByName("shadow")) ball.m_shadowNode = sceneNode(*shadow);
+  s32 slot = 0;
+  for (Rv::Fp::Space* node : model.spaces()) {
+    auto* element = dynamic_cast<Rv::Fp::EffectElement_ParticleEmitter*>(node);
+    if (!element || slot >= Physics::Ball::kSpeedEmitterSlots) continue;
+    auto* emitter = new ScenePhysics::ModelParticleEmitter(*element);
+    m_emitters.add(emitter);
+    ball.m_speedEmitters[slot].emitter = emitter;
+    ball.m_speedEmitters[slot].threshold = 1e15f;
+    ++slot;
+  }
+  ball.m_velocity = Rv::Vector3_float();
+  ball.m_angularVelocity = Rv::Vector3_float();
+  ball.m_active = 1;
+}
+
+bool Table::add(const Rv::PureString& name, Lamp& lamp) {
+  Rv::Fp::Space* node = requireNode(name, "no playfield node for a lamp:");
+  if (!node) return false;
+  Rv::Fp::Renderable* renderable = node->renderable();
+  bool onPlayfield = false;
+  for (Rv::Fp::Space* p = node->parent(); p; p = p->parent()) {
+    if (p->name() == "playfield") onPlayfield = true;
+  }
+  Rv::Material* first = nullptr;
+  Rv::Material* second = nullptr;
+  if (renderable && onPlayfield) {
+    const s32 n = renderable->nSurfaces();
+    if (n > 2) {
+      fail("a playfield lamp has more than two surfaces:", name);
+      return false;
+    }
+    if (n >= 1) first = renderable->surface(0)->material();
+    if (n == 2) second = renderable->surface(1)->material();
+    if (second == first) second = nullptr;
+  } else if (renderable) {
+    for (s32 i = 0; i < renderable->nSurfaces(); ++i) {
+      Rv::Material* material = renderable->surface(i)->material();
+      if (!material || !material->name.view().startsWith("lamp")) continue;
+      if (!first) {
+        first = material;
+      } else {
+        second = material;
+        break;
+      }
+    }
+  }
+  lamp.setMaterials(first, second);
+  m_lamps.add(&lamp);
+  return true;
+}
+
+void Table::add(Toy& toy) {
+  toy.setOwner(*this);
+  m_toys.add(&toy);
+}
+
+// --- Life cycle.
+
+void Table::initialize() {
+  m_loads = nullptr;  // the load is over
+  m_music = -1;
+  m_musicFrame = 0;
+  m_earned = 0;
+  // The "nonnudge_" nodes leave the model.
+  Rv::DynamicArray<Rv::Fp::Space*> removed;
+  for (Rv::Fp::Space* node : m_playfield.spaces()) {
+    if (node->name().startsWith("nonnudge_")) removed.add(node);
+  }
+  for (Rv::Fp::Space* node : removed) node->remove();
+  m_opMenuMode = 0;
+  m_opMenuDmdPosition = -1;
+  m_opMenuDmdSize = 3;
+
+  m_scene.setAdditionalPosition(Rv::Vector3_float());
+  m_scene.setAdditionalVelocity(Rv::Vector3_float());
+  if (Rv::Fp::Space* root = m_playfield.root()) {
+    if (Rv::Fp::Transformable* t = transformable(*root)) t->setMatrix(Rv::Matrix_float());
+  }
+  // Every node still holding a solid collidable becomes a static body.
+  for (Rv::Fp::Space* node : m_playfield.spaces()) {
+    Physics::Collidable* shape = collidableOf(*node);
+    if (!shape || !shape->hasSolidMaterial()) continue;
+    auto* body = new Physics::RigidBody;
+    m_staticBodies.add(body);
+    body->m_matrix = Rv::Matrix3x4c_float(node->getWorldMatrix());
+    body->setCollidable(*shape);
+    body->setNode(sceneNode(*node));
+    if (m_scene.add(*body)) m_rigidBodies.add(body);
+  }
+  m_scene.postInitialize();
+
+  // The trophies "trophy_01", "trophy_02", ... until one is missing.
+  m_trophies.removeAll();
+  for (s32 i = 1;; ++i) {
+    Rv::String name;
+    name.format("trophy_%n", Rv::fs32(2, Rv::alignZeros, i));
+    Rv::Fp::Space* trophy = m_trophyModel.findSpaceByName(name);
+    if (!trophy) break;
+    trophy->setVisible(false);
+    m_trophies.add(trophy);
+  }
+  if (m_trophyAnimation.length() > 0.0f) {
+    m_trophyModel.createAnimationInstance(m_trophyAnimation, m_trophyInstance);
+    m_trophyIterator.initialize(m_trophyInstance);
+  }
+  m_trophyShown = -1;
+  m_trophyTime = 0.0f;
+  m_shakePhase = -1.0f;
+  if (Rv::Fp::Space* hidden = m_playfield.findSpaceByName("toHide")) hidden->setVisible(false);
+  m_gravityNode = nullptr;
+  m_lowNodes.removeAll();
+  m_highNodes.removeAll();
+  for (Rv::Fp::Space* node : m_playfield.spaces()) {
+    if (node->name().endsWith("_LOW")) m_lowNodes.add(node);
+    if (node->name().endsWith("_HIGH")) m_highNodes.add(node);
+  }
+  m_pauseValue = -1;
+  m_tilt = Rv::Vector3_float();
+  // The frame runs the scene's first reset with its lists sized.
+  m_scene.makeClean();
+  m_initialized = true;
+}
+
+void Table::shutdown() {
+  m_env.resetPinballPitch();
+  m_attachCount = 0;
+  m_popupCount = 0;
+  m_initialized = false;
+}
+
+void Table::preReset(bool) {
+  for (Rv::Fp::Processable* p : m_playfield.processables()) p->reset();
+  for (Rv::Fp::Model* model : m_ballModels) {
+    for (Rv::Fp::Processable* p : model->processables()) p->reset();
+  }
+  m_shakeOffset = Rv::Vector3_float();
+  m_shakeVelocity = Rv::Vector3_float();
+  m_scene.setAdditionalVelocity(Rv::Vector3_float());
+  m_scene.setAdditionalPosition(Rv::Vector3_float());
+  if (Rv::Fp::Space* root = m_playfield.root()) {
+    if (Rv::Fp::Transformable* t = transformable(*root)) t->setMatrix(Rv::Matrix_float());
+  }
+  m_scene.reset(true);
+  m_scene.updateRigidBodiesAccordingToTransformables();
+  m_scene.actualize();
+  m_popupCount = 0;
+}
+
+void Table::reset(bool full) {
+  m_shakePhase = -1.0f;
+  preReset(full);
+  m_env.onResetTable();
+  // Killing alone leaves playing voices: they are paused first, as the
+  // table flow does.
+  for (s32 type = 0; type < 2; ++type) {
+    m_env.pauseSounds(type);
+    m_env.killSounds(type);
+  }
+}
+
+// --- Settings.
+
+void Table::setSubStep(float seconds) {
+  float value = seconds;
+  if (!(value == value)) {
+    value = kSubStep;
+  } else if (value < Physics::Scene::kMinSubStep) {
+    value = Physics::Scene::kMinSubStep;
+  } else if (value > Physics::Scene::kMaxSubStep) {
+    value = Physics::Scene::kMaxSubStep;
+  }
+  if (value != seconds) log_table.write(Rv::logWarning, "physics sub-step %n s out of range, %n s used", seconds, value);
+  m_subStep = value;
+  m_scene.setSubStep(value);
+}
+
+s32 Table::subStepCount(float dt, float subStep) {
+  if (!(dt > 1e-30f) || !std::isfinite(dt) || !(subStep > 0.0f)) return 0;
+  // A quotient a rounding error above a whole number (0.05 / 0.0001 gives
+  // 500.00003) does not add a sub-step.
+  const float n = std::ceil(dt / subStep * (1.0f - 1e-5f));
+  if (!(n < float(Physics::Scene::kMaxSubStepsPerFrame))) return Physics::Scene::kMaxSubStepsPerFrame;
+  return n < 1.0f ? 1 : s32(n);
+}
+
+void Table::nudge(float ax, float az) {
+  if (m_shakePhase >= 0.0f) return;
+  m_shakePhase = 0.0f;
+  m_shakeX = ax;
+  m_shakeZ = az;
+}
+
+bool Table::setGravity(const Rv::PureString& name) {
+  if (name.isEmpty()) {
+    m_gravityNode = nullptr;
+    m_scene.setGravity(kGravity);
+    return true;
+  }
+  Rv::Fp::Space* node = requireNode(name, "no playfield node for the gravity:");
+  if (!node) return false;
+  m_gravityNode = node;
+  return true;
+}
+
+void Table::changeMusic(s32 sound) {
+  m_music = sound;
+  m_musicFrame = m_frame;
+}
+
+void Table::setOperatorMenuMode(s32 mode, bool force) {
+  if (mode == m_opMenuMode && !force) return;
+  m_opMenuMode = mode;
+  m_env.setOperatorMenuLayer(mode == 1 || mode == 2);
+}
+
+u32 Table::arcadeFxFlags() {
+  u32 flags = 0;
+  if (m_env.arcadeSwitch(0)) flags |= 3;
+  if (m_env.arcadeCount() > 0) flags |= 4;
+  return flags;
+}
+
+void Table::attachBallToSpline(s32 ball, const Rv::PureString& spline) {
+  for (Physics::BallSpline* s : m_splines) {
+    if (s->m_name == spline) {
+      if (ball >= 0 && ball < m_scene.balls().count()) m_scene.balls()[ball]->setSpline(s);
+      return;
+    }
+  }
+  fail("no ball spline is named", spline);
+}
+
+void Table::detachBallFromSpline(s32 ball) {
+  if (ball >= 0 && ball < m_scene.balls().count()) m_scene.balls()[ball]->setSpline(nullptr);
+}
+
+// --- Ball attachments.
+
+bool Table::attachToBall(s32 ball, const Rv::PureString& nodeName, s32 mode, float smoothing) {
+  if (m_attachCount >= kMaxBallAttachments) return false;
+  Rv::Fp::Space* node = requireNode(nodeName, "no playfield node to attach to a ball:");
+  if (!node) return false;
+  BallAttachNode& record = m_attachments[m_attachCount];
+  record.mode = mode;
+  record.ball = ball;
+  record.node = node;
+  const Rv::Vector3_float z = node->getWorldMatrix().getColumn(2);
+  const float length = z.length();
+  record.direction = length < 1e-6f ? Rv::Vector3_float(1.0f, 0.0f, 0.0f) : z * (1.0f / length);
+  record.factor = smoothing;
+  ++m_attachCount;
+  handleBallAttach(m_attachCount - 1, 0.0f);
+  return true;
+}
+
+void Table::detachFromBall(s32 ball, const Rv::PureString& nodeName) {
+  s32 kept = 0;
+  for (s32 i = 0; i < m_attachCount; ++i) {
+    const BallAttachNode& r = m_attachments[i];
+    if (r.ball == ball && r.node->name() == nodeName) continue;
+    m_attachments[kept++] = r;
+  }
+  m_attachCount = kept;
+}
+
+void Table::detachFromAllBall(const Rv::PureString& nodeName) {
+  s32 kept = 0;
+  for (s32 i = 0; i < m_attachCount; ++i) {
+    const BallAttachNode& r = m_attachments[i];
+    if (r.node->name() == nodeName) continue;
+    m_attachments[kept++] = r;
+  }
+  m_attachCount = kept;
+}
+
+void Table::handleBallAttach(s32 i, float dt) {
+  BallAttachNode& r = m_attachments[i];
+  if (r.ball < 0 || r.ball >= m_scene.balls().count()) return;
+  const Physics::Ball& ball = *m_scene.balls()[r.ball];
+  Rv::Fp::Transformable* t = transformable(*r.node);
+  if (!t) return;
+  const float f = r.factor < 1e-5f ? 0.0f : (dt > 0.0f ? std::pow(r.factor, 20.0f * dt) : 1.0f);
+  Rv::Fp::Space* parent = r.node->parent();
+  const Rv::Matrix_float identity;
+  const Rv::Matrix_float& parentWorld = parent ? parent->getWorldMatrix() : identity;
+  const Rv::Point3_float nodePosition = r.node->getWorldMatrix().getTranslation();
+
+  if (r.mode == kAttachPosition) {
+    const Rv::Point3_float target(f * nodePosition.x + (1.0f - f) * ball.m_position.x,
+                                  f * nodePosition.y + (1.0f - f) * ball.m_position.y,
+                                  f * nodePosition.z + (1.0f - f) * ball.m_position.z);
+    const Rv::Point3_float pt = parentWorld.getTranslation();
+    const Rv::Vector3_float d(target.x - pt.x, target.y - pt.y, target.z - pt.z);
+    // The transpose of the parent's rotation.
+    const Rv::Point3_float local(dot(parentWorld.getColumn(0), d), dot(parentWorld.getColumn(1), d),
+                                 dot(parentWorld.getColumn(2), d));
+    Rv::Matrix_float m = t->matrix();
+    m.setTranslation(local);
+    t->setMatrix(m);
+    return;
+  }
+  Rv::Vector3_float v;
+  if (r.mode == kAttachVelocity) {
+    v = ball.m_velocity;
+  } else {
+    v = Rv::Vector3_float(ball.m_position.x - nodePosition.x, ball.m_position.y - nodePosition.y,
+                          ball.m_position.z - nodePosition.z);
+    if (r.mode == kAttachTowardFlat) v.y = 0.0f;
+  }
+  if (dot(v, v) <= 1e-8f) return;
+  v = v.getNormalized();
+  Rv::Vector3_float d = r.direction * f + v * (1.0f - f);
+  const float l2 = dot(d, d);
+  r.direction = l2 <= 1e-8f ? Rv::Vector3_float() : d * (1.0f / std::sqrt(l2));
+  Rv::Matrix_float world;
+  world.loadCamera(Rv::Point3_float(), r.direction, Rv::Vector3_float(0.0f, 1.0f, 0.0f));
+  Rv::Matrix_float inverse;
+  parentWorld.getCuteInverse(inverse);
+  inverse.multiply(world);
+  Rv::Matrix_float m = t->matrix();
+  for (s32 c = 0; c < 3; ++c) m.setColumn(c, inverse.getColumn(c));
+  t->setMatrix(m);
+}
+
+// --- The frame.
+
+void Table::preProcess(float dt) {
+  m_scene.preSfx();
+  m_orientation = m_env.deviceOrientation();
+  const Rv::Vector3_float raw = m_env.acceleration();
+  Rv::Vector3_float turned = raw;
+  switch (m_orientation) {
+    case 1: turned.x = -raw.y; turned.y = raw.x; break;
+    case 2: turned.x = -raw.x; turned.y = -raw.y; break;
+    case 3: turned.x = raw.y; turned.y = -raw.x; break;
+    default: break;
+  }
+  const float k = std::pow(0.05f, dt);
+  m_tilt = m_tilt * k + turned * (1.0f - k);
+}
+
+void Table::processShake(float dt) {
+  if (m_shakePhase < 0.0f) return;
+  m_shakePhase += 50.0f * dt;
+  if (m_shakePhase < 2.0f * kPi) {
+    const float o = (1.0f - std::cos(m_shakePhase)) * 0.5f;
+    const float v = 25.0f * std::sin(m_shakePhase);
+    m_shakeOffset = Rv::Vector3_float(m_shakeX * o, 0.0f, m_shakeZ * o);
+    m_shakeVelocity = Rv::Vector3_float(m_shakeX * v, 0.0f, m_shakeZ * v);
+  } else {
+    m_shakePhase = -1.0f;
+    m_shakeOffset = Rv::Vector3_float();
+    m_shakeVelocity = Rv::Vector3_float();
+  }
+}
+
+void Table::process(float dt, bool held, bool& stepped, bool& frozenOut) {
+  stepped = false;
+  ++m_frame;
+  if (m_trophyShown >= 0) {
+    if (!held) {
+      m_trophyTime += dt;
+      if (m_trophyInstance.rate() > 0.0f) m_trophyIterator.forwardToAndApply(m_trophyTime);
+      const float rate = m_trophyAnimation.rate() > 0.0f ? m_trophyAnimation.rate() : 1.0f;
+      if (m_trophyTime >= m_trophyAnimation.length() / rate) {
+        m_trophies[m_trophyShown]->setVisible(false);
+        m_trophyShown = -1;
+      }
+    }
+    frozenOut = true;
+    return;
+  }
+  if (held) {
+    frozenOut = true;
+    return;
+  }
+  frozenOut = m_frozen != 0;
+  if (m_frozen || !(dt > 1e-30f)) return;
+
+  for (Processable* lamp : m_lamps) lamp->process(dt);
+  for (Rv::Fp::Processable* p : m_playfield.processables()) p->process(dt);
+  for (Rv::Fp::Model* model : m_ballModels) {
+    for (Rv::Fp::Processable* p : model->processables()) p->process(dt);
+  }
+  processShake(dt);
+  if (m_gravityNode) m_scene.setGravity(m_gravityNode->getWorldMatrix().getColumn(0));
+  m_scene.setAdditionalVelocity(m_shakeVelocity);
+  m_scene.setAdditionalPosition(m_shakeOffset);
+  if (Rv::Fp::Space* root = m_playfield.root()) {
+    if (Rv::Fp::Transformable* t = transformable(*root)) {
+      Rv::Matrix_float m;
+      m.setTranslation(m_shakeOffset);
+      if (!(t->matrix() == m)) t->setMatrix(m);
+    }
+  }
+
+  const s32 n = subStepCount(dt, m_subStep);
+  if (n > 0) {
+    const float h = dt / static_cast<float>(n);
+    m_physics->updateRigidBodyVelocitiesAccordingToTransformables(dt);
+    m_physics->reset(false);
+    m_physics->coarseProcess(dt, n);
+    for (s32 i = 0; i < n; ++i) {
+      for (s32 phase = 0; phase < TablePhysics::kPhases; ++phase) m_physics->phase(phase, h);
+    }
+    m_physics->updateRigidBodiesAccordingToTransformables();
+    m_physics->actualize();
+    stepped = true;
+  }
+
+  s32 kept = 0;
+  for (s32 i = 0; i < m_popupCount; ++i) {
+    Score3dNode& p = m_popups[i];
+    p.age += (p.fast ? 0.8f : 0.5f) * dt;
+    if (p.age > 1.0f) continue;
+    if (kept != i) m_popups[kept] = p;
+    ++kept;
+  }
+  m_popupCount = kept;
+
+  for (s32 i = 0; i < m_attachCount; ++i) handleBallAttach(i, dt);
+}
+
+void Table::postProcess(bool stepped, float dt) {
+  if (stepped) {
+    for (Toy* toy : m_toys) toy->process(dt);
+  }
+  if (!m_env.flowChanging()) m_scene.postSfx();
+}
+
+void Table::setDelayedPauseValue(s32 value, float fade) {
+  if (value == -1 && m_pauseValue == -1) return;
+  m_pauseValue = value;
+  m_pauseFade = 0.5f * fade + 0.01f;
+}
+
+void Table::playAchievementAnimation(s32 index) {
+  if (m_trophyShown >= 0 || index < 0 || index >= m_trophies.count()) return;
+  for (Rv::Fp::Space* trophy : m_trophies) trophy->setVisible(false);
+  m_trophies[index]->setVisible(true);
+  m_trophyShown = index;
+  m_trophyTime = 0.0f;
+  if (m_trophyInstance.rate() > 0.0f) m_trophyIterator.setToAndApply(0.0f);
+  m_env.playGuiSound("trophy");
+}
+
+void Table::addScorePopup(s64 score, const Rv::Point3_float& position, bool fast) {
+  if (m_popupCount >= kMaxScorePopups) return;
+  Score3dNode& p = m_popups[m_popupCount++];
+  p.age = 0.0f;
+  p.fast = fast ? 1 : 0;
+  p.score = score;
+  p.position = position;
+}
+
+}  // namespace Table

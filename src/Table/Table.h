@@ -1,0 +1,353 @@
+#pragma once
+// Table::Table: the host of one loaded pinball table. It owns what of the
+// table is not an engine object: the playfield, score, trophy and GUI
+// models, the physics scene with the collidables, static bodies and ball
+// splines made from the playfield, the ball model copies, the ball
+// attachments and the 3D score pop-ups; the engine objects register their
+// bodies, sensors, magnets, balls, lamps and toys with it (add).
+//
+// The table is the playfield model's application loader: while the model
+// is read, every node's application block becomes its collidable or a ball
+// spline (load):
+//   - an empty block: nothing, whatever the node;
+//   - a mesh node (type 0x1002): a collision mesh (Physics::Mesh);
+//   - any other node: a big-endian s32 material number first; then a
+//     sphere node (0x1004) gets a Physics::Sphere of its radius and that
+//     material; a line-strip node (0x1020) whose first strip has two or
+//     more points becomes a ball spline of its segments (the material is
+//     the spline's, the node's name its name). Other kinds get nothing.
+// A node's collidable is its app slot 0 (index + 1 into the collidables);
+// a node that `add` gives to a body or sensor keeps none, and initialize
+// makes every node still holding a solid collidable a static body.
+//
+// Data faults of a table (a node that must exist and is missing, a ball
+// model that was never added, a lamp of more than two surfaces, a spline
+// name no spline has) fail the table's load: the first is kept with a
+// message naming it (loadFailure), logged, and the operation changes
+// nothing. The owner checks it after the engine's geometry and initialise
+// passes.
+//
+// The frame (preProcess, process, postProcess) is in Table.cpp: shake,
+// gravity node, n = ceil(dt / sub-step) equal sub-steps over the scene's
+// eleven phases, pop-up ageing and ball attachments. Nothing in it
+// allocates once the table is loaded: every list it touches is sized at
+// load.
+#include "Table/DataRepository.h"
+#include "Table/TableEnvironment.h"
+#include "Table/TablePhysics.h"
+
+#include "Ball/TableServices.h"
+#include "Game/TableInfo.h"
+#include "Physics/BallSpline.h"
+#include "Physics/PhysicsBall.h"
+#include "Physics/PhysicsBody.h"
+#include "Physics/PhysicsCollidable.h"
+#include "Physics/PhysicsScene.h"
+#include "Physics/PhysicsSensor.h"
+#include "Physics/PointMagnet.h"
+#include "ScenePhysics/ModelParticleEmitter.h"
+
+#include "rv/DynamicArray.h"
+#include "rv/LoadRepository.h"
+#include "rv/Log.h"
+#include "rv/Matrix.h"
+#include "rv/PureString.h"
+#include "rv/String.h"
+#include "rv/Types.h"
+#include "rv/Vector3.h"
+#include "rv/scene/Animation.h"
+#include "rv/scene/AnimationInstance.h"
+#include "rv/scene/AnimationIterator.h"
+#include "rv/scene/Model.h"
+#include "rv/scene/ModelAppLoader.h"
+
+namespace Rv {
+class Material;
+}
+
+namespace Table {
+
+// The table host's log channel ("table", under the root).
+extern Rv::Log log_table;
+
+// The global game type: 0 single play, 1 two tables online, 2 to 4 a
+// hot-seat game of that many players, -1 two tables side by side.
+extern s32 gameType;
+
+// What the table steps every frame and streams with its state (lamps,
+// toys).
+class Processable {
+ public:
+  virtual ~Processable() = default;
+  virtual void process(float dt) = 0;
+};
+
+// A lamp: the materials of its surfaces are handed to it at registration.
+class Lamp : public Processable {
+ public:
+  virtual void setMaterials(Rv::Material* first, Rv::Material* second) = 0;
+};
+
+class Table;
+
+// A playfield toy: owned by its engine object, stepped after a stepped
+// frame.
+class Toy {
+ public:
+  virtual ~Toy() = default;
+  virtual void setOwner(Table& table) = 0;
+  virtual void process(float dt) = 0;
+};
+
+// The playfield model: read with the table as its application loader.
+class AppModel : public Rv::Fp::Model {
+ public:
+  using Rv::Fp::Model::loadableLoad;
+  bool loadableLoad(const Rv::PureString& name, Rv::InputStream& stream, Rv::LoadEvents* events) override;
+  Rv::Fp::ModelAppLoader* owner = nullptr;
+};
+
+class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
+ public:
+  static constexpr float kSubStep = 0.0012f;
+  static constexpr s32 kMaxBallAttachments = 16;
+  static constexpr s32 kMaxScorePopups = 32;
+  static constexpr s32 kCountdownFrames = 192;
+
+  enum AttachMode : s32 { kAttachPosition = 0, kAttachVelocity = 1, kAttachToward = 2, kAttachTowardFlat = 3 };
+
+  struct BallAttachNode {
+    s32 mode = kAttachPosition;
+    s32 ball = -1;
+    Rv::Fp::Space* node = nullptr;
+    Rv::Vector3_float direction;
+    float factor = 0.0f;
+  };
+
+  struct Score3dNode {
+    float age = 0.0f;
+    u8 fast = 0;
+    s64 score = 0;
+    Rv::Point3_float position;
+  };
+
+  // info: the table's description (not owned; its base path is the table
+  // path). environment: the neighbours (not owned, outlives the table).
+  Table(TableInfo* info, TableEnvironment& environment);
+  ~Table() override;
+  Table(const Table&) = delete;
+  Table& operator=(const Table&) = delete;
+
+  // --- Loading (loader thread).
+  // Adds the playfield and score models (named from the table path), the
+  // trophy model and animation, unless this is a second table; then, always,
+  // the GUI model (guiPath + "tablegui.rvm"). The engine objects' model
+  // repositories go to the same load repository (addModelRepository(name)).
+  void addToLoadRepository(Rv::LoadRepository& loads, const Rv::PureString& tableModel,
+                           const Rv::PureString& scoreModel, const Rv::PureString& guiPath);
+  // The application loader of the playfield model.
+  void load(Rv::Fp::Space& node, int size, Rv::InputStream& stream) override;
+  // Adds the model repository "<table path><name>" to the data repository
+  // (the master's when there is one).
+  ModelRepository& addModelRepository(Rv::LoadRepository& loads, const Rv::PureString& name);
+  Rv::Fp::Animation& addAnimation(Rv::LoadRepository& loads, const Rv::PureString& name);
+  // The second table of side-by-side play shares the master's loaded data.
+  void setMasterTable(Table* master) { m_master = master; }
+  void cloneFromMasterTable();
+
+  // --- Registration of the engine objects' parts.
+  bool addBody(const Rv::PureString& name, Physics::RigidBody& body);
+  bool addBody(const Rv::PureString& name, Physics::ProcessableRigidBody& body);
+  bool addBody(const Rv::PureString& name, Physics::ResponsiveRigidBody& body);
+  bool addBody(const Rv::PureString& name, Physics::Effector& body);
+  bool add(const Rv::PureString& name, Physics::PointMagnet& magnet);
+  bool add(const Rv::PureString& name, Lamp& lamp);
+  void add(Toy& toy);
+
+  // --- Life cycle.
+  // Static bodies from the nodes still holding solid collidables, the
+  // "nonnudge_" nodes removed, trophy nodes collected, the scene's
+  // post-initialisation; the lists of the frame sized.
+  virtual void initialize();
+  // The frame's lists released.
+  virtual void shutdown();
+  virtual void preReset(bool full);
+  // Shake stopped, preReset, the pause menu told; the table's sounds
+  // paused, then killed (effects and physical sounds).
+  virtual void reset(bool full);
+
+  // --- The frame.
+  void preProcess(float dt);
+  // One frame; stepped: whether the physics ran, frozenOut: whether the
+  // table stood still.
+  void process(float dt, bool held, bool& stepped, bool& frozenOut);
+  void postProcess(bool stepped, float dt);
+
+  // --- Physics and play.
+  // The sub-step length; outside 1e-4 ... 0.01 s (or not a number) it is
+  // clamped with a log line (NaN: the default).
+  void setSubStep(float seconds);
+  float subStep() const { return m_subStep; }
+  // The sub-steps of a frame of dt: none for dt <= 1e-30 or not finite,
+  // else ceil(dt / subStep) with a quotient a rounding error above a whole
+  // number taken as that number, at least 1 and at most the scene's cap.
+  static s32 subStepCount(float dt, float subStep);
+  void nudge(float ax, float az);
+  // The gravity follows the named node's X axis; an empty name restores
+  // the fixed gravity. False (and a load failure) for a missing node.
+  bool setGravity(const Rv::PureString& name);
+  void setFrozen(bool frozen) { m_frozen = frozen ? 1 : 0; }
+  void changeMusic(s32 sound);
+  s32 requestedMusic() const { return m_music; }
+  u32 musicFrame() const { return m_musicFrame; }
+  // False when 16 attachments exist or the node is missing.
+  bool attachToBall(s32 ball, const Rv::PureString& nodeName, s32 mode, float smoothing);
+  void detachFromBall(s32 ball, const Rv::PureString& nodeName);
+  void detachFromAllBall(const Rv::PureString& nodeName);
+  void handleBallAttach(s32 i, float dt);
+  void setDelayedPauseValue(s32 value, float fade);
+  void playAchievementAnimation(s32 index);
+  // A 3D score pop-up (dropped when the list is full).
+  void addScorePopup(s64 score, const Rv::Point3_float& position, bool fast);
+  void setOperatorMenuMode(s32 mode, bool force);
+  void ShowTableGUI() { m_tableGuiVisible = true; }
+  void HideTableGUI() { m_tableGuiVisible = false; }
+  bool tableGuiVisible() const { return m_tableGuiVisible; }
+  // The playfield's detail-level nodes: names ending in "_LOW" and "_HIGH".
+  const Rv::DynamicArray<Rv::Fp::Space*>& lowDetailNodes() const { return m_lowNodes; }
+  const Rv::DynamicArray<Rv::Fp::Space*>& highDetailNodes() const { return m_highNodes; }
+  u32 arcadeFxFlags() override;
+
+  // --- TableHostServices.
+  Physics::Scene& scene() override { return m_scene; }
+  void addModelRepository(const Rv::PureString& name) override;
+  void add(const Rv::PureString& modelName, Physics::Ball& ball) override;
+  bool add(const Rv::PureString& nodeName, Physics::RigidBody& body) override { return addBody(nodeName, body); }
+  bool add(const Rv::PureString& nodeName, Physics::ResponsiveRigidBody& body) override {
+    return addBody(nodeName, body);
+  }
+  bool add(const Rv::PureString& nodeName, Physics::Sensor& sensor) override;
+  bool add(const Rv::PureString& nodeName, Physics::WireSensor& sensor) override;
+  void attachBallToSpline(s32 ball, const Rv::PureString& spline) override;
+  void detachBallFromSpline(s32 ball) override;
+
+  // --- What the host holds.
+  TableInfo* info() const { return m_info; }
+  const Rv::String& path() const { return m_path; }
+  bool isMultiTable() const { return m_multiTable; }
+  AppModel& playfield() { return m_playfield; }
+  Rv::Fp::Model& scoreModel() { return m_scoreModel; }
+  Rv::Fp::Model& trophyModel() { return m_trophyModel; }
+  Rv::Fp::Model& guiModel() { return m_guiModel; }
+  Rv::Fp::Animation& trophyAnimation() { return m_trophyAnimation; }
+  DataRepository& dataRepository() { return m_master ? m_master->m_data : m_data; }
+  // The node's collidable (null for none).
+  Physics::Collidable* collidableOf(const Rv::Fp::Space& node) const;
+  const Rv::DynamicArray<Physics::Collidable*>& collidables() const { return m_collidables; }
+  const Rv::DynamicArray<Physics::BallSpline*>& splines() const { return m_splines; }
+  const Rv::DynamicArray<Physics::RigidBody*>& staticBodies() const { return m_staticBodies; }
+  const Rv::DynamicArray<Physics::RigidBodyBase*>& rigidBodies() const { return m_rigidBodies; }
+  const Rv::DynamicArray<Physics::Sensor*>& sensors() const { return m_sensors; }
+  const Rv::DynamicArray<Rv::Fp::Model*>& ballModels() const { return m_ballModels; }
+  s32 ballAttachmentCount() const { return m_attachCount; }
+  const BallAttachNode& ballAttachment(s32 i) const { return m_attachments[i]; }
+  s32 scorePopupCount() const { return m_popupCount; }
+  const Score3dNode& scorePopup(s32 i) const { return m_popups[i]; }
+  float shakePhase() const { return m_shakePhase; }
+  const Rv::Vector3_float& tilt() const { return m_tilt; }
+  s32 trophyShown() const { return m_trophyShown; }
+  s32 trophyCount() const { return m_trophies.count(); }
+  s32 delayedPauseValue() const { return m_pauseValue; }
+  float delayedPauseFade() const { return m_pauseFade; }
+  s32 operatorMenuMode() const { return m_opMenuMode; }
+  u32 frameNumber() const { return m_frame; }
+  u32 earnedAchievements() const { return m_earned; }
+
+  // The first data fault of the table's load (failed: none yet).
+  bool loadFailed() const { return !m_failure.isEmpty(); }
+  const Rv::String& loadFailure() const { return m_failure; }
+
+  // The physics phases the frame drives (the scene's by default; tests
+  // record them).
+  void setPhysics(TablePhysics* physics) { m_physics = physics ? physics : &m_scenePhysics; }
+
+ protected:
+  // A must-exist playfield node; null (and a load failure) when missing.
+  Rv::Fp::Space* requireNode(const Rv::PureString& name, const char* what);
+  void fail(const Rv::PureString& what, const Rv::PureString& name);
+  // The node's scene-node view for the physics (made once per node).
+  Physics::SceneNode* sceneNode(Rv::Fp::Space& node);
+  bool bindBody(const Rv::PureString& name, Physics::RigidBodyBase& body);
+  void processShake(float dt);
+
+  TableInfo* m_info;
+  TableEnvironment& m_env;
+  Rv::LoadRepository* m_loads = nullptr;  // the table's load
+  bool m_multiTable;
+  DataRepository m_data;
+  Rv::String m_path;
+  Table* m_master = nullptr;
+  float m_subStep = kSubStep;
+
+  Rv::DynamicArray<Rv::Fp::Model*> m_ballModels;
+  AppModel m_playfield;
+  Rv::Fp::Model m_scoreModel;
+  Rv::Fp::Model m_guiModel;
+  Rv::Fp::Model m_trophyModel;
+  Rv::Fp::Animation m_trophyAnimation;
+  Rv::Fp::AnimationInstance m_trophyInstance;
+  Rv::Fp::AnimationIterator m_trophyIterator;
+  float m_trophyTime = 0.0f;
+
+  Physics::Scene m_scene;
+  SceneTablePhysics m_scenePhysics{m_scene};
+  TablePhysics* m_physics = &m_scenePhysics;
+
+  Rv::DynamicArray<Rv::Fp::Space*> m_trophies;
+  s32 m_trophyShown = -1;
+
+  Rv::DynamicArray<Processable*> m_lamps;
+  Rv::DynamicArray<Physics::Sensor*> m_sensors;
+  Rv::DynamicArray<Physics::WireSensor*> m_wireSensors;
+  Rv::DynamicArray<Physics::Collidable*> m_collidables;  // owned (shared by a second table)
+  Rv::DynamicArray<Physics::BallSpline*> m_splines;       // owned
+  Rv::DynamicArray<Physics::RigidBody*> m_staticBodies;   // owned
+  Rv::DynamicArray<Physics::RigidBodyBase*> m_rigidBodies;
+  Rv::DynamicArray<Toy*> m_toys;
+  // Scene-node views of playfield and ball-model nodes, owned.
+  Rv::DynamicArray<ScenePhysics::ModelSceneNode*> m_sceneNodes;
+  Rv::DynamicArray<ScenePhysics::ModelParticleEmitter*> m_emitters;
+
+  Rv::DynamicArray<Rv::Fp::Space*> m_lowNodes;
+  Rv::DynamicArray<Rv::Fp::Space*> m_highNodes;
+  bool m_tableGuiVisible = true;
+  s32 m_opMenuMode = 0;
+  s32 m_opMenuDmdSize = 3;
+  s32 m_opMenuDmdPosition = -1;
+  s32 m_pauseValue = -1;
+  float m_pauseFade = 1.0f;
+
+  float m_shakePhase = -1.0f;
+  float m_shakeX = 0.0f;
+  float m_shakeZ = 0.0f;
+  Rv::Vector3_float m_shakeOffset;
+  Rv::Vector3_float m_shakeVelocity;
+  Rv::Fp::Space* m_gravityNode = nullptr;
+  u8 m_frozen = 0;
+  Rv::Vector3_float m_tilt;
+  s32 m_orientation = 0;
+
+  BallAttachNode m_attachments[kMaxBallAttachments];
+  s32 m_attachCount = 0;
+  Score3dNode m_popups[kMaxScorePopups];
+  s32 m_popupCount = 0;
+
+  s32 m_music = -1;
+  u32 m_musicFrame = 0;
+  u32 m_frame = 0;
+  u32 m_earned = 0;
+  bool m_initialized = false;
+  Rv::String m_failure;
+};
+
+}  // namespace Table
