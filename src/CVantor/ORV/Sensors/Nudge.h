@@ -48,7 +48,9 @@
 // manager's "tiltReached") and its reset ("tiltReseted") as signals for
 // the table's rules.
 //
-// In an engine that is not a table the manager does nothing.
+// In an engine that is not a table the manager takes no nudges, counts
+// nothing and changes nothing on the table; its resets and the tilt still
+// reach the tiltables, the boxes and its own signals.
 #include "Sensors/Tiltable.h"
 
 #include "Ball/TableServices.h"
