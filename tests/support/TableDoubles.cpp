@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <limits>
 
@@ -64,6 +65,7 @@ Physics::SoundVoice* TestSample::PositionedPlay(Physics::SceneNode& node) {
 TestTable::TestTable() : VTEngine(64) {
   SetSaveVersion(16);
   vibrations.reserve(256);  // recording allocates nothing in a frame
+  shakes.reserve(256);
   m_scene.setGravity(Rv::Vector3_float(0.0f, -9.74694f, 1.1105233f));
   m_scene.setSubStep(0.0012f);
   m_scene.setIterationCounts(3, 3, 3);
@@ -146,6 +148,7 @@ void TestTable::initialize() {
   });
   for (Vacuum* v : m_vacuums) v->InitVacuum();
   PostInitialize();
+  nudgeHandler = NudgeHandler::Find(*this);
   m_scene.postInitialize();
   setArcadeFXs(hostArcadeFlags);
   Reset();
@@ -176,7 +179,10 @@ void TestTable::frame(f32 dt) {
   SetTime(GetTime() + dt);
   SetTotalTime(GetTotalTime() + dt);
   if (hostArcadeFlags != appliedArcadeFlags) setArcadeFXs(hostArcadeFlags);
+  if (nudgePending && nudgeHandler) nudgeHandler->Nudge();
+  nudgePending = false;
   for (s32 queue : {5, 7, 6}) ProcessQueue(queue, dt);
+  if (nudgeHandler) nudgeHandler->Process();
   notifyAnimFinished();
   for (s32 queue : {4, 0, 2, 3}) ProcessQueue(queue, dt);
   DelayedCallBase::ProcessDelayedCalls(this);
@@ -191,6 +197,7 @@ void TestTable::setArcadeFXs(u32 flags) {
 }
 
 bool TestTable::CheckUserFlag(const VTStr& flag) {
+  if (flag == Rv::PureString("GodMode")) return godMode;
   return flag == Rv::PureString("HotseatSaveMode") ? hotseat : false;
 }
 
@@ -592,6 +599,58 @@ void TestTable::notifyAnimFinished() {
     }
   }
   m_stoppedPlayers.clear();
+}
+
+// --- Nudge and tilt.
+
+namespace {
+
+std::string fixed3(f32 v) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", double(v));
+  return text;
+}
+
+}  // namespace
+
+void TestTable::injectNudge(f32 x, f32 y, f32 strength) {
+  nudgeGesture = {x, y, strength};
+  nudgePending = true;
+}
+
+void TestTable::SetControllerTilt(bool tilted) {
+  controllerTilt = tilted;
+  if (tiltLog) tiltLog->push_back(std::string("controller.tilt=") + (tilted ? "1" : "0"));
+}
+
+void TestTable::Nudge(f32 x, f32 y) {
+  shakes.push_back({x, y});
+  if (tiltLog) tiltLog->push_back("table.Nudge(" + fixed3(x) + "," + fixed3(y) + ")");
+}
+
+void TestTable::SetBalloutAt(s32 balls) {
+  balloutAt = balls;
+  if (tiltLog) tiltLog->push_back("BalloutAt=" + std::to_string(balls));
+}
+
+void TestTable::SaveBallOff() {
+  ++ballSaverOffs;
+  if (tiltLog) tiltLog->push_back("ballSaver.off");
+}
+
+void TestTable::SetScoringEnabled(bool enabled) {
+  scoringEnabled = enabled;
+  if (tiltLog) tiltLog->push_back(std::string("scoreBoard.Enabled=") + (enabled ? "1" : "0"));
+}
+
+void TestTable::SetLampPriority(s32 priority) {
+  lampPriority = priority;
+  if (tiltLog) tiltLog->push_back("lamps.priority=" + std::to_string(priority));
+}
+
+void TestTable::SetLightsDirty() {
+  ++lightsDirty;
+  if (tiltLog) tiltLog->push_back("lamps.dirty");
 }
 
 }  // namespace rvtest

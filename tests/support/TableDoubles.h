@@ -320,6 +320,49 @@ class TestTable : public VTEngine,
   // --- (end of the animated toys)
 
  public:
+  // --- Nudge and tilt (TableServices): the controller's nudge record is
+  // set by injectNudge, and the next frame hands it to the table's nudge
+  // handler (the engine's "NudgeManager", found at initialize) before its
+  // queues; the handler's Process runs after queues 7 and 6 of every
+  // frame. The ball manager's, launcher's and "GodMode" answers are set by
+  // the test. What the tilt handling changes is kept here and, when tiltLog
+  // is set, logged there in the order it happens: "table.Nudge(x,y)" (also
+  // kept in shakes), "ballSaver.off", "BalloutAt=n", "controller.tilt=0/1",
+  // "scoreBoard.Enabled=0/1", "lamps.dirty", "lamps.priority=n".
+  void injectNudge(f32 x, f32 y, f32 strength);
+  NudgeGesture GetNudgeGesture() override { return nudgeGesture; }
+  bool GetControllerTilt() override { return controllerTilt; }
+  void SetControllerTilt(bool tilted) override;
+  void Nudge(f32 x, f32 y) override;
+  bool IsGameRunning() override { return gameRunning; }
+  s32 GetBalloutAt() override { return balloutAt; }
+  void SetBalloutAt(s32 balls) override;
+  s32 GetBallsLeftOnThePlayfield() override { return ballsOnPlayfield; }
+  s32 GetLaunchSequenceInitiated() override { return launchSequence; }
+  void SaveBallOff() override;
+  void SetScoringEnabled(bool enabled) override;
+  s32 GetLampPriority() override { return lampPriority; }
+  void SetLampPriority(s32 priority) override;
+  void SetLightsDirty() override;
+  struct Shake {
+    f32 x;
+    f32 y;
+  };
+  NudgeGesture nudgeGesture;
+  bool nudgePending = false;
+  NudgeHandler* nudgeHandler = nullptr;
+  bool gameRunning = true;
+  s32 balloutAt = 0;
+  s32 ballsOnPlayfield = 1;
+  s32 launchSequence = 0;
+  bool godMode = false;
+  bool controllerTilt = false;
+  bool scoringEnabled = true;
+  s32 lampPriority = 1;
+  int ballSaverOffs = 0;
+  int lightsDirty = 0;
+  std::vector<Shake> shakes;
+  std::vector<std::string>* tiltLog = nullptr;
 
   // --- What the doubles recorded, and the host's settings.
   struct Vibration {

@@ -20,6 +20,7 @@
 #include "Engine/Interface.h"
 #include "Engine/VTEngine.h"
 #include "Engine/VTStr.h"
+#include "Engine/VTTarget.h"
 
 #include "Physics/PhysicsBall.h"
 #include "Physics/PhysicsBody.h"
@@ -253,6 +254,43 @@ class TableServices {
   // of older versions below a given one.
   virtual s32 GetEngineVersion() = 0;
 
+  // --- Nudge and tilt: what the tilt handling (`NudgeManager`) uses of the
+  // table engine, its controller, ball manager, launcher and ball saver,
+  // score board and table-wide lamp controller.
+  // The controller's last recognised nudge gesture: its components and its
+  // strength (the peak of the squared gesture magnitude).
+  struct NudgeGesture {
+    f32 x = 0.0f;
+    f32 y = 0.0f;
+    f32 strength = 0.0f;
+  };
+  virtual NudgeGesture GetNudgeGesture() = 0;
+  // The controller's tilt flag (passed on as its tilt state).
+  virtual bool GetControllerTilt() = 0;
+  virtual void SetControllerTilt(bool tilted) = 0;
+  // Shakes the table by (x, y) with the launch vibration; nothing when both
+  // |x| and |y| are below 0.000001.
+  virtual void Nudge(f32 x, f32 y) = 0;
+  // The ball manager's "Run" (a game is running) and "BalloutAt" (the ball
+  // is out at or below that many balls on the playfield), and the balls in
+  // play on the playfield.
+  virtual bool IsGameRunning() = 0;
+  virtual s32 GetBalloutAt() = 0;
+  virtual void SetBalloutAt(s32 balls) = 0;
+  virtual s32 GetBallsLeftOnThePlayfield() = 0;
+  // The launcher's "LaunchSequenceInitiated": 0 while no launch is under
+  // way. SaveBallOff switches its ball saver off.
+  virtual s32 GetLaunchSequenceInitiated() = 0;
+  virtual void SaveBallOff() = 0;
+  // The score board's "Enabled": scores count only while it is true.
+  virtual void SetScoringEnabled(bool enabled) = 0;
+  // The priority of the table-wide lamp controller among the lamp programs
+  // (1 in normal play; higher overrides the programs below it);
+  // SetLightsDirty marks all its lamps for refresh.
+  virtual s32 GetLampPriority() = 0;
+  virtual void SetLampPriority(s32 priority) = 0;
+  virtual void SetLightsDirty() = 0;
+
   // The ball whose number is the low 32 bits of number; null when the list
   // has none.
   VTBall* FindBall(s64 number);
@@ -300,6 +338,25 @@ class GameFlowServices {
 
  protected:
   ~GameFlowServices() = default;
+};
+
+// --- Nudge and tilt: the table's tilt handling (`NudgeManager`) as the
+// table frame calls it. The table keeps the engine's single object of type
+// "NudgeManager" (Find, at its initialization; null when it has none).
+// Nudge runs in a frame in which the controller reported a nudge gesture
+// (and the operator menu is closed), before the processing queues; Process
+// runs in every frame, after the timers' and the sensors' queues.
+class NudgeHandler {
+ public:
+  static NudgeHandler* Find(VTEngine& engine) {
+    return dynamic_cast<NudgeHandler*>(engine.GetTypeManager().GetSingleton(Rv::PureString("NudgeManager")));
+  }
+
+  virtual void Nudge() = 0;
+  virtual void Process() = 0;
+
+ protected:
+  ~NudgeHandler() = default;
 };
 
 // The node of the engine's table model with that name; null when the
