@@ -3,6 +3,7 @@
 #include "Engine/VTUcs2.h"
 
 #include <cstdio>
+#include <map>
 
 namespace rvtest {
 
@@ -11,6 +12,12 @@ VT_REGISTER(SignalRecorder, "SignalRecorder") { r.Slots("in", kSlots, &Self::OnS
 namespace {
 
 std::string text(const Rv::PureString& s) { return std::string(s.data(), static_cast<std::size_t>(s.length())); }
+
+// The printers of value types added by other subsystems.
+std::map<std::string, SignalRecorder::ValuePrinter>& valuePrinters() {
+  static std::map<std::string, SignalRecorder::ValuePrinter> printers;
+  return printers;
+}
 
 std::string valueText(const std::string& type, const void* value) {
   if (type == "void" || !value) return std::string();
@@ -42,10 +49,16 @@ std::string valueText(const std::string& type, const void* value) {
     }
     return out + "\")";
   }
+  const auto printer = valuePrinters().find(type);
+  if (printer != valuePrinters().end()) return "(" + printer->second(value) + ")";
   return "(?)";
 }
 
 }  // namespace
+
+void SignalRecorder::AddValuePrinter(const std::string& type, ValuePrinter printer) {
+  valuePrinters()[type] = printer;
+}
 
 SignalRecorder* SignalRecorder::Add(VTEngine& engine) {
   const VTStr name = engine.Allocate(Rv::PureString("recorder"));

@@ -43,6 +43,11 @@ class SignalRecorder : public VTTarget {
 
   std::function<void(const std::string& entry)> onEvent;
 
+  // Value texts of value types that other subsystems add (the operator
+  // menu's "Focus"): the printer gives the text inside the brackets.
+  using ValuePrinter = std::string (*)(const void* value);
+  static void AddValuePrinter(const std::string& type, ValuePrinter printer);
+
   // Slot "in<slot>": the delivered value as it came (the slots take no
   // value type of their own, so every signal may connect to them).
   void OnSignal(u16 slot, const VTVoid* value);

@@ -208,6 +208,10 @@ class TestTable : public VTEngine,
   Physics::SceneNode* GetSpaceByName(const Rv::PureString& name) override;
   f32 GetTimeScale() override { return timeScale; }
   s32 GetEngineVersion() override { return engineVersion; }
+  // The device kind of the platform and edition switches: the shell's
+  // `applePlatform` (0 a tablet, 1 a phone), which the tests set directly.
+  s32 GetApplePlatform() override { return applePlatform; }
+  s32 applePlatform = 1;
 
   // --- TableHostServices.
   Physics::Scene& scene() override { return m_scene; }

@@ -290,6 +290,14 @@ class TableServices {
   virtual s32 GetLampPriority() = 0;
   virtual void SetLampPriority(s32 priority) = 0;
   virtual void SetLightsDirty() = 0;
+  // --- The platform and edition switches (Runtime/VersionChecker.h): the
+  // device kind that the shell set once at start-up (`applePlatform`: 0 a
+  // tablet, 1 a phone; a table that does not say runs as a phone, the
+  // shell's own default), and the running platform and edition name that
+  // follows from it, "iphone_qb" on a phone and "ipad_qb" on a tablet
+  // (constant text).
+  virtual s32 GetApplePlatform() { return 1; }
+  VTStr GetPlatformName() { return VTStr::Ref(GetApplePlatform() != 0 ? "iphone_qb" : "ipad_qb"); }
 
   // The ball whose number is the low 32 bits of number; null when the list
   // has none.
