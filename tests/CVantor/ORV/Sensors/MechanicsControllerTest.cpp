@@ -6,6 +6,7 @@
 
 #include "Sensors/MechanicsController.h"
 
+#include "support/AllocationCounter.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -28,9 +29,11 @@ constexpr s64 kUnset = MechanicsController::kUnset;
 class ControllerRig {
  public:
   // Before the table is initialized, hook sees the objects with their
-  // owners set (c without one when ownerless).
+  // owners set (c without one when ownerless). Without watch the recorder
+  // logs nothing (its log allocates).
   explicit ControllerRig(const std::string& lines = std::string(), bool start = true,
-                         const std::function<void(ControllerRig&)>& hook = nullptr, bool ownerless = false) {
+                         const std::function<void(ControllerRig&)>& hook = nullptr, bool ownerless = false,
+                         bool watch = true) {
     toy = &t.addToy("toy");
     EXPECT_TRUE(t.addAnimation("toy.rva", mechtest::toyAnimation()));
     EXPECT_TRUE(t.parse(rvtest::makeSkeleton(
@@ -45,10 +48,12 @@ class ControllerRig {
     i = t.object<MechanicsControllerInterface>("i");
     if (!ownerless) c->SetOwner(mode->owner());
     c2->SetOwner(high->owner());
-    recorder->Watch(m);
-    EXPECT_TRUE(recorder->Watch(c, controllerSignals(), "c"));
-    EXPECT_TRUE(recorder->Watch(c2, controllerSignals(), "c2"));
-    if (i) recorder->Watch(i);
+    if (watch) {
+      recorder->Watch(m);
+      EXPECT_TRUE(recorder->Watch(c, controllerSignals(), "c"));
+      EXPECT_TRUE(recorder->Watch(c2, controllerSignals(), "c2"));
+      if (i) recorder->Watch(i);
+    }
     if (hook) hook(*this);
     t.initialize();
     if (start) mode->start();
@@ -210,6 +215,27 @@ TEST(MechanicsController, Requests) {
     EXPECT_EQ(*r.m->Getstate(), c.state);
     EXPECT_EQ(r.player().m_speed, c.speed);
   }
+}
+
+TEST(MechanicsController, FramesThatReportAndChainRequestsAllocateNothing) {
+  ControllerRig r(std::string(), true, nullptr, false, false);
+  // One request to its end first: the first frame that drops a member of
+  // the controllers' queue sets up the queue's scratch.
+  r.call(r.c, "enterState", s64(3));
+  r.frames(4);
+  r.call(r.c, "enterState", s64(1));
+  r.frames(1);
+  rvtest::AllocationCounter counter;
+  r.call(r.c, "enterState", s64(3));
+  for (int k = 0; k < 10; ++k) r.call(r.c, "pushState");  // the stack's storage is kept
+  r.frames(12);
+  r.call(r.c, "gotoState", s64(0));
+  r.call(r.c, "popState");
+  r.frames(12);
+  EXPECT_EQ(counter.stop(), 0);
+  EXPECT_EQ(r.m->GetState(), 1);
+  EXPECT_EQ(r.c->GetStack()->count(), 9);
+  EXPECT_FALSE(r.c->IsEnabled());
 }
 
 // A target on the mechanism's player between the mechanism and the
