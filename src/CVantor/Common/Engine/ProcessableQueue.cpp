@@ -2,12 +2,18 @@
 
 #include "Engine/VTProcessable.h"
 
-ProcessableQueue::ProcessableQueue(s32 reserve) { m_entries.reserve(reserve > 0 ? reserve : 0); }
+ProcessableQueue::ProcessableQueue(s32 reserve) {
+  m_entries.reserve(reserve > 0 ? reserve : 0);
+  m_removed.reserve(m_entries.capacity());
+}
 
 void ProcessableQueue::Add(VTProcessableBase* p) {
   if (!p || p->m_enabled || p->m_queuePosition >= 0) return;
   p->m_queuePosition = m_entries.count();
   m_entries.add(p);
+  // A pass collects at most every entry as dropped: room for that grows
+  // with the list, so a pass never allocates.
+  if (m_removed.capacity() < m_entries.capacity()) m_removed.reserve(m_entries.capacity());
 }
 
 void ProcessableQueue::Process(f32 dt) {

@@ -5,6 +5,7 @@
 #include "StateClasses.h"
 #include "Engine/VTEngine.h"
 #include "Engine/VTPtr.h"
+#include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -208,4 +209,29 @@ TEST(ProcessingQueues, ADestroyedProcessableLeavesItsQueueAndThePostLoadCallback
   EXPECT_EQ(p.pass(), (Names{"a", "b"}));
   EXPECT_EQ(p.listed(), (Names{"a", "b"}));
   EXPECT_EQ(p.engine.GetPostLoadCallbacks().count(), callbacks);
+}
+
+TEST(ProcessingQueues, APassThatDropsDisabledEntriesAllocatesNothing) {
+  // The list of entries a pass drops has room for the whole queue from the
+  // moment the entries are listed, also when the queue grew past what it
+  // reserved.
+  VTEngine engine{64};
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) names.push_back("p" + std::to_string(i));
+  std::vector<Probe*> probes;
+  for (const std::string& name : names) {
+    probes.push_back(
+        static_cast<Probe*>(engine.AddObject("QueueProbe", VTStr::Ref(name.c_str()), VTStr::Ref(name.c_str()), false)));
+  }
+  engine.PreInitialize();
+  engine.Initialize();
+  engine.PostInitialize();
+  engine.Reset();
+  for (Probe* p : probes) p->EnableProcess();
+  engine.ProcessQueue(kVTProcessTimers, 0.25f);
+  for (Probe* p : probes) p->DisableProcess();
+  rvtest::AllocationCounter counter;
+  engine.ProcessQueue(kVTProcessTimers, 0.25f);
+  EXPECT_EQ(counter.stop(), 0);
+  EXPECT_EQ(engine.GetProcessableQueue(kVTProcessTimers).GetCount(), 0);
 }
