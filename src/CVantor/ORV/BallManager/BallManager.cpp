@@ -16,6 +16,9 @@ namespace {
 
 s32 BitCount(u32 set) { return std::popcount(set); }
 
+// a + b in 32 bits, wrapping.
+s32 WrappingSum(s32 a, s32 b) { return static_cast<s32>(static_cast<u32>(a) + static_cast<u32>(b)); }
+
 // Toward zero, saturated; NaN gives 0.
 s32 CastTruncate32(f32 x) {
   if (std::isnan(x)) return 0;
@@ -40,7 +43,7 @@ VT_REGISTER(ExtraBallHandler, "ExtraBallHandler") {
 void ExtraBallHandler::OnsetExtraPerBall(const s64& n) {
   m_ExtraPerBall = n;
   GameFlowServices* flow = GameFlowServices::Of(m_engine);
-  m_Limit = Low32(n) + (flow ? flow->GetExtraBallBonus() : 0);
+  m_Limit = WrappingSum(Low32(n), flow ? flow->GetExtraBallBonus() : 0);
 }
 
 bool ExtraBallHandler::ExtraReached() {
@@ -120,6 +123,7 @@ void BallManager::PreInitialize() {
     slot.used = 0;
   }
   m_waitingBalls.reserve(kMaxBalls);
+  m_ready = true;
 }
 
 void BallManager::Initialize() {
@@ -142,6 +146,7 @@ void BallManager::HideEveryBall() {
 }
 
 void BallManager::InitialReset() {
+  if (!m_ready) return;
   m_flow->SetDotmatrixVisible(true);
   HideEveryBall();
   m_PlayerChange = -1;
@@ -154,6 +159,7 @@ void BallManager::InitialReset() {
 }
 
 void BallManager::Start() {
+  if (!m_ready) return;
   m_Run = true;
   Raise(StartStartGameGame);
   m_camera->Start();
@@ -163,6 +169,7 @@ void BallManager::Start() {
 }
 
 void BallManager::OnstartGame(const s64& players) {
+  if (!m_ready) return;
   m_nudge->TiltEnableAll();
   m_Players = Low32(players);
   if (m_flow->GetPlayerCount() > 0) m_Players = m_flow->GetPlayerCount();
@@ -182,6 +189,7 @@ void BallManager::OnstartGame(const s64& players) {
 }
 
 void BallManager::SelectPlayer(s32 player) {
+  if (!m_ready) return;
   m_Player = player;
   Raise(playerSelected, s64(m_Player));
   m_flow->SetMultiDotmatrixColor(m_flow->MultiPlayerIndex(-1));
@@ -189,12 +197,14 @@ void BallManager::SelectPlayer(s32 player) {
 }
 
 bool BallManager::IsTilted() {
+  if (!m_ready) return false;
   const s64 limit = m_nudge->GetTiltLimit();
   return limit > 0 && m_nudge->GetTilt() >= limit;
 }
 
 void BallManager::Onballout(const s64& ball) {
   if (ball >= 0) Raise(hideBall, ball);
+  if (!m_ready) return;
   if (!m_Run) return;
   if (!IsTilted()) {
     BallSaverBase* saver = m_launcher->GetBallSaver();
@@ -242,9 +252,12 @@ void BallManager::EndBallAfterRules() {
   }
 }
 
-void BallManager::OnpenaltyFinished() { EndBallAfterRules(); }
+void BallManager::OnpenaltyFinished() {
+  if (m_ready) EndBallAfterRules();
+}
 
 void BallManager::OnballoutFinished() {
+  if (!m_ready) return;
   if (!m_Run) return;
   if (m_Reached >= 1) {
     UsingExtra();
@@ -255,10 +268,12 @@ void BallManager::OnballoutFinished() {
 }
 
 void BallManager::OnsetBallPerGame(const s64& n) {
-  m_noBalls = static_cast<s64>(Low32(n) + m_flow->GetBallBonus());
+  if (!m_ready) return;
+  m_noBalls = static_cast<s64>(WrappingSum(Low32(n), m_flow->GetBallBonus()));
 }
 
 void BallManager::Process(f32 dt) {
+  if (!m_ready) return;
   if (m_pipMode != -1) {
     const s32 mode = m_flow->PipMode();
     if (mode != m_pipMode) {
@@ -297,6 +312,7 @@ void BallManager::Process(f32 dt) {
 }
 
 void BallManager::PrepareGameOver() {
+  if (!m_ready) return;
   VTTypeManager::Iterator it = m_engine->GetTypeManager().GetIterator(Rv::PureString("Arm"));
   VTTarget* object = nullptr;
   while (it.GetNext(object)) {
@@ -310,11 +326,13 @@ void BallManager::PrepareGameOver() {
 }
 
 void BallManager::OngameOverPrepared() {
+  if (!m_ready) return;
   if (IsTilted()) m_nudge->FullReset();
   GameOver();
 }
 
 void BallManager::GameOver() {
+  if (!m_ready) return;
   m_flow->StopControllerVibration();
   m_Run = false;
   if (m_flow->GetGameMode() == 0) {
@@ -335,9 +353,12 @@ void BallManager::GameOver() {
   }
 }
 
-void BallManager::OndebugBallReset() { HideEveryBall(); }
+void BallManager::OndebugBallReset() {
+  if (m_ready) HideEveryBall();
+}
 
 u64 BallManager::GetPlayerScore(u32 player) {
+  if (!m_ready) return 0;
   if (player >= static_cast<u32>(m_Players)) return 0;
   if (player == static_cast<u32>(m_Player)) return m_scoreBoard->GetScore();
   return player < static_cast<u32>(kMaxPlayers) ? m_storedScores[player] : 0;
@@ -355,6 +376,7 @@ u64 BallManager::GetMaxScore() {
 // --- Balls.
 
 s32 BallManager::GetBallsLeftOnThePlayfield() {
+  if (!m_ready) return 0;
   if (m_ActualyCalculatedBallsLeftOnThePlayfiled >= 0) return m_ActualyCalculatedBallsLeftOnThePlayfiled;
   s32 r = *m_launcher->GetlaunchReq();
   if (r >= 1 && m_launcher->State() == 2) --r;
@@ -362,6 +384,7 @@ s32 BallManager::GetBallsLeftOnThePlayfield() {
 }
 
 s32 BallManager::BallsInGame() {
+  if (!m_ready) return 0;
   const u32 inPlay = m_flow->GetBallsInPlay();
   s32 n = BitCount(inPlay) - m_launcher->BallsInHouse();
   const Rv::DynamicArray<VTBall*>& balls = m_table->GetBalls();
@@ -374,6 +397,7 @@ s32 BallManager::BallsInGame() {
 }
 
 u32 BallManager::BallsInTable() {
+  if (!m_ready) return 0;
   u32 house = 0;
   if (VTSensor* sensor = *m_launcher->GetballHouse()) house = sensor->Inside();
   u32 result = 0;
@@ -388,6 +412,7 @@ u32 BallManager::BallsInTable() {
 }
 
 bool BallManager::IsActive() {
+  if (!m_ready) return false;
   if (!m_Run || m_flow->GetGameTime() < 1.0f) return false;
   const Rv::DynamicArray<VTBall*>& balls = m_table->GetBalls();
   for (s32 i = 0; i < balls.count(); ++i) {

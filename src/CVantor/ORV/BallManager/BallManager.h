@@ -196,4 +196,7 @@ class BallManager : public ExtraBallHandler, public BallManagerServices {
   Rv::DynamicArray<VTBall*> m_waitingBalls;
   s32 m_nextBall = 0;
   bool m_initialContactCalculation = false;
+  // Its partners were found (PreInitialize in a table); before that, or
+  // in an engine that is no table, every operation does nothing.
+  bool m_ready = false;
 };

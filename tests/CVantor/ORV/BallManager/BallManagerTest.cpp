@@ -461,3 +461,61 @@ TEST(BallManager, AFrameAllocatesNothingWith32Balls) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BallManager, ExtraBallsAreEarnedWithinTheLimitAndPlayedOneByOne) {
+  Game g;
+  g.t.extraBallBonus = 1;
+  g.call("setExtraPerBall", s64(1));
+  EXPECT_EQ(*g.bm->GetExtraPerBall(), 1);
+  EXPECT_EQ(*g.bm->GetLimit(), 2);  // with the table's bonus
+  EXPECT_TRUE(g.bm->ExtraReached());
+  EXPECT_TRUE(g.bm->ExtraReached());
+  EXPECT_FALSE(g.bm->ExtraReached());
+  EXPECT_EQ(g.log(), (Strings{"bm.extraBall", "bm.extraBall"}));
+  EXPECT_EQ(*g.bm->GetReached(), 2);
+  g.bm->UsingExtra();
+  g.bm->UsingExtra();
+  g.bm->UsingExtra();
+  EXPECT_EQ(g.log(), (Strings{"bm.shootAgain", "bm.shootAgain"}));
+  // Every table reset starts the limit again from "ExtraPerBall".
+  g.bm->SetReached(1);
+  g.bm->InitialReset();
+  EXPECT_EQ(*g.bm->GetLimit(), 1);
+  EXPECT_EQ(*g.bm->GetReached(), 0);
+}
+
+TEST(BallManager, APictureInPictureChangeIsReportedOnceAfterTheFirstReset) {
+  Game g(table(), nullptr, false);
+  g.t.initialize();  // no InitialReset yet: the mode is not watched
+  g.t.gameOver = true;  // and the table is not started
+  g.t.pipMode = 2;
+  g.bm->Process(0.01f);
+  g.t.gameOver = false;
+  g.t.pipMode = 3;  // the table's start (its reset) takes 3
+  g.frame();
+  g.t.pipMode = 1;
+  g.frame();
+  g.frame();
+  Strings pip;
+  for (const std::string& entry : g.log()) {
+    if (entry.rfind("bm.PIP_Config_Changed", 0) == 0) pip.push_back(entry);
+  }
+  EXPECT_EQ(pip, Strings{"bm.PIP_Config_Changed(1)"});
+}
+
+TEST(BallManager, RegistersAfterTheBallSaversAndTheExtraBallHandler) {
+  VTTypeInitializer& types = VTTypeInitializer::Get();
+  s32 saver = -1, extra = -1, manager = -1;
+  for (s32 i = 0; i < types.GetCount(); ++i) {
+    if (types.GetRegistration(i) == &BallSaverNG::GetDescStatic) saver = i;
+    if (types.GetRegistration(i) == &ExtraBallHandler::GetDescStatic) extra = i;
+    if (types.GetRegistration(i) == &BallManager::GetDescStatic) manager = i;
+  }
+  ASSERT_GE(saver, 0);
+  EXPECT_EQ(extra, saver + 1);
+  EXPECT_EQ(manager, extra + 1);
+}
+
+}  // namespace
