@@ -519,3 +519,36 @@ TEST(BallManager, RegistersAfterTheBallSaversAndTheExtraBallHandler) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BallManager, AStoppedTableStartsByItsGameMode) {
+  struct Case {
+    s32 mode;
+    bool gameOver;
+    bool multiplayStarted;
+    Strings expected;  // of the first frame, up to the ball manager's start
+  };
+  const Case cases[] = {
+      {0, false, false, {"Start", "bm.hideBall(0)", "bm.StartStartGameGame"}},
+      {0, true, false, {}},
+      {-1, false, false, {"Start", "bm.hideBall(0)", "bm.networkWaitingMessage", "bm.StartStartGameGame"}},
+      {-1, true, true, {}},
+      {1, true, true, {"Start", "bm.hideBall(0)", "bm.networkWaitingMessage", "bm.StartStartGameGame"}},
+      {1, false, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Game g;
+    g.t.gameMode = c.mode;
+    g.t.gameOver = c.gameOver;
+    g.t.multiplayStarted = c.multiplayStarted;
+    g.frame();
+    Strings log = g.log();
+    if (log.size() > c.expected.size()) log.resize(c.expected.size());
+    EXPECT_EQ(log, c.expected);
+    EXPECT_EQ(*g.bm->GetRun(), !c.expected.empty());
+  }
+}
+
+}  // namespace
