@@ -6,7 +6,10 @@
 
 #include "FlowTable.h"
 
+#include "Elements/Arm.h"
+
 #include "support/AllocationCounter.h"
+#include "support/PhysicsMeshes.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +35,8 @@ VT_REGISTER(BallContactLog, "BallContactLog") { r.Slot("contact", &Self::Onconta
 
 namespace {
 
-const Strings kTypes = {"FakeBallSensor", "BallSaver",  "PlungerLauncher", "Ballout",
-                        "BallManager",    "StartSignal", "Ball",           "BallContactLog"};
+const Strings kTypes = {"FakeBallSensor", "BallSaver",  "PlungerLauncher", "Ballout",     "BallManager",
+                        "StartSignal",    "Ball",       "BallContactLog",  "Arm"};
 
 std::string obj(const std::string& cls, const std::string& id) {
   s32 index = 0;
@@ -549,6 +552,25 @@ TEST(BallManager, AStoppedTableStartsByItsGameMode) {
     EXPECT_EQ(log, c.expected);
     EXPECT_EQ(*g.bm->GetRun(), !c.expected.empty());
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BallManager, TheEndOfAGameSwitchesTheFlippersOffAndTheGameModesDown) {
+  const double lo[3] = {0.0, -0.01, -0.005}, hi[3] = {0.12, 0.01, 0.005};
+  std::unique_ptr<Physics::Mesh> bat = rvtest::makeMesh(rvtest::boxTriangles(lo, hi));  // outlives the table
+  Game g(table({0}, obj("Arm", "flipper") + "flipper.geometry = \"bat\"\n"), [&](Game& game) {
+    game.t.setNodeShape("bat", *bat);
+    game.t.addNode("bat", Rv::Point3_float(0.0f, 0.0f, 0.5f));
+  });
+  g.startGame();
+  VTArm* flipper = g.t.object<VTArm>("flipper");
+  ASSERT_TRUE(*flipper->GetEnabled());
+  g.bm->PrepareGameOver();
+  EXPECT_FALSE(*flipper->GetEnabled());
+  EXPECT_EQ(g.log(), Strings{"bm.prepareGameOver"});
 }
 
 }  // namespace
