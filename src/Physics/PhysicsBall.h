@@ -153,6 +153,9 @@ class Ball {
   float m_gravityMultiplier = 1.0f;
   u8 m_active = 1;
   u8 m_captured = 0;
+  // How many balls this ball stands for in the game's count of balls in
+  // play (1 for an ordinary ball).
+  u8 m_ballCount = 1;
   BallSpline* m_spline = nullptr;
 
   Rv::Point3_float m_startPosition;

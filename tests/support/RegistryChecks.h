@@ -25,7 +25,7 @@ inline std::string descText(const Rv::PureString& s) {
 // and sample references of the ball objects (in the programs that link
 // them).
 inline std::vector<std::string> knownValueTypes() {
-  return {"void", "bool", "Rv::s64", "float", "VTUcs2", "Physics::Contact", "PSampleBase"};
+  return {"void", "bool", "Rv::s64", "float", "VTUcs2", "Physics::Contact", "PSampleBase", "VTStr"};
 }
 
 // The function-call bases are abstract in the registry yet keep their

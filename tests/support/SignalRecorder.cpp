@@ -49,6 +49,11 @@ std::string valueText(const std::string& type, const void* value) {
     }
     return out + "\")";
   }
+  // Engine 8-bit text.
+  if (type == "VTStr") {
+    const VTStr& s = *static_cast<const VTStr*>(value);
+    return "(\"" + std::string(s.data(), size_t(s.length())) + "\")";
+  }
   const auto printer = valuePrinters().find(type);
   if (printer != valuePrinters().end()) return "(" + printer->second(value) + ")";
   return "(?)";

@@ -48,6 +48,7 @@
 #include "rv/PureString.h"
 #include "rv/Vector3.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -469,6 +470,92 @@ class GameTable : public TestTable, public GameFlowServices {
   int gameBegins = 0;
   std::vector<GameEndReport> gameEnds;
   std::vector<HotseatGameEndReport> hotseatGameEnds;
+
+  // --- The ball manager's partners and game hooks. The score board, the
+  // nudge manager and the camera manager are members the test sets (null
+  // for a table without one); what the hooks are asked is appended to
+  // calls ("GameBegin", "Start", "tiltDisableAll", "SetNBalls(2)", ...),
+  // where a test may also point its signal recorder. Start runs onStart
+  // (the test's table reset and ball manager start) when set. Balls queue
+  // with ballManager when it is set (the skeleton's ball manager), else
+  // with TestTable's own queue.
+  struct ScoreBoard : ScoreBoardServices {
+    u64 GetScore() override { return score; }
+    void SetScore(u64 value) override { score = value; }
+    u64 GetBestMinuteScore() override { return bestMinute; }
+    void StartScoreLog() override {
+      ++logStarts;
+      bestMinute = 0;
+    }
+    f32 GetScoreSpeed() override { return speed; }
+    u64 score = 0;
+    u64 bestMinute = 0;
+    f32 speed = 0.0f;
+    int logStarts = 0;
+  };
+  struct Nudge : NudgeServices {
+    explicit Nudge(std::vector<std::string>& log) : calls(log) {}
+    s64 GetTilt() override { return tilt; }
+    s64 GetTiltLimit() override { return tiltLimit; }
+    void FullReset() override {
+      tilt = 0;
+      calls.push_back("FullReset");
+    }
+    void TiltEnableAll() override { calls.push_back("tiltEnableAll"); }
+    void TiltDisableAll() override { calls.push_back("tiltDisableAll"); }
+    s64 tilt = 0;
+    s64 tiltLimit = 0;
+    std::vector<std::string>& calls;
+  };
+  struct Camera : CameraServices {
+    explicit Camera(std::vector<std::string>& log) : calls(log) {}
+    void Start() override { calls.push_back("cameraStart"); }
+    std::vector<std::string>& calls;
+  };
+
+  ScoreBoardServices* GetScoreBoard() override { return scoreBoardPresent ? &scoreBoard : nullptr; }
+  NudgeServices* GetNudgeManager() override { return nudgePresent ? &nudge : nullptr; }
+  CameraServices* GetCameraManager() override { return cameraPresent ? &camera : nullptr; }
+  Rv::DynamicArray<VTResourceOwner*>& GetGameModes() override { return gameModes; }
+  void Start() override {
+    calls.push_back("Start");
+    if (onStart) onStart();
+  }
+  bool IsGameOver() override { return gameOver; }
+  bool IsMultiplayGameStarted() override { return multiplayStarted; }
+  void SetNBalls(s32 balls) override {
+    nBalls = balls;
+    if (logDisplay) calls.push_back("SetNBalls(" + std::to_string(balls) + ")");
+  }
+  void SetScorePS3(u64 score) override { shownScore = score; }
+  void SetMultiDotmatrixColor(s32 index) override { calls.push_back("color(" + std::to_string(index) + ")"); }
+  void PlayerChanged(s32 player) override { calls.push_back("PlayerChanged(" + std::to_string(player) + ")"); }
+  void SetDotmatrixVisible(bool visible) override { dotmatrixVisible = visible; }
+  s32 GetExtraBallBonus() override { return extraBallBonus; }
+  s32 GetBallBonus() override { return ballBonus; }
+  void StopControllerVibration() override { calls.push_back("StopVibration"); }
+  void ResetAllLights() override { calls.push_back("ResetAllLights"); }
+  BallManagerServices& GetBallManager() override { return ballManager ? *ballManager : TestTable::GetBallManager(); }
+
+  std::vector<std::string> calls;
+  ScoreBoard scoreBoard;
+  Nudge nudge{calls};
+  Camera camera{calls};
+  bool scoreBoardPresent = true;
+  bool nudgePresent = true;
+  bool cameraPresent = true;
+  Rv::DynamicArray<VTResourceOwner*> gameModes;
+  std::function<void()> onStart;
+  BallManagerServices* ballManager = nullptr;
+  bool gameOver = false;
+  bool multiplayStarted = false;
+  bool logDisplay = false;  // SetNBalls into calls
+  bool dotmatrixVisible = false;
+  s32 nBalls = 0;
+  u64 shownScore = 0;
+  s32 extraBallBonus = 0;
+  s32 ballBonus = 0;
+  // --- (end of the ball manager's partners)
 };
 
 }  // namespace rvtest

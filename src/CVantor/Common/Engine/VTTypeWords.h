@@ -43,3 +43,10 @@ VT_TYPE_WORDS(VT_DECLARE_TYPE_WORD)
 // True for a type that has a registered name.
 template <class T>
 concept VTConnectable = requires { VTValueType<T>::kName; };
+
+// The engine's 8-bit text (VTStr.h), a value type outside the family words.
+class VTStr;
+template <>
+struct VTValueType<VTStr> {
+  static constexpr const char* kName = "VTStr";
+};

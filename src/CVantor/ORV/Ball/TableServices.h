@@ -18,6 +18,7 @@
 // FindPhysicsBall answer null for a number that names no ball (slots given
 // such a number do nothing).
 #include "Engine/Interface.h"
+#include "Engine/VTResourceOwner.h"
 #include "Engine/VTEngine.h"
 #include "Engine/VTStr.h"
 #include "Engine/VTTarget.h"
@@ -344,6 +345,41 @@ class GameFlowServices {
   virtual void GameEnd(u64 maxScore, u64 bestMinuteScore, s64 scoreSpeed, s32 flag) = 0;
   virtual void HotseatGameEnd(s32 players, u64 score0, u64 score1, u64 score2, u64 score3) = 0;
 
+  // --- The ball manager's partners and the table runtime's game hooks.
+  // The score board, the nudge manager and the camera manager are the
+  // table's single objects of their kind; null when the table has none.
+  virtual class ScoreBoardServices* GetScoreBoard() = 0;
+  virtual class NudgeServices* GetNudgeManager() = 0;
+  virtual class CameraServices* GetCameraManager() = 0;
+  // The table's game modes (resource owners); entries may be null.
+  virtual Rv::DynamicArray<VTResourceOwner*>& GetGameModes() = 0;
+  // The table's reset followed by the ball manager's Start.
+  virtual void Start() = 0;
+  // The playing table's game-over flag.
+  virtual bool IsGameOver() = 0;
+  // In multiplay mode 1: the other side has started the game.
+  virtual bool IsMultiplayGameStarted() = 0;
+  // The balls left and the score shown by the playing table.
+  virtual void SetNBalls(s32 balls) = 0;
+  virtual void SetScorePS3(u64 score) = 0;
+  // 0 to 3 select the display colours of the multiplayer sides; other
+  // values change nothing.
+  virtual void SetMultiDotmatrixColor(s32 index) = 0;
+  // The host interface and the playing table are told the current player.
+  virtual void PlayerChanged(s32 player) = 0;
+  // The playing table's dot-matrix-visible flag.
+  virtual void SetDotmatrixVisible(bool visible) = 0;
+  // The extra balls and the balls per game the host adds for the game
+  // type (0 unless set).
+  virtual s32 GetExtraBallBonus() = 0;
+  virtual s32 GetBallBonus() = 0;
+  // The controller's motors stopped and its vibration switched off until
+  // its next reset.
+  virtual void StopControllerVibration() = 0;
+  // Every lamp handler and light controller reset, the table-wide light
+  // controller back in its base program.
+  virtual void ResetAllLights() = 0;
+
  protected:
   ~GameFlowServices() = default;
 };
@@ -366,6 +402,50 @@ class NudgeHandler {
  protected:
   ~NudgeHandler() = default;
 };
+
+// The table's score board (`ScoreBoard`).
+class ScoreBoardServices {
+ public:
+  virtual u64 GetScore() = 0;
+  virtual void SetScore(u64 score) = 0;
+  virtual u64 GetBestMinuteScore() = 0;
+  // Restarts the score log: start time now, log emptied, best one-minute
+  // score 0.
+  virtual void StartScoreLog() = 0;
+  // The score per second since the log started; 0 before 1e-6 s.
+  virtual f32 GetScoreSpeed() = 0;
+
+ protected:
+  ~ScoreBoardServices() = default;
+};
+
+// The table's nudge and tilt handling (`NudgeManager`): the table is
+// tilted when its tilt limit is above 0 and the tilt count has reached it.
+class NudgeServices {
+ public:
+  virtual s64 GetTilt() = 0;
+  virtual s64 GetTiltLimit() = 0;
+  // The tilt state reset and every Tiltable switched on again.
+  virtual void FullReset() = 0;
+  // TiltEnable / TiltDisable on every Tiltable element it collected, in
+  // its collection order.
+  virtual void TiltEnableAll() = 0;
+  virtual void TiltDisableAll() = 0;
+
+ protected:
+  ~NudgeServices() = default;
+};
+
+// The table's camera manager (`CameraManager`).
+class CameraServices {
+ public:
+  // Its start signal with the current camera.
+  virtual void Start() = 0;
+
+ protected:
+  ~CameraServices() = default;
+};
+// --- (end of the ball manager's partners)
 
 // The node of the engine's table model with that name; null when the
 // engine is no table or the model has no such node.

@@ -1,5 +1,6 @@
 #include "Ball/VTBall.h"
 
+#include "Engine/VTConnector.h"
 #include "Engine/VTEngine.h"
 #include "Engine/VTGeometryPVP.h"
 #include "Engine/VTHotseat.h"
@@ -181,4 +182,8 @@ void VTBall::SetFreeBit() {
   const u32 bit = BallBit(m_index);
   u32& free = m_table->GetFreeBalls();
   free = m_Captured ? (free & ~bit) : (free | bit);
+}
+
+bool VTBall::IsContactConnected() const {
+  return &GetConnection(BallContact.index) != &VTConnector::GetNullConnector();
 }

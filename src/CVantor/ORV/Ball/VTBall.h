@@ -95,6 +95,11 @@ class VTBall : public ArcadeFX {
   // the stuck-ball timer restarted, the ball's free-ball bit cleared or set.
   void BallCaptured(bool captured);
 
+  // The "BallContact" signal, for the ball manager, which forwards the
+  // physics ball's ball-to-ball contacts through it.
+  bool IsContactConnected() const;
+  void RaiseContact(const Physics::Contact& contact) { Raise(BallContact, contact); }
+
   Physics::Ball* GetPhysicsBall() const { return m_ball; }
   s64 GetIndex() const { return m_index; }
   bool IsCaptured() const { return m_Captured; }
