@@ -5,6 +5,7 @@
 #include "Ball/Vacuum.h"
 #include "Engine/VTBasicPVP.h"
 #include "Logic/DelayedCall.h"
+#include "Sound/DirectSound.h"
 
 #include "support/TestStreams.h"
 
@@ -20,11 +21,6 @@
 #include <limits>
 
 namespace rvtest {
-
-VT_REGISTER(TestSample, "TestSampleBase") {
-  VT_PROP(sfx, kVTNotSaved);
-  r.Implements<SampleServices>(SampleServices::kInterfaceName);
-}
 
 VT_REGISTER(TestMaterialDescriptor, "TestMaterialPhysicsDescriptor") {
   VT_PROP(collisionParticleFxName, kVTNotSaved);
@@ -53,11 +49,6 @@ std::string makeSkeleton(const std::vector<std::string>& classes, const std::str
   return text + "])\nbd = Test\n" + lines;
 }
 
-Physics::SoundVoice* TestSample::PositionedPlay(Physics::SceneNode& node) {
-  ++plays;
-  lastNode = &node;
-  return muted ? nullptr : &voice;
-}
 
 // --- Building.
 
@@ -155,6 +146,7 @@ void TestTable::Reset() {
   freeBalls = 0;
   SetTime(0.0f);
   DelayedCallBase::ResetDelayedCalls(this);
+  directSounds.Reset();
   VTEngine::Reset();
 }
 
@@ -180,6 +172,7 @@ void TestTable::frame(f32 dt) {
   notifyAnimFinished();
   for (s32 queue : {4, 0, 2, 3}) ProcessQueue(queue, dt);
   DelayedCallBase::ProcessDelayedCalls(this);
+  DirectPositionedSoundBase::CheckStack(*this);
   m_scene.postSfx();
 }
 
