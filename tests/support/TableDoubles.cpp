@@ -5,6 +5,7 @@
 #include "Ball/Vacuum.h"
 #include "Engine/VTBasicPVP.h"
 #include "Logic/DelayedCall.h"
+#include "Sound/DirectSound.h"
 
 #include "support/TestStreams.h"
 
@@ -21,11 +22,6 @@
 #include <limits>
 
 namespace rvtest {
-
-VT_REGISTER(TestSample, "TestSampleBase") {
-  VT_PROP(sfx, kVTNotSaved);
-  r.Implements<SampleServices>(SampleServices::kInterfaceName);
-}
 
 VT_REGISTER(TestMaterialDescriptor, "TestMaterialPhysicsDescriptor") {
   VT_PROP(collisionParticleFxName, kVTNotSaved);
@@ -54,11 +50,6 @@ std::string makeSkeleton(const std::vector<std::string>& classes, const std::str
   return text + "])\nbd = Test\n" + lines;
 }
 
-Physics::SoundVoice* TestSample::PositionedPlay(Physics::SceneNode& node) {
-  ++plays;
-  lastNode = &node;
-  return muted ? nullptr : &voice;
-}
 
 // --- Building.
 
@@ -158,6 +149,7 @@ void TestTable::Reset() {
   freeBalls = 0;
   SetTime(0.0f);
   DelayedCallBase::ResetDelayedCalls(this);
+  directSounds.Reset();
   VTEngine::Reset();
 }
 
@@ -186,6 +178,7 @@ void TestTable::frame(f32 dt) {
   notifyAnimFinished();
   for (s32 queue : {4, 0, 2, 3}) ProcessQueue(queue, dt);
   DelayedCallBase::ProcessDelayedCalls(this);
+  DirectPositionedSoundBase::CheckStack(*this);
   m_scene.postSfx();
 }
 

@@ -12,16 +12,18 @@
 //   in the table runtime's order (the frame ends with the deferred calls,
 //   the reset and a load drop the waiting ones) and saves and loads engine
 //   and physics state together.
-// - the engine classes "TestSampleBase" (a sound that records its plays),
-//   "TestMaterialPhysicsDescriptor" (a physics material's particle effect),
-//   "TestStickBarrier" (records its timer resets) and "BallProbe" (records what
-//   its slots receive, for connecting signals to). The first three stand
-//   in for table classes still to come: they register names of their own
-//   and implement the interfaces the ball objects find them by
-//   (SampleServices, MaterialParticleEffect, StickBarrierServices).
+// - the engine classes "TestMaterialPhysicsDescriptor" (a physics
+//   material's particle effect), "TestStickBarrier" (records its timer
+//   resets) and "BallProbe" (records what its slots receive, for connecting
+//   signals to). The first two stand in for table classes still to come:
+//   they register names of their own and implement the interfaces the ball
+//   objects find them by (MaterialParticleEffect, StickBarrierServices).
+// - the table's sounds: the real sound classes over a recording audio
+//   manager (support/SoundDoubles.h) and the table's direct voice.
 #include "Ball/SampleServices.h"
 #include "Ball/TableServices.h"
 #include "Ball/VTBall.h"
+#include "Sound/DirectSoundQueue.h"
 #include "Engine/VTEngine.h"
 #include "Engine/VTRegistration.h"
 #include "Engine/VTTarget.h"
@@ -35,6 +37,7 @@
 #include "Physics/PhysicsSphere.h"
 
 #include "support/PhysicsDoubles.h"
+#include "support/SoundDoubles.h"
 
 #include "rv/graphics/Animatable.h"
 #include "rv/scene/Animation.h"
@@ -63,29 +66,6 @@ std::string toString(const Rv::PureString& s);
 // A text skeleton: the type table of the classes, the engine id "Test",
 // then the lines ("b = obj(0, \"Ball 0\")", "b.index = 2", ...).
 std::string makeSkeleton(const std::vector<std::string>& classes, const std::string& lines);
-
-// "TestSampleBase": its wave's handle is "sfx"; every play is recorded and
-// answered with its one voice (none while muted), whose releases count.
-class TestSample : public VTTarget, public SampleServices {
-  VT_TARGET(TestSample, VTTarget)
-  VT_FIELD(s32, sfx, Physics::kNoSfx)
-
-  struct Voice : Physics::SoundVoice {
-    void setTargetVolume(float, float, bool) override {}
-    void setPitch(float) override {}
-    void stop() override {}
-    void release() override { ++releases; }
-    int releases = 0;
-  };
-
-  Physics::SoundVoice* PositionedPlay(Physics::SceneNode& node) override;
-  Physics::Sfx GetSfx() override { return m_sfx; }
-
-  bool muted = false;
-  int plays = 0;
-  Physics::SceneNode* lastNode = nullptr;
-  Voice voice;
-};
 
 // "TestMaterialPhysicsDescriptor": the material number the table gives it
 // is the property "material" here.
@@ -128,7 +108,8 @@ class TestTable : public VTEngine,
                   public TableAnimationServices,
                   public TableHostServices,
                   public BallManagerServices,
-                  public ControllerServices {
+                  public ControllerServices,
+                  public TableSoundServices {
  public:
   // The table's gravity (0, -9.74694, 1.1105233) m/s^2, sub-step 0.0012 s.
   TestTable();
@@ -368,6 +349,15 @@ class TestTable : public VTEngine,
   int lightsDirty = 0;
   std::vector<Shake> shakes;
   std::vector<std::string>* tiltLog = nullptr;
+
+  // --- Table sounds: a recording audio manager, the current one while the
+  // table lives, and the table's direct voice and direct-sound queue
+  // (TableSoundServices). The reset empties the queue and drops the voice;
+  // the frame checks the queue after the deferred calls.
+  RecordingSfxPlayer audio;
+  DirectSoundQueue directSounds;
+  DirectSoundQueue& GetDirectSounds() override { return directSounds; }
+  // --- (end of the table sounds)
 
   // --- What the doubles recorded, and the host's settings.
   struct Vibration {

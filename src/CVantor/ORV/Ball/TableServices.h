@@ -466,3 +466,21 @@ inline s32 BallNumber(s64 number) { return Low32(number); }
 
 // The bit of ball n in a 32-bit ball set; 0 for numbers outside 0 to 31.
 inline u32 BallBit(s64 number) { return number >= 0 && number < 32 ? (1u << number) : 0u; }
+
+// --- Table sounds: the table engine (`VTTable`) owns the direct voice and
+// the direct-sound queue of the table's voice-overs (DirectSoundQueue, of
+// the table sounds' library: Sound/DirectSoundQueue.h). Its reset empties
+// the queue and drops the voice without stopping it; its frame runs
+// DirectPositionedSoundBase::CheckStack after the sound groups. Reached
+// like TableServices: TableSoundServices::Of(engine) is null for an engine
+// that is not a table.
+class DirectSoundQueue;
+class TableSoundServices {
+ public:
+  static TableSoundServices* Of(VTEngine* engine) { return dynamic_cast<TableSoundServices*>(engine); }
+
+  virtual DirectSoundQueue& GetDirectSounds() = 0;
+
+ protected:
+  ~TableSoundServices() = default;
+};

@@ -21,12 +21,12 @@ std::vector<Physics::Sfx> sounds(const Scene::BallPair& p) {
 }
 
 // Parameter objects "p<i>" for the material pairs, each with its own sound
-// (handle 100 + i), restitution 0.1 (i + 1) and velocities i + 1, i + 2.
+// (file "s<i>", handle 100 + i), restitution 0.1 (i + 1) and velocities i + 1, i + 2.
 void build(TestTable& t, const std::vector<std::pair<int, int>>& pairs) {
   std::string lines;
   for (size_t i = 0; i < pairs.size(); ++i) {
     const std::string p = "p" + std::to_string(i), s = "s" + std::to_string(i);
-    lines += s + " = obj(1, \"sound" + std::to_string(i) + "\")\n" + s + ".sfx = " + std::to_string(100 + i) + "\n";
+    lines += s + " = obj(1, \"sound" + std::to_string(i) + "\")\n" + s + ".sample = \"" + s + "\"\n";
     lines += p + " = obj(0, \"pair" + std::to_string(i) + "\")\n";
     lines += p + ".material_0 = " + std::to_string(pairs[i].first) + "\n";
     lines += p + ".material_1 = " + std::to_string(pairs[i].second) + "\n";
@@ -35,7 +35,8 @@ void build(TestTable& t, const std::vector<std::pair<int, int>>& pairs) {
     lines += p + ".SfxMaxVelocity = " + std::to_string(i + 2) + "\n";
     lines += p + ".collisionSfx = " + s + "\n";
   }
-  ASSERT_TRUE(t.parse(makeSkeleton({"BallCollisionParameters", "TestSampleBase"}, lines)));
+  ASSERT_TRUE(t.parse(makeSkeleton({"BallCollisionParameters", "Sample"}, lines)));
+  t.audio.firstId = 100;
   t.initialize();
 }
 

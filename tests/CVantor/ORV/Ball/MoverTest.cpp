@@ -26,7 +26,7 @@ const Point3_float kLauncherPosition(0.1f, 0.2f, 0.3f);
 void build(TestTable& t, const std::string& lines) {
   t.addBallModel("steel", {});
   t.addNode("launcher", kLauncher);
-  ASSERT_TRUE(t.parse(makeSkeleton({"Ball", "TestSampleBase", "BallMover", "BallMoverNG", "DBG_BallMover",
+  ASSERT_TRUE(t.parse(makeSkeleton({"Ball", "Sample", "BallMover", "BallMoverNG", "DBG_BallMover",
                                     "RawVelocityController"},
                                    "b0 = obj(0, \"Ball 0\")\nb0.Geometry = \"steel\"\n"
                                    "b1 = obj(0, \"Ball 1\")\nb1.Geometry = \"steel\"\n"
@@ -88,13 +88,16 @@ TEST(BallMover, Launches) {
     EXPECT_EQ(b.m_velocity, c.velocity);
     EXPECT_EQ(b.m_angularVelocity, Vector3_float());
     ASSERT_EQ(t.vibrations.size(), c.vibrations);
-    auto* sound = t.object<rvtest::TestSample>("sound");
-    EXPECT_EQ(sound->plays, int(c.vibrations));
+    ASSERT_EQ(t.audio.starts.size(), c.vibrations);
     if (c.vibrations) {
       EXPECT_FLOAT_EQ(t.vibrations[0].duration, 0.1f);
       EXPECT_FLOAT_EQ(t.vibrations[0].strength, 1.0f);
-      EXPECT_EQ(sound->lastNode, t.node("launcher"));
-      EXPECT_EQ(sound->voice.releases, 1);
+      // The sound starts at the launcher; its voice is released at once.
+      const rvtest::RecordingSfxPlayer::Start& start = t.audio.starts[0];
+      EXPECT_EQ(start.kind, rvtest::RecordingSfxPlayer::Kind::kPositioned);
+      EXPECT_EQ(start.position, kLauncherPosition);
+      EXPECT_NE(start.voice, nullptr);
+      EXPECT_TRUE(t.audio.allReleased());
     }
     // Ball 0 was not touched.
     EXPECT_EQ(t.physicsBall(0)->m_position, Point3_float());
@@ -109,7 +112,7 @@ TEST(BallMoverNG, StepsFollowTheSwitches) {
         "k = obj(3, \"keeping\")\nk.Geometry = \"launcher\"\nk.autoStopVelocity = False\n"
         "k.autoStopAngularVelocity = False\nk.sound = s\n"
         "z = obj(3, \"zero\")\nz.Geometry = \"launcher\"\nz.launchPower = 0\nz.sound = s\n");
-  auto* sound = t.object<rvtest::TestSample>("sound");
+  const std::vector<rvtest::RecordingSfxPlayer::Start>& sound = t.audio.starts;
   // Additive: the launch adds to the velocity; nothing else happens.
   Physics::Ball& b = moving(t);
   TestTable::call(t.object<BallMoverNG>("additive"), "launch", s64(1));
@@ -117,7 +120,7 @@ TEST(BallMoverNG, StepsFollowTheSwitches) {
   EXPECT_EQ(b.m_angularVelocity, Vector3_float());
   EXPECT_EQ(b.m_position, Point3_float(-0.5f, 0.0f, 0.5f));
   EXPECT_TRUE(t.vibrations.empty());
-  EXPECT_EQ(sound->plays, 0);
+  EXPECT_EQ(sound.size(), 0u);
 
   // Move without the auto-stops: placed, both velocities kept, the sound.
   moving(t);
@@ -125,7 +128,7 @@ TEST(BallMoverNG, StepsFollowTheSwitches) {
   expectAtLauncher(b);
   EXPECT_EQ(b.m_velocity, Vector3_float(1.0f, 0.0f, 0.0f));
   EXPECT_EQ(b.m_angularVelocity, Vector3_float(0.0f, 3.0f, 0.0f));
-  EXPECT_EQ(sound->plays, 1);
+  EXPECT_EQ(sound.size(), 1u);
   TestTable::call(t.object<BallMoverNG>("keeping"), "stopAngularVelocity", s64(1));
   EXPECT_EQ(b.m_angularVelocity, Vector3_float());
   TestTable::call(t.object<BallMoverNG>("keeping"), "stopVelocity", s64(1));
@@ -139,7 +142,7 @@ TEST(BallMoverNG, StepsFollowTheSwitches) {
   EXPECT_EQ(b.m_velocity, Vector3_float());
   EXPECT_EQ(b.m_angularVelocity, Vector3_float());
   EXPECT_EQ(t.vibrations.size(), 1u);
-  EXPECT_EQ(sound->plays, 2);
+  EXPECT_EQ(sound.size(), 2u);
 }
 
 TEST(BallMoverNG, TheLaunchPowerLastsUntilTheReset) {
@@ -189,7 +192,7 @@ TEST(BallMovers, NumbersThatNameNoBallDoNothing) {
   }
   TestTable::call(t.object<VTTarget>("nowhere"), "launch", s64(0));
   EXPECT_TRUE(t.vibrations.empty());
-  EXPECT_EQ(t.object<rvtest::TestSample>("sound")->plays, 0);
+  EXPECT_TRUE(t.audio.starts.empty());
   for (s32 i = 0; i < 2; ++i) EXPECT_EQ(t.physicsBall(i)->m_position, Point3_float());
 }
 

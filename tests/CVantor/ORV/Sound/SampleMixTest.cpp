@@ -1,0 +1,251 @@
+// Table sounds through the game's audio manager on OpenAL Soft's loopback
+// device: sample names found under the manager's extensions (in the table
+// sound archive written by the archive tool, and on a search path), and
+// the rendered mix, written as a WAVE file and measured with sox and
+// Python's wave: the samples, their gain and the order of voice-overs.
+#include "SoundTable.h"
+
+#include "Game/GameLog.h"
+#include "Game/OpenALVoice.h"
+#include "Game/SfxManager.h"
+#include "Sound/SfxPlayer.h"
+
+#include "rv/FileSystem_General.h"
+#include "rv/LoadRepository.h"
+#include "rv/Log.h"
+#include "rv/Rvp.h"
+
+#include "support/Command.h"
+#include "support/SfxDoubles.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+using soundtest::at;
+using soundtest::build;
+using soundtest::TestTable;
+
+namespace {
+
+// OpenAL Soft's null back end for every device this program opens by
+// default; its configuration is read once, before the first use.
+struct NullAudioBackEnd {
+  NullAudioBackEnd() {
+    const std::filesystem::path dir = std::filesystem::path(RV_BINARY_DIR) / "test-tmp";
+    std::error_code ignored;
+    std::filesystem::create_directories(dir, ignored);
+    path = (dir / ("alsoft-sound-" + std::to_string(getpid()) + ".conf")).string();
+    if (FILE* file = std::fopen(path.c_str(), "w")) {
+      std::fputs("drivers = null\n", file);
+      std::fclose(file);
+    }
+    setenv("ALSOFT_CONF", path.c_str(), 1);
+  }
+  ~NullAudioBackEnd() { std::remove(path.c_str()); }
+  std::string path;
+};
+const NullAudioBackEnd g_nullAudio;
+
+// The mix rate, and one table frame of it (1/60 s).
+constexpr s32 kRate = 24000;
+constexpr s32 kFrame = 400;
+
+std::string le16(u32 v) { return std::string{char(v & 255), char((v >> 8) & 255)}; }
+std::string le32(u32 v) { return le16(v & 0xFFFF) + le16(v >> 16); }
+
+// A stereo 16-bit WAVE of the samples (both channels alike).
+std::string wave(const std::vector<s16>& samples) {
+  std::string data;
+  for (s16 s : samples) data += le16(u16(s)) + le16(u16(s));
+  std::string body = "WAVE";
+  body += "fmt " + le32(16) + le16(1) + le16(2) + le32(kRate) + le32(kRate * 4) + le16(4) + le16(16);
+  body += "data" + le32(u32(data.size())) + data;
+  return "RIFF" + le32(u32(body.size())) + body;
+}
+
+// Noise of two table frames, its own for each seed.
+std::vector<s16> noise(u32 seed) {
+  std::vector<s16> samples(2 * kFrame);
+  for (s16& s : samples) {
+    seed = seed * 1664525u + 1013904223u;
+    s = s16(s32(seed >> 16) % 16000 - 8000);
+  }
+  return samples;
+}
+
+class SampleMixTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Rv::log.setLevel(Rv::logNotice);
+    Game::log_game.setLevel(Rv::logNotice);
+    if (Rv::rvpManager.size() == 0) Rv::rvpManager.setSize(16);
+    m_savedFileSystem = Rv::fileSystem;
+    Rv::fileSystem = &Rv::fileSystem_default;
+    if (Rv::fileSystem_default.openFileStreams() == 0) Rv::fileSystem_default.setNMaxOpenedFiles(16);
+    root = rvtest::testTempDir();
+    Rv::fileSystem_default.setRootDirectory(Rv::PureString((root + "/").c_str()));
+    std::filesystem::create_directories(root + "/snd");
+    ASSERT_TRUE(Game::openALDevice.openLoopback(kRate)) << Game::openALDevice.error();
+    Game::sfxManager.setLoadRepository(&repository);
+    Game::sfxManager.setVolumeSettings(&volumes);
+    Game::sfxManager.initialize(44, 6, 4);
+    Game::sfxManager.addSearchPath(Rv::PureString("snd/"));
+  }
+  void TearDown() override {
+    Game::sfxManager.shutdown();
+    Game::sfxManager.setLoadRepository(nullptr);
+    Game::sfxManager.setVolumeSettings(nullptr);
+    Game::openALDevice.close();
+    Rv::fileSystem_default.closeCached();
+    Rv::fileSystem_default.setRootDirectory(Rv::PureString(""));
+    Rv::fileSystem = m_savedFileSystem;
+  }
+
+  // The table's sounds go to the game's audio manager (not to the table
+  // double's recorder); their files are loaded.
+  void start(TestTable& t, const std::string& lines) {
+    SfxPlayer::Install(nullptr);
+    build(t, lines);
+    ASSERT_TRUE(repository.load_(nullptr, false));
+  }
+
+  // One table frame: the table's sound check, the audio manager, then the
+  // frame's share of the mix.
+  void frame(TestTable& t) {
+    DirectPositionedSoundBase::CheckStack(t);
+    Game::sfxManager.process(1.0f / 60.0f);
+    std::vector<f32> out(size_t(kFrame) * 2);
+    ASSERT_TRUE(Game::openALDevice.render(out.data(), kFrame));
+    for (s32 i = 0; i < kFrame; ++i) {
+      const f32 v = out[size_t(i) * 2];
+      EXPECT_EQ(v, out[size_t(i) * 2 + 1]);
+      mix.push_back(s16(v >= 1.0f ? 32767 : v <= -1.0f ? -32768 : s32(v * 32768.0f)));
+    }
+    at(t, t.GetTime() + 1.0f / 60.0f);
+  }
+  std::string writeMix() {
+    const std::string path = root + "/mix.wav";
+    rvtest::writeFile(path, wave(mix));
+    return path;
+  }
+  // sox's RMS amplitude of count samples from the first.
+  double rms(const std::string& path, s32 first, s32 count) {
+    std::string output;
+    const std::string command = "sox " + rvtest::shellQuote(path) + " -n trim " + std::to_string(first) + "s " +
+                                std::to_string(count) + "s stat 2>&1";
+    EXPECT_EQ(rvtest::runCommand(command, output), 0) << command << "\n" << output;
+    const size_t at = output.find("RMS     amplitude:");
+    EXPECT_NE(at, std::string::npos) << output;
+    return at == std::string::npos ? -1.0 : std::stod(output.substr(at + 18));
+  }
+  // The lag (in samples) at which the source correlates best with the mix,
+  // by Python's wave over the left channels.
+  s32 peak(const std::string& mixPath, const std::string& sourcePath) {
+    const std::string out = rvtest::runPython(
+        "import wave, struct\n"
+        "def left(p):\n"
+        "    w = wave.open(p, 'rb')\n"
+        "    assert w.getsampwidth() == 2 and w.getnchannels() == 2\n"
+        "    d = w.readframes(w.getnframes())\n"
+        "    return list(struct.unpack('<%dh' % (len(d) // 2), d))[0::2]\n"
+        "m = left('" + mixPath + "')\n"
+        "s = left('" + sourcePath + "')\n"
+        "best = max(range(len(m) - len(s) + 1), key=lambda k: sum(a * b for a, b in zip(s, m[k:k + len(s)])))\n"
+        "print(best)\n");
+    return s32(std::stol(out));
+  }
+  std::string source(const std::string& name, u32 seed) {
+    const std::string path = root + "/snd/" + name + ".wav";
+    rvtest::writeFile(path, wave(noise(seed)));
+    return path;
+  }
+
+  std::string root;
+  Rv::LoadRepository repository;
+  rvtest::FixedSfxVolumes volumes;
+  std::vector<s16> mix;
+
+ private:
+  Rv::FileSystem* m_savedFileSystem = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SampleMixTest, NamesAreFoundUnderTheAudioManagersExtensions) {
+  std::filesystem::create_directories(root + "/pack");
+  rvtest::writeFile(root + "/pack/door_open.wav", wave(noise(1)));
+  std::string output;
+  const std::string pack = std::string(RV_TOOLS_DIR) + "/rvpack " + rvtest::shellQuote(root + "/sfx.rvp") + " " +
+                           rvtest::shellQuote(root + "/pack");
+  ASSERT_EQ(rvtest::runCommand(pack + " 2>&1", output), 0) << output;
+  source("bell", 2);
+  TestTable t;
+  start(t,
+        "a = obj(0, \"door\")\na.sample = \"door_open\"\n"
+        "b = obj(0, \"wav\")\nb.sample = \"door_open.wav\"\n"
+        "c = obj(0, \"bell\")\nc.sample = \"bell\"\n"
+        "d = obj(0, \"empty\")\n");
+  struct Expected {
+    const char* object;
+    const char* path;
+  };
+  for (const Expected& e : {Expected{"door", "sfx.rvp|door_open.wav"}, Expected{"wav", "sfx.rvp|door_open.wav"},
+                            Expected{"bell", "snd/bell.wav"}}) {
+    SCOPED_TRACE(e.object);
+    Sample* s = t.object<Sample>(e.object);
+    const Game::SfxManager::WaveNode* node = Game::sfxManager.wave(s->GetSound());
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(rvtest::toString(node->path), e.path);
+    EXPECT_TRUE(s->Play());
+  }
+  Sample* empty = t.object<Sample>("empty");
+  EXPECT_EQ(empty->GetSound(), Physics::kNoSfx);
+  EXPECT_FALSE(empty->Play());
+  EXPECT_FALSE(empty->PositionedPlay(t.node("none")));
+}
+
+TEST_F(SampleMixTest, ASamplePlaysItsSamplesAtItsGainFromTheFrameItStarts) {
+  const std::string src = source("burst", 7);
+  TestTable t;
+  start(t, "s = obj(0, \"s\")\ns.sample = \"burst\"\ns.vol = 0.5\ns.maxRepeat = 10\n");
+  for (int f = 0; f < 3; ++f) frame(t);
+  TestTable::call(t.object<VTTarget>("s"), "play");
+  for (int f = 3; f < 6; ++f) frame(t);
+  // maxRepeat refuses the second request: nothing more is heard.
+  TestTable::call(t.object<VTTarget>("s"), "play");
+  for (int f = 6; f < 9; ++f) frame(t);
+  const std::string path = writeMix();
+  EXPECT_EQ(peak(path, src), 3 * kFrame);
+  // vol 0.5 x the effects volume 1 x 0.5.
+  EXPECT_NEAR(rms(path, 3 * kFrame, 2 * kFrame) / rms(src, 0, 2 * kFrame), 0.25, 0.005);
+  EXPECT_EQ(rms(path, 0, 3 * kFrame), 0.0);
+  EXPECT_EQ(rms(path, 5 * kFrame, 4 * kFrame), 0.0);
+}
+
+TEST_F(SampleMixTest, TwoVoiceOversOfOneFrameTakeTurns) {
+  const std::string first = source("first", 11);
+  const std::string second = source("second", 12);
+  TestTable t;
+  start(t,
+        "a = obj(1, \"a\")\na.sample = \"first\"\n"
+        "b = obj(1, \"b\")\nb.sample = \"second\"\n");
+  for (int f = 0; f < 2; ++f) frame(t);
+  TestTable::call(t.object<VTTarget>("a"), "play");
+  TestTable::call(t.object<VTTarget>("b"), "play");
+  for (int f = 2; f < 10; ++f) frame(t);
+  const std::string path = writeMix();
+  // The first plays frames 2 and 3; the second starts in frame 4, the one
+  // after the first ended.
+  EXPECT_EQ(peak(path, first), 2 * kFrame);
+  EXPECT_EQ(peak(path, second), 4 * kFrame);
+  // Each at vol 1.0 x 1 x 0.5, alone in its frames.
+  EXPECT_NEAR(rms(path, 2 * kFrame, 2 * kFrame) / rms(first, 0, 2 * kFrame), 0.5, 0.01);
+  EXPECT_NEAR(rms(path, 4 * kFrame, 2 * kFrame) / rms(second, 0, 2 * kFrame), 0.5, 0.01);
+  EXPECT_EQ(rms(path, 6 * kFrame, 4 * kFrame), 0.0);
+}
