@@ -1,7 +1,7 @@
 #include "Elements/Bumper.h"
 
 #include "Ball/TableServices.h"
-#include "Elements/AnimationSelectors.h"
+#include "Sensors/AnimationSelectors.h"
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTGeometryPVP.h"
 

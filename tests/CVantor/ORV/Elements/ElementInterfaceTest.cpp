@@ -180,4 +180,34 @@ TEST(ElementInterface, TheUnitRegistersItsClassesTogetherInItsOrder) {
   EXPECT_EQ(listed, order);
 }
 
+TEST(ElementInterface, EditorTextsOfTheElementsReferencesAndNames) {
+  // Class, property, editor definition, dependency.
+  struct Case {
+    const VTTargetDesc* desc;
+    const char* property;
+    const char* definition;
+    const char* dependency;
+  };
+  const Case cases[] = {
+      {SlingShot::GetDescStatic(), "Animation", "AnimationSelector()", ""},
+      {SlingShot::GetDescStatic(), "Clipname", "ClipSelector(\"Animation\")", "Animation"},
+      {SlingShot::GetDescStatic(), "Callbacks", "SBInterfaceBase[]", ""},
+      {VTBumper::GetDescStatic(), "Animation", "AnimationSelector()", ""},
+      {VTBumper::GetDescStatic(), "Clipname", "ClipSelector(\"Animation\")", "Animation"},
+      {VTBumper::GetDescStatic(), "Callbacks", "SBInterfaceBase[]", ""},
+      {VTAnimation::GetDescStatic(), "Animation", "AnimationSelector()", ""},
+      {VTAnimatedSpring::GetDescStatic(), "mecha", "ObjectSelector(Animation,True)", ""},
+      {SlingShotInterface::GetDescStatic(), "Resource", "ObjectSelector(SlingShot,True)", ""},
+      {BumperInterface::GetDescStatic(), "Resource", "ObjectSelector(Bumper,True)", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(rvtest::toString(c.desc->name) + "." + c.property);
+    const s32 i = c.desc->FindProperty(Rv::PureString(c.property));
+    ASSERT_GE(i, 0);
+    VTPropertyValueProviderBase* provider = c.desc->properties[i].provider;
+    EXPECT_EQ(rvtest::toString(provider->GetDefinition(0)), c.definition);
+    EXPECT_EQ(rvtest::toString(provider->GetAdditionalDependency()), c.dependency);
+  }
+}
+
 }  // namespace
