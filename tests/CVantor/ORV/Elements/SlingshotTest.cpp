@@ -176,3 +176,30 @@ TEST(SlingShot, ItsInterfaceHearsNothingWhileItsOwnerPauses) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(SlingShot, ASavedTableKeepsItsRegisteredInterfaces) {
+  // The registrations travel with the engine state: a table loaded from
+  // it calls the same interfaces, in the same order.
+  SlingRig saved;
+  saved.call(saved.object("a"), "setOff");
+  saved.call(saved.object("a"), "setOn");  // now after b
+  const std::string state = saved.t.saveState();
+
+  Rig loaded(std::string(elemtest::kSling) + kTwoInterfaces);
+  loaded.watch(loaded.object("a"));
+  loaded.watch(loaded.object("b"));
+  ASSERT_EQ(loaded.sling()->GetCallbacks()->count(), 0);
+  ASSERT_TRUE(loaded.t.loadState(state));
+  loaded.take();
+  ASSERT_EQ(loaded.sling()->GetCallbacks()->count(), 2);
+  HalfSlingShot& half = *loaded.sling()->GetHalf(0);
+  loaded.frame([&] {
+    rvtest::setHit(half, true);
+    rvtest::setContacts(loaded.t.scene(), half, {loaded.contact(half, 1.0f)});
+  });
+  EXPECT_EQ(loaded.take(), (Strings{"vibrate(0.1,1.0)", "b.hit", "a.hit", "b.contact(1.0)", "a.contact(1.0)"}));
+}
+
+}  // namespace
