@@ -644,6 +644,30 @@ void TestTable::SetLampPriority(s32 priority) {
 void TestTable::SetLightsDirty() {
   ++lightsDirty;
   if (tiltLog) tiltLog->push_back("lamps.dirty");
+
+// --- Playfield elements.
+
+bool ElementTable::AddEffector(const Rv::PureString& nodeName, Physics::Effector& body) {
+  if (!bindToNode(nodeName, body)) return false;
+  scene().add(body);
+  return true;
+}
+
+bool ElementTable::AddProcessableBody(const Rv::PureString& nodeName, Physics::ProcessableRigidBody& body) {
+  return bindToNode(nodeName, body) && scene().add(body);
+}
+
+AnimationPlayer* ElementTable::AddAnimationPlayer(const Rv::PureString& animation) {
+  AnimationPlayer* player = TestTable::AddAnimationPlayer(animation);
+  if (player) m_playerFiles[player] = toString(animation);
+  return player;
+}
+
+Physics::AnimationPlayer* ElementTable::GetPhysicsPlayer(AnimationPlayer& player) {
+  auto file = m_playerFiles.find(&player);
+  if (file == m_playerFiles.end()) return nullptr;
+  auto physics = physicsPlayers.find(file->second);
+  return physics == physicsPlayers.end() ? nullptr : physics->second;
 }
 
 }  // namespace rvtest

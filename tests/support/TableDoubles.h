@@ -382,10 +382,12 @@ class TestTable : public VTEngine,
   std::vector<Physics::Sensor*> sensors;
   std::vector<Physics::WireSensor*> wireSensors;
 
- private:
+ protected:
   // The body bound to the named node (its pose, velocities cleared, its
   // shape); false when there is no such node.
   bool bindToNode(const Rv::PureString& nodeName, Physics::RigidBodyBase& body);
+
+ private:
 
   struct BallInstance {
     FakeSceneNode modelNode{"ball"};
@@ -546,6 +548,26 @@ class GameTable : public TestTable, public GameFlowServices {
   s32 extraBallBonus = 0;
   s32 ballBonus = 0;
   // --- (end of the ball manager's partners)
+};
+
+// --- Playfield elements: a TestTable that is also the table host of the
+// slingshots, pop bumpers and animated springs (ElementHostServices,
+// TableServices.h): effectors and processable bodies are bound to their
+// node as the other bodies are (the node's pose and shape) and join the
+// scene's effectors or processable bodies; the physics side of the
+// table's animation players is the one the test names for the animation
+// file (physicsPlayers), none for the others.
+class ElementTable : public TestTable, public ElementHostServices {
+ public:
+  bool AddEffector(const Rv::PureString& nodeName, Physics::Effector& body) override;
+  bool AddProcessableBody(const Rv::PureString& nodeName, Physics::ProcessableRigidBody& body) override;
+  Physics::AnimationPlayer* GetPhysicsPlayer(AnimationPlayer& player) override;
+  AnimationPlayer* AddAnimationPlayer(const Rv::PureString& animation) override;
+
+  std::map<std::string, Physics::AnimationPlayer*> physicsPlayers;
+
+ private:
+  std::map<const AnimationPlayer*, std::string> m_playerFiles;
 };
 
 }  // namespace rvtest

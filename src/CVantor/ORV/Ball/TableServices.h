@@ -483,4 +483,30 @@ class TableSoundServices {
 
  protected:
   ~TableSoundServices() = default;
+
+// --- Playfield elements: what the slingshots, pop bumpers and animated
+// springs need of the table host beyond TableHostServices. Reached like
+// GameFlowServices: ElementHostServices::Of(engine) is null for an engine
+// that is not a table.
+namespace Physics {
+class AnimationPlayer;  // Physics/PhysicsAnimationPlayer.h
+}
+
+class ElementHostServices {
+ public:
+  static ElementHostServices* Of(VTEngine* engine) { return dynamic_cast<ElementHostServices*>(engine); }
+
+  // The kicking body takes the named node's world matrix and collision
+  // shape, follows the node and joins the scene's effectors. False when no
+  // node has the name.
+  virtual bool AddEffector(const Rv::PureString& nodeName, Physics::Effector& body) = 0;
+  // The same for a body that the scene post-initializes once and steps
+  // every sub-step (it joins the scene's processable bodies).
+  virtual bool AddProcessableBody(const Rv::PureString& nodeName, Physics::ProcessableRigidBody& body) = 0;
+  // The table's animation player as the physics drives it (the animated
+  // spring's body poses its node through it); null when there is none.
+  virtual Physics::AnimationPlayer* GetPhysicsPlayer(AnimationPlayer& player) = 0;
+
+ protected:
+  ~ElementHostServices() = default;
 };

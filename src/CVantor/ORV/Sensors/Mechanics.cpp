@@ -4,6 +4,7 @@
 #include "Engine/VTGeometryPVP.h"
 #include "Engine/VTHotseat.h"
 #include "Engine/VTResourceOwner.h"
+#include "Sensors/AnimationSelectors.h"
 
 #include <cmath>
 
@@ -62,7 +63,7 @@ VT_REGISTER(ManualAnimationController, "ManualAnimationController") {
 
 VT_REGISTER(VTAnimation, "Animation") {
   VT_PROP(ball_idx, kVTSaved);
-  VT_PROP(Animation, kVTSaved);
+  VT_PROP_AS(Animation, VTAnimationPVP, kVTSaved);
 }
 
 namespace {
