@@ -644,6 +644,7 @@ void TestTable::SetLampPriority(s32 priority) {
 void TestTable::SetLightsDirty() {
   ++lightsDirty;
   if (tiltLog) tiltLog->push_back("lamps.dirty");
+}
 
 // --- Playfield elements.
 

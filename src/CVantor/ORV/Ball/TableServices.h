@@ -483,6 +483,7 @@ class TableSoundServices {
 
  protected:
   ~TableSoundServices() = default;
+};
 
 // --- Playfield elements: what the slingshots, pop bumpers and animated
 // springs need of the table host beyond TableHostServices. Reached like
