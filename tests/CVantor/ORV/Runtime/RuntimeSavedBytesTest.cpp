@@ -1,0 +1,23 @@
+// What the table runtime's classes (and the other classes and doubles of
+// this binary) register, and what an engine holding one object of each
+// saves, must stay byte for byte as recorded.
+#include "support/RegistryChecks.h"
+#include "support/SavedBytesCheck.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SavedBytes, RegistryOfTheTableRuntime) {
+  EXPECT_TRUE(rvtest::matchesFixture("orv_runtime_registry.txt", rvtest::registryDump()));
+}
+
+TEST(SavedBytes, EveryClassFreshInTheTableRuntime) {
+  VTEngine engine(64);
+  rvtest::addEveryClass(engine);
+  EXPECT_TRUE(rvtest::matchesFixture("orv_runtime_every_class.txt", rvtest::engineStateDump(engine)));
+}
+
+TEST(Registry, EveryTableRuntimeClassIsConsistent) { rvtest::expectRegistryConsistent(rvtest::knownValueTypes()); }
+
+}  // namespace
