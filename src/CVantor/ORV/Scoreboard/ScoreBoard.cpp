@@ -185,16 +185,23 @@ void VTScoreListPVP::LoadValue(VTEngine*, DataBufferIOHandler& in, ScoreLog& val
     in.MarkMalformed();
     return;
   }
-  value.clear();
-  value.reserve(count);
+  // The entries are in time order, at finite times; anything else is no
+  // log this board wrote, and is refused too.
+  ScoreLog loaded;
+  loaded.reserve(count);
   for (s16 i = 0; i < count; ++i) {
     ScoreboardEntry entry;
     entry.award = static_cast<u64>(in.se_read<s64>());
     u8 bytes[4] = {0, 0, 0, 0};
     in.ReadBytes(bytes, 4);
     std::memcpy(&entry.time, bytes, 4);
-    value.add(entry);
+    if (!std::isfinite(entry.time) || (i > 0 && entry.time < loaded[i - 1].time)) {
+      in.MarkMalformed();
+      return;
+    }
+    loaded.add(entry);
   }
+  value = loaded;
 }
 
 // --- ScoreBoard.
@@ -229,7 +236,8 @@ void ScoreBoard::UpdateScoreList(u64 award) {
   // newest of them leave the log, which keeps that one at its head.
   const f32 from = now - kWindow;
   s32 first = m_headUncounted ? 1 : 0;
-  while (first < m_ScoreList.count() && m_ScoreList[first].time < from) {
+  // (A time that is not a number counts as fallen out.)
+  while (first < m_ScoreList.count() && !(m_ScoreList[first].time >= from)) {
     m_windowSum -= m_ScoreList[first].award;
     ++first;
   }
@@ -333,7 +341,10 @@ void Score::Initialize() { m_initialScore = m_Score; }
 void Score::OnaddScore(const s64& value) {
   VTEngine* engine = GetEngine();
   auto* board = engine ? dynamic_cast<ScoreBoard*>(engine->GetTypeManager().GetSingleton(Rv::PureString("ScoreBoard"))) : nullptr;
-  VTUcs2 text = board ? board->AddScore(static_cast<u64>(value), m_node, m_convertMillion) : VTUcs2();
+  // A negative value scores nothing (as an unsigned award it would be
+  // enormous).
+  const u64 award = value > 0 ? static_cast<u64>(value) : 0;
+  VTUcs2 text = board ? board->AddScore(award, m_node, m_convertMillion) : VTUcs2();
   if (text.length() == 0) {
     Raise(noScore);
     return;

@@ -15,14 +15,16 @@
 //
 // Score ("Score"): a fixed award of the table's logic, optionally bound to a
 // table-model node; it emits the award's text ("addedScore") or, when
-// nothing was scored, "noScore".
+// nothing was scored, "noScore" (also for a negative award, which scores
+// nothing).
 //
 // The one-minute log is a ring buffer: the entries leave from its head
 // without the others moving, and its storage is kept once it has grown.
 // Its text form is "{{award:time}, ...}" (times with three decimals), its
 // saved form an s16 count and per entry the award (s64) and the time (the
 // float's four bytes, written while they fit); a saved count larger than
-// the data left is refused and the log kept.
+// the data left, or entries out of time order or at no finite time, are
+// refused and the log kept.
 #include "Ball/ArcadeFX.h"
 #include "Engine/DataBufferIOHandler.h"
 #include "Engine/VTEngine.h"

@@ -159,6 +159,11 @@ TEST(ScoreBoard, ScoreObjectsEmitTheTextOrNoScore) {
   b.score("s").OnaddScore(5);
   EXPECT_EQ(b.recorder->Take(), (std::vector<std::string>{"s.noScore"}));
   EXPECT_EQ(*b.board->GetScore(), 2250 + 1000000);
+  // A negative award scores nothing, enabled or not.
+  b.board->SetEnabled(true);
+  b.score("s").OnaddScore(-1);
+  EXPECT_EQ(b.recorder->Take(), (std::vector<std::string>{"s.noScore"}));
+  EXPECT_EQ(*b.board->GetScore(), 2250 + 1000000);
   // "setScore" and the reset's restore.
   b.score("s").OnsetScore(7);
   EXPECT_EQ(*b.score("s").GetScore(), 7);
@@ -318,7 +323,7 @@ TEST(ScoreBoard, TheLogsSavedFormReadsBackAndInPython) {
   EXPECT_EQ(provider.Compare(&back, &log), 0);
 }
 
-TEST(ScoreBoard, ASavedLogLongerThanItsDataIsRefused) {
+TEST(ScoreBoard, ASavedLogThatCannotBeRightIsRefused) {
   VTScoreListPVP provider;
   const ScoreLog kept = logOf({{5, 1.0f}});
   struct Case {
@@ -329,6 +334,9 @@ TEST(ScoreBoard, ASavedLogLongerThanItsDataIsRefused) {
       {"count 2, one entry", {2, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3f}},
       {"negative count", {0xff, 0xff}},
       {"count without data", {0x10, 0x00}},
+      // Times 2.0 then 1.0: out of order.
+      {"times out of order", {2, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x40, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x80, 0x3f}},
+      {"time not a number", {1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xc0, 0x7f}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
