@@ -26,13 +26,6 @@ VT_REGISTER(TestSample, "TestSampleBase") {
   r.Implements<SampleServices>(SampleServices::kInterfaceName);
 }
 
-VT_REGISTER(TestMaterialDescriptor, "TestMaterialPhysicsDescriptor") {
-  VT_PROP(collisionParticleFxName, kVTNotSaved);
-  VT_PROP(collisionParticleThresholdVelocity, kVTNotSaved);
-  VT_PROP(material, kVTNotSaved);
-  r.Implements<MaterialParticleEffect>(MaterialParticleEffect::kInterfaceName);
-}
-
 VT_REGISTER(TestStickBarrier, "TestStickBarrier") {
   r.Slot("resetBallStickTimer", &Self::OnresetBallStickTimer);
   r.Implements<StickBarrierServices>(StickBarrierServices::kInterfaceName);

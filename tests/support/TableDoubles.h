@@ -13,12 +13,12 @@
 //   the reset and a load drop the waiting ones) and saves and loads engine
 //   and physics state together.
 // - the engine classes "TestSampleBase" (a sound that records its plays),
-//   "TestMaterialPhysicsDescriptor" (a physics material's particle effect),
 //   "TestStickBarrier" (records its timer resets) and "BallProbe" (records what
-//   its slots receive, for connecting signals to). The first three stand
+//   its slots receive, for connecting signals to). The first two stand
 //   in for table classes still to come: they register names of their own
 //   and implement the interfaces the ball objects find them by
-//   (SampleServices, MaterialParticleEffect, StickBarrierServices).
+//   (SampleServices, StickBarrierServices). The physics materials' particle
+//   effects are the table runtime's MaterialPhysicsDescriptor objects.
 #include "Ball/SampleServices.h"
 #include "Ball/TableServices.h"
 #include "Ball/VTBall.h"
@@ -84,19 +84,6 @@ class TestSample : public VTTarget, public SampleServices {
   int plays = 0;
   Physics::SceneNode* lastNode = nullptr;
   Voice voice;
-};
-
-// "TestMaterialPhysicsDescriptor": the material number the table gives it
-// is the property "material" here.
-class TestMaterialDescriptor : public VTTarget, public MaterialParticleEffect {
-  VT_TARGET(TestMaterialDescriptor, VTTarget)
-  VT_FIELD(VTStr, collisionParticleFxName)
-  VT_FIELD(f32, collisionParticleThresholdVelocity, 0.0f)
-  VT_FIELD(s32, material, 0)
-
-  const VTStr& GetCollisionParticleFxName() override { return m_collisionParticleFxName; }
-  f32 GetCollisionParticleThresholdVelocity() override { return m_collisionParticleThresholdVelocity; }
-  s32 GetMaterialNumber() override { return m_material; }
 };
 
 // "TestStickBarrier": the ball numbers of its timer resets, through the
