@@ -96,6 +96,7 @@ void ScoreLog::add(const ScoreboardEntry& entry) {
   if (u32(m_count) == m_capacity) reserve(m_count + 1);
   m_items[(m_head + u32(m_count)) & m_mask] = entry;
   ++m_count;
+  m_sum += entry.award;
 }
 
 void ScoreLog::removeFirst(s32 n) {
@@ -104,8 +105,24 @@ void ScoreLog::removeFirst(s32 n) {
     clear();
     return;
   }
+  for (s32 i = m_headUncounted ? 1 : 0; i < n; ++i) m_sum -= (*this)[i].award;
   m_head = (m_head + u32(n)) & m_mask;
   m_count -= n;
+  m_headUncounted = false;
+}
+
+unsigned __int128 ScoreLog::slide(f32 from) {
+  s32 first = m_headUncounted ? 1 : 0;
+  while (first < m_count && !((*this)[first].time >= from)) {
+    m_sum -= (*this)[first].award;
+    ++first;
+  }
+  if (first > 0) {
+    m_head = (m_head + u32(first - 1)) & m_mask;
+    m_count -= first - 1;
+    m_headUncounted = true;
+  }
+  return m_sum;
 }
 
 bool operator==(const ScoreLog& a, const ScoreLog& b) {
@@ -231,36 +248,13 @@ void ScoreBoard::UpdateScoreList(u64 award) {
   Raise(scoreAdded, static_cast<s64>(award > kMaxScore ? kMaxScore : award));
   const f32 now = GetEngine() ? GetEngine()->GetTime() : 0.0f;
   m_ScoreList.add(ScoreboardEntry{award, now});
-  m_windowSum += award;
-  // The entries that fell out of the window leave the sum; all but the
-  // newest of them leave the log, which keeps that one at its head.
-  const f32 from = now - kWindow;
-  s32 first = m_headUncounted ? 1 : 0;
-  // (A time that is not a number counts as fallen out.)
-  while (first < m_ScoreList.count() && !(m_ScoreList[first].time >= from)) {
-    m_windowSum -= m_ScoreList[first].award;
-    ++first;
-  }
-  const s64 sum = Saturated(m_windowSum);
+  const s64 sum = Saturated(m_ScoreList.slide(now - kWindow));
   if (sum > m_BestOneMinute) m_BestOneMinute = sum;
-  if (first > 0) {
-    m_ScoreList.removeFirst(first - 1);
-    m_headUncounted = true;
-  }
-}
-
-void ScoreBoard::SetScoreList(const ScoreLog& log) {
-  m_ScoreList = log;
-  m_headUncounted = false;
-  m_windowSum = 0;
-  for (s32 i = 0; i < m_ScoreList.count(); ++i) m_windowSum += m_ScoreList[i].award;
 }
 
 void ScoreBoard::StartScoreLog() {
   m_Time = GetEngine() ? GetEngine()->GetTime() : 0.0f;
   m_ScoreList.clear();
-  m_windowSum = 0;
-  m_headUncounted = false;
   m_BestOneMinute = 0;
 }
 

@@ -70,7 +70,14 @@ class ScoreLog {
   void clear() {
     m_head = 0;
     m_count = 0;
+    m_sum = 0;
+    m_headUncounted = false;
   }
+  // The minute's sum: the entries at times before from (or at no number)
+  // leave it, and all but the newest of them leave the log, which keeps
+  // that one at its head, uncounted. A log as built, copied or loaded
+  // counts every entry.
+  unsigned __int128 slide(f32 from);
   // Room for n entries without growing.
   void reserve(s32 n);
   s32 capacity() const { return s32(m_capacity); }
@@ -84,6 +91,8 @@ class ScoreLog {
   u32 m_mask = 0;
   u32 m_head = 0;
   s32 m_count = 0;
+  unsigned __int128 m_sum = 0;  // of the counted entries
+  bool m_headUncounted = false;
 };
 
 // The provider of the "ScoreList" property: signature "[{int,float}]",
@@ -135,7 +144,7 @@ class ScoreBoard : public ArcadeFX {
   // The score log's start, in the table's game time.
   VT_FIELD(f32, Time, 0.0f)
   VT_FIELD(f32, ScoreMultiplyer, 1.0f)
-  VT_FIELD_GET(ScoreLog, ScoreList)
+  VT_FIELD(ScoreLog, ScoreList)
   VT_SIGNAL(s64, score)       // the new score, after every award
   VT_SIGNAL(s64, scoreAdded)  // the award, after scaling
 
@@ -166,18 +175,11 @@ class ScoreBoard : public ArcadeFX {
   // The award after scaling: rounded half up, within 0 ... 2^63 - 1.
   static u64 Scale(u64 award, f32 multiplier);
 
-  // The log's property setter: the counted sum follows the new log.
-  void SetScoreList(const ScoreLog& log);
-
  private:
   void ShowPopup(Table::Table& host, u64 award, const Rv::Point3_float& at, s32 large);
 
   ScoreBoardTable* m_table = nullptr;
   bool m_popups = true;
-  // The sum of the counted entries (those within the window of the latest
-  // award); the head entry is left uncounted once it fell out.
-  unsigned __int128 m_windowSum = 0;
-  bool m_headUncounted = false;
 };
 
 class Score : public VTTarget {

@@ -268,6 +268,33 @@ TEST(ScoreBoard, TheLogKeepsTheBestMinuteAndTheSpeed) {
   EXPECT_TRUE(b.board->GetScoreList()->isEmpty());
 }
 
+// A stored game brings the log back with the minute it counts: the entry
+// that fell out stays uncounted after the load as before it.
+TEST(ScoreBoard, ALoadedLogCountsItsMinuteAsSaved) {
+  std::vector<u8> bytes(1 << 16);
+  u32 size = 0;
+  {
+    Board b;
+    b.board->StartScoreLog();
+    b.board->AddScore(600, nullptr, false);
+    b.at(30.0f);
+    b.board->AddScore(500, nullptr, false);
+    b.at(70.0f);
+    b.board->AddScore(100, nullptr, false);
+    DataBufferIOHandler out(bytes.data(), s32(bytes.size()));
+    ASSERT_TRUE(b.table.Save(out, true));
+    size = out.GetPosition();
+  }
+  Board b;
+  DataBufferIOHandler in(bytes.data(), s32(size));
+  ASSERT_TRUE(b.table.Load(in, true, true));
+  ASSERT_EQ(b.board->GetScoreList()->count(), 3);
+  EXPECT_EQ(*b.board->GetBestOneMinute(), 1100);
+  b.at(71.0f);
+  b.board->AddScore(501, nullptr, false);
+  EXPECT_EQ(*b.board->GetBestOneMinute(), 1101);
+}
+
 ScoreLog logOf(std::initializer_list<ScoreboardEntry> entries) {
   ScoreLog log;
   for (const ScoreboardEntry& e : entries) log.add(e);
