@@ -23,13 +23,6 @@
 
 namespace rvtest {
 
-VT_REGISTER(TestMaterialDescriptor, "TestMaterialPhysicsDescriptor") {
-  VT_PROP(collisionParticleFxName, kVTNotSaved);
-  VT_PROP(collisionParticleThresholdVelocity, kVTNotSaved);
-  VT_PROP(material, kVTNotSaved);
-  r.Implements<MaterialParticleEffect>(MaterialParticleEffect::kInterfaceName);
-}
-
 VT_REGISTER(TestStickBarrier, "TestStickBarrier") {
   r.Slot("resetBallStickTimer", &Self::OnresetBallStickTimer);
   r.Implements<StickBarrierServices>(StickBarrierServices::kInterfaceName);

@@ -12,12 +12,12 @@
 //   in the table runtime's order (the frame ends with the deferred calls,
 //   the reset and a load drop the waiting ones) and saves and loads engine
 //   and physics state together.
-// - the engine classes "TestMaterialPhysicsDescriptor" (a physics
-//   material's particle effect), "TestStickBarrier" (records its timer
-//   resets) and "BallProbe" (records what its slots receive, for connecting
-//   signals to). The first two stand in for table classes still to come:
-//   they register names of their own and implement the interfaces the ball
-//   objects find them by (MaterialParticleEffect, StickBarrierServices).
+// - the engine classes "TestStickBarrier" (records its timer resets) and
+//   "BallProbe" (records what its slots receive, for connecting signals
+//   to). The first stands in for a table class still to come: it registers
+//   a name of its own and implements the interface the ball objects find it
+//   by (StickBarrierServices). The physics materials' particle effects are
+//   the table runtime's MaterialPhysicsDescriptor objects.
 // - the table's sounds: the real sound classes over a recording audio
 //   manager (support/SoundDoubles.h) and the table's direct voice.
 #include "Ball/SampleServices.h"
@@ -66,19 +66,6 @@ std::string toString(const Rv::PureString& s);
 // A text skeleton: the type table of the classes, the engine id "Test",
 // then the lines ("b = obj(0, \"Ball 0\")", "b.index = 2", ...).
 std::string makeSkeleton(const std::vector<std::string>& classes, const std::string& lines);
-
-// "TestMaterialPhysicsDescriptor": the material number the table gives it
-// is the property "material" here.
-class TestMaterialDescriptor : public VTTarget, public MaterialParticleEffect {
-  VT_TARGET(TestMaterialDescriptor, VTTarget)
-  VT_FIELD(VTStr, collisionParticleFxName)
-  VT_FIELD(f32, collisionParticleThresholdVelocity, 0.0f)
-  VT_FIELD(s32, material, 0)
-
-  const VTStr& GetCollisionParticleFxName() override { return m_collisionParticleFxName; }
-  f32 GetCollisionParticleThresholdVelocity() override { return m_collisionParticleThresholdVelocity; }
-  s32 GetMaterialNumber() override { return m_material; }
-};
 
 // "TestStickBarrier": the ball numbers of its timer resets, through the
 // interface and through its slot "resetBallStickTimer" alike.

@@ -3,6 +3,7 @@
 // the hot-seat save rules; and the slow box.
 #include "Ball/SlowBox.h"
 #include "Ball/VTBall.h"
+#include "Runtime/PhysicsDescriptors.h"
 
 #include "support/TableDoubles.h"
 
@@ -32,7 +33,7 @@ std::string ballLines(const std::vector<int>& numbers, const std::string& extra 
   return text + extra;
 }
 
-const std::vector<std::string> kClasses = {"Ball", "SlowBox", "TestStickBarrier", "TestMaterialPhysicsDescriptor",
+const std::vector<std::string> kClasses = {"Ball", "SlowBox", "TestStickBarrier", "MaterialPhysicsDescriptor",
                                            "BallProbe"};
 
 void build(TestTable& t, const std::vector<int>& numbers, const std::string& extra = "") {
@@ -197,15 +198,22 @@ TEST(Ball, ABallNumberedAbove31HasNoFreeBallBit) {
 TEST(Ball, CollisionParticlesFollowTheArcadeSetting) {
   TestTable t;
   t.hostArcadeFlags = 3;
-  build(t, {0},
-        "m1 = obj(3, \"sparks\")\nm1.collisionParticleFxName = \"spark\"\nm1.collisionParticleThresholdVelocity = 0.5\n"
-        "m1.material = 5\n"
-        "m2 = obj(3, \"dust\")\nm2.collisionParticleFxName = \"dust\"\nm2.collisionParticleThresholdVelocity = 0.75\n"
-        "m2.material = 6\n"
-        "m3 = obj(3, \"smoke\")\nm3.collisionParticleFxName = \"smoke\"\nm3.collisionParticleThresholdVelocity = 2\n"
-        "m3.material = 7\n"
-        "m4 = obj(3, \"plain\")\nm4.material = 8\n"
-        "m5 = obj(3, \"far\")\nm5.collisionParticleFxName = \"spark\"\nm5.material = 40\n");
+  t.addBallModel("steel", {"spark", "dust", "trail"});
+  t.addNode("default_shadow", Rv::Point3_float(0.0f, 0.25f, 0.0f));
+  ASSERT_TRUE(t.parse(makeSkeleton(
+      kClasses,
+      ballLines({0},
+                "m1 = obj(3, \"sparks\")\nm1.collisionParticleFxName = \"spark\"\n"
+                "m1.collisionParticleThresholdVelocity = 0.5\n"
+                "m2 = obj(3, \"dust\")\nm2.collisionParticleFxName = \"dust\"\nm2.collisionParticleThresholdVelocity = 0.75\n"
+                "m3 = obj(3, \"smoke\")\nm3.collisionParticleFxName = \"smoke\"\nm3.collisionParticleThresholdVelocity = 2\n"
+                "m4 = obj(3, \"plain\")\n"
+                "m5 = obj(3, \"far\")\nm5.collisionParticleFxName = \"spark\"\n"
+                "m6 = obj(3, \"never uploaded\")\nm6.collisionParticleFxName = \"trail\"\n"))));
+  // The material numbers the table's upload gives them (m6 keeps -1).
+  const std::pair<const char*, s32> numbers[] = {{"sparks", 5}, {"dust", 6}, {"smoke", 7}, {"plain", 8}, {"far", 40}};
+  for (const auto& [name, number] : numbers) t.object<MaterialPhysicsDescriptor>(name)->m_MaterialIndex = number;
+  t.initialize();
   const Physics::Ball& b = *t.physicsBall(0);
   EXPECT_EQ(b.m_materialEmitters[5].emitter, b.m_speedEmitters[0].emitter);
   EXPECT_EQ(b.m_materialEmitters[6].emitter, b.m_speedEmitters[1].emitter);
@@ -214,6 +222,9 @@ TEST(Ball, CollisionParticlesFollowTheArcadeSetting) {
   EXPECT_FLOAT_EQ(b.m_materialEmitters[6].threshold, 0.75f);
   EXPECT_FLOAT_EQ(b.m_materialEmitters[7].threshold, 2.0f);
   EXPECT_FLOAT_EQ(b.m_materialEmitters[8].threshold, Physics::Ball::EmitterSlot().threshold);
+  // A descriptor no slot uploaded binds nothing.
+  ASSERT_NE(b.m_speedEmitters[2].emitter, nullptr);
+  for (const auto& slot : b.m_materialEmitters) EXPECT_NE(slot.emitter, b.m_speedEmitters[2].emitter);
 
   t.hostArcadeFlags = 2;  // the collision-particle bit off
   t.frame();
