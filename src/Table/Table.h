@@ -32,7 +32,9 @@
 // eleven phases, pop-up ageing and ball attachments. Nothing in it
 // allocates once the table is loaded: every list it touches is sized at
 // load.
+#include "Table/AnimationPlayer.h"
 #include "Table/DataRepository.h"
+#include "Table/Processable.h"
 #include "Table/TableEnvironment.h"
 #include "Table/TablePhysics.h"
 
@@ -74,18 +76,13 @@ extern Rv::Log log_table;
 // hot-seat game of that many players, -1 two tables side by side.
 extern s32 gameType;
 
-// What the table steps every frame and streams with its state (lamps,
-// toys).
-class Processable {
- public:
-  virtual ~Processable() = default;
-  virtual void process(float dt) = 0;
-};
-
-// A lamp: the materials of its surfaces are handed to it at registration.
+// A lamp: its node and the materials of its surfaces are handed to it at
+// registration; false from setMaterials (a material the lamp cannot drive)
+// fails the table's load naming the lamp.
 class Lamp : public Processable {
  public:
-  virtual void setMaterials(Rv::Material* first, Rv::Material* second) = 0;
+  virtual bool setMaterials(Rv::Material* first, Rv::Material* second) = 0;
+  virtual void setNode(Rv::Fp::Space*) {}
 };
 
 class Table;
@@ -162,7 +159,22 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   bool addBody(const Rv::PureString& name, Physics::Effector& body);
   bool add(const Rv::PureString& name, Physics::PointMagnet& magnet);
   bool add(const Rv::PureString& name, Lamp& lamp);
+  // A lamp controller (or any element): stepped with the lamps and streamed
+  // after them in registration order.
+  void add(Processable& element) { m_lamps.add(&element); }
   void add(Toy& toy);
+
+  // --- Animation players. A player of the animation "<table path><name>.rva"
+  // (added to the load; the master's data when there is one), owned by the
+  // table, bound to the playfield (or to that ball's model) when the table
+  // initialises. Null (and a load failure) outside the table's load.
+  AnimationPlayer* addAnimationPlayer(const Rv::PureString& name);
+  AnimationPlayer* addBallAnimationPlayer(const Rv::PureString& name, s32 ball);
+  s32 animationPlayerCount() const { return m_players.count(); }
+  AnimationPlayer& animationPlayer(s32 i) { return *m_players[i].player; }
+  // The players that stopped playing in this frame's advance, in player
+  // order.
+  const Rv::DynamicArray<AnimationPlayer*>& finishedAnimationPlayers() const { return m_finishedPlayers; }
 
   // --- Life cycle.
   // Static bodies from the nodes still holding solid collidables, the
@@ -305,6 +317,13 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
 
   Rv::DynamicArray<Rv::Fp::Space*> m_trophies;
   s32 m_trophyShown = -1;
+
+  struct AnimationPlayerNode {
+    AnimationPlayer* player = nullptr;  // owned
+    s32 ball = -1;                      // -1: the playfield
+  };
+  Rv::DynamicArray<AnimationPlayerNode> m_players;
+  Rv::DynamicArray<AnimationPlayer*> m_finishedPlayers;
 
   Rv::DynamicArray<Processable*> m_lamps;
   Rv::DynamicArray<Physics::Sensor*> m_sensors;

@@ -141,9 +141,10 @@ TEST(TableLoader, ClaimedNodesAreNoStaticBodiesAndNonNudgeNodesLeave) {
 
 struct RecordingLamp : Table::Lamp {
   void process(float) override {}
-  void setMaterials(Rv::Material* a, Rv::Material* b) override {
+  bool setMaterials(Rv::Material* a, Rv::Material* b) override {
     first = a;
     second = b;
+    return true;
   }
   Rv::Material* first = nullptr;
   Rv::Material* second = nullptr;
