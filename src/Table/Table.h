@@ -94,6 +94,9 @@ class Toy {
   virtual ~Toy() = default;
   virtual void setOwner(Table& table) = 0;
   virtual void process(float dt) = 0;
+  // The toy's part of the table state; nothing by default.
+  virtual void loadState(Rv::InputStream&) {}
+  virtual void saveState(Rv::OutputStream&) const {}
 };
 
 // The playfield model: read with the table as its application loader.
