@@ -91,6 +91,7 @@ class AnimationPlayer : public Physics::AnimationPlayer {
 
   // --- State.
   const Rv::Fp::Animation& animation() const { return m_animation; }
+  Rv::Fp::Animation& animation() { return m_animation; }
   const Rv::Fp::AnimationInstance& instance() const { return m_instance; }
   float time() const { return m_iterator.requestedTime(); }
   bool playing() const { return m_playing != 0; }

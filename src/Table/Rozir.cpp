@@ -2,6 +2,7 @@
 
 #include "Table/ElementStateIo.h"
 
+#include "rv/ErrorHandler.h"
 #include "rv/UploadRepository.h"
 #include "rv/graphics/BitmapRepository.h"
 #include "rv/graphics/MaterialRepository.h"
@@ -223,6 +224,11 @@ void Rozir::saveState(Rv::OutputStream& out) const {
 
 void Rozir::loadState(Rv::InputStream& in) {
   const s32 visible = in.fread_be_s32();
+  if (visible < -1 || visible >= m_geometries.count()) {
+    in.errorHandler()->onError(Rv::SysError(Rv::SysError::CorruptData, 0),
+                               Rv::PureString("toy state: no such geometry"));
+    return;
+  }
   for (GeometryNode& g : m_geometries) {
     for (Node& n : g.nodes) {
       n.frame = in.fread_be_s32();

@@ -37,6 +37,7 @@
 #include "Table/Processable.h"
 #include "Table/TableEnvironment.h"
 #include "Table/TablePhysics.h"
+#include "Table/TableState.h"
 
 #include "Ball/TableServices.h"
 #include "Game/TableInfo.h"
@@ -278,6 +279,23 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   u32 frameNumber() const { return m_frame; }
   u32 earnedAchievements() const { return m_earned; }
 
+  // --- The table state stream (TableState.h).
+  void getState(Rv::OutputStream& out) { saveState(out); }
+  // Sections 1 to 10; the playing table adds its fields.
+  virtual void saveState(Rv::OutputStream& out);
+  // Reads a stream of that version; false (the table as it was) when the
+  // stream is refused.
+  bool loadState(Rv::InputStream& in, s32 version);
+  void setStateParts(TableStateParts* parts) { m_stateParts = parts ? parts : &m_noStateParts; }
+  // The picture-in-picture view: a playfield camera node (found by name;
+  // false for a missing one) and its mode.
+  bool setPipCamera(const Rv::PureString& name);
+  void setPipMode(u8 mode) { m_pipMode = mode; }
+  u8 pipMode() const { return m_pipMode; }
+  Rv::Fp::Space* pipCamera() const { return m_pipCamera; }
+  const Rv::DynamicArray<Toy*>& toys() const { return m_toys; }
+  const Rv::DynamicArray<Processable*>& lamps() const { return m_lamps; }
+
   // The first data fault of the table's load (failed: none yet).
   bool loadFailed() const { return !m_failure.isEmpty(); }
   const Rv::String& loadFailure() const { return m_failure; }
@@ -287,6 +305,10 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   void setPhysics(TablePhysics* physics) { m_physics = physics ? physics : &m_scenePhysics; }
 
  protected:
+  // Reads sections 1 to 10 (the playing table: and its fields); a refused
+  // stream throws Rv::LoadError.
+  virtual void readState(Rv::InputStream& in, s32 version);
+
   // A must-exist playfield node; null (and a load failure) when missing.
   Rv::Fp::Space* requireNode(const Rv::PureString& name, const char* what);
   void fail(const Rv::PureString& what, const Rv::PureString& name);
@@ -363,6 +385,11 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   s32 m_attachCount = 0;
   Score3dNode m_popups[kMaxScorePopups];
   s32 m_popupCount = 0;
+
+  TableStateParts m_noStateParts;
+  TableStateParts* m_stateParts = &m_noStateParts;
+  u8 m_pipMode = 0;
+  Rv::Fp::Space* m_pipCamera = nullptr;
 
   s32 m_music = -1;
   u32 m_musicFrame = 0;

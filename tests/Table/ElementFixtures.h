@@ -18,12 +18,20 @@
 namespace rvtest {
 
 // Frames 0 ... 100 at the rate; clips as given (start, end in frames).
-inline std::vector<u8> frameAnimationBytes(float rate, const std::vector<std::pair<float, float>>& clips) {
+// With a node name the channel drives that node (by name, offset added to
+// the frame), otherwise the model's first animatable.
+inline std::vector<u8> frameAnimationBytes(float rate, const std::vector<std::pair<float, float>>& clips,
+                                           const char* node = nullptr, float offset = 0.0f) {
   RvTools::RvaAnimation a;
   a.length = 100.0f;
   a.rate = rate;
   for (size_t i = 0; i < clips.size(); ++i) a.addClip("clip" + std::to_string(i), clips[i].first, clips[i].second);
-  a.addNode(0, 12, RvTools::RvaChannel::linearFloat({{0.0f, 0.0f}, {100.0f, 100.0f}}));
+  const RvTools::RvaChannel channel = RvTools::RvaChannel::linearFloat({{0.0f, offset}, {100.0f, 100.0f + offset}});
+  if (node) {
+    a.addNamedNode(0x200000, node, 12, channel);
+  } else {
+    a.addNode(0, 12, channel);
+  }
   std::vector<u8> bytes;
   std::string error;
   EXPECT_TRUE(RvTools::writeRva(a, bytes, error)) << error;
