@@ -133,7 +133,16 @@ void Table::readState(Rv::InputStream& in, s32 version) {
     }
     node->setVisible((mask & (1u << 12)) != 0);
   }
+  // The bodies follow the poses just read (a refused stream may have
+  // moved them), then the physics reads its own state.
+  m_scene.updateRigidBodiesAccordingToTransformables();
   m_scene.loadState(in);
+  // The physics places each body's node as it reads the body, with the
+  // table offset it had before; placed again with the offset just read.
+  for (Physics::RigidBodyBase* body : m_rigidBodies) {
+    body->m_motionFlags |= Physics::RigidBodyBase::kNodeNeedsUpdate;
+    body->actualize();
+  }
   const u32 n = in.fread_be_u32();
   for (AnimationPlayerNode& node : m_players) node.player->reset();
   AnimationPlayer::gtimeStamp = 0;
@@ -163,6 +172,10 @@ bool Table::loadState(Rv::InputStream& in, s32 version) {
   // The present state, read back when the stream is refused.
   StateBuffer kept;
   getState(kept);
+  // What an empty name in the stream leaves as it is.
+  Rv::Fp::Space* const camera = m_pipCamera;
+  const s32 music = m_music;
+  const u32 musicFrame = m_musicFrame;
   Rv::InputStreamErrorHandler* const handler = in.errorHandler();
   in.setErrorHandler(&Rv::throwingErrorHandler);
   try {
@@ -177,6 +190,9 @@ bool Table::loadState(Rv::InputStream& in, s32 version) {
     } catch (const Rv::LoadError&) {
       log_table.write(Rv::logError, "table state could not be restored");
     }
+    m_pipCamera = camera;
+    m_music = music;
+    m_musicFrame = musicFrame;
     return false;
   }
   in.setErrorHandler(handler);
