@@ -1,5 +1,6 @@
 #include "Table/Light.h"
 #include "Table/PlayTable.h"
+#include "Table/Rozir.h"
 
 #include "ElementFixtures.h"
 #include "TableFixtures.h"
@@ -11,6 +12,8 @@
 
 #include "rv/LoadRepository.h"
 #include "rv/MemoryInputStream.h"
+#include "rv/UploadRepository.h"
+#include "rv/scene/Renderable.h"
 #include "rv/graphics/EffectMaterial.h"
 #include "rv/scene/Space.h"
 
@@ -36,6 +39,9 @@ node root {
   }
   node cam {
   }
+  node toy_00 {
+    mesh floor.obj
+  }
   node floor {
     mesh floor.obj
     collision floor.obj material 2
@@ -54,6 +60,9 @@ struct StateTable {
   Rv::EffectMaterial material;
   Table::Light1 lamp;
   Table::SimpleLightController controller;
+  Rv::SharedPointer<Rv::EffectMaterial> toyMaterial{new Rv::EffectMaterial};
+  Table::Rozir toy;
+  Rv::UploadRepository upload;
   AnimationPlayer* a = nullptr;
   AnimationPlayer* b = nullptr;
 
@@ -72,9 +81,17 @@ struct StateTable {
     controller.initialize();
     table.add(lamp);
     table.add(controller);
+    p.name = Rv::IString("textureSampler");
+    p.type = Rv::EffectMaterial::kTexture;
+    toyMaterial->parameters.add(p);
+    table.playfield().findSpaceByName("toy_00")->renderable()->surface(0)->setMaterial(*toyMaterial);
+    table.add(toy);
+    toy.addGeometry("toy", 1, 0.0f, 10.0f, true);
+    for (const char* frame : {"state_f0.rvt", "state_f1.rvt", "state_f2.rvt"}) toy.addForeground(frame);
     table.setStateParts(&parts);
     parts.sounds = {"intro", "theme"};
     table.initialize();
+    EXPECT_TRUE(toy.initialize_(upload));
     EXPECT_FALSE(table.loadFailed()) << table.loadFailure().data();
   }
   float arm() { return rvtest::shownFrame(table.playfield(), "arm"); }
@@ -122,6 +139,8 @@ for i in range(n):
 (power,) = take('>f')
 (on,) = take('B')
 print('lamp %g controller %d' % (power, on))
+(visible, frame, time, playing, bgTime, fgTime, looped, bgFrame, bgT) = take('>iifBffBif')
+print('toy %d %d %g %d %g %g %d %d %g' % (visible, frame, time, playing, bgTime, fgTime, looped, bgFrame, bgT))
 print('dmd %s' % data[at:at + 3].hex()); at += 3
 (length,) = take('B'); print('music "%s"' % data[at:at + length].decode()); at += length
 (pip,) = take('B')
@@ -155,10 +174,12 @@ TEST(TableState, StreamLayoutReadByAnOutsideDecoder) {
             "node 1111 1 1 1\n"        // ident
             "node 0000 \n"             // a zero matrix, hidden
             "node 1311 1 1 1 0.5\n"    // translated
-            "node 1111 1 1 1\n"
-            "node 1111 1 1 1\n"
+            "node 1111 1 1 1\n"       // cam
+            "node 0111 1 1 1\n"       // the toy's node, hidden until shown
+            "node 1111 1 1 1\n"       // floor
             "players 0\n"
             "lamp 0 controller 0\n"    // off: one byte
+            "toy -1 0 0 0 0 0.1 1 0 0\n"
             "dmd 442111\n"
             "music \"theme\"\n"
             "pip 1 \"cam\"\n"
@@ -229,6 +250,8 @@ TEST(TableState, SavedMidPlayRunsTheSameNextFrames) {
   t.lamp.setFadeRates(12.0f, 9.0f);
   t.a->playClip(0, 0.2f);
   t.a->setLoop(0.8f, 1.6f);
+  t.toy.setVisibleGeometry(0);
+  t.toy.play(0);
   for (s32 f = 0; f < 17; ++f) t.frame(1.0f / 60.0f);
   const std::string saved = t.state();
   StateTable u;
