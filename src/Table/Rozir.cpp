@@ -129,6 +129,16 @@ void Rozir::reset(s32 geometry) {
   }
 }
 
+namespace {
+
+// A sampler is written (and its material marked changed) only when it is
+// to show another texture.
+void setSampler(Rv::EffectMaterial& m, s32 index, Rv::Texture* texture) {
+  if (m.parameters[index].texture.get() != texture || !m.parameters[index].resolved) m.setParameterValue(index, texture);
+}
+
+}  // namespace
+
 void Rozir::applyTextures(const GeometryNode& g, s32 i) {
   if (i >= m_materials.count()) return;
   Rv::EffectMaterial& m = *m_materials[i];
@@ -138,15 +148,15 @@ void Rozir::applyTextures(const GeometryNode& g, s32 i) {
     if (m_sampler[1] >= 0) {
       const s32 b = g.backgroundFrame;
       if (m_sampler[0] >= 0 && b >= 0 && b < g.background.count()) {
-        m.setParameterValue(m_sampler[0], g.background[b].texture.get());
+        setSampler(m, m_sampler[0], g.background[b].texture.get());
       }
-      m.setParameterValue(m_sampler[1], front);
+      setSampler(m, m_sampler[1], front);
     } else if (m_sampler[0] >= 0) {
-      m.setParameterValue(m_sampler[0], front);
+      setSampler(m, m_sampler[0], front);
     }
   } else {
     for (s32 k = 0; k < 2; ++k) {
-      if (m_sampler[k] >= 0) m.setParameterValue(m_sampler[k], front);
+      if (m_sampler[k] >= 0) setSampler(m, m_sampler[k], front);
     }
   }
 }
