@@ -53,6 +53,8 @@ class PlayTable : public Table {
   void SetCompetitionInfo();
   void restart();
   void reset(bool full) override;
+  // The table's state, then the game's fields.
+  void saveState(Rv::OutputStream& out) override;
   void initialize() override;
   void shutdown() override;
   void ResetLocalHighScore();
@@ -70,6 +72,9 @@ class PlayTable : public Table {
   bool invalidationNoticePending() const { return m_invalidNotice != 0; }
   bool factoryWarningPending() const { return m_factoryPending != 0; }
   float playTime() const { return m_playTime; }
+
+ protected:
+  void readState(Rv::InputStream& in, s32 version) override;
 
  private:
   // The competition notice: the two lines joined by a line break.

@@ -71,6 +71,7 @@ Table::~Table() {
   }
   for (ScenePhysics::ModelParticleEmitter* emitter : m_emitters) delete emitter;
   for (ScenePhysics::ModelSceneNode* node : m_sceneNodes) delete node;
+  for (AnimationPlayerNode& node : m_players) delete node.player;
 }
 
 // --- Loading.
@@ -336,7 +337,11 @@ bool Table::add(const Rv::PureString& name, Lamp& lamp) {
       }
     }
   }
-  lamp.setMaterials(first, second);
+  lamp.setNode(node);
+  if (!lamp.setMaterials(first, second)) {
+    fail("a lamp's material has no parameter to drive:", name);
+    return false;
+  }
   m_lamps.add(&lamp);
   return true;
 }
@@ -345,6 +350,21 @@ void Table::add(Toy& toy) {
   toy.setOwner(*this);
   m_toys.add(&toy);
 }
+
+AnimationPlayer* Table::addBallAnimationPlayer(const Rv::PureString& name, s32 ball) {
+  if (!m_loads) {
+    fail("an animation player is asked for outside the table's load:", name);
+    return nullptr;
+  }
+  Rv::Fp::Animation& animation = addAnimation(*m_loads, name);
+  AnimationPlayerNode node;
+  node.player = new AnimationPlayer(animation);
+  node.ball = ball;
+  m_players.add(node);
+  return node.player;
+}
+
+AnimationPlayer* Table::addAnimationPlayer(const Rv::PureString& name) { return addBallAnimationPlayer(name, -1); }
 
 // --- Life cycle.
 
@@ -380,6 +400,22 @@ void Table::initialize() {
     if (m_scene.add(*body)) m_rigidBodies.add(body);
   }
   m_scene.postInitialize();
+
+  // The animation players bind to the loaded models; the finished list
+  // holds at most every player.
+  for (AnimationPlayerNode& node : m_players) {
+    Rv::Fp::Model* model = &m_playfield;
+    if (node.ball >= 0) model = node.ball < m_ballModels.count() ? m_ballModels[node.ball] : nullptr;
+    if (!model) {
+      Rv::String ball;
+      ball.format("%n", node.ball);
+      fail("no ball model for an animation player of the ball", ball);
+      continue;
+    }
+    node.player->initialize(*model);
+  }
+  m_finishedPlayers.reserve(m_players.count());
+  AnimationPlayer::gtimeStamp = 0;
 
   // The trophies "trophy_01", "trophy_02", ... until one is missing.
   m_trophies.removeAll();
@@ -420,7 +456,11 @@ void Table::shutdown() {
   m_initialized = false;
 }
 
-void Table::preReset(bool) {
+void Table::preReset(bool full) {
+  if (full) {
+    for (AnimationPlayerNode& node : m_players) node.player->reset();
+  }
+  AnimationPlayer::gtimeStamp = 0;
   for (Rv::Fp::Processable* p : m_playfield.processables()) p->reset();
   for (Rv::Fp::Model* model : m_ballModels) {
     for (Rv::Fp::Processable* p : model->processables()) p->reset();
@@ -669,6 +709,12 @@ void Table::process(float dt, bool held, bool& stepped, bool& frozenOut) {
   frozenOut = m_frozen != 0;
   if (m_frozen || !(dt > 1e-30f)) return;
 
+  m_finishedPlayers.removeAll();
+  for (AnimationPlayerNode& node : m_players) {
+    const bool wasPlaying = node.player->playing();
+    node.player->process(dt);
+    if (wasPlaying && !node.player->playing()) m_finishedPlayers.add(node.player);
+  }
   for (Processable* lamp : m_lamps) lamp->process(dt);
   for (Rv::Fp::Processable* p : m_playfield.processables()) p->process(dt);
   for (Rv::Fp::Model* model : m_ballModels) {

@@ -32,9 +32,12 @@
 // eleven phases, pop-up ageing and ball attachments. Nothing in it
 // allocates once the table is loaded: every list it touches is sized at
 // load.
+#include "Table/AnimationPlayer.h"
 #include "Table/DataRepository.h"
+#include "Table/Processable.h"
 #include "Table/TableEnvironment.h"
 #include "Table/TablePhysics.h"
+#include "Table/TableState.h"
 
 #include "Ball/TableServices.h"
 #include "Game/TableInfo.h"
@@ -74,18 +77,13 @@ extern Rv::Log log_table;
 // hot-seat game of that many players, -1 two tables side by side.
 extern s32 gameType;
 
-// What the table steps every frame and streams with its state (lamps,
-// toys).
-class Processable {
- public:
-  virtual ~Processable() = default;
-  virtual void process(float dt) = 0;
-};
-
-// A lamp: the materials of its surfaces are handed to it at registration.
+// A lamp: its node and the materials of its surfaces are handed to it at
+// registration; false from setMaterials (a material the lamp cannot drive)
+// fails the table's load naming the lamp.
 class Lamp : public Processable {
  public:
-  virtual void setMaterials(Rv::Material* first, Rv::Material* second) = 0;
+  virtual bool setMaterials(Rv::Material* first, Rv::Material* second) = 0;
+  virtual void setNode(Rv::Fp::Space*) {}
 };
 
 class Table;
@@ -97,6 +95,9 @@ class Toy {
   virtual ~Toy() = default;
   virtual void setOwner(Table& table) = 0;
   virtual void process(float dt) = 0;
+  // The toy's part of the table state; nothing by default.
+  virtual void loadState(Rv::InputStream&) {}
+  virtual void saveState(Rv::OutputStream&) const {}
 };
 
 // The playfield model: read with the table as its application loader.
@@ -162,7 +163,22 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   bool addBody(const Rv::PureString& name, Physics::Effector& body);
   bool add(const Rv::PureString& name, Physics::PointMagnet& magnet);
   bool add(const Rv::PureString& name, Lamp& lamp);
+  // A lamp controller (or any element): stepped with the lamps and streamed
+  // after them in registration order.
+  void add(Processable& element) { m_lamps.add(&element); }
   void add(Toy& toy);
+
+  // --- Animation players. A player of the animation "<table path><name>.rva"
+  // (added to the load; the master's data when there is one), owned by the
+  // table, bound to the playfield (or to that ball's model) when the table
+  // initialises. Null (and a load failure) outside the table's load.
+  AnimationPlayer* addAnimationPlayer(const Rv::PureString& name);
+  AnimationPlayer* addBallAnimationPlayer(const Rv::PureString& name, s32 ball);
+  s32 animationPlayerCount() const { return m_players.count(); }
+  AnimationPlayer& animationPlayer(s32 i) { return *m_players[i].player; }
+  // The players that stopped playing in this frame's advance, in player
+  // order.
+  const Rv::DynamicArray<AnimationPlayer*>& finishedAnimationPlayers() const { return m_finishedPlayers; }
 
   // --- Life cycle.
   // Static bodies from the nodes still holding solid collidables, the
@@ -263,6 +279,23 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   u32 frameNumber() const { return m_frame; }
   u32 earnedAchievements() const { return m_earned; }
 
+  // --- The table state stream (TableState.h).
+  void getState(Rv::OutputStream& out) { saveState(out); }
+  // Sections 1 to 10; the playing table adds its fields.
+  virtual void saveState(Rv::OutputStream& out);
+  // Reads a stream of that version; false (the table as it was) when the
+  // stream is refused.
+  bool loadState(Rv::InputStream& in, s32 version);
+  void setStateParts(TableStateParts* parts) { m_stateParts = parts ? parts : &m_noStateParts; }
+  // The picture-in-picture view: a playfield camera node (found by name;
+  // false for a missing one) and its mode.
+  bool setPipCamera(const Rv::PureString& name);
+  void setPipMode(u8 mode) { m_pipMode = mode; }
+  u8 pipMode() const { return m_pipMode; }
+  Rv::Fp::Space* pipCamera() const { return m_pipCamera; }
+  const Rv::DynamicArray<Toy*>& toys() const { return m_toys; }
+  const Rv::DynamicArray<Processable*>& lamps() const { return m_lamps; }
+
   // The first data fault of the table's load (failed: none yet).
   bool loadFailed() const { return !m_failure.isEmpty(); }
   const Rv::String& loadFailure() const { return m_failure; }
@@ -272,6 +305,10 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   void setPhysics(TablePhysics* physics) { m_physics = physics ? physics : &m_scenePhysics; }
 
  protected:
+  // Reads sections 1 to 10 (the playing table: and its fields); a refused
+  // stream throws Rv::LoadError.
+  virtual void readState(Rv::InputStream& in, s32 version);
+
   // A must-exist playfield node; null (and a load failure) when missing.
   Rv::Fp::Space* requireNode(const Rv::PureString& name, const char* what);
   void fail(const Rv::PureString& what, const Rv::PureString& name);
@@ -305,6 +342,13 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
 
   Rv::DynamicArray<Rv::Fp::Space*> m_trophies;
   s32 m_trophyShown = -1;
+
+  struct AnimationPlayerNode {
+    AnimationPlayer* player = nullptr;  // owned
+    s32 ball = -1;                      // -1: the playfield
+  };
+  Rv::DynamicArray<AnimationPlayerNode> m_players;
+  Rv::DynamicArray<AnimationPlayer*> m_finishedPlayers;
 
   Rv::DynamicArray<Processable*> m_lamps;
   Rv::DynamicArray<Physics::Sensor*> m_sensors;
@@ -341,6 +385,11 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   s32 m_attachCount = 0;
   Score3dNode m_popups[kMaxScorePopups];
   s32 m_popupCount = 0;
+
+  TableStateParts m_noStateParts;
+  TableStateParts* m_stateParts = &m_noStateParts;
+  u8 m_pipMode = 0;
+  Rv::Fp::Space* m_pipCamera = nullptr;
 
   s32 m_music = -1;
   u32 m_musicFrame = 0;

@@ -1,5 +1,6 @@
 // The table host's model load, its registrations and its repositories.
 #include "Table/DataRepository.h"
+#include "Table/Light.h"
 #include "Table/PlayTable.h"
 
 #include "TableFixtures.h"
@@ -141,9 +142,10 @@ TEST(TableLoader, ClaimedNodesAreNoStaticBodiesAndNonNudgeNodesLeave) {
 
 struct RecordingLamp : Table::Lamp {
   void process(float) override {}
-  void setMaterials(Rv::Material* a, Rv::Material* b) override {
+  bool setMaterials(Rv::Material* a, Rv::Material* b) override {
     first = a;
     second = b;
+    return true;
   }
   Rv::Material* first = nullptr;
   Rv::Material* second = nullptr;
@@ -161,6 +163,17 @@ TEST(TableLoader, LampsTakeTheirSurfacesMaterials) {
   EXPECT_EQ(bulb.first, t.table.playfield().findMaterialByName("lampB"));
   EXPECT_EQ(bulb.second, t.table.playfield().findMaterialByName("lampA"));
   EXPECT_FALSE(t.table.loadFailed());
+}
+
+TEST(TableLoader, LampMaterialWithoutADrivenParameterFailsTheLoad) {
+  // The playfield's materials have none of "additiveAmount", "amount" or
+  // "alpha" (they are not effect materials at all).
+  Loaded t;
+  Table::Light1 lamp;
+  EXPECT_FALSE(t.table.add(Rv::PureString("bulb"), lamp));
+  ASSERT_TRUE(t.table.loadFailed());
+  EXPECT_NE(std::string(t.table.loadFailure().data(), size_t(t.table.loadFailure().length())).find("\"bulb\""),
+            std::string::npos);
 }
 
 TEST(TableLoader, DataFaultsFailTheLoadNamingWhatIsMissing) {
