@@ -11,9 +11,11 @@
 //   }
 //
 // build(VTEngine&) returns the table (by value); run(VTEngine&, Table&)
-// exercises it.
+// exercises it. A build adds its objects with fuzzAddObject and starts them
+// with fuzzStartTable, as a table does.
 #include "Engine/DataBufferIOHandler.h"
 #include "Engine/VTEngine.h"
+#include "Engine/VTTarget.h"
 
 #include "rv/Types.h"
 
@@ -21,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace rvtest {
@@ -30,6 +33,24 @@ inline void fuzzCheck(bool condition, const char* target) {
   if (condition) return;
   std::fprintf(stderr, "%s: check failed\n", target);
   std::abort();
+}
+
+// Adds an object of the type to the engine, `id` its name and alias; the
+// target stops when the engine makes none.
+inline VTTarget* fuzzAddObject(VTEngine& engine, const char* type, const std::string& id, const char* target) {
+  const VTStr name = engine.Allocate(id.c_str(), static_cast<u32>(id.size()));
+  VTTarget* object = engine.AddObject(type, name, name, false);
+  fuzzCheck(object != nullptr, target);
+  return object;
+}
+
+// Takes the objects of a table, added and connected, through the engine's
+// start-up and reset.
+inline void fuzzStartTable(VTEngine& engine) {
+  engine.PreInitialize();
+  engine.Initialize();
+  engine.PostInitialize();
+  engine.Reset();
 }
 
 template <class Build, class Run>

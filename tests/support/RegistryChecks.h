@@ -21,6 +21,24 @@ inline std::string descText(const Rv::PureString& s) {
   return std::string(s.data() ? s.data() : "", static_cast<std::size_t>(s.length()));
 }
 
+// The classes `order` names stand together in the type initializer's table,
+// in that order: each right after the one before, and every one there.
+inline void expectRegisteredTogether(const std::vector<std::string>& order) {
+  VTTypeInitializer& types = VTTypeInitializer::Get();
+  std::vector<std::string> listed;
+  s32 last = -1;
+  for (s32 i = 0; i < types.GetCount(); ++i) {
+    const std::string s = descText(types.GetRegistration(i)()->name);
+    for (const std::string& c : order) {
+      if (s != c) continue;
+      if (last >= 0) EXPECT_EQ(i, last + 1) << s << " stands apart from the classes before it";
+      last = i;
+      listed.push_back(s);
+    }
+  }
+  EXPECT_EQ(listed, order);
+}
+
 // The value types of the test programs: the five words, and the contact
 // and sample references of the ball objects (in the programs that link
 // them).

@@ -1,5 +1,6 @@
 #include "lib/ModelMeshes.h"
 
+#include "lib/ModelWriter.h"
 #include "lib/ObjMeshReader.h"
 
 #include <charconv>
@@ -73,6 +74,20 @@ bool materialRecordName(const std::vector<u8>& record, std::string& name) {
   if (length == 0xFFFFFFFFu || record.size() - 8 < length) return false;
   name.assign(record.begin() + 8, record.begin() + 8 + length);
   return true;
+}
+
+std::vector<std::string> materialNames(const std::vector<ModelMaterial>& materials) {
+  std::vector<std::string> names;
+  for (const ModelMaterial& material : materials) {
+    std::string name;
+    if (material.isEffect) {
+      name = material.effect.name;
+    } else {
+      materialRecordName(material.record, name);
+    }
+    names.push_back(name);
+  }
+  return names;
 }
 
 bool buildStaticMeshRecord(std::string_view objText, const MeshSettings& settings,

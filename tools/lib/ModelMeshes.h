@@ -39,6 +39,13 @@ bool parseMeshSettings(const std::vector<std::string>& tokens, MeshSettings& set
 // name length, name bytes ...); false when the record has no name.
 bool materialRecordName(const std::vector<u8>& record, std::string& name);
 
+struct ModelMaterial;
+
+// The names mesh records look materials up by, in the model's order: an
+// effect material's name, or the name in a material record (empty where the
+// record has none).
+std::vector<std::string> materialNames(const std::vector<ModelMaterial>& materials);
+
 // A static-mesh record with its type id (0xC041) from OBJ text; surface
 // materials are looked up by name among the model's materials (their
 // names in list order). False with a message for malformed OBJ text, a

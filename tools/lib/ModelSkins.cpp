@@ -288,13 +288,7 @@ bool parseSkinnedMeshStatement(const std::vector<std::string>& tokens, const Ski
   ObjGeometry geometry;
   parseObj(text, geometry, error);
   const size_t positions = geometry.positions.size();
-  std::vector<std::string> names;
-  for (const ModelMaterial& m : model.materials) {
-    std::string name;
-    if (m.isEffect) name = m.effect.name;
-    else materialRecordName(m.record, name);
-    names.push_back(name);
-  }
+  const std::vector<std::string> names = materialNames(model.materials);
   for (ObjSurface& surface : surfaces) {
     const std::string wanted = surface.material.empty() ? material : surface.material;
     if (wanted.empty()) {

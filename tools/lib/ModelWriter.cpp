@@ -464,35 +464,13 @@ class Parser {
     MeshSettings settings;
     std::string message;
     if (!parseMeshSettings(m_line->tokens, settings, message)) return fail(message);
-    std::string key;
-    for (const std::string& t : m_line->tokens) key += t + '\n';
-    auto known = m_meshPositions.find(key);
-    u32 position;
-    if (known != m_meshPositions.end()) {
-      position = known->second;
-    } else {
+    return showMesh(node, [&](std::vector<u8>& record) {
       std::string text;
       if (!m_readFile(settings.file, text)) return fail("cannot read " + settings.file);
-      std::vector<u8> record;
-      std::vector<std::string> names;
-      for (const ModelMaterial& material : m_out.materials) {
-        std::string name;
-        if (material.isEffect) {
-          name = material.effect.name;
-        } else {
-          materialRecordName(material.record, name);
-        }
-        names.push_back(name);
-      }
-      if (!buildStaticMeshRecord(text, settings, names, record, message, m_warnings)) return fail(message);
-      position = u32(m_out.meshes.size());
-      m_out.meshes.push_back(std::move(record));
-      m_meshPositions.emplace(key, position);
-    }
-    node.typeId = ModelNode::kMesh;
-    node.kindRecord.clear();
-    putU32(node.kindRecord, position);
-    return true;
+      if (!buildStaticMeshRecord(text, settings, materialNames(m_out.materials), record, message, m_warnings))
+        return fail(message);
+      return true;
+    });
   }
 
   // --- General meshes (GeneralMeshWriter.h): the node shows a general mesh
@@ -502,6 +480,18 @@ class Parser {
     GeneralMeshSettings settings;
     std::string message;
     if (!parseGeneralMeshSettings(m_line->tokens, settings, message)) return fail(message);
+    return showMesh(node, [&](std::vector<u8>& record) {
+      if (!buildGeneralMeshRecord(settings, m_readFile, materialNames(m_out.materials), record, message, m_warnings))
+        return fail(message);
+      return true;
+    });
+  }
+
+  // Makes the node show a mesh of the mesh collection. One statement text
+  // gives one shared mesh: build(record) writes it the first time (false
+  // when it failed), later statements of the same text reuse it.
+  template <class Build>
+  bool showMesh(ModelNode& node, Build&& build) {
     std::string key;
     for (const std::string& t : m_line->tokens) key += t + '\n';
     auto known = m_meshPositions.find(key);
@@ -509,18 +499,8 @@ class Parser {
     if (known != m_meshPositions.end()) {
       position = known->second;
     } else {
-      std::vector<std::string> names;
-      for (const ModelMaterial& material : m_out.materials) {
-        std::string name;
-        if (material.isEffect) {
-          name = material.effect.name;
-        } else {
-          materialRecordName(material.record, name);
-        }
-        names.push_back(name);
-      }
       std::vector<u8> record;
-      if (!buildGeneralMeshRecord(settings, m_readFile, names, record, message, m_warnings)) return fail(message);
+      if (!build(record)) return false;
       position = u32(m_out.meshes.size());
       m_out.meshes.push_back(std::move(record));
       m_meshPositions.emplace(key, position);

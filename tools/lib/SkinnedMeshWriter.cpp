@@ -1,5 +1,6 @@
 #include "lib/SkinnedMeshWriter.h"
 
+#include "lib/MeshRecordBytes.h"
 #include "lib/StaticMeshWriter.h"
 #include "rv/VertexElement.h"
 
@@ -14,35 +15,7 @@ namespace RvTools {
 namespace {
 
 using Rv::VertexElement;
-
-class Bytes {
- public:
-  explicit Bytes(std::vector<u8>& out) : m_out(out) {}
-  void u8_(u32 v) { m_out.push_back(u8(v)); }
-  void le16(u32 v) {
-    u8_(v);
-    u8_(v >> 8);
-  }
-  void be16(u32 v) {
-    u8_(v >> 8);
-    u8_(v);
-  }
-  void le32(u32 v) {
-    for (int i = 0; i < 4; ++i) u8_(v >> (8 * i));
-  }
-  void be32(u32 v) {
-    for (int i = 3; i >= 0; --i) u8_(v >> (8 * i));
-  }
-  void leFloat(float f) { le32(std::bit_cast<u32>(f)); }
-
- private:
-  std::vector<u8>& m_out;
-};
-
-struct Stream {
-  u32 stride = 0;
-  std::vector<VertexElement> elements;
-};
+using namespace MeshRecord;
 
 // The compact form of an element in the skinned table, or -1.
 int compactFormat(const VertexElement& e) {
@@ -51,21 +24,6 @@ int compactFormat(const VertexElement& e) {
     if (c.usage == e.usage && c.type == e.type) return f;
   }
   return -1;
-}
-
-void writeElement(Bytes& b, const VertexElement& e, bool compact) {
-  b.be16(e.offset);
-  const int f = compact ? compactFormat(e) : -1;
-  if (f >= 0) {
-    b.u8_(0);
-    b.u8_(u32(f));
-    b.u8_(e.usageIndex);
-  } else {
-    b.u8_(e.usage);
-    b.u8_(e.usageIndex);
-    b.be32(e.type);
-    b.le32(0);
-  }
 }
 
 void putFloat(u8* p, float f, bool bigEndian) {
@@ -106,12 +64,6 @@ void writeVertex(u8* at, const Stream& stream, const SkinnedVertex& v, bool bigE
   }
 }
 
-bool finite(const float* v, int n) {
-  for (int i = 0; i < n; ++i)
-    if (!std::isfinite(v[i])) return false;
-  return true;
-}
-
 }  // namespace
 
 bool writeSkinnedMesh(const std::vector<SkinnedSurface>& surfaces, const SkinnedMeshOptions& options,
@@ -142,35 +94,15 @@ bool writeSkinnedMesh(const std::vector<SkinnedSurface>& surfaces, const Skinned
   std::vector<u8> record;
   Bytes b(record);
 
-  // The sphere around every bind-pose position: the centre of their box.
-  double lo[3], hi[3];
-  for (int a = 0; a < 3; ++a) {
-    lo[a] = std::numeric_limits<double>::max();
-    hi[a] = -lo[a];
-  }
-  bool any = false;
-  for (const SkinnedSurface& surface : surfaces)
-    for (const SkinnedVertex& v : surface.vertices) {
-      any = true;
-      for (int a = 0; a < 3; ++a) {
-        lo[a] = std::min(lo[a], double(v.position[a]));
-        hi[a] = std::max(hi[a], double(v.position[a]));
-      }
-    }
-  double centre[3] = {0, 0, 0}, r2 = 0;
-  if (any) {
-    for (int a = 0; a < 3; ++a) centre[a] = 0.5 * (lo[a] + hi[a]);
+  // The sphere around every bind-pose position.
+  const Sphere all = sphereAround([&](auto&& add) {
     for (const SkinnedSurface& surface : surfaces)
-      for (const SkinnedVertex& v : surface.vertices) {
-        double d2 = 0;
-        for (int a = 0; a < 3; ++a) d2 += (v.position[a] - centre[a]) * (v.position[a] - centre[a]);
-        r2 = std::max(r2, d2);
-      }
-  }
+      for (const SkinnedVertex& v : surface.vertices) add(v.position);
+  });
   for (int i = 0; i < 3; ++i) b.le32(0);
   b.le32(options.referenceJoint);
-  for (double c : centre) b.leFloat(float(c));
-  b.leFloat(any ? float(std::sqrt(r2) * (1 + 1e-6) + 1e-6) : 0.0f);
+  for (float f : all.centre) b.leFloat(f);
+  b.leFloat(all.radius);
   b.le32(u32(surfaces.size()));
 
   for (const SkinnedSurface& surface : surfaces) {
@@ -185,15 +117,7 @@ bool writeSkinnedMesh(const std::vector<SkinnedSurface>& surfaces, const Skinned
         {u16(skin.stride), options.reversedJointIndices ? Rv::kSkinIndices : Rv::kSkinIndices4, Rv::kUsageJointIndices, 0});
     skin.stride += 4;
     if (options.separateStreams && (surface.hasNormals || surface.hasTexCoords)) streams.emplace_back();
-    Stream& rest = streams.back();
-    if (surface.hasNormals) {
-      rest.elements.push_back({u16(rest.stride), Rv::kFloat3, Rv::kUsageNormal, 0});
-      rest.stride += 12;
-    }
-    if (surface.hasTexCoords) {
-      rest.elements.push_back({u16(rest.stride), Rv::kFloat2, Rv::kUsageTexCoord, 0});
-      rest.stride += 8;
-    }
+    addNormalAndTexCoord(streams.back(), surface.hasNormals, surface.hasTexCoords);
 
     b.le32(0);
     b.u8_(options.platform);
@@ -201,13 +125,7 @@ bool writeSkinnedMesh(const std::vector<SkinnedSurface>& surfaces, const Skinned
     b.le32(surface.material);
     b.le32(surface.skeleton);
     b.u8_(1);  // 16-bit indices
-    b.be32(u32(streams.size()));
-    for (const Stream& stream : streams) {
-      b.be32(stream.stride);
-      b.be32(u32(stream.elements.size()));
-      for (const VertexElement& e : stream.elements) writeElement(b, e, options.compactElements);
-      b.be32(stream.stride * u32(surface.vertices.size()));
-    }
+    writeStreamTable(b, streams, surface.vertices.size(), options.compactElements, compactFormat);
     b.be32(u32(surface.indices.size()));
     for (u32 i : surface.indices) bigEndian ? b.be16(i) : b.le16(i);
     for (const Stream& stream : streams) {

@@ -16,6 +16,7 @@
 // As for static meshes, the record is written for a target platform:
 // headers big-endian, 32-bit floats and indices in the platform's byte
 // order, 16-bit floats and bytes little-endian as the reader leaves them.
+#include "lib/StaticMeshWriter.h"
 #include "rv/Types.h"
 
 #include <string>
@@ -23,10 +24,7 @@
 
 namespace RvTools {
 
-struct SkinnedVertex {
-  float position[3] = {0, 0, 0};
-  float normal[3] = {0, 0, 0};
-  float texCoord[2] = {0, 0};
+struct SkinnedVertex : MeshVertex {
   float weights[4] = {1, 0, 0, 0};
   u8 joints[4] = {0, 0, 0, 0};
 };
@@ -40,11 +38,7 @@ struct SkinnedSurface {
   bool hasTexCoords = false;
 };
 
-struct SkinnedMeshOptions {
-  u8 platform = 3;
-  bool compactElements = true;
-  bool halfPositions = false;
-  bool separateStreams = false;
+struct SkinnedMeshOptions : MeshStreamOptions {
   bool reversedJointIndices = false;
   u32 referenceJoint = 0;
 };

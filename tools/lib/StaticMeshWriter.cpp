@@ -1,5 +1,6 @@
 #include "lib/StaticMeshWriter.h"
 
+#include "lib/MeshRecordBytes.h"
 #include "rv/VertexElement.h"
 
 #include <algorithm>
@@ -14,11 +15,7 @@ namespace RvTools {
 namespace {
 
 using Rv::VertexElement;
-
-struct Sphere {
-  float centre[3] = {0, 0, 0};
-  float radius = 0;
-};
+using namespace MeshRecord;
 
 struct TreeNode {
   Sphere sphere;
@@ -26,68 +23,6 @@ struct TreeNode {
   u32 count = 0;
   u32 secondChild = 0;
 };
-
-struct Stream {
-  s32 stride = 0;
-  std::vector<VertexElement> elements;
-};
-
-class Bytes {
- public:
-  explicit Bytes(std::vector<u8>& out) : m_out(out) {}
-  void u8_(u32 v) { m_out.push_back(u8(v)); }
-  void le16(u32 v) {
-    u8_(v);
-    u8_(v >> 8);
-  }
-  void be16(u32 v) {
-    u8_(v >> 8);
-    u8_(v);
-  }
-  void le32(u32 v) {
-    for (int i = 0; i < 4; ++i) u8_(v >> (8 * i));
-  }
-  void be32(u32 v) {
-    for (int i = 3; i >= 0; --i) u8_(v >> (8 * i));
-  }
-  void word(u32 v, bool bigEndian) { bigEndian ? be32(v) : le32(v); }
-  void leFloat(float f) { le32(std::bit_cast<u32>(f)); }
-  void beFloat(float f) { be32(std::bit_cast<u32>(f)); }
-  void dataFloat(float f, bool bigEndian) { word(std::bit_cast<u32>(f), bigEndian); }
-
- private:
-  std::vector<u8>& m_out;
-};
-
-// The sphere around a set of points: the centre of their box, the radius
-// the largest distance from it, enlarged a little against float rounding.
-template <class Points>
-Sphere sphereAround(const Points& forEach) {
-  double lo[3] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
-                  std::numeric_limits<double>::max()};
-  double hi[3] = {-lo[0], -lo[0], -lo[0]};
-  bool any = false;
-  forEach([&](const float* p) {
-    any = true;
-    for (int a = 0; a < 3; ++a) {
-      lo[a] = std::min(lo[a], double(p[a]));
-      hi[a] = std::max(hi[a], double(p[a]));
-    }
-  });
-  Sphere s;
-  if (!any) return s;
-  double c[3];
-  for (int a = 0; a < 3; ++a) c[a] = 0.5 * (lo[a] + hi[a]);
-  double r2 = 0;
-  forEach([&](const float* p) {
-    double d2 = 0;
-    for (int a = 0; a < 3; ++a) d2 += (p[a] - c[a]) * (p[a] - c[a]);
-    r2 = std::max(r2, d2);
-  });
-  for (int a = 0; a < 3; ++a) s.centre[a] = float(c[a]);
-  s.radius = float(std::sqrt(r2) * (1 + 1e-6) + 1e-6);
-  return s;
-}
 
 // Builds the culling tree over triangles [begin, end) in preorder and
 // appends the leaves' indices in tree order.
@@ -159,12 +94,6 @@ class TreeBuilder {
   std::vector<Triangle> m_triangles;
 };
 
-bool finite(const float* v, int n) {
-  for (int i = 0; i < n; ++i)
-    if (!std::isfinite(v[i])) return false;
-  return true;
-}
-
 // The compact format number of an element, or -1 when it has none.
 int compactFormat(const VertexElement& e) {
   for (int f = 0; f <= 6; ++f) {
@@ -172,21 +101,6 @@ int compactFormat(const VertexElement& e) {
     if (c.usage == e.usage && c.type == e.type) return f;
   }
   return -1;
-}
-
-void writeElement(Bytes& b, const VertexElement& e, bool compact) {
-  b.be16(e.offset);
-  const int f = compact ? compactFormat(e) : -1;
-  if (f >= 0) {
-    b.u8_(0);
-    b.u8_(u32(f));
-    b.u8_(e.usageIndex);
-  } else {
-    b.u8_(e.usage);
-    b.u8_(e.usageIndex);
-    b.be32(e.type);
-    b.le32(0);
-  }
 }
 
 void writeVertexData(std::vector<u8>& out, const Stream& stream, const MeshSurface& surface, bool bigEndian) {
@@ -284,15 +198,7 @@ bool writeStaticMesh(const std::vector<MeshSurface>& surfaces, const StaticMeshO
     streams[0].elements.push_back({0, positionType, Rv::kUsagePosition, 0});
     streams[0].stride = options.halfPositions ? 8 : 12;
     if (options.separateStreams && (surface.hasNormals || surface.hasTexCoords)) streams.emplace_back();
-    Stream& rest = streams.back();
-    if (surface.hasNormals) {
-      rest.elements.push_back({u16(rest.stride), Rv::kFloat3, Rv::kUsageNormal, 0});
-      rest.stride += 12;
-    }
-    if (surface.hasTexCoords) {
-      rest.elements.push_back({u16(rest.stride), Rv::kFloat2, Rv::kUsageTexCoord, 0});
-      rest.stride += 8;
-    }
+    addNormalAndTexCoord(streams.back(), surface.hasNormals, surface.hasTexCoords);
 
     TreeBuilder tree(surface, options.leafTriangles);
     tree.build();
@@ -304,13 +210,7 @@ bool writeStaticMesh(const std::vector<MeshSurface>& surfaces, const StaticMeshO
     for (int i = 0; i < 4; ++i) b.le32(0);
     b.le32(surface.material);
     b.u8_(indexFormat);
-    b.be32(u32(streams.size()));
-    for (const Stream& stream : streams) {
-      b.be32(u32(stream.stride));
-      b.be32(u32(stream.elements.size()));
-      for (const VertexElement& e : stream.elements) writeElement(b, e, options.compactElements);
-      b.be32(u32(stream.stride) * u32(surface.vertices.size()));
-    }
+    writeStreamTable(b, streams, surface.vertices.size(), options.compactElements, compactFormat);
     b.be32(u32(tree.nodes.size()));
     for (const TreeNode& node : tree.nodes) {
       for (float f : node.sphere.centre) b.beFloat(f);

@@ -33,11 +33,15 @@ struct MeshSurface {
   bool hasTexCoords = false;
 };
 
-struct StaticMeshOptions {
+// The vertex stream choices the static and skinned mesh records share.
+struct MeshStreamOptions {
   u8 platform = 3;               // the target platform's code
   bool compactElements = true;   // compact element forms where one exists
   bool halfPositions = false;    // positions as three 16-bit floats
   bool separateStreams = false;  // positions in stream 0, the rest in stream 1
+};
+
+struct StaticMeshOptions : MeshStreamOptions {
   // Leaves of the culling tree hold at most this many triangles; 0 gives a
   // tree of one node over the whole surface.
   s32 leafTriangles = 0;

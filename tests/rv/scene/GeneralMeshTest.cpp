@@ -2,6 +2,7 @@
 // picking against a numpy segment-triangle reference, morphing, skinning
 // against a numpy linear-blend reference, welding, remapping and cloning,
 // and the records the reader refuses.
+#include "MeshRecordRead.h"
 #include "rv/ErrorHandler.h"
 #include "rv/Intersection.h"
 #include "rv/MemoryInputStream.h"
@@ -14,6 +15,7 @@
 #include "support/ByteWriter.h"
 #include "support/Command.h"
 #include "support/MaterialDoubles.h"
+#include "support/TestMatrices.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +31,9 @@
 using namespace Rv;
 using namespace Rv::Fp;
 using rvtest::ByteWriter;
+using rvtest::rotationX;
+using rvtest::rotationZ;
+using rvtest::translation;
 
 namespace {
 
@@ -122,38 +127,6 @@ SurfaceSpec quad() {
   return s;
 }
 
-Matrix_float translation(float x, float y, float z) {
-  Matrix_float m;
-  m.loadTranslation({x, y, z});
-  return m;
-}
-
-Matrix_float rotationZ(float radians, float tx = 0, float ty = 0, float tz = 0) {
-  Matrix_float m;
-  const float c = std::cos(radians), s = std::sin(radians);
-  m.m[0] = c;
-  m.m[1] = s;
-  m.m[4] = -s;
-  m.m[5] = c;
-  m.m[12] = tx;
-  m.m[13] = ty;
-  m.m[14] = tz;
-  return m;
-}
-
-Matrix_float rotationX(float radians, float tx = 0, float ty = 0, float tz = 0) {
-  Matrix_float m;
-  const float c = std::cos(radians), s = std::sin(radians);
-  m.m[5] = c;
-  m.m[6] = s;
-  m.m[9] = -s;
-  m.m[10] = c;
-  m.m[12] = tx;
-  m.m[13] = ty;
-  m.m[14] = tz;
-  return m;
-}
-
 std::string pyMatrix(const Matrix_float& m) {
   // The storage read row by row is the matrix of the row-vector form.
   std::ostringstream s;
@@ -190,23 +163,7 @@ class GeneralMeshTest : public ::testing::Test {
   // Reads the record (with its type id) and resolves its references; the
   // message of a refusal goes to `refused`.
   SharedPointer<GeneralMesh> read(const std::string& bytes, std::string* refused = nullptr) {
-    MemoryInputStream stream(bytes.data(), s32(bytes.size()));
-    stream.setErrorHandler(&throwingErrorHandler);
-    m_tables.loadStream = &stream;
-    SharedPointer<GeneralMesh> mesh;
-    try {
-      mesh = static_cast<GeneralMesh*>(Mesh::create(stream, m_tables));
-      mesh->resolveReferences(m_tables);
-      EXPECT_EQ(stream.position(), s64(bytes.size()));
-    } catch (const LoadError& error) {
-      EXPECT_EQ(error.error().code(), SysError::CorruptData);
-      const std::string what(error.what().data(), size_t(error.what().length()));
-      if (refused) *refused = what;
-      else ADD_FAILURE() << what;
-      mesh = nullptr;
-    }
-    m_tables.loadStream = nullptr;
-    return mesh;
+    return rvtest::readMeshRecord<GeneralMesh>(bytes, m_tables, refused);
   }
 
   Tables m_tables;

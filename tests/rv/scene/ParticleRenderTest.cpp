@@ -2,6 +2,7 @@
 // vertex fill, the shortcut fills against the general procedure, what the
 // sprite and mesh draws issue to OpenGL, and emitter models rendered
 // headless against golden images.
+#include "HeadlessModelRender.h"
 #include "lib/ModelWriter.h"
 #include "platform/HeadlessGlContext.h"
 #include "rv/BufferedOutputStream.h"
@@ -679,28 +680,9 @@ TEST_F(ParticleDrawing, WarmFramesAllocateNothing) {
 constexpr int kWidth = 128;
 constexpr int kHeight = 96;
 
-// A texture file of size x size pixels from a colour function.
-template <class Colour>
-std::string textureFile(int size, Colour colour) {
-  auto t = std::make_unique<PlaneTexture>();
-  EXPECT_TRUE(t->createPixels(size, size, PixelFormat::R8G8B8A8, 1));
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) colour(x, y, t->m_pixels + (y * size + x) * 4);
-  struct Collect : public OutputStream {
-    void writeSafe(const void* data, s32 count) override { bytes.append(static_cast<const char*>(data), size_t(count)); }
-    s32 position() override { return s32(bytes.size()); }
-    bool seekSet(s32) override { return false; }
-    std::string bytes;
-  } out;
-  BufferedOutputStream stream(&out, 256, false);
-  EXPECT_TRUE(t->savePxt(stream));
-  stream.flush();
-  return out.bytes;
-}
-
 // White, its alpha falling off from the centre to the rim.
 std::string dotTexture() {
-  return textureFile(16, [](int x, int y, u8* p) {
+  return rvtest::textureFile(16, [](int x, int y, u8* p) {
     const float dx = (float(x) + 0.5f) / 8.0f - 1.0f, dy = (float(y) + 0.5f) / 8.0f - 1.0f;
     const float d = std::sqrt(dx * dx + dy * dy);
     p[0] = p[1] = p[2] = 255;
@@ -709,7 +691,7 @@ std::string dotTexture() {
 }
 
 std::string checkerTexture() {
-  return textureFile(8, [](int x, int y, u8* p) {
+  return rvtest::textureFile(8, [](int x, int y, u8* p) {
     const bool dark = ((x / 2) + (y / 2)) % 2 != 0;
     p[0] = dark ? 60 : 230;
     p[1] = dark ? 60 : 230;
@@ -773,35 +755,18 @@ const char kMeshes[] =
     "  }\n"
     "}\n";
 
-class ParticleGolden : public rvtest::EffectMaterialTest {
+class ParticleGolden : public rvtest::HeadlessModelTest {
  protected:
+  ParticleGolden() : HeadlessModelTest(kWidth, kHeight) {}
   void SetUp() override {
     rvtest::EffectMaterialTest::SetUp();
     ASSERT_TRUE(ForceLink::meshes && ForceLink::specialNodes);
-    TypeInfo::update();
-    Platform::HeadlessGlConfig config;
-    config.width = kWidth;
-    config.height = kHeight;
-    ASSERT_TRUE(m_window.open(config)) << m_window.error();
-    m_context = std::make_unique<GraphicsContext>(m_display, m_window, glFunctions());
-    ASSERT_NE(m_context->view(), nullptr);
-    m_graphics = std::make_unique<Graphics>(*m_context);
-    m_graphics->lock();
-    m_savedFiles = fileSystem;
+    openHeadless();
+    ASSERT_FALSE(HasFatalFailure());
     m_dot = dotTexture();
     m_checker = checkerTexture();
     m_files.addFile("fx/dot.rvt", m_dot.data(), s32(m_dot.size()));
     m_files.addFile("fx/checker.rvt", m_checker.data(), s32(m_checker.size()));
-    fileSystem = &m_files;
-  }
-  void TearDown() override {
-    m_model.removeFrom(*m_context);
-    m_model.destroy();
-    rvtest::EffectMaterialTest::TearDown();
-    fileSystem = m_savedFiles;
-    m_graphics.reset();
-    Graphics::m_activeGraphics = nullptr;
-    m_context.reset();
   }
 
   // Loads the description, steps its emitter node 40 frames of 1/30 s and
@@ -816,43 +781,20 @@ class ParticleGolden : public rvtest::EffectMaterialTest {
     ASSERT_NE(node, nullptr);
     for (int frame = 0; frame < 40; ++frame) node->process(1.0f / 30.0f);
     ASSERT_GT(node->emitter()->particleCount, 10);
-
-    bitmapRepository.loadTextures_(nullptr, false);
-    m_model.upload(*m_context, false);
-    auto* camera = dynamic_cast<Camera*>(m_model.findSpaceByName("camera"));
-    ASSERT_NE(camera, nullptr);
-    Scene scene;
-    scene.add(m_model);
-    scene.setActiveCamera(camera);
-    m_context->setBackFrameBuffer();
-    m_graphics->setViewport(0, 0, kWidth, kHeight);
-    m_context->setDepthWriteEnabled(true);
-    glClearColor(0.05f, 0.05f, 0.1f, 1.0f);
-    glClearDepthf(1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    scene.render(*m_graphics, {});
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    scene.remove(m_model);
+    renderFromCamera(0.05f, 0.05f, 0.1f);
   }
 
-  Platform::HeadlessGlContext m_window;
-  Display m_display{DisplayConfig{kWidth, kHeight}};
-  std::unique_ptr<GraphicsContext> m_context;
-  std::unique_ptr<Graphics> m_graphics;
-  SimpleMemoryFileSystem m_files;
-  FileSystem* m_savedFiles = nullptr;
   std::string m_dot, m_checker;
-  Fp::Model m_model;
 };
 
 TEST_F(ParticleGolden, SpritesOfAnEmitterModelMatchTheirGolden) {
   renderAfterSteps(kSprites, "spray");
-  EXPECT_TRUE(rvtest::matchesGolden("particles_sprites", rvtest::readPixels(kWidth, kHeight), kWidth, kHeight, 2));
+  EXPECT_TRUE(frameMatchesGolden("particles_sprites"));
 }
 
 TEST_F(ParticleGolden, MeshesOfAnEmitterModelMatchTheirGolden) {
   renderAfterSteps(kMeshes, "tumble");
-  EXPECT_TRUE(rvtest::matchesGolden("particles_meshes", rvtest::readPixels(kWidth, kHeight), kWidth, kHeight, 2));
+  EXPECT_TRUE(frameMatchesGolden("particles_meshes"));
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 // simulated seconds, then the model, with its ball node moved to the ball,
 // is rendered headless from the camera node and compared with a golden
 // image.
+#include "HeadlessModelRender.h"
 #include "Physics/PhysicsBall.h"
 #include "Physics/PhysicsScene.h"
 #include "platform/HeadlessGlContext.h"
@@ -168,59 +169,28 @@ const char kDescription[] =
     "  }\n"
     "}\n";
 
+// The checker the floor shows, or plain white.
 std::string textureFile(int size, bool checker) {
-  auto t = std::make_unique<PlaneTexture>();
-  EXPECT_TRUE(t->createPixels(size, size, PixelFormat::R8G8B8A8, 1));
-  for (int y = 0; y < size; ++y) {
-    for (int x = 0; x < size; ++x) {
-      u8* p = t->m_pixels + (y * size + x) * 4;
-      const bool dark = checker && ((x / 2) + (y / 2)) % 2 != 0;
-      const u8 c[3] = {u8(dark ? 30 : 60), u8(dark ? 110 : 170), u8(dark ? 50 : 80)};
-      for (int k = 0; k < 3; ++k) p[k] = checker ? c[k] : 255;
-      p[3] = 255;
-    }
-  }
-  struct Collect : public OutputStream {
-    void writeSafe(const void* data, s32 count) override { bytes.append(static_cast<const char*>(data), size_t(count)); }
-    s32 position() override { return s32(bytes.size()); }
-    bool seekSet(s32) override { return false; }
-    std::string bytes;
-  } out;
-  BufferedOutputStream stream(&out, 256, false);
-  EXPECT_TRUE(t->savePxt(stream));
-  stream.flush();
-  return out.bytes;
+  return rvtest::textureFile(size, [checker](int x, int y, u8* p) {
+    const bool dark = checker && ((x / 2) + (y / 2)) % 2 != 0;
+    const u8 c[3] = {u8(dark ? 30 : 60), u8(dark ? 110 : 170), u8(dark ? 50 : 80)};
+    for (int k = 0; k < 3; ++k) p[k] = checker ? c[k] : 255;
+    p[3] = 255;
+  });
 }
 
-class Playfield : public rvtest::EffectMaterialTest {
+class Playfield : public rvtest::HeadlessModelTest {
  protected:
+  Playfield() : HeadlessModelTest(kWidth, kHeight) {}
   void SetUp() override {
     rvtest::EffectMaterialTest::SetUp();
     ASSERT_TRUE(ForceLink::meshes && ForceLink::specialNodes);
-    TypeInfo::update();
-    Platform::HeadlessGlConfig config;
-    config.width = kWidth;
-    config.height = kHeight;
-    ASSERT_TRUE(m_window.open(config)) << m_window.error();
-    m_context = std::make_unique<GraphicsContext>(m_display, m_window, glFunctions());
-    ASSERT_NE(m_context->view(), nullptr);
-    m_graphics = std::make_unique<Graphics>(*m_context);
-    m_graphics->lock();
-    m_savedFiles = fileSystem;
+    openHeadless();
+    ASSERT_FALSE(HasFatalFailure());
     m_checker = textureFile(8, true);
     m_plain = textureFile(4, false);
     m_files.addFile("playfield/checker.rvt", m_checker.data(), s32(m_checker.size()));
     m_files.addFile("playfield/plain.rvt", m_plain.data(), s32(m_plain.size()));
-    fileSystem = &m_files;
-  }
-  void TearDown() override {
-    m_model.removeFrom(*m_context);
-    m_model.destroy();
-    rvtest::EffectMaterialTest::TearDown();
-    fileSystem = m_savedFiles;
-    m_graphics.reset();
-    Graphics::m_activeGraphics = nullptr;
-    m_context.reset();
   }
 
   // modelpack's output for the description and its files.
@@ -242,14 +212,7 @@ class Playfield : public rvtest::EffectMaterialTest {
     return rvtest::readFile(dir + "/playfield.rvm");
   }
 
-  Platform::HeadlessGlContext m_window;
-  Display m_display{DisplayConfig{kWidth, kHeight}};
-  std::unique_ptr<GraphicsContext> m_context;
-  std::unique_ptr<Graphics> m_graphics;
-  SimpleMemoryFileSystem m_files;
-  FileSystem* m_savedFiles = nullptr;
   std::string m_checker, m_plain;
-  Fp::Model m_model;
 };
 
 TEST_F(Playfield, ABallDroppedIntoTheTrayStaysInsideAndTheFrameMatchesItsGolden) {
@@ -310,23 +273,8 @@ TEST_F(Playfield, ABallDroppedIntoTheTrayStaysInsideAndTheFrameMatchesItsGolden)
   ballNode->setTranslation(ball.m_position);
 
   // Textures loaded, everything uploaded, one frame from the camera node.
-  bitmapRepository.loadTextures_(nullptr, false);
-  m_model.upload(*m_context, false);
-  auto* camera = dynamic_cast<Camera*>(m_model.findSpaceByName("camera"));
-  ASSERT_NE(camera, nullptr);
-  Scene scene;
-  scene.add(m_model);
-  scene.setActiveCamera(camera);
-  m_context->setBackFrameBuffer();
-  m_graphics->setViewport(0, 0, kWidth, kHeight);
-  m_context->setDepthWriteEnabled(true);
-  glClearColor(0.12f, 0.12f, 0.16f, 1.0f);
-  glClearDepthf(1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  scene.render(*m_graphics, {});
-  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-  EXPECT_TRUE(rvtest::matchesGolden("playfield_ball", rvtest::readPixels(kWidth, kHeight), kWidth, kHeight, 2));
-  scene.remove(m_model);
+  renderFromCamera(0.12f, 0.12f, 0.16f);
+  EXPECT_TRUE(frameMatchesGolden("playfield_ball"));
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "rv/scene/Transformable.h"
 #include "support/Command.h"
 #include "support/ModelBytes.h"
+#include "support/TestMatrices.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/type_ptr.hpp>
@@ -26,28 +27,14 @@ using namespace Rv::Fp;
 using rvtest::Bytes;
 using rvtest::ModelFields;
 using rvtest::TreeNode;
+using rvtest::rotationZ;
+using rvtest::translation;
 
 namespace {
 
 Bytes& beMatrix(Bytes& b, const Matrix_float& m) {
   for (float f : m.m) b.be32(std::bit_cast<u32>(f));
   return b;
-}
-
-Matrix_float translation(float x, float y, float z) {
-  Matrix_float m;
-  m.loadTranslation({x, y, z});
-  return m;
-}
-
-Matrix_float rotationZ(float radians) {
-  Matrix_float m;
-  const float c = std::cos(radians), s = std::sin(radians);
-  m.m[0] = c;
-  m.m[1] = s;
-  m.m[4] = -s;
-  m.m[5] = c;
-  return m;
 }
 
 struct JointSpec {

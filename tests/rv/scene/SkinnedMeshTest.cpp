@@ -1,6 +1,7 @@
 // Skinned meshes: record decoding (compact element formats, byte orders,
 // half floats), CPU skinning and picking, the joint uniform block and
 // attribute binding of a draw, and the records the reader refuses.
+#include "MeshRecordRead.h"
 #include "platform/HeadlessGlContext.h"
 #include "rv/ErrorHandler.h"
 #include "rv/graphics/Display.h"
@@ -19,6 +20,7 @@
 #include "support/GlCallRecorder.h"
 #include "support/MaterialDoubles.h"
 #include "support/StaticMeshBytes.h"
+#include "support/TestMatrices.h"
 #include "lib/StaticMeshWriter.h"
 
 #include <GLES2/gl2.h>
@@ -37,6 +39,7 @@ using rvtest::ByteWriter;
 using rvtest::compactElement;
 using rvtest::fullElement;
 using rvtest::StreamRecord;
+using rvtest::translation;
 
 namespace {
 
@@ -101,12 +104,6 @@ SkinnedGeometry skinned(const std::vector<Vertex>& vertices, std::vector<u32> in
   return g;
 }
 
-Matrix_float translation(float x, float y, float z) {
-  Matrix_float m;
-  m.loadTranslation({x, y, z});
-  return m;
-}
-
 // Captures the last joint block sent.
 std::vector<float> lastUniform;
 void GL_APIENTRY captureUniform4fv(GLint, GLsizei count, const GLfloat* v) { lastUniform.assign(v, v + 4 * count); }
@@ -137,24 +134,8 @@ class SkinnedMeshTest : public ::testing::Test {
   // Reads the record and resolves its skeletons; the message of a refusal
   // goes to `refused`.
   SharedPointer<MultiStreamSkeletalMesh> read(const std::string& record, std::string* refused = nullptr) {
-    const std::string bytes = ByteWriter().le32(0xC052).raw(record).bytes;
-    MemoryInputStream stream(bytes.data(), s32(bytes.size()));
-    stream.setErrorHandler(&throwingErrorHandler);
-    m_tables.loadStream = &stream;
-    SharedPointer<MultiStreamSkeletalMesh> mesh;
-    try {
-      mesh = static_cast<MultiStreamSkeletalMesh*>(Mesh::create(stream, m_tables));
-      mesh->resolveReferences(m_tables);
-      EXPECT_EQ(stream.position(), s64(bytes.size()));
-    } catch (const LoadError& error) {
-      EXPECT_EQ(error.error().code(), SysError::CorruptData);
-      const std::string what(error.what().data(), size_t(error.what().length()));
-      if (refused) *refused = what;
-      else ADD_FAILURE() << what;
-      mesh = nullptr;
-    }
-    m_tables.loadStream = nullptr;
-    return mesh;
+    return rvtest::readMeshRecord<MultiStreamSkeletalMesh>(ByteWriter().le32(0xC052).raw(record).bytes, m_tables,
+                                                           refused);
   }
 
   Platform::HeadlessGlContext m_window;

@@ -7,6 +7,7 @@
 // a numpy reference, as is picking the posed box; the posed box is drawn
 // headless with the shipped skinned effect and compared with a golden
 // image. The tool's refusals are a table.
+#include "HeadlessModelRender.h"
 #include "lib/ModelWriter.h"
 #include "platform/HeadlessGlContext.h"
 #include "rv/BufferedOutputStream.h"
@@ -136,28 +137,13 @@ const char kClip[] =
     "named 0x200000 tip 0 tq 0 0 1 0 0 0 0 1 10 0 1 0 0 0 0.70710678 0.70710678\n";
 
 std::string textureFile() {
-  constexpr int size = 8;
-  auto t = std::make_unique<PlaneTexture>();
-  EXPECT_TRUE(t->createPixels(size, size, PixelFormat::R8G8B8A8, 1));
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) {
-      u8* p = t->m_pixels + (y * size + x) * 4;
-      const bool dark = ((x / 2) + (y / 2)) % 2 != 0;
-      p[0] = dark ? 40 : 220;
-      p[1] = dark ? 60 : 140;
-      p[2] = dark ? 160 : 60;
-      p[3] = 255;
-    }
-  struct Collect : public OutputStream {
-    void writeSafe(const void* data, s32 count) override { bytes.append(static_cast<const char*>(data), size_t(count)); }
-    s32 position() override { return s32(bytes.size()); }
-    bool seekSet(s32) override { return false; }
-    std::string bytes;
-  } out;
-  BufferedOutputStream stream(&out, 256, false);
-  EXPECT_TRUE(t->savePxt(stream));
-  stream.flush();
-  return out.bytes;
+  return rvtest::textureFile(8, [](int x, int y, u8* p) {
+    const bool dark = ((x / 2) + (y / 2)) % 2 != 0;
+    p[0] = dark ? 40 : 220;
+    p[1] = dark ? 60 : 140;
+    p[2] = dark ? 160 : 60;
+    p[3] = 255;
+  });
 }
 
 std::string runTool(const char* tool, const std::string& input, const std::string& output) {
@@ -169,37 +155,20 @@ std::string runTool(const char* tool, const std::string& input, const std::strin
   return rvtest::readFile(output);
 }
 
-class SkinnedModel : public rvtest::EffectMaterialTest {
+class SkinnedModel : public rvtest::HeadlessModelTest {
  protected:
+  SkinnedModel() : HeadlessModelTest(kSize, kSize) {}
   void SetUp() override {
     rvtest::EffectMaterialTest::SetUp();
     ASSERT_TRUE(ForceLink::skeletons && ForceLink::skeletalMeshes);
-    TypeInfo::update();
-    Platform::HeadlessGlConfig config;
-    config.width = kSize;
-    config.height = kSize;
-    ASSERT_TRUE(m_window.open(config)) << m_window.error();
-    m_context = std::make_unique<GraphicsContext>(m_display, m_window, glFunctions());
-    ASSERT_NE(m_context->view(), nullptr);
-    m_graphics = std::make_unique<Graphics>(*m_context);
-    m_graphics->lock();
-    m_savedFiles = fileSystem;
+    openHeadless();
+    ASSERT_FALSE(HasFatalFailure());
     m_checker = textureFile();
     m_files.addFile("skin/checker.rvt", m_checker.data(), s32(m_checker.size()));
-    fileSystem = &m_files;
     m_dir = rvtest::testTempDir();
     rvtest::writeFile(m_dir + "/box.obj", boxObj());
     rvtest::writeFile(m_dir + "/box.weights", kWeights);
     rvtest::writeFile(m_dir + "/skinned.fx", rvtest::readFile(std::string(RV_SOURCE_DIR) + "/data/effects/skinned.fx"));
-  }
-  void TearDown() override {
-    m_model.removeFrom(*m_context);
-    m_model.destroy();
-    rvtest::EffectMaterialTest::TearDown();
-    fileSystem = m_savedFiles;
-    m_graphics.reset();
-    Graphics::m_activeGraphics = nullptr;
-    m_context.reset();
   }
 
   // modelpack's model for the skin settings, loaded into m_model.
@@ -254,14 +223,7 @@ class SkinnedModel : public rvtest::EffectMaterialTest {
     m_iterator.setToAndApply(seconds);
   }
 
-  Platform::HeadlessGlContext m_window;
-  Display m_display{DisplayConfig{kSize, kSize}};
-  std::unique_ptr<GraphicsContext> m_context;
-  std::unique_ptr<Graphics> m_graphics;
-  SimpleMemoryFileSystem m_files;
-  FileSystem* m_savedFiles = nullptr;
   std::string m_checker, m_dir;
-  Fp::Model m_model;
   Animation m_animation;
   AnimationInstance m_instance;
   AnimationIterator m_iterator;
@@ -452,23 +414,8 @@ TEST_F(SkinnedModel, ThePosedBoxMatchesItsGolden) {
   ASSERT_FALSE(HasFatalFailure());
   pose(0.5f);
   ASSERT_FALSE(HasFatalFailure());
-  bitmapRepository.loadTextures_(nullptr, false);
-  m_model.upload(*m_context, false);
-  auto* camera = dynamic_cast<Camera*>(m_model.findSpaceByName("camera"));
-  ASSERT_NE(camera, nullptr);
-  Scene scene;
-  scene.add(m_model);
-  scene.setActiveCamera(camera);
-  m_context->setBackFrameBuffer();
-  m_graphics->setViewport(0, 0, kSize, kSize);
-  m_context->setDepthWriteEnabled(true);
-  glClearColor(0.1f, 0.1f, 0.12f, 1.0f);
-  glClearDepthf(1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  scene.render(*m_graphics, {});
-  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-  EXPECT_TRUE(rvtest::matchesGolden("skinned_box", rvtest::readPixels(kSize, kSize), kSize, kSize, 2));
-  scene.remove(m_model);
+  renderFromCamera(0.1f, 0.1f, 0.12f);
+  EXPECT_TRUE(frameMatchesGolden("skinned_box"));
 }
 
 // What the writer refuses, each with the statement that names it.

@@ -18,7 +18,9 @@
 
 namespace fuzzlogic {
 
-inline void check(bool condition) { rvtest::fuzzCheck(condition, "fuzz_logic_state"); }
+inline constexpr const char kTarget[] = "fuzz_logic_state";
+
+inline void check(bool condition) { rvtest::fuzzCheck(condition, kTarget); }
 
 // Counts its alarms and arms the timer again now and then.
 class FuzzAlarmCounter : public VTTarget, public VTAlarmable {
@@ -38,10 +40,7 @@ struct Table {
 };
 
 inline VTTarget* add(VTEngine& engine, const char* type, const std::string& id) {
-  const VTStr name = engine.Allocate(id.c_str(), static_cast<u32>(id.size()));
-  VTTarget* object = engine.AddObject(type, name, name, false);
-  check(object != nullptr);
-  return object;
+  return rvtest::fuzzAddObject(engine, type, id, kTarget);
 }
 
 inline Table buildTable(VTEngine& engine) {
@@ -59,10 +58,7 @@ inline Table buildTable(VTEngine& engine) {
   t.timers[0]->AddCallback(t.timers[0]);
   t.timers[1]->SetprocessEnabled(true);
   t.timers[2]->SetskipHotseat(true);
-  engine.PreInitialize();
-  engine.Initialize();
-  engine.PostInitialize();
-  engine.Reset();
+  rvtest::fuzzStartTable(engine);
   return t;
 }
 

@@ -18,7 +18,9 @@
 
 namespace fuzzselection {
 
-inline void check(bool condition) { rvtest::fuzzCheck(condition, "fuzz_selection_state"); }
+inline constexpr const char kTarget[] = "fuzz_selection_state";
+
+inline void check(bool condition) { rvtest::fuzzCheck(condition, kTarget); }
 
 // Counts what reaches each of its numbered slots.
 class FuzzSelectionSink : public VTTarget {
@@ -43,10 +45,7 @@ struct Table {
 };
 
 inline VTTarget* add(VTEngine& engine, const char* type, const std::string& id) {
-  const VTStr name = engine.Allocate(id.c_str(), static_cast<u32>(id.size()));
-  VTTarget* object = engine.AddObject(type, name, name, false);
-  check(object != nullptr);
-  return object;
+  return rvtest::fuzzAddObject(engine, type, id, kTarget);
 }
 
 inline Table buildTable(VTEngine& engine) {
@@ -72,10 +71,7 @@ inline Table buildTable(VTEngine& engine) {
   t.fields[1]->SetskipHotseat(true);
   t.view = static_cast<BooleanFieldPassiveInterface*>(add(engine, "BooleanFieldPassiveInterfaceX2", "v"));
   t.view->Setfield(t.fields[1]);
-  engine.PreInitialize();
-  engine.Initialize();
-  engine.PostInitialize();
-  engine.Reset();
+  rvtest::fuzzStartTable(engine);
   engine.SetRandomSeed(7);
   return t;
 }

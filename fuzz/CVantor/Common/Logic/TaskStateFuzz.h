@@ -15,7 +15,9 @@
 
 namespace fuzztasks {
 
-inline void check(bool condition) { rvtest::fuzzCheck(condition, "fuzz_task_state"); }
+inline constexpr const char kTarget[] = "fuzz_task_state";
+
+inline void check(bool condition) { rvtest::fuzzCheck(condition, kTarget); }
 
 struct Table {
   static constexpr int kTasks = 4;
@@ -25,10 +27,7 @@ struct Table {
 };
 
 inline VTTarget* add(VTEngine& engine, const char* type, const std::string& id) {
-  const VTStr name = engine.Allocate(id.c_str(), static_cast<u32>(id.size()));
-  VTTarget* object = engine.AddObject(type, name, name, false);
-  check(object != nullptr);
-  return object;
+  return rvtest::fuzzAddObject(engine, type, id, kTarget);
 }
 
 inline Table buildTable(VTEngine& engine) {
@@ -45,10 +44,7 @@ inline Table buildTable(VTEngine& engine) {
     task->SetTaskManager(t.manager);
     t.tasks[k] = task;
   }
-  engine.PreInitialize();
-  engine.Initialize();
-  engine.PostInitialize();
-  engine.Reset();
+  rvtest::fuzzStartTable(engine);
   return t;
 }
 

@@ -48,6 +48,6 @@ void run(VTEngine& engine, Table& t) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  rvtest::fuzzEngineState(data, size, "fuzz_logic_state", buildTable, run);
+  rvtest::fuzzEngineState(data, size, kTarget, buildTable, run);
   return 0;
 }

@@ -6,6 +6,7 @@
 #include "CVantor/Common/Values/ValueObjectsOrder.h"
 #include "Engine/VTTarget.h"
 #include "Engine/VTTypeRegistry.h"
+#include "support/RegistryChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -24,21 +25,8 @@ TEST(RegistrationOrder, TheSelectionDelayerArithmeticAndDeferredCallClasses) {
       "DelayerINT",               "DelayerFLOAT",             "BaseMathINT",              "BaseMathFLOAT",
       "ConstMathINT",             "ConstMathFLOAT",           "MathINT",                  "MathFLOAT",
       "DelayedCallBase",          "DelayedCallVOID",          "DelayedCallINT",           "DelayedCallFLOAT"};
-  VTTypeInitializer& types = VTTypeInitializer::Get();
   // Named by their order, they stand together in it.
-  std::vector<std::string> listed;
-  s32 last = -1;
-  for (s32 i = 0; i < types.GetCount(); ++i) {
-    const VTStr& name = types.GetRegistration(i)()->name;
-    const std::string s(name.data(), static_cast<size_t>(name.length()));
-    for (const std::string& c : order) {
-      if (s != c) continue;
-      if (last >= 0) EXPECT_EQ(i, last + 1) << s << " stands apart from the classes before it";
-      last = i;
-      listed.push_back(s);
-    }
-  }
-  EXPECT_EQ(listed, order);
+  rvtest::expectRegisteredTogether(order);
   // The typed members derive from their family's base.
   for (const char* member : {"CircularRandomSwitchINT", "DelayedCallFLOAT"}) {
     const VTTargetDesc* desc = VTTarget::FindDesc(member);

@@ -12,6 +12,7 @@
 #include "Engine/VTTypeRegistry.h"
 
 #include "support/LogCapture.h"
+#include "support/RegistryChecks.h"
 #include "support/SignalRecorder.h"
 #include "support/TableDoubles.h"
 
@@ -545,20 +546,7 @@ TEST(TaskManager, AHotseatPlayerChangeLeavesASkippingManagerAndItsPausableTasks)
 TEST(TaskRegistration, TheTaskClassesStandTogetherInTheirOrder) {
   const std::vector<std::string> order = {"TaskBase", "TaskManager", "TaskManagerInterface",
                                           "Task",     "TaskPausable", "TaskUnInterruptable"};
-  VTTypeInitializer& types = VTTypeInitializer::Get();
-  std::vector<std::string> listed;
-  s32 last = -1;
-  for (s32 i = 0; i < types.GetCount(); ++i) {
-    const VTStr& name = types.GetRegistration(i)()->name;
-    const std::string s(name.data(), static_cast<size_t>(name.length()));
-    for (const std::string& c : order) {
-      if (s != c) continue;
-      if (last >= 0) EXPECT_EQ(i, last + 1) << s << " stands apart from the classes before it";
-      last = i;
-      listed.push_back(s);
-    }
-  }
-  EXPECT_EQ(listed, order);
+  rvtest::expectRegisteredTogether(order);
   const VTTargetDesc* pausable = VTTarget::FindDesc("TaskPausable");
   ASSERT_NE(pausable, nullptr);
   EXPECT_TRUE(VTTarget::IsInstanceOf(pausable, Rv::PureString("StateHolder")));

@@ -6,6 +6,7 @@
 #include "Routing/Replicator.h"
 #include "support/LogCapture.h"
 #include "support/LogicFixture.h"
+#include "support/RegistryChecks.h"
 
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTEngine.h"
@@ -165,21 +166,9 @@ TEST(RoutingFrame, RegistrationOrderOfTheRoutingClasses) {
       "StateSwitchInt",
       "SwitchBase", "SwitchVOID",    "SwitchInt",
       "SwitchFloat",    "SwitchString",   "SwitchINT",     "SwitchFLOAT",     "SwitchSTRING"};
-  VTTypeInitializer& types = VTTypeInitializer::Get();
   // The order names the classes, which register in their own files: they
   // stand together, in its order.
-  std::vector<std::string> listed;
-  s32 last = -1;
-  for (s32 i = 0; i < types.GetCount(); ++i) {
-    const std::string name = text(types.GetRegistration(i)()->name);
-    for (const std::string& routing : order) {
-      if (name != routing) continue;
-      if (last >= 0) EXPECT_EQ(i, last + 1) << name << " stands apart from the classes before it";
-      last = i;
-      listed.push_back(name);
-    }
-  }
-  EXPECT_EQ(listed, order);
+  rvtest::expectRegisteredTogether(order);
   for (const std::string& name : order) {
     EXPECT_NE(VTTarget::FindDesc(Rv::PureString(name.c_str())), nullptr) << name;
   }
