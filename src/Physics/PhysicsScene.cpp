@@ -3,6 +3,7 @@
 #include "Physics/BallConstraint.h"
 #include "Physics/PhysicsStateIo.h"
 
+#include "rv/ArrayOutputStream.h"
 #include "rv/ErrorHandler.h"
 #include "rv/MemoryInputStream.h"
 #include "rv/Unreachable.h"
@@ -785,27 +786,9 @@ void Scene::loadState(Rv::InputStream& in) {
   setAdditionalVelocity(velocity);
 }
 
-namespace {
-
-// Collects a state in memory.
-class StateBuffer : public Rv::OutputStream {
- public:
-  void writeSafe(const void* data, s32 count) override {
-    const u8* bytes = static_cast<const u8*>(data);
-    for (s32 i = 0; i < count; ++i) m_bytes.add(bytes[i]);
-  }
-  s32 position() override { return m_bytes.count(); }
-  const Rv::DynamicArray<u8>& bytes() const { return m_bytes; }
-
- private:
-  Rv::DynamicArray<u8> m_bytes;
-};
-
-}  // namespace
-
 bool Scene::eloadState(Rv::InputStream& in) {
   // The current state, put back when the new one is refused.
-  StateBuffer kept;
+  Rv::ByteArrayOutputStream kept;
   saveState(kept);
   Rv::InputStreamErrorHandler* const handler = in.errorHandler();
   in.setErrorHandler(&Rv::throwingErrorHandler);

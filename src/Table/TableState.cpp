@@ -4,6 +4,7 @@
 #include "Physics/PhysicsStateIo.h"
 #include "Table/ElementStateIo.h"
 
+#include "rv/ArrayOutputStream.h"
 #include "rv/ErrorHandler.h"
 #include "rv/MemoryInputStream.h"
 #include "rv/scene/Joint.h"
@@ -17,20 +18,6 @@
 namespace Table {
 
 namespace {
-
-// Collects a state in memory.
-class StateBuffer : public Rv::OutputStream {
- public:
-  void writeSafe(const void* data, s32 count) override {
-    const u8* bytes = static_cast<const u8*>(data);
-    for (s32 i = 0; i < count; ++i) m_bytes.add(bytes[i]);
-  }
-  s32 position() override { return m_bytes.count(); }
-  const Rv::DynamicArray<u8>& bytes() const { return m_bytes; }
-
- private:
-  Rv::DynamicArray<u8> m_bytes;
-};
 
 [[noreturn]] void refuse(const char* what) {
   throw Rv::LoadError(Rv::SysError(Rv::SysError::CorruptData, 0), Rv::PureString(what));
@@ -170,7 +157,7 @@ void Table::readState(Rv::InputStream& in, s32 version) {
 
 bool Table::loadState(Rv::InputStream& in, s32 version) {
   // The present state, read back when the stream is refused.
-  StateBuffer kept;
+  Rv::ByteArrayOutputStream kept;
   getState(kept);
   // What an empty name in the stream leaves as it is.
   Rv::Fp::Space* const camera = m_pipCamera;

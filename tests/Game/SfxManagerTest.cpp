@@ -8,6 +8,7 @@
 #include "support/AllocationCounter.h"
 #include "support/Command.h"
 #include "support/LogCapture.h"
+#include "support/NullAudioBackEnd.h"
 
 #include <atomic>
 #include <cstdlib>
@@ -27,22 +28,7 @@ namespace {
 // Every OpenAL device this test program opens by default (the shell's
 // start-up in the other tests) is OpenAL Soft's null back end: its
 // configuration is read once, before the first use.
-struct NullAudioBackEnd {
-  NullAudioBackEnd() {
-    const std::filesystem::path dir = std::filesystem::path(RV_BINARY_DIR) / "test-tmp";
-    std::error_code ignored;
-    std::filesystem::create_directories(dir, ignored);
-    path = (dir / ("alsoft-null-" + std::to_string(getpid()) + ".conf")).string();
-    if (FILE* file = std::fopen(path.c_str(), "w")) {
-      std::fputs("drivers = null\n", file);
-      std::fclose(file);
-    }
-    setenv("ALSOFT_CONF", path.c_str(), 1);
-  }
-  ~NullAudioBackEnd() { std::remove(path.c_str()); }
-  std::string path;
-};
-const NullAudioBackEnd g_nullAudio;
+const rvtest::NullAudioBackEnd g_nullAudio{"null"};
 
 constexpr s32 kLong = 20000;  // frames: plays while the test does not mix
 

@@ -9,9 +9,11 @@
 //   (an odd trailing byte is dropped) and the position counts units.
 // - Rv::EmbeddedFenceArray<char, N>: appends up to N bytes.
 // Rv::FixedArrayOutputStream appends to an Rv::FenceArray up to its
-// capacity. The fixed-size streams drop what does not fit and tell so
+// capacity. Rv::ByteArrayOutputStream collects every byte in an array of
+// its own (a state kept in memory). The fixed-size streams drop what does not fit and tell so
 // through overflowed().
 #include "rv/CompoundArray.h"
+#include "rv/DynamicArray.h"
 #include "rv/EmbeddedArray.h"
 #include "rv/FenceArray.h"
 #include "rv/OutputStream.h"
@@ -108,6 +110,19 @@ class FixedArrayOutputStream : public OutputStream {
  private:
   FenceArray<char>& m_array;
   bool m_overflowed = false;
+};
+
+class ByteArrayOutputStream : public OutputStream {
+ public:
+  void writeSafe(const void* data, s32 count) override {
+    const u8* bytes = static_cast<const u8*>(data);
+    for (s32 i = 0; i < count; ++i) m_bytes.add(bytes[i]);
+  }
+  s32 position() override { return m_bytes.count(); }
+  const DynamicArray<u8>& bytes() const { return m_bytes; }
+
+ private:
+  DynamicArray<u8> m_bytes;
 };
 
 }  // namespace Rv

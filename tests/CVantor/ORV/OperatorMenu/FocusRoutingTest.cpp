@@ -10,6 +10,7 @@
 #include "Engine/VTTypeRegistry.h"
 
 #include "support/LogicFixture.h"
+#include "support/RegistryChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -140,21 +141,8 @@ TEST(FocusRegistration, TheMenuClassesStandInTheirOrder) {
   // The classes built so far, in the menu's order.
   const std::vector<std::string> order = {"CaseFOCUS", "VersionCheckerNG_Focus", "Cast_Focus_VOID", "GUIDebugGate",
                                           "ReplicatorFocus"};
-  VTTypeInitializer& types = VTTypeInitializer::Get();
-  types.InitializeTypes();
-  std::vector<std::string> found;
-  s32 last = -1;
-  for (s32 i = 0; i < types.GetCount(); ++i) {
-    const VTStr& name = types.GetRegistration(i)()->name;
-    const std::string s(name.data(), size_t(name.length()));
-    for (const std::string& c : order) {
-      if (s != c) continue;
-      if (last >= 0) EXPECT_EQ(i, last + 1) << s << " stands apart from the classes before it";
-      last = i;
-      found.push_back(s);
-    }
-  }
-  EXPECT_EQ(found, order);
+  VTTypeInitializer::Get().InitializeTypes();
+  rvtest::expectRegisteredTogether(order);
   // Members and their value types.
   struct Member {
     const char* type;

@@ -5,6 +5,8 @@
 
 #include "Engine/VTTypeRegistry.h"
 
+#include "support/RegistryChecks.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,20 +15,7 @@
 TEST(TableSounds, RegisterTogetherInTheirOrder) {
   const std::vector<std::string> order = {"SampleBase", "Sample", "DirectPositionedSoundBase", "VoiceOver",
                                           "DirectPositionedSound"};
-  VTTypeInitializer& types = VTTypeInitializer::Get();
-  std::vector<std::string> listed;
-  s32 last = -1;
-  for (s32 i = 0; i < types.GetCount(); ++i) {
-    const VTStr& name = types.GetRegistration(i)()->name;
-    const std::string s(name.data(), size_t(name.length()));
-    for (const std::string& c : order) {
-      if (s != c) continue;
-      if (last >= 0) EXPECT_EQ(i, last + 1) << s << " stands apart from the classes before it";
-      last = i;
-      listed.push_back(s);
-    }
-  }
-  EXPECT_EQ(listed, order);
+  rvtest::expectRegisteredTogether(order);
 
   for (const char* name : {"SampleBase", "Sample", "VoiceOver", "DirectPositionedSound"}) {
     SCOPED_TRACE(name);

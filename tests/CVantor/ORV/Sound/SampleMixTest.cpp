@@ -17,6 +17,7 @@
 
 #include "support/Command.h"
 #include "support/SfxDoubles.h"
+#include "support/NullAudioBackEnd.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -35,22 +36,7 @@ namespace {
 
 // OpenAL Soft's null back end for every device this program opens by
 // default; its configuration is read once, before the first use.
-struct NullAudioBackEnd {
-  NullAudioBackEnd() {
-    const std::filesystem::path dir = std::filesystem::path(RV_BINARY_DIR) / "test-tmp";
-    std::error_code ignored;
-    std::filesystem::create_directories(dir, ignored);
-    path = (dir / ("alsoft-sound-" + std::to_string(getpid()) + ".conf")).string();
-    if (FILE* file = std::fopen(path.c_str(), "w")) {
-      std::fputs("drivers = null\n", file);
-      std::fclose(file);
-    }
-    setenv("ALSOFT_CONF", path.c_str(), 1);
-  }
-  ~NullAudioBackEnd() { std::remove(path.c_str()); }
-  std::string path;
-};
-const NullAudioBackEnd g_nullAudio;
+const rvtest::NullAudioBackEnd g_nullAudio{"sound"};
 
 // The mix rate, and one table frame of it (1/60 s).
 constexpr s32 kRate = 24000;
