@@ -28,7 +28,7 @@ VT_REGISTER(TestStickBarrier, "TestStickBarrier") {
   r.Implements<StickBarrierServices>(StickBarrierServices::kInterfaceName);
 }
 
-VT_REGISTER(Probe, "BallProbe") {
+VT_REGISTER(BallProbe, "BallProbe") {
   r.Slot("s64", &Self::Ons64);
   r.Slot("float", &Self::Onfloat);
   r.Slot("bool", &Self::Onbool);
@@ -240,7 +240,7 @@ void TestTable::call(VTTarget* object, const char* slot, const void* value) {
   object->GetDesc()->slots[i].setter._Call(object, value);
 }
 
-void TestTable::connect(VTTarget* source, const char* signal, Probe* probe, const char* slot) {
+void TestTable::connect(VTTarget* source, const char* signal, BallProbe* probe, const char* slot) {
   EXPECT_TRUE(VTTarget::Connect(source, Rv::PureString(signal), probe, Rv::PureString(slot), 0))
       << signal << " -> " << slot;
 }

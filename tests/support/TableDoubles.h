@@ -78,8 +78,8 @@ class TestStickBarrier : public VTTarget, public StickBarrierServices {
 
 // "BallProbe": slots "s64", "float", "bool" and "void" that record what they
 // receive.
-class Probe : public VTTarget {
-  VT_TARGET(Probe, VTTarget)
+class BallProbe : public VTTarget {
+  VT_TARGET(BallProbe, VTTarget)
   void Ons64(const s64& v) { s64s.push_back(v); }
   void Onfloat(const f32& v) { floats.push_back(v); }
   void Onbool(const bool& v) { bools.push_back(v); }
@@ -165,7 +165,7 @@ class TestTable : public VTEngine,
     call(object, slot, static_cast<const void*>(&value));
   }
   // Connects the object's signal to the probe's slot of that name.
-  static void connect(VTTarget* source, const char* signal, Probe* probe, const char* slot);
+  static void connect(VTTarget* source, const char* signal, BallProbe* probe, const char* slot);
 
   // --- TableServices.
   Rv::DynamicArray<VTBall*>& GetBalls() override { return m_balls; }

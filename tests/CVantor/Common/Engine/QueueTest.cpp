@@ -13,16 +13,16 @@
 #include <vector>
 
 using statetest::Log;
-using statetest::Probe;
+using statetest::QueueProbe;
 
 namespace {
 
 // An engine with probes a, b, c (initialized, reset: all disabled).
 struct Probes {
   VTEngine engine{16};
-  Probe* a = add("a");
-  Probe* b = add("b");
-  Probe* c = add("c");
+  QueueProbe* a = add("a");
+  QueueProbe* b = add("b");
+  QueueProbe* c = add("c");
   Probes() {
     engine.PreInitialize();
     engine.Initialize();
@@ -30,7 +30,7 @@ struct Probes {
     engine.Reset();
     Log().clear();
   }
-  Probe* add(const char* name) { return static_cast<Probe*>(engine.AddObject("QueueProbe", VTStr::Ref(name), VTStr::Ref(name), false)); }
+  QueueProbe* add(const char* name) { return static_cast<QueueProbe*>(engine.AddObject("QueueProbe", VTStr::Ref(name), VTStr::Ref(name), false)); }
   ProcessableQueue& queue() { return engine.GetProcessableQueue(kVTProcessTimers); }
   // One pass; the names processed.
   std::vector<std::string> pass() {
@@ -43,7 +43,7 @@ struct Probes {
     for (s32 i = 0; i < queue().GetCount(); ++i) {
       const VTProcessableBase* p = queue().GetEntry(i);
       EXPECT_EQ(p->GetQueuePosition(), i);
-      names.push_back(statetest::NameOf(static_cast<const Probe*>(p)));
+      names.push_back(statetest::NameOf(static_cast<const QueueProbe*>(p)));
     }
     return names;
   }
@@ -127,8 +127,8 @@ TEST(ProcessingQueues, ResetReturnsToTheConfiguredState) {
   VTEngine engine(16);
   // processEnabled set (as a skeleton would) before Initialize becomes the
   // configured state.
-  Probe* on = static_cast<Probe*>(engine.AddObject("QueueProbe", VTStr::Ref("on"), VTStr::Ref("on"), false));
-  Probe* off = static_cast<Probe*>(engine.AddObject("QueueProbe", VTStr::Ref("off"), VTStr::Ref("off"), false));
+  QueueProbe* on = static_cast<QueueProbe*>(engine.AddObject("QueueProbe", VTStr::Ref("on"), VTStr::Ref("on"), false));
+  QueueProbe* off = static_cast<QueueProbe*>(engine.AddObject("QueueProbe", VTStr::Ref("off"), VTStr::Ref("off"), false));
   engine.AddObject("SensorProbe", VTStr::Ref("s"), VTStr::Ref("s"), false);
   on->SetprocessEnabled(true);
   engine.PreInitialize();
@@ -194,8 +194,8 @@ TEST(ProcessingQueues, ADestroyedProcessableLeavesItsQueueAndThePostLoadCallback
   const s32 callbacks = p.engine.GetPostLoadCallbacks().count();
   // Objects outside the engine's list, kept by holders (as dynamic objects
   // are).
-  VTPtr<Probe> d(static_cast<Probe*>(VTTarget::Create(&p.engine, "QueueProbe", VTStr::Ref("d"), true)));
-  VTPtr<Probe> e(static_cast<Probe*>(VTTarget::Create(&p.engine, "QueueProbe", VTStr::Ref("e"), true)));
+  VTPtr<QueueProbe> d(static_cast<QueueProbe*>(VTTarget::Create(&p.engine, "QueueProbe", VTStr::Ref("d"), true)));
+  VTPtr<QueueProbe> e(static_cast<QueueProbe*>(VTTarget::Create(&p.engine, "QueueProbe", VTStr::Ref("e"), true)));
   EXPECT_EQ(p.engine.GetPostLoadCallbacks().count(), callbacks + 2);
   p.a->EnableProcess();
   d->EnableProcess();
@@ -218,18 +218,18 @@ TEST(ProcessingQueues, APassThatDropsDisabledEntriesAllocatesNothing) {
   VTEngine engine{64};
   std::vector<std::string> names;
   for (int i = 0; i < 40; ++i) names.push_back("p" + std::to_string(i));
-  std::vector<Probe*> probes;
+  std::vector<QueueProbe*> probes;
   for (const std::string& name : names) {
     probes.push_back(
-        static_cast<Probe*>(engine.AddObject("QueueProbe", VTStr::Ref(name.c_str()), VTStr::Ref(name.c_str()), false)));
+        static_cast<QueueProbe*>(engine.AddObject("QueueProbe", VTStr::Ref(name.c_str()), VTStr::Ref(name.c_str()), false)));
   }
   engine.PreInitialize();
   engine.Initialize();
   engine.PostInitialize();
   engine.Reset();
-  for (Probe* p : probes) p->EnableProcess();
+  for (QueueProbe* p : probes) p->EnableProcess();
   engine.ProcessQueue(kVTProcessTimers, 0.25f);
-  for (Probe* p : probes) p->DisableProcess();
+  for (QueueProbe* p : probes) p->DisableProcess();
   rvtest::AllocationCounter counter;
   engine.ProcessQueue(kVTProcessTimers, 0.25f);
   EXPECT_EQ(counter.stop(), 0);

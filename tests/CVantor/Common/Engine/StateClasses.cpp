@@ -30,7 +30,7 @@ VT_REGISTER(Growing, "Growing") {
   if (extra) VT_PROP(Extra, kVTSaved);
 }
 
-VT_REGISTER(Probe, "QueueProbe") {
+VT_REGISTER(QueueProbe, "QueueProbe") {
   VT_PROP(processEnabled, kVTSaved);
   VT_PROP(originalProcessEnabled, kVTSavedState);
   VT_PROP(Elapsed, kVTSavedState);

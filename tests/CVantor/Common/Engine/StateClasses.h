@@ -69,8 +69,8 @@ class Growing : public VTTarget {
 
 // "QueueProbe": a timer-queue processable that logs its name when processed,
 // adds the frame time to Elapsed and runs its action.
-class Probe : public VTProcessableTarget {
-  VT_TARGET(Probe, VTProcessableTarget)
+class QueueProbe : public VTProcessableTarget {
+  VT_TARGET(QueueProbe, VTProcessableTarget)
   VT_FIELD(f32, Elapsed)
 
   void Process(f32 dt) override {

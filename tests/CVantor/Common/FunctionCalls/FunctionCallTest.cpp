@@ -97,8 +97,8 @@ struct Net {
 
   // A probe named "<object>.<signal>" on the signal; its log lines read
   // "<object>.<signal>.<Slot>(<value>)".
-  fctest::Probe* watch(VTTarget* source, const char* signal, const char* slot) {
-    fctest::Probe* p = add<fctest::Probe>("FCProbe", text(source->GetName()) + "." + signal);
+  fctest::FCProbe* watch(VTTarget* source, const char* signal, const char* slot) {
+    fctest::FCProbe* p = add<fctest::FCProbe>("FCProbe", text(source->GetName()) + "." + signal);
     EXPECT_TRUE(VTTarget::Connect(source, signal, p, slot, 0)) << signal;
     return p;
   }
@@ -471,7 +471,7 @@ TEST(FunctionCallProtocol, EndToEndIntToFloat) {
   n.watch(f, "Called", "Int");
   n.watch(x, "Return", "Float");
   // Y's Return goes nowhere.
-  fctest::Probe* source = n.add<fctest::Probe>("FCProbe", "P");
+  fctest::FCProbe* source = n.add<fctest::FCProbe>("FCProbe", "P");
   Net::connect(source, "int", x, "Call");
   Net::connect(source, "float", f, "Return");
 
@@ -500,8 +500,8 @@ TEST(FunctionCallProtocol, StringAnswerIsTheVeryObject) {
   auto* f = n.add<FunctionCall_STRING_STRING>("FunctionCall_STRING_STRING", "F");
   auto* x = n.add<FunctionCaller_STRING_STRING>("FunctionCaller_STRING_STRING", "X");
   x->SetFunction(f);
-  fctest::Probe* called = n.watch(f, "Called", "Str");
-  fctest::Probe* back = n.watch(x, "Return", "Str");
+  fctest::FCProbe* called = n.watch(f, "Called", "Str");
+  fctest::FCProbe* back = n.watch(x, "Return", "Str");
   VTUcs2 argument;
   argument.Set("ask");
   x->OnCall(argument);

@@ -15,7 +15,7 @@
 #include <vector>
 
 using rvtest::makeSkeleton;
-using rvtest::Probe;
+using rvtest::BallProbe;
 using rvtest::TestTable;
 
 namespace {
@@ -112,7 +112,7 @@ TEST(Ball, RegistrationSetsUpThePhysicsBall) {
 TEST(Ball, MassAndIndexSlots) {
   TestTable t;
   build(t, {0, 1});
-  Probe* probe = static_cast<Probe*>(t.AddObject(Rv::PureString("BallProbe"), VTStr::Ref("p"), VTStr::Ref("p"), true));
+  BallProbe* probe = static_cast<BallProbe*>(t.AddObject(Rv::PureString("BallProbe"), VTStr::Ref("p"), VTStr::Ref("p"), true));
   VTBall* ball = t.ball(1);
   TestTable::connect(ball, "mass", probe, "float");
   TestTable::connect(ball, "Index", probe, "s64");

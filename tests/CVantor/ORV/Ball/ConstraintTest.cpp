@@ -12,7 +12,7 @@
 
 using Rv::Point3_float;
 using rvtest::makeSkeleton;
-using rvtest::Probe;
+using rvtest::BallProbe;
 using rvtest::TestTable;
 
 namespace {
@@ -21,7 +21,7 @@ namespace {
 // them; the anchor and target nodes and a spline.
 struct Table {
   TestTable t;
-  Probe* probe = nullptr;
+  BallProbe* probe = nullptr;
   Table(const std::string& lines, int count = 4, const std::string& after = "") {
     t.addBallModel("steel", {});
     t.addNode("anchor", Point3_float(0.0f, 1.0f, 0.0f));
@@ -36,7 +36,7 @@ struct Table {
                                       "DistanceMeter", "BallProbe"},
                                      "p = obj(5, \"probe\")\n" + lines + balls + after)));
     t.initialize();
-    probe = t.object<Probe>("probe");
+    probe = t.object<BallProbe>("probe");
   }
   VTPendulumBallConstraint* pendulum(const char* name) { return t.object<VTPendulumBallConstraint>(name); }
   s32 attached(const char* name) { return *pendulum(name)->GetAttached(); }

@@ -11,14 +11,14 @@
 
 using Rv::Point3_float;
 using rvtest::makeSkeleton;
-using rvtest::Probe;
+using rvtest::BallProbe;
 using rvtest::TestTable;
 
 namespace {
 
 struct Table {
   TestTable t;
-  Probe* probe = nullptr;
+  BallProbe* probe = nullptr;
   explicit Table(const std::string& lines, u32 arcadeFlags = 0) {
     t.hostArcadeFlags = arcadeFlags;
     t.addBallModel("steel", {"spark", "trail"});
@@ -31,7 +31,7 @@ struct Table {
                                      "p = obj(4, \"probe\")\n" +
                                          lines)));
     t.initialize();
-    probe = t.object<Probe>("probe");
+    probe = t.object<BallProbe>("probe");
   }
   f32 trailThreshold(s32 n) { return t.physicsBall(n)->m_speedEmitters[1].threshold; }
 };

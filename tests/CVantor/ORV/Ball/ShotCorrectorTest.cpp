@@ -12,7 +12,7 @@
 using Rv::Point3_float;
 using Rv::Vector3_float;
 using rvtest::makeSkeleton;
-using rvtest::Probe;
+using rvtest::BallProbe;
 using rvtest::TestTable;
 
 namespace {
@@ -23,7 +23,7 @@ constexpr f32 kDegree = 3.14159265f / 180.0f;
 // objects of the lines, and a probe for the signals.
 struct Table {
   TestTable t;
-  Probe* probe = nullptr;
+  BallProbe* probe = nullptr;
   explicit Table(const std::string& lines) {
     t.addBallModel("steel", {});
     t.addNode("tail", Point3_float(0.0f, 0.0f, 0.0f));
@@ -36,7 +36,7 @@ struct Table {
     }
     EXPECT_TRUE(t.parse(makeSkeleton({"Ball", "Vacuum", "Explosion", "BallProbe"}, balls + "p = obj(3, \"probe\")\n" + lines)));
     t.initialize();
-    probe = t.object<Probe>("probe");
+    probe = t.object<BallProbe>("probe");
     for (Vacuum* v : t.shotCorrectors()) TestTable::connect(v, "corrected", probe, "s64");
   }
   // Ball n at distance along the lane from the tail, its course turned by

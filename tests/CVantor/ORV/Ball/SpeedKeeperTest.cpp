@@ -11,7 +11,7 @@
 
 using Rv::Vector3_float;
 using rvtest::makeSkeleton;
-using rvtest::Probe;
+using rvtest::BallProbe;
 using rvtest::TestTable;
 
 namespace {
@@ -19,7 +19,7 @@ namespace {
 struct Table {
   TestTable t;
   WackySpeedKeeper* keeper = nullptr;
-  Probe* probe = nullptr;
+  BallProbe* probe = nullptr;
   explicit Table(const std::string& lines = "") {
     t.addBallModel("steel", {});
     Rv::Matrix_float scaled;
@@ -32,7 +32,7 @@ struct Table {
                                          lines)));
     t.initialize();
     keeper = t.object<WackySpeedKeeper>("keeper");
-    probe = t.object<Probe>("probe");
+    probe = t.object<BallProbe>("probe");
   }
   // One pass of the keeper's queue.
   void process() { t.ProcessQueue(kVTProcessInterpolators, 1.0f / 60.0f); }

@@ -125,7 +125,7 @@ TEST(ContactAdapters, VelocityAndDepthComeFromTheContact) {
   a.send("velocity", "contact", a.contact(ball, -2.25f));
   a.send("depth", "contact", a.contact(ball, 0.0f, 0.0125f * 0.0125f));
   a.send("depth", "contact", a.contact(ball, 0.0f, 0.0145f * 0.0145f));  // centre beyond the radius
-  const auto& floats = a.t.object<rvtest::Probe>("probe")->floats;
+  const auto& floats = a.t.object<rvtest::BallProbe>("probe")->floats;
   ASSERT_EQ(floats.size(), 3u);
   EXPECT_EQ(floats[0], -2.25f);
   EXPECT_NEAR(floats[1], 0.001f, 1e-6f);

@@ -61,7 +61,7 @@ TEST(TestBallShooter, ATableThatSetsEverythingLoadsAndNothingHappens) {
   }
   f.t.Reset();
   for (int i = 0; i < 10; ++i) f.frame();
-  rvtest::Probe* probe = f.t.object<rvtest::Probe>("probe");
+  rvtest::BallProbe* probe = f.t.object<rvtest::BallProbe>("probe");
   EXPECT_EQ(probe->voids, 0);
   EXPECT_TRUE(probe->s64s.empty());
   EXPECT_EQ(f.t.GetProcessableQueue(kVTProcessInterpolators).GetCount(), 0);

@@ -407,7 +407,7 @@ TEST(Ramp, WithoutHeadTailOrGameModeItIsReportedAndDoesNothing) {
 
 TEST(Ramp, PassagesAllocateNothingInAFrameAlsoAfterALoad) {
   RampRig rig(std::string(RampRig::kRamp) + "p = obj(3, \"probe\")\n", 1, false);
-  rvtest::Probe* probe = rig.t.object<rvtest::Probe>("probe");
+  rvtest::BallProbe* probe = rig.t.object<rvtest::BallProbe>("probe");
   rvtest::TestTable::connect(rig.ramp, "hitWithBall", probe, "s64");
   probe->s64s.reserve(8);
   rig.on();

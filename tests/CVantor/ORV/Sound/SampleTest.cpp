@@ -143,7 +143,7 @@ TEST(SampleBase, SlotsPlayAndAnswerThePlayability) {
         "s = obj(0, \"s\")\ns.sample = \"a\"\ns.maxRepeat = 1\n"
         "b = obj(3, \"base\")\nb.sample = \"b\"\n"
         "p = obj(5, \"probe\")\n");
-  auto* probe = t.object<rvtest::Probe>("probe");
+  auto* probe = t.object<rvtest::BallProbe>("probe");
   for (const char* name : {"s", "base"}) TestTable::connect(t.object<VTTarget>(name), "playCheckResult", probe, "bool");
   at(t, 1.0f);
   TestTable::call(t.object<VTTarget>("s"), "playCheck");

@@ -11,7 +11,7 @@ std::vector<std::string>& ProbeLog() {
 
 namespace {
 
-void record(Probe* p, const char* slot, const std::string& value, const void* address) {
+void record(FCProbe* p, const char* slot, const std::string& value, const void* address) {
   const VTStr& name = p->GetName();
   ProbeLog().push_back(std::string(name.data(), static_cast<std::size_t>(name.length())) + "." + slot + "(" + value +
                        ")");
@@ -20,15 +20,15 @@ void record(Probe* p, const char* slot, const std::string& value, const void* ad
 
 }  // namespace
 
-void Probe::OnVoid(const VTVoid& v) { record(this, "Void", "", &v); }
-void Probe::OnBool(const bool& v) { record(this, "Bool", v ? "true" : "false", &v); }
-void Probe::OnInt(const s64& v) { record(this, "Int", std::to_string(v), &v); }
-void Probe::OnFloat(const f32& v) {
+void FCProbe::OnVoid(const VTVoid& v) { record(this, "Void", "", &v); }
+void FCProbe::OnBool(const bool& v) { record(this, "Bool", v ? "true" : "false", &v); }
+void FCProbe::OnInt(const s64& v) { record(this, "Int", std::to_string(v), &v); }
+void FCProbe::OnFloat(const f32& v) {
   char text[32];
   std::snprintf(text, sizeof(text), "%g", static_cast<double>(v));
   record(this, "Float", text, &v);
 }
-void Probe::OnStr(const VTUcs2& v) {
+void FCProbe::OnStr(const VTUcs2& v) {
   std::string s;
   for (s32 i = 0; i < v.length(); ++i) s += static_cast<char>(v[i]);
   record(this, "Str", s, &v);
@@ -45,7 +45,7 @@ void Latch::OnRelease(const VTVoid&) {
   Raise(out, m_Value * 10);
 }
 
-VT_REGISTER(Probe, "FCProbe") {
+VT_REGISTER(FCProbe, "FCProbe") {
   r.Slot("Void", &Self::OnVoid);
   r.Slot("Bool", &Self::OnBool);
   r.Slot("Int", &Self::OnInt);

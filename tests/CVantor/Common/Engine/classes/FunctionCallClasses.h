@@ -12,15 +12,15 @@
 
 namespace fctest {
 
-// Every delivery to a Probe, in order: "<probe>.<slot>(<value>)".
+// Every delivery to a FCProbe, in order: "<probe>.<slot>(<value>)".
 std::vector<std::string>& ProbeLog();
 
 // "FCProbe": a slot per value type that logs what arrives (and where it
 // was), and a signal per value type for the tests to raise.
 //   slots:   Void, Bool, Int, Float, Str
 //   signals: void, bool, int, float, str (indices 0 to 4)
-class Probe : public VTTarget {
-  VT_TARGET(Probe, VTTarget)
+class FCProbe : public VTTarget {
+  VT_TARGET(FCProbe, VTTarget)
   // The signals are named after C++ keywords: the handles are not.
   VT_SIGNAL(VTVoid, voidOut)
   VT_SIGNAL(bool, boolOut)
