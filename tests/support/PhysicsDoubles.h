@@ -23,6 +23,9 @@ namespace rvtest {
 class FakeSceneNode : public Physics::SceneNode {
  public:
   explicit FakeSceneNode(std::string name = "node") : m_name(std::move(name)) {}
+  FakeSceneNode(std::string name, const Rv::Point3_float& at) : m_name(std::move(name)) {
+    m_matrix.setTranslation(at);
+  }
 
   const Rv::Matrix_float& worldMatrix() override {
     ++worldReads;

@@ -24,6 +24,7 @@
 #include "Physics/PhysicsSphere.h"
 
 #include "support/AllocationCounter.h"
+#include "support/PhysicsDoubles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,23 +44,8 @@ constexpr int kContacts = 30;
 constexpr float kFrame = 41.5f * 0.0012f;  // 42 sub-steps
 constexpr double kTargetMicroseconds = 1e6 / 60.0 / 300.0;
 
-class Node : public Physics::SceneNode {
- public:
-  Node(std::string name, const Rv::Point3_float& position) : m_name(std::move(name)) {
-    m_matrix.setTranslation(position);
-  }
-  const Rv::Matrix_float& worldMatrix() override { return m_matrix; }
-  void setWorldMatrix(const Rv::Matrix_float& matrix) override { m_matrix = matrix; }
-  const Rv::Matrix_float& localMatrix() const override { return m_matrix; }
-  void setLocalMatrix(const Rv::Matrix_float& matrix) override { m_matrix = matrix; }
-  bool isHidden() const override { return false; }
-  void setHidden(bool) override {}
-  Rv::PureString name() const override { return Rv::PureString(m_name.data(), static_cast<s32>(m_name.size())); }
-
- private:
-  std::string m_name;
-  Rv::Matrix_float m_matrix;
-};
+// Root nodes at fixed places.
+using Node = rvtest::FakeSceneNode;
 
 // The hit clip "hit", a quarter of a second long, of every element.
 class ClipPlayer final : public AnimationPlayer {

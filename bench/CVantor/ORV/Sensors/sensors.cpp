@@ -18,6 +18,7 @@
 #include "Physics/PhysicsSphere.h"
 
 #include "support/AllocationCounter.h"
+#include "support/PhysicsDoubles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -39,23 +40,8 @@ constexpr int kBalls = 4;
 constexpr float kSpacing = 0.1f;
 constexpr double kTargetMicroseconds = 1e6 / 60.0 * 0.003;
 
-class Node : public Physics::SceneNode {
- public:
-  Node(std::string name, const Rv::Point3_float& position) : m_name(std::move(name)) {
-    m_matrix.setTranslation(position);
-  }
-  const Rv::Matrix_float& worldMatrix() override { return m_matrix; }
-  void setWorldMatrix(const Rv::Matrix_float& matrix) override { m_matrix = matrix; }
-  const Rv::Matrix_float& localMatrix() const override { return m_matrix; }
-  void setLocalMatrix(const Rv::Matrix_float& matrix) override { m_matrix = matrix; }
-  bool isHidden() const override { return false; }
-  void setHidden(bool) override {}
-  Rv::PureString name() const override { return Rv::PureString(m_name.data(), static_cast<s32>(m_name.size())); }
-
- private:
-  std::string m_name;
-  Rv::Matrix_float m_matrix;
-};
+// Root nodes at fixed places.
+using Node = rvtest::FakeSceneNode;
 
 // The table: its engine, its host (the physics scene and the sensor
 // nodes) and nothing more than the sensors ask for.

@@ -257,7 +257,9 @@ class TableServices {
 
   // --- Nudge and tilt: what the tilt handling (`NudgeManager`) uses of the
   // table engine, its controller, ball manager, launcher and ball saver,
-  // score board and table-wide lamp controller.
+  // score board and table-wide lamp controller. A table without those
+  // parts (a benchmark's, a tool's) keeps the answers of no controller
+  // input, no game and normal lamp priority.
   // The controller's last recognised nudge gesture: its components and its
   // strength (the peak of the squared gesture magnitude).
   struct NudgeGesture {
@@ -265,32 +267,32 @@ class TableServices {
     f32 y = 0.0f;
     f32 strength = 0.0f;
   };
-  virtual NudgeGesture GetNudgeGesture() = 0;
+  virtual NudgeGesture GetNudgeGesture() { return {}; }
   // The controller's tilt flag (passed on as its tilt state).
-  virtual bool GetControllerTilt() = 0;
-  virtual void SetControllerTilt(bool tilted) = 0;
+  virtual bool GetControllerTilt() { return false; }
+  virtual void SetControllerTilt(bool) {}
   // Shakes the table by (x, y) with the launch vibration; nothing when both
   // |x| and |y| are below 0.000001.
-  virtual void Nudge(f32 x, f32 y) = 0;
+  virtual void Nudge(f32, f32) {}
   // The ball manager's "Run" (a game is running) and "BalloutAt" (the ball
   // is out at or below that many balls on the playfield), and the balls in
   // play on the playfield.
-  virtual bool IsGameRunning() = 0;
-  virtual s32 GetBalloutAt() = 0;
-  virtual void SetBalloutAt(s32 balls) = 0;
-  virtual s32 GetBallsLeftOnThePlayfield() = 0;
+  virtual bool IsGameRunning() { return false; }
+  virtual s32 GetBalloutAt() { return 0; }
+  virtual void SetBalloutAt(s32) {}
+  virtual s32 GetBallsLeftOnThePlayfield() { return 0; }
   // The launcher's "LaunchSequenceInitiated": 0 while no launch is under
   // way. SaveBallOff switches its ball saver off.
-  virtual s32 GetLaunchSequenceInitiated() = 0;
-  virtual void SaveBallOff() = 0;
+  virtual s32 GetLaunchSequenceInitiated() { return 0; }
+  virtual void SaveBallOff() {}
   // The score board's "Enabled": scores count only while it is true.
-  virtual void SetScoringEnabled(bool enabled) = 0;
+  virtual void SetScoringEnabled(bool) {}
   // The priority of the table-wide lamp controller among the lamp programs
   // (1 in normal play; higher overrides the programs below it);
   // SetLightsDirty marks all its lamps for refresh.
-  virtual s32 GetLampPriority() = 0;
-  virtual void SetLampPriority(s32 priority) = 0;
-  virtual void SetLightsDirty() = 0;
+  virtual s32 GetLampPriority() { return 1; }
+  virtual void SetLampPriority(s32) {}
+  virtual void SetLightsDirty() {}
   // --- The platform and edition switches (Runtime/VersionChecker.h): the
   // device kind that the shell set once at start-up (`applePlatform`: 0 a
   // tablet, 1 a phone; a table that does not say runs as a phone, the
