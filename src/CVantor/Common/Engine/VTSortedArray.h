@@ -55,6 +55,20 @@ class VTSortedArray {
     return m_items.lazyBinarySearch(value, 0, m_items.count() - 1, [](const T& a, const T& b) { return Compare::Compare(a, b); });
   }
 
+  // Sorts again in place, after the elements' keys changed (an insertion
+  // sort: equal elements keep their order; no allocation).
+  void Sort() {
+    for (s32 i = 1; i < m_items.count(); ++i) {
+      T moving = m_items[i];
+      s32 j = i;
+      while (j > 0 && Compare::Compare(m_items[j - 1], moving) > 0) {
+        m_items[j] = m_items[j - 1];
+        --j;
+      }
+      m_items[j] = moving;
+    }
+  }
+
   void RemoveAt(s32 i) { m_items.removeAt(i); }
   void RemoveAll() { m_items.removeAll(); }
   void Reserve(s32 n) { m_items.reserve(n); }

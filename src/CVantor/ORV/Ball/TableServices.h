@@ -20,8 +20,12 @@
 #include "Engine/Interface.h"
 #include "Engine/VTResourceOwner.h"
 #include "Engine/VTEngine.h"
+#include "Engine/VTInterface.h"
+#include "Engine/VTMap.h"
+#include "Engine/VTSortedArray.h"
 #include "Engine/VTStr.h"
 #include "Engine/VTTarget.h"
+#include "Engine/VTUcs2.h"
 
 #include "Physics/PhysicsBall.h"
 #include "Physics/PhysicsBody.h"
@@ -30,6 +34,7 @@
 #include "Physics/PhysicsSensor.h"
 
 #include "rv/DynamicArray.h"
+#include "rv/EmbeddedString.h"
 #include "rv/PureString.h"
 #include "rv/Types.h"
 
@@ -513,3 +518,110 @@ class ElementHostServices {
  protected:
   ~ElementHostServices() = default;
 };
+
+// --- Dot-matrix display: what the table engine (`VTTable`) and the display
+// classes (DotMatrix/: `DotMatrix`, the display interfaces, `Event`) need
+// of each other. The display library lies above the table runtime, so
+// each side reaches the other through these.
+//
+// The table keeps the display's table-wide state (DotMatrixTableState): the
+// interface list, highest priority first (the interfaces enter and leave it
+// themselves, DotMatrix/DMInterfaceList.h), the interface shown last, the
+// subtitles switch and the event directory (events enter themselves when
+// they initialize). A table offers it through
+// DotMatrixTableServices::Of(engine)->GetDotMatrixState(); an engine that is
+// no table, or a table without it, answers null and the display objects
+// then show nothing.
+class DMInterfaceBase;  // DotMatrix/DMInterfaceBase.h
+struct DMICompare;      // DotMatrix/DMInterfaceBase.h
+class Event;            // DotMatrix/Event.h
+class DotMatrixDevice;  // Dotmatrix/DotMatrixDevice.h
+
+struct DotMatrixTableState {
+  VTSortedArray<DMInterfaceBase*, DMICompare> interfaces;
+  DMInterfaceBase* current = nullptr;
+  bool subtitles = false;
+  VTMap<VTStr, Event*> events;
+};
+
+class DotMatrixTableServices {
+ public:
+  static DotMatrixTableServices* Of(VTEngine* engine) { return dynamic_cast<DotMatrixTableServices*>(engine); }
+
+  virtual DotMatrixTableState* GetDotMatrixState() { return nullptr; }
+  // The platform number of the running device: 4 on phones, 5 on tablets.
+  virtual s32 GetPlatform() { return 4; }
+
+  // The event of that name in the directory; null when there is none.
+  Event* GetEvent(const Rv::PureString& name) {
+    DotMatrixTableState* state = GetDotMatrixState();
+    return state ? state->events.FindValue(VTStr::Ref(name), nullptr) : nullptr;
+  }
+
+  // The display language: the text of the string key "LANG_LANG" as UTF-8,
+  // asked localized only when the engine's localize flag is set and the
+  // host enables localization (otherwise in English).
+  static VTStr GetDMLanguage(VTEngine& engine) {
+    VTInterface* host = VTInterface::m_Instance;
+    const Rv::PureString key("LANG_LANG");
+    VTUcs2 text;
+    if (host) {
+      text = host->GetString(key, engine.GetLocalize() && host->IsLocalizationEnabled());
+    } else {
+      text.Set(key.data(), static_cast<u32>(key.length()));
+    }
+    Rv::EmbeddedString<1024> utf8;
+    utf8.setAsUtf8(text);
+    VTStr language;
+    language.Set(utf8.view());
+    return language;
+  }
+
+ protected:
+  ~DotMatrixTableServices() = default;
+};
+
+// The table's display object (`DotMatrix`, the engine's single object of
+// that class), as the table engine drives it. Find is null when the engine
+// has none.
+class DotMatrixServices {
+ public:
+  static DotMatrixServices* Find(VTEngine& engine) {
+    return dynamic_cast<DotMatrixServices*>(engine.GetTypeManager().GetSingleton(Rv::PureString("DotMatrix")));
+  }
+
+  // Binds the display to the table host's device (the table's load pass).
+  virtual void SetDMD(DotMatrixDevice* device) = 0;
+  // Links an object of class "DMInterfaceBase" (or a subclass) to the
+  // display; any other object is ignored. The table links each of them at
+  // its initialization.
+  virtual void LinkInterface(VTTarget& object) = 0;
+  // The display's frame: every listed interface advances, then the visible
+  // ones draw into the cleared present buffer.
+  virtual void Process() = 0;
+  // Draws the visible interfaces again (after a saved state was restored).
+  virtual void DisplayInterfaces() = 0;
+  // Colour preset 0 to 7 (others are clamped).
+  virtual void SetDMDPalette(s32 preset) = 0;
+  virtual void SetSubtitles(bool on) = 0;
+
+ protected:
+  ~DotMatrixServices() = default;
+};
+
+// A lamp controller as the display's events start it (`VTLightControllerBase`
+// objects implement it): Onactivate starts its lamp effect.
+class LightControllerServices : public Interface<LightControllerServices> {
+ public:
+  static constexpr const char* kInterfaceName = "LightControllerServices";
+
+  static LightControllerServices* Of(VTTarget* object) {
+    return object ? object->GetInterface<LightControllerServices>() : nullptr;
+  }
+
+  virtual void Onactivate() = 0;
+
+ protected:
+  ~LightControllerServices() override = default;
+};
+// --- (end of the dot-matrix display)

@@ -1,0 +1,166 @@
+#pragma once
+// DMIEventEntry: the event that started an animation or a message of an
+// interface, and the event's data text (an owned copy). Two entries are
+// equal when neither has an event, or both have events of equal object
+// names, and their data are equal.
+//
+// VTDMIEventEntryPVP (type text and signature "DMIEventEntry"):
+//   default, invalid  no event, empty data
+//   text form         "None" for the default, else "{event name,data}";
+//                     any text parses to the default (the text form is not
+//                     read back), and so does the skeleton stream
+//   saved form        the event as an object reference (u16 index, 0xFFFF
+//                     none), then the data as UTF-8 with a u8 length
+//   comparison        by the events' object names
+//
+// DMIOrderedMap<K, V>: the end maps of an interface (animation or message
+// -> entry, animation -> sound played). Entries stay in the order they were
+// added and are found by key identity, so that end reports and saved bytes
+// follow what happened and not where objects lie in memory.
+// DMIOrderedMapPVP saves them as VTMapPVP does: s16 count, then each key
+// and value in their providers' saved forms; definition "Map<K,V>",
+// signature "K->V", text "{key:value, ...}".
+#include "DotMatrix/Event.h"
+
+#include "Engine/DataBufferIOHandler.h"
+#include "Engine/VTBlockAllocator.h"
+#include "Engine/VTMap.h"
+#include "Engine/VTPropertyValueProvider.h"
+#include "Engine/VTStr.h"
+#include "Engine/VTUcs2.h"
+
+#include "rv/DynamicArray.h"
+#include "rv/PureString.h"
+#include "rv/Types.h"
+
+struct DMIEventEntry {
+  Event* event = nullptr;
+  VTUcs2 data;
+
+  friend bool operator==(const DMIEventEntry& a, const DMIEventEntry& b);
+};
+
+class VTDMIEventEntryPVP : public VTPropertyValueProvider<DMIEventEntry> {
+ public:
+  VT_PVP_OPERATIONS(DMIEventEntry)
+  VTDMIEventEntryPVP() : VTPropertyValueProvider<DMIEventEntry>(DMIEventEntry(), DMIEventEntry()) {}
+
+  VTStr GetDefinition(int) override { return VTStr::Ref("DMIEventEntry"); }
+  VTStr GetSignature() override { return VTStr::Ref("DMIEventEntry"); }
+  VTStr ToStringInternal(VTEngine* engine, const DMIEventEntry& value) override;
+  DMIEventEntry ParseValueInternal(VTEngine*, const Rv::PureString&) override { return DMIEventEntry(); }
+  void SaveValue(DataBufferIOHandler& out, const DMIEventEntry& value, u32 version) override;
+  void LoadValue(VTEngine* engine, DataBufferIOHandler& in, DMIEventEntry& value, u32 version) override;
+  s32 Compare(const DMIEventEntry& a, const DMIEventEntry& b) override;
+};
+
+template <class K, class V>
+class DMIOrderedMap {
+ public:
+  using Entry = VTMapEntry<K, V>;
+
+  // The entry of that key, or -1.
+  s32 Find(const K& key) const {
+    for (s32 i = 0; i < m_entries.count(); ++i) {
+      if (m_entries[i].key == key) return i;
+    }
+    return -1;
+  }
+  void Add(const K& key, const V& value) { m_entries.add(Entry{key, value}); }
+  // The value of the key's entry, which is added when there is none.
+  void Replace(const K& key, const V& value) {
+    const s32 i = Find(key);
+    if (i >= 0) {
+      m_entries[i].value = value;
+    } else {
+      Add(key, value);
+    }
+  }
+  // Removes the key's entry; false when there is none.
+  bool Remove(const K& key) {
+    const s32 i = Find(key);
+    if (i < 0) return false;
+    m_entries.removeAt(i);
+    return true;
+  }
+  void RemoveAt(s32 i) { m_entries.removeAt(i); }
+  void RemoveAll() { m_entries.removeAll(); }
+  void Reserve(s32 n) { m_entries.reserve(n); }
+
+  s32 GetCount() const { return m_entries.count(); }
+  bool IsEmpty() const { return m_entries.count() == 0; }
+  Entry& operator[](s32 i) { return m_entries[i]; }
+  const Entry& operator[](s32 i) const { return m_entries[i]; }
+
+ private:
+  Rv::DynamicArray<Entry> m_entries;
+};
+
+template <class K, class V, class KP, class VP>
+class DMIOrderedMapPVP : public VTPropertyValueProvider<DMIOrderedMap<K, V>> {
+ public:
+  using Map = DMIOrderedMap<K, V>;
+  VT_PVP_OPERATIONS(Map)
+
+  static inline KP m_KeyProvider;
+  static inline VP m_ValueProvider;
+
+  DMIOrderedMapPVP() : VTPropertyValueProvider<Map>(Map(), Map()) {}
+
+  VTStr GetDefinition(int) override {
+    static const VTStr definition = VTBlockAllocator::GetGlobalAllocator().Format(
+        "Map<%n,%n>", m_KeyProvider.GetSignature(), m_ValueProvider.GetSignature());
+    return definition;
+  }
+  VTStr GetSignature() override {
+    static const VTStr signature = VTBlockAllocator::GetGlobalAllocator().Format(
+        "%n->%n", m_KeyProvider.GetSignature(), m_ValueProvider.GetSignature());
+    return signature;
+  }
+
+  VTStr ToString(VTEngine* engine, const Map& value) override {
+    Rv::DynamicArray<char> text;
+    Append(text, "{");
+    for (s32 i = 0; i < value.GetCount(); ++i) {
+      if (i > 0) Append(text, ", ");
+      Append(text, m_KeyProvider.ToString(nullptr, value[i].key));
+      Append(text, ":");
+      Append(text, m_ValueProvider.ToString(nullptr, value[i].value));
+    }
+    Append(text, "}");
+    return VTPropertyValueProviderBase::MakeText(engine, Rv::PureString(text.items(), text.count()));
+  }
+  // The text form is not read back: every text gives the empty map.
+  Map ParseValue(VTEngine*, const Rv::PureString&) override { return Map(); }
+
+  void SaveValue(DataBufferIOHandler& out, const Map& value, u32 version) override {
+    out.se_write<s16>(static_cast<s16>(value.GetCount()));
+    for (s32 i = 0; i < value.GetCount(); ++i) {
+      m_KeyProvider.SaveValue(out, value[i].key, version);
+      m_ValueProvider.SaveValue(out, value[i].value, version);
+    }
+  }
+  void LoadValue(VTEngine* engine, DataBufferIOHandler& in, Map& value, u32 version) override {
+    const s16 count = in.se_read<s16>();
+    value.RemoveAll();
+    if (count <= 0) return;
+    value.Reserve(count);
+    for (s16 i = 0; i < count && !in.HasReadError(); ++i) {
+      const K key = m_KeyProvider.LoadValue(engine, in, version);
+      const V v = m_ValueProvider.LoadValue(engine, in, version);
+      value.Add(key, v);
+    }
+  }
+  s32 Compare(const Map& a, const Map& b) override {
+    if (a.GetCount() != b.GetCount()) return b.GetCount() - a.GetCount();
+    for (s32 i = 0; i < a.GetCount(); ++i) {
+      if (!(a[i].key == b[i].key)) return 1;
+    }
+    return 0;
+  }
+
+ private:
+  static void Append(Rv::DynamicArray<char>& text, const Rv::PureString& s) {
+    for (s32 i = 0; i < s.length(); ++i) text.add(s[i]);
+  }
+};
