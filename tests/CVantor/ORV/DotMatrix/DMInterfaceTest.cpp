@@ -2,6 +2,7 @@
 // events shown, queued and forwarded, end reports, clearing and the frame.
 #include "DotMatrix/DMInterface.h"
 
+#include "support/AllocationCounter.h"
 #include "support/DotMatrixDoubles.h"
 #include "support/SignalRecorder.h"
 #include "support/TableDoubles.h"
@@ -203,6 +204,12 @@ TEST(DMInterface, ForwardingPerformsWithoutShowing) {
   EXPECT_TRUE(i.IsEmpty());
   EXPECT_TRUE(rig.table.listed().empty());
 
+  // Shown rather than forwarded, a negative score awards nothing.
+  rig.show("I", "E");
+  EXPECT_EQ(*rig.board().GetScore(), 700);
+  i.Clear();
+  rig.take();
+
   // disableForward: only eventSkipped, nothing awarded.
   EXPECT_FALSE(i.ForwardEvent(rig.event("D"), VTUcs2()));
   EXPECT_EQ(rig.take(), (Log{"D.eventSkipped"}));
@@ -320,6 +327,81 @@ TEST(DMInterface, CallEventFindsTheEventAndItsTarget) {
   rig.dmi("I").CallEvent(Rv::PureString("E"), none);
   EXPECT_EQ(rig.take(), (Log{"E.emitted(J,)"}));
   EXPECT_EQ(rig.queue("J").size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DMInterface, WhileClearingItsStateIsFourAndTheQueueCanBeBypassed) {
+  Rig rig("E = obj(4, \"E\")\nE.msg = M\nE.animation = A\nQ = obj(4, \"Q\")\nQ.msg = N\n");
+  ASSERT_TRUE(rig.ok);
+  DMInterface& i = rig.dmi("I");
+  i.SetusingEventQueue(true);
+  rig.show("I", "E");
+  s32 stateWhileClearing = -1;
+  rig.recorder->onEvent = [&](const std::string& entry) {
+    if (entry != "E.anim_end(I,)") return;
+    stateWhileClearing = i.GetState();
+    rig.show("I", "Q");
+  };
+  rig.take();
+  // The slot clears with the queue switched off: Q is forwarded.
+  i.SlotHandlerclearWithoutMessageQueue();
+  rig.recorder->onEvent = nullptr;
+  EXPECT_EQ(stateWhileClearing, 4);
+  EXPECT_TRUE(*i.GetusingEventQueue());
+  EXPECT_EQ(rig.take(), (Log{"E.anim_end(I,)", "Q.emitted(I,)", "Q.msg_end(I,)", "E.msg_end(I,)",
+                             "E.last_message_end(I,)"}));
+  EXPECT_EQ(i.GetState(), 0);
+  // TopEvent clears what is shown first.
+  rig.show("I", "E");
+  rig.take();
+  i.TopEvent(Rv::PureString("Q"), VTUcs2());
+  EXPECT_EQ(rig.take(), (Log{"E.anim_end(I,)", "E.msg_end(I,)", "E.last_message_end(I,)", "Q.emitted(I,)"}));
+  EXPECT_EQ(rig.queue("I"), (std::vector<std::string>{"N"}));
+}
+
+TEST(DMInterface, TheFrameAllocatesNothing) {
+  Rig rig("E = obj(4, \"E\")\nE.msg = M\nE.animation = A\nF = obj(4, \"F\")\nF.animation = B\nF.target = J\n");
+  ASSERT_TRUE(rig.ok);
+  rig.table.fillMovie(rig.anim("A"), 64, 1);
+  rig.table.fillMovie(rig.anim("B"), 64, 2);
+  rig.show("I", "E");
+  rig.show("J", "F");
+  for (int f = 0; f < 4; ++f) rig.table.frame();
+  rig.take();
+  rvtest::AllocationCounter counter;
+  for (int f = 0; f < 16; ++f) {
+    rig.anim("A").movie->update(1.0f / 15.0f);
+    rig.anim("B").movie->update(1.0f / 15.0f);
+    rig.table.frame();
+  }
+  EXPECT_EQ(counter.stop(), 0);
+  EXPECT_EQ(rig.table.listed(), (std::vector<std::string>{"I", "J"}));
+}
+
+TEST(DotmatrixAnimation, ThePlatformRateAndTheSoundFrame) {
+  struct Case {
+    s32 platform;
+    f32 fps;
+    s32 soundFrame;
+  };
+  for (const Case c : {Case{4, 30.0f, 5}, Case{5, 15.0f, 10}}) {
+    SCOPED_TRACE(c.platform);
+    DisplayTable table;
+    table.platform = c.platform;
+    ASSERT_TRUE(table.build({"DotmatrixAnimation"}, "A = obj(0, \"A\")\nA.apple_fps = 30\nA.sound_delay_idx = 10\n"
+                                                    "A.LockedFrame = 3\n"));
+    DotmatrixAnimation& a = *table.as<DotmatrixAnimation>("A");
+    EXPECT_EQ(*a.Getfps(), c.fps);
+    EXPECT_EQ(a.configuredFps, 15.0f);
+    ASSERT_NE(a.movie, nullptr);
+    EXPECT_EQ(a.movie->m_fps, c.fps);
+    EXPECT_EQ(a.SoundFrame(), c.soundFrame);
+    a.ReInit();
+    EXPECT_EQ(*a.GetLockedFrame(), -1);
+  }
 }
 
 }  // namespace

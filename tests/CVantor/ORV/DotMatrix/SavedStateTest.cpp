@@ -72,6 +72,9 @@ TEST(DMInterfaceState, AMessageInTheQueueAndTheEndMapIsSavedOnceAndSharedAfterTh
   const std::string full = std::string("\x01\x01\x00\x00\x00\x07MsgBase\x01M", 14);
   EXPECT_EQ(countOf(bytes, full), 1);
   EXPECT_EQ(countOf(bytes, std::string("\x07MsgBase", 8)), 1);
+  // The message's timer is in its record, in full (the first timer of the
+  // pass: each class numbers its own objects).
+  EXPECT_EQ(countOf(bytes, std::string("\x01\x01\x00\x00\x00\x0ATimerProbe\x05timer", 22)), 1);
   // The back-reference is the end map's key; E's entry follows it.
   const u16 e = a.table.as<Event>("E")->GetObjectIndex();
   const std::string backRef =
