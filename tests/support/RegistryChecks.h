@@ -39,11 +39,11 @@ inline void expectRegisteredTogether(const std::vector<std::string>& order) {
   EXPECT_EQ(listed, order);
 }
 
-// The value types of the test programs: the five words, and the contact
-// and sample references of the ball objects (in the programs that link
-// them).
+// The value types of the test programs: the five words, the contact and
+// sample references of the ball objects and the table sounds' voice
+// handles (in the programs that link them).
 inline std::vector<std::string> knownValueTypes() {
-  return {"void", "bool", "Rv::s64", "float", "VTUcs2", "Physics::Contact", "PSampleBase", "VTStr"};
+  return {"void", "bool", "Rv::s64", "float", "VTUcs2", "Physics::Contact", "PSampleBase", "VTStr", "SfxInstance"};
 }
 
 // The function-call bases are abstract in the registry yet keep their

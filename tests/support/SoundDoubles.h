@@ -107,7 +107,7 @@ class RecordingSfxPlayer final : public SfxPlayer {
   Physics::Sfx firstId = 0;
   std::vector<Start> starts;
   bool noVoices = false;
-  std::array<Voice, 16> voices;
+  std::array<Voice, 64> voices;
 
  private:
   SfxInstance start(Start s) {

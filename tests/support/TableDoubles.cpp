@@ -5,7 +5,7 @@
 #include "Ball/Vacuum.h"
 #include "Engine/VTBasicPVP.h"
 #include "Logic/DelayedCall.h"
-#include "Sound/DirectSound.h"
+#include "Sound/TableSoundFrame.h"
 
 #include "support/TestStreams.h"
 
@@ -171,7 +171,7 @@ void TestTable::frame(f32 dt) {
   notifyAnimFinished();
   for (s32 queue : {4, 0, 2, 3}) ProcessQueue(queue, dt);
   DelayedCallBase::ProcessDelayedCalls(this);
-  DirectPositionedSoundBase::CheckStack(*this);
+  ProcessTableSounds(*this);
   m_scene.postSfx();
 }
 

@@ -340,10 +340,14 @@ class TestTable : public VTEngine,
   // --- Table sounds: a recording audio manager, the current one while the
   // table lives, and the table's direct voice and direct-sound queue
   // (TableSoundServices). The reset empties the queue and drops the voice;
-  // the frame checks the queue after the deferred calls.
+  // the frame runs the sound groups and checks the queue after the
+  // deferred calls. The music the table's objects ask the host for is
+  // recorded, in order.
   RecordingSfxPlayer audio;
   DirectSoundQueue directSounds;
   DirectSoundQueue& GetDirectSounds() override { return directSounds; }
+  void ChangeMusic(s32 sound) override { musicChanges.push_back(sound); }
+  std::vector<s32> musicChanges;
   // --- (end of the table sounds)
 
   // --- What the doubles recorded, and the host's settings.

@@ -481,12 +481,22 @@ inline u32 BallBit(s64 number) { return number >= 0 && number < 32 ? (1u << numb
 // DirectPositionedSoundBase::CheckStack after the sound groups. Reached
 // like TableServices: TableSoundServices::Of(engine) is null for an engine
 // that is not a table.
+//
+// The sound players, groups and music: the table's frame runs the sound
+// queue (3) after queues 4, 0 and 2, and, after the display and the
+// delayed calls, ProcessTableSounds(table) (Sound/TableSoundFrame.h: the
+// sound groups' HandleGroups, then CheckStack). The music switch is the
+// table host's (`Table::changeMusic`).
 class DirectSoundQueue;
 class TableSoundServices {
  public:
   static TableSoundServices* Of(VTEngine* engine) { return dynamic_cast<TableSoundServices*>(engine); }
 
   virtual DirectSoundQueue& GetDirectSounds() = 0;
+  // The host fades from the playing music to the audio manager's sound of
+  // that id; -1 asks for the table's own music. Nothing for a table
+  // without a host.
+  virtual void ChangeMusic(s32 /*sound*/) {}
 
  protected:
   ~TableSoundServices() = default;

@@ -3,6 +3,8 @@
 // handle (SfxInstance) of one voice. While any handle refers to a voice,
 // the audio manager gives that voice to no other sound, even after its
 // sound has ended. An empty handle means nothing was started.
+#include "Engine/VTTypeWords.h"
+
 #include "Physics/PhysicsSound.h"
 
 // One voice: a Physics::SoundVoice (the counted reference the ball objects
@@ -69,4 +71,11 @@ class SfxInstance {
     other.m_voice = voice;
   }
   SfxVoice* m_voice = nullptr;
+};
+
+// A voice handle as the value a connection carries (slots of type
+// "SfxInstance").
+template <>
+struct VTValueType<SfxInstance> {
+  static constexpr const char* kName = "SfxInstance";
 };

@@ -13,8 +13,11 @@
 #include <vector>
 
 TEST(TableSounds, RegisterTogetherInTheirOrder) {
-  const std::vector<std::string> order = {"SampleBase", "Sample", "DirectPositionedSoundBase", "VoiceOver",
-                                          "DirectPositionedSound"};
+  const std::vector<std::string> order = {"SampleBase",           "Sample",
+                                          "DirectPositionedSoundBase", "VoiceOver",
+                                          "DirectPositionedSound", "SampleInterface",
+                                          "GrouppedSampleInterface", "PositionedPlay",
+                                          "SfxInstance",          "JukeBox"};
   rvtest::expectRegisteredTogether(order);
 
   for (const char* name : {"SampleBase", "Sample", "VoiceOver", "DirectPositionedSound"}) {

@@ -1,0 +1,3 @@
+#include "Sound/SoundLog.h"
+
+Rv::Log log_sound(Rv::log, "sound", Rv::logNotice);
