@@ -1,5 +1,7 @@
 #include "Table/Table.h"
 
+#include "Table/Rozir.h"
+
 #include "Physics/PhysicsMesh.h"
 #include "Physics/PhysicsSphere.h"
 
@@ -72,6 +74,7 @@ Table::~Table() {
   for (ScenePhysics::ModelParticleEmitter* emitter : m_emitters) delete emitter;
   for (ScenePhysics::ModelSceneNode* node : m_sceneNodes) delete node;
   for (AnimationPlayerNode& node : m_players) delete node.player;
+  for (Toy* toy : m_toys) toy->forgetOwner();
 }
 
 // --- Loading.
@@ -351,6 +354,20 @@ void Table::add(Toy& toy) {
   m_toys.add(&toy);
 }
 
+void Table::remove(Toy& toy) {
+  for (s32 i = 0; i < m_toys.count(); ++i) {
+    if (m_toys[i] != &toy) continue;
+    m_toys.removeArrayAt(i, 1);
+    return;
+  }
+}
+
+std::unique_ptr<ToyRenderer> Table::newToyRenderer() {
+  auto toy = std::make_unique<Rozir>();
+  add(*toy);
+  return toy;
+}
+
 AnimationPlayer* Table::addBallAnimationPlayer(const Rv::PureString& name, s32 ball) {
   if (!m_loads) {
     fail("an animation player is asked for outside the table's load:", name);
@@ -417,6 +434,11 @@ void Table::initialize() {
   m_finishedPlayers.reserve(m_players.count());
   AnimationPlayer::gtimeStamp = 0;
 
+  // The toys bind their nodes, materials and frames, queued for upload.
+  for (Toy* toy : m_toys) {
+    if (!toy->initialize_(*m_uploads)) fail("a playfield toy's node is missing or has no effect material:", toy->failure());
+  }
+
   // The trophies "trophy_01", "trophy_02", ... until one is missing.
   m_trophies.removeAll();
   for (s32 i = 1;; ++i) {
@@ -476,6 +498,7 @@ void Table::preReset(bool full) {
   m_scene.updateRigidBodiesAccordingToTransformables();
   m_scene.actualize();
   m_popupCount = 0;
+  for (Toy* toy : m_toys) toy->reset();
 }
 
 void Table::reset(bool full) {
