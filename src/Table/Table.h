@@ -55,10 +55,12 @@
 #include "rv/Log.h"
 #include "rv/Matrix.h"
 #include "rv/PureString.h"
+#include "rv/SharedPointer.h"
 #include "rv/String.h"
 #include "rv/Types.h"
 #include "rv/UploadRepository.h"
 #include "rv/Vector3.h"
+#include "rv/graphics/Material.h"
 #include "rv/scene/Animation.h"
 #include "rv/scene/AnimationInstance.h"
 #include "rv/scene/AnimationIterator.h"
@@ -372,6 +374,8 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   Rv::DynamicArray<AnimationPlayer*> m_finishedPlayers;
 
   Rv::DynamicArray<Processable*> m_lamps;
+  // The lamps' private materials.
+  Rv::DynamicArray<Rv::SharedPointer<Rv::Material>> m_lampMaterials;
   Rv::DynamicArray<Physics::Sensor*> m_sensors;
   Rv::DynamicArray<Physics::WireSensor*> m_wireSensors;
   Rv::DynamicArray<Physics::Collidable*> m_collidables;  // owned (shared by a second table)
