@@ -11,7 +11,9 @@
 
 namespace Table {
 
-Rozir::~Rozir() = default;
+Rozir::~Rozir() {
+  if (m_owner) m_owner->remove(*this);
+}
 
 s32 Rozir::addGeometry(const Rv::PureString& name, s32 nodeCount, float backgroundRate, float foregroundRate,
                        bool looped) {
@@ -46,7 +48,8 @@ void Rozir::addForeground(const Rv::PureString& file) {
 
 bool Rozir::initialize_(Rv::UploadRepository& upload) {
   m_bound = false;
-  if (!m_owner || m_geometries.count() == 0) return false;
+  m_failure.set(Rv::PureString(""));
+  if (!m_owner) return false;
   s32 most = 0;
   // Nodes first: every one must be there before anything changes.
   for (GeometryNode& g : m_geometries) {
@@ -56,14 +59,25 @@ bool Rozir::initialize_(Rv::UploadRepository& upload) {
       name.format("%n_%n", g.name, Rv::fs32(2, Rv::alignZeros, i));
       Rv::Fp::Space* node = m_owner->playfield().getSpaceByName(name);
       Rv::Fp::Renderable* renderable = node ? node->renderable() : nullptr;
-      if (!renderable || renderable->nSurfaces() < 1) return false;
+      if (!renderable || renderable->nSurfaces() < 1) {
+        m_failure = name;
+        return false;
+      }
       g.nodes[i].node = node;
       g.nodes[i].surface = renderable->surface(0);
     }
   }
-  if (most == 0) return false;
+  // Nothing to show: nothing to bind.
+  if (most == 0) return true;
+  if (m_geometries[0].nodes.count() == 0) {
+    m_failure.format("%n_00", m_geometries[0].name);
+    return false;
+  }
   auto* first = dynamic_cast<Rv::EffectMaterial*>(m_geometries[0].nodes[0].surface->material());
-  if (!first) return false;
+  if (!first) {
+    m_failure.format("%n_00", m_geometries[0].name);
+    return false;
+  }
 
   m_materials.removeAll();
   m_materials.add(Rv::SharedPointer<Rv::EffectMaterial>(first));
@@ -107,6 +121,7 @@ bool Rozir::initialize_(Rv::UploadRepository& upload) {
 }
 
 void Rozir::reset() {
+  m_loaded = false;
   for (s32 g = 0; g < m_geometries.count(); ++g) {
     m_geometries[g].backgroundFrame = 0;
     m_geometries[g].backgroundTime = 0.0f;
@@ -255,6 +270,7 @@ void Rozir::loadState(Rv::InputStream& in) {
   // frames reach the materials.
   setVisibleGeometry(-1);
   setVisibleGeometry(visible);
+  m_loaded = true;
 }
 
 }  // namespace Table

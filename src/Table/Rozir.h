@@ -21,6 +21,10 @@
 // frame time, foreground frame time (floats), looped (1 byte), background
 // frame (int32), background time (float). Loading shows the stored
 // geometry again (its textures reapplied).
+//
+// It is the renderer the table's toy objects drive (ToyRenderer); the
+// table binds it at its initialization (initialize_), resets it with the
+// table and forgets it when it is destroyed.
 #include "Table/Table.h"
 
 #include "rv/DynamicArray.h"
@@ -42,7 +46,7 @@ class Space;
 
 namespace Table {
 
-class Rozir : public Toy {
+class Rozir : public Toy, public ToyRenderer {
  public:
   struct Node {
     Rv::Fp::Space* node = nullptr;
@@ -75,26 +79,32 @@ class Rozir : public Toy {
   Rozir& operator=(const Rozir&) = delete;
 
   // --- Description (before the table loads).
-  s32 addGeometry(const Rv::PureString& name, s32 nodeCount, float backgroundRate, float foregroundRate, bool looped);
+  s32 addGeometry(const Rv::PureString& name, s32 nodeCount, float backgroundRate, float foregroundRate,
+                  bool looped) override;
   // A frame of the last geometry: the texture "<table path><file>",
   // registered to load with the table's textures.
-  void addBackground(const Rv::PureString& file);
-  void addForeground(const Rv::PureString& file);
+  void addBackground(const Rv::PureString& file) override;
+  void addForeground(const Rv::PureString& file) override;
 
   // --- Toy.
   void setOwner(Table& table) override { m_owner = &table; }
+  void forgetOwner() override { m_owner = nullptr; }
   void process(float dt) override;
   void loadState(Rv::InputStream& in) override;
   void saveState(Rv::OutputStream& out) const override;
 
   // Binds nodes, materials and frame textures once the model and textures
   // are loaded. False (nothing bound) when a node is missing or node 0 has
-  // no effect material; the table's lookup logs the missing node.
-  bool initialize_(Rv::UploadRepository& upload);
-  void reset();
-  void reset(s32 geometry);
-  void setVisibleGeometry(s32 geometry);
-  void play(s32 node);
+  // no effect material (failure() names the node); true, binding nothing,
+  // for a toy without nodes.
+  bool initialize_(Rv::UploadRepository& upload) override;
+  const Rv::String& failure() const override { return m_failure; }
+  void reset() override;
+  void reset(s32 geometry) override;
+  void setVisibleGeometry(s32 geometry) override;
+  void play(s32 node) override;
+  // Set by loadState, cleared by reset().
+  bool holdsLoadedState() const override { return m_loaded; }
 
   s32 visibleGeometry() const { return m_visible; }
   const GeometryNode& geometry(s32 i) const { return m_geometries[i]; }
@@ -114,6 +124,8 @@ class Rozir : public Toy {
   Rv::SharedPointer<Rv::Texture> m_initialTexture[2];
   s32 m_visible = -1;
   bool m_bound = false;
+  bool m_loaded = false;
+  Rv::String m_failure;
 };
 
 }  // namespace Table

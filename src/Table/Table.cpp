@@ -1,10 +1,13 @@
 #include "Table/Table.h"
 
+#include "Table/Rozir.h"
+
 #include "Physics/PhysicsMesh.h"
 #include "Physics/PhysicsSphere.h"
 
 #include "rv/InputStream.h"
 #include "rv/Matrix3x4.h"
+#include "rv/graphics/MaterialRepository.h"
 #include "rv/scene/EffectElement.h"
 #include "rv/scene/Processable.h"
 #include "rv/scene/Mesh.h"
@@ -72,6 +75,7 @@ Table::~Table() {
   for (ScenePhysics::ModelParticleEmitter* emitter : m_emitters) delete emitter;
   for (ScenePhysics::ModelSceneNode* node : m_sceneNodes) delete node;
   for (AnimationPlayerNode& node : m_players) delete node.player;
+  for (Toy* toy : m_toys) toy->forgetOwner();
 }
 
 // --- Loading.
@@ -310,10 +314,45 @@ bool Table::add(const Rv::PureString& name, Lamp& lamp) {
   Rv::Fp::Space* node = requireNode(name, "no playfield node for a lamp:");
   if (!node) return false;
   Rv::Fp::Renderable* renderable = node->renderable();
+  // A mesh that other nodes show too is replaced by one of the lamp's own
+  // (sharing the geometry), so that its surfaces can take materials of
+  // their own; its surfaces are queued for upload.
+  if (auto* mesh = dynamic_cast<Rv::Fp::Mesh*>(renderable); mesh && mesh->referenceCount() > 1) {
+    if (Rv::Fp::Mesh* copy = mesh->clone(false, false)) {
+      node->setRenderable(copy);
+      renderable = copy;
+      for (s32 i = 0; i < copy->nSurfaces(); ++i) m_uploads->add(*copy->surface(i));
+    }
+  }
   bool onPlayfield = false;
   for (Rv::Fp::Space* p = node->parent(); p; p = p->parent()) {
     if (p->name() == "playfield") onPlayfield = true;
   }
+  // The lamp drives private copies of its surfaces' materials, so that
+  // lighting it lights nothing else that shows the model's material; two
+  // of its surfaces sharing one material share one copy.
+  Rv::Material* sources[2] = {nullptr, nullptr};
+  Rv::Material* copies[2] = {nullptr, nullptr};
+  auto own = [&](Rv::Fp::RenderableSurface& surface) -> Rv::Material* {
+    Rv::Material* source = surface.material();
+    if (!source) return nullptr;
+    s32 k = 0;
+    for (; k < 2 && sources[k]; ++k) {
+      if (sources[k] != source) continue;
+      surface.setMaterial(*copies[k]);
+      return copies[k];
+    }
+    Rv::Material* copy = source->clone();
+    if (!copy) return source;
+    m_lampMaterials.add(Rv::SharedPointer<Rv::Material>(copy));
+    Rv::materialRepository.add(*copy, false);
+    surface.setMaterial(*copy);
+    if (k < 2) {
+      sources[k] = source;
+      copies[k] = copy;
+    }
+    return copy;
+  };
   Rv::Material* first = nullptr;
   Rv::Material* second = nullptr;
   if (renderable && onPlayfield) {
@@ -322,17 +361,17 @@ bool Table::add(const Rv::PureString& name, Lamp& lamp) {
       fail("a playfield lamp has more than two surfaces:", name);
       return false;
     }
-    if (n >= 1) first = renderable->surface(0)->material();
-    if (n == 2) second = renderable->surface(1)->material();
+    if (n >= 1) first = own(*renderable->surface(0));
+    if (n == 2) second = own(*renderable->surface(1));
     if (second == first) second = nullptr;
   } else if (renderable) {
     for (s32 i = 0; i < renderable->nSurfaces(); ++i) {
       Rv::Material* material = renderable->surface(i)->material();
       if (!material || !material->name.view().startsWith("lamp")) continue;
       if (!first) {
-        first = material;
+        first = own(*renderable->surface(i));
       } else {
-        second = material;
+        second = own(*renderable->surface(i));
         break;
       }
     }
@@ -349,6 +388,20 @@ bool Table::add(const Rv::PureString& name, Lamp& lamp) {
 void Table::add(Toy& toy) {
   toy.setOwner(*this);
   m_toys.add(&toy);
+}
+
+void Table::remove(Toy& toy) {
+  for (s32 i = 0; i < m_toys.count(); ++i) {
+    if (m_toys[i] != &toy) continue;
+    m_toys.removeArrayAt(i, 1);
+    return;
+  }
+}
+
+std::unique_ptr<ToyRenderer> Table::newToyRenderer() {
+  auto toy = std::make_unique<Rozir>();
+  add(*toy);
+  return toy;
 }
 
 AnimationPlayer* Table::addBallAnimationPlayer(const Rv::PureString& name, s32 ball) {
@@ -417,6 +470,11 @@ void Table::initialize() {
   m_finishedPlayers.reserve(m_players.count());
   AnimationPlayer::gtimeStamp = 0;
 
+  // The toys bind their nodes, materials and frames, queued for upload.
+  for (Toy* toy : m_toys) {
+    if (!toy->initialize_(*m_uploads)) fail("a playfield toy's node is missing or has no effect material:", toy->failure());
+  }
+
   // The trophies "trophy_01", "trophy_02", ... until one is missing.
   m_trophies.removeAll();
   for (s32 i = 1;; ++i) {
@@ -476,6 +534,7 @@ void Table::preReset(bool full) {
   m_scene.updateRigidBodiesAccordingToTransformables();
   m_scene.actualize();
   m_popupCount = 0;
+  for (Toy* toy : m_toys) toy->reset();
 }
 
 void Table::reset(bool full) {

@@ -55,14 +55,19 @@
 #include "rv/Log.h"
 #include "rv/Matrix.h"
 #include "rv/PureString.h"
+#include "rv/SharedPointer.h"
 #include "rv/String.h"
 #include "rv/Types.h"
+#include "rv/UploadRepository.h"
 #include "rv/Vector3.h"
+#include "rv/graphics/Material.h"
 #include "rv/scene/Animation.h"
 #include "rv/scene/AnimationInstance.h"
 #include "rv/scene/AnimationIterator.h"
 #include "rv/scene/Model.h"
 #include "rv/scene/ModelAppLoader.h"
+
+#include <memory>
 
 namespace Rv {
 class Material;
@@ -88,12 +93,23 @@ class Lamp : public Processable {
 
 class Table;
 
-// A playfield toy: owned by its engine object, stepped after a stepped
-// frame.
+// A playfield toy: owned by its engine object, bound to the loaded model
+// at the table's initialization, reset with the table, stepped after a
+// stepped frame. A toy destroyed before the table leaves it (Table::remove);
+// a table destroyed first tells its toys (forgetOwner).
 class Toy {
  public:
   virtual ~Toy() = default;
   virtual void setOwner(Table& table) = 0;
+  virtual void forgetOwner() {}
+  // False when the toy cannot be bound (failure() names what is missing):
+  // the table's load fails.
+  virtual bool initialize_(Rv::UploadRepository&) { return true; }
+  virtual const Rv::String& failure() const {
+    static const Rv::String none;
+    return none;
+  }
+  virtual void reset() {}
   virtual void process(float dt) = 0;
   // The toy's part of the table state; nothing by default.
   virtual void loadState(Rv::InputStream&) {}
@@ -167,6 +183,13 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   // after them in registration order.
   void add(Processable& element) { m_lamps.add(&element); }
   void add(Toy& toy);
+  void remove(Toy& toy);
+  // A new toy renderer (Rozir) added to the table, owned by the caller.
+  std::unique_ptr<ToyRenderer> newToyRenderer();
+  // Where the table queues what it binds for upload (the toys' frames):
+  // its own queue unless the owner gives one.
+  void setUploadRepository(Rv::UploadRepository* uploads) { m_uploads = uploads ? uploads : &m_ownUploads; }
+  Rv::UploadRepository& uploads() { return *m_uploads; }
 
   // --- Animation players. A player of the animation "<table path><name>.rva"
   // (added to the load; the master's data when there is one), owned by the
@@ -351,6 +374,8 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   Rv::DynamicArray<AnimationPlayer*> m_finishedPlayers;
 
   Rv::DynamicArray<Processable*> m_lamps;
+  // The lamps' private materials.
+  Rv::DynamicArray<Rv::SharedPointer<Rv::Material>> m_lampMaterials;
   Rv::DynamicArray<Physics::Sensor*> m_sensors;
   Rv::DynamicArray<Physics::WireSensor*> m_wireSensors;
   Rv::DynamicArray<Physics::Collidable*> m_collidables;  // owned (shared by a second table)
@@ -358,6 +383,8 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   Rv::DynamicArray<Physics::RigidBody*> m_staticBodies;   // owned
   Rv::DynamicArray<Physics::RigidBodyBase*> m_rigidBodies;
   Rv::DynamicArray<Toy*> m_toys;
+  Rv::UploadRepository m_ownUploads;
+  Rv::UploadRepository* m_uploads = &m_ownUploads;
   // Scene-node views of playfield and ball-model nodes, owned.
   Rv::DynamicArray<ScenePhysics::ModelSceneNode*> m_sceneNodes;
   Rv::DynamicArray<ScenePhysics::ModelParticleEmitter*> m_emitters;

@@ -261,4 +261,53 @@ TEST(Toys, StateRecordFieldByFieldAndReadBack) {
   EXPECT_EQ(again.text(), s);
 }
 
+TEST(Toys, TheTableBindsResetsAndForgetsItsToys) {
+  ToyFixture t(true, "host/");
+  t.toy.addGeometry("toy", 2, 0.0f, 10.0f, true);
+  t.foreground(3);
+  // The table's initialization binds the toy, its frames queued for
+  // upload with the table's.
+  t.table.initialize();
+  ASSERT_FALSE(t.table.loadFailed()) << t.table.loadFailure().data();
+  ASSERT_EQ(t.table.uploads().nResources(), 3);
+  EXPECT_EQ(t.table.uploads().resource(0), static_cast<Rv::GraphicsResource*>(t.texture("f0.rvt")));
+  t.toy.setVisibleGeometry(0);
+  t.toy.play(1);
+  t.toy.process(0.15f);
+  ASSERT_EQ(t.toy.geometry(0).nodes[1].frame, 1);
+
+  // The table's reset resets the toy: nothing visible, parts at frame 0.
+  t.table.reset(true);
+  EXPECT_EQ(t.toy.visibleGeometry(), -1);
+  EXPECT_FALSE(t.visible("toy_01"));
+  EXPECT_EQ(t.toy.geometry(0).nodes[1].frame, 0);
+  EXPECT_FALSE(t.toy.geometry(0).nodes[1].playing);
+
+  // A renderer made by the table for the toy objects is the table's toy
+  // until it is destroyed.
+  std::unique_ptr<ToyRenderer> made = t.table.newToyRenderer();
+  ASSERT_EQ(t.table.toys().count(), 2);
+  EXPECT_EQ(t.table.toys()[1], dynamic_cast<Table::Toy*>(made.get()));
+  made.reset();
+  ASSERT_EQ(t.table.toys().count(), 1);
+  EXPECT_EQ(t.table.toys()[0], &t.toy);
+}
+
+TEST(Toys, AToyTheTableCannotBindFailsItsLoad) {
+  ToyFixture t(true, "bad/");
+  t.toy.addGeometry("nosuch", 1, 0.0f, 10.0f, true);
+  t.table.initialize();
+  ASSERT_TRUE(t.table.loadFailed());
+  const std::string failure(t.table.loadFailure().data(), size_t(t.table.loadFailure().length()));
+  EXPECT_NE(failure.find("\"nosuch_00\""), std::string::npos) << failure;
+
+  // A toy outliving its table is told it is gone.
+  auto table = std::make_unique<Table::Table>(&t.info, t.env);
+  Rozir loose;
+  table->add(loose);
+  table.reset();
+  loose.reset();
+  EXPECT_FALSE(loose.initialize_(t.upload));
+}
+
 }  // namespace

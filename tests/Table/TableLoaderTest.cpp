@@ -12,6 +12,7 @@
 #include "lib/RvaWriter.h"
 
 #include "rv/LoadRepository.h"
+#include "rv/scene/Renderable.h"
 #include "rv/scene/Space.h"
 
 #include <gtest/gtest.h>
@@ -154,14 +155,22 @@ struct RecordingLamp : Table::Lamp {
 TEST(TableLoader, LampsTakeTheirSurfacesMaterials) {
   Loaded t;
   RecordingLamp insert, bulb;
-  // Below "playfield": the surfaces' materials, whatever their names.
+  // Private copies (named as the model's materials, shown by the lamp's
+  // surfaces) of:
+  std::map<std::string, Rv::Material*> model;
+  for (const char* name : {"glass", "lampA", "lampB"}) model[name] = t.table.playfield().findMaterialByName(name);
+  auto isCopyOf = [&](Rv::Material* copy, const char* name) {
+    return copy && model[name] && copy != model[name] && copy->name.view() == model[name]->name.view();
+  };
+  // below "playfield", the surfaces' materials, whatever their names;
   ASSERT_TRUE(t.table.add(Rv::PureString("insert"), insert));
-  EXPECT_EQ(insert.first, t.table.playfield().findMaterialByName("glass"));
+  EXPECT_TRUE(isCopyOf(insert.first, "glass"));
   EXPECT_EQ(insert.second, nullptr);
-  // Elsewhere: the first two whose material names begin with "lamp".
+  EXPECT_EQ(t.node("insert").renderable()->surface(0)->material(), insert.first);
+  // elsewhere, the first two whose material names begin with "lamp".
   ASSERT_TRUE(t.table.add(Rv::PureString("bulb"), bulb));
-  EXPECT_EQ(bulb.first, t.table.playfield().findMaterialByName("lampB"));
-  EXPECT_EQ(bulb.second, t.table.playfield().findMaterialByName("lampA"));
+  EXPECT_TRUE(isCopyOf(bulb.first, "lampB"));
+  EXPECT_TRUE(isCopyOf(bulb.second, "lampA"));
   EXPECT_FALSE(t.table.loadFailed());
 }
 

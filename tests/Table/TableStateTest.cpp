@@ -62,7 +62,6 @@ struct StateTable {
   Table::SimpleLightController controller;
   Rv::SharedPointer<Rv::EffectMaterial> toyMaterial{new Rv::EffectMaterial};
   Table::Rozir toy;
-  Rv::UploadRepository upload;
   AnimationPlayer* a = nullptr;
   AnimationPlayer* b = nullptr;
 
@@ -90,8 +89,8 @@ struct StateTable {
     for (const char* frame : {"state_f0.rvt", "state_f1.rvt", "state_f2.rvt"}) toy.addForeground(frame);
     table.setStateParts(&parts);
     parts.sounds = {"intro", "theme"};
+    // The table binds its toys.
     table.initialize();
-    EXPECT_TRUE(toy.initialize_(upload));
     EXPECT_FALSE(table.loadFailed()) << table.loadFailure().data();
   }
   float arm() { return rvtest::shownFrame(table.playfield(), "arm"); }

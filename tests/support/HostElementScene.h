@@ -36,7 +36,6 @@ struct Scene {
   TableInfo info;
   Table::PlayTable table{&info, environment};
   Rv::LoadRepository loads;
-  Rv::UploadRepository upload;
   std::vector<Rv::SharedPointer<Rv::EffectMaterial>> materials;
   std::vector<std::unique_ptr<Table::Light1>> lamps;
   std::vector<std::unique_ptr<Table::SimpleLightController>> controllers;
@@ -128,13 +127,8 @@ struct Scene {
       for (int f = 0; f < 6; ++f) toy.addForeground(("toy_fg" + std::to_string(f) + ".rvt").c_str());
       for (int f = 0; f < 3; ++f) toy.addBackground(("toy_bg" + std::to_string(f) + ".rvt").c_str());
     }
+    // The table binds its toys (a toy it cannot bind fails the load).
     table.initialize();
-    for (auto& toy : toys) {
-      if (!toy->initialize_(upload)) {
-        error = "toy";
-        return false;
-      }
-    }
     if (table.loadFailed()) {
       error = table.loadFailure().data();
       return false;
