@@ -1,5 +1,6 @@
 #include "BallManager/BallManager.h"
 
+#include "BallManager/BallManagerInterface.h"
 #include "BallManager/LoadRefusal.h"
 #include "BallManager/StoredSection.h"
 #include "Engine/VTBasicPVP.h"
@@ -136,6 +137,11 @@ void BallManager::PreInitialize() {
   }
   m_waitingBalls.reserve(kMaxBalls);
   m_state = GameStateServices::Of(m_engine);
+  {
+    VTTypeManager::Iterator it = m_engine->GetTypeManager().GetIterator(Rv::PureString("BallManagerInterface"));
+    VTTarget* object = nullptr;
+    while (it.GetNext(object)) static_cast<BallManagerInterface*>(object)->SetBallManager(this);
+  }
   m_ready = true;
 }
 

@@ -10,7 +10,8 @@ namespace {
 
 const Strings kTypes = {"FakeBallSensor",    "BallSaver",         "PlungerLauncher",  "Ballout",
                         "BallManager",       "StartSignal",       "Ball",             "ScoreDisplaySetup",
-                        "HotSeatHandler",    "TextTemplateDouble", "TextDisplayDouble", "ScoreBoardDouble"};
+                        "HotSeatHandler",    "TextTemplateDouble", "TextDisplayDouble", "ScoreBoardDouble", "Ranking",
+                        "BallManagerInterface", "BallSaverNG", "Launcher"};
 
 std::string obj(const std::string& cls, const std::string& id) {
   s32 index = 0;
@@ -31,9 +32,10 @@ void HotSeatTable::ResetTable() {
   if (onResetTable) onResetTable();
 }
 
-std::string table(const std::string& lines, bool display) {
-  std::string s = obj("FakeBallSensor", "house") + obj("FakeBallSensor", "lane") + obj("BallSaver", "saver") +
-                  obj("PlungerLauncher", "launcher") + "launcher.ballHouse = house\n" + obj("Ballout", "drain") +
+std::string table(const std::string& lines, bool display, const std::string& saver, const std::string& launcher) {
+  std::string s = obj("FakeBallSensor", "house") + obj("FakeBallSensor", "lane") + obj(saver, "saver") +
+                  obj(launcher, "launcher") + "launcher.ballHouse = house\n" +
+                  (launcher == "Launcher" ? "launcher.ballin_sensor = lane\n" : "") + obj("Ballout", "drain") +
                   obj("ScoreBoardDouble", "board") + obj("BallManager", "bm") +
                   "b0 = obj(6, \"Ball 0\")\nb0.index = 0\nb0.Geometry = \"steel\"\n";
   if (display) {
@@ -63,7 +65,7 @@ Game::Game(const std::string& skeleton, const std::function<void(Game&)>& before
   recorder = rvtest::SignalRecorder::Add(t);
   recorder->SetLog(&t.calls);
   recorder->Watch(bm, Strings{"playerSelected", "prepareGameOver", "shootAgain", "extraBall"});
-  for (const char* name : {"setup", "setup2", "handler", "handler2"}) {
+  for (const char* name : {"setup", "setup2", "handler", "handler2", "ranking", "bmi"}) {
     if (VTTarget* object = t.object<VTTarget>(name)) recorder->Watch(object);
   }
   t.onStart = [this] {

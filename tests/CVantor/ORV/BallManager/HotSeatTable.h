@@ -43,8 +43,10 @@ class HotSeatTable : public rvtest::GameTable, public GameStateServices {
 };
 
 // Skeleton lines of the usual table; extra lines follow. Without the
-// display the table has no "dmi" and no setup in force.
-std::string table(const std::string& lines = std::string(), bool display = true);
+// display the table has no "dmi" and no setup in force. The saver and the
+// launcher may be of other classes ("BallSaverNG", "Launcher").
+std::string table(const std::string& lines = std::string(), bool display = true,
+                  const std::string& saver = "BallSaver", const std::string& launcher = "PlungerLauncher");
 
 struct Game {
   explicit Game(const std::string& skeleton = table(), const std::function<void(Game&)>& before = nullptr);
