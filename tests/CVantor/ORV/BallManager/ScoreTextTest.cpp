@@ -87,6 +87,33 @@ TEST(ScoreTexts, TheBallNumberCountsUpAndThePointsShowFromTheNextFrame) {
   EXPECT_EQ(g.text("points"), "1,234,567");
 }
 
+TEST(ScoreTexts, ThePlayerSelectionWritesThePlayerAndTheBall) {
+  // The next player of a hot-seat game plays the same round.
+  Game g;
+  g.t.players = 0;
+  startGame(g, 2);
+  EXPECT_EQ(g.text("players"), "Player 1");
+  g.loseBall();
+  g.frame();
+  EXPECT_EQ(g.text("players"), "Player 2");
+  EXPECT_EQ(g.text("balls"), "Ball 1");
+
+  // The ball number in 32 bits, never below 0, also with no ball left.
+  struct Case {
+    s64 balls;
+    s32 ballsLeft;
+    std::string text;
+  };
+  const Case cases[] = {{3, 0, "Ball 4"}, {1, 5, "Ball 0"}, {0x100000003LL, 1, "Ball 3"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    g.bm->SetnoBalls(c.balls);
+    g.bm->SetBallsLeft(c.ballsLeft);
+    g.bm->SelectPlayer(0);
+    EXPECT_EQ(g.text("balls"), c.text);
+  }
+}
+
 TEST(ScoreTexts, FeedbackTextsAreEmptiedForOneFrameWhenSwitchedOff) {
   Game g;
   g.t.players = 0;

@@ -16,6 +16,18 @@
 
 namespace {
 
+// "BulkState": a saved text, to make a table's state large.
+class BulkState : public VTTarget {
+  VT_TARGET(BulkState, VTTarget)
+  VT_FIELD(VTStr, Text)
+};
+
+}  // namespace
+
+VT_REGISTER(BulkState, "BulkState") { VT_PROP(Text, kVTSavedState); }
+
+namespace {
+
 using hotseat::Game;
 using hotseat::Strings;
 
@@ -161,6 +173,28 @@ TEST(StoredState, OurSectionReadsBackWithTheScript) {
     EXPECT_EQ(g.bm->GetStoredScore(*g.bm->GetPlayer()), 250u);
     for (s32 k = 1; k < 4 && players == 1; ++k) EXPECT_EQ(g.bm->GetSlotSize(k), 0) << k;
   }
+}
+
+TEST(StoredState, ASlotGrowsForATableLargerThanItsStartingSize) {
+  static const std::string text(200, 'q');
+  std::vector<BulkState*> bulk;
+  Game g(hotseat::table(), [&](Game& game) {
+    for (int i = 0; i < 600; ++i) {
+      const VTStr id = game.t.Allocate(Rv::PureString(("bulk" + std::to_string(i)).c_str()));
+      auto* object = static_cast<BulkState*>(game.t.AddObject(Rv::PureString("BulkState"), id, id, false));
+      object->SetText(VTStr::Ref(text.c_str()));
+      bulk.push_back(object);
+    }
+  });
+  g.t.players = 0;
+  g.startGame(2);
+  // Every player's starting table, whole.
+  EXPECT_GT(g.bm->GetSlotSize(0), BallManager::kStateSlotBytes);
+  EXPECT_EQ(g.bm->GetSlotSize(1), g.bm->GetSlotSize(0));
+  bulk.back()->SetText(VTStr::Ref("changed"));
+  g.bm->RestoreState(1, true);
+  EXPECT_EQ(rvtest::toString(*bulk.back()->GetText()), text);
+  EXPECT_EQ(rvtest::toString(*bulk.front()->GetText()), text);
 }
 
 TEST(StoredState, AnOutputTooSmallForTheSlotsReportsIt) {
