@@ -456,6 +456,80 @@ class CameraServices {
 };
 // --- (end of the ball manager's partners)
 
+// --- Score texts and stored game state: what the ball manager's score
+// display and its per-player state slots use of the dot-matrix display and
+// of the table engine beyond GameFlowServices.
+//
+// The dot-matrix display's objects as the ball manager writes its texts to
+// them: a runtime message (`MsgBase`), a message template (`Message`) and a
+// dot-matrix interface (`DMInterface`) derive from these. The ball manager
+// finds them on the objects that its own and the score display setups'
+// references name (by dynamic_cast); an object that is none of them shows
+// nothing. Runtime messages are engine objects held counted
+// (VTPtr<VTTarget>).
+class ScoreTextMessage {
+ public:
+  virtual void SetText(const VTUcs2&) {}
+  // No timer: the message stays until its interface is cleared.
+  virtual void ClearTimer() {}
+
+ protected:
+  ~ScoreTextMessage() = default;
+};
+
+class ScoreTextTemplate {
+ public:
+  // A new runtime message of the template, with no animation, no clip and
+  // an empty text (reference count 0); null when it makes none.
+  virtual VTTarget* MakeMessage() { return nullptr; }
+
+ protected:
+  ~ScoreTextTemplate() = default;
+};
+
+class ScoreTextDisplay {
+ public:
+  // Queues the runtime message (the interface takes its own reference).
+  virtual void AddMsg(VTTarget&) {}
+  // Empties the queue.
+  virtual void Clear() {}
+  // Switches the interface on.
+  virtual void On() {}
+
+ protected:
+  ~ScoreTextDisplay() = default;
+};
+
+// The table engine (`VTTable`) as the per-player state slots and the stored
+// game state use it. Reached like GameFlowServices: GameStateServices::Of
+// (engine) is null for an engine that is not a table.
+class GameStateServices {
+ public:
+  static GameStateServices* Of(VTEngine* engine) { return dynamic_cast<GameStateServices*>(engine); }
+
+  // The table's "HotseatSaveMode" flag, which CheckUserFlag answers: a
+  // save or load of one player's state is running.
+  virtual void SetHotseatSaveMode(bool) {}
+  // The version of the stored game state being read (set by the table's
+  // reader before the ball manager's section); the writer writes 16.
+  virtual u32 GetStoredStateVersion() { return 16; }
+  // The table's reset: every object's Reset, the ball manager's
+  // InitialReset, its "RESET".
+  virtual void ResetTable() {}
+  // The controller's motors stopped (its vibration switch stays).
+  virtual void StopVibration() {}
+  // The playing table's dot-matrix-visible flag (its setter is
+  // GameFlowServices::SetDotmatrixVisible).
+  virtual bool GetDotmatrixVisible() { return true; }
+  // The table's ball-collision vibration threshold.
+  virtual f32 GetBallCollisionNudgeLimit() { return 0.0f; }
+  virtual void SetBallCollisionNudgeLimit(f32) {}
+
+ protected:
+  ~GameStateServices() = default;
+};
+// --- (end of the score texts and stored game state)
+
 // The node of the engine's table model with that name; null when the
 // engine is no table or the model has no such node.
 inline Physics::SceneNode* TableNode(VTEngine* engine, const Rv::PureString& name) {

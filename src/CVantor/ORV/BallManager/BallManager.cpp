@@ -1,13 +1,20 @@
 #include "BallManager/BallManager.h"
 
+#include "BallManager/BallManagerInterface.h"
 #include "BallManager/LoadRefusal.h"
+#include "BallManager/StoredSection.h"
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTEngine.h"
+#include "Engine/VTHotseat.h"
+#include "Engine/VTInterface.h"
+#include "Engine/VTUtil.h"
 #include "Engine/VTTypeRegistry.h"
 #include "Routing/StartSignal.h"
 #include "Sensors/Tiltable.h"
 
 #include "Physics/PhysicsBall.h"
+
+#include "rv/EmbeddedUcs2.h"
 
 #include <bit>
 #include <cmath>
@@ -26,6 +33,12 @@ s32 CastTruncate32(f32 x) {
   if (x <= -2147483648.0f) return -2147483647 - 1;
   return static_cast<s32>(x);
 }
+
+// The largest slot a save may grow to.
+constexpr s32 kMaxSlotBytes = 64 << 20;
+
+// The texts' formatting buffer.
+using TextBuffer = Rv::EmbeddedUcs2<2048>;
 
 }  // namespace
 
@@ -75,7 +88,7 @@ VT_REGISTER(BallManager, "BallManager") {
   VT_PROP(BalloutAt, kVTSavedState);
   VT_PROP_AS(ScoreDisplaySetup, VTObjectPVPScoreDisplaySetup, kVTSavedState);
   VT_PROP(ballsContactCalculation, kVTSaved).Versions(14, 0xFFFFFFFF);
-  VT_PROP(dotmatrixDefaultPosition, kVTSaved);
+  VT_PROP_AS(dotmatrixDefaultPosition, DotmatrixPositionPVP, kVTSaved);
   VT_PROP(noBalls, kVTSaved);
   VT_PROP_AS(DMI, VTObjectPVPDMInterface, kVTSaved);
   VT_PROP(replayValue, kVTSaved);
@@ -123,6 +136,12 @@ void BallManager::PreInitialize() {
     slot.used = 0;
   }
   m_waitingBalls.reserve(kMaxBalls);
+  m_state = GameStateServices::Of(m_engine);
+  {
+    VTTypeManager::Iterator it = m_engine->GetTypeManager().GetIterator(Rv::PureString("BallManagerInterface"));
+    VTTarget* object = nullptr;
+    while (it.GetNext(object)) static_cast<BallManagerInterface*>(object)->SetBallManager(this);
+  }
   m_ready = true;
 }
 
@@ -131,7 +150,10 @@ void BallManager::Initialize() {
   if (m_table->GetBalls().count() > kMaxBalls) RefuseObject(*this, "the table has more than 32 balls");
 }
 
-void BallManager::PostInitialize() { m_ScoreDisplaySetup = m_DefaultScoreDisplaySetup; }
+void BallManager::PostInitialize() {
+  m_ScoreDisplaySetup = m_DefaultScoreDisplaySetup;
+  if (ShowsTexts()) SetupTXT();
+}
 
 void BallManager::Reset() {
   m_Run = false;
@@ -148,12 +170,14 @@ void BallManager::HideEveryBall() {
 void BallManager::InitialReset() {
   if (!m_ready) return;
   m_flow->SetDotmatrixVisible(true);
+  if (ScoreTextDisplay* display = dynamic_cast<ScoreTextDisplay*>(m_DMI)) display->Clear();
   HideEveryBall();
   m_PlayerChange = -1;
   m_pipMode = m_flow->PipMode();
   m_Limit = Low32(m_ExtraPerBall);
   m_Reached = 0;
   m_ScoreDisplaySetup = m_DefaultScoreDisplaySetup;
+  if (ShowsTexts()) SetupTXT();
   m_launcher->Initialize();
   if (m_flow->GetGameMode() != 0) Raise(networkWaitingMessage);
 }
@@ -180,9 +204,17 @@ void BallManager::OnstartGame(const s64& players) {
     m_storedScores[i] = 0;
     m_slots[i].used = 0;
   }
+  if (ShowsTexts()) SetupTXT();
   VTTypeManager::Iterator it = m_engine->GetTypeManager().GetIterator(Rv::PureString("StartSignal"));
   VTTarget* object = nullptr;
   while (it.GetNext(object)) static_cast<StartSignal*>(object)->Fire();
+  if (m_Players > 1 && StoreState(0, true)) {
+    // Every player starts from the table as the game starts.
+    for (s32 k = 1; k < m_Players; ++k) {
+      SetSlotUsed(k, static_cast<u32>(m_slots[0].used));
+      for (s32 i = 0; i < m_slots[0].used; ++i) m_slots[k].bytes[i] = m_slots[0].bytes[i];
+    }
+  }
   m_scoreBoard->StartScoreLog();
   m_flow->GameBegin();
   SelectPlayer(0);
@@ -191,6 +223,11 @@ void BallManager::OnstartGame(const s64& players) {
 void BallManager::SelectPlayer(s32 player) {
   if (!m_ready) return;
   m_Player = player;
+  if (m_texts[kPlayersText].message || m_texts[kBallsLeftText].message) {
+    // The ball number in 32 bits, 0 at the most.
+    const s32 ball = static_cast<s32>(static_cast<u32>(Low32(m_noBalls)) - static_cast<u32>(m_BallsLeft) + 1u);
+    SetPlayersAndBallText(ball < 0 ? 0 : ball);
+  }
   Raise(playerSelected, s64(m_Player));
   m_flow->SetMultiDotmatrixColor(m_flow->MultiPlayerIndex(-1));
   m_flow->PlayerChanged(m_Player);
@@ -293,6 +330,8 @@ void BallManager::Process(f32 dt) {
   if (m_Run) {
     ForwardContacts();
     m_launcher->Process(dt);
+    SetPointsText(false);
+    SetFeedbackTexts();
     m_flow->SetScorePS3(static_cast<u32>(m_Player) < static_cast<u32>(m_Players) ? m_scoreBoard->GetScore() : 0);
     m_flow->SetNBalls(m_BallsLeft);
   }
@@ -307,8 +346,30 @@ void BallManager::Process(f32 dt) {
       }
     }
     SelectPlayer(m_Player);
+    return;
   }
-  // Two players and more change turns through the hot-seat handling.
+  ChangeTurn();
+}
+
+void BallManager::ChangeTurn() {
+  StoreState(m_Player, true);
+  ++m_Player;
+  if (m_Player >= m_Players) {
+    // A round is over.
+    --m_BallsLeft;
+    if (m_BallsLeft <= 0) {
+      m_Player = m_Players - 1;
+      PrepareGameOver();
+      return;
+    }
+    m_Player = 0;
+  }
+  RestoreState(m_Player, true);
+  VTTypeManager::Iterator it = m_engine->GetTypeManager().GetIterator(Rv::PureString("HotSeatHandler"));
+  VTTarget* object = nullptr;
+  while (it.GetNext(object)) static_cast<HotSeatHandler*>(object)->RaiseLoaded();
+  if (ShowsTexts()) SetupTXT();
+  SelectPlayer(m_Player);
 }
 
 void BallManager::PrepareGameOver() {
@@ -456,4 +517,267 @@ void BallManager::ForwardContacts() {
       ball->RaiseContact(contact);
     }
   }
+}
+
+// --- Score texts.
+
+VTStr DotmatrixPositionList::GetLabel(unsigned int i) {
+  static const VTStr labels[N] = {VTStr::Ref("TopLeft"), VTStr::Ref("TopCenter"), VTStr::Ref("TopRight"),
+                                  VTStr::Ref("BottomLeft"), VTStr::Ref("BottomRight")};
+  return i < N ? labels[i] : VTStr();
+}
+
+void BallManager::SetScoreDisplaySetup(ScoreDisplaySetup* const& setup) {
+  m_ScoreDisplaySetup = setup;
+  if (ShowsTexts()) SetupTXT();
+}
+
+void BallManager::SetDMI(VTTarget* const& dmi) {
+  m_DMI = dmi;
+  if (ShowsTexts()) SetupTXT();
+}
+
+void BallManager::ActivateSetup(ScoreDisplaySetup* setup) {
+  m_ScoreDisplaySetup = setup;
+  if (ShowsTexts()) SetupTXT();
+}
+
+void BallManager::BuildMessage(TextMessage which, VTTarget* messageTemplate) {
+  RuntimeText& text = m_texts[which];
+  ScoreTextTemplate* maker = dynamic_cast<ScoreTextTemplate*>(messageTemplate);
+  VTTarget* made = maker ? maker->MakeMessage() : nullptr;
+  text.object.Set(made);
+  text.message = made ? dynamic_cast<ScoreTextMessage*>(made) : nullptr;
+  if (text.message) text.message->ClearTimer();
+}
+
+void BallManager::ReleaseMessage(TextMessage which) {
+  m_texts[which].object.Set(nullptr);
+  m_texts[which].message = nullptr;
+}
+
+void BallManager::AddToDisplay(TextMessage which) {
+  ScoreTextDisplay* display = dynamic_cast<ScoreTextDisplay*>(m_DMI);
+  if (display && m_texts[which].object) display->AddMsg(*m_texts[which].object);
+}
+
+void BallManager::SetText(TextMessage which, const Rv::PureUcs2& text) {
+  ScoreTextMessage* message = m_texts[which].message;
+  if (!message) return;
+  // The message gets a text of its own.
+  VTUcs2 owned;
+  owned.Set(text);
+  message->SetText(owned);
+}
+
+VTUcs2 BallManager::LookUpText(const char* key) {
+  VTInterface* host = VTInterface::m_Instance;
+  VTUcs2 text;
+  if (!host) {
+    text.Set(key);
+    return text;
+  }
+  const bool localized = m_engine->GetLocalize() && host->IsLocalizationEnabled();
+  return host->GetString(Rv::PureString(key), localized);
+}
+
+void BallManager::SetPlayersAndBallText(s64 ballNumber) {
+  TextBuffer buffer;
+  if (m_texts[kPlayersText].message) {
+    if (m_Players < 2) {
+      SetText(kPlayersText, Rv::PureUcs2());
+    } else {
+      const VTUcs2 word = LookUpText("pLayer");
+      buffer.format(Rv::PureString("%n %n"), static_cast<const Rv::PureUcs2&>(word), m_Player + 1);
+      SetText(kPlayersText, buffer.view());
+    }
+  }
+  if (m_texts[kBallsLeftText].message) {
+    const VTUcs2 word = LookUpText("BALL");
+    buffer.format(Rv::PureString("%n %n"), static_cast<const Rv::PureUcs2&>(word), ballNumber);
+    SetText(kBallsLeftText, buffer.view());
+  }
+}
+
+void BallManager::SetPointsText(bool emptyForZero) {
+  if (!m_texts[kPointsText].message) return;
+  const u64 score = m_scoreBoard->GetScore();
+  if (emptyForZero && score == 0) {
+    SetText(kPointsText, Rv::PureUcs2());
+    return;
+  }
+  const VTUcs2 text = Point2Str(m_engine, score, false);
+  m_texts[kPointsText].message->SetText(text);
+}
+
+void BallManager::SetFeedbackTexts() {
+  TextBuffer buffer;
+  if (m_texts[kScoreSpeedText].message) {
+    const VTUcs2 word = LookUpText("ScoreSpd");
+    buffer.format(Rv::PureString("%n: %n"), static_cast<const Rv::PureUcs2&>(word),
+                  CastTruncate32(m_scoreBoard->GetScoreSpeed()));
+    SetText(kScoreSpeedText, buffer.view());
+  }
+  if (m_texts[kBestMinuteText].message) {
+    const VTUcs2 word = LookUpText("Best1Min");
+    buffer.format(Rv::PureString("%n: %n"), static_cast<const Rv::PureUcs2&>(word),
+                  static_cast<s64>(m_scoreBoard->GetBestMinuteScore()));
+    SetText(kBestMinuteText, buffer.view());
+  }
+}
+
+void BallManager::SetupTXT() {
+  if (!ShowsTexts()) return;
+  ScoreDisplaySetup* setup = m_ScoreDisplaySetup;
+  BuildMessage(kPointsText, *setup->GetpointsMsg());
+  BuildMessage(kPlayersText, *setup->GetplayersMsg());
+  BuildMessage(kBallsLeftText, *setup->GetballsLeftMsg());
+  ScoreTextDisplay* display = dynamic_cast<ScoreTextDisplay*>(m_DMI);
+  if (display) display->Clear();
+  setup->RaiseActivating();
+  if (m_flow->GetGameMode() == 0 && m_Players == 1 && m_Spec) {
+    BuildMessage(kBestMinuteText, *setup->GetBestOneMinute());
+    AddToDisplay(kBestMinuteText);
+    BuildMessage(kScoreSpeedText, *setup->GetScoreSpeedMessage());
+    AddToDisplay(kScoreSpeedText);
+  } else {
+    ReleaseMessage(kBestMinuteText);
+    ReleaseMessage(kScoreSpeedText);
+  }
+  AddToDisplay(kPointsText);
+  AddToDisplay(kBallsLeftText);
+  AddToDisplay(kPlayersText);
+  if (display) display->On();
+  TextBuffer buffer;
+  if (m_Players < 2) {
+    SetText(kPlayersText, Rv::PureUcs2());
+  } else {
+    const VTUcs2 word = LookUpText("pLayer");
+    buffer.format(Rv::PureString("%n %n"), static_cast<const Rv::PureUcs2&>(word), m_Player + 1);
+    SetText(kPlayersText, buffer.view());
+  }
+  if (m_BallsLeft == 0) {
+    SetText(kBallsLeftText, Rv::PureUcs2());
+  } else {
+    const VTUcs2 word = LookUpText("BALL");
+    buffer.format(Rv::PureString("%n %n"), static_cast<const Rv::PureUcs2&>(word),
+                  m_noBalls + 1 - static_cast<s64>(m_BallsLeft));
+    SetText(kBallsLeftText, buffer.view());
+  }
+  SetPointsText(true);
+  SetDetailedScoreFeedback(m_Spec);
+  setup->RaiseActivated();
+}
+
+void BallManager::SetDetailedScoreFeedback(bool on) {
+  m_Spec = on;
+  if (on) return;
+  SetText(kScoreSpeedText, Rv::PureUcs2());
+  SetText(kBestMinuteText, Rv::PureUcs2());
+}
+
+// --- Per-player state slots and the stored game state.
+
+bool BallManager::IsPropertySerializable(const VTPropertyDesc& property) {
+  if (!property.IsSaved()) return false;
+  if (!VTIsHotseatSaveMode(m_engine)) return true;
+  static const char* const kPlayerOwn[] = {"Limit", "Reached", "ExtraPerBall", "BalloutAt",
+                                           "ActualyCalculatedBallsLeftOnThePlayfiled", "ScoreDisplaySetup"};
+  for (const char* name : kPlayerOwn) {
+    if (property.name == Rv::PureString(name)) return true;
+  }
+  return false;
+}
+
+void BallManager::PreSave() {
+  if (!m_ready || !m_state) return;
+  m_DotmatrixVisible = m_state->GetDotmatrixVisible();
+  m_BallCollisionNudgeLimit = m_state->GetBallCollisionNudgeLimit();
+}
+
+bool BallManager::PostLoad() {
+  if (!m_ready) return false;
+  m_flow->SetDotmatrixVisible(m_DotmatrixVisible);
+  if (m_state) m_state->SetBallCollisionNudgeLimit(m_BallCollisionNudgeLimit);
+  return false;
+}
+
+void BallManager::SetSlotUsed(s32 slot, u32 size) {
+  StateSlot& s = m_slots[slot];
+  if (static_cast<u32>(s.bytes.count()) < size) s.bytes.resize(static_cast<s32>(size));
+  s.used = static_cast<s32>(size);
+}
+
+bool BallManager::StoreState(s32 slot, bool perPlayer) {
+  if (!m_ready || slot < 0 || slot >= kMaxPlayers) return false;
+  if (m_state) m_state->StopVibration();
+  const bool previous = VTIsHotseatSaveMode(m_engine);
+  if (m_state) m_state->SetHotseatSaveMode(perPlayer);
+  StateSlot& s = m_slots[slot];
+  bool saved = false;
+  for (;;) {
+    DataBufferIOHandler out(s.bytes.items(), s.bytes.count());
+    if (m_engine->Save(out, false) && !out.HasOverflowed()) {
+      s.used = static_cast<s32>(out.GetPosition());
+      saved = true;
+      break;
+    }
+    if (s.bytes.count() >= kMaxSlotBytes) break;
+    const s32 grown = s.bytes.count() * 2;
+    s.bytes.resize(grown < kMaxSlotBytes ? grown : kMaxSlotBytes);
+  }
+  // A save that cannot be kept whole is not kept at all.
+  if (!saved) s.used = 0;
+  if (m_state) m_state->SetHotseatSaveMode(previous);
+  m_storedScores[slot] = m_scoreBoard->GetScore();
+  return saved;
+}
+
+void BallManager::RestoreState(s32 slot, bool perPlayer) {
+  if (!m_ready) return;
+  if (slot < 0 || slot >= kMaxPlayers || m_slots[slot].used == 0) {
+    if (m_state) m_state->ResetTable();
+    return;
+  }
+  const bool previous = VTIsHotseatSaveMode(m_engine);
+  if (m_state) m_state->SetHotseatSaveMode(perPlayer);
+  StateSlot& s = m_slots[slot];
+  DataBufferIOHandler in(s.bytes.items(), s.used);
+  const bool loaded = m_engine->Load(in, false, false);
+  if (m_state) m_state->SetHotseatSaveMode(previous);
+  if (!loaded) {
+    // The objects hold part of a state: the table starts over.
+    if (m_state) m_state->ResetTable();
+    return;
+  }
+  if (m_state) m_state->StopVibration();
+  if (ShowsTexts()) SetupTXT();
+}
+
+void BallManager::GetStoredState(DataBufferIOHandler& out) {
+  if (!m_ready) return;
+  StoreState(m_Player, false);
+  out.Write_u8(static_cast<u8>(m_Players));
+  out.Write_u8(static_cast<u8>(m_Player));
+  for (s32 k = 0; k < kMaxPlayers; ++k) {
+    out.se_write<u64>(m_storedScores[k]);
+    out.se_write<u32>(static_cast<u32>(m_slots[k].used));
+    // Data that does not fit is not written, and the handler reports it.
+    if (m_slots[k].used > 0) out.WriteBytes(m_slots[k].bytes.items(), static_cast<u32>(m_slots[k].used));
+  }
+}
+
+void BallManager::SetStoredState(DataBufferIOHandler& in) {
+  if (!m_ready) return;
+  StoredSection section;
+  // A section refused is not taken at all: the table starts afresh.
+  if (!ReadStoredSection(in, m_state ? m_state->GetStoredStateVersion() : 16, m_Players, section)) return;
+  m_Players = section.players;
+  m_Player = section.player;
+  for (s32 k = 0; k < kMaxPlayers; ++k) {
+    if (section.hasScores) m_storedScores[k] = section.scores[k];
+    SetSlotUsed(k, static_cast<u32>(section.sizes[k]));
+    for (s32 i = 0; i < section.sizes[k]; ++i) m_slots[k].bytes[i] = section.data[k][i];
+  }
+  RestoreState(m_Player, false);
 }

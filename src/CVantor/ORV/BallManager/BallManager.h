@@ -37,6 +37,10 @@
 #include "Ball/VTBall.h"
 #include "BallManager/Ballout.h"
 #include "BallManager/Launcher.h"
+#include "BallManager/ScoreDisplaySetup.h"
+#include "Engine/DataBufferIOHandler.h"
+#include "Engine/VTEnumPVP.h"
+#include "Engine/VTPtr.h"
 #include "Engine/VTObjectPVP.h"
 #include "Engine/VTRegistration.h"
 #include "Engine/VTVoid.h"
@@ -63,18 +67,25 @@ class ExtraBallHandler : public VTTarget {
   void UsingExtra();
 };
 
-// References to the score display setups and the dot-matrix interface;
-// until those classes are part of the table they resolve to any object.
-class VTObjectPVPScoreDisplaySetup : public VTObjectPVP<VTTarget> {
- public:
-  VTStr GetDefinition(int) override { return VTStr::Ref("ObjectSelector(ScoreDisplaySetup,True)"); }
-  VTStr GetSignature() override { return VTStr::Ref("ScoreDisplaySetup"); }
-};
+VT_OBJECT_PVP(VTObjectPVPScoreDisplaySetup, ScoreDisplaySetup, "ScoreDisplaySetup");
+
+// References to the dot-matrix interface; until that class is part of the
+// table they resolve to any object.
 class VTObjectPVPDMInterface : public VTObjectPVP<VTTarget> {
  public:
   VTStr GetDefinition(int) override { return VTStr::Ref("ObjectSelector(DMInterface,True)"); }
   VTStr GetSignature() override { return VTStr::Ref("DMInterface"); }
 };
+
+// Where the table places the dot-matrix display on the screen.
+class DotmatrixPositionList {
+ public:
+  using ValueType = int;
+  static constexpr u32 N = 5;
+  static VTStr GetLabel(unsigned int i);
+  static int GetValue(unsigned int i) { return static_cast<int>(i); }
+};
+using DotmatrixPositionPVP = VTEnumPVP<DotmatrixPositionList, int>;
 
 class BallManager : public ExtraBallHandler, public BallManagerServices {
   VT_TARGET(BallManager, ExtraBallHandler)
@@ -88,13 +99,13 @@ class BallManager : public ExtraBallHandler, public BallManagerServices {
   VT_FIELD(s32, PlayerChange, 0)
   VT_FIELD(s32, ActualyCalculatedBallsLeftOnThePlayfiled, -2147483647 - 1)  // no count
   VT_FIELD(s32, BalloutAt, 0)
-  VT_FIELD(VTTarget*, ScoreDisplaySetup, nullptr)
+  VT_FIELD_GET(ScoreDisplaySetup*, ScoreDisplaySetup, nullptr)
   VT_FIELD(bool, ballsContactCalculation, false)
   VT_FIELD(s32, dotmatrixDefaultPosition, 0)
   VT_FIELD(s64, noBalls, 3)
-  VT_FIELD(VTTarget*, DMI, nullptr)
+  VT_FIELD_GET(VTTarget*, DMI, nullptr)
   VT_FIELD(s64, replayValue, 0)
-  VT_FIELD(VTTarget*, DefaultScoreDisplaySetup, nullptr)
+  VT_FIELD(ScoreDisplaySetup*, DefaultScoreDisplaySetup, nullptr)
   VT_SIGNAL(s64, penalty)
   VT_SIGNAL(VTVoid, startBallOutGame)
   VT_SIGNAL(VTVoid, manualLaunchNeed)
@@ -115,6 +126,11 @@ class BallManager : public ExtraBallHandler, public BallManagerServices {
   static constexpr s32 kMaxPlayers = 4;
   static constexpr s32 kStateSlotBytes = 100000;
   static constexpr s32 kMaxBalls = 32;
+
+  // Both rebuild the score texts (SetupTXT) when the display interface and
+  // a setup are then both set.
+  void SetScoreDisplaySetup(ScoreDisplaySetup* const& setup);
+  void SetDMI(VTTarget* const& dmi);
 
   // --- Slots.
   // A ball left play (its number, or negative for none named).
@@ -142,6 +158,44 @@ class BallManager : public ExtraBallHandler, public BallManagerServices {
   // The table is tilted: the tilt limit is above 0 and reached.
   bool IsTilted();
 
+  // --- Score texts on the dot-matrix display (DMI), from the setup in
+  // force. SetupTXT builds the runtime messages and queues them: in a
+  // normal single-player game with detailed feedback ("Spec") the best
+  // one-minute and the score-speed messages first, then points, balls
+  // left and players; then the texts. Process refills the points and
+  // feedback texts every frame.
+  void SetupTXT();
+  // "Spec" = on; off empties the feedback texts (Process refills them in
+  // the next frame while their messages exist).
+  void SetDetailedScoreFeedback(bool on);
+  // The setup becomes the one in force and the texts are rebuilt (when
+  // DMI is set): the setup's "setActive".
+  void ActivateSetup(ScoreDisplaySetup* setup);
+  // The text of a runtime message; empty when it has none (for tests and
+  // tools).
+  enum TextMessage { kPointsText, kPlayersText, kBallsLeftText, kScoreSpeedText, kBestMinuteText, kTextMessages };
+  VTTarget* GetTextMessage(TextMessage which) const { return m_texts[which].object.Get(); }
+
+  // --- Per-player state slots and the stored game state. A slot holds an
+  // engine save of the table and a player's score; a per-player save
+  // ("HotseatSaveMode" on while it runs) carries what belongs to a player.
+  // The slots start at 100,000 bytes and grow as a save needs; a save that
+  // cannot be kept whole leaves the slot empty.
+  bool StoreState(s32 slot, bool perPlayer);
+  // An empty slot resets the table; so does a slot the engine refuses.
+  void RestoreState(s32 slot, bool perPlayer);
+  // The ball manager's section of the stored game state (version 16):
+  // players u8, player s8, then per slot score u64, size u32 and the
+  // data. An output too small for it is reported by its overflow flag.
+  void GetStoredState(DataBufferIOHandler& out);
+  // Reads the section of the table's stored-state version and restores
+  // the current player's slot. A section that names no valid player or a
+  // slot size that is negative or beyond the input is refused whole
+  // (MarkMalformed), nothing changed.
+  void SetStoredState(DataBufferIOHandler& in);
+  s32 GetSlotSize(s32 slot) const { return m_slots[slot].used; }
+  const u8* GetSlotData(s32 slot) const { return m_slots[slot].bytes.items(); }
+
   // --- Balls.
   // The balls on the playfield: the frame's ball-out count while it has
   // one, else the pending launches (less the ball waiting in the plunger
@@ -164,6 +218,9 @@ class BallManager : public ExtraBallHandler, public BallManagerServices {
   void Initialize() override;
   void PostInitialize() override;
   void Reset() override;
+  void PreSave() override;
+  bool PostLoad() override;
+  bool IsPropertySerializable(const VTPropertyDesc& property) override;
 
   // The stored score of each player (the current player's lives on the
   // score board).
@@ -177,6 +234,23 @@ class BallManager : public ExtraBallHandler, public BallManagerServices {
   void TakePenalty();
   void EndBallAfterRules();
   void HideEveryBall();
+  // The hot-seat turn change: the player's table into its slot, the next
+  // player (BallsLeft counts rounds), the next player's table back.
+  void ChangeTurn();
+  bool ShowsTexts() const { return m_ready && m_DMI && m_ScoreDisplaySetup; }
+  // The template's runtime message into the holder (released when the
+  // template is none or makes none).
+  void BuildMessage(TextMessage which, VTTarget* messageTemplate);
+  void ReleaseMessage(TextMessage which);
+  void AddToDisplay(TextMessage which);
+  void SetText(TextMessage which, const Rv::PureUcs2& text);
+  void SetPlayersAndBallText(s64 ballNumber);
+  void SetPointsText(bool emptyForZero);
+  void SetFeedbackTexts();
+  // The host's text for the key: English unless the table's dot-matrix
+  // localisation switch and the host's localisation are both on.
+  VTUcs2 LookUpText(const char* key);
+  void SetSlotUsed(s32 slot, u32 size);
 
   GameFlowServices* m_flow = nullptr;
   TableServices* m_table = nullptr;
@@ -190,6 +264,12 @@ class BallManager : public ExtraBallHandler, public BallManagerServices {
     s32 used = 0;
   };
   StateSlot m_slots[kMaxPlayers];
+  struct RuntimeText {
+    VTPtr<VTTarget> object;
+    ScoreTextMessage* message = nullptr;
+  };
+  RuntimeText m_texts[kTextMessages];
+  GameStateServices* m_state = nullptr;
   u64 m_storedScores[kMaxPlayers] = {};
   // The host's picture-in-picture mode; -1: not watched.
   s32 m_pipMode = -1;

@@ -510,15 +510,22 @@ TEST(BallManager, APictureInPictureChangeIsReportedOnceAfterTheFirstReset) {
 
 TEST(BallManager, RegistersAfterTheBallSaversAndTheExtraBallHandler) {
   VTTypeInitializer& types = VTTypeInitializer::Get();
-  s32 saver = -1, extra = -1, manager = -1;
+  s32 saver = -1, extra = -1, setup = -1, manager = -1, hotSeat = -1, ballout = -1;
   for (s32 i = 0; i < types.GetCount(); ++i) {
     if (types.GetRegistration(i) == &BallSaverNG::GetDescStatic) saver = i;
     if (types.GetRegistration(i) == &ExtraBallHandler::GetDescStatic) extra = i;
+    if (types.GetRegistration(i) == &ScoreDisplaySetup::GetDescStatic) setup = i;
     if (types.GetRegistration(i) == &BallManager::GetDescStatic) manager = i;
+    if (types.GetRegistration(i) == &HotSeatHandler::GetDescStatic) hotSeat = i;
+    if (types.GetRegistration(i) == &BalloutBase::GetDescStatic) ballout = i;
   }
   ASSERT_GE(saver, 0);
   EXPECT_EQ(extra, saver + 1);
-  EXPECT_EQ(manager, extra + 1);
+  // The score display setup sits between the extra-ball handler and the
+  // ball manager; the hot-seat handler comes before the drains.
+  EXPECT_EQ(setup, extra + 1);
+  EXPECT_EQ(manager, setup + 1);
+  EXPECT_EQ(ballout, hotSeat + 1);
 }
 
 }  // namespace
