@@ -85,6 +85,7 @@ f32 SemiAbstractResolver_::ClipLength(s32 i) {
 }
 
 void SemiAbstractResolver_::ClearEdges(s32 e) {
+  e = e < 0 ? 0 : (e > kSlots ? kSlots : e);
   m_edges.removeAll();
   m_edges.reserve(e);
   for (s32 i = 0; i < e; ++i) m_edges.add(kNoEdge);

@@ -53,7 +53,7 @@ class SemiAbstractResolver_ : public StateHolder, public VTResourceInterfaceBase
   VT_TARGET(SemiAbstractResolver_, StateHolder)
   static constexpr s32 kSlots = 150;
   // States are numbered 0 .. kMaxStates - 1.
-  static constexpr s32 kMaxStates = 256;
+  static constexpr s32 kMaxStates = RouteFinder::kMaxStates;
   static constexpr s64 kUnset = MechanicsBase::kUnset;
   // The edge record of a slot that is no edge.
   static constexpr u32 kNoEdge = 0xFFFFFFFFu;
@@ -112,7 +112,7 @@ class SemiAbstractResolver_ : public StateHolder, public VTResourceInterfaceBase
   // The start and end states of slot i as the skeleton gives them.
   s64 SlotStart(s32 i) const { return i >= 0 && i < kSlots ? m_possibility_START_state[i] : kUnset; }
   s64 SlotEnd(s32 i) const { return i >= 0 && i < kSlots ? m_possibility_END_state[i] : kUnset; }
-  // E records that are no edge yet.
+  // E records (at most kSlots) that are no edge yet.
   void ClearEdges(s32 e);
   // Slot i is the edge from start to end (the route object passes the
   // weight too; the resolver does not keep it).

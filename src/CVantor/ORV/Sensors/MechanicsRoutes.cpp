@@ -15,7 +15,7 @@ VT_REGISTER(SpecialSolution, "SpecialSolution") {
 // --- RouteFinder.
 
 void RouteFinder::SetVertexNum(s32 v) {
-  V = v > 0 ? v : 0;
+  V = v < 0 ? 0 : (v > kMaxStates ? kMaxStates : v);
   const s32 n = V * V;
   distance.removeAll();
   next.removeAll();
@@ -89,6 +89,7 @@ bool Solution::SlotEdge(SemiAbstractResolver_& resolver, s32 i, s32 v, s32& from
 
 void Solution::SetupSolution(SemiAbstractResolver_& resolver, s32 v, s32 e) {
   m_routes.SetVertexNum(v);
+  v = m_routes.V;
   resolver.ClearEdges(e);
   for (s32 i = 0; i < e; ++i) {
     s32 from = 0, to = 0;
@@ -122,6 +123,7 @@ void SpecialSolution::SetupSolution(SemiAbstractResolver_& resolver, s32 v, s32 
     RouteFinder& table = m_tables[k];
     resolver.ClearEdges(e);
     table.SetVertexNum(v);
+    v = table.V;
     ArrayBase* weights = m_weights_[k];
     for (s32 i = 0; i < e; ++i) {
       s32 from = 0, to = 0;

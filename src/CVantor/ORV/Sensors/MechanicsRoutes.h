@@ -48,8 +48,11 @@ extern Rv::Log log_mechanics_routes;
 struct RouteFinder {
   // The distance of "no route".
   static constexpr f32 kNoRoute = 99.0f;
+  // The most states a table holds (the tables grow with its square).
+  static constexpr s32 kMaxStates = 256;
 
-  // Every pair at kNoRoute without a first clip, a state to itself at 0.
+  // Every pair at kNoRoute without a first clip, a state to itself at 0;
+  // v is taken within 0 .. kMaxStates.
   void SetVertexNum(s32 v);
   // Clip slot `slot` from `from` to `to` taking `time`: kept when the pair
   // has no clip yet or this one is quicker. A clip back to its own state,
