@@ -129,6 +129,13 @@ void SemiAbstractResolver_::Initialize() {
     if (m_possibility_END_state[i] >= 0) count(m_possibility_END_state[i]);
   }
   const s32 v = static_cast<s32>(maxState) + 1;
+  MechanicsBase* m = Mechanism();
+  if (!m) {
+    log_mechanics_routes.write(Rv::logError, "%n: the resolver drives no mechanism; it has no way", m_name);
+  } else if (e > m->GetStateNum()) {
+    log_mechanics_routes.write(Rv::logError, "%n: %n slots, yet the mechanism has %n states", m_name, e,
+                               m->GetStateNum());
+  }
 
   if (!m_specialSolution) {
     const VTStr id = m_engine->Format(Rv::PureString("%n_Solution"), m_name);

@@ -11,6 +11,7 @@
 
 #include "support/AllocationCounter.h"
 #include "support/FakeGameMode.h"
+#include "support/LogCapture.h"
 #include "support/RegistryChecks.h"
 #include "support/SignalRecorder.h"
 #include "support/TableDoubles.h"
@@ -352,6 +353,16 @@ TEST(RouteResolver, ASlotWithoutEndStateIsNoStateAndTheOthersKeepTheirSlots) {
     r.call("enterState", s64(1));
     EXPECT_EQ(r.take(), (Strings{"r.goState(0)"}));
   }
+}
+
+TEST(RouteResolver, WithoutMechanismItReportsAndHasNoWay) {
+  rvtest::LogCapture log(log_mechanics_routes);
+  ResolverRig r(2, kCycle, "r.mechanics = None\n");
+  ASSERT_EQ(log.messages.size(), 1u);
+  EXPECT_NE(log.messages[0].find("r: the resolver drives no mechanism"), std::string::npos) << log.messages[0];
+  EXPECT_EQ(r.r->GetState(), -1);
+  r.call("enterState", s64(1));
+  EXPECT_EQ(r.take(), (Strings{"r.noWay"}));
 }
 
 TEST(RouteResolver, HotSeatFollowsTheMechanism) {
