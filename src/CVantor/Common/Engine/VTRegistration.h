@@ -61,7 +61,10 @@
 // - Each returns a range whose Versions(from, to) sets the save versions.
 // - r.Property(name, &Self::GetX, &Self::SetX, VT_PROVIDER(P), flags[,
 //   default]) registers accessors written by hand (r.PropertiesFrom(first,
-//   stem, count, ...) hands them the member number instead).
+//   stem, count, ...) hands them the member number instead; r.PropertiesFrom(
+//   first, "%n%n_START_state", "possibility_", "possibility_START_state",
+//   count, ...) names the members after a "%n" pattern of the stem and the
+//   number, possibility_0_START_state ..., in the group named last).
 // - r.Slot("name", &Self::OnX): the value type comes from the handler's
 //   parameter (void F(), F(const T&), F(T), F(const T*)); a handler without
 //   one takes no value and accepts any signal. r.Slot<T>(...) states T for
@@ -243,6 +246,26 @@ class VTRegistrar {
   VTPropertyRange PropertiesFrom(s32 firstNumber, const char* stem, s32 count, G getter, S setter, P& provider,
                                  s32 flags, const D&... defaultValue) {
     return Group(stem, count, firstNumber, true, getter, setter, provider, flags, defaultValue...);
+  }
+
+  // The same with member names formed by a "%n" pattern from the stem and
+  // the member number (the number unpadded), in the group of that name.
+  template <class G, class S, class P, class... D>
+  VTPropertyRange PropertiesFrom(s32 firstNumber, const char* pattern, const char* stem, const char* group, s32 count,
+                                 G getter, S setter, P& provider, s32 flags, const D&... defaultValue) {
+    CheckAccessors<G, S, P, true>();
+    static_assert(sizeof...(D) <= 1, "one default value at most");
+    (provider.SetDefaultValue(defaultValue), ...);
+    const s32 first = m_desc.properties.count();
+    for (s32 i = 0; i < count; ++i) {
+      const u16 member = static_cast<u16>(firstNumber + i);
+      AddProperty(VTStr::Ref(group),
+                  VTBlockAllocator::GetGlobalAllocator().Format(Rv::PureString(pattern), Rv::PureString(stem),
+                                                                firstNumber + i),
+                  i, VTSetter::Make<Self, S, typename P::ValueType>(setter, member),
+                  VTGetter::Make<Self>(getter, member), provider, flags);
+    }
+    return VTPropertyRange{&m_desc, first, count};
   }
 
   // --- Slots.

@@ -10,6 +10,14 @@
 
 Rv::Log log_mechanics(Rv::log, "mechanics", 1);
 
+// The mechanism family, the route tables and the route resolvers
+// (MechanicsRoutes.cpp, MechanicsResolver.cpp), the controllers
+// (MechanicsController.cpp), the manual controller and the animation object.
+VT_REGISTRATION_ORDER_BY_NAME(MechanicsObjects, "MechanicsBaseBase", "MechanicsBase", "MechanicsBase8", "MechanicsX",
+                              "Mechanics", "Solution", "SpecialSolution", "SemiAbstractResolver_", "AbstractResolver_",
+                              "MechanicsControllerBase", "MechanicsController", "MechanicsController8",
+                              "MechanicsControllerInterface", "ManualAnimationController", "VTAnimation");
+
 VT_REGISTER(MechanicsBaseBase, "MechanicsBaseBase") {}
 
 VT_REGISTER(MechanicsBase, "MechanicsBaseX") {
