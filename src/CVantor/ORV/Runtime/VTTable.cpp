@@ -207,8 +207,10 @@ void VTTable::SetLoadRepository(Rv::LoadRepository* loads, const Rv::PureString&
 }
 
 void VTTable::AddToLoadRepository(const Rv::PureString& tableModel, const Rv::PureString& scoreModel) {
-  VTEngine::AddToLoadRepository(tableModel, scoreModel);
+  // The host's own models first: the objects' model repositories join its
+  // load repository.
   if (m_LoadRepository && m_PlayTable) m_PlayTable->addToLoadRepository(*m_LoadRepository, tableModel, scoreModel, m_GuiPath);
+  VTEngine::AddToLoadRepository(tableModel, scoreModel);
 }
 
 // --- Initialization.
@@ -261,6 +263,11 @@ void VTTable::Initialize() {
     InitializeObjects();
   } catch (const Rv::LoadError& error) {
     m_LoadFailure.set(error.what());
+    return;
+  }
+  // A data fault the host met while the objects registered their parts.
+  if (m_PlayTable->loadFailed()) {
+    m_LoadFailure.set(m_PlayTable->loadFailure());
     return;
   }
   m_Initialized = true;

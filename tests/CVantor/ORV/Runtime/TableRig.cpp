@@ -7,6 +7,14 @@
 
 #include "Engine/VTBasicPVP.h"
 
+#include "support/MaterialDoubles.h"
+
+#include "lib/ModelWriter.h"
+
+#include "rv/LoadRepository.h"
+#include "rv/MemoryInputStream.h"
+#include "rv/TypeInfo.h"
+
 #include <gtest/gtest.h>
 
 namespace tabletest {
@@ -69,7 +77,7 @@ const std::vector<std::string>& RigClasses() {
       "RecSettingsHandler", "ScoreBoard", "TablePyhicsDescriptor", "RigBallSensor", "BallSaver",
       "PlungerLauncher", "QueueProbe0", "QueueProbe1", "QueueProbe2", "QueueProbe3",
       "QueueProbe4", "QueueProbe5", "QueueProbe6", "QueueProbe7", "QueueProbe8",
-      "DelayedCallVOID", "Vacuum", "MaterialPhysicsDescriptor"};
+      "DelayedCallVOID", "Vacuum", "MaterialPhysicsDescriptor", "Ball"};
   return classes;
 }
 
@@ -110,10 +118,41 @@ TableRig::TableRig(const std::string& lines, ORVMultiplayerMode mode, bool initi
   skeleton = rvtest::makeSkeleton(RigClasses(), lines);
   files.addFile(Rv::PureString("tables/rig/game/VT/skeleton_00.py"), skeleton.data(), s32(skeleton.size()));
   table = std::make_unique<VTTable>(&info, mode, 1, &env);
-  if (initialize) {
-    table->AddToLoadRepository(Rv::PureString("table.rvm"), Rv::PureString("score.rvm"));
-    table->Initialize();
+  if (initialize) this->initialize();
+}
+
+void TableRig::initialize() {
+  table->SetLoadRepository(&loads, Rv::PureString("gui/"));
+  table->AddToLoadRepository(Rv::PureString("table.rvm"), Rv::PureString("score.rvm"));
+  table->Initialize();
+}
+
+bool TableRig::loadPlayfield(const std::string& modelText) {
+  return loadModel(table->GetHost()->playfield(), modelText);
+}
+
+bool TableRig::loadBallModel(const std::string& name) {
+  Rv::LoadRepository loads;
+  return loadModel(table->GetHost()->addModelRepository(loads, Rv::PureString(name.data(), s32(name.size())))[0],
+                   "node ball {\n}\n");
+}
+
+bool TableRig::loadModel(Rv::Loadable& target, const std::string& modelText) {
+  rvtest::registerTestMaterial();
+  Rv::TypeInfo::update();
+  RvTools::ModelDescription model;
+  std::string error;
+  auto read = [](const std::string&, std::string& bytes) {
+    bytes = "v 0 0 0\nv 1 0 0\nv 0 0 1\nusemtl m\nf 1 2 3\n";
+    return true;
+  };
+  std::vector<u8> bytes;
+  if (!RvTools::parseModelText(modelText, read, model, error) || !RvTools::writeModel(model, bytes, error)) {
+    ADD_FAILURE() << error;
+    return false;
   }
+  Rv::MemoryInputStream in(bytes.data(), s32(bytes.size()));
+  return target.loadableLoad(Rv::PureString("rig.rvm"), in, nullptr);
 }
 
 TableRig::~TableRig() {

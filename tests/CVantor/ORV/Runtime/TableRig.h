@@ -19,6 +19,8 @@
 #include "support/TableHostDoubles.h"
 
 #include "rv/FileSystem.h"
+#include "rv/LoadRepository.h"
+#include "rv/Loadable.h"
 #include "rv/SimpleMemoryFileSystem.h"
 
 #include <memory>
@@ -129,10 +131,20 @@ struct TableRig {
     table->PostProcess(dt, stepped);
   }
   std::vector<std::string> take();
+  // Reads a model text (tools/lib/ModelWriter.h) as the host's playfield,
+  // before the table initializes; false when it is refused.
+  bool loadPlayfield(const std::string& modelText);
+  // A ball model of that name (for the skeleton's balls' "Geometry").
+  bool loadBallModel(const std::string& name);
+  // Adds the table's resources and initializes it.
+  void initialize();
+
+  static bool loadModel(Rv::Loadable& model, const std::string& modelText);
 
   std::vector<std::string> log;
   std::string skeleton;
   Rv::SimpleMemoryFileSystem files;
+  Rv::LoadRepository loads;
   Rv::FileSystem* previousFiles = nullptr;
   VTInterface* previousInterface = nullptr;
   RecordingInterface host;

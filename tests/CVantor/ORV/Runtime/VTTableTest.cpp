@@ -4,6 +4,7 @@
 
 #include "Runtime/VTTable.h"
 
+#include "Ball/VTBall.h"
 #include "Ball/Vacuum.h"
 #include "BallManager/BallManager.h"
 #include "Game/PlatformFunctions.h"
@@ -262,6 +263,41 @@ TEST(TableFrame, PauseHooksFollowTheChangesOfStepping) {
   EXPECT_EQ(only(rig.take(), keep), (Strings{"OnResumed"}));
   rig.frameStepped(false);
   EXPECT_EQ(only(rig.take(), keep), Strings{});
+}
+
+TEST(TableFrame, OfTwoActingShotCorrectorsOnlyTheLowerPriorityActs) {
+  // Two lanes, a ball on each about 2 degrees off its head: each corrector
+  // would turn its ball; the frame stops after the first that acts.
+  for (bool leftFirst : {true, false}) {
+    const std::string lanes = Obj("Vacuum", "left") + "left.Head = \"head0\"\nleft.Tail = \"tail0\"\n" +
+                              "left.processEnabled = True\nleft.priority = " + (leftFirst ? "1" : "5") + "\n" +
+                              Obj("Vacuum", "right") + "right.Head = \"head1\"\nright.Tail = \"tail1\"\n" +
+                              "right.processEnabled = True\nright.priority = 3\n" + Obj("Ball", "b0") +
+                              "b0.index = 0\nb0.Geometry = \"ball.rvm\"\n" + Obj("Ball", "b1") +
+                              "b1.index = 1\nb1.Geometry = \"ball.rvm\"\n";
+    TableRig rig(Singletons() + lanes, 0, false);
+    ASSERT_TRUE(rig.loadPlayfield("material m raw 0x5FF0 data 00000000\nnode root {\n"
+                                  "  node head0 {\n    translate 0 0 1\n  }\n  node tail0 {\n  }\n"
+                                  "  node head1 {\n    translate 5 0 1\n  }\n  node tail1 {\n    translate 5 0 0\n  }\n}\n"));
+    ASSERT_TRUE(rig.loadBallModel("ball.rvm"));
+    rig.initialize();
+    ASSERT_FALSE(rig.table->LoadFailed()) << str(rig.table->LoadFailure());
+    ASSERT_EQ(rig.table->GetBalls().count(), 2);
+    rvtest::SignalRecorder* recorder = rvtest::SignalRecorder::Add(*rig.table);
+    recorder->SetLog(&rig.log);
+    recorder->Watch(rig.object<VTTarget>("left"), Strings{"corrected"});
+    recorder->Watch(rig.object<VTTarget>("right"), Strings{"corrected"});
+    for (int n = 0; n < 2; ++n) {
+      Physics::Ball* ball = rig.table->GetBalls()[n]->GetPhysicsBall();
+      ASSERT_NE(ball, nullptr);
+      ball->m_position = Rv::Point3_float(5.0f * float(n) + 0.028f, 0.0f, 0.2f);
+      ball->m_velocity = Rv::Vector3_float(0.0f, 0.0f, 3.0f);
+    }
+    rig.take();
+    rig.frameStepped(true);
+    EXPECT_EQ(only(rig.take(), {"left.corrected(0)", "right.corrected(1)"}),
+              (Strings{leftFirst ? "left.corrected(0)" : "right.corrected(1)"}));
+  }
 }
 
 // --- Reset and the game bracket.
