@@ -300,6 +300,24 @@ TEST(TableFrame, OfTwoActingShotCorrectorsOnlyTheLowerPriorityActs) {
   }
 }
 
+TEST(TableFrame, ABallHitAboveTheLimitVibratesTheRightMotor) {
+  TableRig rig(Singletons() + Obj("Ball", "b0") + "b0.index = 0\nb0.Geometry = \"ball.rvm\"\n" +
+                   "physics.BallCollisionNudgeLimit = 1.5\n",
+               0, false);
+  ASSERT_TRUE(rig.loadBallModel("ball.rvm"));
+  rig.initialize();
+  ASSERT_FALSE(rig.table->LoadFailed()) << str(rig.table->LoadFailure());
+  Physics::Ball* ball = rig.table->GetBalls()[0]->GetPhysicsBall();
+  ASSERT_NE(ball, nullptr);
+  for (f32 impact : {1.5f, 1.6f}) {
+    rig.table->GetVTController().StopVibration();
+    ball->m_largestImpactSpeed = impact;
+    rig.frameStepped(true);
+    EXPECT_EQ(rig.table->GetVTController().RightMotor().strength, impact > 1.5f ? 0.05f : 0.0f) << impact;
+    EXPECT_EQ(rig.table->GetVTController().LeftMotor().strength, 0.0f);
+  }
+}
+
 // --- Reset and the game bracket.
 
 TEST(TableReset, StepsRunInOrder) {
