@@ -205,6 +205,11 @@ Physics::Collidable* Table::collidableOf(const Rv::Fp::Space& node) const {
   return slot && s32(slot) <= m_collidables.count() ? m_collidables[s32(slot) - 1] : nullptr;
 }
 
+Physics::SceneNode* Table::findSceneNode(const Rv::PureString& name) {
+  Rv::Fp::Space* node = m_playfield.findSpaceByName(name);
+  return node ? sceneNode(*node) : nullptr;
+}
+
 Physics::SceneNode* Table::sceneNode(Rv::Fp::Space& node) {
   // Slot 1 holds the view's index + 1; a model copy carries its source's
   // slots, so the view is checked to be this node's.

@@ -319,6 +319,10 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   const Rv::DynamicArray<Toy*>& toys() const { return m_toys; }
   const Rv::DynamicArray<Processable*>& lamps() const { return m_lamps; }
 
+  // The physics' view of the playfield node of that name (made once per
+  // node); null when the playfield has no such node.
+  Physics::SceneNode* findSceneNode(const Rv::PureString& name);
+
   // The first data fault of the table's load (failed: none yet).
   bool loadFailed() const { return !m_failure.isEmpty(); }
   const Rv::String& loadFailure() const { return m_failure; }

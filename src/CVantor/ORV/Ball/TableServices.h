@@ -304,10 +304,10 @@ class TableServices {
   // device kind that the shell set once at start-up (`applePlatform`: 0 a
   // tablet, 1 a phone; a table that does not say runs as a phone, the
   // shell's own default), and the running platform and edition name that
-  // follows from it, "iphone_qb" on a phone and "ipad_qb" on a tablet
+  // follows from it, "phone_std" on a phone and "tablet_std" on a tablet
   // (constant text).
   virtual s32 GetApplePlatform() { return 1; }
-  VTStr GetPlatformName() { return VTStr::Ref(GetApplePlatform() != 0 ? "iphone_qb" : "ipad_qb"); }
+  VTStr GetPlatformName() { return VTStr::Ref(GetApplePlatform() != 0 ? "phone_std" : "tablet_std"); }
 
   // The ball whose number is the low 32 bits of number; null when the list
   // has none.

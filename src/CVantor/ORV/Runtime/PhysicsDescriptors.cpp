@@ -3,15 +3,6 @@
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTGeometryPVP.h"
 
-// The table engine's own classes, in the order they register.
-VT_REGISTRATION_ORDER_BY_NAME(TableObjects, "MaterialPhysicsDescriptor", "TablePyhicsDescriptor", "DotMatrixHandler",
-                              "TableSettingsInterface", "TableNudgeInterface", "DebugKeys", "TableDebugInterface",
-                              "LegalStateChecker", "AchievementAndTrophyBox", "DefaultHighScoreTable",
-                              "HighScoreInterface", "HowToPlayInterface", "VersionCheckerBase", "VersionCheckerNG",
-                              "VersionCheckerNG_BOOL", "VersionCheckerNG_INT", "VersionCheckerNG_FLOAT",
-                              "VersionCheckerNG_STRING", "VersionChceker_OnlyForBrovask", "SysEvent",
-                              "OnScreenButtons");
-
 VT_REGISTER(MaterialPhysicsDescriptor, "MaterialPhysicsDescriptor") {
   VT_PROP_AS(collisionParticleFxName, VTGeometryPVPBall, kVTNotSaved);
   VT_PROP(collisionParticleThresholdVelocity, kVTNotSaved);

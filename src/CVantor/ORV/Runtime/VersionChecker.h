@@ -6,8 +6,8 @@
 //
 //   VersionCheckerBase ("VersionCheckerBase")  no members; the selected
 //       signal: the index of the first signal named after the running
-//       platform and edition (TableServices::GetPlatformName: "iphone_qb"
-//       on a phone, "ipad_qb" on a tablet), -1 when none is (always so for
+//       platform and edition (TableServices::GetPlatformName: "phone_std"
+//       on a phone, "tablet_std" on a tablet), -1 when none is (always so for
 //       the base, which has no signals, and in an engine that is no table)
 //   VersionChecker<V>  "VersionCheckerNG" (VOID), "VersionCheckerNG_BOOL",
 //       "_INT", "_FLOAT", "_STRING" (and the operator menu's "_Focus"):
@@ -58,7 +58,7 @@ struct VersionCheckerPlatforms {
   static constexpr s32 kCount = 28;
   static constexpr const char* kNames[kCount] = {
       "x360_orv2", "win8_orv2", "gwfl_orv2", "ps3_qb",    "ps3_kv",    "ctr_qb",     "ctr_kv",
-      "iphone_qb", "iphone_kv", "ipad_qb",   "ipad_kv",   "tegra_qb",  "tegra_kv",   "tegra3_qb",
+      "phone_std", "iphone_kv", "tablet_std",   "ipad_kv",   "tegra_qb",  "tegra_kv",   "tegra3_qb",
       "vita_qb2",  "ps3_qb2",   "osx_qb2",   "wiiu_qb2",  "ctr_dj",    "vita_dj",    "ps3_dj",
       "tegra_dj",  "osx_dj",    "wiiu_dj",   "iphone_dj", "ipad_dj",   "steam_orv2", "wp7_orv2"};
   static constexpr s32 kValuedFirst = 16;  // "osx_qb2"

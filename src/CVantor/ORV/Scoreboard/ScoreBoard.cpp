@@ -4,7 +4,6 @@
 #include "Engine/VTEngine.h"
 #include "Engine/VTGeometryPVP.h"
 #include "Engine/VTUtil.h"
-#include "Runtime/TableFactoryInterface.h"
 
 #include "Table/Table.h"
 
@@ -321,13 +320,18 @@ void ScoreBoard::LaunchScore(ScoreBoardTable* table) {
   table->BestAwardNode() = nullptr;
 }
 
+Rv::Fp::Space* ScoreBoardTable::ScoreNode(const Rv::PureString& name) {
+  Table::Table* host = ScoreHost();
+  return host ? host->playfield().getSpaceByName(name) : nullptr;
+}
+
 // --- Score.
 
 void Score::InitializeGeometry() {
   m_initialScore = m_Score;
   m_node = nullptr;
   if (m_geometry.isEmpty()) return;
-  if (auto* factory = dynamic_cast<TableFactoryInterface*>(GetEngine())) m_node = factory->GetSpaceByName(m_geometry);
+  if (ScoreBoardTable* table = ScoreBoardTable::Of(GetEngine())) m_node = table->ScoreNode(m_geometry);
 }
 
 void Score::Initialize() { m_initialScore = m_Score; }

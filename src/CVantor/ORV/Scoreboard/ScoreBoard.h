@@ -34,6 +34,7 @@
 #include "Engine/VTTarget.h"
 #include "Engine/VTUcs2.h"
 
+#include "rv/PureString.h"
 #include "rv/Types.h"
 #include "rv/Vector3.h"
 
@@ -131,6 +132,9 @@ class ScoreBoardTable {
   virtual s32 MinPopupAward() = 0;
   virtual s32 LargePopupAward() = 0;
   virtual Table::Table* ScoreHost() = 0;
+  // The node of the table model with that name (a score's position); null
+  // when the model has none or there is no table host.
+  virtual Rv::Fp::Space* ScoreNode(const Rv::PureString& name);
 
  protected:
   ~ScoreBoardTable() = default;

@@ -138,9 +138,10 @@ TEST_F(FocusRouting, ASkeletonWiresFocusObjectsByName) {
 }
 
 TEST(FocusRegistration, TheMenuClassesStandInTheirOrder) {
-  // The classes built so far, in the menu's order.
-  const std::vector<std::string> order = {"CaseFOCUS", "VersionCheckerNG_Focus", "Cast_Focus_VOID", "GUIDebugGate",
-                                          "ReplicatorFocus"};
+  // The classes built so far (the menu and its adjustments as the table
+  // runtime's stand-ins), in the menu's order.
+  const std::vector<std::string> order = {"CaseFOCUS",    "VersionCheckerNG_Focus", "Cast_Focus_VOID", "GUIDebugGate",
+                                          "OperatorMenu", "SettingsHandler",        "ReplicatorFocus"};
   VTTypeInitializer::Get().InitializeTypes();
   rvtest::expectRegisteredTogether(order);
   // Members and their value types.

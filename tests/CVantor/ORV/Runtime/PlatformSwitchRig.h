@@ -63,8 +63,8 @@ namespace rvtest {
 // valued switches do.
 inline const std::vector<std::string>& voidPlatformOrder() {
   static const std::vector<std::string> order = {
-      "x360_orv2", "win8_orv2", "gwfl_orv2", "ps3_qb",   "ps3_kv",   "ctr_qb",    "ctr_kv",    "iphone_qb",
-      "iphone_kv", "ipad_qb",   "ipad_kv",   "tegra_qb", "tegra_kv", "tegra3_qb", "vita_qb2",  "ps3_qb2",
+      "x360_orv2", "win8_orv2", "gwfl_orv2", "ps3_qb",   "ps3_kv",   "ctr_qb",    "ctr_kv",    "phone_std",
+      "iphone_kv", "tablet_std",   "ipad_kv",   "tegra_qb", "tegra_kv", "tegra3_qb", "vita_qb2",  "ps3_qb2",
       "osx_qb2",   "wiiu_qb2",  "ctr_dj",    "vita_dj",  "ps3_dj",   "tegra_dj",  "osx_dj",    "wiiu_dj",
       "iphone_dj", "ipad_dj",   "steam_orv2", "wp7_orv2"};
   return order;
@@ -72,7 +72,7 @@ inline const std::vector<std::string>& voidPlatformOrder() {
 inline const std::vector<std::string>& valuedPlatformOrder() {
   static const std::vector<std::string> order = {
       "osx_qb2",  "x360_orv2", "win8_orv2", "gwfl_orv2", "ps3_qb",   "ps3_kv",   "ctr_qb",     "ctr_kv",
-      "iphone_qb", "iphone_kv", "ipad_qb",  "ipad_kv",   "tegra_qb", "tegra_kv", "tegra3_qb",  "vita_qb2",
+      "phone_std", "iphone_kv", "tablet_std",  "ipad_kv",   "tegra_qb", "tegra_kv", "tegra3_qb",  "vita_qb2",
       "ps3_qb2",  "wiiu_qb2",  "ctr_dj",    "vita_dj",   "ps3_dj",   "tegra_dj", "osx_dj",     "wiiu_dj",
       "iphone_dj", "ipad_dj",  "steam_orv2", "wp7_orv2"};
   return order;
@@ -81,7 +81,7 @@ inline const std::vector<std::string>& valuedPlatformOrder() {
 inline std::string signalName(VTTarget* object, s32 i) { return toString(object->GetSignal(u32(i)).name); }
 
 // On a phone and on a tablet, the switch of that class passes *value (null:
-// the VOID switch) to "iphone_qb" or "ipad_qb" alone, at the index its
+// the VOID switch) to "phone_std" or "tablet_std" alone, at the index its
 // order gives, delivering the caller's very value (VOID: a 32-bit zero);
 // each call emits again.
 inline void expectPlatformOutputs(const std::string& className, const void* value) {
@@ -92,7 +92,7 @@ inline void expectPlatformOutputs(const std::string& className, const void* valu
     s32 voidIndex;
     s32 valuedIndex;
   };
-  for (const Device& d : {Device{1, "iphone_qb", 7, 8}, Device{0, "ipad_qb", 9, 10}}) {
+  for (const Device& d : {Device{1, "phone_std", 7, 8}, Device{0, "tablet_std", 9, 10}}) {
     SCOPED_TRACE(className + " on " + d.output);
     PlatformSwitchRig rig(className, d.applePlatform);
     ASSERT_TRUE(rig.ok);

@@ -112,7 +112,7 @@ TEST(PlatformSwitch, AnUnconnectedSelectionDoesNothingAndSurvivesResetSaveAndLoa
   t.applePlatform = 1;
   ASSERT_TRUE(t.parse(rvtest::makeSkeleton({"VersionCheckerNG_INT", "PlatformProbe"},
                                            "sw = obj(0, \"SW\")\np = obj(1, \"P\")\n"
-                                           "sw.connect(\"ipad_qb\", p, \"in0\")\n")));
+                                           "sw.connect(\"tablet_std\", p, \"in0\")\n")));
   t.initialize();
   auto* sw = t.object<VersionCheckerBase>("SW");
   auto* probe = t.object<rvtest::PlatformProbe>("P");
@@ -124,7 +124,7 @@ TEST(PlatformSwitch, AnUnconnectedSelectionDoesNothingAndSurvivesResetSaveAndLoa
   ASSERT_TRUE(t.loadEngine(state));
   EXPECT_EQ(sw->GetSelectedSignal(), 8);
   // The connection sends the phone's output to the probe now.
-  ASSERT_TRUE(VTTarget::Connect(sw, Rv::PureString("iphone_qb"), probe, Rv::PureString("in1"), 0));
+  ASSERT_TRUE(VTTarget::Connect(sw, Rv::PureString("phone_std"), probe, Rv::PureString("in1"), 0));
   TestTable::call(sw, "getPlatform", &value);
   ASSERT_EQ(probe->hits.size(), 1u);
   EXPECT_EQ(probe->hits[0].slot, 1);
@@ -185,8 +185,8 @@ TEST(PlatformSwitch, ATableBranchesOnTheDevice) {
                                              "sw = obj(0, \"SW\")\nphone = obj(1, \"Phone\")\n"
                                              "tablet = obj(1, \"Tablet\")\n"
                                              "phone.Number = 0\ntablet.Number = 0\n"
-                                             "sw.connect(\"iphone_qb\", phone, \"inc1\")\n"
-                                             "sw.connect(\"ipad_qb\", tablet, \"inc1\")\n")));
+                                             "sw.connect(\"phone_std\", phone, \"inc1\")\n"
+                                             "sw.connect(\"tablet_std\", tablet, \"inc1\")\n")));
     t.initialize();
     TestTable::call(t.object<VTTarget>("SW"), "getPlatform");
     const s64 phone = number(t.object<VTTarget>("Phone"));

@@ -1,0 +1,3 @@
+#include "Runtime/StandIns/AllLightController.h"
+
+LampRegistryServices* NewLampRegistry() { return new AllLightController(); }

@@ -1,0 +1,3 @@
+#include "Runtime/StandIns/CameraManager.h"
+
+VT_REGISTER(CameraManager, "CameraManager") {}

@@ -1,0 +1,3 @@
+#include "Runtime/StandIns/DotMatrix.h"
+
+VT_REGISTER(DotMatrix, "DotMatrix") {}

@@ -1,0 +1,3 @@
+#include "Runtime/StandIns/OperatorMenu.h"
+
+VT_REGISTER(OperatorMenu, "OperatorMenu") {}

@@ -1,0 +1,3 @@
+#include "Runtime/StandIns/SettingsHandler.h"
+
+VT_REGISTER(SettingsHandler, "SettingsHandler") {}

@@ -1,0 +1,774 @@
+#include "Runtime/VTTable.h"
+
+#include "Runtime/PhysicsDescriptors.h"
+#include "Runtime/StandIns/AllLightController.h"
+
+#include "Ball/ArcadeFX.h"
+#include "Ball/VTBall.h"
+#include "Ball/Vacuum.h"
+#include "BallManager/BallManager.h"
+#include "Engine/VTInterface.h"
+#include "Engine/VTTarget.h"
+#include "Game/Applet.h"
+#include "Game/PlatformFunctions.h"
+#include "Logic/DelayedCall.h"
+#include "Sensors/Nudge.h"
+#include "Sensors/Tiltable.h"
+#include "Sound/DirectSound.h"
+#include "Table/AnimationPlayer.h"
+
+#include "Physics/PhysicsBall.h"
+
+#include "rv/ErrorHandler.h"
+#include "rv/InputStream.h"
+
+#include <algorithm>
+
+// The table engine's own classes, in the order they register.
+VT_REGISTRATION_ORDER_BY_NAME(TableObjects, "MaterialPhysicsDescriptor", "TablePyhicsDescriptor", "DotMatrixHandler",
+                              "TableSettingsInterface", "TableNudgeInterface", "DebugKeys", "TableDebugInterface",
+                              "LegalStateChecker", "AchievementAndTrophyBox", "DefaultHighScoreTable",
+                              "HighScoreInterface", "HowToPlayInterface", "VersionCheckerBase", "VersionCheckerNG",
+                              "VersionCheckerNG_BOOL", "VersionCheckerNG_INT", "VersionCheckerNG_FLOAT",
+                              "VersionCheckerNG_STRING", "VersionChceker_OnlyForBrovask", "SysEvent",
+                              "OnScreenButtons");
+
+namespace {
+
+// Table engines made in this process so far.
+s32 gInstanceCounter = 0;
+
+// Ball numbers a table takes (the free-ball set has 32 bits; the list is
+// kept well below what a skeleton could ask for).
+constexpr s64 kMaxBalls = 256;
+
+// The strength and the limit of the collision vibration.
+constexpr f32 kCollisionVibration = 0.05f;
+
+const char* const kTextKeys[] = {"day",         "Million",          "Million_s", "fps",          "snd",
+                                 "wire",        "LAST RESET",       "pLayer",    "ALL-TIME",     "Preforming factory",
+                                 "adjustment value", "Saving new",  "adjustment value", "(FAC.SETTING)"};
+
+ORVInterface* Host() { return ORVInterface::Instance(); }
+
+}  // namespace
+
+// --- The animation players: the host's players as the table's objects see
+// them.
+
+class VTTable::PlayerAdapter final : public AnimationPlayer {
+ public:
+  explicit PlayerAdapter(Table::AnimationPlayer& player) : m_player(player) { Pull(); }
+
+  s32 ClipCount() const override { return m_player.animation().clips().count(); }
+  s32 FindClip(const Rv::PureString& name) const override {
+    return name.length() > 0 ? m_player.animation().findClipIndexByName(name) : -1;
+  }
+  f32 ClipStart(s32 clip) const override { return Bound(clip, true); }
+  f32 ClipEnd(s32 clip) const override { return Bound(clip, false); }
+  void playClip(s32 clip) override {
+    Push();
+    if (Valid(clip)) m_player.playClip(clip);
+    Pull();
+  }
+  void playClip(s32 clip, f32 seconds) override {
+    Push();
+    if (Valid(clip)) m_player.playClip(clip, seconds);
+    Pull();
+  }
+  void clipPlayed(s32 clip) override {
+    Push();
+    if (Valid(clip)) m_player.clipPlayed(clip);
+    Pull();
+  }
+  void SetToAndApply(f32 time) override {
+    Push();
+    m_player.setToAndApply(time);
+    Pull();
+  }
+  f32 GetTime() const override { return m_player.time(); }
+
+  // The host's state into the fields, and what objects may set back.
+  void Pull() {
+    m_playing = m_player.playing();
+    m_clipStart = m_player.startTime();
+    m_clipEnd = m_player.endTime();
+    m_speed = m_player.speed();
+    m_crossFadeProgress = m_player.blendFactor();
+    m_crossFadeRate = m_player.blendRate();
+    m_currentClip = m_player.presentClip();
+    m_finishedClip = m_player.playing() ? -1 : m_player.playedClip();
+    m_changeStamp = static_cast<u32>(m_player.timeStamp());
+  }
+  void Push() { m_player.setSpeed(m_speed); }
+
+  Table::AnimationPlayer& Host() { return m_player; }
+
+ private:
+  bool Valid(s32 clip) const { return clip >= 0 && clip < ClipCount(); }
+  f32 Bound(s32 clip, bool start) const {
+    if (!Valid(clip)) return 0.0f;
+    const Rv::Fp::Animation& animation = m_player.animation();
+    const f32 rate = animation.rate() > 0.0f ? animation.rate() : 1.0f;
+    const auto& c = animation.clips()[clip];
+    return (start ? c.start : c.end) / rate;
+  }
+
+  Table::AnimationPlayer& m_player;
+};
+
+// --- Construction.
+
+VTTable::VTTable(TableInfo* info, ORVMultiplayerMode mode, s32 engineVersion, Table::TableEnvironment* environment)
+    : VTEngine(kObjectCapacity, engineVersion),
+      m_InstanceId(gInstanceCounter++),
+      m_TableInfo(info),
+      m_EngineVersion(engineVersion),
+      m_LightController(NewLampRegistry()) {
+  SetSaveVersion(kSaveVersion);
+  switch (mode) {
+    case -1:
+      m_GameMode = -1;
+      m_Players = 0;
+      break;
+    case 1:
+      m_GameMode = 1;
+      m_Players = 1;
+      break;
+    case 2:
+    case 3:
+    case 4:
+      m_GameMode = 0;
+      m_Players = mode;
+      break;
+    default:
+      m_GameMode = 0;
+      m_Players = 1;
+      break;
+  }
+  m_PlayTable = new Table::PlayTable(info, environment ? *environment : m_DefaultEnvironment);
+  m_Table = m_PlayTable;
+  m_Controller = std::make_unique<VTController>();
+  m_Balls.reserve(32);
+  m_Vacuums.reserve(16);
+
+  if (info && Rv::fileSystem) {
+    const Rv::String platform = info->gameDataPathPlatform();
+    const Rv::String common = info->gameDataPathCommon();
+    m_SkeletonPath = ChooseSkeleton(*Rv::fileSystem, platform, common);
+    if (!m_SkeletonPath.isEmpty() && !Parse(m_SkeletonPath)) {
+      m_LoadFailure.format("the skeleton %n was refused", m_SkeletonPath);
+    }
+  }
+  m_DotMatrix = dynamic_cast<DisplayServices*>(
+      AddObject(Rv::PureString("DotMatrix"), VTStr::Ref("DotMatrix"), VTStr::Ref("DotMatrix"), true));
+}
+
+VTTable::~VTTable() {
+  if (m_PlayTable) {
+    // A table that was never shut down: its objects let go of the host
+    // before it goes.
+    DestroyGeometry();
+    m_PlayTable->shutdown();
+    delete m_PlayTable;
+    m_PlayTable = nullptr;
+    m_Table = nullptr;
+  }
+  for (PlayerAdapter* adapter : m_PlayerAdapters) delete adapter;
+}
+
+Rv::String VTTable::ChooseSkeleton(Rv::FileSystem& files, const Rv::PureString& platformPath,
+                                   const Rv::PureString& commonPath) {
+  static const char* const kNames[] = {"/VT/skeleton.bvt", "/VT/skeleton.dbvt", "/VT/skeleton_00.py"};
+  for (const Rv::PureString& base : {platformPath, commonPath}) {
+    for (const char* name : kNames) {
+      Rv::String candidate;
+      candidate.format("%n%n", base, Rv::PureString(name));
+      if (files.exists(candidate)) return candidate;
+    }
+  }
+  return Rv::String();
+}
+
+bool VTTable::Parse(const Rv::PureString& path) {
+  Rv::FileSystem* files = Rv::fileSystem;
+  if (!files) return false;
+  Rv::InputStream* stream = files->eopen(path);
+  if (!stream) return false;
+  const bool text = path.endsWith(Rv::PureString(".py"));
+  const bool parsed = text ? ParseTxt(*stream, true) : ParseBin(*stream, true);
+  files->close(stream);
+  return parsed;
+}
+
+void VTTable::SetLoadRepository(Rv::LoadRepository* loads, const Rv::PureString& guiPath) {
+  m_LoadRepository = loads;
+  m_GuiPath.set(guiPath);
+}
+
+void VTTable::AddToLoadRepository(const Rv::PureString& tableModel, const Rv::PureString& scoreModel) {
+  // The host's own models first: the objects' model repositories join its
+  // load repository.
+  if (m_LoadRepository && m_PlayTable) m_PlayTable->addToLoadRepository(*m_LoadRepository, tableModel, scoreModel, m_GuiPath);
+  VTEngine::AddToLoadRepository(tableModel, scoreModel);
+}
+
+// --- Initialization.
+
+bool VTTable::FindSingletons() {
+  struct Required {
+    const char* name;
+    bool found;
+  };
+  VTTarget* ballManager = GetTypeManager().GetSingleton(Rv::PureString("BallManager"), true);
+  m_BallManager = dynamic_cast<BallManager*>(ballManager);
+  m_StickBarrier = FindSingleton<StickBarrierFrameServices>(*this, "StickBarrier", true);
+  m_CameraManager = FindSingleton<CameraFrameServices>(*this, "CameraManager", true);
+  m_CameraStart = FindSingleton<CameraServices>(*this, "CameraManager");
+  m_NudgeManager = FindSingleton<NudgeHandler>(*this, "NudgeManager", true);
+  m_OperatorMenu = FindSingleton<OperatorMenuServices>(*this, "OperatorMenu", true);
+  m_SettingsHandler = FindSingleton<SettingsServices>(*this, "SettingsHandler", true);
+  m_ScoreBoard = FindSingleton<ScoreBoard>(*this, "ScoreBoard", true);
+  m_HowToPlay = GetTypeManager().GetSingleton(Rv::PureString("HowToPlayInterface"), false);
+  m_PhysicsDescriptor = FindSingleton<TablePyhicsDescriptor>(*this, "TablePyhicsDescriptor", true);
+  m_ScoreBoardAdapter.board = m_ScoreBoard;
+
+  const Required required[] = {
+      {"StickBarrier", m_StickBarrier != nullptr},       {"BallManager", m_BallManager != nullptr},
+      {"CameraManager", m_CameraManager != nullptr},     {"NudgeManager", m_NudgeManager != nullptr},
+      {"OperatorMenu", m_OperatorMenu != nullptr},       {"SettingsHandler", m_SettingsHandler != nullptr},
+      {"ScoreBoard", m_ScoreBoard != nullptr},           {"TablePyhicsDescriptor", m_PhysicsDescriptor != nullptr}};
+  Rv::String missing;
+  for (const Required& r : required) {
+    if (r.found) continue;
+    if (!missing.isEmpty()) missing += Rv::PureString(", ");
+    missing += Rv::PureString(r.name);
+  }
+  if (missing.isEmpty()) return true;
+  m_LoadFailure.format("the table lacks its singletons: %n", missing);
+  return false;
+}
+
+void VTTable::Initialize() {
+  if (LoadFailed()) return;
+  for (const char* key : kTextKeys) {
+    if (ORVInterface* host = Host()) host->RegisterString(Rv::PureString(key));
+  }
+  if (!FindSingletons()) return;
+  m_DebugPause = false;
+  m_TimeScale = 1.0f;
+  // An object that refuses the table's data unwinds its initialization:
+  // the table is refused with its message.
+  try {
+    InitializeObjects();
+  } catch (const Rv::LoadError& error) {
+    m_LoadFailure.set(error.what());
+    return;
+  }
+  // A data fault the host met while the objects registered their parts.
+  if (m_PlayTable->loadFailed()) {
+    m_LoadFailure.set(m_PlayTable->loadFailure());
+    return;
+  }
+  m_Initialized = true;
+  Reset();
+}
+
+void VTTable::InitializeObjects() {
+  SetPhysicsParameters();
+  VTEngine::PreInitialize();
+  VTEngine::InitializeGeometry();
+  VTEngine::Initialize();
+  InitVacuum();
+  m_LightController->InitAllCtrl1();
+  {
+    VTTypeManager::Iterator it = GetTypeManager().GetIterator(Rv::PureString("DMInterfaceBase"));
+    VTTarget* object = nullptr;
+    while (it.GetNext(object)) {
+      if (object && m_DotMatrix) m_DotMatrix->LinkInterface(*object);
+    }
+  }
+  m_PlayTable->initialize();
+  m_Controller->Initialize();
+  if (m_PermanentBuffer && m_PermanentBuffer->IsFilled()) m_PermanentStorage.Load(m_PermanentBuffer);
+  VTEngine::PostInitialize();
+  SetTablePhysics();
+  m_VibrationLimit = *m_PhysicsDescriptor->GetBallCollisionNudgeLimit();
+  if (m_GameMode != 0) {
+    m_MultiplayPenalty = m_PlayTable->multiplayPenalty();
+    if (m_GameMode == 1) m_OperatorMenu->SetForceFactory();
+  }
+  SetArcadeFXs(m_Table->arcadeFxFlags());
+}
+
+void VTTable::InitVacuum() {
+  m_Vacuums.removeAll();
+  VTTypeManager::Iterator it = GetTypeManager().GetIterator(Rv::PureString("Vacuum"));
+  VTTarget* object = nullptr;
+  while (it.GetNext(object)) {
+    if (object) m_Vacuums.add(static_cast<Vacuum*>(object));
+  }
+  std::stable_sort(m_Vacuums.begin(), m_Vacuums.end(),
+                   [](Vacuum* a, Vacuum* b) { return Low32(*a->Getpriority()) < Low32(*b->Getpriority()); });
+  for (Vacuum* vacuum : m_Vacuums) vacuum->InitVacuum();
+}
+
+void VTTable::Shutdown() {
+  if (!m_PlayTable) return;
+  if (Ready()) {
+    if (!IsGameOver()) ReportGameEnd(true);
+    FireBallManagerSignal("shutdownSequenceInitiated");
+    CommitPermanent();
+  }
+  DelayedCallBase::ResetDelayedCalls(this);
+  m_PlayTable->shutdown();
+  // The objects let go of the host's parts before the host goes.
+  VTEngine::DestroyGeometry();
+  delete m_PlayTable;
+  m_PlayTable = nullptr;
+  m_Table = nullptr;
+}
+
+// --- Identity.
+
+VTStr VTTable::GetID() const {
+  VTTable& self = const_cast<VTTable&>(*this);
+  Rv::String platform(self.GetPlatformName());
+  char* bytes = platform.writableData();
+  for (s32 i = 0; i < platform.length(); ++i) {
+    if (bytes[i] >= 'a' && bytes[i] <= 'z') bytes[i] = static_cast<char>(bytes[i] - 'a' + 'A');
+  }
+  Rv::String id;
+  id.format("%n_%n%n", VTEngine::GetID(), platform, Rv::PureString(m_GodMode ? "_GOD" : ""));
+  VTStr result;
+  result.Set(id);
+  return result;
+}
+
+s32 VTTable::GetApplePlatform() { return applePlatform; }
+
+// --- The frame.
+
+void VTTable::Process(f32 dt) {
+  PreProcess(dt);
+  const bool stepped = m_PlayTable ? m_PlayTable->process(dt, m_TimeScale) : false;
+  PostProcess(dt, stepped);
+}
+
+void VTTable::PreProcess(f32 dt) {
+  if (!Ready()) return;
+  VTEngine::PreProcess(dt * m_TimeScale);
+  if (!m_Started) {
+    m_BallManager->Start();
+    m_LightController->InitAllCtrl2();
+    OperatorMenuFactorySettingsWarning();
+  }
+  m_Started = true;
+  m_NudgeAllowed = false;
+  PushPlayers();
+  if (m_PlayTable->isCameraViewChangeOk()) {
+    if (m_Controller->Process(dt)) m_NudgeAllowed = !MenuOpen();
+    if (m_GameMode == -1 || m_CameraManager->Process()) {
+      m_PlayTable->setFrozen(m_DebugPause);
+      return;
+    }
+  }
+  m_Controller->StopVibration();
+  m_PlayTable->setFrozen(true);
+}
+
+void VTTable::PostProcess(f32 dt, bool stepped) {
+  if (!Ready()) return;
+  if (stepped != m_WasRunning) {
+    m_WasRunning = stepped;
+    if (ORVInterface* host = Host()) {
+      if (stepped) {
+        host->OnPaused();
+      } else {
+        host->OnResumed();
+      }
+    }
+  }
+  if (!stepped) {
+    if (m_StorageDirty) {
+      CommitPermanent();
+      m_StorageDirty = false;
+    }
+    return;
+  }
+  PullPlayers();
+  for (Vacuum* vacuum : m_Vacuums) {
+    if (*vacuum->GetprocessEnabled() && vacuum->Process()) break;
+  }
+  m_StorageDirty = true;
+  ProcessCoreVT(dt * m_TimeScale);
+
+  if (m_Players != 1) return;
+  const s32 menuMode = m_PlayTable->operatorMenuMode();
+  if (m_Controller->m_LegalityFlag && m_GameMode == 0 && !MenuOpen() && (menuMode == 0 || menuMode == 3)) {
+    SetLegalState(std::max(m_LegalState, 1));
+    m_TimeScale = 0.1f;
+  } else if (m_TimeScale != 1.0f) {
+    m_TimeScale = std::min(1.0f, m_TimeScale + 0.02f);
+  }
+}
+
+void VTTable::ProcessCoreVT(f32 dt) {
+  SetTotalTime(GetTotalTime() + dt);
+  SetTime(GetTime() + dt);
+  HandleArcadeFXsChanges();
+  m_InterfaceTime = VTInterface::m_Instance ? VTInterface::m_Instance->GetTime() : 0.0f;
+  m_CameraManager->ProcessBallMoving();
+  if (m_NudgeAllowed) m_NudgeManager->Nudge();
+  // An absent menu counts as closed here too.
+  if (MenuOpen()) {
+    m_OperatorMenu->Process();
+  } else {
+    ProcessQueue(kVTProcessControllers, dt);
+  }
+  ProcessQueue(kVTProcessTimers, dt);
+  ProcessQueue(kVTProcessSensors, dt);
+  m_NudgeManager->Process();
+  m_StickBarrier->Process();
+  for (VTBall* ball : m_Balls) {
+    if (!ball) continue;
+    const Physics::Ball* physics = ball->GetPhysicsBall();
+    if (physics && physics->m_largestImpactSpeed > m_VibrationLimit) {
+      m_Controller->SetRightVibration(dt, kCollisionVibration);
+    }
+  }
+  NotifyAnimFinished();
+  ProcessQueue(kVTProcessInterpolators, dt);
+  ProcessQueue(kVTProcessLightControllers, dt);
+  ProcessQueue(kVTProcessResources, dt);
+  ProcessQueue(kVTProcessSamples, dt);
+  if (!MenuOpen() && m_DotMatrix) m_DotMatrix->Process();
+  DelayedCallBase::ProcessDelayedCalls(this);
+  DirectPositionedSoundBase::CheckStack(*this);
+  m_BallManager->Process(dt);
+  m_ScoreBoard->LaunchScore(this);
+  ++m_FrameCount;
+}
+
+void VTTable::NotifyAnimFinished() {
+  if (m_MechaList.isEmpty() || !m_PlayTable) return;
+  if (!m_MechaSorted) {
+    std::sort(m_MechaList.begin(), m_MechaList.end(), [](const MechaEntry& a, const MechaEntry& b) {
+      if (a.player != b.player) return a.player < b.player;
+      if (a.priority != b.priority) return a.priority < b.priority;
+      return a.registration < b.registration;
+    });
+    m_MechaSorted = true;
+  }
+  for (Table::AnimationPlayer* finished : m_PlayTable->finishedAnimationPlayers()) {
+    s32 number = -1;
+    for (s32 i = 0; i < m_PlayerAdapters.count(); ++i) {
+      if (&m_PlayerAdapters[i]->Host() == finished) {
+        number = i;
+        break;
+      }
+    }
+    if (number < 0) continue;
+    const MechaEntry* first = std::lower_bound(m_MechaList.begin(), m_MechaList.end(), number,
+                                               [](const MechaEntry& e, s32 n) { return e.player < n; });
+    for (const MechaEntry* e = first; e != m_MechaList.end() && e->player == number; ++e) {
+      if (e->target->NeedAnimNotification()) e->target->AnimFinished(true);
+    }
+  }
+}
+
+void VTTable::PullPlayers() {
+  for (PlayerAdapter* adapter : m_PlayerAdapters) adapter->Pull();
+}
+
+void VTTable::PushPlayers() {
+  for (PlayerAdapter* adapter : m_PlayerAdapters) adapter->Push();
+}
+
+// --- Reset and games.
+
+void VTTable::Reset() {
+  if (!Ready()) return;
+  SetTime(0.0f);
+  SetTotalTime(0.0f);
+  m_PlayTable->preReset(true);
+  m_GodMode = false;
+  if (VTInterface::m_Instance) VTInterface::m_Instance->ResetTime();
+  m_FreeBalls = 0;
+  DelayedCallBase::ResetDelayedCalls(this);
+  m_StorageDirty = true;
+  m_PlayTable->setOperatorMenuMode(0, false);
+  m_LegalState = 0;
+  m_TimeScale = 1.0f;
+  m_LightController->ResetAll();
+  m_BestAward = 0;
+  if (m_DotMatrix) m_DotMatrix->ClearPresentBuffer(0);
+  m_StickBarrier->ResetRunningValue();
+  m_UsePresetPalette = true;
+  SetMultiDotmatrixColor(MultiPlayerIndex(-1));
+  VTEngine::Reset();
+  m_Controller->Reset();
+  m_SettingsHandler->ApplyAllSettings();
+  m_DirectSounds.Reset();
+  m_BallManager->InitialReset();
+  m_PlayTable->reset(false);
+  CommitPermanent();
+  FireBallManagerSignal("RESET");
+}
+
+void VTTable::Start() {
+  if (!Ready()) return;
+  Reset();
+  m_BallManager->Start();
+  OperatorMenuFactorySettingsWarning();
+}
+
+void VTTable::Restart() {
+  if (!Ready()) return;
+  Start();
+  SetSaveVersion(kSaveVersion);
+  if (MenuOpen()) {
+    Reset();
+    m_OperatorMenu->Close();
+  }
+  m_PlayTable->restart();
+  m_PlayTable->onPyTableRestart();
+  if (ORVInterface* host = Host()) host->OnGameRestart();
+}
+
+ORVGameMode VTTable::GetORVGameMode() const {
+  if (m_GameMode == -1) return kORVGameSideBySide;
+  if (m_GameMode == 1) return kORVGameOnline;
+  return m_Players < 2 ? kORVGameSingle : kORVGameHotseat;
+}
+
+void VTTable::GameBegin() {
+  if (!Ready()) return;
+  m_LegalState = 0;
+  m_PlayTable->gameBegin_(true);
+  if (ORVInterface* host = Host()) {
+    host->OnGameStart(m_TableInfo ? m_TableInfo->contextId : -1, GetORVGameMode(), m_SettingsHandler->GetDifficulty(),
+                      m_SettingsHandler->GetPreset(), m_Players, gApplet.language(), false);
+  }
+}
+
+void VTTable::ReportGameEnd(bool exit) {
+  ORVInterface* host = Host();
+  if (!host) return;
+  const int context = m_TableInfo ? m_TableInfo->contextId : -1;
+  const long long score = static_cast<long long>(m_BallManager->GetMaxScore());
+  if (exit) {
+    host->OnGameExit(context, GetORVGameMode(), m_SettingsHandler->GetDifficulty(), m_SettingsHandler->GetPreset(),
+                     false, score, GetTime(), GetTotalTime());
+  } else {
+    host->OnGameEnd(context, GetORVGameMode(), m_SettingsHandler->GetDifficulty(), m_SettingsHandler->GetPreset(),
+                    false, score, GetTime(), GetTotalTime());
+  }
+}
+
+void VTTable::GameEnd(u64 maxScore, u64 bestMinuteScore, s64 scoreSpeed, s32) {
+  if (!Ready()) return;
+  if (m_OperatorMenu && !m_OperatorMenu->IsFactorySettings() && !m_OperatorMenu->IsForceFactory()) {
+    SetLegalState(std::max(m_LegalState, 2));
+  }
+  m_PlayTable->gameEnd(static_cast<s64>(maxScore), static_cast<s64>(bestMinuteScore), scoreSpeed, m_LegalState, false);
+  ReportGameEnd(false);
+}
+
+void VTTable::HotseatGameEnd(s32 players, u64 score0, u64 score1, u64 score2, u64 score3) {
+  if (!Ready()) return;
+  m_PlayTable->endHotseatGame(players, score0, score1, score2, score3);
+  ReportGameEnd(false);
+}
+
+bool VTTable::IsGameOver() { return !m_PlayTable || m_PlayTable->gameEnded(); }
+
+void VTTable::SetLegalState(ORVLegalState state) {
+  const ORVLegalState before = m_LegalState;
+  m_LegalState = state;
+  if ((state == 1 || state == 2) && state != before && m_PlayTable) m_PlayTable->invalidateGame(state);
+}
+
+void VTTable::OperatorMenuFactorySettingsWarning() {
+  if (m_GameMode != 0 || m_Players != 1 || !m_OperatorMenu || m_OperatorMenu->IsFactorySettings()) return;
+  m_PlayTable->ActivateFactorySettingsWarningWindow();
+  SetLegalState(std::max(m_LegalState, 2));
+}
+
+void VTTable::HandleArcadeFXsChanges() {
+  if (!m_Table) return;
+  const u32 flags = m_Table->arcadeFxFlags();
+  if (flags != m_ArcadeFXs) SetArcadeFXs(flags);
+}
+
+void VTTable::SetArcadeFXs(u32 flags) {
+  m_ArcadeFXs = flags;
+  VTTypeManager::Iterator it = GetTypeManager().GetIterator(Rv::PureString("ArcadeFX"));
+  VTTarget* object = nullptr;
+  while (it.GetNext(object)) {
+    if (object) static_cast<ArcadeFX*>(object)->SetArcadeFXs(flags);
+  }
+}
+
+void VTTable::CommitPermanent() {
+  m_PermanentBuffer = DataBuffer::Create(PermanentStorage::kBlockSize);
+  m_PermanentStorage.Save(static_cast<int>(kSaveVersion), m_PermanentBuffer);
+  ++m_CommitCount;
+}
+
+void VTTable::FireBallManagerSignal(const char* name) {
+  if (!m_BallManager) return;
+  const s32 signal = m_BallManager->FindSignal(Rv::PureString(name));
+  if (signal < 0) return;
+  const u32 dummy = 0;
+  m_BallManager->RaiseSignal(static_cast<u32>(signal), &dummy);
+}
+
+// --- TableServices.
+
+void VTTable::RegisterBall(VTBall& ball) {
+  s64 index = ball.GetIndex();
+  if (index < 0) {
+    index = m_Balls.count();
+    for (s32 i = 0; i < m_Balls.count(); ++i) {
+      if (!m_Balls[i]) {
+        index = i;
+        break;
+      }
+    }
+    ball.Setindex(index);
+  }
+  // A number beyond any table's balls (outside data) is not entered.
+  if (index >= kMaxBalls) return;
+  while (m_Balls.count() <= index) m_Balls.add(nullptr);
+  m_Balls[static_cast<s32>(index)] = &ball;
+}
+
+BallManagerServices& VTTable::GetBallManager() {
+  if (m_BallManager) return *m_BallManager;
+  auto* manager = dynamic_cast<BallManager*>(GetTypeManager().GetSingleton(Rv::PureString("BallManager")));
+  if (manager) return *manager;
+  return m_NoBallManager;
+}
+
+Physics::SceneNode* VTTable::GetSpaceByName(const Rv::PureString& name) {
+  return m_PlayTable ? m_PlayTable->findSceneNode(name) : nullptr;
+}
+
+void VTTable::Nudge(f32 x, f32 y) {
+  if (!m_PlayTable || (std::abs(x) < 0.000001f && std::abs(y) < 0.000001f)) return;
+  m_PlayTable->nudge(x, y);
+  LaunchVibration(*this);
+}
+
+bool VTTable::IsGameRunning() { return m_BallManager && *m_BallManager->GetRun(); }
+
+s32 VTTable::GetBalloutAt() { return m_BallManager ? *m_BallManager->GetBalloutAt() : 0; }
+
+void VTTable::SetBalloutAt(s32 balls) {
+  if (m_BallManager) m_BallManager->SetBalloutAt(balls);
+}
+
+void VTTable::SetScoringEnabled(bool enabled) {
+  if (m_ScoreBoard) m_ScoreBoard->SetEnabled(enabled);
+}
+
+// --- TableAnimationServices.
+
+VTTable::PlayerAdapter* VTTable::NewAdapter(Table::AnimationPlayer* player) {
+  if (!player) return nullptr;
+  auto* adapter = new PlayerAdapter(*player);
+  m_PlayerAdapters.add(adapter);
+  return adapter;
+}
+
+AnimationPlayer* VTTable::AddAnimationPlayer(const Rv::PureString& animation) {
+  return m_PlayTable ? NewAdapter(m_PlayTable->addAnimationPlayer(animation)) : nullptr;
+}
+
+AnimationPlayer* VTTable::AddAnimationBallPlayer(const Rv::PureString& animation, s32 ball) {
+  return m_PlayTable ? NewAdapter(m_PlayTable->addBallAnimationPlayer(animation, ball)) : nullptr;
+}
+
+void VTTable::RegisterAnimFinished(AnimationPlayer& player, s32 priority, AnimFinishedNotificationTarget& target) {
+  for (s32 i = 0; i < m_PlayerAdapters.count(); ++i) {
+    if (m_PlayerAdapters[i] != &player) continue;
+    m_MechaList.add(MechaEntry{i, priority, m_MechaList.count(), &target});
+    m_MechaSorted = false;
+    return;
+  }
+}
+
+// --- GameFlowServices.
+
+u64 VTTable::ScoreBoardAdapter::GetScore() { return static_cast<u64>(*board->GetScore()); }
+
+void VTTable::ScoreBoardAdapter::SetScore(u64 score) { board->SetScore(static_cast<s64>(score)); }
+
+u64 VTTable::ScoreBoardAdapter::GetBestMinuteScore() { return static_cast<u64>(*board->GetBestOneMinute()); }
+
+ScoreBoardServices* VTTable::GetScoreBoard() {
+  if (!m_ScoreBoard) {
+    m_ScoreBoard = FindSingleton<ScoreBoard>(*this, "ScoreBoard");
+    m_ScoreBoardAdapter.board = m_ScoreBoard;
+  }
+  return m_ScoreBoard ? &m_ScoreBoardAdapter : nullptr;
+}
+
+NudgeServices* VTTable::GetNudgeManager() {
+  if (NudgeServices* services = FindSingleton<NudgeServices>(*this, "NudgeManager")) return services;
+  m_NudgeAdapter.manager = FindSingleton<NudgeManager>(*this, "NudgeManager");
+  return m_NudgeAdapter.manager ? &m_NudgeAdapter : nullptr;
+}
+
+s64 VTTable::NudgeAdapter::GetTilt() { return *manager->GetTilt(); }
+
+s64 VTTable::NudgeAdapter::GetTiltLimit() { return *manager->GettiltLimit(); }
+
+void VTTable::NudgeAdapter::FullReset() { manager->FullReset(); }
+
+void VTTable::NudgeAdapter::TiltEnableAll() {
+  for (Tiltable* tiltable : manager->GetTiltables()) tiltable->TiltEnable();
+}
+
+void VTTable::NudgeAdapter::TiltDisableAll() {
+  for (Tiltable* tiltable : manager->GetTiltables()) tiltable->TiltDisable();
+}
+
+CameraServices* VTTable::GetCameraManager() {
+  return m_CameraStart ? m_CameraStart : FindSingleton<CameraServices>(*this, "CameraManager");
+}
+
+void VTTable::SetNBalls(s32 balls) {
+  if (m_PlayTable) m_PlayTable->setNBalls(balls);
+}
+
+void VTTable::SetScorePS3(u64 score) {
+  if (m_PlayTable) m_PlayTable->setScore(static_cast<s64>(score));
+}
+
+void VTTable::SetMultiDotmatrixColor(s32 index) {
+  if (index >= 0 && index <= 3) m_DotmatrixColor = index;
+}
+
+void VTTable::PlayerChanged(s32 player) {
+  if (VTInterface::m_Instance) VTInterface::m_Instance->OnPlayerChange(player);
+  if (m_PlayTable) m_PlayTable->onPlayerChange(player);
+}
+
+// --- ElementHostServices.
+
+bool VTTable::AddEffector(const Rv::PureString& nodeName, Physics::Effector& body) {
+  return m_PlayTable && m_PlayTable->addBody(nodeName, body);
+}
+
+bool VTTable::AddProcessableBody(const Rv::PureString& nodeName, Physics::ProcessableRigidBody& body) {
+  return m_PlayTable && m_PlayTable->addBody(nodeName, body);
+}
+
+Physics::AnimationPlayer* VTTable::GetPhysicsPlayer(AnimationPlayer& player) {
+  for (PlayerAdapter* adapter : m_PlayerAdapters) {
+    if (adapter == &player) return &adapter->Host();
+  }
+  return nullptr;
+}

@@ -1,0 +1,361 @@
+#pragma once
+// VTTable: the engine instance of one pinball table. It holds every logic
+// object of the table (VTEngine), owns the playing table host (PlayTable)
+// from construction to Shutdown and the controller wrapper, and is the
+// table the objects reach through the services of Ball/TableServices.h,
+// Ball/TableFrameServices.h and the score board's ScoreBoardTable.
+//
+// Life: construction (the skeleton chosen and parsed, the display object
+// "DotMatrix" added) -> AddToLoadRepository -> Initialize (loader thread)
+// -> frames, resets and games (main thread) -> Shutdown -> destruction.
+//
+// The skeleton is the first of six candidates that the file system has:
+// the platform data path followed by "/VT/skeleton.bvt", "/VT/skeleton.dbvt"
+// and "/VT/skeleton_00.py", then the common data path followed by the same
+// three (paths are used as given, of any length). A ".py" skeleton is read
+// as text, the others as binary.
+//
+// Initialize refuses a table that lacks one of its required singletons
+// ("StickBarrier", "BallManager", "CameraManager", "NudgeManager",
+// "OperatorMenu", "SettingsHandler", "ScoreBoard", "TablePyhicsDescriptor"):
+// LoadFailed() is then true with a message naming every missing one, and
+// no frame, reset or game of that table does anything. Of a doubled
+// singleton the first object is used (the type manager reports the rest).
+//
+// The frame (Process, or PreProcess / host step / PostProcess) runs, while
+// the host steps, in this fixed order: game times, arcade-effect flags,
+// interface time, the camera following the balls, the nudge (after a
+// gesture, the operator menu closed), the controller interfaces (queue 5)
+// or the open operator menu, timers (7), sensors (6), the nudge manager,
+// the stuck-ball watchdog, collision vibration, animation notifications,
+// interpolators and bumpers (4), light controllers (0), resource
+// interfaces (2), sample interfaces (3), the display (the menu closed),
+// the delayed calls, the direct sounds, the ball manager and the score
+// board's pop-up. Queues 1 and 8 are never run by the frame. A frame in
+// which the host does not step runs no object and commits the permanent
+// storage when it changed.
+//
+// The legal state says whether the running game counts: 0 it does, 1 the
+// slow-motion input was used, 2 the adjustments are not the factory ones,
+// higher values the table's own legality objects'. Reset and GameBegin
+// clear it; the table's own rules only raise it.
+#include "Runtime/ORVInterface.h"
+#include "Runtime/TableFactoryInterface.h"
+#include "Runtime/VTController.h"
+
+#include "Ball/TableFrameServices.h"
+#include "Ball/TableServices.h"
+#include "Engine/DataBuffer.h"
+#include "Engine/PermanentStorage.h"
+#include "Engine/RCOReference.h"
+#include "Engine/VTEngine.h"
+#include "Engine/VTStr.h"
+#include "Scoreboard/ScoreBoard.h"
+#include "Sound/DirectSoundQueue.h"
+#include "Table/PlayTable.h"
+#include "Table/TableEnvironment.h"
+
+#include "rv/DynamicArray.h"
+#include "rv/FileSystem.h"
+#include "rv/LoadRepository.h"
+#include "rv/PureString.h"
+#include "rv/String.h"
+#include "rv/Types.h"
+
+#include <memory>
+
+class BallManager;
+class NudgeManager;
+class Vacuum;
+class VTBall;
+
+// How a table is played: -1 side by side, 0 single, 1 online, 2 to 4 a
+// local hot-seat game of that many players.
+using ORVMultiplayerMode = s32;
+// 0 the game counts, 1 and 2 withdraw it, higher values belong to the
+// table's legality objects.
+using ORVLegalState = s32;
+
+class VTTable : public VTEngine,
+                public TableFactoryInterface,
+                public TableServices,
+                public TableAnimationServices,
+                public TableSoundServices,
+                public GameFlowServices,
+                public ElementHostServices,
+                public ScoreBoardTable {
+ public:
+  static constexpr s32 kObjectCapacity = 10000;
+  static constexpr u32 kSaveVersion = 16;
+  static constexpr s32 kSkeletonCandidates = 6;
+
+  // info: the table description (not owned, outlives the table).
+  // environment: the table host's neighbours (not owned; null: the
+  // neutral ones of Table::TableEnvironment, kept by the table).
+  VTTable(TableInfo* info, ORVMultiplayerMode mode, s32 engineVersion,
+          Table::TableEnvironment* environment = nullptr);
+  ~VTTable() override;
+  VTTable(const VTTable&) = delete;
+  VTTable& operator=(const VTTable&) = delete;
+
+  // The first of the six skeleton candidates of the two data paths that
+  // the file system has; empty when it has none.
+  static Rv::String ChooseSkeleton(Rv::FileSystem& files, const Rv::PureString& platformPath,
+                                   const Rv::PureString& commonPath);
+  // Reads a skeleton through the global file system (".py" as text,
+  // otherwise binary); false when it cannot be opened or is refused.
+  bool Parse(const Rv::PureString& path);
+  const Rv::String& GetSkeletonPath() const { return m_SkeletonPath; }
+
+  // --- Loading and life cycle.
+  // The load repository that AddToLoadRepository hands the host's models
+  // to (null: the engine's objects only), and the GUI model's folder.
+  void SetLoadRepository(Rv::LoadRepository* loads, const Rv::PureString& guiPath);
+  void AddToLoadRepository(const Rv::PureString& tableModel, const Rv::PureString& scoreModel) override;
+  void Initialize() override;
+  void PostInitialize() override {}
+  void Shutdown() override;
+  bool LoadFailed() const { return !m_LoadFailure.isEmpty(); }
+  const Rv::String& LoadFailure() const { return m_LoadFailure; }
+
+  // --- Identity.
+  VTStr GetID() const override;
+  s32 GetPlatform() { return GetApplePlatform() != 0 ? 4 : 5; }
+  static s32 GetVersion() { return 1; }
+  s32 GetInstanceId() const { return m_InstanceId; }
+
+  // --- The frame.
+  void Process(f32 dt) override;
+  void PreProcess(f32 dt) override;
+  using VTEngine::PostProcess;
+  virtual void PostProcess(f32 dt, bool stepped);
+  void ProcessCoreVT(f32 dt);
+
+  // --- Reset and games.
+  void Reset() override;
+  void Start() override;
+  void Restart();
+  void GameBegin() override;
+  void GameEnd(u64 maxScore, u64 bestMinuteScore, s64 scoreSpeed, s32 flag) override;
+  void HotseatGameEnd(s32 players, u64 score0, u64 score1, u64 score2, u64 score3) override;
+  bool IsGameOver() override;
+  void SetLegalState(ORVLegalState state);
+  ORVLegalState GetLegalState() const { return m_LegalState; }
+  void OperatorMenuFactorySettingsWarning();
+  void HandleArcadeFXsChanges();
+  void SetArcadeFXs(u32 flags);
+  // The game mode the interface's hooks are told.
+  ORVGameMode GetORVGameMode() const;
+
+  // --- Permanent storage: written into the buffer by every commit (the
+  // player's profile takes it from there); read from it at initialization
+  // when it holds data.
+  void CommitPermanent();
+  PermanentStorage& GetPermanentStorage() { return m_PermanentStorage; }
+  RCOReference<DataBuffer>& PermanentBuffer() { return m_PermanentBuffer; }
+  s32 CommitCount() const { return m_CommitCount; }
+
+  // --- State the frame keeps.
+  Table::PlayTable* GetHost() { return m_PlayTable; }
+  VTController& GetVTController() { return *m_Controller; }
+  LampRegistryServices& GetLightController() { return *m_LightController; }
+  f32 GetInterfaceTime() const { return m_InterfaceTime; }
+  s32 GetFrameCount() const { return m_FrameCount; }
+  bool IsStarted() const { return m_Started; }
+  bool IsStorageDirty() const { return m_StorageDirty; }
+  void SetTimeScale(f32 scale) { m_TimeScale = scale; }
+  void SetGodMode(bool on) { m_GodMode = on; }
+  void SetDebugPause(bool on) { m_DebugPause = on; }
+  // The display's subtitles flag (set through the table's settings).
+  bool GetSubtitles() const { return m_Subtitles; }
+  void SetSubtitles(bool on) { m_Subtitles = on; }
+  u32 GetArcadeFXs() const { return m_ArcadeFXs; }
+  const Rv::DynamicArray<Vacuum*>& GetVacuums() const { return m_Vacuums; }
+  s32 m_MetaValue1 = 0;
+  s32 m_MetaValue2 = 0;
+  f32 m_MetaFloat = 1.0f;
+
+  // --- TableServices.
+  Rv::DynamicArray<VTBall*>& GetBalls() override { return m_Balls; }
+  void RegisterBall(VTBall& ball) override;
+  u32& GetFreeBalls() override { return m_FreeBalls; }
+  BallManagerServices& GetBallManager() override;
+  ControllerServices& GetController() override { return *m_Controller; }
+  TableHostServices& GetTable() override { return *m_Table; }
+  Physics::SceneNode* GetSpaceByName(const Rv::PureString& name) override;
+  f32 GetTimeScale() override { return m_TimeScale; }
+  s32 GetEngineVersion() override { return m_EngineVersion; }
+  NudgeGesture GetNudgeGesture() override { return m_Controller->GetGesture(); }
+  bool GetControllerTilt() override { return m_Controller->GetTilt(); }
+  void SetControllerTilt(bool tilted) override { m_Controller->SetTilt(tilted); }
+  void Nudge(f32 x, f32 y) override;
+  bool IsGameRunning() override;
+  s32 GetBalloutAt() override;
+  void SetBalloutAt(s32 balls) override;
+  void SetScoringEnabled(bool enabled) override;
+  s32 GetLampPriority() override { return m_LightController->GetPriority(); }
+  void SetLampPriority(s32 priority) override { m_LightController->SetPriority(priority); }
+  void SetLightsDirty() override { m_LightController->SetDirty(); }
+  s32 GetApplePlatform() override;
+
+  // --- TableAnimationServices: the host's players, through an adapter
+  // each (their state is copied to the adapter after every call and every
+  // host step; the speed an object sets is handed to the host's player
+  // before the next step).
+  AnimationPlayer* AddAnimationPlayer(const Rv::PureString& animation) override;
+  AnimationPlayer* AddAnimationBallPlayer(const Rv::PureString& animation, s32 ball) override;
+  void RegisterAnimFinished(AnimationPlayer& player, s32 priority, AnimFinishedNotificationTarget& target) override;
+
+  // --- TableSoundServices.
+  DirectSoundQueue& GetDirectSounds() override { return m_DirectSounds; }
+
+  // --- GameFlowServices.
+  u32& GetBallsInPlay() override { return m_BallsInPlay; }
+  s32 GetGameMode() override { return m_GameMode; }
+  s32 GetPlayerCount() override { return m_Players; }
+  s32 MultiPlayerIndex(s32) override { return -1; }
+  s32 GetPenaltyPercent() override { return m_MultiplayPenalty; }
+  f32& GetBallSaveTimeFactor() override { return m_BallSaveTimeFactor; }
+  f32 GetGameTime() override { return GetTotalTime(); }
+  s32 PipMode() override { return m_Table ? m_Table->pipMode() : 0; }
+  ScoreBoardServices* GetScoreBoard() override;
+  NudgeServices* GetNudgeManager() override;
+  CameraServices* GetCameraManager() override;
+  Rv::DynamicArray<VTResourceOwner*>& GetGameModes() override { return GetResourceOwners(); }
+  bool IsMultiplayGameStarted() override { return m_PlayTable && m_PlayTable->isMultiplayGameStarted(); }
+  void SetNBalls(s32 balls) override;
+  void SetScorePS3(u64 score) override;
+  void SetMultiDotmatrixColor(s32 index) override;
+  void PlayerChanged(s32 player) override;
+  void SetDotmatrixVisible(bool visible) override { m_DotmatrixVisible = visible; }
+  s32 GetExtraBallBonus() override { return 0; }
+  s32 GetBallBonus() override { return 0; }
+  void StopControllerVibration() override { m_Controller->DisableVibration(); }
+  void ResetAllLights() override { m_LightController->ResetAll(); }
+  s32 GetDotmatrixColor() const { return m_DotmatrixColor; }
+
+  // --- ElementHostServices.
+  bool AddEffector(const Rv::PureString& nodeName, Physics::Effector& body) override;
+  bool AddProcessableBody(const Rv::PureString& nodeName, Physics::ProcessableRigidBody& body) override;
+  Physics::AnimationPlayer* GetPhysicsPlayer(AnimationPlayer& player) override;
+
+  // --- ScoreBoardTable.
+  u64& BestAward() override { return m_BestAward; }
+  Rv::Fp::Space*& BestAwardNode() override { return m_BestAwardNode; }
+  u32 BallsInTable() override { return m_BallsInPlay; }
+  s32 MinPopupAward() override { return m_MinPopupAward; }
+  s32 LargePopupAward() override { return m_LargePopupAward; }
+  Table::Table* ScoreHost() override { return m_Table; }
+
+ private:
+  class PlayerAdapter;
+  struct MechaEntry {
+    s32 player;  // the adapter's number
+    s32 priority;
+    s32 registration;
+    AnimFinishedNotificationTarget* target;
+  };
+  class ScoreBoardAdapter final : public ScoreBoardServices {
+   public:
+    ScoreBoard* board = nullptr;
+    u64 GetScore() override;
+    void SetScore(u64 score) override;
+    u64 GetBestMinuteScore() override;
+    void StartScoreLog() override { board->StartScoreLog(); }
+    f32 GetScoreSpeed() override { return board->GetScoreSpeed(); }
+  };
+  // The tilt handling's services over the table's NudgeManager, for a
+  // nudge manager that does not offer them itself.
+  class NudgeAdapter final : public NudgeServices {
+   public:
+    NudgeManager* manager = nullptr;
+    s64 GetTilt() override;
+    s64 GetTiltLimit() override;
+    void FullReset() override;
+    void TiltEnableAll() override;
+    void TiltDisableAll() override;
+  };
+  // A ball manager that takes no balls (a table refused at initialization).
+  class NoBallManager final : public BallManagerServices {
+   public:
+    void QueueBall(VTBall&) override {}
+    void RegisterBalls() override {}
+  };
+
+  bool Ready() const { return m_Initialized && !LoadFailed(); }
+  bool MenuOpen() { return m_OperatorMenu && m_OperatorMenu->IsOpen(); }
+  bool FindSingletons();
+  void InitializeObjects();
+  void InitVacuum();
+  void NotifyAnimFinished();
+  PlayerAdapter* NewAdapter(Table::AnimationPlayer* player);
+  void PullPlayers();
+  void PushPlayers();
+  void FireBallManagerSignal(const char* name);
+  void ReportGameEnd(bool exit);
+
+  s32 m_InstanceId;
+  Table::PlayTable* m_PlayTable = nullptr;  // also m_Table
+  TableInfo* m_TableInfo;
+  s32 m_EngineVersion;
+  f32 m_VibrationLimit = 1.5f;
+  s32 m_GameMode = 0;
+  s32 m_Players = 1;
+  f32 m_TimeScale = 1.0f;
+  f32 m_InterfaceTime = 0.0f;
+  bool m_Started = false;
+
+  // The singletons, found at initialization.
+  BallManager* m_BallManager = nullptr;
+  CameraFrameServices* m_CameraManager = nullptr;
+  CameraServices* m_CameraStart = nullptr;
+  NudgeHandler* m_NudgeManager = nullptr;
+  StickBarrierFrameServices* m_StickBarrier = nullptr;
+  OperatorMenuServices* m_OperatorMenu = nullptr;
+  SettingsServices* m_SettingsHandler = nullptr;
+  ScoreBoard* m_ScoreBoard = nullptr;
+  DisplayServices* m_DotMatrix = nullptr;
+  VTTarget* m_HowToPlay = nullptr;
+  ScoreBoardAdapter m_ScoreBoardAdapter;
+  NoBallManager m_NoBallManager;
+  NudgeAdapter m_NudgeAdapter;
+
+  Rv::DynamicArray<Vacuum*> m_Vacuums;
+  Rv::DynamicArray<VTBall*> m_Balls;
+  DirectSoundQueue m_DirectSounds;
+  Rv::DynamicArray<PlayerAdapter*> m_PlayerAdapters;
+  Rv::DynamicArray<MechaEntry> m_MechaList;
+  bool m_MechaSorted = true;
+  std::unique_ptr<VTController> m_Controller;
+  std::unique_ptr<LampRegistryServices> m_LightController;
+  bool m_NudgeAllowed = false;
+  bool m_DebugPause = false;
+  bool m_StorageDirty = false;
+  s32 m_MultiplayPenalty = 0;
+  u32 m_FreeBalls = 0;
+  u32 m_BallsInPlay = 0;
+  f32 m_BallSaveTimeFactor = 1.0f;
+  u64 m_BestAward = 0;
+  Rv::Fp::Space* m_BestAwardNode = nullptr;
+  bool m_Subtitles = false;
+  u32 m_ArcadeFXs = 0;
+  PermanentStorage m_PermanentStorage;
+  RCOReference<DataBuffer> m_PermanentBuffer;
+  s32 m_CommitCount = 0;
+  s32 m_FrameCount = 0;
+  bool m_GodMode = false;
+  bool m_UsePresetPalette = false;
+  bool m_WasRunning = false;
+  ORVLegalState m_LegalState = 0;
+  bool m_DotmatrixVisible = false;
+  s32 m_DotmatrixColor = -1;
+  s32 m_MinPopupAward = 1;
+  s32 m_LargePopupAward = 1000000;
+  bool m_Initialized = false;
+
+  Table::TableEnvironment m_DefaultEnvironment;
+  Rv::LoadRepository* m_LoadRepository = nullptr;
+  Rv::String m_GuiPath;
+  Rv::String m_SkeletonPath;
+  Rv::String m_LoadFailure;
+};
