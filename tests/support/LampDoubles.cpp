@@ -10,8 +10,6 @@
 #include "rv/MemoryInputStream.h"
 #include "rv/TypeInfo.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -48,7 +46,7 @@ bool LampTable::buildModel(const std::vector<LampNode>& nodes, const std::string
     text += "  }\n";
   }
   text += "}\n";
-  for (const auto& [name, file] : effects) files[name] = readText(std::string(RV_SOURCE_DIR) + "/data/effects/" + file);
+  for (const auto& [name, path] : effects) files[name] = readText(path);
   RvTools::ModelDescription model;
   std::string error;
   auto read = [&](const std::string& name, std::string& bytes) {
@@ -59,7 +57,7 @@ bool LampTable::buildModel(const std::vector<LampNode>& nodes, const std::string
   };
   std::vector<u8> bytes;
   if (!RvTools::parseModelText(text, read, model, error) || !RvTools::writeModel(model, bytes, error)) {
-    ADD_FAILURE() << error;
+    modelError = error;
     return false;
   }
   Rv::MemoryInputStream in(bytes.data(), s32(bytes.size()));
@@ -109,7 +107,7 @@ std::string LampTable::hostState() const {
 std::string LampTable::saveState() {
   std::vector<u8> engine(1 << 16);
   DataBufferIOHandler out(engine.data(), s32(engine.size()));
-  EXPECT_TRUE(Save(out, true));
+  if (!Save(out, true)) return std::string();
   const u32 n = u32(out.GetPosition());
   std::string state(4, '\0');
   for (int i = 0; i < 4; ++i) state[size_t(i)] = char(n >> (8 * i));
@@ -132,11 +130,11 @@ bool LampTable::loadState(const std::string& state) {
   return true;
 }
 
-void LampTable::call(VTTarget* object, const char* slot, const void* value) {
-  ASSERT_NE(object, nullptr);
-  const s32 i = object->FindSlot(Rv::PureString(slot));
-  ASSERT_GE(i, 0) << "no slot " << slot;
+bool LampTable::call(VTTarget* object, const char* slot, const void* value) {
+  const s32 i = object ? object->FindSlot(Rv::PureString(slot)) : -1;
+  if (i < 0) return false;
   object->GetDesc()->slots[i].setter._Call(object, value);
+  return true;
 }
 
 }  // namespace rvtest

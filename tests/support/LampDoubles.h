@@ -11,7 +11,7 @@
 // The saved state is the engine's state followed by the host's processing
 // list's stream (its lamps' and controllers' records, in list order); a
 // load reads the host's part first, so that the objects' PostLoad sees the
-// restored host state.
+// restored host state. No test framework: the benchmark uses it too.
 #include "Lamps/AllLightController.h"
 
 #include "Ball/TableServices.h"
@@ -44,8 +44,9 @@ class LampTable : public VTEngine, public LampTableServices {
   ~LampTable() override;
 
   // The playfield: a root node with the nodes as children. materials: the
-  // model text's material statements (with their "param" lines), effect
-  // files from data/effects given by name in effects (name -> file).
+  // model text's material statements (with their "param" lines), the
+  // effect files they name read from the paths in effects (name -> path). False
+  // (with the writer's message in modelError) when the model is refused.
   bool buildModel(const std::vector<LampNode>& nodes, const std::string& materials = "",
                   const std::vector<std::pair<std::string, std::string>>& effects = {});
   // A text skeleton over the class list ("a = obj(0, \"A\")", ...).
@@ -55,6 +56,7 @@ class LampTable : public VTEngine, public LampTableServices {
   void Reset() override;
   void frame(f32 dt);
 
+  // Empty when the engine's state does not fit its 64 KiB.
   std::string saveState();
   bool loadState(const std::string& state);
   // The host's processing list's stream alone.
@@ -64,7 +66,8 @@ class LampTable : public VTEngine, public LampTableServices {
   T* object(const char* name) {
     return static_cast<T*>(FindObjectByID(Rv::PureString(name)));
   }
-  static void call(VTTarget* object, const char* slot, const void* value = nullptr);
+  // Calls the object's slot; false when there is no such object or slot.
+  static bool call(VTTarget* object, const char* slot, const void* value = nullptr);
 
   AllLightController& GetLightController() override { return registry; }
   ::Table::Table* GetLampHost() override { return &host; }
@@ -74,6 +77,7 @@ class LampTable : public VTEngine, public LampTableServices {
   ::Table::Table host{&info, environment};
   AllLightController registry{this};
   bool firstFrame = true;
+  std::string modelError;
 };
 
 }  // namespace rvtest

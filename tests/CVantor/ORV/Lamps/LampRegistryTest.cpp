@@ -129,7 +129,7 @@ TEST(Lamp, ResetDarkensAtOnceAndKeepsTheIntensity) {
   for (int i = 0; i < 8; ++i) t.frame(0.0625f);  // 0.5 s: fully lit
   EXPECT_FLOAT_EQ(level(t, 0), 1.0f);
   const f32 two = 2.0f;
-  LampTable::call(lamp(t, 0), "setIntensity", &two);
+  EXPECT_TRUE(LampTable::call(lamp(t, 0), "setIntensity", &two));
   t.Reset();
   EXPECT_EQ(level(t, 0), 0.0f);
   t.frame(0.0625f);
@@ -163,7 +163,7 @@ TEST(Lamp, ASavedIntensityComesBack) {
   LampTable t;
   build(t, lamps(1));
   const f32 two = 2.0f;
-  LampTable::call(lamp(t, 0), "setIntensity", &two);
+  EXPECT_TRUE(LampTable::call(lamp(t, 0), "setIntensity", &two));
   t.frame(0.0625f);
   const std::string state = t.saveState();
   LampTable u;

@@ -51,7 +51,7 @@ inline std::string lamps(int n) {
 }
 
 inline void build(LampTable& t, const std::string& lines, int nodes = 8) {
-  ASSERT_TRUE(t.buildModel(row(nodes)));
+  ASSERT_TRUE(t.buildModel(row(nodes))) << t.modelError;
   ASSERT_TRUE(t.parse(classes(), lines));
   t.initialize();
 }
@@ -66,7 +66,11 @@ inline std::vector<float> levels(LampTable& t, int n) {
   return v;
 }
 
-inline void activate(LampTable& t, const char* name) { LampTable::call(t.FindObjectByID(Rv::PureString(name)), "activate"); }
-inline void off(LampTable& t, const char* name) { LampTable::call(t.FindObjectByID(Rv::PureString(name)), "off"); }
+inline void activate(LampTable& t, const char* name) {
+  EXPECT_TRUE(LampTable::call(t.FindObjectByID(Rv::PureString(name)), "activate")) << name;
+}
+inline void off(LampTable& t, const char* name) {
+  EXPECT_TRUE(LampTable::call(t.FindObjectByID(Rv::PureString(name)), "off")) << name;
+}
 
 }  // namespace lamptest
