@@ -16,7 +16,7 @@
 
 namespace rvtest {
 
-LampTable::LampTable() : VTEngine(64) { SetSaveVersion(16); }
+LampTable::LampTable(s32 dataVersion) : VTEngine(64, dataVersion) { SetSaveVersion(16); }
 
 LampTable::~LampTable() { DestroyGeometry(); }
 

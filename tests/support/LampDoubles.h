@@ -40,7 +40,9 @@ struct LampNode {
 
 class LampTable : public VTEngine, public LampTableServices {
  public:
-  LampTable();
+  // dataVersion: the engine data version (the table description's
+  // "vantorVersion=").
+  explicit LampTable(s32 dataVersion = 1);
   ~LampTable() override;
 
   // The playfield: a root node with the nodes as children. materials: the
@@ -70,12 +72,11 @@ class LampTable : public VTEngine, public LampTableServices {
   static bool call(VTTarget* object, const char* slot, const void* value = nullptr);
 
   AllLightController& GetLightController() override { return registry; }
-  ::Table::Table* GetLampHost() override { return &host; }
 
   TableInfo info;
   ::Table::TableEnvironment environment;
   ::Table::Table host{&info, environment};
-  AllLightController registry{this};
+  AllLightController registry{this, &host};
   bool firstFrame = true;
   std::string modelError;
 };

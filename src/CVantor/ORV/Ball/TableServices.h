@@ -515,17 +515,15 @@ class ElementHostServices {
 };
 
 // --- Lamps: the table engine (`VTTable`) owns the table's lamp registry
-// (`AllLightController`, of the lamps' library: Lamps/AllLightController.h)
-// and drives it through LampRegistry at three points: InitAllCtrl1 at the
-// end of its Initialize phase (after the objects' Initialize, before their
-// PostInitialize), InitAllCtrl2 before the processing of its first frame
-// (not when a stored state was restored before it), and ResetAll first in
-// its reset (the game flow's ResetAllLights is the same). The lamp objects
-// reach the registry and the table host through LampTableServices::Of(
-// engine), null for an engine that is not a table.
-namespace Table {
-class Table;  // Table/Table.h
-}
+// (`AllLightController`, of the lamps' library: Lamps/AllLightController.h,
+// given the table host when the table has one) and drives it through
+// LampRegistry at three points: InitAllCtrl1 at the end of its Initialize
+// phase (after the objects' Initialize, before their PostInitialize),
+// InitAllCtrl2 before the processing of its first frame (not when a stored
+// state was restored before it), and ResetAll first in its reset (the game
+// flow's ResetAllLights is the same). The lamp objects reach the registry
+// through LampTableServices::Of(engine), null for an engine that is not a
+// table.
 class AllLightController;
 
 class LampRegistry {
@@ -549,9 +547,6 @@ class LampTableServices {
 
   // The registry the table engine owns (a plain member, no engine object).
   virtual AllLightController& GetLightController() = 0;
-  // The table host that shows the lamps and processes their controllers;
-  // null while the table has none.
-  virtual Table::Table* GetLampHost() = 0;
 
  protected:
   ~LampTableServices() = default;

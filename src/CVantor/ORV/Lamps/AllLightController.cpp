@@ -13,11 +13,6 @@ AllLightController::~AllLightController() {
   for (Table::SimpleLightController* c : m_controllers) delete c;
 }
 
-Table::Table* AllLightController::Host() const {
-  LampTableServices* table = LampTableServices::Of(m_table);
-  return table ? table->GetLampHost() : nullptr;
-}
-
 Table::SimpleLightController* AllLightController::CreateController() {
   auto* controller = new Table::SimpleLightController();
   if (Table::Table* host = Host()) host->add(*controller);

@@ -34,9 +34,11 @@ class VTLightControllerBase;
 
 class AllLightController : public LampRegistry {
  public:
-  // table: the engine that owns the registry (it answers the host through
-  // LampTableServices).
-  explicit AllLightController(VTEngine* table = nullptr) : m_table(table) {}
+  // table: the engine that owns the registry; host: its table host, which
+  // shows the lamps and processes the host controllers (none: the lamps
+  // and controllers work unshown).
+  explicit AllLightController(VTEngine* table = nullptr, Table::Table* host = nullptr)
+      : m_table(table), m_host(host) {}
   virtual ~AllLightController();
   AllLightController(const AllLightController&) = delete;
   AllLightController& operator=(const AllLightController&) = delete;
@@ -67,8 +69,10 @@ class AllLightController : public LampRegistry {
   // registry and appended to the host's processing.
   Table::SimpleLightController* CreateController();
 
-  // The table host; null without one.
-  Table::Table* Host() const;
+  // The table host; null without one. Set before the objects' geometry
+  // initialisation.
+  Table::Table* Host() const { return m_host; }
+  void SetHost(Table::Table* host) { m_host = host; }
   VTEngine* GetTable() const { return m_table; }
   void SetTable(VTEngine* table) { m_table = table; }
 
@@ -81,6 +85,7 @@ class AllLightController : public LampRegistry {
 
  private:
   VTEngine* m_table;
+  Table::Table* m_host;
 };
 
 // The registry of the engine's table; null when the engine is no table.

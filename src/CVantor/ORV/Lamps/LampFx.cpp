@@ -1,5 +1,7 @@
 #include "Lamps/LampFx.h"
 
+#include "Lamps/AllLightController.h"
+
 #include "Ball/TableServices.h"
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTGeometryPVP.h"
@@ -78,8 +80,8 @@ void RunningLight_idx::Apply(Table::SimpleLightController* controller, bool keep
 }
 
 void RunningLight_radial::PostInitialize() {
-  LampTableServices* table = LampTableServices::Of(m_engine);
-  Table::Table* host = table ? table->GetLampHost() : nullptr;
+  AllLightController* registry = LampRegistryOf(m_engine);
+  Table::Table* host = registry ? registry->Host() : nullptr;
   Rv::Fp::Space* node = host && !m_center.isEmpty() ? host->playfield().findSpaceByName(m_center) : nullptr;
   m_hasCenter = node != nullptr;
   if (!node) {

@@ -45,8 +45,8 @@ void VTLight::InitializeGeometry() {
   if (!m_lamp) {
     if (m_geometry.isEmpty() && !m_Altgeometry.isEmpty()) m_geometry = m_Altgeometry;
     m_lamp = new Table::Light1();
-    LampTableServices* table = LampTableServices::Of(m_engine);
-    Table::Table* host = table ? table->GetLampHost() : nullptr;
+    AllLightController* registry = LampRegistryOf(m_engine);
+    Table::Table* host = registry ? registry->Host() : nullptr;
     if (host && !m_geometry.isEmpty() && host->playfield().findSpaceByName(m_geometry)) {
       m_bound = host->add(m_geometry, *m_lamp);
     } else {
@@ -55,7 +55,7 @@ void VTLight::InitializeGeometry() {
     m_lamp->setLevel(0.0f);
     m_lamp->setFadeRates(FadeRate(m_onTime), FadeRate(m_offTime));
     if (m_autoHide) m_lamp->setAutoHide(true);
-    if (table) table->GetLightController().RegisterLamp(this);
+    if (registry) registry->RegisterLamp(this);
   }
   HandIntensity();
 }
