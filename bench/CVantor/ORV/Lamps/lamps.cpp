@@ -2,9 +2,11 @@
 // lamps and the All controller (support/LampScene.h), one frame at 1/60 s,
 // the engine's light-controller queue and the host's lamps and
 // controllers; and a lamp choosing its controller again among 1 to 20
-// controllers. The fixed run behind Google Benchmark's prints the frame's
-// share of a 60 Hz frame (target: at most 0.5 %) and the heap allocations
-// of 600 frames (none are allowed).
+// controllers; a lamp handler's "setLevel" over 64 lamps with its change
+// effect, and the table reset of the lamps (ResetAll over five 16-lamp
+// handlers and the rest, then InitAllCtrl2, 200 lamps). The fixed run
+// behind Google Benchmark's prints each one's share of a 60 Hz frame
+// (target: at most 0.5 %) and their heap allocations (none are allowed).
 //
 //   bench_lamps [google benchmark flags]
 #include "support/AllocationCounter.h"
@@ -38,6 +40,42 @@ rvtest::LampTable& table() {
   }();
   return *t;
 }
+
+rvtest::LampTable& handlerTable() {
+  static rvtest::LampTable* t = [] {
+    auto* made = new rvtest::LampTable();
+    std::string error;
+    if (!lampscene::buildHandlers(*made, error)) {
+      std::fprintf(stderr, "lamps: %s\n", error.c_str());
+      std::exit(1);
+    }
+    return made;
+  }();
+  return *t;
+}
+
+// "setLevel" between 20 and 44 of 64 lamps, each call changing 24 lamps
+// and starting the change effect.
+struct Leveller {
+  VTTarget* handler = handlerTable().FindObjectByID(Rv::PureString("Level"));
+  bool up = false;
+  void operator()() {
+    const s64 level = (up = !up) ? 44 : 20;
+    rvtest::LampTable::call(handler, "setLevel", &level);
+  }
+};
+
+void BM_SetLevel(benchmark::State& state) {
+  Leveller level;
+  for (auto _ : state) level();
+}
+BENCHMARK(BM_SetLevel)->Unit(benchmark::kMicrosecond);
+
+void BM_LampReset(benchmark::State& state) {
+  rvtest::LampTable& t = handlerTable();
+  for (auto _ : state) t.registry.ResetAll();
+}
+BENCHMARK(BM_LampReset)->Unit(benchmark::kMicrosecond);
 
 void BM_LampFrame(benchmark::State& state) {
   rvtest::LampTable& t = table();
@@ -87,6 +125,19 @@ void fixedRun() {
   std::printf("lamp frame (150 lamps, 30 controllers) %.2f us: %.3f %% of a 60 Hz frame (target <= 0.5 %%)\n",
               frameNs / 1000, 100.0 * frameNs / budgetNs);
   std::printf("heap allocations in 600 lamp frames: %lld (target 0)\n", static_cast<long long>(allocations));
+  Leveller level;
+  handlerTable().frame(kFrame);
+  rvtest::AllocationCounter handlerCounter;
+  const double levelNs = meanNs(2000, level);
+  const double resetNs = meanNs(2000, [] { handlerTable().registry.ResetAll(); });
+  const s64 handlerAllocations = handlerCounter.stop();
+  std::printf("setLevel over 64 lamps with its change effect %.2f us: %.3f %% of a 60 Hz frame (target <= 0.5 %%)\n",
+              levelNs / 1000, 100.0 * levelNs / budgetNs);
+  std::printf("lamp reset (ResetAll, five 16-lamp handlers, InitAllCtrl2, 200 lamps) %.2f us: %.3f %% of a 60 Hz "
+              "frame (target <= 0.5 %%)\n",
+              resetNs / 1000, 100.0 * resetNs / budgetNs);
+  std::printf("heap allocations in 2000 setLevel calls and 2000 resets: %lld (target 0)\n",
+              static_cast<long long>(handlerAllocations));
   for (int n : {1, 20}) {
     Choice c(n);
     const double choiceNs = meanNs(100000, [&] {

@@ -39,3 +39,26 @@ TEST(LampFrame, AllocatesNothingPerFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LampFrame, HandlersAllocateNothingOnceLoaded) {
+  rvtest::LampTable t;
+  std::string error;
+  ASSERT_TRUE(lampscene::buildHandlers(t, error)) << error;
+  VTTarget* level = t.FindObjectByID(Rv::PureString("Level"));
+  VTTarget* h0 = t.FindObjectByID(Rv::PureString("H0"));
+  t.frame(1.0f / 60.0f);
+  rvtest::AllocationCounter counter;
+  for (int i = 0; i < 100; ++i) {
+    const s64 n = (i * 7) % 70;
+    EXPECT_TRUE(rvtest::LampTable::call(level, "setLevel", &n));
+    EXPECT_TRUE(rvtest::LampTable::call(h0, i % 2 ? "push1" : "pop1"));
+    t.frame(1.0f / 60.0f);
+  }
+  t.registry.ResetAll();
+  t.frame(1.0f / 60.0f);
+  EXPECT_EQ(counter.stop(), 0);
+}
+
+}  // namespace

@@ -16,7 +16,9 @@ using namespace lamptest;
 
 TEST(LampRegistry, LampClassesRegisterTogetherInTheirOrder) {
   rvtest::expectRegisteredTogether({"LampFx", "Flash", "RunningLight_idx", "RunningLight_radial",
-                                    "RunningLight_linear", "LampListBase", "Light", "LightControllerBase",
+                                    "RunningLight_linear", "LampListBase", "LampHandler", "LampHandlerX1",
+                                    "LampHandlerX2", "LampHandlerX4", "LampHandlerX8", "GlobalLampOnOffHandler",
+                                    "Light", "LightControllerBase",
                                     "SingleLightController", "LampList", "LightController",
                                     "ProcessableLightControllerForBetterFXs"});
 }

@@ -24,12 +24,14 @@ using rvtest::LampTable;
 // Type table: Light (0), LampList (1), LightController (2),
 // SingleLightController (3), ProcessableLightControllerForBetterFXs (4),
 // LampFx (5), Flash (6), RunningLight_idx (7), RunningLight_radial (8),
-// RunningLight_linear (9), LampListX8 (10), LampListBase (11).
+// RunningLight_linear (9), LampListX8 (10), LampListBase (11), LampHandler
+// (12), GlobalLampOnOffHandler (13), LampHandlerX4 (14), FxProbe (15).
 inline const std::vector<std::string>& classes() {
   static const std::vector<std::string> c = {"Light", "LampList", "LightController", "SingleLightController",
                                              "ProcessableLightControllerForBetterFXs", "LampFx", "Flash",
                                              "RunningLight_idx", "RunningLight_radial", "RunningLight_linear",
-                                             "LampListX8", "LampListBase"};
+                                             "LampListX8", "LampListBase", "LampHandler",
+                                             "GlobalLampOnOffHandler", "LampHandlerX4", "FxProbe"};
   return c;
 }
 
