@@ -96,6 +96,12 @@ class Light1 : public Light {
     m_fadeOut = out;
   }
   void setAutoHide(bool on) { m_autoHide = on ? 1 : 0; }
+  // The level jumps (no fade) and the material is written at the next
+  // processing.
+  void setLevel(float level) {
+    m_currentPower = level;
+    m_lastApplied = kNeverApplied;
+  }
   float currentPower() const { return m_currentPower; }
   s32 parameterIndex(s32 material) const { return m_parameter[material & 1]; }
 

@@ -762,3 +762,42 @@ class ToyHostServices {
   ~ToyHostServices() = default;
 };
 // --- (end of the playfield toys' displays)
+
+// --- Lamps: the table engine (`VTTable`) owns the table's lamp registry
+// (`AllLightController`, of the lamps' library: Lamps/AllLightController.h,
+// given the table host when the table has one) and drives it through
+// LampRegistry at three points: InitAllCtrl1 at the end of its Initialize
+// phase (after the objects' Initialize, before their PostInitialize),
+// InitAllCtrl2 before the processing of its first frame (not when a stored
+// state was restored before it), and ResetAll first in its reset (the game
+// flow's ResetAllLights is the same). The lamp objects reach the registry
+// through LampTableServices::Of(engine), null for an engine that is not a
+// table.
+class AllLightController;
+
+class LampRegistry {
+ public:
+  virtual void InitAllCtrl1() = 0;
+  virtual void InitAllCtrl2() = 0;
+  virtual void ResetAll() = 0;
+  // The table-wide lamp controller's priority (1 in normal play; the tilt
+  // handling raises it), and its lamps marked for a new choice.
+  virtual s32 GetAllPriority() = 0;
+  virtual void SetAllPriority(s32 priority) = 0;
+  virtual void SetAllLightsDirty() = 0;
+
+ protected:
+  ~LampRegistry() = default;
+};
+
+class LampTableServices {
+ public:
+  static LampTableServices* Of(VTEngine* engine) { return dynamic_cast<LampTableServices*>(engine); }
+
+  // The registry the table engine owns (a plain member, no engine object).
+  virtual AllLightController& GetLightController() = 0;
+
+ protected:
+  ~LampTableServices() = default;
+};
+// --- (end of the lamps)

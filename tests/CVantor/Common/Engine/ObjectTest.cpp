@@ -65,8 +65,8 @@ TEST(EngineObjects, FindTypeTriesTheNameThenGenericThenBase) {
       {"BlockerX", "BlockerX", 2},  // the class's default size
       {"BlockerX4", "BlockerX", 4},
       {"BlockerX7", "BlockerX", 7},  // sizes outside the list are taken as given
-      {"LampHandlerX4", "LampHandlerX4", 4},  // registered under the full name
-      {"LampHandlerX8", "LampHandlerX", 8},
+      {"GateHandlerX4", "GateHandlerX4", 4},  // registered under the full name
+      {"GateHandlerX8", "GateHandlerX", 8},
       {"GizmoBaseX16", "GizmoBaseX", 16},
       {"SplitterX", "SplitterX", 3},
       {"SwitchX4Data", "SwitchDataX", 4},

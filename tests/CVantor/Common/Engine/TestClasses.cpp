@@ -51,8 +51,8 @@ VT_REGISTER(TestOrphan, "Orphan") {
 VT_REGISTER(TestPooledTimer, "PooledTimer") { VT_PROP(Count, kVTSavedState); }
 
 VT_REGISTER(TestBlocker, "BlockerX") { r.SetMultiSizes(2, 4); }
-VT_REGISTER(TestLampHandler, "LampHandlerX") {}
-VT_REGISTER(TestLampHandler4, "LampHandlerX4") {}
+VT_REGISTER(TestGateHandler, "GateHandlerX") {}
+VT_REGISTER(TestGateHandler4, "GateHandlerX4") {}
 VT_REGISTER(TestGizmo, "GizmoBaseX") {}
 VT_REGISTER(TestSplitter, "SplitterX") { r.SetMultiSizes(3, 6); }
 VT_REGISTER(TestSwitchData, "SwitchDataX") {}

@@ -113,8 +113,8 @@ class TestPooledTimer : public VTTarget, public PooledObject<TestPooledTimer> {
     VT_TARGET(Class, VTTarget)           \
   };
 ENGINETEST_NAMED_CLASS(TestBlocker)        // "BlockerX", sizes 2, 4
-ENGINETEST_NAMED_CLASS(TestLampHandler)    // "LampHandlerX"
-ENGINETEST_NAMED_CLASS(TestLampHandler4)   // "LampHandlerX4"
+ENGINETEST_NAMED_CLASS(TestGateHandler)    // "GateHandlerX"
+ENGINETEST_NAMED_CLASS(TestGateHandler4)   // "GateHandlerX4"
 ENGINETEST_NAMED_CLASS(TestGizmo)         // "GizmoBaseX"
 ENGINETEST_NAMED_CLASS(TestSplitter)       // "SplitterX", sizes 3, 6
 ENGINETEST_NAMED_CLASS(TestSwitchData)     // "SwitchDataX"
