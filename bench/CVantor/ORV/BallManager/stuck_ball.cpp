@@ -210,12 +210,12 @@ Table& table() {
   return *t;
 }
 
-void Report(benchmark::State& state, double seconds, s64 allocations) {
+void Report(benchmark::State& state, const char* what, double seconds, s64 allocations) {
   const double us = seconds * 1e6 / static_cast<double>(state.iterations());
   state.counters["us_per_frame"] = us;
   state.counters["target_us"] = kTargetMicroseconds;
   state.counters["allocations_per_frame"] = static_cast<double>(allocations);
-  std::printf("%s: %.3f us per frame (target %.1f us, %s); %lld allocations in a warm frame\n", state.name().c_str(),
+  std::printf("%s: %.3f us per frame (target %.1f us, %s); %lld allocations in a warm frame\n", what,
               us, kTargetMicroseconds, us <= kTargetMicroseconds ? "met" : "MISSED",
               static_cast<long long>(allocations));
 }
@@ -235,7 +235,7 @@ void BM_StuckBallWatch(benchmark::State& state) {
     t.frame();
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  Report(state, seconds, allocations);
+  Report(state, "watchdog, 32 balls", seconds, allocations);
 }
 BENCHMARK(BM_StuckBallWatch)->Iterations(20000);
 
@@ -273,7 +273,9 @@ void BM_ContactSelection(benchmark::State& state) {
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   state.counters["selected"] = selected;
-  Report(state, seconds, allocations);
+  char what[64];
+  std::snprintf(what, sizeof what, "contact selection, %d balls x %d contacts", balls, each);
+  Report(state, what, seconds, allocations);
 }
 BENCHMARK(BM_ContactSelection)->Args({128, 4})->Args({3, 20})->Iterations(20000);
 

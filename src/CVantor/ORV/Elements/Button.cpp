@@ -9,6 +9,8 @@
 
 #include "rv/EmbeddedString.h"
 
+#include <cstdint>
+
 // The three classes register right after the contact adapters, in the
 // order ContactAdapters.cpp lists them.
 
@@ -100,12 +102,30 @@ Rv::ColorRgb3f DebugColorList::GetValue(unsigned int i) { return i < N ? kColors
 // --- The per-ball selection.
 
 BallContactSelection::BallContactSelection(const Physics::ContactList& contacts) {
+  // Each ball's place in the selection, found through a small open hash of
+  // the ball's address (at most 128 of 256 cells taken), so that the cost
+  // stays linear in the number of contacts.
+  constexpr u32 kCells = 2 * kMaxBalls;
+  const Physics::Ball* balls[kCells] = {};
+  s16 places[kCells];
+  bool nullBall = false;
+  s16 nullPlace = -1;
   for (const Physics::Contact& c : contacts) {
-    s32 k = 0;
-    while (k < m_count && m_selected[k]->ball != c.ball) ++k;
-    if (k < m_count) {
-      if (c.normalSpeed > m_selected[k]->normalSpeed) m_selected[k] = &c;
+    s16* place = &nullPlace;
+    bool known = nullBall;
+    if (c.ball) {
+      u32 cell = static_cast<u32>((reinterpret_cast<uintptr_t>(c.ball) >> 4) * 0x9E3779B1u) >> 24;
+      while (balls[cell] && balls[cell] != c.ball) cell = (cell + 1) & (kCells - 1);
+      place = &places[cell];
+      known = balls[cell] != nullptr;
+      if (!known && m_count < kMaxBalls) balls[cell] = c.ball;
+    } else if (!known && m_count < kMaxBalls) {
+      nullBall = true;
+    }
+    if (known) {
+      if (c.normalSpeed > m_selected[*place]->normalSpeed) m_selected[*place] = &c;
     } else if (m_count < kMaxBalls) {
+      *place = static_cast<s16>(m_count);
       m_selected[m_count++] = &c;
     }
   }

@@ -35,7 +35,8 @@
 // The per-ball selection: of a frame's contacts (in the order they were
 // recorded) each ball keeps its fastest one (strictly: on a tie the earlier
 // stays), at most 128 balls (further ones are dropped), reported in the
-// order of each ball's first contact. It runs in a fixed array.
+// order of each ball's first contact. It runs in fixed arrays, in time
+// linear in the number of contacts.
 #include "Ball/Collider.h"
 #include "Ball/TableServices.h"
 #include "Ball/VTBall.h"  // the value type of contact signals

@@ -12,6 +12,7 @@
 #include "support/BodyDoubles.h"
 #include "support/FakeGameMode.h"
 #include "support/PhysicsMeshes.h"
+#include "support/RegistryChecks.h"
 #include "support/SignalRecorder.h"
 #include "support/TableDoubles.h"
 
@@ -529,6 +530,10 @@ TEST(Button, WithoutALampSwitcherTheLampStateStays) {
   Rig lit;
   EXPECT_EQ(lit.btn()->GetLampHandler(), &lit.t.lamps);
   EXPECT_EQ(lit.t.lamps.states.size(), 0u);
+}
+
+TEST(ButtonLoad, ColliderAndButtonRegisterRightAfterTheContactAdapters) {
+  rvtest::expectRegisteredTogether({"ReplicatorContact", "Collider", "ColliderInterface", "Button"});
 }
 
 // --- Load refusals, and the body leaving the scene.
