@@ -497,10 +497,11 @@ class TableSoundServices {
   ~TableSoundServices() = default;
 };
 
-// --- Playfield elements: what the slingshots, pop bumpers and animated
-// springs need of the table host beyond TableHostServices. Reached like
-// GameFlowServices: ElementHostServices::Of(engine) is null for an engine
-// that is not a table.
+// --- Playfield elements: what the slingshots, pop bumpers, animated
+// springs and point magnets need of the table host beyond
+// TableHostServices. Reached like GameFlowServices:
+// ElementHostServices::Of(engine) is null for an engine that is not a
+// table.
 namespace Physics {
 class AnimationPlayer;  // Physics/PhysicsAnimationPlayer.h
 }
@@ -519,6 +520,16 @@ class ElementHostServices {
   // The table's animation player as the physics drives it (the animated
   // spring's body poses its node through it); null when there is none.
   virtual Physics::AnimationPlayer* GetPhysicsPlayer(AnimationPlayer& player) = 0;
+  // The point magnet's record is bound to the named node and joins the
+  // scene's magnets. False, and nothing changed, when no node has the name.
+  virtual bool AddPointMagnet(const Rv::PureString& nodeName, Physics::PointMagnet& magnet) {
+    TableServices* table = dynamic_cast<TableServices*>(this);
+    Physics::SceneNode* node = table ? table->GetSpaceByName(nodeName) : nullptr;
+    if (!node) return false;
+    magnet.m_node = node;
+    table->GetTable().scene().add(magnet);
+    return true;
+  }
 
  protected:
   ~ElementHostServices() = default;
