@@ -105,7 +105,7 @@ const char* const kTarget =
 
 struct Rig {
   explicit Rig(const std::string& lines = kTarget, const std::function<void(Rig&)>& before = nullptr,
-               bool initialize = true) {
+               bool initialize = true, bool watch = true) {
     rvtest::SignalRecorder::AddValuePrinter("Physics::Contact", contactText);
     t.lamps.log = &log;
     t.addBallModel("steel", {});
@@ -127,7 +127,7 @@ struct Rig {
         const s32 owner = object->FindProperty(Rv::PureString("Owner"));
         VTResourceOwnerBase* o = mode->owner();
         *static_cast<VTResourceOwnerBase**>(object->GetPropertyPointer(u32(owner))) = o;
-        recorder->Watch(object);
+        if (watch) recorder->Watch(object);
       }
     }
     if (before) before(*this);
@@ -534,6 +534,30 @@ TEST(Button, WithoutALampSwitcherTheLampStateStays) {
 
 TEST(ButtonLoad, ColliderAndButtonRegisterRightAfterTheContactAdapters) {
   rvtest::expectRegisteredTogether({"ReplicatorContact", "Collider", "ColliderInterface", "Button"});
+}
+
+TEST(Button, FramesAllocateNothing) {
+  // Nothing connected: the interface reports every frame, the button is
+  // struck, pressed and re-armed (AutoOut) over and over.
+  Rig rig(std::string(kTarget) + "btn.AutoOut = true\n", nullptr, true, false);
+  rig.mode->start();
+  rig.call(rig.ci(), "setOn");
+  rig.call(rig.btn(), "setOn");
+  bool seen[2] = {false, false};  // the mechanism's states along the way
+  auto cycle = [&] {
+    seen[0] = seen[1] = false;
+    for (int i = 0; i < 12; ++i) {
+      rig.frame({rig.hit(0.5f), rig.hit(0.9f, 1), rig.hit(0.7f)});
+      const s32 state = rig.m()->GetState();
+      if (state == 0 || state == 1) seen[state] = true;
+    }
+  };
+  cycle();
+  cycle();
+  rvtest::AllocationCounter counter;
+  cycle();
+  EXPECT_EQ(counter.stop(), 0);
+  EXPECT_TRUE(seen[0] && seen[1]);  // struck and re-armed in the counted cycle
 }
 
 // --- Load refusals, and the body leaving the scene.
