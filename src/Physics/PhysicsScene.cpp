@@ -90,6 +90,23 @@ bool Scene::add(RigidBody& body) {
   return true;
 }
 
+bool Scene::remove(RigidBody& body) {
+  const s32 i = m_rigidBodies.indexOf(&body);
+  if (i < 0) return false;
+  m_rigidBodies.removeAt(i);
+  body.m_contacts.m_items = nullptr;
+  body.m_contacts.m_count = 0;
+  body.m_contacts.m_capacity = 0;
+  // The derived lists follow at the next makeClean; until then nothing may
+  // reach the body through them (the balls may be gone already while a
+  // table is torn down, so they are not touched here).
+  const s32 j = m_allBodies.indexOf(&body);
+  if (j >= 0) m_allBodies.removeAt(j);
+  m_dirty |= kBallsChanged | kBodiesChanged;
+  clearTriangleCaches();
+  return true;
+}
+
 bool Scene::add(ProcessableRigidBody& body) {
   if (!acceptsBody(body, "processable body")) return false;
   m_processableBodies.add(&body);

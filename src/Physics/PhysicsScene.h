@@ -80,13 +80,19 @@ class Scene {
   Scene(const Scene&) = delete;
   Scene& operator=(const Scene&) = delete;
 
-  // --- Registration (the caller keeps ownership; there is no removal).
+  // --- Registration (the caller keeps ownership; only kinematic bodies
+  // can be removed again).
   // Gives the ball its bit (0 from the 33rd ball on) and appends it.
   void add(Ball& ball);
   // Bodies whose mesh has a triangle of material 0 or 1, or of a material
   // beyond the 32 slots, and bodies without a shape are not registered (a
   // warning is logged); false then.
   bool add(RigidBody& body);
+  // A kinematic body leaves the scene (before its owner frees it): its
+  // recorded contacts are dropped and no list of the scene refers to it
+  // any more (the per-ball lists are sized anew at the next step). Not
+  // during a step. False when the scene does not hold it.
+  bool remove(RigidBody& body);
   bool add(ProcessableRigidBody& body);
   bool add(ResponsiveRigidBody& body);
   void add(Effector& effector);

@@ -14,10 +14,12 @@
 //   and physics state together.
 // - the engine classes "TestStickBarrier" (records its timer resets) and
 //   "BallProbe" (records what its slots receive, for connecting signals
-//   to). The first stands in for a table class still to come: it registers
-//   a name of its own and implements the interface the ball objects find it
-//   by (StickBarrierServices). The physics materials' particle effects are
-//   the table runtime's MaterialPhysicsDescriptor objects.
+//   to). The first records what the ball objects ask of the watchdog
+//   through the interface they find it by (StickBarrierServices), in the
+//   ball objects' own tests, which do not link the real watchdog
+//   (BallManager/StickBarrier.h); it registers a name of its own. The
+//   physics materials' particle effects are the table runtime's
+//   MaterialPhysicsDescriptor objects.
 // - the table's sounds: the real sound classes over a recording audio
 //   manager (support/SoundDoubles.h) and the table's direct voice.
 #include "Ball/SampleServices.h"

@@ -1,6 +1,7 @@
 #pragma once
 // Rv::ColorRgba4u8: a colour as four bytes in memory order red, green, blue,
-// alpha. Rv::ColorRgba4f: the same as four floats.
+// alpha. Rv::ColorRgba4f: the same as four floats. Rv::ColorRgb3f: red,
+// green and blue as three floats, without alpha.
 #include "rv/FloatRead.h"
 #include "rv/Types.h"
 
@@ -33,6 +34,14 @@ struct ColorRgba4f {
     blue = v[2];
     alpha = v[3];
   }
+};
+
+struct ColorRgb3f {
+  float red = 0.0f;
+  float green = 0.0f;
+  float blue = 0.0f;
+
+  friend constexpr bool operator==(const ColorRgb3f&, const ColorRgb3f&) = default;
 };
 
 }  // namespace Rv

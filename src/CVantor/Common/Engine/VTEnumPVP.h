@@ -7,13 +7,15 @@
 // and may give
 //   static constexpr const char* kSignature;  the property type's name
 //   static T GetDefault();                    the provider's first default
+//   static T GetInvalid();                    the invalid value
 //
 //   default        E::GetDefault() where the list has one, otherwise T()
 //                  (a registration may set another)
 //   definition     StringListProvider(["STACK", "QUEUE"])  (built once)
 //   signature      E::kSignature where the list has one, otherwise "int"
 //                  for integer values, "VTStr" for text values
-//   invalid value  -2147483648 for integer values, T() otherwise (the
+//   invalid value  E::GetInvalid() where the list has one, otherwise
+//                  -2147483648 for integer values, T() otherwise (the
 //                  empty text, a null pointer)
 //   text form      the label of the first equal entry in double quotes;
 //                  "None" for the invalid value and for values the list
@@ -57,7 +59,9 @@ class VTEnumPVP : public VTPropertyValueProvider<T> {
   }
 
   static T Invalid() {
-    if constexpr (std::is_integral_v<T>) {
+    if constexpr (requires { E::GetInvalid(); }) {
+      return E::GetInvalid();
+    } else if constexpr (std::is_integral_v<T>) {
       return static_cast<T>(static_cast<s64>(-2147483647) - 1);
     } else {
       return T();

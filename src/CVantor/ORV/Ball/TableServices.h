@@ -137,10 +137,20 @@ class StickBarrierServices : public Interface<StickBarrierServices> {
   // The ball (by number) changed its captured state: its stuck-ball timer
   // starts again.
   virtual void ResetBallStickTimer(s64 ball) = 0;
+  // The per-frame check, which the table runs after the timers', the
+  // sensors' and the nudge handling, before the animation notifications.
+  virtual void Process() {}
 
  protected:
   ~StickBarrierServices() override = default;
 };
+
+// The table's watchdog: the first object of the engine that implements
+// StickBarrierServices; null when there is none.
+StickBarrierServices* FindStickBarrier(VTEngine& engine);
+// The same for a table at load, which needs one: a table without a
+// "StickBarrier" is refused (Rv::LoadError with the reason).
+StickBarrierServices& RequireStickBarrier(VTEngine& engine);
 
 // --- Animated toys: the table host's animation players and the table's
 // animation-finished list, as the mechanisms, their controllers and the
@@ -578,10 +588,11 @@ class TableSoundServices {
   ~TableSoundServices() = default;
 };
 
-// --- Playfield elements: what the slingshots, pop bumpers and animated
-// springs need of the table host beyond TableHostServices. Reached like
-// GameFlowServices: ElementHostServices::Of(engine) is null for an engine
-// that is not a table.
+// --- Playfield elements: what the slingshots, pop bumpers, animated
+// springs and point magnets need of the table host beyond
+// TableHostServices. Reached like GameFlowServices:
+// ElementHostServices::Of(engine) is null for an engine that is not a
+// table.
 namespace Physics {
 class AnimationPlayer;  // Physics/PhysicsAnimationPlayer.h
 }
@@ -600,6 +611,16 @@ class ElementHostServices {
   // The table's animation player as the physics drives it (the animated
   // spring's body poses its node through it); null when there is none.
   virtual Physics::AnimationPlayer* GetPhysicsPlayer(AnimationPlayer& player) = 0;
+  // The point magnet's record is bound to the named node and joins the
+  // scene's magnets. False, and nothing changed, when no node has the name.
+  virtual bool AddPointMagnet(const Rv::PureString& nodeName, Physics::PointMagnet& magnet) {
+    TableServices* table = dynamic_cast<TableServices*>(this);
+    Physics::SceneNode* node = table ? table->GetSpaceByName(nodeName) : nullptr;
+    if (!node) return false;
+    magnet.m_node = node;
+    table->GetTable().scene().add(magnet);
+    return true;
+  }
 
  protected:
   ~ElementHostServices() = default;
@@ -799,5 +820,45 @@ class LampTableServices {
 
  protected:
   ~LampTableServices() = default;
+
+// --- Lamps: the table's single lamp switcher, the object of registered
+// class "GlobalLampOnOffHandler" (the lamps' library; it implements
+// LampOnOffServices), as the buttons and targets switch their lamp lists
+// (objects of the lamps' "LampListBase" family, passed as engine objects).
+// On, Off and Blink run the handler's lamp programs on the list's light
+// controller and answer the list's lamp state 1, 0 or 2; Release makes the
+// controller inactive and answers -1; each only answers when the list is
+// in that state already.
+class LampOnOffServices {
+ public:
+  // The list gets a light controller of the handler's priority, under the
+  // list's object name.
+  virtual void AddHandler(VTTarget& list) = 0;
+  virtual s32 On(VTTarget& list) = 0;
+  virtual s32 Off(VTTarget& list) = 0;
+  virtual s32 Blink(VTTarget& list) = 0;
+  virtual s32 Release(VTTarget& list) = 0;
+
+ protected:
+  ~LampOnOffServices() = default;
+};
+
+// The table engine's part: where its lamp switcher is. Reached like
+// TableServices: LampHostServices::Of(engine) is null for an engine that is
+// not a table.
+class LampHostServices {
+ public:
+  static LampHostServices* Of(VTEngine* engine) { return dynamic_cast<LampHostServices*>(engine); }
+
+  // The engine's first "GlobalLampOnOffHandler" object; null when it has
+  // none (or that object switches no lamps).
+  virtual LampOnOffServices* GetLampOnOffHandler() {
+    VTEngine* engine = dynamic_cast<VTEngine*>(this);
+    VTTarget* handler = engine ? engine->GetTypeManager().GetSingleton(Rv::PureString("GlobalLampOnOffHandler")) : nullptr;
+    return dynamic_cast<LampOnOffServices*>(handler);
+  }
+
+ protected:
+  ~LampHostServices() = default;
 };
 // --- (end of the lamps)

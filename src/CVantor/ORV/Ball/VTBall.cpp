@@ -127,9 +127,7 @@ void VTBall::Initialize() {
     what.format("ball numbers must run from 0 without gaps: ball %n (\"%n\") has no physics ball", m_index, m_name);
     throw Rv::LoadError(Rv::SysError(Rv::SysError::CorruptData, 0), what.view());
   }
-  VTInterfaceMap::Iterator it = m_engine->GetInterfaceIterator(Rv::PureString(StickBarrierServices::kInterfaceName));
-  VTTarget* barrier = nullptr;
-  m_stickBarrier = it.GetNext(barrier) ? barrier->GetInterface<StickBarrierServices>() : nullptr;
+  m_stickBarrier = FindStickBarrier(*m_engine);
   SetFreeBit();
 }
 

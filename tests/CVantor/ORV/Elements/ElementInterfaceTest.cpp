@@ -163,8 +163,11 @@ TEST(ElementInterface, RefusedWithoutAnOwnerOrAResource) {
 
 TEST(ElementInterface, TheUnitRegistersItsClassesTogetherInItsOrder) {
   // The classes of the unit built so far, by registered name.
-  const Strings order = {"SBInterfaceBase", "SlingShot", "AnimatedSpring", "Bumper", "BumperInterface",
-                         "SlingShotInterface"};
+  const Strings order = {"SBInterfaceBase",      "SlingShot",           "AnimatedSpring",  "PointMagnet",
+                         "Bumper",               "VariTarget",          "PointMagnetInterface",
+                         "VariTargetInterface",  "BumperInterface",     "SlingShotInterface",
+                         "ObjectMoverBase",      "ObjectMover",         "ObjectMoverInterface",
+                         "ObjectShower",         "ObjectShowerInterdace"};
   VTTypeInitializer& types = VTTypeInitializer::Get();
   Strings listed;
   s32 last = -1;
