@@ -820,6 +820,8 @@ class LampTableServices {
 
  protected:
   ~LampTableServices() = default;
+};
+// --- (end of the lamp registry)
 
 // --- Lamps: the table's single lamp switcher, the object of registered
 // class "GlobalLampOnOffHandler" (the lamps' library; it implements
