@@ -30,7 +30,8 @@ std::string readText(const std::string& path) {
 }  // namespace
 
 bool LampTable::buildModel(const std::vector<LampNode>& nodes, const std::string& materials,
-                           const std::vector<std::pair<std::string, std::string>>& effects) {
+                           const std::vector<std::pair<std::string, std::string>>& effects,
+                           const std::string& moreNodes) {
   registerTestMaterial();
   Rv::TypeInfo::update();
   std::string text = "material m raw 0x5FF0 data 07000000\n" + materials + "node root {\n";
@@ -45,7 +46,7 @@ bool LampTable::buildModel(const std::vector<LampNode>& nodes, const std::string
     }
     text += "  }\n";
   }
-  text += "}\n";
+  text += moreNodes + "}\n";
   for (const auto& [name, path] : effects) files[name] = readText(path);
   RvTools::ModelDescription model;
   std::string error;

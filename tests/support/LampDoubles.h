@@ -47,10 +47,12 @@ class LampTable : public VTEngine, public LampTableServices {
 
   // The playfield: a root node with the nodes as children. materials: the
   // model text's material statements (with their "param" lines), the
-  // effect files they name read from the paths in effects (name -> path). False
+  // effect files they name read from the paths in effects (name -> path);
+  // moreNodes: model text of further children of the root (a camera). False
   // (with the writer's message in modelError) when the model is refused.
   bool buildModel(const std::vector<LampNode>& nodes, const std::string& materials = "",
-                  const std::vector<std::pair<std::string, std::string>>& effects = {});
+                  const std::vector<std::pair<std::string, std::string>>& effects = {},
+                  const std::string& moreNodes = "");
   // A text skeleton over the class list ("a = obj(0, \"A\")", ...).
   bool parse(const std::vector<std::string>& classes, const std::string& lines);
 

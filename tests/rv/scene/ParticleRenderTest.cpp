@@ -2,7 +2,7 @@
 // vertex fill, the shortcut fills against the general procedure, what the
 // sprite and mesh draws issue to OpenGL, and emitter models rendered
 // headless against golden images.
-#include "HeadlessModelRender.h"
+#include "support/HeadlessModelRender.h"
 #include "lib/ModelWriter.h"
 #include "platform/HeadlessGlContext.h"
 #include "rv/BufferedOutputStream.h"

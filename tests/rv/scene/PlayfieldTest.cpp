@@ -7,7 +7,7 @@
 // simulated seconds, then the model, with its ball node moved to the ball,
 // is rendered headless from the camera node and compared with a golden
 // image.
-#include "HeadlessModelRender.h"
+#include "support/HeadlessModelRender.h"
 #include "Physics/PhysicsBall.h"
 #include "Physics/PhysicsScene.h"
 #include "platform/HeadlessGlContext.h"

@@ -7,7 +7,7 @@
 // a numpy reference, as is picking the posed box; the posed box is drawn
 // headless with the shipped skinned effect and compared with a golden
 // image. The tool's refusals are a table.
-#include "HeadlessModelRender.h"
+#include "support/HeadlessModelRender.h"
 #include "lib/ModelWriter.h"
 #include "platform/HeadlessGlContext.h"
 #include "rv/BufferedOutputStream.h"

@@ -1,8 +1,9 @@
 #pragma once
-// Whole models rendered headless for the scene tests: a window of a fixed
-// size with its graphics context, the model's texture files in a memory file
+// Whole models rendered headless (header only): a window of a fixed size
+// with its graphics context, the model's texture files in a memory file
 // system, and one frame rendered from the model's "camera" node to compare
-// with a golden image.
+// with a golden image. The model is the fixture's own or one that another
+// owner holds (a table host's playfield).
 #include "platform/HeadlessGlContext.h"
 #include "rv/BufferedOutputStream.h"
 #include "rv/FileSystem.h"
@@ -85,13 +86,17 @@ class HeadlessModelTest : public EffectMaterialTest {
   // Loads the pending textures, uploads m_model and renders one frame of it
   // from its "camera" node into the back frame buffer, cleared to the colour
   // (opaque) and depth 1 first, depth writes on; OpenGL reports no error.
-  void renderFromCamera(float red, float green, float blue) {
+  void renderFromCamera(float red, float green, float blue) { renderFromCamera(m_model, red, green, blue); }
+
+  // The same for a model the test holds elsewhere; the test removes it from
+  // m_context (model.removeFrom) before TearDown.
+  void renderFromCamera(Rv::Fp::Model& model, float red, float green, float blue) {
     Rv::bitmapRepository.loadTextures_(nullptr, false);
-    m_model.upload(*m_context, false);
-    auto* camera = dynamic_cast<Rv::Fp::Camera*>(m_model.findSpaceByName("camera"));
+    model.upload(*m_context, false);
+    auto* camera = dynamic_cast<Rv::Fp::Camera*>(model.findSpaceByName("camera"));
     ASSERT_NE(camera, nullptr);
     Rv::Fp::Scene scene;
-    scene.add(m_model);
+    scene.add(model);
     scene.setActiveCamera(camera);
     m_context->setBackFrameBuffer();
     m_graphics->setViewport(0, 0, m_width, m_height);
@@ -101,7 +106,7 @@ class HeadlessModelTest : public EffectMaterialTest {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     scene.render(*m_graphics, {});
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    scene.remove(m_model);
+    scene.remove(model);
   }
 
   // The rendered frame against tests/golden/<name>.png, within 2 per channel.
