@@ -19,6 +19,8 @@
 #include "Lamps/LampFx.h"
 #include "Lamps/LampList.h"
 
+#include "Ball/TableServices.h"
+
 #include "Engine/VTMap.h"
 #include "Engine/VTRegistration.h"
 #include "Engine/VTStr.h"
@@ -35,7 +37,7 @@ struct LHEntry {
   s32 state = 0;
 };
 
-class GlobalLampOnOffHandler : public VTTarget {
+class GlobalLampOnOffHandler : public VTTarget, public LampOnOffServices {
   VT_TARGET(GlobalLampOnOffHandler, VTTarget)
   using StateMap = VTMap<VTStr, s32>;
   VT_FIELD_GET(StateMap, State)
@@ -56,6 +58,13 @@ class GlobalLampOnOffHandler : public VTTarget {
   s32 Off(LampListBase* list) { return Switch(list, 0); }
   s32 Blink(LampListBase* list) { return Switch(list, 2); }
   s32 Release(LampListBase* list) { return Switch(list, -1); }
+  // The same for a list passed as an engine object (the buttons and
+  // targets); an object that is no lamp list is left alone (-1).
+  void AddHandler(VTTarget& list) override { AddHandler(dynamic_cast<LampListBase*>(&list)); }
+  s32 On(VTTarget& list) override { return Switch(dynamic_cast<LampListBase*>(&list), 1); }
+  s32 Off(VTTarget& list) override { return Switch(dynamic_cast<LampListBase*>(&list), 0); }
+  s32 Blink(VTTarget& list) override { return Switch(dynamic_cast<LampListBase*>(&list), 2); }
+  s32 Release(VTTarget& list) override { return Switch(dynamic_cast<LampListBase*>(&list), -1); }
   // 0 Off, 1 On, 2 Blink, -1 Release; other states change nothing.
   void SetState(LampListBase* list, s32 state);
 

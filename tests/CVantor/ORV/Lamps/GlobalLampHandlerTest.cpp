@@ -154,3 +154,20 @@ TEST(GlobalLampHandler, TheStateMapReadsAndWritesItsTextAndBytes) {
 }
 
 }  // namespace
+
+// The buttons and targets switch their lists through the handler's
+// table-side interface, passing engine objects.
+TEST(GlobalLampHandler, SwitchesListsPassedAsEngineObjects) {
+  Global s;
+  LampOnOffServices* buttons = s.g;
+  EXPECT_EQ(buttons->On(*s.list("A")), 1);
+  s.t.frame(0.0625f);
+  EXPECT_EQ(level(s.t, 0), 1.0f);
+  EXPECT_EQ(buttons->Off(*s.list("A")), 0);
+  EXPECT_EQ(buttons->Blink(*s.list("B")), 2);
+  EXPECT_EQ(buttons->Release(*s.list("B")), -1);
+  // An object that is no lamp list is left alone.
+  EXPECT_EQ(buttons->On(*s.t.object<FxProbe>("on")), -1);
+  buttons->AddHandler(*s.t.object<FxProbe>("on"));
+  EXPECT_EQ(s.applies("on"), 1u);
+}
