@@ -16,8 +16,11 @@
 
 #include "rv/UploadRepository.h"
 
+#include "support/TableDoubles.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -113,6 +116,26 @@ TEST(TableLamps, TheRegistryIsTheTablesAndFollowsItsResetAndTheTilt) {
 }
 
 // --- Sounds and toys.
+
+TEST(TableHostParts, TheFramePlaysTheSoundGroupsWinnersAfterTheDisplay) {
+  TableRig rig(Singletons() + Obj("RigDisplayProbe", "dmi") + Obj("RigSampleProbe", "low") +
+               Obj("RigSampleProbe", "high") + Obj("GrouppedSampleInterface", "g1") +
+               "g1.sample = low\ng1.soundGroup = 1\ng1.priority = 1\n" + Obj("GrouppedSampleInterface", "g2") +
+               "g2.sample = high\ng2.soundGroup = 1\ng2.priority = 2\n");
+  ASSERT_FALSE(rig.table->LoadFailed()) << str(rig.table->LoadFailure());
+  rig.frame();
+  rig.take();
+  rvtest::TestTable::call(rig.object<VTTarget>("g1"), "play");
+  rvtest::TestTable::call(rig.object<VTTarget>("g2"), "play");
+  rig.frame();
+  // The group's winner (the higher priority) alone, after the display's
+  // frame; the next frame plays nothing.
+  EXPECT_EQ(rig.take(), (std::vector<std::string>{"camera", "camera.balls", "nudge.process", "stick", "display",
+                                                  "high.play"}));
+  rig.frame();
+  const std::vector<std::string> next = rig.take();
+  EXPECT_EQ(std::count(next.begin(), next.end(), std::string("high.play")), 0);
+}
 
 TEST(TableHostParts, MusicAndToyRenderersGoThroughTheHost) {
   TableRig rig;

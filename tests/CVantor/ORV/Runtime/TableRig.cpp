@@ -71,6 +71,12 @@ VT_REGISTER(RecStickBarrier, "RecStickBarrier") {}
 VT_REGISTER(RecNudgeManager, "RecNudgeManager") {}
 VT_REGISTER(RigBallSensor, "RigBallSensor") {}
 VT_REGISTER(RigDisplayProbe, "RigDisplayProbe") {}
+VT_REGISTER(RigSampleProbe, "RigSampleProbe") {}
+
+SfxInstance RigSampleProbe::Play() {
+  Note(rvtest::toString(GetName()) + ".play");
+  return {};
+}
 
 void RigDisplayProbe::Reset() {
   DMInterfaceBase::Reset();
@@ -84,7 +90,8 @@ const std::vector<std::string>& RigClasses() {
       "RecSettingsHandler", "ScoreBoard", "TablePyhicsDescriptor", "RigBallSensor", "BallSaver",
       "PlungerLauncher", "QueueProbe0", "QueueProbe1", "QueueProbe2", "QueueProbe3",
       "QueueProbe4", "QueueProbe5", "QueueProbe6", "QueueProbe7", "QueueProbe8",
-      "DelayedCallVOID", "Vacuum", "MaterialPhysicsDescriptor", "Ball", "RigDisplayProbe"};
+      "DelayedCallVOID", "Vacuum", "MaterialPhysicsDescriptor", "Ball", "RigDisplayProbe",
+      "RigSampleProbe", "GrouppedSampleInterface"};
   return classes;
 }
 

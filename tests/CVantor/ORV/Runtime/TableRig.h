@@ -17,6 +17,7 @@
 #include "DotMatrix/DotMatrix.h"
 #include "Engine/VTProcessableTarget.h"
 #include "Sensors/Nudge.h"
+#include "Sound/Sample.h"
 
 #include "Dotmatrix/DotMatrixDevice.h"
 
@@ -102,6 +103,13 @@ class RigDisplayProbe : public DMInterfaceBase {
   RigDisplayProbe() { m_resetPriority = 200; }
   void Reset() override;
   void ProcessDMI() override { Note("display"); }
+};
+
+// "RigSampleProbe": a sound that logs "<name>.play" when it is played.
+class RigSampleProbe : public SampleBase {
+  VT_TARGET(RigSampleProbe, SampleBase)
+  void AddToLoadRepository() override {}
+  SfxInstance Play() override;
 };
 
 // A host interface that records the table's game events.
