@@ -7,6 +7,7 @@
 
 #include "Ball/TableServices.h"
 #include "Lamps/AllLightController.h"
+#include "Lamps/VTLight.h"
 
 #include "Dotmatrix/DotMatrixColors.h"
 #include "Dotmatrix/DotMatrixDevice.h"
@@ -113,6 +114,22 @@ TEST(TableLamps, TheRegistryIsTheTablesAndFollowsItsResetAndTheTilt) {
   // The registry lets go of the host with it.
   rig.table->Shutdown();
   EXPECT_EQ(registry.Host(), nullptr);
+}
+
+TEST(TableLamps, ALampBindsToTheHostThroughTheTablesRegistry) {
+  TableRig rig(Singletons() + Obj("Light", "L0") + "L0.geometry = \"g0\"\n", 0, false);
+  ASSERT_TRUE(rig.loadPlayfield("node root {\n  node g0 {\n  }\n}\n"));
+  rig.initialize();
+  ASSERT_FALSE(rig.table->LoadFailed()) << str(rig.table->LoadFailure());
+  auto* lamp = rig.object<VTLight>("L0");
+  ASSERT_NE(lamp, nullptr);
+  // The registry had its host before the objects' geometry pass.
+  EXPECT_TRUE(lamp->IsBound());
+  AllLightController& registry = rig.table->GetLightController();
+  ASSERT_EQ(registry.m_lights.count(), 1);
+  EXPECT_EQ(registry.m_lights[0], lamp);
+  ASSERT_NE(registry.m_all, nullptr);
+  EXPECT_EQ(registry.m_all->lights.count(), 1);
 }
 
 // --- Sounds and toys.
