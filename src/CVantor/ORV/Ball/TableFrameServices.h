@@ -3,10 +3,11 @@
 // initialization, frame and reset, beside TableServices.h. The table finds
 // each singleton by its class name in the engine's type manager (the one
 // object of "CameraManager", "OperatorMenu", "SettingsHandler",
-// "StickBarrier", "DotMatrix") and reaches it through the interface here,
-// so that whichever class registers under that name serves, as long as it
-// derives from the interface. The table-wide lamp registry is the table's
-// own part (LampRegistryServices).
+// "StickBarrier") and reaches it through the interface here, so that
+// whichever class registers under that name serves, as long as it derives
+// from the interface. The display object ("DotMatrix") and the table-wide
+// lamp registry are driven through DotMatrixServices and LampRegistry
+// (TableServices.h).
 //
 // Every operation is run on the main thread, in the frame order the table
 // engine documents (Runtime/VTTable.h).
@@ -80,39 +81,4 @@ class StickBarrierFrameServices {
 
  protected:
   ~StickBarrierFrameServices() = default;
-};
-
-// The table's display object ("DotMatrix", created by the table itself).
-class DisplayServices {
- public:
-  // The display's frame; not run while the operator menu is open.
-  virtual void Process() = 0;
-  // Adds a display interface (every "DMInterfaceBase" object, at the
-  // table's initialization, in type-manager order).
-  virtual void LinkInterface(VTTarget& displayInterface) = 0;
-  // Shows the interfaces' current content again (after a restored game).
-  virtual void DisplayInterfaces() = 0;
-  // The present buffer filled with that colour index (every reset).
-  virtual void ClearPresentBuffer(u32 colour) = 0;
-
- protected:
-  ~DisplayServices() = default;
-};
-
-// The table-wide lamp registry (`AllLightController`), a part of the table.
-class LampRegistryServices {
- public:
-  virtual ~LampRegistryServices() = default;
-  // At the table's initialization, after the objects' Initialize.
-  virtual void InitAllCtrl1() = 0;
-  // In the table's first frame.
-  virtual void InitAllCtrl2() = 0;
-  // At every reset: every lamp handler and light controller reset, the
-  // registry back in its base program.
-  virtual void ResetAll() = 0;
-  // Its priority among the lamp programs (1 in normal play) and the
-  // refresh of all its lamps (TableServices' nudge calls).
-  virtual s32 GetPriority() = 0;
-  virtual void SetPriority(s32 priority) = 0;
-  virtual void SetDirty() = 0;
 };

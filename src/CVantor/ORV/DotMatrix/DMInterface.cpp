@@ -182,6 +182,10 @@ void DMInterface::Play(DotmatrixAnimation* animation) {
 
 // --- Messages.
 
+void DMInterface::AddMsg(VTTarget& message) {
+  if (auto* runtime = dynamic_cast<MsgBase*>(&message)) AddMsg(VTPtr<MsgBase>(runtime));
+}
+
 void DMInterface::AddMsg(const VTPtr<MsgBase>& message) {
   if (!message) return;
   message->SetFirst(true);

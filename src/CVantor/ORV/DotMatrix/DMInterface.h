@@ -54,7 +54,9 @@ class VTAnimEndPVP
     : public DMIOrderedMapPVP<DotmatrixAnimation*, DMIEventEntry, VTObjectPVPDotmatrixAnimation, VTDMIEventEntryPVP> {};
 class VTMsgEndPVP : public DMIOrderedMapPVP<VTPtr<MsgBase>, DMIEventEntry, VTDynObjectPVPMsgBase, VTDMIEventEntryPVP> {};
 
-class DMInterface : public DMInterfaceBase {
+// A message interface is also the ball manager's score display
+// (ScoreTextDisplay: AddMsg of a runtime message, Clear, On).
+class DMInterface : public DMInterfaceBase, public ScoreTextDisplay {
   VT_TARGET(DMInterface, DMInterfaceBase)
   VT_FIELD(DMIEventList, Cleared)
   VT_FIELD(DMIAnimationList, Anims)
@@ -87,6 +89,10 @@ class DMInterface : public DMInterfaceBase {
   // the new one is ReplaceOnly, every other message that has been through
   // a processing pass (First clear) ends as if by itself.
   void AddMsg(const VTPtr<MsgBase>& message);
+  // ScoreTextDisplay: a runtime message queued (any other object ignored);
+  // On as DMInterfaceBase's.
+  void AddMsg(VTTarget& message) override;
+  void On() override { DMInterfaceBase::On(); }
   // Takes the message off the queue; its end entry (taken out of MsgEnd),
   // or an entry without event.
   DMIEventEntry RemoveMsg(const VTPtr<MsgBase>& message);

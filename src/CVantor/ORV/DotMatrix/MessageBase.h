@@ -25,12 +25,15 @@ class DotmatrixMessageClip : public VTTarget {
 
 VT_OBJECT_PVP(VTObjectPVPDotmatrixMessageClip, DotmatrixMessageClip, "DotmatrixMessageClip");
 
-class MessageBase : public VTTarget {
+// A template is also the ball manager's score-text template
+// (ScoreTextTemplate: a message without animation, clip or text).
+class MessageBase : public VTTarget, public ScoreTextTemplate {
   VT_TARGET(MessageBase, VTTarget)
 
   // A new runtime message for the animation, clip and data (each may be
   // none or empty); none here.
   virtual MsgBase* GetMsg(DotmatrixAnimation*, DotmatrixMessageClip*, const VTUcs2&) { return nullptr; }
+  VTTarget* MakeMessage() override { return GetMsg(nullptr, nullptr, VTUcs2()); }
 };
 
 VT_OBJECT_PVP(VTObjectPVPMessageBase, MessageBase, "MessageBase");

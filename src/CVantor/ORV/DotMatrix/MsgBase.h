@@ -23,6 +23,7 @@
 //
 // Display draws the message (the message classes that draw override it);
 // End is the timer's After, false without a timer.
+#include "Ball/TableServices.h"
 #include "Engine/VTArrayPVP.h"
 #include "Engine/VTDynObjectPVP.h"
 #include "Engine/VTPtr.h"
@@ -48,7 +49,9 @@ class TimerBase : public VTTarget {
 
 VT_DYNOBJECT_PVP(VTDynObjectPVPTimerBase, TimerBase, "TimerBase");
 
-class MsgBase : public VTTarget {
+// A runtime message is also the ball manager's score text (ScoreTextMessage:
+// its text, and no timer).
+class MsgBase : public VTTarget, public ScoreTextMessage {
   VT_TARGET(MsgBase, VTTarget)
   static constexpr f32 kNotStarted = -std::numeric_limits<f32>::max();
 
@@ -71,6 +74,9 @@ class MsgBase : public VTTarget {
   VT_FIELD(bool, ReplaceOnly, false)
 
   virtual void Display(DotMatrix*) {}
+  // ScoreTextMessage.
+  void SetText(const VTUcs2& text) override { m_Txt = text; }
+  void ClearTimer() override { m_Timer = VTPtr<TimerBase>(); }
   virtual bool End() { return m_Timer ? m_Timer->After() : false; }
   virtual void Align(DotMatrix*) {}
   virtual void Update() {}

@@ -16,6 +16,7 @@ VT_REGISTER(VTLightControllerBase, "LightControllerBase") {
   r.Slot("activate", &Self::Onactivate);
   r.Slot("off", &Self::Onoff);
   r.Implements<VTResource>("VTResource");
+  r.Implements<LightControllerServices>(LightControllerServices::kInterfaceName);
 }
 
 VT_REGISTER(SingleLightController, "SingleLightController") { VT_PROP(lamp, kVTNotSaved); }

@@ -29,10 +29,14 @@
 // programmed it. The host controllers' slots travel in the host's state.
 //
 // A controller without a program, lamp or list does nothing.
+//
+// Every light controller is a LightControllerServices object (the display's
+// events start it through that interface: Onactivate).
 #include "Lamps/LampFx.h"
 #include "Lamps/LampList.h"
 #include "Lamps/VTLight.h"
 
+#include "Ball/TableServices.h"
 #include "Engine/VTObjectPVP.h"
 #include "Engine/VTProcessable.h"
 #include "Engine/VTRegistration.h"
@@ -50,7 +54,7 @@ class Light;
 class SimpleLightController;
 }  // namespace Table
 
-class VTLightControllerBase : public StateHolder, public VTResource {
+class VTLightControllerBase : public StateHolder, public VTResource, public LightControllerServices {
   VT_TARGET(VTLightControllerBase, StateHolder)
   VT_FIELD(s64, ControllerState, 0)
   VT_FIELD(LampFx*, prg, nullptr)
@@ -65,7 +69,7 @@ class VTLightControllerBase : public StateHolder, public VTResource {
   s32 GetState() override;
   f32 GetStateF() override { return static_cast<f32>(GetState()); }
 
-  virtual void Onactivate();
+  void Onactivate() override;
   virtual void Onoff();
   VTTarget* GetVTTarget() override { return this; }
 

@@ -1,7 +1,6 @@
 #include "Runtime/VTTable.h"
 
 #include "Runtime/PhysicsDescriptors.h"
-#include "Runtime/StandIns/AllLightController.h"
 
 #include "Ball/ArcadeFX.h"
 #include "Ball/VTBall.h"
@@ -15,8 +14,10 @@
 #include "Sensors/Nudge.h"
 #include "Sensors/Tiltable.h"
 #include "Sound/DirectSound.h"
+#include "Sound/TableSoundFrame.h"
 #include "Table/AnimationPlayer.h"
 
+#include "Dotmatrix/DotMatrixDevice.h"
 #include "Physics/PhysicsBall.h"
 
 #include "rv/ErrorHandler.h"
@@ -124,7 +125,7 @@ VTTable::VTTable(TableInfo* info, ORVMultiplayerMode mode, s32 engineVersion, Ta
       m_InstanceId(gInstanceCounter++),
       m_TableInfo(info),
       m_EngineVersion(engineVersion),
-      m_LightController(NewLampRegistry()) {
+      m_LightController(this, nullptr) {
   SetSaveVersion(kSaveVersion);
   switch (mode) {
     case -1:
@@ -148,6 +149,8 @@ VTTable::VTTable(TableInfo* info, ORVMultiplayerMode mode, s32 engineVersion, Ta
   }
   m_PlayTable = new Table::PlayTable(info, environment ? *environment : m_DefaultEnvironment);
   m_Table = m_PlayTable;
+  // The lamps bind to the host in the objects' geometry pass.
+  m_LightController.SetHost(m_PlayTable);
   m_Controller = std::make_unique<VTController>();
   m_Balls.reserve(32);
   m_Vacuums.reserve(16);
@@ -160,7 +163,8 @@ VTTable::VTTable(TableInfo* info, ORVMultiplayerMode mode, s32 engineVersion, Ta
       m_LoadFailure.format("the skeleton %n was refused", m_SkeletonPath);
     }
   }
-  m_DotMatrix = dynamic_cast<DisplayServices*>(
+  // The display object; a program without its class has none.
+  m_DotMatrix = dynamic_cast<DotMatrixServices*>(
       AddObject(Rv::PureString("DotMatrix"), VTStr::Ref("DotMatrix"), VTStr::Ref("DotMatrix"), true));
 }
 
@@ -170,6 +174,7 @@ VTTable::~VTTable() {
     // before it goes.
     DestroyGeometry();
     m_PlayTable->shutdown();
+    m_LightController.SetHost(nullptr);
     delete m_PlayTable;
     m_PlayTable = nullptr;
     m_Table = nullptr;
@@ -206,10 +211,17 @@ void VTTable::SetLoadRepository(Rv::LoadRepository* loads, const Rv::PureString&
   m_GuiPath.set(guiPath);
 }
 
+void VTTable::SetUploadRepository(Rv::UploadRepository* uploads) {
+  if (m_PlayTable) m_PlayTable->setUploadRepository(uploads);
+}
+
 void VTTable::AddToLoadRepository(const Rv::PureString& tableModel, const Rv::PureString& scoreModel) {
   // The host's own models first: the objects' model repositories join its
   // load repository.
   if (m_LoadRepository && m_PlayTable) m_PlayTable->addToLoadRepository(*m_LoadRepository, tableModel, scoreModel, m_GuiPath);
+  // The display is bound to its device before its frames (it draws on
+  // nothing without one).
+  if (m_DotMatrix) m_DotMatrix->SetDMD(m_DotMatrixDevice);
   VTEngine::AddToLoadRepository(tableModel, scoreModel);
 }
 
@@ -232,6 +244,7 @@ bool VTTable::FindSingletons() {
   m_HowToPlay = GetTypeManager().GetSingleton(Rv::PureString("HowToPlayInterface"), false);
   m_PhysicsDescriptor = FindSingleton<TablePyhicsDescriptor>(*this, "TablePyhicsDescriptor", true);
   m_ScoreBoardAdapter.board = m_ScoreBoard;
+  if (!m_DotMatrix) m_DotMatrix = DotMatrixServices::Find(*this);
 
   const Required required[] = {
       {"StickBarrier", m_StickBarrier != nullptr},       {"BallManager", m_BallManager != nullptr},
@@ -280,7 +293,7 @@ void VTTable::InitializeObjects() {
   VTEngine::InitializeGeometry();
   VTEngine::Initialize();
   InitVacuum();
-  m_LightController->InitAllCtrl1();
+  Lamps().InitAllCtrl1();
   {
     VTTypeManager::Iterator it = GetTypeManager().GetIterator(Rv::PureString("DMInterfaceBase"));
     VTTarget* object = nullptr;
@@ -322,6 +335,7 @@ void VTTable::Shutdown() {
   }
   DelayedCallBase::ResetDelayedCalls(this);
   m_PlayTable->shutdown();
+  m_LightController.SetHost(nullptr);
   // The objects let go of the host's parts before the host goes.
   VTEngine::DestroyGeometry();
   delete m_PlayTable;
@@ -360,7 +374,7 @@ void VTTable::PreProcess(f32 dt) {
   VTEngine::PreProcess(dt * m_TimeScale);
   if (!m_Started) {
     m_BallManager->Start();
-    m_LightController->InitAllCtrl2();
+    Lamps().InitAllCtrl2();
     OperatorMenuFactorySettingsWarning();
   }
   m_Started = true;
@@ -444,7 +458,7 @@ void VTTable::ProcessCoreVT(f32 dt) {
   ProcessQueue(kVTProcessSamples, dt);
   if (!MenuOpen() && m_DotMatrix) m_DotMatrix->Process();
   DelayedCallBase::ProcessDelayedCalls(this);
-  DirectPositionedSoundBase::CheckStack(*this);
+  ProcessTableSounds(*this);
   m_BallManager->Process(dt);
   m_ScoreBoard->LaunchScore(this);
   ++m_FrameCount;
@@ -500,9 +514,9 @@ void VTTable::Reset() {
   m_PlayTable->setOperatorMenuMode(0, false);
   m_LegalState = 0;
   m_TimeScale = 1.0f;
-  m_LightController->ResetAll();
+  Lamps().ResetAll();
   m_BestAward = 0;
-  if (m_DotMatrix) m_DotMatrix->ClearPresentBuffer(0);
+  if (m_DotMatrixDevice) m_DotMatrixDevice->clearPresentBuffer(0);
   m_StickBarrier->ResetRunningValue();
   m_UsePresetPalette = true;
   SetMultiDotmatrixColor(MultiPlayerIndex(-1));
@@ -748,7 +762,39 @@ void VTTable::SetScorePS3(u64 score) {
 }
 
 void VTTable::SetMultiDotmatrixColor(s32 index) {
-  if (index >= 0 && index <= 3) m_DotmatrixColor = index;
+  // The display colours of the multiplayer sides: player 0 preset 7, 1
+  // preset 6, 2 preset 2, 3 preset 0.
+  static constexpr s32 kPresets[] = {7, 6, 2, 0};
+  if (index < 0 || index > 3) return;
+  m_DotmatrixColor = index;
+  m_UsePresetPalette = false;
+  if (m_DotMatrix) m_DotMatrix->SetDMDPalette(kPresets[index]);
+}
+
+void VTTable::SetSubtitles(bool on) {
+  if (m_DotMatrix) {
+    m_DotMatrix->SetSubtitles(on);
+  } else {
+    m_DotMatrixState.subtitles = on;
+  }
+}
+
+// --- TableSoundServices.
+
+void VTTable::ChangeMusic(s32 sound) {
+  if (m_PlayTable) m_PlayTable->changeMusic(sound);
+}
+
+// --- ToyHostServices.
+
+std::unique_ptr<ToyRenderer> VTTable::NewToyRenderer() {
+  return m_PlayTable ? m_PlayTable->newToyRenderer() : nullptr;
+}
+
+// --- GameStateServices.
+
+bool VTTable::CheckUserFlag(const VTStr& flag) {
+  return flag == Rv::PureString("HotseatSaveMode") ? m_HotseatSaveMode : VTEngine::CheckUserFlag(flag);
 }
 
 void VTTable::PlayerChanged(s32 player) {

@@ -6,8 +6,13 @@
 // Ball/TableFrameServices.h and the score board's ScoreBoardTable.
 //
 // Life: construction (the skeleton chosen and parsed, the display object
-// "DotMatrix" added) -> AddToLoadRepository -> Initialize (loader thread)
-// -> frames, resets and games (main thread) -> Shutdown -> destruction.
+// "DotMatrix" added) -> AddToLoadRepository (the display bound to the
+// table's dot-matrix device) -> Initialize (loader thread) -> frames,
+// resets and games (main thread) -> Shutdown -> destruction.
+//
+// The table keeps the display's table-wide state (DotMatrixTableState) and
+// the table's lamp registry (AllLightController, given the host), and makes
+// the playfield toys' renderers through its host.
 //
 // The skeleton is the first of six candidates that the file system has:
 // the platform data path followed by "/VT/skeleton.bvt", "/VT/skeleton.dbvt"
@@ -31,9 +36,11 @@
 // interpolators and bumpers (4), light controllers (0), resource
 // interfaces (2), sample interfaces (3), the display (the menu closed),
 // the delayed calls, the direct sounds, the ball manager and the score
-// board's pop-up. Queues 1 and 8 are never run by the frame. A frame in
-// which the host does not step runs no object and commits the permanent
-// storage when it changed.
+// board's pop-up. The display's frame is the "DotMatrix" object's Process
+// (DotMatrixServices; a program without that class runs none), the sounds'
+// ProcessTableSounds (the sound groups, then the direct sounds). Queues 1
+// and 8 are never run by the frame. A frame in which the host does not
+// step runs no object and commits the permanent storage when it changed.
 //
 // The legal state says whether the running game counts: 0 it does, 1 the
 // slow-motion input was used, 2 the adjustments are not the factory ones,
@@ -50,6 +57,7 @@
 #include "Engine/RCOReference.h"
 #include "Engine/VTEngine.h"
 #include "Engine/VTStr.h"
+#include "Lamps/AllLightController.h"
 #include "Scoreboard/ScoreBoard.h"
 #include "Sound/DirectSoundQueue.h"
 #include "Table/PlayTable.h"
@@ -61,10 +69,12 @@
 #include "rv/PureString.h"
 #include "rv/String.h"
 #include "rv/Types.h"
+#include "rv/UploadRepository.h"
 
 #include <memory>
 
 class BallManager;
+class DotMatrixDevice;
 class NudgeManager;
 class Vacuum;
 class VTBall;
@@ -83,6 +93,10 @@ class VTTable : public VTEngine,
                 public TableSoundServices,
                 public GameFlowServices,
                 public ElementHostServices,
+                public DotMatrixTableServices,
+                public LampTableServices,
+                public ToyHostServices,
+                public GameStateServices,
                 public ScoreBoardTable {
  public:
   static constexpr s32 kObjectCapacity = 10000;
@@ -111,6 +125,13 @@ class VTTable : public VTEngine,
   // The load repository that AddToLoadRepository hands the host's models
   // to (null: the engine's objects only), and the GUI model's folder.
   void SetLoadRepository(Rv::LoadRepository* loads, const Rv::PureString& guiPath);
+  // Where the host queues what it binds for upload (the toys' frames); the
+  // table's owner uploads it (null: the host's own queue, Uploads()).
+  void SetUploadRepository(Rv::UploadRepository* uploads);
+  Rv::UploadRepository* Uploads() { return m_PlayTable ? &m_PlayTable->uploads() : nullptr; }
+  // The dot-matrix device the display draws on (not owned; null: the
+  // display draws nothing). AddToLoadRepository binds the display to it.
+  void SetDotMatrixDevice(DotMatrixDevice* device) { m_DotMatrixDevice = device; }
   void AddToLoadRepository(const Rv::PureString& tableModel, const Rv::PureString& scoreModel) override;
   void Initialize() override;
   void PostInitialize() override {}
@@ -120,7 +141,7 @@ class VTTable : public VTEngine,
 
   // --- Identity.
   VTStr GetID() const override;
-  s32 GetPlatform() { return GetApplePlatform() != 0 ? 4 : 5; }
+  s32 GetPlatform() override { return GetApplePlatform() != 0 ? 4 : 5; }
   static s32 GetVersion() { return 1; }
   s32 GetInstanceId() const { return m_InstanceId; }
 
@@ -158,7 +179,7 @@ class VTTable : public VTEngine,
   // --- State the frame keeps.
   Table::PlayTable* GetHost() { return m_PlayTable; }
   VTController& GetVTController() { return *m_Controller; }
-  LampRegistryServices& GetLightController() { return *m_LightController; }
+  AllLightController& GetLightController() override { return m_LightController; }
   f32 GetInterfaceTime() const { return m_InterfaceTime; }
   s32 GetFrameCount() const { return m_FrameCount; }
   bool IsStarted() const { return m_Started; }
@@ -166,9 +187,12 @@ class VTTable : public VTEngine,
   void SetTimeScale(f32 scale) { m_TimeScale = scale; }
   void SetGodMode(bool on) { m_GodMode = on; }
   void SetDebugPause(bool on) { m_DebugPause = on; }
-  // The display's subtitles flag (set through the table's settings).
-  bool GetSubtitles() const { return m_Subtitles; }
-  void SetSubtitles(bool on) { m_Subtitles = on; }
+  // The display's subtitles flag (set through the table's settings, on the
+  // display when the table has one).
+  bool GetSubtitles() const { return m_DotMatrixState.subtitles; }
+  void SetSubtitles(bool on);
+  // The table's display object; null in a program without the class.
+  DotMatrixServices* GetDotMatrix() { return m_DotMatrix; }
   u32 GetArcadeFXs() const { return m_ArcadeFXs; }
   const Rv::DynamicArray<Vacuum*>& GetVacuums() const { return m_Vacuums; }
   s32 m_MetaValue1 = 0;
@@ -193,9 +217,9 @@ class VTTable : public VTEngine,
   s32 GetBalloutAt() override;
   void SetBalloutAt(s32 balls) override;
   void SetScoringEnabled(bool enabled) override;
-  s32 GetLampPriority() override { return m_LightController->GetPriority(); }
-  void SetLampPriority(s32 priority) override { m_LightController->SetPriority(priority); }
-  void SetLightsDirty() override { m_LightController->SetDirty(); }
+  s32 GetLampPriority() override { return Lamps().GetAllPriority(); }
+  void SetLampPriority(s32 priority) override { Lamps().SetAllPriority(priority); }
+  void SetLightsDirty() override { Lamps().SetAllLightsDirty(); }
   s32 GetApplePlatform() override;
 
   // --- TableAnimationServices: the host's players, through an adapter
@@ -208,6 +232,7 @@ class VTTable : public VTEngine,
 
   // --- TableSoundServices.
   DirectSoundQueue& GetDirectSounds() override { return m_DirectSounds; }
+  void ChangeMusic(s32 sound) override;
 
   // --- GameFlowServices.
   u32& GetBallsInPlay() override { return m_BallsInPlay; }
@@ -231,13 +256,33 @@ class VTTable : public VTEngine,
   s32 GetExtraBallBonus() override { return 0; }
   s32 GetBallBonus() override { return 0; }
   void StopControllerVibration() override { m_Controller->DisableVibration(); }
-  void ResetAllLights() override { m_LightController->ResetAll(); }
+  void ResetAllLights() override { Lamps().ResetAll(); }
   s32 GetDotmatrixColor() const { return m_DotmatrixColor; }
 
   // --- ElementHostServices.
   bool AddEffector(const Rv::PureString& nodeName, Physics::Effector& body) override;
   bool AddProcessableBody(const Rv::PureString& nodeName, Physics::ProcessableRigidBody& body) override;
   Physics::AnimationPlayer* GetPhysicsPlayer(AnimationPlayer& player) override;
+
+  // --- DotMatrixTableServices (GetPlatform above).
+  DotMatrixTableState* GetDotMatrixState() override { return &m_DotMatrixState; }
+
+  // --- ToyHostServices.
+  std::unique_ptr<ToyRenderer> NewToyRenderer() override;
+
+  // --- GameStateServices.
+  void SetHotseatSaveMode(bool on) override { m_HotseatSaveMode = on; }
+  bool GetHotseatSaveMode() const { return m_HotseatSaveMode; }
+  bool CheckUserFlag(const VTStr& flag) override;
+  u32 GetStoredStateVersion() override { return m_StoredStateVersion; }
+  // The version of the stored state being read (the table's reader sets it
+  // before the objects' sections; kSaveVersion otherwise).
+  void SetStoredStateVersion(u32 version) { m_StoredStateVersion = version; }
+  void ResetTable() override { Reset(); }
+  void StopVibration() override { m_Controller->StopVibration(); }
+  bool GetDotmatrixVisible() override { return m_DotmatrixVisible; }
+  f32 GetBallCollisionNudgeLimit() override { return m_VibrationLimit; }
+  void SetBallCollisionNudgeLimit(f32 limit) override { m_VibrationLimit = limit; }
 
   // --- ScoreBoardTable.
   u64& BestAward() override { return m_BestAward; }
@@ -283,6 +328,8 @@ class VTTable : public VTEngine,
   };
 
   bool Ready() const { return m_Initialized && !LoadFailed(); }
+  // The lamp registry as the table drives it.
+  LampRegistry& Lamps() { return m_LightController; }
   bool MenuOpen() { return m_OperatorMenu && m_OperatorMenu->IsOpen(); }
   bool FindSingletons();
   void InitializeObjects();
@@ -314,7 +361,9 @@ class VTTable : public VTEngine,
   OperatorMenuServices* m_OperatorMenu = nullptr;
   SettingsServices* m_SettingsHandler = nullptr;
   ScoreBoard* m_ScoreBoard = nullptr;
-  DisplayServices* m_DotMatrix = nullptr;
+  DotMatrixServices* m_DotMatrix = nullptr;
+  DotMatrixDevice* m_DotMatrixDevice = nullptr;
+  DotMatrixTableState m_DotMatrixState;
   VTTarget* m_HowToPlay = nullptr;
   ScoreBoardAdapter m_ScoreBoardAdapter;
   NoBallManager m_NoBallManager;
@@ -327,7 +376,7 @@ class VTTable : public VTEngine,
   Rv::DynamicArray<MechaEntry> m_MechaList;
   bool m_MechaSorted = true;
   std::unique_ptr<VTController> m_Controller;
-  std::unique_ptr<LampRegistryServices> m_LightController;
+  AllLightController m_LightController;
   bool m_NudgeAllowed = false;
   bool m_DebugPause = false;
   bool m_StorageDirty = false;
@@ -337,7 +386,6 @@ class VTTable : public VTEngine,
   f32 m_BallSaveTimeFactor = 1.0f;
   u64 m_BestAward = 0;
   Rv::Fp::Space* m_BestAwardNode = nullptr;
-  bool m_Subtitles = false;
   u32 m_ArcadeFXs = 0;
   PermanentStorage m_PermanentStorage;
   RCOReference<DataBuffer> m_PermanentBuffer;
@@ -348,6 +396,8 @@ class VTTable : public VTEngine,
   bool m_WasRunning = false;
   ORVLegalState m_LegalState = 0;
   bool m_DotmatrixVisible = false;
+  bool m_HotseatSaveMode = false;
+  u32 m_StoredStateVersion = kSaveVersion;
   s32 m_DotmatrixColor = -1;
   s32 m_MinPopupAward = 1;
   s32 m_LargePopupAward = 1000000;

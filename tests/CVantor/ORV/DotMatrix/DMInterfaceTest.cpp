@@ -404,4 +404,42 @@ TEST(DotmatrixAnimation, ThePlatformRateAndTheSoundFrame) {
   }
 }
 
+// The ball manager writes its score texts through the display's classes:
+// a template makes a bare runtime message, the message takes its text and
+// loses its timer, the interface queues it, clears and switches on.
+TEST(DMInterface, TheBallManagersScoreTextsGoThroughTheDisplaysClasses) {
+  Rig rig("M.timed = True\n");
+  ASSERT_TRUE(rig.ok);
+  auto* maker = dynamic_cast<ScoreTextTemplate*>(&rig.templ("M"));
+  ASSERT_NE(maker, nullptr);
+  VTTarget* made = maker->MakeMessage();
+  ASSERT_NE(made, nullptr);
+  VTPtr<VTTarget> hold(made);
+  auto* message = dynamic_cast<MsgBase*>(made);
+  ASSERT_NE(message, nullptr);
+  EXPECT_EQ(message->GetTxt()->length(), 0);
+  EXPECT_TRUE(*message->GetTimer());
+
+  ScoreTextMessage* text = message;
+  text->ClearTimer();
+  EXPECT_FALSE(*message->GetTimer());
+  VTUcs2 units;
+  units.Set("12");
+  text->SetText(units);
+  ASSERT_EQ(message->GetTxt()->length(), 2);
+  EXPECT_EQ(message->GetTxt()->data()[1], u16('2'));
+
+  ScoreTextDisplay* display = &rig.dmi("I");
+  display->AddMsg(*made);
+  EXPECT_EQ(rig.queue("I"), (std::vector<std::string>{"M"}));
+  // An object that is no runtime message is not queued.
+  display->AddMsg(rig.board());
+  EXPECT_EQ(rig.queue("I").size(), 1u);
+  display->Clear();
+  EXPECT_TRUE(rig.queue("I").empty());
+  display->On();
+  EXPECT_TRUE(*rig.dmi("I").GetRun());
+  EXPECT_EQ(rig.table.listed(), (std::vector<std::string>{"I"}));
+}
+
 }  // namespace

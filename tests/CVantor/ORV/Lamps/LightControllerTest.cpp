@@ -78,6 +78,27 @@ TEST(LightControllers, TheHighestClaimingPriorityDecides) {
   }
 }
 
+TEST(LightControllers, TheDisplaysEventsStartThemThroughTheirInterface) {
+  LampTable t;
+  build(t, lamps(1) + kPrograms + "oA = obj(3, \"A\")\noA.lamp = l0\noA.prg = lit\n" +
+               "oB = obj(2, \"B\")\nxB = obj(1, \"XB\")\nxB.Lamp_0 = l0\noB.lamplist = xB\noB.prg = lit\n");
+  for (const char* name : {"A", "B"}) {
+    SCOPED_TRACE(name);
+    VTTarget* object = t.FindObjectByID(Rv::PureString(name));
+    LightControllerServices* services = LightControllerServices::Of(object);
+    ASSERT_NE(services, nullptr);
+    t.frame(0.0625f);
+    EXPECT_EQ(level(t, 0), 0.0f);
+    services->Onactivate();
+    t.frame(0.0625f);
+    EXPECT_EQ(level(t, 0), 1.0f);
+    off(t, name);
+    t.frame(0.0625f);
+  }
+  // A lamp is no light controller.
+  EXPECT_EQ(LightControllerServices::Of(lamp(t, 0)), nullptr);
+}
+
 TEST(LightControllers, ControllersOnOneListAndPriorityShareTheLastProgram) {
   LampTable t;
   build(t, lamps(2) + kPrograms +

@@ -18,6 +18,12 @@ TEST(SavedBytes, EveryClassFresh) {
   EXPECT_TRUE(rvtest::matchesFixture("runtime_every_class.txt", rvtest::engineStateDump(engine)));
 }
 
-TEST(Registry, EveryClassIsConsistent) { rvtest::expectRegistryConsistent(rvtest::knownValueTypes()); }
+// The display's classes (linked for the table's display object) add their
+// record type.
+TEST(Registry, EveryClassIsConsistent) {
+  std::vector<std::string> types = rvtest::knownValueTypes();
+  types.push_back("DMI_AND_Data_Ref");
+  rvtest::expectRegistryConsistent(types);
+}
 
 }  // namespace

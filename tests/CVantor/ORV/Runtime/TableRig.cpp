@@ -70,6 +70,19 @@ VT_REGISTER(RecSettingsHandler, "RecSettingsHandler") {}
 VT_REGISTER(RecStickBarrier, "RecStickBarrier") {}
 VT_REGISTER(RecNudgeManager, "RecNudgeManager") {}
 VT_REGISTER(RigBallSensor, "RigBallSensor") {}
+VT_REGISTER(RigDisplayProbe, "RigDisplayProbe") {}
+VT_REGISTER(RigSampleProbe, "RigSampleProbe") {}
+
+SfxInstance RigSampleProbe::Play() {
+  Note(rvtest::toString(GetName()) + ".play");
+  return {};
+}
+
+void RigDisplayProbe::Reset() {
+  DMInterfaceBase::Reset();
+  SetRun(false);
+  On();
+}
 
 const std::vector<std::string>& RigClasses() {
   static const std::vector<std::string> classes = {
@@ -77,7 +90,8 @@ const std::vector<std::string>& RigClasses() {
       "RecSettingsHandler", "ScoreBoard", "TablePyhicsDescriptor", "RigBallSensor", "BallSaver",
       "PlungerLauncher", "QueueProbe0", "QueueProbe1", "QueueProbe2", "QueueProbe3",
       "QueueProbe4", "QueueProbe5", "QueueProbe6", "QueueProbe7", "QueueProbe8",
-      "DelayedCallVOID", "Vacuum", "MaterialPhysicsDescriptor", "Ball"};
+      "DelayedCallVOID", "Vacuum", "MaterialPhysicsDescriptor", "Ball", "RigDisplayProbe",
+      "RigSampleProbe", "GrouppedSampleInterface", "Light"};
   return classes;
 }
 
@@ -122,6 +136,7 @@ TableRig::TableRig(const std::string& lines, ORVMultiplayerMode mode, bool initi
 }
 
 void TableRig::initialize() {
+  table->SetDotMatrixDevice(&device);
   table->SetLoadRepository(&loads, Rv::PureString("gui/"));
   table->AddToLoadRepository(Rv::PureString("table.rvm"), Rv::PureString("score.rvm"));
   table->Initialize();

@@ -4,17 +4,22 @@
 // while the rig lives) under the description's data path, and holds the
 // table's required singletons as recording subclasses of their classes
 // (their calls go to one shared log, as do the probes of the processing
-// queues and the ball manager's and delayed call's signals).
+// queues and the ball manager's and delayed call's signals). The display
+// object is the real one, bound to the rig's dot-matrix device.
 #include "Runtime/StandIns/CameraManager.h"
-#include "Runtime/StandIns/DotMatrix.h"
 #include "Runtime/StandIns/OperatorMenu.h"
 #include "Runtime/StandIns/SettingsHandler.h"
 #include "Runtime/StandIns/StickBarrier.h"
 #include "Runtime/ORVInterface.h"
 #include "Runtime/VTTable.h"
 
+#include "DotMatrix/DMInterfaceBase.h"
+#include "DotMatrix/DotMatrix.h"
 #include "Engine/VTProcessableTarget.h"
 #include "Sensors/Nudge.h"
+#include "Sound/Sample.h"
+
+#include "Dotmatrix/DotMatrixDevice.h"
 
 #include "support/TableHostDoubles.h"
 
@@ -90,6 +95,23 @@ class RecNudgeManager : public NudgeManager {
   void Process() override { Note("nudge.process"); }
 };
 
+// "RigDisplayProbe": a display interface, listed at every reset (after the
+// display's own reset, which empties the list), that logs "display" when
+// the display's frame advances it.
+class RigDisplayProbe : public DMInterfaceBase {
+  VT_TARGET(RigDisplayProbe, DMInterfaceBase)
+  RigDisplayProbe() { m_resetPriority = 200; }
+  void Reset() override;
+  void ProcessDMI() override { Note("display"); }
+};
+
+// "RigSampleProbe": a sound that logs "<name>.play" when it is played.
+class RigSampleProbe : public SampleBase {
+  VT_TARGET(RigSampleProbe, SampleBase)
+  void AddToLoadRepository() override {}
+  SfxInstance Play() override;
+};
+
 // A host interface that records the table's game events.
 class RecordingInterface : public ORVInterface {
  public:
@@ -147,6 +169,9 @@ struct TableRig {
   Rv::LoadRepository loads;
   Rv::FileSystem* previousFiles = nullptr;
   VTInterface* previousInterface = nullptr;
+  // The display's device (given to the table before its load pass).
+  Rv::LoadRepository dmdLoads;
+  DotMatrixDevice device{dmdLoads};
   RecordingInterface host;
   rvtest::RecordingTableEnvironment env;
   TableInfo info;

@@ -160,7 +160,7 @@ TEST(TableInitialize, ShotCorrectorsAreSortedByPriority) {
 std::string AllQueues() {
   std::string lines;
   for (int q = 0; q <= 8; ++q) lines += Obj("QueueProbe" + std::to_string(q), "p" + std::to_string(q));
-  return lines + Obj("DelayedCallVOID", "dc");
+  return lines + Obj("DelayedCallVOID", "dc") + Obj("RigDisplayProbe", "dmi");
 }
 
 struct FrameRig : TableRig {
@@ -184,11 +184,9 @@ TEST(TableFrame, ObjectsRunInTheFixedOrder) {
   ASSERT_FALSE(rig.table->LoadFailed()) << str(rig.table->LoadFailure());
   rig.frame();  // the first frame starts the game
   rig.table->GetVTController().InjectGesture(0.5f, 0.5f, 1.0f);
-  const s32 displayFrames = rig.display()->Frames();
   const Strings log = rig.frame();
   EXPECT_EQ(log, (Strings{"camera", "camera.balls", "nudge", "q5", "q7", "q6", "nudge.process", "stick", "q4", "q0",
-                          "q2", "q3", "dc.delayedCall"}));
-  EXPECT_EQ(rig.display()->Frames(), displayFrames + 1);
+                          "q2", "q3", "display", "dc.delayedCall"}));
   EXPECT_EQ(rig.table->GetFrameCount(), 2);
 
   // Without a gesture no nudge; with the menu open it runs in place of
@@ -197,20 +195,20 @@ TEST(TableFrame, ObjectsRunInTheFixedOrder) {
   rig.table->GetVTController().InjectGesture(0.5f, 0.5f, 1.0f);
   EXPECT_EQ(rig.frame(), (Strings{"camera", "camera.balls", "menu", "q7", "q6", "nudge.process", "stick", "q4", "q0",
                                   "q2", "q3", "dc.delayedCall"}));
-  EXPECT_EQ(rig.display()->Frames(), displayFrames + 1);
 }
 
 TEST(TableFrame, TheDisplayRunsBetweenTheSampleInterfacesAndTheDelayedCalls) {
   FrameRig rig;
   ASSERT_FALSE(rig.table->LoadFailed());
-  // The sample-interface probe and the delayed call see the display's
-  // frame count.
+  // The delayed call sees the display's frame already run.
   std::vector<s32> seen;
-  rig.recorder->onEvent = [&](const std::string&) { seen.push_back(rig.display()->Frames()); };
-  const s32 before = rig.display()->Frames();
+  rig.take();
+  rig.recorder->onEvent = [&](const std::string&) {
+    seen.push_back(s32(std::count(rig.log.begin(), rig.log.end(), std::string("display"))));
+  };
   rig.frame();
   ASSERT_EQ(seen.size(), 1u);
-  EXPECT_EQ(seen[0], before + 1);
+  EXPECT_EQ(seen[0], 1);
 }
 
 TEST(TableFrame, TheScoreBoardsAwardOfTheFrameIsClearedAtItsEnd) {
@@ -325,13 +323,15 @@ TEST(TableReset, StepsRunInOrder) {
   rig.recorder->Watch(rig.object<VTTarget>("bm"), Strings{"RESET"});
   rig.take();
   const s32 commits = rig.table->CommitCount();
-  const s32 clears = rig.display()->Clears();
+  std::fill(std::begin(rig.device.presentBuffer), std::end(rig.device.presentBuffer), u8(3));
   rig.table->SetGodMode(true);
   rig.table->Reset();
   const Strings log = rig.take();
   const Strings keep = {"stick.reset", "reset.p0", "settings.apply", "bm.RESET"};
   EXPECT_EQ(only(log, keep), keep);
-  EXPECT_EQ(rig.display()->Clears(), clears + 1);
+  // The display device's present buffer is cleared to 0.
+  EXPECT_EQ(std::count(std::begin(rig.device.presentBuffer), std::end(rig.device.presentBuffer), u8(0)),
+            std::ssize(rig.device.presentBuffer));
   EXPECT_EQ(rig.table->CommitCount(), commits + 1);
   EXPECT_EQ(rig.table->GetTime(), 0.0f);
   EXPECT_TRUE(rig.table->IsStorageDirty());

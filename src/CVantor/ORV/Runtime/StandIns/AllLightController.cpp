@@ -1,3 +1,0 @@
-#include "Runtime/StandIns/AllLightController.h"
-
-LampRegistryServices* NewLampRegistry() { return new AllLightController(); }

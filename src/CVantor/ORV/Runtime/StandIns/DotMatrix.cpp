@@ -1,3 +1,0 @@
-#include "Runtime/StandIns/DotMatrix.h"
-
-VT_REGISTER(DotMatrix, "DotMatrix") {}
