@@ -2,12 +2,12 @@
 // What the table engine (`VTTable`) runs of its singleton objects in its
 // initialization, frame and reset, beside TableServices.h. The table finds
 // each singleton by its class name in the engine's type manager (the one
-// object of "CameraManager", "OperatorMenu", "SettingsHandler",
-// "StickBarrier") and reaches it through the interface here, so that
-// whichever class registers under that name serves, as long as it derives
-// from the interface. The display object ("DotMatrix") and the table-wide
-// lamp registry are driven through DotMatrixServices and LampRegistry
-// (TableServices.h).
+// object of "CameraManager", "OperatorMenu", "SettingsHandler") and
+// reaches it through the interface here, so that whichever class registers
+// under that name serves, as long as it derives from the interface. The
+// stuck-ball watchdog ("StickBarrier"), the display object ("DotMatrix")
+// and the table-wide lamp registry are driven through StickBarrierServices,
+// DotMatrixServices and LampRegistry (TableServices.h).
 //
 // Every operation is run on the main thread, in the frame order the table
 // engine documents (Runtime/VTTable.h).
@@ -70,15 +70,3 @@ class SettingsServices {
   ~SettingsServices() = default;
 };
 
-// The stuck-ball watchdog's frame ("StickBarrier"; its ball-side part is
-// StickBarrierServices, TableServices.h).
-class StickBarrierFrameServices {
- public:
-  // The stuck-ball check of one frame.
-  virtual void Process() = 0;
-  // The running value set back to its configured start value (every reset).
-  virtual void ResetRunningValue() = 0;
-
- protected:
-  ~StickBarrierFrameServices() = default;
-};

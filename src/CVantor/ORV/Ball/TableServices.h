@@ -140,6 +140,10 @@ class StickBarrierServices : public Interface<StickBarrierServices> {
   // The per-frame check, which the table runs after the timers', the
   // sensors' and the nudge handling, before the animation notifications.
   virtual void Process() {}
+  // The table's every reset sets the watchdog's running value back to its
+  // configured start value; the watchdog keeps none apart from its stick
+  // timers, which its own reset restarts.
+  virtual void ResetRunningValue() {}
 
  protected:
   ~StickBarrierServices() override = default;

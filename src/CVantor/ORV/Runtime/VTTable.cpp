@@ -234,7 +234,7 @@ bool VTTable::FindSingletons() {
   };
   VTTarget* ballManager = GetTypeManager().GetSingleton(Rv::PureString("BallManager"), true);
   m_BallManager = dynamic_cast<BallManager*>(ballManager);
-  m_StickBarrier = FindSingleton<StickBarrierFrameServices>(*this, "StickBarrier", true);
+  m_StickBarrier = FindSingleton<StickBarrierServices>(*this, "StickBarrier", true);
   m_CameraManager = FindSingleton<CameraFrameServices>(*this, "CameraManager", true);
   m_CameraStart = FindSingleton<CameraServices>(*this, "CameraManager");
   m_NudgeManager = FindSingleton<NudgeHandler>(*this, "NudgeManager", true);

@@ -357,7 +357,7 @@ class VTTable : public VTEngine,
   CameraFrameServices* m_CameraManager = nullptr;
   CameraServices* m_CameraStart = nullptr;
   NudgeHandler* m_NudgeManager = nullptr;
-  StickBarrierFrameServices* m_StickBarrier = nullptr;
+  StickBarrierServices* m_StickBarrier = nullptr;
   OperatorMenuServices* m_OperatorMenu = nullptr;
   SettingsServices* m_SettingsHandler = nullptr;
   ScoreBoard* m_ScoreBoard = nullptr;

@@ -9,7 +9,7 @@
 #include "Runtime/StandIns/CameraManager.h"
 #include "Runtime/StandIns/OperatorMenu.h"
 #include "Runtime/StandIns/SettingsHandler.h"
-#include "Runtime/StandIns/StickBarrier.h"
+#include "BallManager/StickBarrier.h"
 #include "Runtime/ORVInterface.h"
 #include "Runtime/VTTable.h"
 
