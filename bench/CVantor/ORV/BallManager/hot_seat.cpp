@@ -14,6 +14,9 @@
 #include "Engine/VTResourceOwner.h"
 #include "Logic/Timer.h"
 
+#include "support/BenchmarkRates.h"
+#include "support/NullTableHost.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,9 +32,7 @@ constexpr double kTargetMicroseconds = 1e6 / 60.0 / 4.0;
 
 class Table : public VTEngine,
               public TableServices,
-              public TableHostServices,
-              public BallManagerServices,
-              public ControllerServices,
+              public rvtest::NullTableHost,
               public GameFlowServices,
               public GameStateServices,
               public ScoreBoardServices,
@@ -81,21 +82,6 @@ class Table : public VTEngine,
   Physics::SceneNode* GetSpaceByName(const Rv::PureString&) override { return nullptr; }
   f32 GetTimeScale() override { return 1.0f; }
   s32 GetEngineVersion() override { return 4; }
-  // --- TableHostServices.
-  Physics::Scene& scene() override { return m_scene; }
-  void addModelRepository(const Rv::PureString&) override {}
-  void add(const Rv::PureString&, Physics::Ball&) override {}
-  bool add(const Rv::PureString&, Physics::RigidBody&) override { return false; }
-  bool add(const Rv::PureString&, Physics::ResponsiveRigidBody&) override { return false; }
-  bool add(const Rv::PureString&, Physics::Sensor&) override { return false; }
-  bool add(const Rv::PureString&, Physics::WireSensor&) override { return false; }
-  u32 arcadeFxFlags() override { return 0; }
-  void attachBallToSpline(s32, const Rv::PureString&) override {}
-  void detachBallFromSpline(s32) override {}
-  // --- BallManagerServices, ControllerServices.
-  void QueueBall(VTBall&) override {}
-  void RegisterBalls() override {}
-  void SetLeftVibration(f32, f32) override {}
   // --- GameFlowServices.
   u32& GetBallsInPlay() override { return m_ballsInPlay; }
   s32 GetGameMode() override { return 0; }
@@ -145,7 +131,6 @@ class Table : public VTEngine,
     return AddObject(Rv::PureString(type), id, id, false);
   }
 
-  Physics::Scene m_scene;
   Rv::DynamicArray<VTBall*> m_noBalls;
   Rv::DynamicArray<VTResourceOwner*> m_modes;
   std::vector<Timer*> m_timers;
@@ -210,9 +195,7 @@ Figures measure(int objects) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!rvtest::runBenchmarks(argc, argv)) return 1;
 
   for (int objects : {1000, 5000}) {
     const Figures f = measure(objects);

@@ -24,6 +24,8 @@
 #include "Physics/PhysicsSphere.h"
 
 #include "support/AllocationCounter.h"
+#include "support/BenchmarkRates.h"
+#include "support/NullTableHost.h"
 #include "support/PhysicsDoubles.h"
 
 #include <benchmark/benchmark.h>
@@ -95,9 +97,7 @@ class Table : public VTEngine,
               public TableServices,
               public TableAnimationServices,
               public ElementHostServices,
-              public TableHostServices,
-              public BallManagerServices,
-              public ControllerServices {
+              public rvtest::NullTableHost {
  public:
   Table() : VTEngine(512), m_springShape(0.02f, 2) {
     m_scene.setGravity(Rv::Vector3_float(0.0f, 0.0f, 0.0f));
@@ -236,21 +236,7 @@ class Table : public VTEngine,
   }
   Physics::AnimationPlayer* GetPhysicsPlayer(AnimationPlayer&) override { return m_springAnimation.get(); }
 
-  // --- TableHostServices.
-  Physics::Scene& scene() override { return m_scene; }
-  void addModelRepository(const Rv::PureString&) override {}
-  void add(const Rv::PureString&, Physics::Ball&) override {}
-  bool add(const Rv::PureString&, Physics::RigidBody&) override { return false; }
-  bool add(const Rv::PureString&, Physics::ResponsiveRigidBody&) override { return false; }
-  bool add(const Rv::PureString&, Physics::Sensor&) override { return false; }
-  bool add(const Rv::PureString&, Physics::WireSensor&) override { return false; }
-  u32 arcadeFxFlags() override { return 0; }
-  void attachBallToSpline(s32, const Rv::PureString&) override {}
-  void detachBallFromSpline(s32) override {}
-
-  // --- BallManagerServices, ControllerServices.
-  void QueueBall(VTBall&) override {}
-  void RegisterBalls() override {}
+  // --- ControllerServices.
   void SetLeftVibration(f32, f32) override { ++vibrations; }
 
   long long vibrations = 0;
@@ -267,7 +253,6 @@ class Table : public VTEngine,
     return nullptr;
   }
 
-  Physics::Scene m_scene;
   Physics::Sphere m_springShape;
   std::vector<std::unique_ptr<Node>> m_nodes;
   std::vector<std::unique_ptr<Physics::Ball>> m_balls;
@@ -342,9 +327,7 @@ void report() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!rvtest::runBenchmarks(argc, argv)) return 1;
   report();
   return 0;
 }

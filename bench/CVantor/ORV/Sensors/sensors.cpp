@@ -18,6 +18,8 @@
 #include "Physics/PhysicsSphere.h"
 
 #include "support/AllocationCounter.h"
+#include "support/BenchmarkRates.h"
+#include "support/NullTableHost.h"
 #include "support/PhysicsDoubles.h"
 
 #include <benchmark/benchmark.h>
@@ -47,9 +49,7 @@ using Node = rvtest::FakeSceneNode;
 // nodes) and nothing more than the sensors ask for.
 class Table : public VTEngine,
               public TableServices,
-              public TableHostServices,
-              public BallManagerServices,
-              public ControllerServices {
+              public rvtest::NullTableHost {
  public:
   Table() : VTEngine(512) {
     m_scene.setGravity(Rv::Vector3_float(0.0f, 0.0f, 0.0f));
@@ -125,12 +125,9 @@ class Table : public VTEngine,
   f32 GetTimeScale() override { return 1.0f; }
   s32 GetEngineVersion() override { return 1; }
 
-  // --- TableHostServices.
-  Physics::Scene& scene() override { return m_scene; }
-  void addModelRepository(const Rv::PureString&) override {}
-  void add(const Rv::PureString&, Physics::Ball&) override {}
-  bool add(const Rv::PureString&, Physics::RigidBody&) override { return false; }
-  bool add(const Rv::PureString&, Physics::ResponsiveRigidBody&) override { return false; }
+  // --- TableHostServices: the sensors' bodies take the spheres of their
+  // nodes.
+  using rvtest::NullTableHost::add;
   bool add(const Rv::PureString& name, Physics::Sensor& sensor) override {
     Node* node = Find(name);
     if (!node) return false;
@@ -139,15 +136,6 @@ class Table : public VTEngine,
     m_scene.add(sensor);
     return true;
   }
-  bool add(const Rv::PureString&, Physics::WireSensor&) override { return false; }
-  u32 arcadeFxFlags() override { return 0; }
-  void attachBallToSpline(s32, const Rv::PureString&) override {}
-  void detachBallFromSpline(s32) override {}
-
-  // --- BallManagerServices, ControllerServices.
-  void QueueBall(VTBall&) override {}
-  void RegisterBalls() override {}
-  void SetLeftVibration(f32, f32) override {}
 
  private:
   VTTarget* Add(const char* type, const std::string& name) {
@@ -167,7 +155,6 @@ class Table : public VTEngine,
     return 0;
   }
 
-  Physics::Scene m_scene;
   std::vector<std::unique_ptr<Node>> m_nodes;
   std::vector<std::unique_ptr<Physics::Sphere>> m_spheres;
   std::vector<std::unique_ptr<Physics::Ball>> m_balls;
@@ -235,9 +222,7 @@ Figures measure() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!rvtest::runBenchmarks(argc, argv)) return 1;
 
   const Figures f = measure();
   std::printf("%d sensors, %d interfaces, %d balls (%.2f entries per frame): %.3f us per sensor pass "
