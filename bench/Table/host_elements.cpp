@@ -52,17 +52,12 @@ struct Physicsscene {
     mesh.load(in);
     scene.setGravity(referencescene::gravity());
     scene.setSubStep(0.0012f);
-    Physics::MaterialProperties& material = scene.material(2);
-    material.restitution = referencescene::kRestitution;
-    material.staticFriction = referencescene::kFriction;
-    material.kineticFriction = referencescene::kFriction;
+    referencescene::setFloorMaterial(scene);
     floor.setCollidable(mesh);
     scene.add(floor);
     for (int n = 0; n < referencescene::kBalls; ++n) {
-      balls[n].setRadius(referencescene::kBallRadius);
-      balls[n].setMass(referencescene::kBallMass);
-      balls[n].m_position = referencescene::startPosition(n);
-      balls[n].m_velocity = referencescene::startVelocity(n);
+      referencescene::setUpBall(balls[n]);
+      referencescene::startBall(balls[n], n);
       scene.add(balls[n]);
     }
   }

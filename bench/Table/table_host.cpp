@@ -84,16 +84,11 @@ struct Bench {
     Rv::LoadRepository loads;
     load(table.addModelRepository(loads, "ball.rvm")[0], modelFile("node ball {\n  node shadow {\n  }\n}\n", obj));
     table.scene().setGravity(referencescene::gravity());
-    Physics::MaterialProperties& material = table.scene().material(2);
-    material.restitution = referencescene::kRestitution;
-    material.staticFriction = referencescene::kFriction;
-    material.kineticFriction = referencescene::kFriction;
+    referencescene::setFloorMaterial(table.scene());
     for (int n = 0; n < referencescene::kBalls; ++n) {
-      balls[n].setRadius(referencescene::kBallRadius);
-      balls[n].setMass(referencescene::kBallMass);
+      referencescene::setUpBall(balls[n]);
       table.add(Rv::PureString("ball.rvm"), balls[n]);
-      balls[n].m_position = referencescene::startPosition(n);
-      balls[n].m_velocity = referencescene::startVelocity(n);
+      referencescene::startBall(balls[n], n);
     }
     table.initialize();
     if (table.staticBodies().count() != 1) fail("the floor is no static body");
