@@ -28,29 +28,25 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
+// A table the builder made; the program ends with the builder's message
+// when it could not.
+rvtest::LampTable* madeBy(bool (*build)(rvtest::LampTable&, std::string&)) {
+  auto* made = new rvtest::LampTable();
+  std::string error;
+  if (!build(*made, error)) {
+    std::fprintf(stderr, "lamps: %s\n", error.c_str());
+    std::exit(1);
+  }
+  return made;
+}
+
 rvtest::LampTable& table() {
-  static rvtest::LampTable* t = [] {
-    auto* made = new rvtest::LampTable();
-    std::string error;
-    if (!lampscene::build(*made, error)) {
-      std::fprintf(stderr, "lamps: %s\n", error.c_str());
-      std::exit(1);
-    }
-    return made;
-  }();
+  static rvtest::LampTable* t = madeBy(lampscene::build);
   return *t;
 }
 
 rvtest::LampTable& handlerTable() {
-  static rvtest::LampTable* t = [] {
-    auto* made = new rvtest::LampTable();
-    std::string error;
-    if (!lampscene::buildHandlers(*made, error)) {
-      std::fprintf(stderr, "lamps: %s\n", error.c_str());
-      std::exit(1);
-    }
-    return made;
-  }();
+  static rvtest::LampTable* t = madeBy(lampscene::buildHandlers);
   return *t;
 }
 
