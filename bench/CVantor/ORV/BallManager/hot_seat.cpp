@@ -31,7 +31,6 @@ namespace {
 constexpr double kTargetMicroseconds = 1e6 / 60.0 / 4.0;
 
 class Table : public VTEngine,
-              public TableServices,
               public rvtest::NullTableHost,
               public GameFlowServices,
               public GameStateServices,
@@ -72,15 +71,8 @@ class Table : public VTEngine,
 
   BallManager* manager = nullptr;
 
-  // --- TableServices.
-  Rv::DynamicArray<VTBall*>& GetBalls() override { return m_noBalls; }
-  void RegisterBall(VTBall&) override {}
-  u32& GetFreeBalls() override { return m_freeBalls; }
-  BallManagerServices& GetBallManager() override { return *this; }
-  ControllerServices& GetController() override { return *this; }
-  TableHostServices& GetTable() override { return *this; }
+  // --- TableServices: the nodes and the engine version.
   Physics::SceneNode* GetSpaceByName(const Rv::PureString&) override { return nullptr; }
-  f32 GetTimeScale() override { return 1.0f; }
   s32 GetEngineVersion() override { return 4; }
   // --- GameFlowServices.
   u32& GetBallsInPlay() override { return m_ballsInPlay; }
@@ -131,10 +123,8 @@ class Table : public VTEngine,
     return AddObject(Rv::PureString(type), id, id, false);
   }
 
-  Rv::DynamicArray<VTBall*> m_noBalls;
   Rv::DynamicArray<VTResourceOwner*> m_modes;
   std::vector<Timer*> m_timers;
-  u32 m_freeBalls = 0;
   u32 m_ballsInPlay = 1;
   f32 m_saveFactor = 1.0f;
   u64 m_score = 0;

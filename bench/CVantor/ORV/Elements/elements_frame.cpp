@@ -94,10 +94,9 @@ class SpringAnimation : public Physics::AnimationPlayer {
 };
 
 class Table : public VTEngine,
-              public TableServices,
+              public rvtest::NullTableHost,
               public TableAnimationServices,
-              public ElementHostServices,
-              public rvtest::NullTableHost {
+              public ElementHostServices {
  public:
   Table() : VTEngine(512), m_springShape(0.02f, 2) {
     m_scene.setGravity(Rv::Vector3_float(0.0f, 0.0f, 0.0f));
@@ -198,15 +197,8 @@ class Table : public VTEngine,
   int elements() const { return static_cast<int>(m_bumpers.size() + m_slings.size()); }
   int interfaces() const { return static_cast<int>(m_faces.size()); }
 
-  // --- TableServices.
-  Rv::DynamicArray<VTBall*>& GetBalls() override { return m_noBalls; }
-  void RegisterBall(VTBall&) override {}
-  u32& GetFreeBalls() override { return m_freeBalls; }
-  BallManagerServices& GetBallManager() override { return *this; }
-  ControllerServices& GetController() override { return *this; }
-  TableHostServices& GetTable() override { return *this; }
+  // --- TableServices: the nodes and the engine version.
   Physics::SceneNode* GetSpaceByName(const Rv::PureString& name) override { return Find(name); }
-  f32 GetTimeScale() override { return 1.0f; }
   s32 GetEngineVersion() override { return 1; }
 
   // --- TableAnimationServices.
@@ -263,8 +255,6 @@ class Table : public VTEngine,
   std::vector<SBInterfaceBase*> m_faces;
   std::vector<Physics::RigidBodyBase*> m_bodies;
   VTAnimatedSpring* m_spring = nullptr;
-  Rv::DynamicArray<VTBall*> m_noBalls;
-  u32 m_freeBalls = 0;
 };
 
 Table& table() {

@@ -48,7 +48,6 @@ using Node = rvtest::FakeSceneNode;
 // The table: its engine, its host (the physics scene and the sensor
 // nodes) and nothing more than the sensors ask for.
 class Table : public VTEngine,
-              public TableServices,
               public rvtest::NullTableHost {
  public:
   Table() : VTEngine(512) {
@@ -114,15 +113,8 @@ class Table : public VTEngine,
   // Balls that entered a sensor, over all physics steps so far.
   long long entries = 0;
 
-  // --- TableServices.
-  Rv::DynamicArray<VTBall*>& GetBalls() override { return m_noBalls; }
-  void RegisterBall(VTBall&) override {}
-  u32& GetFreeBalls() override { return m_freeBalls; }
-  BallManagerServices& GetBallManager() override { return *this; }
-  ControllerServices& GetController() override { return *this; }
-  TableHostServices& GetTable() override { return *this; }
+  // --- TableServices: the nodes and the engine version.
   Physics::SceneNode* GetSpaceByName(const Rv::PureString& name) override { return Find(name); }
-  f32 GetTimeScale() override { return 1.0f; }
   s32 GetEngineVersion() override { return 1; }
 
   // --- TableHostServices: the sensors' bodies take the spheres of their
@@ -160,8 +152,6 @@ class Table : public VTEngine,
   std::vector<std::unique_ptr<Physics::Ball>> m_balls;
   std::vector<VTSensor*> m_sensors;
   std::vector<VTSensorInterface*> m_faces;
-  Rv::DynamicArray<VTBall*> m_noBalls;
-  u32 m_freeBalls = 0;
 };
 
 Table& table() {
