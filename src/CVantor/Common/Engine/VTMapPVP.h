@@ -60,6 +60,24 @@ struct VTMapProviderForm {
     return signature;
   }
 
+  // "{" key ":" value entries separated by ", " "}" (each as its provider
+  // prints it without an engine), appended to the text.
+  template <class Map>
+  static void AppendText(KP& keys, VP& values, const Map& value, Rv::DynamicArray<char>& text) {
+    Append(text, "{");
+    for (s32 i = 0; i < value.GetCount(); ++i) {
+      if (i > 0) Append(text, ", ");
+      // Owned texts, released at once.
+      Append(text, keys.ToString(nullptr, value[i].key));
+      Append(text, ":");
+      Append(text, values.ToString(nullptr, value[i].value));
+    }
+    Append(text, "}");
+  }
+  static void Append(Rv::DynamicArray<char>& text, const Rv::PureString& s) {
+    for (s32 i = 0; i < s.length(); ++i) text.add(s[i]);
+  }
+
   // s16 count, then each entry's key and value.
   template <class Map>
   static void Save(KP& keys, VP& values, DataBufferIOHandler& out, const Map& value, u32 version) {
@@ -111,15 +129,7 @@ class VTMapPVP : public VTPropertyValueProvider<VTMap<K, V, Order>> {
   VTStr ToString(VTEngine*, const Map& value) override {
     Rv::DynamicArray<char> text;
     text.reserve(64);
-    Append(text, "{");
-    for (s32 i = 0; i < value.GetCount(); ++i) {
-      if (i > 0) Append(text, ", ");
-      // Owned texts, released at once.
-      Append(text, m_KeyProvider.ToString(nullptr, value[i].key));
-      Append(text, ":");
-      Append(text, m_ValueProvider.ToString(nullptr, value[i].value));
-    }
-    Append(text, "}");
+    Form::AppendText(m_KeyProvider, m_ValueProvider, value, text);
     VTStr result;
     result.Set(text.items(), static_cast<u32>(text.count()));
     return result;
@@ -161,9 +171,5 @@ class VTMapPVP : public VTPropertyValueProvider<VTMap<K, V, Order>> {
   }
 
  private:
-  static void Append(Rv::DynamicArray<char>& text, const Rv::PureString& s) {
-    for (s32 i = 0; i < s.length(); ++i) text.add(s[i]);
-  }
-
   VTTokenizer m_tokenizer;
 };

@@ -114,14 +114,7 @@ class DMIOrderedMapPVP : public VTPropertyValueProvider<DMIOrderedMap<K, V>> {
 
   VTStr ToString(VTEngine* engine, const Map& value) override {
     Rv::DynamicArray<char> text;
-    Append(text, "{");
-    for (s32 i = 0; i < value.GetCount(); ++i) {
-      if (i > 0) Append(text, ", ");
-      Append(text, m_KeyProvider.ToString(nullptr, value[i].key));
-      Append(text, ":");
-      Append(text, m_ValueProvider.ToString(nullptr, value[i].value));
-    }
-    Append(text, "}");
+    Form::AppendText(m_KeyProvider, m_ValueProvider, value, text);
     return VTPropertyValueProviderBase::MakeText(engine, Rv::PureString(text.items(), text.count()));
   }
   // The text form is not read back: every text gives the empty map.
@@ -140,10 +133,5 @@ class DMIOrderedMapPVP : public VTPropertyValueProvider<DMIOrderedMap<K, V>> {
       if (!(a[i].key == b[i].key)) return 1;
     }
     return 0;
-  }
-
- private:
-  static void Append(Rv::DynamicArray<char>& text, const Rv::PureString& s) {
-    for (s32 i = 0; i < s.length(); ++i) text.add(s[i]);
   }
 };
