@@ -22,6 +22,8 @@
 #include "rv/graphics/GraphicsContext.h"
 
 #include <GLES2/gl2.h>
+#include "support/BenchmarkRates.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -126,19 +128,13 @@ BENCHMARK(BM_MovieFrame)->Unit(benchmark::kMicrosecond);
 
 template <class F>
 double meanMicroseconds(int runs, F&& run) {
-  const auto start = std::chrono::steady_clock::now();
-  for (int i = 0; i < runs; ++i) run();
-  const std::chrono::duration<double, std::micro> elapsed = std::chrono::steady_clock::now() - start;
-  return elapsed.count() / runs;
+  return rvtest::meanNs(runs, run) / 1000.0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!rvtest::runBenchmarks(argc, argv)) return 1;
 
   Fixture& f = fixture();
   const double cpu = meanMicroseconds(2000, [&] { f.refreshAll(); });

@@ -19,6 +19,8 @@
 #include "rv/MemoryInputStream.h"
 #include "rv/Wave.h"
 
+#include "support/BenchmarkRates.h"
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -200,46 +202,27 @@ BENCHMARK(BM_Process44Voices)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_AdpcmRefill)->Unit(benchmark::kMicrosecond)->UseRealTime();
 BENCHMARK(BM_SoxDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-class FigureReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration) continue;
-      const std::string name = run.run_name.function_name;
-      m_time[name] = run.GetAdjustedRealTime();
-      const auto allocations = run.counters.find("allocations");
-      if (allocations != run.counters.end()) m_allocations = allocations->second.value;
-      const auto rate = run.counters.find("frames_per_second");
-      if (rate != run.counters.end()) m_rate[name] = rate->second.value;
-    }
-  }
-  void print() {
-    const double us = m_time["BM_Process44Voices"];
-    if (us > 0)
-      std::printf("process, 44 voices streaming: %.1f us per frame, %.2f %% of a 60 Hz frame (target at most 2 %%)\n",
-                  us, us / (1e6 / 60.0) * 100.0);
-    std::printf("heap allocations in the frames after initialize: %.0f (target 0)\n", m_allocations);
-    const double ours = m_rate["BM_AdpcmRefill"], sox = m_rate["BM_SoxDecode"];
-    if (ours > 0 && sox > 0)
-      std::printf("MS ADPCM refill: %.1f M frames/s, sox: %.1f M frames/s, ratio %.2f (target at least 0.5)\n",
-                  ours / 1e6, sox / 1e6, ours / sox);
-  }
-
- private:
-  std::map<std::string, double> m_time, m_rate;
-  double m_allocations = 0;
-};
+// The figures against their targets.
+void printFigures(const rvtest::RateReporter& reporter) {
+  const double us = reporter.time("BM_Process44Voices");
+  if (us > 0)
+    std::printf("process, 44 voices streaming: %.1f us per frame, %.2f %% of a 60 Hz frame (target at most 2 %%)\n",
+                us, us / (1e6 / 60.0) * 100.0);
+  std::printf("heap allocations in the frames after initialize: %.0f (target 0)\n",
+              reporter.counter("BM_Process44Voices", "allocations"));
+  const double ours = reporter.counter("BM_AdpcmRefill", "frames_per_second");
+  const double sox = reporter.counter("BM_SoxDecode", "frames_per_second");
+  if (ours > 0 && sox > 0)
+    std::printf("MS ADPCM refill: %.1f M frames/s, sox: %.1f M frames/s, ratio %.2f (target at least 0.5)\n",
+                ours / 1e6, sox / 1e6, ours / sox);
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  FigureReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  reporter.print();
+  rvtest::RateReporter reporter;
+  if (!rvtest::runBenchmarks(argc, argv, reporter)) return 1;
+  printFigures(reporter);
   std::error_code ignored;
   std::filesystem::remove_all(workDir(), ignored);
   return 0;

@@ -59,18 +59,13 @@ struct ReferenceScene {
 
     scene.setGravity(referencescene::gravity());
     scene.setSubStep(kSubStep);
-    Physics::MaterialProperties& material = scene.material(2);
-    material.restitution = referencescene::kRestitution;
-    material.staticFriction = referencescene::kFriction;
-    material.kineticFriction = referencescene::kFriction;
+    referencescene::setFloorMaterial(scene);
     floor.setCollidable(mesh);
     scene.add(floor);
     for (int n = 0; n < 4; ++n) {
       Physics::Ball& ball = balls[n];
-      ball.setRadius(referencescene::kBallRadius);
-      ball.setMass(referencescene::kBallMass);
-      ball.m_position = referencescene::startPosition(n);
-      ball.m_velocity = referencescene::startVelocity(n);
+      referencescene::setUpBall(ball);
+      referencescene::startBall(ball, n);
       scene.add(ball);
     }
   }

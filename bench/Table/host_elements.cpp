@@ -9,6 +9,7 @@
 //
 //   bench_host_elements [google benchmark flags]
 #include "support/AllocationCounter.h"
+#include "support/BenchmarkRates.h"
 #include "support/HostElementScene.h"
 #include "support/ReferenceScene.h"
 
@@ -29,7 +30,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr float kFrame = 1.0f / 60.0f;
 
 void fail(const std::string& what) {
@@ -52,17 +52,12 @@ struct Physicsscene {
     mesh.load(in);
     scene.setGravity(referencescene::gravity());
     scene.setSubStep(0.0012f);
-    Physics::MaterialProperties& material = scene.material(2);
-    material.restitution = referencescene::kRestitution;
-    material.staticFriction = referencescene::kFriction;
-    material.kineticFriction = referencescene::kFriction;
+    referencescene::setFloorMaterial(scene);
     floor.setCollidable(mesh);
     scene.add(floor);
     for (int n = 0; n < referencescene::kBalls; ++n) {
-      balls[n].setRadius(referencescene::kBallRadius);
-      balls[n].setMass(referencescene::kBallMass);
-      balls[n].m_position = referencescene::startPosition(n);
-      balls[n].m_velocity = referencescene::startVelocity(n);
+      referencescene::setUpBall(balls[n]);
+      referencescene::startBall(balls[n], n);
       scene.add(balls[n]);
     }
   }
@@ -128,13 +123,6 @@ void BM_StateLoad(benchmark::State& state) {
 }
 BENCHMARK(BM_StateLoad)->Unit(benchmark::kMicrosecond);
 
-template <class F>
-double meanNs(int n, F&& f) {
-  const auto start = Clock::now();
-  for (int i = 0; i < n; ++i) f();
-  return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / n;
-}
-
 void fixedRun() {
   hostelements::Scene& s = elements();
   Physicsscene p;
@@ -143,18 +131,18 @@ void fixedRun() {
     p.scene.step(kFrame);
   }
   rvtest::AllocationCounter counter;
-  const double elementNs = meanNs(600, [&] { elementFrame(s); });
+  const double elementNs = rvtest::meanNs(600, [&] { elementFrame(s); });
   const s64 allocations = counter.stop();
-  const double physicsNs = meanNs(600, [&] { p.scene.step(kFrame); });
+  const double physicsNs = rvtest::meanNs(600, [&] { p.scene.step(kFrame); });
   std::printf("elements frame %.1f us, reference physics frame %.1f us: elements / physics = %.3f (target <= 0.1)\n",
               elementNs / 1000, physicsNs / 1000, elementNs / physicsNs);
   std::printf("heap allocations in 600 element frames: %lld (target 0)\n", static_cast<long long>(allocations));
   Buffer out;
-  const double saveNs = meanNs(200, [&] {
+  const double saveNs = rvtest::meanNs(200, [&] {
     out.bytes.clear();
     s.table.getState(out);
   });
-  const double loadNs = meanNs(200, [&] {
+  const double loadNs = rvtest::meanNs(200, [&] {
     Rv::MemoryInputStream in(out.bytes.data(), s32(out.bytes.size()));
     s.table.loadState(in, Table::kTableStateVersion);
   });
@@ -164,10 +152,7 @@ void fixedRun() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!rvtest::runBenchmarks(argc, argv)) return 1;
   fixedRun();
   return 0;
 }

@@ -11,10 +11,11 @@
 //   bench_table_host [google benchmark flags]
 #include "Table/PlayTable.h"
 
-#include "support/ReferenceScene.h"
-
 #include "support/AllocationCounter.h"
+#include "support/BenchmarkRates.h"
 #include "support/MaterialDoubles.h"
+#include "support/ReferenceScene.h"
+#include "support/TimedTablePhysics.h"
 
 #include "lib/CollisionMeshWriter.h"
 #include "lib/ModelWriter.h"
@@ -34,35 +35,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The scene's physics step, timed as a whole (two clock reads a frame).
-class TimedPhysics : public Table::TablePhysics {
- public:
-  explicit TimedPhysics(Physics::Scene& scene) : m_scene(scene) {}
-  void updateRigidBodyVelocitiesAccordingToTransformables(float dt) override {
-    m_start = Clock::now();
-    m_scene.updateRigidBodyVelocitiesAccordingToTransformables(dt);
-  }
-  void reset(bool full) override { m_scene.reset(full); }
-  void coarseProcess(float dt, s32 n) override {
-    m_scene.reserveContacts(n);
-    m_scene.coarseProcess(dt);
-    subSteps += n;
-  }
-  void phase(s32 i, float h) override { m_forward.phase(i, h); }
-  void updateRigidBodiesAccordingToTransformables() override { m_scene.updateRigidBodiesAccordingToTransformables(); }
-  void actualize() override {
-    m_scene.actualize();
-    physicsNs += std::chrono::duration<double, std::nano>(Clock::now() - m_start).count();
-  }
-  double physicsNs = 0;
-  s64 subSteps = 0;
-
- private:
-  Physics::Scene& m_scene;
-  Table::SceneTablePhysics m_forward{m_scene};
-  Clock::time_point m_start;
-};
 
 void fail(const std::string& what) {
   std::fprintf(stderr, "table_host: %s\n", what.c_str());
@@ -94,7 +66,7 @@ struct Bench {
   TableInfo info;
   Table::PlayTable table{&info, env};
   Physics::Ball balls[referencescene::kBalls];
-  TimedPhysics physics{table.scene()};
+  rvtest::TimedTablePhysics physics{table.scene()};
 
   Bench() {
     rvtest::registerTestMaterial();
@@ -112,16 +84,11 @@ struct Bench {
     Rv::LoadRepository loads;
     load(table.addModelRepository(loads, "ball.rvm")[0], modelFile("node ball {\n  node shadow {\n  }\n}\n", obj));
     table.scene().setGravity(referencescene::gravity());
-    Physics::MaterialProperties& material = table.scene().material(2);
-    material.restitution = referencescene::kRestitution;
-    material.staticFriction = referencescene::kFriction;
-    material.kineticFriction = referencescene::kFriction;
+    referencescene::setFloorMaterial(table.scene());
     for (int n = 0; n < referencescene::kBalls; ++n) {
-      balls[n].setRadius(referencescene::kBallRadius);
-      balls[n].setMass(referencescene::kBallMass);
+      referencescene::setUpBall(balls[n]);
       table.add(Rv::PureString("ball.rvm"), balls[n]);
-      balls[n].m_position = referencescene::startPosition(n);
-      balls[n].m_velocity = referencescene::startVelocity(n);
+      referencescene::startBall(balls[n], n);
     }
     table.initialize();
     if (table.staticBodies().count() != 1) fail("the floor is no static body");
@@ -189,10 +156,7 @@ bool report(float dt) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!rvtest::runBenchmarks(argc, argv)) return 1;
   const bool a = report(1.0f / 60.0f);
   const bool b = report(0.05f);
   std::printf("targets (host <= 0.1 x physics, frame <= 1/8 of 60 Hz, no allocation): %s\n",

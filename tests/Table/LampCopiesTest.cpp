@@ -131,16 +131,7 @@ TEST(LampCopies, ALitLampLightsNothingElse) {
   }
 }
 
-struct RecordingLamp : Table::Lamp {
-  void process(float) override {}
-  bool setMaterials(Rv::Material* a, Rv::Material* b) override {
-    first = a;
-    second = b;
-    return true;
-  }
-  Rv::Material* first = nullptr;
-  Rv::Material* second = nullptr;
-};
+using rvtest::RecordingLamp;
 
 TEST(LampCopies, SurfacesOfOneMaterialShareTheLampsCopy) {
   LampTable t;

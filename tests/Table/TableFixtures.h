@@ -3,9 +3,12 @@
 // modelpack form) with its OBJ files given in memory, optionally edited
 // as a description (node kinds the text form has no statement for: spheres
 // and line strips), written and read back.
+#include "Table/Light.h"
+
 #include "lib/ModelWriter.h"
 
 #include "support/MaterialDoubles.h"
+#include "support/ModelFiles.h"
 
 #include "rv/TypeInfo.h"
 
@@ -68,18 +71,24 @@ inline std::vector<u8> modelBytes(const std::string& text, const std::map<std::s
                                   const std::function<void(RvTools::ModelDescription&)>& edit = {}) {
   RvTools::ModelDescription model;
   std::string error;
-  auto read = [&](const std::string& name, std::string& bytes) {
-    auto it = files.find(name);
-    if (it == files.end()) return false;
-    bytes = it->second;
-    return true;
-  };
-  EXPECT_TRUE(RvTools::parseModelText(text, read, model, error)) << error;
+  EXPECT_TRUE(RvTools::parseModelText(text, modelFilesReader(files), model, error)) << error;
   if (edit) edit(model);
   std::vector<u8> bytes;
   EXPECT_TRUE(RvTools::writeModel(model, bytes, error)) << error;
   return bytes;
 }
+
+// A lamp that keeps the two materials the host hands it.
+struct RecordingLamp : Table::Lamp {
+  void process(float) override {}
+  bool setMaterials(Rv::Material* a, Rv::Material* b) override {
+    first = a;
+    second = b;
+    return true;
+  }
+  Rv::Material* first = nullptr;
+  Rv::Material* second = nullptr;
+};
 
 // Reads the model file's bytes into the model (with the header), through
 // the model's own load-repository entry.

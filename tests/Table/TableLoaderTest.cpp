@@ -141,16 +141,7 @@ TEST(TableLoader, ClaimedNodesAreNoStaticBodiesAndNonNudgeNodesLeave) {
   EXPECT_FALSE(t.table.loadFailed());
 }
 
-struct RecordingLamp : Table::Lamp {
-  void process(float) override {}
-  bool setMaterials(Rv::Material* a, Rv::Material* b) override {
-    first = a;
-    second = b;
-    return true;
-  }
-  Rv::Material* first = nullptr;
-  Rv::Material* second = nullptr;
-};
+using rvtest::RecordingLamp;
 
 TEST(TableLoader, LampsTakeTheirSurfacesMaterials) {
   Loaded t;

@@ -1,6 +1,7 @@
 #include "support/LampDoubles.h"
 
 #include "support/MaterialDoubles.h"
+#include "support/ModelFiles.h"
 #include "support/TestStreams.h"
 
 #include "lib/ModelWriter.h"
@@ -50,14 +51,8 @@ bool LampTable::buildModel(const std::vector<LampNode>& nodes, const std::string
   for (const auto& [name, path] : effects) files[name] = readText(path);
   RvTools::ModelDescription model;
   std::string error;
-  auto read = [&](const std::string& name, std::string& bytes) {
-    auto it = files.find(name);
-    if (it == files.end()) return false;
-    bytes = it->second;
-    return true;
-  };
   std::vector<u8> bytes;
-  if (!RvTools::parseModelText(text, read, model, error) || !RvTools::writeModel(model, bytes, error)) {
+  if (!RvTools::parseModelText(text, modelFilesReader(files), model, error) || !RvTools::writeModel(model, bytes, error)) {
     modelError = error;
     return false;
   }

@@ -39,25 +39,39 @@ inline std::string skeleton() {
   return s;
 }
 
-// Builds, initialises, runs the first frame and activates every controller;
-// false with a message when the table could not be made.
-inline bool build(rvtest::LampTable& t, std::string& error) {
+// The model of count lamp nodes "g0" .. in rows of columns (5 cm apart
+// across, 7 cm along), the skeleton over the classes read, the table
+// initialised and its first frame run; false with a message when the table
+// could not be made.
+inline bool buildGrid(rvtest::LampTable& t, int count, int columns, const std::vector<std::string>& classes,
+                      const std::string& skeleton, std::string& error) {
   std::vector<rvtest::LampNode> nodes;
-  for (int i = 0; i < kLamps; ++i) {
-    nodes.push_back({"g" + std::to_string(i), Rv::Point3_float(0.05f * float(i % 15), 0.0f, 0.07f * float(i / 15)), ""});
+  for (int i = 0; i < count; ++i) {
+    nodes.push_back(
+        {"g" + std::to_string(i), Rv::Point3_float(0.05f * float(i % columns), 0.0f, 0.07f * float(i / columns)), ""});
   }
   if (!t.buildModel(nodes)) {
     error = "model: " + t.modelError;
     return false;
   }
-  if (!t.parse({"Light", "LightController", "LampListX32", "RunningLight_idx", "RunningLight_radial",
-                "RunningLight_linear"},
-               skeleton())) {
+  if (!t.parse(classes, skeleton)) {
     error = "skeleton refused";
     return false;
   }
   t.initialize();
   t.frame(1.0f / 60.0f);
+  return true;
+}
+
+// Builds, initialises, runs the first frame and activates every controller;
+// false with a message when the table could not be made.
+inline bool build(rvtest::LampTable& t, std::string& error) {
+  if (!buildGrid(t, kLamps, 15,
+                 {"Light", "LightController", "LampListX32", "RunningLight_idx", "RunningLight_radial",
+                  "RunningLight_linear"},
+                 skeleton(), error)) {
+    return false;
+  }
   for (int c = 0; c < kControllers; ++c) {
     if (!rvtest::LampTable::call(t.FindObjectByID(Rv::PureString(("K" + std::to_string(c)).c_str())), "activate")) {
       error = "no controller K" + std::to_string(c);
@@ -96,20 +110,10 @@ inline std::string handlerSkeleton() {
 }
 
 inline bool buildHandlers(rvtest::LampTable& t, std::string& error) {
-  std::vector<rvtest::LampNode> nodes;
-  for (int i = 0; i < kHandlerLamps; ++i) {
-    nodes.push_back({"g" + std::to_string(i), Rv::Point3_float(0.05f * float(i % 20), 0.0f, 0.07f * float(i / 20)), ""});
-  }
-  if (!t.buildModel(nodes)) {
-    error = "model: " + t.modelError;
+  if (!buildGrid(t, kHandlerLamps, 20, {"Light", "LightController", "LampListX64", "RunningLight_idx", "LampHandler"},
+                 handlerSkeleton(), error)) {
     return false;
   }
-  if (!t.parse({"Light", "LightController", "LampListX64", "RunningLight_idx", "LampHandler"}, handlerSkeleton())) {
-    error = "skeleton refused";
-    return false;
-  }
-  t.initialize();
-  t.frame(1.0f / 60.0f);
   for (int h = 0; h < 5; ++h) {
     const s64 level = 3 + h;
     VTTarget* handler = t.FindObjectByID(Rv::PureString(("H" + std::to_string(h)).c_str()));

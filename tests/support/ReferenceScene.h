@@ -6,6 +6,9 @@
 // m/s^2 tilted 6.5 degrees towards +z; restitution 0.3 and friction 0.2.
 #include "lib/CollisionMeshWriter.h"
 
+#include "Physics/PhysicsBall.h"
+#include "Physics/PhysicsScene.h"
+
 #include "rv/Vector3.h"
 
 #include <cmath>
@@ -72,6 +75,24 @@ inline Rv::Vector3_float gravity() {
 // Ball n (0 to 3) at the start.
 inline Rv::Point3_float startPosition(int n) { return {0.1f + 0.1f * n, 0.02f, 0.1f + 0.05f * n}; }
 inline Rv::Vector3_float startVelocity(int n) { return {0.5f - 0.3f * n, 0.0f, -1.5f}; }
+
+// The floor's material (2) in the scene: its restitution and friction.
+inline void setFloorMaterial(Physics::Scene& scene) {
+  Physics::MaterialProperties& material = scene.material(2);
+  material.restitution = kRestitution;
+  material.staticFriction = kFriction;
+  material.kineticFriction = kFriction;
+}
+
+// A ball's radius and mass; then ball n's start position and velocity.
+inline void setUpBall(Physics::Ball& ball) {
+  ball.setRadius(kBallRadius);
+  ball.setMass(kBallMass);
+}
+inline void startBall(Physics::Ball& ball, int n) {
+  ball.m_position = startPosition(n);
+  ball.m_velocity = startVelocity(n);
+}
 
 // Whether a point lies inside the walls.
 inline bool inside(const Rv::Point3_float& p) {

@@ -30,6 +30,7 @@
 #include "support/GlCallRecorder.h"
 #include "support/GoldenImage.h"
 #include "support/MaterialDoubles.h"
+#include "support/ModelFiles.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -565,14 +566,8 @@ const char kSquareObj[] =
 std::vector<u8> writeModel(const std::string& text, const std::map<std::string, std::string>& files) {
   RvTools::ModelDescription description;
   std::string error;
-  auto read = [&](const std::string& name, std::string& bytes) {
-    auto found = files.find(name);
-    if (found == files.end()) return false;
-    bytes = found->second;
-    return true;
-  };
   std::vector<u8> bytes;
-  EXPECT_TRUE(RvTools::parseModelText(text, read, description, error)) << error;
+  EXPECT_TRUE(RvTools::parseModelText(text, rvtest::modelFilesReader(files), description, error)) << error;
   EXPECT_TRUE(RvTools::writeModel(description, bytes, error)) << error;
   return bytes;
 }

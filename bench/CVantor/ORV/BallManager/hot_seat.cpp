@@ -14,6 +14,9 @@
 #include "Engine/VTResourceOwner.h"
 #include "Logic/Timer.h"
 
+#include "support/BenchmarkRates.h"
+#include "support/NullTableHost.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -28,10 +31,7 @@ namespace {
 constexpr double kTargetMicroseconds = 1e6 / 60.0 / 4.0;
 
 class Table : public VTEngine,
-              public TableServices,
-              public TableHostServices,
-              public BallManagerServices,
-              public ControllerServices,
+              public rvtest::NullTableHost,
               public GameFlowServices,
               public GameStateServices,
               public ScoreBoardServices,
@@ -71,31 +71,9 @@ class Table : public VTEngine,
 
   BallManager* manager = nullptr;
 
-  // --- TableServices.
-  Rv::DynamicArray<VTBall*>& GetBalls() override { return m_noBalls; }
-  void RegisterBall(VTBall&) override {}
-  u32& GetFreeBalls() override { return m_freeBalls; }
-  BallManagerServices& GetBallManager() override { return *this; }
-  ControllerServices& GetController() override { return *this; }
-  TableHostServices& GetTable() override { return *this; }
+  // --- TableServices: the nodes and the engine version.
   Physics::SceneNode* GetSpaceByName(const Rv::PureString&) override { return nullptr; }
-  f32 GetTimeScale() override { return 1.0f; }
   s32 GetEngineVersion() override { return 4; }
-  // --- TableHostServices.
-  Physics::Scene& scene() override { return m_scene; }
-  void addModelRepository(const Rv::PureString&) override {}
-  void add(const Rv::PureString&, Physics::Ball&) override {}
-  bool add(const Rv::PureString&, Physics::RigidBody&) override { return false; }
-  bool add(const Rv::PureString&, Physics::ResponsiveRigidBody&) override { return false; }
-  bool add(const Rv::PureString&, Physics::Sensor&) override { return false; }
-  bool add(const Rv::PureString&, Physics::WireSensor&) override { return false; }
-  u32 arcadeFxFlags() override { return 0; }
-  void attachBallToSpline(s32, const Rv::PureString&) override {}
-  void detachBallFromSpline(s32) override {}
-  // --- BallManagerServices, ControllerServices.
-  void QueueBall(VTBall&) override {}
-  void RegisterBalls() override {}
-  void SetLeftVibration(f32, f32) override {}
   // --- GameFlowServices.
   u32& GetBallsInPlay() override { return m_ballsInPlay; }
   s32 GetGameMode() override { return 0; }
@@ -145,11 +123,8 @@ class Table : public VTEngine,
     return AddObject(Rv::PureString(type), id, id, false);
   }
 
-  Physics::Scene m_scene;
-  Rv::DynamicArray<VTBall*> m_noBalls;
   Rv::DynamicArray<VTResourceOwner*> m_modes;
   std::vector<Timer*> m_timers;
-  u32 m_freeBalls = 0;
   u32 m_ballsInPlay = 1;
   f32 m_saveFactor = 1.0f;
   u64 m_score = 0;
@@ -210,9 +185,7 @@ Figures measure(int objects) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!rvtest::runBenchmarks(argc, argv)) return 1;
 
   for (int objects : {1000, 5000}) {
     const Figures f = measure(objects);

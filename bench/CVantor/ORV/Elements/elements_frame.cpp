@@ -24,6 +24,8 @@
 #include "Physics/PhysicsSphere.h"
 
 #include "support/AllocationCounter.h"
+#include "support/BenchmarkRates.h"
+#include "support/NullTableHost.h"
 #include "support/PhysicsDoubles.h"
 
 #include <benchmark/benchmark.h>
@@ -92,12 +94,9 @@ class SpringAnimation : public Physics::AnimationPlayer {
 };
 
 class Table : public VTEngine,
-              public TableServices,
+              public rvtest::NullTableHost,
               public TableAnimationServices,
-              public ElementHostServices,
-              public TableHostServices,
-              public BallManagerServices,
-              public ControllerServices {
+              public ElementHostServices {
  public:
   Table() : VTEngine(512), m_springShape(0.02f, 2) {
     m_scene.setGravity(Rv::Vector3_float(0.0f, 0.0f, 0.0f));
@@ -198,15 +197,8 @@ class Table : public VTEngine,
   int elements() const { return static_cast<int>(m_bumpers.size() + m_slings.size()); }
   int interfaces() const { return static_cast<int>(m_faces.size()); }
 
-  // --- TableServices.
-  Rv::DynamicArray<VTBall*>& GetBalls() override { return m_noBalls; }
-  void RegisterBall(VTBall&) override {}
-  u32& GetFreeBalls() override { return m_freeBalls; }
-  BallManagerServices& GetBallManager() override { return *this; }
-  ControllerServices& GetController() override { return *this; }
-  TableHostServices& GetTable() override { return *this; }
+  // --- TableServices: the nodes and the engine version.
   Physics::SceneNode* GetSpaceByName(const Rv::PureString& name) override { return Find(name); }
-  f32 GetTimeScale() override { return 1.0f; }
   s32 GetEngineVersion() override { return 1; }
 
   // --- TableAnimationServices.
@@ -236,21 +228,7 @@ class Table : public VTEngine,
   }
   Physics::AnimationPlayer* GetPhysicsPlayer(AnimationPlayer&) override { return m_springAnimation.get(); }
 
-  // --- TableHostServices.
-  Physics::Scene& scene() override { return m_scene; }
-  void addModelRepository(const Rv::PureString&) override {}
-  void add(const Rv::PureString&, Physics::Ball&) override {}
-  bool add(const Rv::PureString&, Physics::RigidBody&) override { return false; }
-  bool add(const Rv::PureString&, Physics::ResponsiveRigidBody&) override { return false; }
-  bool add(const Rv::PureString&, Physics::Sensor&) override { return false; }
-  bool add(const Rv::PureString&, Physics::WireSensor&) override { return false; }
-  u32 arcadeFxFlags() override { return 0; }
-  void attachBallToSpline(s32, const Rv::PureString&) override {}
-  void detachBallFromSpline(s32) override {}
-
-  // --- BallManagerServices, ControllerServices.
-  void QueueBall(VTBall&) override {}
-  void RegisterBalls() override {}
+  // --- ControllerServices.
   void SetLeftVibration(f32, f32) override { ++vibrations; }
 
   long long vibrations = 0;
@@ -267,7 +245,6 @@ class Table : public VTEngine,
     return nullptr;
   }
 
-  Physics::Scene m_scene;
   Physics::Sphere m_springShape;
   std::vector<std::unique_ptr<Node>> m_nodes;
   std::vector<std::unique_ptr<Physics::Ball>> m_balls;
@@ -278,8 +255,6 @@ class Table : public VTEngine,
   std::vector<SBInterfaceBase*> m_faces;
   std::vector<Physics::RigidBodyBase*> m_bodies;
   VTAnimatedSpring* m_spring = nullptr;
-  Rv::DynamicArray<VTBall*> m_noBalls;
-  u32 m_freeBalls = 0;
 };
 
 Table& table() {
@@ -342,9 +317,7 @@ void report() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!rvtest::runBenchmarks(argc, argv)) return 1;
   report();
   return 0;
 }

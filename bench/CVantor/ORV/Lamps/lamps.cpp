@@ -10,6 +10,7 @@
 //
 //   bench_lamps [google benchmark flags]
 #include "support/AllocationCounter.h"
+#include "support/BenchmarkRates.h"
 #include "support/LampScene.h"
 
 #include "Table/Light.h"
@@ -25,32 +26,27 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr float kFrame = 1.0f / 60.0f;
 
+// A table the builder made; the program ends with the builder's message
+// when it could not.
+rvtest::LampTable* madeBy(bool (*build)(rvtest::LampTable&, std::string&)) {
+  auto* made = new rvtest::LampTable();
+  std::string error;
+  if (!build(*made, error)) {
+    std::fprintf(stderr, "lamps: %s\n", error.c_str());
+    std::exit(1);
+  }
+  return made;
+}
+
 rvtest::LampTable& table() {
-  static rvtest::LampTable* t = [] {
-    auto* made = new rvtest::LampTable();
-    std::string error;
-    if (!lampscene::build(*made, error)) {
-      std::fprintf(stderr, "lamps: %s\n", error.c_str());
-      std::exit(1);
-    }
-    return made;
-  }();
+  static rvtest::LampTable* t = madeBy(lampscene::build);
   return *t;
 }
 
 rvtest::LampTable& handlerTable() {
-  static rvtest::LampTable* t = [] {
-    auto* made = new rvtest::LampTable();
-    std::string error;
-    if (!lampscene::buildHandlers(*made, error)) {
-      std::fprintf(stderr, "lamps: %s\n", error.c_str());
-      std::exit(1);
-    }
-    return made;
-  }();
+  static rvtest::LampTable* t = madeBy(lampscene::buildHandlers);
   return *t;
 }
 
@@ -108,18 +104,11 @@ void BM_ControllerChoice(benchmark::State& state) {
 }
 BENCHMARK(BM_ControllerChoice)->Arg(1)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kNanosecond);
 
-template <class F>
-double meanNs(int n, F&& f) {
-  const auto start = Clock::now();
-  for (int i = 0; i < n; ++i) f();
-  return std::chrono::duration<double, std::nano>(Clock::now() - start).count() / n;
-}
-
 void fixedRun() {
   rvtest::LampTable& t = table();
   for (int i = 0; i < 60; ++i) t.frame(kFrame);
   rvtest::AllocationCounter counter;
-  const double frameNs = meanNs(600, [&] { t.frame(kFrame); });
+  const double frameNs = rvtest::meanNs(600, [&] { t.frame(kFrame); });
   const s64 allocations = counter.stop();
   const double budgetNs = 1e9 / 60.0;
   std::printf("lamp frame (150 lamps, 30 controllers) %.2f us: %.3f %% of a 60 Hz frame (target <= 0.5 %%)\n",
@@ -128,8 +117,8 @@ void fixedRun() {
   Leveller level;
   handlerTable().frame(kFrame);
   rvtest::AllocationCounter handlerCounter;
-  const double levelNs = meanNs(2000, level);
-  const double resetNs = meanNs(2000, [] { handlerTable().registry.ResetAll(); });
+  const double levelNs = rvtest::meanNs(2000, level);
+  const double resetNs = rvtest::meanNs(2000, [] { handlerTable().registry.ResetAll(); });
   const s64 handlerAllocations = handlerCounter.stop();
   std::printf("setLevel over 64 lamps with its change effect %.2f us: %.3f %% of a 60 Hz frame (target <= 0.5 %%)\n",
               levelNs / 1000, 100.0 * levelNs / budgetNs);
@@ -140,7 +129,7 @@ void fixedRun() {
               static_cast<long long>(handlerAllocations));
   for (int n : {1, 20}) {
     Choice c(n);
-    const double choiceNs = meanNs(100000, [&] {
+    const double choiceNs = rvtest::meanNs(100000, [&] {
       c.lamp.setDirty();
       benchmark::DoNotOptimize(c.lamp.currentController());
     });
@@ -152,10 +141,7 @@ void fixedRun() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!rvtest::runBenchmarks(argc, argv)) return 1;
   fixedRun();
   return 0;
 }

@@ -18,6 +18,8 @@
 #include "Physics/PhysicsSphere.h"
 
 #include "support/AllocationCounter.h"
+#include "support/BenchmarkRates.h"
+#include "support/NullTableHost.h"
 #include "support/PhysicsDoubles.h"
 
 #include <benchmark/benchmark.h>
@@ -46,10 +48,7 @@ using Node = rvtest::FakeSceneNode;
 // The table: its engine, its host (the physics scene and the sensor
 // nodes) and nothing more than the sensors ask for.
 class Table : public VTEngine,
-              public TableServices,
-              public TableHostServices,
-              public BallManagerServices,
-              public ControllerServices {
+              public rvtest::NullTableHost {
  public:
   Table() : VTEngine(512) {
     m_scene.setGravity(Rv::Vector3_float(0.0f, 0.0f, 0.0f));
@@ -114,23 +113,13 @@ class Table : public VTEngine,
   // Balls that entered a sensor, over all physics steps so far.
   long long entries = 0;
 
-  // --- TableServices.
-  Rv::DynamicArray<VTBall*>& GetBalls() override { return m_noBalls; }
-  void RegisterBall(VTBall&) override {}
-  u32& GetFreeBalls() override { return m_freeBalls; }
-  BallManagerServices& GetBallManager() override { return *this; }
-  ControllerServices& GetController() override { return *this; }
-  TableHostServices& GetTable() override { return *this; }
+  // --- TableServices: the nodes and the engine version.
   Physics::SceneNode* GetSpaceByName(const Rv::PureString& name) override { return Find(name); }
-  f32 GetTimeScale() override { return 1.0f; }
   s32 GetEngineVersion() override { return 1; }
 
-  // --- TableHostServices.
-  Physics::Scene& scene() override { return m_scene; }
-  void addModelRepository(const Rv::PureString&) override {}
-  void add(const Rv::PureString&, Physics::Ball&) override {}
-  bool add(const Rv::PureString&, Physics::RigidBody&) override { return false; }
-  bool add(const Rv::PureString&, Physics::ResponsiveRigidBody&) override { return false; }
+  // --- TableHostServices: the sensors' bodies take the spheres of their
+  // nodes.
+  using rvtest::NullTableHost::add;
   bool add(const Rv::PureString& name, Physics::Sensor& sensor) override {
     Node* node = Find(name);
     if (!node) return false;
@@ -139,15 +128,6 @@ class Table : public VTEngine,
     m_scene.add(sensor);
     return true;
   }
-  bool add(const Rv::PureString&, Physics::WireSensor&) override { return false; }
-  u32 arcadeFxFlags() override { return 0; }
-  void attachBallToSpline(s32, const Rv::PureString&) override {}
-  void detachBallFromSpline(s32) override {}
-
-  // --- BallManagerServices, ControllerServices.
-  void QueueBall(VTBall&) override {}
-  void RegisterBalls() override {}
-  void SetLeftVibration(f32, f32) override {}
 
  private:
   VTTarget* Add(const char* type, const std::string& name) {
@@ -167,14 +147,11 @@ class Table : public VTEngine,
     return 0;
   }
 
-  Physics::Scene m_scene;
   std::vector<std::unique_ptr<Node>> m_nodes;
   std::vector<std::unique_ptr<Physics::Sphere>> m_spheres;
   std::vector<std::unique_ptr<Physics::Ball>> m_balls;
   std::vector<VTSensor*> m_sensors;
   std::vector<VTSensorInterface*> m_faces;
-  Rv::DynamicArray<VTBall*> m_noBalls;
-  u32 m_freeBalls = 0;
 };
 
 Table& table() {
@@ -235,9 +212,7 @@ Figures measure() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!rvtest::runBenchmarks(argc, argv)) return 1;
 
   const Figures f = measure();
   std::printf("%d sensors, %d interfaces, %d balls (%.2f entries per frame): %.3f us per sensor pass "

@@ -24,6 +24,7 @@
 #include "rv/LoadRepository.h"
 
 #include "support/AllocationCounter.h"
+#include "support/BenchmarkRates.h"
 #include "support/SoundDoubles.h"
 
 #include <benchmark/benchmark.h>
@@ -212,28 +213,14 @@ void BM_SoundFrameOpenAL(benchmark::State& state) {
 BENCHMARK(BM_SoundFrameRecording)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SoundFrameOpenAL)->Unit(benchmark::kMicrosecond);
 
-class FigureReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type != Run::RT_Iteration) continue;
-      const std::string name = run.run_name.function_name;
-      if (name == "BM_SoundFrameRecording") g_figures.recordingUs = run.GetAdjustedRealTime();
-      if (name == "BM_SoundFrameOpenAL") g_figures.openalUs = run.GetAdjustedRealTime();
-    }
-  }
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
   useNullBackEnd();
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  FigureReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  rvtest::RateReporter reporter;
+  if (!rvtest::runBenchmarks(argc, argv, reporter)) return 1;
+  g_figures.recordingUs = reporter.time("BM_SoundFrameRecording");
+  g_figures.openalUs = reporter.time("BM_SoundFrameOpenAL");
   const double frameUs = 1e6 / 60.0;
   std::printf("sound frame, recording audio manager: %.2f us, %.3f %% of a 60 Hz frame (target at most 0.2 %%)\n",
               g_figures.recordingUs, g_figures.recordingUs / frameUs * 100.0);

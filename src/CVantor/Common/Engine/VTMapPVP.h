@@ -39,11 +39,79 @@
 #include "rv/PureString.h"
 #include "rv/Types.h"
 
+#include <type_traits>
+
+// The names and the saved form every map provider shares, over a map type
+// with GetCount(), operator[] (entries with key and value), RemoveAll(),
+// Reserve() and Add(key, value), keys by KP and values by VP.
+template <class KP, class VP>
+struct VTMapProviderForm {
+  // "Map<" key signature "," value signature ">", formatted once and kept
+  // in the global block allocator.
+  static const VTStr& Definition(KP& keys, VP& values) {
+    static const VTStr definition =
+        VTBlockAllocator::GetGlobalAllocator().Format("Map<%n,%n>", keys.GetSignature(), values.GetSignature());
+    return definition;
+  }
+  // Key signature "->" value signature, formatted once.
+  static const VTStr& Signature(KP& keys, VP& values) {
+    static const VTStr signature =
+        VTBlockAllocator::GetGlobalAllocator().Format("%n->%n", keys.GetSignature(), values.GetSignature());
+    return signature;
+  }
+
+  // "{" key ":" value entries separated by ", " "}" (each as its provider
+  // prints it without an engine), appended to the text.
+  template <class Map>
+  static void AppendText(KP& keys, VP& values, const Map& value, Rv::DynamicArray<char>& text) {
+    Append(text, "{");
+    for (s32 i = 0; i < value.GetCount(); ++i) {
+      if (i > 0) Append(text, ", ");
+      // Owned texts, released at once.
+      Append(text, keys.ToString(nullptr, value[i].key));
+      Append(text, ":");
+      Append(text, values.ToString(nullptr, value[i].value));
+    }
+    Append(text, "}");
+  }
+  static void Append(Rv::DynamicArray<char>& text, const Rv::PureString& s) {
+    for (s32 i = 0; i < s.length(); ++i) text.add(s[i]);
+  }
+
+  // s16 count, then each entry's key and value.
+  template <class Map>
+  static void Save(KP& keys, VP& values, DataBufferIOHandler& out, const Map& value, u32 version) {
+    out.se_write<s16>(static_cast<s16>(value.GetCount()));
+    for (s32 i = 0; i < value.GetCount(); ++i) {
+      keys.SaveValue(out, value[i].key, version);
+      values.SaveValue(out, value[i].value, version);
+    }
+  }
+  // The map Save wrote; a count of 0 or less loads the empty map. With
+  // stopAtReadError, the entries end at the first failed read.
+  template <class Map>
+  static void Load(KP& keys, VP& values, VTEngine* engine, DataBufferIOHandler& in, Map& value, u32 version,
+                   bool stopAtReadError) {
+    using K = std::remove_cvref_t<decltype(value[0].key)>;
+    using V = std::remove_cvref_t<decltype(value[0].value)>;
+    const s16 count = in.se_read<s16>();
+    value.RemoveAll();
+    if (count <= 0) return;
+    value.Reserve(count);
+    for (s16 i = 0; i < count && !(stopAtReadError && in.HasReadError()); ++i) {
+      const K key = keys.LoadValue(engine, in, version);
+      const V v = values.LoadValue(engine, in, version);
+      value.Add(key, v);
+    }
+  }
+};
+
 // Order is the map's own order (its sorted lookups).
 template <class K, class V, class KP, class VP, class Order = VTDefaultCompare<K>>
 class VTMapPVP : public VTPropertyValueProvider<VTMap<K, V, Order>> {
  public:
   using Map = VTMap<K, V, Order>;
+  using Form = VTMapProviderForm<KP, VP>;
   VT_PVP_OPERATIONS(Map)
 
   static inline KP m_KeyProvider;
@@ -52,16 +120,8 @@ class VTMapPVP : public VTPropertyValueProvider<VTMap<K, V, Order>> {
   VTMapPVP() : VTPropertyValueProvider<Map>(Map(), Map()) {}
 
   // Formatted once, kept in the global block allocator.
-  static const VTStr& m_Definition() {
-    static const VTStr definition = VTBlockAllocator::GetGlobalAllocator().Format(
-        "Map<%n,%n>", m_KeyProvider.GetSignature(), m_ValueProvider.GetSignature());
-    return definition;
-  }
-  static const VTStr& m_Signature() {
-    static const VTStr signature = VTBlockAllocator::GetGlobalAllocator().Format(
-        "%n->%n", m_KeyProvider.GetSignature(), m_ValueProvider.GetSignature());
-    return signature;
-  }
+  static const VTStr& m_Definition() { return Form::Definition(m_KeyProvider, m_ValueProvider); }
+  static const VTStr& m_Signature() { return Form::Signature(m_KeyProvider, m_ValueProvider); }
 
   VTStr GetDefinition(int) override { return m_Definition(); }
   VTStr GetSignature() override { return m_Signature(); }
@@ -69,15 +129,7 @@ class VTMapPVP : public VTPropertyValueProvider<VTMap<K, V, Order>> {
   VTStr ToString(VTEngine*, const Map& value) override {
     Rv::DynamicArray<char> text;
     text.reserve(64);
-    Append(text, "{");
-    for (s32 i = 0; i < value.GetCount(); ++i) {
-      if (i > 0) Append(text, ", ");
-      // Owned texts, released at once.
-      Append(text, m_KeyProvider.ToString(nullptr, value[i].key));
-      Append(text, ":");
-      Append(text, m_ValueProvider.ToString(nullptr, value[i].value));
-    }
-    Append(text, "}");
+    Form::AppendText(m_KeyProvider, m_ValueProvider, value, text);
     VTStr result;
     result.Set(text.items(), static_cast<u32>(text.count()));
     return result;
@@ -102,23 +154,11 @@ class VTMapPVP : public VTPropertyValueProvider<VTMap<K, V, Order>> {
   }
 
   void SaveValue(DataBufferIOHandler& out, const Map& value, u32 version) override {
-    out.se_write<s16>(static_cast<s16>(value.GetCount()));
-    for (s32 i = 0; i < value.GetCount(); ++i) {
-      m_KeyProvider.SaveValue(out, value[i].key, version);
-      m_ValueProvider.SaveValue(out, value[i].value, version);
-    }
+    Form::Save(m_KeyProvider, m_ValueProvider, out, value, version);
   }
 
   void LoadValue(VTEngine* engine, DataBufferIOHandler& in, Map& value, u32 version) override {
-    const s16 count = in.se_read<s16>();
-    value.RemoveAll();
-    if (count <= 0) return;
-    value.Reserve(count);
-    for (s16 i = 0; i < count; ++i) {
-      const K key = m_KeyProvider.LoadValue(engine, in, version);
-      const V v = m_ValueProvider.LoadValue(engine, in, version);
-      value.Add(key, v);
-    }
+    Form::Load(m_KeyProvider, m_ValueProvider, engine, in, value, version, false);
   }
 
   s32 Compare(const Map& a, const Map& b) override {
@@ -131,9 +171,5 @@ class VTMapPVP : public VTPropertyValueProvider<VTMap<K, V, Order>> {
   }
 
  private:
-  static void Append(Rv::DynamicArray<char>& text, const Rv::PureString& s) {
-    for (s32 i = 0; i < s.length(); ++i) text.add(s[i]);
-  }
-
   VTTokenizer m_tokenizer;
 };

@@ -92,6 +92,31 @@ class VTObjectPVP : public VTPropertyValueProvider<C*> {
   static VTTarget* AsTarget(C* value) { return value; }
 };
 
+// VTServicesObjectPVP<Services>: references to any engine object whose
+// class implements Services (Services::Of(object) is not null), whatever
+// its class; anything else reads as null. The provider of each service
+// supplies its two names, as for VT_OBJECT_PVP.
+template <class Services>
+class VTServicesObjectPVP : public VTObjectPVP<VTTarget> {
+ public:
+  VT_PVP_OPERATIONS(VTTarget*)
+
+  VTTarget* ParseValue(VTEngine* engine, const Rv::PureString& text) override {
+    return Resolve(VTObjectPVP<VTTarget>::ParseValue(engine, text));
+  }
+  void Parse(VTEngine* engine, VTStreamReader& reader, VTTarget*& value) override {
+    VTObjectPVP<VTTarget>::Parse(engine, reader, value);
+    value = Resolve(value);
+  }
+  void LoadValue(VTEngine* engine, DataBufferIOHandler& in, VTTarget*& value, u32 version) override {
+    VTObjectPVP<VTTarget>::LoadValue(engine, in, value, version);
+    value = Resolve(value);
+  }
+
+  // The object when its class implements the services, otherwise null.
+  static VTTarget* Resolve(VTTarget* object) { return Services::Of(object) ? object : nullptr; }
+};
+
 // A provider class named Provider for references to Class, whose
 // registered name is ClassName (a string literal).
 #define VT_OBJECT_PVP(Provider, Class, ClassName)                                                      \

@@ -58,25 +58,8 @@ struct VTValueType<PSampleBase> {
 // References to sound objects: definition "ObjectSelector(SampleBase,True)",
 // signature "SampleBase"; otherwise as VTObjectPVP. Anything that is not a
 // sound object reads as null.
-class VTObjectPVPSampleBase : public VTObjectPVP<VTTarget> {
+class VTObjectPVPSampleBase : public VTServicesObjectPVP<SampleServices> {
  public:
-  VT_PVP_OPERATIONS(VTTarget*)
-
   VTStr GetDefinition(int) override { return VTStr::Ref("ObjectSelector(SampleBase,True)"); }
   VTStr GetSignature() override { return VTStr::Ref("SampleBase"); }
-
-  VTTarget* ParseValue(VTEngine* engine, const Rv::PureString& text) override {
-    return Resolve(VTObjectPVP<VTTarget>::ParseValue(engine, text));
-  }
-  void Parse(VTEngine* engine, VTStreamReader& reader, VTTarget*& value) override {
-    VTObjectPVP<VTTarget>::Parse(engine, reader, value);
-    value = Resolve(value);
-  }
-  void LoadValue(VTEngine* engine, DataBufferIOHandler& in, VTTarget*& value, u32 version) override {
-    VTObjectPVP<VTTarget>::LoadValue(engine, in, value, version);
-    value = Resolve(value);
-  }
-
-  // The object when its class implements SampleServices, otherwise null.
-  static VTTarget* Resolve(VTTarget* object) { return SampleServices::Of(object) ? object : nullptr; }
 };

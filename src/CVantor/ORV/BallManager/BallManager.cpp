@@ -581,22 +581,27 @@ VTUcs2 BallManager::LookUpText(const char* key) {
   return host->GetString(Rv::PureString(key), localized);
 }
 
-void BallManager::SetPlayersAndBallText(s64 ballNumber) {
+void BallManager::SetPlayersText() {
+  if (m_Players < 2) {
+    SetText(kPlayersText, Rv::PureUcs2());
+    return;
+  }
   TextBuffer buffer;
-  if (m_texts[kPlayersText].message) {
-    if (m_Players < 2) {
-      SetText(kPlayersText, Rv::PureUcs2());
-    } else {
-      const VTUcs2 word = LookUpText("pLayer");
-      buffer.format(Rv::PureString("%n %n"), static_cast<const Rv::PureUcs2&>(word), m_Player + 1);
-      SetText(kPlayersText, buffer.view());
-    }
-  }
-  if (m_texts[kBallsLeftText].message) {
-    const VTUcs2 word = LookUpText("BALL");
-    buffer.format(Rv::PureString("%n %n"), static_cast<const Rv::PureUcs2&>(word), ballNumber);
-    SetText(kBallsLeftText, buffer.view());
-  }
+  const VTUcs2 word = LookUpText("pLayer");
+  buffer.format(Rv::PureString("%n %n"), static_cast<const Rv::PureUcs2&>(word), m_Player + 1);
+  SetText(kPlayersText, buffer.view());
+}
+
+void BallManager::SetBallText(s64 ballNumber) {
+  TextBuffer buffer;
+  const VTUcs2 word = LookUpText("BALL");
+  buffer.format(Rv::PureString("%n %n"), static_cast<const Rv::PureUcs2&>(word), ballNumber);
+  SetText(kBallsLeftText, buffer.view());
+}
+
+void BallManager::SetPlayersAndBallText(s64 ballNumber) {
+  if (m_texts[kPlayersText].message) SetPlayersText();
+  if (m_texts[kBallsLeftText].message) SetBallText(ballNumber);
 }
 
 void BallManager::SetPointsText(bool emptyForZero) {
@@ -648,21 +653,11 @@ void BallManager::SetupTXT() {
   AddToDisplay(kBallsLeftText);
   AddToDisplay(kPlayersText);
   if (display) display->On();
-  TextBuffer buffer;
-  if (m_Players < 2) {
-    SetText(kPlayersText, Rv::PureUcs2());
-  } else {
-    const VTUcs2 word = LookUpText("pLayer");
-    buffer.format(Rv::PureString("%n %n"), static_cast<const Rv::PureUcs2&>(word), m_Player + 1);
-    SetText(kPlayersText, buffer.view());
-  }
+  SetPlayersText();
   if (m_BallsLeft == 0) {
     SetText(kBallsLeftText, Rv::PureUcs2());
   } else {
-    const VTUcs2 word = LookUpText("BALL");
-    buffer.format(Rv::PureString("%n %n"), static_cast<const Rv::PureUcs2&>(word),
-                  m_noBalls + 1 - static_cast<s64>(m_BallsLeft));
-    SetText(kBallsLeftText, buffer.view());
+    SetBallText(m_noBalls + 1 - static_cast<s64>(m_BallsLeft));
   }
   SetPointsText(true);
   SetDetailedScoreFeedback(m_Spec);

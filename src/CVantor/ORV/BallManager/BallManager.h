@@ -244,6 +244,9 @@ class BallManager : public ExtraBallHandler, public BallManagerServices {
   void ReleaseMessage(TextMessage which);
   void AddToDisplay(TextMessage which);
   void SetText(TextMessage which, const Rv::PureUcs2& text);
+  // "pLayer <n>" (empty for fewer than two players) and "BALL <n>".
+  void SetPlayersText();
+  void SetBallText(s64 ballNumber);
   void SetPlayersAndBallText(s64 ballNumber);
   void SetPointsText(bool emptyForZero);
   void SetFeedbackTexts();

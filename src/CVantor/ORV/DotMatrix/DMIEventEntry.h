@@ -25,6 +25,7 @@
 #include "Engine/DataBufferIOHandler.h"
 #include "Engine/VTBlockAllocator.h"
 #include "Engine/VTMap.h"
+#include "Engine/VTMapPVP.h"
 #include "Engine/VTPropertyValueProvider.h"
 #include "Engine/VTStr.h"
 #include "Engine/VTUcs2.h"
@@ -100,6 +101,7 @@ template <class K, class V, class KP, class VP>
 class DMIOrderedMapPVP : public VTPropertyValueProvider<DMIOrderedMap<K, V>> {
  public:
   using Map = DMIOrderedMap<K, V>;
+  using Form = VTMapProviderForm<KP, VP>;
   VT_PVP_OPERATIONS(Map)
 
   static inline KP m_KeyProvider;
@@ -107,49 +109,23 @@ class DMIOrderedMapPVP : public VTPropertyValueProvider<DMIOrderedMap<K, V>> {
 
   DMIOrderedMapPVP() : VTPropertyValueProvider<Map>(Map(), Map()) {}
 
-  VTStr GetDefinition(int) override {
-    static const VTStr definition = VTBlockAllocator::GetGlobalAllocator().Format(
-        "Map<%n,%n>", m_KeyProvider.GetSignature(), m_ValueProvider.GetSignature());
-    return definition;
-  }
-  VTStr GetSignature() override {
-    static const VTStr signature = VTBlockAllocator::GetGlobalAllocator().Format(
-        "%n->%n", m_KeyProvider.GetSignature(), m_ValueProvider.GetSignature());
-    return signature;
-  }
+  VTStr GetDefinition(int) override { return Form::Definition(m_KeyProvider, m_ValueProvider); }
+  VTStr GetSignature() override { return Form::Signature(m_KeyProvider, m_ValueProvider); }
 
   VTStr ToString(VTEngine* engine, const Map& value) override {
     Rv::DynamicArray<char> text;
-    Append(text, "{");
-    for (s32 i = 0; i < value.GetCount(); ++i) {
-      if (i > 0) Append(text, ", ");
-      Append(text, m_KeyProvider.ToString(nullptr, value[i].key));
-      Append(text, ":");
-      Append(text, m_ValueProvider.ToString(nullptr, value[i].value));
-    }
-    Append(text, "}");
+    Form::AppendText(m_KeyProvider, m_ValueProvider, value, text);
     return VTPropertyValueProviderBase::MakeText(engine, Rv::PureString(text.items(), text.count()));
   }
   // The text form is not read back: every text gives the empty map.
   Map ParseValue(VTEngine*, const Rv::PureString&) override { return Map(); }
 
   void SaveValue(DataBufferIOHandler& out, const Map& value, u32 version) override {
-    out.se_write<s16>(static_cast<s16>(value.GetCount()));
-    for (s32 i = 0; i < value.GetCount(); ++i) {
-      m_KeyProvider.SaveValue(out, value[i].key, version);
-      m_ValueProvider.SaveValue(out, value[i].value, version);
-    }
+    Form::Save(m_KeyProvider, m_ValueProvider, out, value, version);
   }
+  // The entries end at the first failed read.
   void LoadValue(VTEngine* engine, DataBufferIOHandler& in, Map& value, u32 version) override {
-    const s16 count = in.se_read<s16>();
-    value.RemoveAll();
-    if (count <= 0) return;
-    value.Reserve(count);
-    for (s16 i = 0; i < count && !in.HasReadError(); ++i) {
-      const K key = m_KeyProvider.LoadValue(engine, in, version);
-      const V v = m_ValueProvider.LoadValue(engine, in, version);
-      value.Add(key, v);
-    }
+    Form::Load(m_KeyProvider, m_ValueProvider, engine, in, value, version, true);
   }
   s32 Compare(const Map& a, const Map& b) override {
     if (a.GetCount() != b.GetCount()) return b.GetCount() - a.GetCount();
@@ -157,10 +133,5 @@ class DMIOrderedMapPVP : public VTPropertyValueProvider<DMIOrderedMap<K, V>> {
       if (!(a[i].key == b[i].key)) return 1;
     }
     return 0;
-  }
-
- private:
-  static void Append(Rv::DynamicArray<char>& text, const Rv::PureString& s) {
-    for (s32 i = 0; i < s.length(); ++i) text.add(s[i]);
   }
 };

@@ -421,14 +421,7 @@ bool DMInterface::ForwardEvent(Event* event, const VTUcs2& data) {
   AwardScore(event, text, true);
   if (animation) ProcessAnimEnd(MakeEntry(event, text), true);
   if (*event->Getmsg()) ProcessMsgEnd(MakeEntry(event, text), false, true);
-  if (--m_clearDepth == 0) {
-    m_Cleared.removeAll();
-    Event* last = m_forwardEntry.event;
-    if (last && !*last->GetendReport_Only_NaturalDeath()) {
-      const DMIEventEntry entry = m_forwardEntry;
-      last->Send(Event::Report::kLastMessageEnd, this, entry.data);
-    }
-  }
+  LeaveClearChain(m_forwardEntry);
   ProcessEventQueue();
   return true;
 }
@@ -471,15 +464,19 @@ void DMInterface::Clear() {
   m_AnimSoundsPlayed.RemoveAll();
   AnimsReset();
   Off();
-  if (--m_clearDepth == 0) {
-    m_Cleared.removeAll();
-    Event* last = m_lastEndEntry.event;
-    if (last && !*last->GetendReport_Only_NaturalDeath()) {
-      const DMIEventEntry entry = m_lastEndEntry;
-      last->Send(Event::Report::kLastMessageEnd, this, entry.data);
-    }
-    ProcessEventQueue();
+  if (LeaveClearChain(m_lastEndEntry)) ProcessEventQueue();
+}
+
+bool DMInterface::LeaveClearChain(const DMIEventEntry& lastEntry) {
+  if (--m_clearDepth != 0) return false;
+  m_Cleared.removeAll();
+  Event* last = lastEntry.event;
+  if (last && !*last->GetendReport_Only_NaturalDeath()) {
+    // A copy: the event's handlers may start another chain.
+    const DMIEventEntry entry = lastEntry;
+    last->Send(Event::Report::kLastMessageEnd, this, entry.data);
   }
+  return true;
 }
 
 void DMInterface::SlotHandlerclearWithoutMessageQueue() {

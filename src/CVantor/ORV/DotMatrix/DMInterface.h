@@ -110,6 +110,11 @@ class DMInterface : public DMInterfaceBase, public ScoreTextDisplay {
   void ProcessAnimEnd(const DMIEventEntry& entry, bool natural);
   void ProcessMsgEnd(const DMIEventEntry& entry, bool last, bool natural);
   void ProcessEventQueue();
+  // Leaves a clear or forward chain; at the outermost one the events it
+  // cleared may show again and the chain's last event (the entry's)
+  // reports last_message_end unless it reports natural deaths only. True
+  // at the outermost.
+  bool LeaveClearChain(const DMIEventEntry& lastEntry);
 
   void Initialize() override;
   void Reset() override { DMInit(m_dotMatrix); }

@@ -63,25 +63,10 @@ struct VTValueType<DMI_AND_Data_Ref> {
 // "ObjectSelector(LightControllerBase,True)", signature
 // "LightControllerBase"; anything that does not implement
 // LightControllerServices reads as none.
-class VTObjectPVPVTLightControllerBase : public VTObjectPVP<VTTarget> {
+class VTObjectPVPVTLightControllerBase : public VTServicesObjectPVP<LightControllerServices> {
  public:
-  VT_PVP_OPERATIONS(VTTarget*)
-
   VTStr GetDefinition(int) override { return VTStr::Ref("ObjectSelector(LightControllerBase,True)"); }
   VTStr GetSignature() override { return VTStr::Ref("LightControllerBase"); }
-
-  VTTarget* ParseValue(VTEngine* engine, const Rv::PureString& text) override {
-    return Resolve(VTObjectPVP<VTTarget>::ParseValue(engine, text));
-  }
-  void Parse(VTEngine* engine, VTStreamReader& reader, VTTarget*& value) override {
-    VTObjectPVP<VTTarget>::Parse(engine, reader, value);
-    value = Resolve(value);
-  }
-  void LoadValue(VTEngine* engine, DataBufferIOHandler& in, VTTarget*& value, u32 version) override {
-    VTObjectPVP<VTTarget>::LoadValue(engine, in, value, version);
-    value = Resolve(value);
-  }
-  static VTTarget* Resolve(VTTarget* object) { return LightControllerServices::Of(object) ? object : nullptr; }
 };
 
 class Event : public VTTarget {

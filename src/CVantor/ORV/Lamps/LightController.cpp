@@ -87,6 +87,21 @@ bool VTLightControllerBase::PostLoad() {
   return false;
 }
 
+namespace {
+
+// A controller new to its lamps: at the priority (its lamps redrawn when
+// that changes it), initialised and off.
+void StartController(Table::SimpleLightController& controller, s32 priority) {
+  if (controller.priority != priority) {
+    controller.priority = priority;
+    controller.setLightsDirty();
+  }
+  controller.initialize();
+  controller.setOff();
+}
+
+}  // namespace
+
 // --- SingleLightController.
 
 Table::SimpleLightController* SingleLightController::GetController(VTEngine* table, VTLight* lamp, s32 priority,
@@ -101,12 +116,7 @@ Table::SimpleLightController* SingleLightController::GetController(VTEngine* tab
   Table::Light1* hostLamp = lamp->GetLamp();
   hostLamp->setDirty();
   controller->lights.add(hostLamp);
-  if (controller->priority != priority) {
-    controller->priority = priority;
-    controller->setLightsDirty();
-  }
-  controller->initialize();
-  controller->setOff();
+  StartController(*controller, priority);
   registry->Check();
   registry->m_all->initialize();
   registry->m_all->setOff();
@@ -140,12 +150,7 @@ void VTLightController::Initialize() {
     hostLamp->setDirty();
     m_controller->lights.add(hostLamp);
   }
-  if (m_controller->priority != priority) {
-    m_controller->priority = priority;
-    m_controller->setLightsDirty();
-  }
-  m_controller->initialize();
-  m_controller->setOff();
+  StartController(*m_controller, priority);
 }
 
 // --- ProcessableLightControllerForBetterFXs.

@@ -5,6 +5,7 @@
 #include "BallManager/BallManager.h"
 
 #include "FlowTable.h"
+#include "GameCalls.h"
 
 #include "Elements/Arm.h"
 
@@ -60,7 +61,7 @@ std::string table(const std::vector<int>& balls = {0}, const std::string& lines 
   return s + lines;
 }
 
-struct Game {
+struct Game : balltest::GameCalls<Game> {
   // The table read, prepared and reset (the ball manager's InitialReset
   // included, as the table's reset runs it), the log emptied.
   explicit Game(const std::string& skeleton = table(), const std::function<void(Game&)>& before = nullptr,
@@ -86,18 +87,6 @@ struct Game {
     t.calls.clear();
   }
 
-  // One frame: the table's, then the ball manager's Process.
-  void frame(f32 dt = 1.0f / 60.0f) {
-    t.frame(dt);
-    bm->Process(dt);
-  }
-  Strings log() {
-    Strings out = t.calls;
-    t.calls.clear();
-    return out;
-  }
-  void call(const char* slot) { rvtest::TestTable::call(bm, slot); }
-  void call(const char* slot, s64 value) { rvtest::TestTable::call(bm, slot, value); }
   // The first frame starts the table; then a game of that many players
   // with ball 0 in play.
   void startGame(s64 players = 1) {

@@ -9,6 +9,8 @@
 // English and localized texts of its own.
 #include "BallManager/BallManager.h"
 
+#include "GameCalls.h"
+
 #include "support/HostStubs.h"
 #include "support/ScoreTextDoubles.h"
 #include "support/SignalRecorder.h"
@@ -48,20 +50,9 @@ class HotSeatTable : public rvtest::GameTable, public GameStateServices {
 std::string table(const std::string& lines = std::string(), bool display = true,
                   const std::string& saver = "BallSaver", const std::string& launcher = "PlungerLauncher");
 
-struct Game {
+struct Game : balltest::GameCalls<Game> {
   explicit Game(const std::string& skeleton = table(), const std::function<void(Game&)>& before = nullptr);
 
-  void frame(f32 dt = 1.0f / 60.0f) {
-    t.frame(dt);
-    bm->Process(dt);
-  }
-  Strings log() {
-    Strings out = t.calls;
-    t.calls.clear();
-    return out;
-  }
-  void call(const char* slot) { rvtest::TestTable::call(bm, slot); }
-  void call(const char* slot, s64 value) { rvtest::TestTable::call(bm, slot, value); }
   // The first frame starts the table; then a game of that many players.
   void startGame(s64 players);
   // The current ball is lost and its end sequence is over; the next frame
