@@ -2,6 +2,7 @@
 
 #include "DotMatrix/DMInterfaceBase.h"
 #include "DotMatrix/DMInterfaceList.h"
+#include "DotMatrix/VTFont.h"
 
 #include "Dotmatrix/DotMatrixColors.h"
 #include "Dotmatrix/DotMatrixDevice.h"
@@ -15,6 +16,19 @@ DotMatrix* DotMatrix::Of(VTEngine* engine) {
   if (!engine) return nullptr;
   VTTarget* object = engine->GetTypeManager().GetSingleton(Rv::PureString("DotMatrix"));
   return VTObjectPVP<DotMatrix>::Resolve(object);
+}
+
+VTDotMatrixTextRef DotMatrix::Text(VTFont* font, const VTUcs2& string) {
+  VTDotMatrixText* t = VTDotMatrixTextPool::Get().Acquire();
+  VTDotMatrixTextRef result(t);
+  if (font) {
+    font->GetText(result, string);
+  } else {
+    t->m_count = 0;
+    t->m_width = 0;
+    t->m_height = 0;
+  }
+  return result;
 }
 
 DotMatrixTableState* DotMatrix::TableState() const {

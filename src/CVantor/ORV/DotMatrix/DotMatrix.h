@@ -17,10 +17,13 @@
 // 3. Nothing chosen: the current interface stays. Another one chosen: the
 //    current one is cleared when its ClearIfNotVisible says so, and the
 //    chosen one becomes current.
+#include "DotMatrix/DotMatrixTextPool.h"
+
 #include "Ball/TableServices.h"
 
 #include "Engine/VTRegistration.h"
 #include "Engine/VTStr.h"
+#include "Engine/VTUcs2.h"
 
 #include "rv/DynamicArray.h"
 #include "rv/Types.h"
@@ -28,6 +31,7 @@
 class DMInterfaceBase;
 class DotMatrixDevice;
 class DotMatrixPalette;
+class VTFont;
 
 class DotMatrix : public VTTarget, public DotMatrixServices {
   VT_TARGET(DotMatrix, VTTarget)
@@ -62,6 +66,10 @@ class DotMatrix : public VTTarget, public DotMatrixServices {
 
   // The engine's display object, or null.
   static DotMatrix* Of(VTEngine* engine);
+
+  // The string laid out with the font into a text from the pool; the
+  // result holds the text's only count. Without a font the text is empty.
+  static VTDotMatrixTextRef Text(VTFont* font, const VTUcs2& string);
 
  private:
   DotMatrixDevice* m_device = nullptr;

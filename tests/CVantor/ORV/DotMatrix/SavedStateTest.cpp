@@ -190,7 +190,7 @@ TEST(SavedBytes, EveryClassFreshWithTheDisplayObjects) {
 }
 
 TEST(Registry, TheDisplayClassesRegisterTogetherInTheirOrder) {
-  rvtest::expectRegisteredTogether({"DMInterfaceBase", "DotmatrixMessageClip", "MessageBase", "DotmatrixAnimation",
+  rvtest::expectRegisteredTogether({"DMInterfaceBase", "DotmatrixMessageClip", "Font", "MessageBase", "DotmatrixAnimation",
                                     "Event", "TimerBase", "MsgBase", "DMInterface", "DotMatrixClearer", "DotMatrix"});
   std::vector<std::string> types = rvtest::knownValueTypes();
   types.push_back("DMI_AND_Data_Ref");

@@ -1,0 +1,52 @@
+#include "DotMatrix/DotMatrixTextPool.h"
+
+#include "Engine/VTGlobalMemoryHolderManager.h"
+
+s32 VTDotMatrixText::RemoveRef() {
+  if (refCount <= 0) return 0;  // not held: nothing to release
+  --refCount;
+  if (refCount == 0) VTDotMatrixTextPool::Get().m_freeList.add(this);
+  return refCount;
+}
+
+void VTDotMatrixTextRef::Set(VTDotMatrixText* t) {
+  if (t == m_text) return;
+  if (t) t->AddRef();
+  VTDotMatrixText* old = m_text;
+  m_text = t;
+  RemoveRef(old);
+}
+
+struct VTDotMatrixTextPoolHolder {
+  VTDotMatrixTextPool pool;
+};
+
+VTDotMatrixTextPool& VTDotMatrixTextPool::Get() {
+  static VTDotMatrixTextPoolHolder holder;
+  return holder.pool;
+}
+
+void VTDotMatrixTextPool::CleanupGlobalMemory() { Get().Shutdown(); }
+
+namespace {
+[[maybe_unused]] const bool s_registered =
+    VTGlobalMemoryHolderManager::Get().Register(&VTDotMatrixTextPool::CleanupGlobalMemory);
+}  // namespace
+
+// The free texts go with the pool at program exit (texts still held then
+// belong to objects that outlive the pool and are left alone).
+VTDotMatrixTextPool::~VTDotMatrixTextPool() { Shutdown(); }
+
+VTDotMatrixText* VTDotMatrixTextPool::Acquire() {
+  if (m_freeList.count() > 0) {
+    VTDotMatrixText* t = m_freeList[m_freeList.count() - 1];
+    m_freeList.removeAt(m_freeList.count() - 1);
+    return t;
+  }
+  return new VTDotMatrixText();
+}
+
+void VTDotMatrixTextPool::Shutdown() {
+  for (s32 i = 0; i < m_freeList.count(); ++i) delete m_freeList[i];
+  m_freeList = Rv::DynamicArray<VTDotMatrixText*>();
+}
