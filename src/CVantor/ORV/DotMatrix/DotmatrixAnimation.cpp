@@ -26,7 +26,27 @@ VT_REGISTER(DotmatrixAnimation, "DotmatrixAnimation") {
   VT_PROP(sound_delay_idx, kVTNotSaved);
 }
 
+namespace {
+
+// A usable frame rate: the default for 0, negative or not-a-number.
+f32 usableRate(f32 fps) { return fps > 0.0f ? fps : DotmatrixAnimation::kDefaultFps; }
+
+// The low 32 bits of a skeleton integer.
+s32 low32(s64 v) { return static_cast<s32>(static_cast<u32>(static_cast<u64>(v))); }
+
+// A loop bound on n frames: a negative bound counts from past the end
+// (n - b), and every bound at or beyond the end lands on the last frame.
+s32 loopBound(s32 b, s32 n) {
+  s64 v = b;
+  if (v < 0) v = static_cast<s64>(n) - v;
+  if (v >= n) v = static_cast<s64>(n) - 1;
+  return static_cast<s32>(v);
+}
+
+}  // namespace
+
 void DotmatrixAnimation::AddToLoadRepository() {
+  m_fps = usableRate(m_fps);
   configuredFps = m_fps;
   DotMatrixTableServices* table = DotMatrixTableServices::Of(GetEngine());
   const s32 platform = table ? table->GetPlatform() : 4;
@@ -41,21 +61,23 @@ void DotmatrixAnimation::AddToLoadRepository() {
 }
 
 void DotmatrixAnimation::PostInitialize() {
+  const f32 fps = usableRate(m_fps);
   const s64 n = movie ? movie->frameCount() : 0;
-  length = m_fps != 0.0f ? static_cast<f32>(n) / m_fps : 0.0f;
+  length = static_cast<f32>(n) / fps;
   if (m_more_length > 0.0f) length += m_more_length;
   if (m_loop_start == kUnset && m_loop_stop == kUnset && m_loop_count == kUnset) return;
   if (m_loop_count < 0) {
-    length = 1.0e8f;
+    length = kEndlessLength;
     return;
   }
-  s32 s = m_loop_start == kUnset ? 0 : static_cast<s32>(m_loop_start);
-  s32 e = m_loop_stop == kUnset ? 0 : static_cast<s32>(m_loop_stop);
-  if (s < 0) s = static_cast<s32>(n);
-  if (e < 0) e = static_cast<s32>(n);
-  const s64 span = static_cast<s64>(e) - s + 1;
+  // An unset bound counts as 0 (the low bits of the unset value).
+  s64 s = low32(m_loop_start);
+  s64 e = low32(m_loop_stop);
+  if (s < 0) s = n;
+  if (e < 0) e = n;
+  const s64 span = e - s + 1;
   const s64 frames = (n - s) + span * m_loop_count;
-  length = m_fps != 0.0f ? static_cast<f32>(frames) / m_fps : 0.0f;
+  length = static_cast<f32>(frames) / fps;
 }
 
 void DotmatrixAnimation::ReInit() {
@@ -63,18 +85,19 @@ void DotmatrixAnimation::ReInit() {
   if (!movie) return;
   const s32 n = movie->frameCount();
   if (m_more_length != 0.0f) {
-    const s32 repeats = static_cast<s32>(m_more_length * m_fps);
-    movie->setLoop(n - 1, n - 1, repeats);
+    // The last frame repeats once per frame time (for ever when negative);
+    // the count is kept within an int.
+    const f64 repeats = static_cast<f64>(m_more_length) * usableRate(m_fps);
+    const s32 count = !(repeats == repeats)      ? 0
+                      : repeats >= 2147483647.0  ? 2147483647
+                      : repeats <= -2147483648.0 ? -2147483647 - 1
+                                                 : static_cast<s32>(repeats);
+    movie->setLoop(n - 1, n - 1, count);
   }
   if (m_loop_start == kUnset && m_loop_stop == kUnset && m_loop_count == kUnset) return;
-  const s32 count = m_loop_count == kUnset ? 0 : static_cast<s32>(m_loop_count);
-  s32 s = static_cast<s32>(m_loop_start);
-  if (s < 0) s = n - s;
-  if (s >= n) s = n - 1;
-  s32 e = m_loop_stop == kUnset ? 0 : static_cast<s32>(m_loop_stop);
-  if (e < 0) e = n - e;
-  if (e >= n) e = n - 1;
-  movie->setLoop(s, e, count);
+  const s32 count = m_loop_count == kUnset ? 0 : low32(m_loop_count);
+  movie->setLoop(loopBound(low32(m_loop_start), n), loopBound(m_loop_stop == kUnset ? 0 : low32(m_loop_stop), n),
+                 count);
 }
 
 void DotmatrixAnimation::AddDMI(DMInterfaceBase* dmi) {
@@ -97,6 +120,10 @@ s32 DotmatrixAnimation::ShownFrame() const {
 }
 
 s32 DotmatrixAnimation::SoundFrame() const {
-  const f32 rate = m_fps != 0.0f ? configuredFps / m_fps : 1.0f;
-  return static_cast<s32>(static_cast<f32>(m_sound_delay_idx) * rate + 0.5f);
+  const f32 rate = usableRate(configuredFps) / usableRate(m_fps);
+  const f32 frame = static_cast<f32>(m_sound_delay_idx) * rate + 0.5f;
+  // Kept within an int (a frame beyond the movie never comes).
+  if (!(frame > -2147483648.0f)) return -2147483647 - 1;
+  if (frame >= 2147483647.0f) return 2147483647;
+  return static_cast<s32>(frame);
 }

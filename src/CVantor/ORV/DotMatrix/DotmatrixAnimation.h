@@ -17,6 +17,12 @@
 //   subtitle         MessageBase reference: a message shown with it
 //   sound_delay_idx  s64    the frame the sound starts at (at "fps")
 //
+// A frame rate of 0 or less (skeleton or platform value) plays at the
+// default 15. The length (PostInitialize) is n / fps plus a positive
+// more_length; with a loop it is the frames up to the end plus the loop's
+// repeats, and 1e8 seconds when it repeats for ever (a negative or unset
+// loop_count next to a set bound).
+//
 // The interfaces that list the animation are kept in `interfaces`
 // (AddDMI, RemoveDMI).
 #include "Engine/VTBasicPVP.h"
@@ -42,6 +48,9 @@ class DotmatrixAnimation : public VTTarget {
   VT_TARGET(DotmatrixAnimation, VTTarget)
   static constexpr s64 kUnset = std::numeric_limits<s64>::min();
   static constexpr f32 kUnsetRate = -std::numeric_limits<f32>::max();
+  static constexpr f32 kDefaultFps = 15.0f;
+  // The length of an animation that loops for ever.
+  static constexpr f32 kEndlessLength = 1.0e8f;
 
   VT_FIELD(VTStr, filename)
   VT_FIELD(s32, LockedFrame, 0)
