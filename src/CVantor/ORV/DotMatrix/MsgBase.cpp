@@ -6,6 +6,7 @@ VT_REGISTER(TimerBase, "TimerBase") {}
 
 VT_REGISTER(MsgBase, "MsgBase") {
   VT_PROP(Key, kVTSaved);
+  VT_PROP_AS(Font, VTFontPVP, kVTSaved);
   VT_PROP(Txt, kVTSaved);
   VT_PROP_AS(Timer, VTDynObjectPVPTimerBase, kVTSaved);
   VT_PROP(Horizontal, kVTSaved);

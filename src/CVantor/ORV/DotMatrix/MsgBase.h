@@ -11,6 +11,7 @@
 // properties, all saved (StartTime as an offset from the engine time):
 //
 //   Key        VTStr   identity for replacement in an interface's queue
+//   Font       the font of the text (a skeleton object, VTFont)
 //   Txt        VTUcs2  the text
 //   Timer      dynamic TimerBase: ends the message; none: never
 //   Horizontal, Vertical  VTStr  alignment codes
@@ -21,8 +22,14 @@
 //   First      bool    set when queued, cleared by the interface's next pass
 //   ReplaceOnly bool   queuing it ends no other message
 //
+// `layout` holds the laid-out text of Txt in Font (a counted reference
+// into the text pool).
+//
 // Display draws the message (the message classes that draw override it);
 // End is the timer's After, false without a timer.
+#include "DotMatrix/DotMatrixTextPool.h"
+#include "DotMatrix/VTFont.h"
+
 #include "Ball/TableServices.h"
 #include "Engine/VTArrayPVP.h"
 #include "Engine/VTDynObjectPVP.h"
@@ -56,6 +63,7 @@ class MsgBase : public VTTarget, public ScoreTextMessage {
   static constexpr f32 kNotStarted = -std::numeric_limits<f32>::max();
 
   VT_FIELD(VTStr, Key)
+  VT_FIELD(VTFont*, Font, nullptr)
   VT_FIELD(VTUcs2, Txt)
   VT_FIELD(VTPtr<TimerBase>, Timer)
   VT_FIELD(VTStr, Horizontal)
@@ -86,6 +94,9 @@ class MsgBase : public VTTarget, public ScoreTextMessage {
   void PreSave() override;
   void Save(DataBufferIOHandler& out, u32 version) override;
   bool PostLoad() override;
+
+  VTDotMatrixTextRef layout;
+  f32 fullWidth = 0.0f;
 };
 
 VT_DYNOBJECT_PVP(VTDynObjectPVPMsgBase, MsgBase, "MsgBase");
