@@ -84,4 +84,24 @@ TEST(DotmatrixAnimation, PlatformRatesOfZeroOrLessKeepTheSkeletonRate) {
   }
 }
 
+TEST(DotmatrixAnimation, InterfacesAreListedOnceAndLeaveInOrder) {
+  DisplayTable table;
+  ASSERT_TRUE(table.build({"DotmatrixAnimation", "DisplayProbe"},
+                          "A = obj(0, \"A\")\nP = obj(1, \"P\")\nQ = obj(1, \"Q\")\nR = obj(1, \"R\")\n"));
+  DotmatrixAnimation& a = *table.as<DotmatrixAnimation>("A");
+  auto* p = table.as<DMInterfaceBase>("P");
+  auto* q = table.as<DMInterfaceBase>("Q");
+  auto* r = table.as<DMInterfaceBase>("R");
+  a.AddDMI(p);
+  a.AddDMI(q);
+  a.AddDMI(p);
+  a.AddDMI(r);
+  ASSERT_EQ(a.GetInterfaces().count(), 3);
+  a.RemoveDMI(q);
+  a.RemoveDMI(q);  // not listed: nothing happens
+  ASSERT_EQ(a.GetInterfaces().count(), 2);
+  EXPECT_EQ(a.GetInterfaces()[0], p);
+  EXPECT_EQ(a.GetInterfaces()[1], r);
+}
+
 }  // namespace

@@ -106,6 +106,12 @@ TEST(VTFont, MakesTheDeviceFontWithItsSettings) {
   EXPECT_EQ(a->dot(1, 1), 2u);
   EXPECT_EQ(a->dot(1, 0), 0u);  // the margin above and beside a lit dot
   EXPECT_EQ(a->dot(0, 1), 0u);
+
+  // "Transparent": the margin leaves the background alone.
+  FontRig clear("F.Border = \"Transparent\"\n");
+  ASSERT_TRUE(clear.ok);
+  EXPECT_EQ(clear.font().deviceFont->m_outline, 3);
+  EXPECT_EQ(clear.glyph('A')->dot(1, 0), 3u);
 }
 
 TEST(VTFont, AllCapsAndSpacingShapeTheLayout) {
