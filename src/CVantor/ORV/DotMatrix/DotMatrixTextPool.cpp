@@ -2,10 +2,16 @@
 
 #include "Engine/VTGlobalMemoryHolderManager.h"
 
+namespace {
+// Set once the pool is destroyed at program exit: texts released by objects
+// that outlive it are not handed back to it.
+bool s_poolGone = false;
+}  // namespace
+
 s32 VTDotMatrixText::RemoveRef() {
   if (refCount <= 0) return 0;  // not held: nothing to release
   --refCount;
-  if (refCount == 0) VTDotMatrixTextPool::Get().m_freeList.add(this);
+  if (refCount == 0 && !s_poolGone) VTDotMatrixTextPool::Get().m_freeList.add(this);
   return refCount;
 }
 
@@ -35,7 +41,10 @@ namespace {
 
 // The free texts go with the pool at program exit (texts still held then
 // belong to objects that outlive the pool and are left alone).
-VTDotMatrixTextPool::~VTDotMatrixTextPool() { Shutdown(); }
+VTDotMatrixTextPool::~VTDotMatrixTextPool() {
+  Shutdown();
+  s_poolGone = true;
+}
 
 VTDotMatrixText* VTDotMatrixTextPool::Acquire() {
   if (m_freeList.count() > 0) {

@@ -11,6 +11,7 @@
 #include "Dotmatrix/DotMatrixImage.h"
 
 #include "Engine/DataBufferIOHandler.h"
+#include "Engine/VTStreamReader.h"
 #include "Engine/VTUcs2.h"
 
 #include "lib/DmdWriter.h"
@@ -163,6 +164,15 @@ TEST(BorderList, TextBinaryAndSavedForms) {
   EXPECT_EQ(value, -2147483647 - 1);
   provider.LoadValue(nullptr, in, value, 0);
   EXPECT_EQ(value, 0);
+
+  // The binary skeleton's byte is the value; one beyond the list is invalid.
+  for (const auto& [byte, expected] : std::vector<std::pair<u8, int>>{{2, 2}, {3, 3}, {4, -2147483647 - 1}}) {
+    Rv::MemoryInputStream stream(&byte, 1);
+    VTStreamReader reader(stream);
+    int parsed = 0;
+    provider.Parse(nullptr, reader, parsed);
+    EXPECT_EQ(parsed, expected) << int(byte);
+  }
 }
 
 TEST(BorderList, AValueOutsideTheListOutlinesAsBlack) {
