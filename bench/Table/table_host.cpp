@@ -18,10 +18,8 @@
 #include "support/TimedTablePhysics.h"
 
 #include "lib/CollisionMeshWriter.h"
-#include "lib/ModelWriter.h"
 
 #include "rv/LoadRepository.h"
-#include "rv/MemoryInputStream.h"
 #include "rv/TypeInfo.h"
 
 #include <benchmark/benchmark.h>
@@ -41,24 +39,14 @@ void fail(const std::string& what) {
   std::exit(1);
 }
 
-std::vector<u8> modelFile(const std::string& text, const std::string& obj,
-                          const std::vector<u8>* collision = nullptr) {
-  RvTools::ModelDescription model;
-  std::string error;
-  auto read = [&](const std::string&, std::string& bytes) {
-    bytes = obj;
-    return true;
-  };
-  if (!RvTools::parseModelText(text, read, model, error)) fail(error);
-  if (collision) model.root.children[0].state = *collision;
+// A model file of the text (see referencescene::modelFile), loaded into the
+// model; the program stops when either fails.
+void load(Rv::Loadable& model, const std::string& text, const std::string& obj,
+          const std::vector<u8>* collision = nullptr) {
   std::vector<u8> bytes;
-  if (!RvTools::writeModel(model, bytes, error)) fail(error);
-  return bytes;
-}
-
-void load(Rv::Loadable& model, const std::vector<u8>& bytes) {
-  Rv::MemoryInputStream in(bytes.data(), s32(bytes.size()));
-  if (!model.loadableLoad(Rv::PureString("bench.rvm"), in, nullptr)) fail("a model did not load");
+  std::string error;
+  if (!referencescene::modelFile(text, obj, collision, bytes, error)) fail(error);
+  if (!referencescene::loadModel(model, bytes, error)) fail(error);
 }
 
 struct Bench {
@@ -77,12 +65,13 @@ struct Bench {
     std::string error;
     if (!RvTools::writeCollisionMesh(referencescene::triangles(), options, mesh, error)) fail(error);
     const std::string obj = "v 0 0 0\nv 1 0 0\nv 0 0 1\nusemtl m\nf 1 2 3\n";
-    load(table.playfield(), modelFile("material m raw 0x5FF0 data 00000000\n"
-                                      "node root {\n  node floor {\n    mesh f.obj\n  }\n"
-                                      "  node a0 {\n  }\n  node a1 {\n  }\n  node a2 {\n  }\n  node a3 {\n  }\n}\n",
-                                      obj, &mesh));
+    load(table.playfield(),
+         "material m raw 0x5FF0 data 00000000\n"
+         "node root {\n  node floor {\n    mesh f.obj\n  }\n"
+         "  node a0 {\n  }\n  node a1 {\n  }\n  node a2 {\n  }\n  node a3 {\n  }\n}\n",
+         obj, &mesh);
     Rv::LoadRepository loads;
-    load(table.addModelRepository(loads, "ball.rvm")[0], modelFile("node ball {\n  node shadow {\n  }\n}\n", obj));
+    load(table.addModelRepository(loads, "ball.rvm")[0], "node ball {\n  node shadow {\n  }\n}\n", obj);
     table.scene().setGravity(referencescene::gravity());
     referencescene::setFloorMaterial(table.scene());
     for (int n = 0; n < referencescene::kBalls; ++n) {

@@ -14,6 +14,7 @@
 #include "support/Command.h"
 #include "support/EffectMaterialModel.h"
 #include "support/GoldenImage.h"
+#include "support/HeadlessModelRender.h"
 #include "support/TableHostDoubles.h"
 #include "support/TestStreams.h"
 
@@ -198,22 +199,14 @@ std::string texpack(const std::string& dir, const std::string& name, int size, C
   return rvtest::readFile(dir + "/" + name);
 }
 
-class ToyDisplayGolden : public rvtest::EffectMaterialTest {
+class ToyDisplayGolden : public rvtest::HeadlessModelTest {
  protected:
-  ToyDisplayGolden() : m_display{Rv::DisplayConfig{kSize, kSize}} {}
+  ToyDisplayGolden() : HeadlessModelTest(kSize, kSize) {}
 
   void SetUp() override {
     rvtest::EffectMaterialTest::SetUp();
-    Rv::TypeInfo::update();
-    Rv::Platform::HeadlessGlConfig config;
-    config.width = kSize;
-    config.height = kSize;
-    ASSERT_TRUE(m_window.open(config)) << m_window.error();
-    m_context = std::make_unique<Rv::GraphicsContext>(m_display, m_window, Rv::glFunctions());
-    m_graphics = std::make_unique<Rv::Graphics>(*m_context);
-    m_graphics->lock();
-    m_savedFiles = Rv::fileSystem;
-    Rv::fileSystem = &m_files;
+    openHeadless();
+    if (HasFatalFailure()) return;
 
     const std::string dir = rvtest::testTempDir();
     auto add = [&](const std::string& name, const std::string& bytes) {
@@ -240,57 +233,32 @@ class ToyDisplayGolden : public rvtest::EffectMaterialTest {
     add("blank.rvt", texpack(dir, "blank.rvt", 2, [](int, int, u8* p) {
           for (int k = 0; k < 4; ++k) p[k] = 0;
         }));
-    m_model = rvtest::modelBytes(kModel, {{"toy.fx", kToyEffect}, {"quad.obj", kQuadObj}});
+    m_modelBytes = rvtest::modelBytes(kModel, {{"toy.fx", kToyEffect}, {"quad.obj", kQuadObj}});
   }
 
   void TearDown() override {
     for (auto& t : m_tables) t->unload(*m_context);
     m_tables.clear();
-    rvtest::EffectMaterialTest::TearDown();
-    Rv::fileSystem = m_savedFiles;
-    m_graphics.reset();
-    Rv::Graphics::m_activeGraphics = nullptr;
-    m_context.reset();
+    HeadlessModelTest::TearDown();
   }
 
   ToyTable& newTable() {
     m_tables.push_back(std::make_unique<ToyTable>());
-    m_tables.back()->load(m_model, *m_context);
+    m_tables.back()->load(m_modelBytes, *m_context);
     return *m_tables.back();
   }
 
   // One frame of the table's playfield from its camera.
   std::vector<u8> render(ToyTable& t) {
-    auto* camera = dynamic_cast<Rv::Fp::Camera*>(t.table.playfield().findSpaceByName(Rv::PureString("camera")));
-    EXPECT_NE(camera, nullptr);
-    if (!camera) return {};
-    t.table.playfield().upload(*m_context, false);
-    Rv::Fp::Scene scene;
-    scene.add(t.table.playfield());
-    scene.setActiveCamera(camera);
-    m_context->setBackFrameBuffer();
-    m_graphics->setViewport(0, 0, kSize, kSize);
-    m_context->setDepthWriteEnabled(true);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClearDepthf(1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    scene.render(*m_graphics, {});
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    scene.remove(t.table.playfield());
+    renderFromCamera(t.table.playfield(), 0.0f, 0.0f, 0.0f);
     return rvtest::readPixels(kSize, kSize);
   }
   ::testing::AssertionResult matches(const std::string& name, const std::vector<u8>& pixels) {
     return rvtest::matchesGolden(name, pixels, kSize, kSize, 2);
   }
 
-  Rv::Platform::HeadlessGlContext m_window;
-  Rv::Display m_display;
-  std::unique_ptr<Rv::GraphicsContext> m_context;
-  std::unique_ptr<Rv::Graphics> m_graphics;
-  Rv::SimpleMemoryFileSystem m_files;
-  Rv::FileSystem* m_savedFiles = nullptr;
   std::vector<std::string> m_textures;
-  std::vector<u8> m_model;
+  std::vector<u8> m_modelBytes;
   std::vector<std::unique_ptr<ToyTable>> m_tables;
 };
 

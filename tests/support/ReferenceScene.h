@@ -5,13 +5,17 @@
 // four balls with their start positions and velocities. Gravity is 9.81
 // m/s^2 tilted 6.5 degrees towards +z; restitution 0.3 and friction 0.2.
 #include "lib/CollisionMeshWriter.h"
+#include "lib/ModelWriter.h"
 
 #include "Physics/PhysicsBall.h"
 #include "Physics/PhysicsScene.h"
 
+#include "rv/Loadable.h"
+#include "rv/MemoryInputStream.h"
 #include "rv/Vector3.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace referencescene {
@@ -92,6 +96,32 @@ inline void setUpBall(Physics::Ball& ball) {
 inline void startBall(Physics::Ball& ball, int n) {
   ball.m_position = startPosition(n);
   ball.m_velocity = startVelocity(n);
+}
+
+// The table's models in the benchmarks on this scene: the model file of
+// modelpack text whose meshes all read the OBJ text obj; collision, when
+// given, becomes the collision state of the root's first child (the
+// playfield's floor). False, with the error, when the text or the writing
+// is refused.
+inline bool modelFile(const std::string& text, const std::string& obj, const std::vector<u8>* collision,
+                      std::vector<u8>& bytes, std::string& error) {
+  RvTools::ModelDescription model;
+  auto read = [&](const std::string&, std::string& out) {
+    out = obj;
+    return true;
+  };
+  if (!RvTools::parseModelText(text, read, model, error)) return false;
+  if (collision) model.root.children[0].state = *collision;
+  return RvTools::writeModel(model, bytes, error);
+}
+
+// Loads a model file into the model; false, with the error, when it does
+// not load.
+inline bool loadModel(Rv::Loadable& model, const std::vector<u8>& bytes, std::string& error) {
+  Rv::MemoryInputStream in(bytes.data(), s32(bytes.size()));
+  if (model.loadableLoad(Rv::PureString("bench.rvm"), in, nullptr)) return true;
+  error = "a model did not load";
+  return false;
 }
 
 // Whether a point lies inside the walls.

@@ -22,10 +22,8 @@
 #include "support/ReferenceScene.h"
 
 #include "lib/CollisionMeshWriter.h"
-#include "lib/ModelWriter.h"
 
 #include "rv/LoadRepository.h"
-#include "rv/MemoryInputStream.h"
 #include "rv/SimpleMemoryFileSystem.h"
 #include "rv/TypeInfo.h"
 
@@ -112,28 +110,24 @@ struct Bench {
     std::vector<u8> mesh;
     if (!RvTools::writeCollisionMesh(referencescene::triangles(), options, mesh, error)) return;
     const std::string obj = "v 0 0 0\nv 1 0 0\nv 0 0 1\nusemtl m\nf 1 2 3\n";
-    if (!load(host.playfield(), modelFile("material m raw 0x5FF0 data 00000000\nnode root {\n  node floor {\n"
-                                          "    mesh f.obj\n  }\n}\n",
-                                          obj, &mesh, error),
-              error)) {
+    std::vector<u8> bytes;
+    if (!referencescene::modelFile("material m raw 0x5FF0 data 00000000\nnode root {\n  node floor {\n"
+                                   "    mesh f.obj\n  }\n}\n",
+                                   obj, &mesh, bytes, error) ||
+        !referencescene::loadModel(host.playfield(), bytes, error)) {
       return;
     }
     Rv::LoadRepository loads;
-    if (!load(host.addModelRepository(loads, "ball.rvm")[0], modelFile("node ball {\n  node shadow {\n  }\n}\n", obj,
-                                                                       nullptr, error),
-              error)) {
+    bytes.clear();
+    if (!referencescene::modelFile("node ball {\n  node shadow {\n  }\n}\n", obj, nullptr, bytes, error) ||
+        !referencescene::loadModel(host.addModelRepository(loads, "ball.rvm")[0], bytes, error)) {
       return;
     }
-    Physics::MaterialProperties& material = host.scene().material(2);
-    material.restitution = referencescene::kRestitution;
-    material.staticFriction = referencescene::kFriction;
-    material.kineticFriction = referencescene::kFriction;
+    referencescene::setFloorMaterial(host.scene());
     for (int n = 0; n < referencescene::kBalls; ++n) {
-      balls[n].setRadius(referencescene::kBallRadius);
-      balls[n].setMass(referencescene::kBallMass);
+      referencescene::setUpBall(balls[n]);
       host.add(Rv::PureString("ball.rvm"), balls[n]);
-      balls[n].m_position = referencescene::startPosition(n);
-      balls[n].m_velocity = referencescene::startVelocity(n);
+      referencescene::startBall(balls[n], n);
     }
     table->AddToLoadRepository(Rv::PureString("table.rvm"), Rv::PureString("score.rvm"));
     table->Initialize();
@@ -153,27 +147,6 @@ struct Bench {
     int inside = 0;
     for (const Physics::Ball& ball : balls) inside += referencescene::inside(ball.m_position);
     return inside;
-  }
-
-  static std::vector<u8> modelFile(const std::string& text, const std::string& obj, const std::vector<u8>* collision,
-                                   std::string& error) {
-    RvTools::ModelDescription model;
-    auto read = [&](const std::string&, std::string& bytes) {
-      bytes = obj;
-      return true;
-    };
-    std::vector<u8> bytes;
-    if (!RvTools::parseModelText(text, read, model, error)) return bytes;
-    if (collision) model.root.children[0].state = *collision;
-    RvTools::writeModel(model, bytes, error);
-    return bytes;
-  }
-  static bool load(Rv::Loadable& model, const std::vector<u8>& bytes, std::string& error) {
-    if (!error.empty()) return false;
-    Rv::MemoryInputStream in(bytes.data(), s32(bytes.size()));
-    if (model.loadableLoad(Rv::PureString("bench.rvm"), in, nullptr)) return true;
-    error = "a model did not load";
-    return false;
   }
 
   Rv::SimpleMemoryFileSystem files;

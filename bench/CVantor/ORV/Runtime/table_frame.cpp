@@ -13,8 +13,8 @@
 #include "support/TableFrameBench.h"
 
 #include "support/AllocationCounter.h"
-
-#include "Table/TablePhysics.h"
+#include "support/BenchmarkRates.h"
+#include "support/TimedTablePhysics.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,37 +29,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int kProbes = 500;
 constexpr float kDt = 1.0f / 60.0f;
 
-// The scene's physics step, timed as a whole (two clock reads a frame).
-class TimedPhysics : public Table::TablePhysics {
- public:
-  explicit TimedPhysics(Physics::Scene& scene) : m_scene(scene) {}
-  void updateRigidBodyVelocitiesAccordingToTransformables(float dt) override {
-    m_start = Clock::now();
-    m_scene.updateRigidBodyVelocitiesAccordingToTransformables(dt);
-  }
-  void reset(bool full) override { m_scene.reset(full); }
-  void coarseProcess(float dt, s32 n) override {
-    m_scene.reserveContacts(n);
-    m_scene.coarseProcess(dt);
-  }
-  void phase(s32 i, float h) override { m_forward.phase(i, h); }
-  void updateRigidBodiesAccordingToTransformables() override { m_scene.updateRigidBodiesAccordingToTransformables(); }
-  void actualize() override {
-    m_scene.actualize();
-    physicsNs += std::chrono::duration<double, std::nano>(Clock::now() - m_start).count();
-  }
-  double physicsNs = 0;
-
- private:
-  Physics::Scene& m_scene;
-  Table::SceneTablePhysics m_forward{m_scene};
-  Clock::time_point m_start;
-};
-
 struct Run {
   std::string error;
   tableframe::Bench bench{kProbes, error};
-  TimedPhysics physics{bench.table->GetHost()->scene()};
+  rvtest::TimedTablePhysics physics{bench.table->GetHost()->scene()};
 
   Run() {
     if (!error.empty()) {
@@ -111,10 +84,7 @@ bool report() {
   // Each queue's pass alone, as the frame runs it.
   std::printf("engine cost per queue:");
   for (s32 queue : tableframe::kFrameQueues) {
-    const int passes = 2000;
-    const auto start = Clock::now();
-    for (int i = 0; i < passes; ++i) table.ProcessQueue(queue, kDt);
-    const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / passes;
+    const double us = rvtest::meanNs(2000, [&] { table.ProcessQueue(queue, kDt); }) / 1000.0;
     std::printf(" q%d %.3f us", queue, us);
   }
   std::printf("\n");
@@ -127,9 +97,6 @@ bool report() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!rvtest::runBenchmarks(argc, argv)) return 1;
   return report() ? 0 : 1;
 }

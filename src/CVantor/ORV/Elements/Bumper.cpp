@@ -186,7 +186,7 @@ void BumperInterface::OnsetRandomness(const f32& v) {
 
 void BumperInterface::EnableProcess() {
   SBInterfaceBase::EnableProcess();
-  if (!m_Resource || !OwnerRuns()) return;
+  if (!m_Resource || !OwnerRuns(*this)) return;
   m_Resource->RegisterInterface(this);
   if (m_Resource->IsTilted()) return;
   m_Resource->Setvelocity(m_velocity);
@@ -196,7 +196,7 @@ void BumperInterface::EnableProcess() {
 
 void BumperInterface::DisableProcess() {
   SBInterfaceBase::DisableProcess();
-  if (!m_Resource || !OwnerRuns()) return;
+  if (!m_Resource || !OwnerRuns(*this)) return;
   m_Resource->UnregisterInterface(this);
   if (GetInitFlags() & kInitialized) m_Resource->RestoreOriginalSettings();
 }

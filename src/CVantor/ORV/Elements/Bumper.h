@@ -157,7 +157,7 @@ class BumperInterface : public SBInterfaceBase {
   f32 GetInitialRandomness() const { return m_initial[2]; }
 
  private:
-  bool Lends() { return m_Resource && OwnerRuns() && !m_Resource->IsTilted(); }
+  bool Lends() { return m_Resource && OwnerRuns(*this) && !m_Resource->IsTilted(); }
 
   f32 m_initial[3] = {kOwnValue, kOwnValue, kOwnValue};
 };

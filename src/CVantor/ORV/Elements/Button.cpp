@@ -4,6 +4,7 @@
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTEngine.h"
 #include "Engine/VTGeometryPVP.h"
+#include "Engine/VTOwnerGate.h"
 
 #include "Physics/PhysicsScene.h"
 
@@ -87,12 +88,6 @@ bool SameText(const VTUcs2& text, const char* label) {
   return i == text.length();
 }
 
-[[noreturn]] void Refuse(const char* kind, const VTStr& name, const char* reason) {
-  Rv::EmbeddedString<120> what;
-  what.format("%n \"%n\": %n", Rv::PureString(kind), name, Rv::PureString(reason));
-  RefuseElement(what.view());
-}
-
 }  // namespace
 
 VTStr DebugColorList::GetLabel(unsigned int i) { return VTStr::Ref(i < N ? kColorLabels[i] : ""); }
@@ -150,7 +145,7 @@ void VTCollider::OnsetDebugRenderColor(const VTUcs2& text) {
 void VTCollider::InitializeGeometry() {
   if (m_body) return;
   TableServices* table = TableServices::Of(m_engine);
-  if (table && !table->GetSpaceByName(m_geometry)) Refuse("collider", m_name, "\"geometry\" names no node of the table model");
+  if (table && !table->GetSpaceByName(m_geometry)) RefuseElement("collider", m_name, "\"geometry\" names no node of the table model");
   m_body = std::make_unique<Collider>();
   m_scene = nullptr;
   if (table && table->GetTable().add(m_geometry, *m_body)) m_scene = &table->GetTable().scene();
@@ -169,27 +164,9 @@ ColliderInterface::~ColliderInterface() {
   if (m_engine) m_engine->RemoveProcessable(this, kVTProcessResources);
 }
 
-bool ColliderInterface::OwnerRuns() {
-  VTResourceOwnerBase* owner = GetCachedOwner();
-  return owner && owner->IsRunning();
-}
+void ColliderInterface::Onset(const bool& on) { SwitchProcessing(*this, on, m_LastProcessEnabled); }
 
-void ColliderInterface::Onset(const bool& on) {
-  if (!OwnerRuns()) {
-    m_LastProcessEnabled = on;
-    return;
-  }
-  if (on) {
-    EnableProcess();
-  } else {
-    DisableProcess();
-  }
-}
-
-void ColliderInterface::Pause(bool) {
-  m_LastProcessEnabled = IsEnabled();
-  DisableProcess();
-}
+void ColliderInterface::Pause(bool) { PauseProcessing(*this, m_LastProcessEnabled); }
 
 void ColliderInterface::Continue() {
   const bool on = m_LastProcessEnabled;
@@ -210,8 +187,8 @@ void ColliderInterface::Process(f32) {
 
 void ColliderInterface::PreInitialize() {
   if (TableServices::Of(m_engine)) {
-    if (!m_Owner) Refuse("collider interface", m_name, "\"Owner\" names no object");
-    if (!m_Resource) Refuse("collider interface", m_name, "\"Resource\" names no collider");
+    if (!m_Owner) RefuseElement("collider interface", m_name, "\"Owner\" names no object");
+    if (!m_Resource) RefuseElement("collider interface", m_name, "\"Resource\" names no collider");
   }
   InitializeResources();
 }
@@ -222,11 +199,6 @@ Button::~Button() {
   if (m_engine) m_engine->RemoveProcessable(this, kVTProcessResources);
 }
 
-bool Button::OwnerRuns() {
-  VTResourceOwnerBase* owner = GetCachedOwner();
-  return owner && owner->IsRunning();
-}
-
 s32 Button::GetState() { return m_mechanism ? m_mechanism->GetState() : 0; }
 
 void Button::EnterState(s32 state) {
@@ -235,7 +207,7 @@ void Button::EnterState(s32 state) {
 }
 
 void Button::Onset(const bool& on) {
-  if (!OwnerRuns()) {
+  if (!OwnerRuns(*this)) {
     m_LastProcessEnabled = on;
     return;
   }
@@ -341,9 +313,9 @@ void Button::LampRelease() {
 void Button::PreInitialize() {
   m_mechanism = dynamic_cast<MechanicsBase*>(m_Mechanics);
   if (TableServices::Of(m_engine)) {
-    if (!m_Owner) Refuse("button", m_name, "\"Owner\" names no object");
-    if (!m_Collider) Refuse("button", m_name, "\"Collider\" names no collider");
-    if (!m_mechanism) Refuse("button", m_name, "\"Mechanics\" names no mechanism with states");
+    if (!m_Owner) RefuseElement("button", m_name, "\"Owner\" names no object");
+    if (!m_Collider) RefuseElement("button", m_name, "\"Collider\" names no collider");
+    if (!m_mechanism) RefuseElement("button", m_name, "\"Mechanics\" names no mechanism with states");
   }
   InitializeResources();
 }

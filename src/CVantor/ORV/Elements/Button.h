@@ -154,9 +154,6 @@ class ColliderInterface : public StateHolder, public VTResourceInterfaceBase {
   // collider.
   void PreInitialize() override;
   void Reset() override { DisableProcess(); }
-
- private:
-  bool OwnerRuns();
 };
 
 // References to lamp lists: objects of the lamps' "LampListBase" family.
@@ -232,7 +229,6 @@ class Button : public StateHolder, public AnimFinishedNotificationTarget, public
   LampOnOffServices* GetLampHandler() const { return m_lampHandler; }
 
  private:
-  bool OwnerRuns();
   bool Moving() const { return m_mechanism && m_mechanism->Changeing(); }
   void EnterState(s32 state);
   // A hit: the contacts reported, the mechanism sent to state 1.

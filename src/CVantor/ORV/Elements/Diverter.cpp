@@ -39,22 +39,12 @@ VT_REGISTER(DiverterInterface, "DiverterInterface") {
   VT_SIG(contact);
 }
 
-namespace {
-
-[[noreturn]] void Refuse(const char* kind, const VTStr& name, const char* reason) {
-  Rv::EmbeddedString<120> what;
-  what.format("%n \"%n\": %n", Rv::PureString(kind), name, Rv::PureString(reason));
-  RefuseElement(what.view());
-}
-
-}  // namespace
-
 // --- VTDiverter.
 
 void VTDiverter::InitializeGeometry() {
   if (m_body) return;
   TableServices* table = TableServices::Of(m_engine);
-  if (table && !table->GetSpaceByName(m_geometry)) Refuse("diverter", m_name, "\"geometry\" names no node of the table model");
+  if (table && !table->GetSpaceByName(m_geometry)) RefuseElement("diverter", m_name, "\"geometry\" names no node of the table model");
   m_body = std::make_unique<Diverter>();
   Diverter& body = *m_body;
   if (table) table->GetTable().add(m_geometry, static_cast<Physics::ResponsiveRigidBody&>(body));
@@ -88,15 +78,14 @@ void VTDiverter::SetSide(s32 side, bool blocked) {
 
 void DiverterInterface::PreInitialize() {
   if (TableServices::Of(m_engine)) {
-    if (!m_Owner) Refuse("diverter interface", m_name, "\"Owner\" names no object");
-    if (!m_Resource) Refuse("diverter interface", m_name, "\"Resource\" names no diverter");
+    if (!m_Owner) RefuseElement("diverter interface", m_name, "\"Owner\" names no object");
+    if (!m_Resource) RefuseElement("diverter interface", m_name, "\"Resource\" names no diverter");
   }
   VTResourceInterface::PreInitialize();
 }
 
 void DiverterInterface::Side(s32 side, bool blocked) {
-  VTResourceOwnerBase* owner = GetCachedOwner();
-  if (!owner || !owner->IsRunning() || !m_Resource) return;
+  if (!OwnerRuns(*this) || !m_Resource) return;
   m_Resource->SetSide(side, blocked);
   (side == 0 ? m_Blocked0 : m_Blocked1) = blocked;
 }

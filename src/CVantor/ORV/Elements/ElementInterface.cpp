@@ -28,27 +28,15 @@ void RefuseElement(const Rv::PureString& what) {
   throw Rv::LoadError(Rv::SysError(Rv::SysError::CorruptData, 0), what);
 }
 
-bool SBInterfaceBase::OwnerRuns() {
-  VTResourceOwnerBase* owner = GetCachedOwner();
-  return owner && owner->IsRunning();
+void RefuseElement(const char* kind, const VTStr& name, const char* reason) {
+  Rv::EmbeddedString<120> what;
+  what.format("%n \"%n\": %n", Rv::PureString(kind), name, Rv::PureString(reason));
+  RefuseElement(what.view());
 }
 
-void SBInterfaceBase::Onset(const bool& on) {
-  if (!OwnerRuns()) {
-    m_LastProcessEnabled = on;
-    return;
-  }
-  if (on) {
-    EnableProcess();
-  } else {
-    DisableProcess();
-  }
-}
+void SBInterfaceBase::Onset(const bool& on) { SwitchProcessing(*this, on, m_LastProcessEnabled); }
 
-void SBInterfaceBase::Pause(bool) {
-  m_LastProcessEnabled = IsEnabled();
-  DisableProcess();
-}
+void SBInterfaceBase::Pause(bool) { PauseProcessing(*this, m_LastProcessEnabled); }
 
 void SBInterfaceBase::Continue() {
   const bool on = m_LastProcessEnabled;

@@ -34,6 +34,7 @@
 #include "Ball/VTBall.h"  // the value type of contact signals
 #include "Engine/VTArrayPVP.h"  // the provider of "Callbacks"
 #include "Engine/VTObjectPVP.h"
+#include "Engine/VTOwnerGate.h"
 #include "Engine/VTRegistration.h"
 #include "Engine/VTResourceInterface.h"
 #include "Engine/VTVoid.h"
@@ -67,8 +68,6 @@ class SBInterfaceBase : public VTResourceInterfaceRo {
   // Off, whatever "originalProcessEnabled" and "LastProcessEnabled" hold.
   void Reset() override { DisableProcess(); }
 
-  // Whether the owner runs now (false without one).
-  bool OwnerRuns();
 
  protected:
   // At PreInitialize of a table: refuses the interface when it names no
@@ -107,3 +106,5 @@ void Call(const Rv::DynamicArray<SBInterfaceBase*>& callbacks, Rv::DynamicArray<
 
 // Load refusals of the elements: Rv::LoadError (corrupt data) with the text.
 [[noreturn]] void RefuseElement(const Rv::PureString& what);
+// The same with the text `kind "name": reason`.
+[[noreturn]] void RefuseElement(const char* kind, const VTStr& name, const char* reason);

@@ -4,6 +4,7 @@
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTGeometryPVP.h"
 #include "Engine/VTHotseat.h"
+#include "Engine/VTOwnerGate.h"
 #include "Engine/VTResourceOwner.h"
 
 #include "rv/EmbeddedString.h"
@@ -137,11 +138,6 @@ bool ObjectShower::IsPropertySerializable(const VTPropertyDesc& property) {
 // --- The interfaces.
 
 namespace {
-
-bool OwnerRuns(VTResourceInterfaceBase& face) {
-  VTResourceOwnerBase* owner = face.GetCachedOwner();
-  return owner && owner->IsRunning();
-}
 
 void RequireOwnerAndResource(VTEngine* engine, const VTStr& name, const void* owner, const void* resource,
                              const char* kind) {

@@ -3,6 +3,7 @@
 #include "Elements/ElementInterface.h"  // RefuseElement; the unit's order
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTGeometryPVP.h"
+#include "Engine/VTOwnerGate.h"
 #include "Engine/VTResourceOwner.h"
 
 #include "rv/EmbeddedString.h"
@@ -33,12 +34,6 @@ VT_REGISTER(PointMagnetInterface, "PointMagnetInterface") {
 
 namespace {
 
-[[noreturn]] void Refuse(const char* kind, const VTStr& name, const char* reason) {
-  Rv::EmbeddedString<120> what;
-  what.format("%n \"%n\": %n", Rv::PureString(kind), name, Rv::PureString(reason));
-  RefuseElement(what.view());
-}
-
 // The low 32 bits, sign-extended.
 s64 Bits32(s64 value) { return static_cast<s64>(static_cast<s32>(static_cast<u32>(static_cast<u64>(value)))); }
 
@@ -52,7 +47,7 @@ void VTPointMagnet::InitializeGeometry() {
   if (ElementHostServices* host = ElementHostServices::Of(m_engine)) {
     if (!host->AddPointMagnet(m_geometry, *m_record)) {
       m_record.reset();
-      Refuse("point magnet", m_name, "\"geometry\" names no node of the table model");
+      RefuseElement("point magnet", m_name, "\"geometry\" names no node of the table model");
     }
   }
   m_strength = 0.0f;
@@ -81,25 +76,20 @@ void VTPointMagnet::TiltEnable() {
 
 // --- PointMagnetInterface.
 
-bool PointMagnetInterface::OwnerRuns() {
-  VTResourceOwnerBase* owner = GetCachedOwner();
-  return owner && owner->IsRunning();
-}
-
 void PointMagnetInterface::Off() {
   if (m_Resource && m_Resource->IsUntilted()) m_Resource->SetStrength(0.0f);
 }
 
 void PointMagnetInterface::SwitchOn() {
   m_State = true;
-  if (!m_Resource || !OwnerRuns()) return;
+  if (!m_Resource || !OwnerRuns(*this)) return;
   if (m_Resource->IsUntilted()) m_Resource->SetStrength(m_strength);
   m_Resource->SetBallMask(static_cast<u32>(static_cast<u64>(m_ballAttractBits)));
 }
 
 void PointMagnetInterface::SwitchOff() {
   m_State = false;
-  if (OwnerRuns()) Off();
+  if (OwnerRuns(*this)) Off();
 }
 
 void PointMagnetInterface::OnsetBallAttractBits(const s64& bits) {
@@ -124,8 +114,8 @@ void PointMagnetInterface::OnsetStrength(const f32& strength) {
 
 void PointMagnetInterface::PreInitialize() {
   if (TableServices::Of(m_engine)) {
-    if (!m_Owner) Refuse("point magnet interface", m_name, "\"Owner\" names no object");
-    if (!m_Resource) Refuse("point magnet interface", m_name, "\"Resource\" names no point magnet");
+    if (!m_Owner) RefuseElement("point magnet interface", m_name, "\"Owner\" names no object");
+    if (!m_Resource) RefuseElement("point magnet interface", m_name, "\"Resource\" names no point magnet");
   }
   VTResourceInterface::PreInitialize();
 }
@@ -144,13 +134,13 @@ void PointMagnetInterface::Reset() {
 }
 
 void PointMagnetInterface::Pause(bool) {
-  if (OwnerRuns()) Off();
+  if (OwnerRuns(*this)) Off();
 }
 
 void PointMagnetInterface::Continue() {
   if (m_State) {
     SwitchOn();
-  } else if (OwnerRuns()) {
+  } else if (OwnerRuns(*this)) {
     Off();
   }
 }

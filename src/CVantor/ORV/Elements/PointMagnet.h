@@ -104,7 +104,6 @@ class PointMagnetInterface : public VTResourceInterface {
   void SwitchOff();
 
  private:
-  bool OwnerRuns();
   // The untilted magnet switched off.
   void Off();
 

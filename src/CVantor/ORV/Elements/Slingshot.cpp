@@ -130,7 +130,7 @@ void SlingShotInterface::PreInitialize() {
 }
 
 void SlingShotInterface::EnableProcess() {
-  if (!OwnerRuns()) return;
+  if (!OwnerRuns(*this)) return;
   SBInterfaceBase::EnableProcess();
   if (m_Resource) m_Resource->RegisterInterface(this);
 }

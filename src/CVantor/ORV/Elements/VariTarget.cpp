@@ -3,6 +3,7 @@
 #include "Elements/ElementInterface.h"  // RefuseElement; the unit's order
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTGeometryPVP.h"
+#include "Engine/VTOwnerGate.h"
 #include "Engine/VTResourceOwner.h"
 
 #include "rv/EmbeddedString.h"
@@ -37,23 +38,13 @@ VT_REGISTER(VariTargetInterface, "VariTargetInterface") {
   VT_SIG(hit);
 }
 
-namespace {
-
-[[noreturn]] void Refuse(const char* kind, const VTStr& name, const char* reason) {
-  Rv::EmbeddedString<120> what;
-  what.format("%n \"%n\": %n", Rv::PureString(kind), name, Rv::PureString(reason));
-  RefuseElement(what.view());
-}
-
-}  // namespace
-
 // --- VTVariTarget.
 
 void VTVariTarget::InitializeGeometry() {
   if (m_body) return;
   TableServices* table = TableServices::Of(m_engine);
   if (table && !table->GetSpaceByName(m_geometry)) {
-    Refuse("vari-target", m_name, "\"geometry\" names no node of the table model");
+    RefuseElement("vari-target", m_name, "\"geometry\" names no node of the table model");
   }
   m_body = std::make_unique<VariTarget>();
   VariTarget& body = *m_body;
@@ -75,34 +66,19 @@ void VTVariTarget::Reset() {
 
 // --- VariTargetInterface.
 
-bool VariTargetInterface::OwnerRuns() {
-  VTResourceOwnerBase* owner = GetCachedOwner();
-  return owner && owner->IsRunning();
-}
-
 VariTarget* VariTargetInterface::Driven() {
-  return OwnerRuns() && m_Resource ? m_Resource->GetBody() : nullptr;
+  return OwnerRuns(*this) && m_Resource ? m_Resource->GetBody() : nullptr;
 }
 
 void VariTargetInterface::PreInitialize() {
   if (TableServices::Of(m_engine)) {
-    if (!m_Owner) Refuse("vari-target interface", m_name, "\"Owner\" names no object");
-    if (!m_Resource) Refuse("vari-target interface", m_name, "\"Resource\" names no vari-target");
+    if (!m_Owner) RefuseElement("vari-target interface", m_name, "\"Owner\" names no object");
+    if (!m_Resource) RefuseElement("vari-target interface", m_name, "\"Resource\" names no vari-target");
   }
   VTResourceInterface::PreInitialize();
 }
 
-void VariTargetInterface::Onset(const bool& on) {
-  if (!OwnerRuns()) {
-    m_LastProcessEnabled = on;
-    return;
-  }
-  if (on) {
-    EnableProcess();
-  } else {
-    DisableProcess();
-  }
-}
+void VariTargetInterface::Onset(const bool& on) { SwitchProcessing(*this, on, m_LastProcessEnabled); }
 
 void VariTargetInterface::EnableProcess() {
   m_Hitted = false;
@@ -114,10 +90,7 @@ void VariTargetInterface::DisableProcess() {
   VTResourceInterface::DisableProcess();
 }
 
-void VariTargetInterface::Pause(bool) {
-  m_LastProcessEnabled = IsEnabled();
-  DisableProcess();
-}
+void VariTargetInterface::Pause(bool) { PauseProcessing(*this, m_LastProcessEnabled); }
 
 void VariTargetInterface::Continue() {
   const bool on = m_LastProcessEnabled;

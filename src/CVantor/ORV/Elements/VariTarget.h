@@ -92,7 +92,6 @@ class VariTargetInterface : public VTResourceInterface {
   void Deallocate(VTResource* resource) override;
 
  private:
-  bool OwnerRuns();
   // The body while the owner runs, else null.
   VariTarget* Driven();
 };

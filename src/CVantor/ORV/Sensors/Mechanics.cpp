@@ -3,6 +3,7 @@
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTGeometryPVP.h"
 #include "Engine/VTHotseat.h"
+#include "Engine/VTOwnerGate.h"
 #include "Engine/VTResourceOwner.h"
 #include "Sensors/AnimationSelectors.h"
 
@@ -310,11 +311,7 @@ void MechanicsBase::Reset() {
 
 MechanicsBase* ManualAnimationController::Mechanism() const { return dynamic_cast<MechanicsBase*>(m_Resource); }
 
-MechanicsBase* ManualAnimationController::Driven() {
-  VTResourceOwnerBase* owner = GetCachedOwner();
-  if (!owner || !owner->IsRunning()) return nullptr;
-  return Mechanism();
-}
+MechanicsBase* ManualAnimationController::Driven() { return OwnerRuns(*this) ? Mechanism() : nullptr; }
 
 void ManualAnimationController::Initialize() {
   m_Pos = -1.0f;

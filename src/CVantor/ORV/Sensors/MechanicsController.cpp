@@ -3,6 +3,7 @@
 #include "Engine/VTArrayPVP.h"
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTHotseat.h"
+#include "Engine/VTOwnerGate.h"
 #include "Engine/VTResourceOwner.h"
 
 #include <limits>
@@ -75,11 +76,7 @@ s32 ClampState(const MechanicsBase& m, s64 s) {
 
 MechanicsBase* MechanicsController::Mechanism() const { return dynamic_cast<MechanicsBase*>(m_Resource); }
 
-MechanicsBase* MechanicsController::Driven() {
-  VTResourceOwnerBase* owner = GetCachedOwner();
-  if (!owner || !owner->IsRunning()) return nullptr;
-  return Mechanism();
-}
+MechanicsBase* MechanicsController::Driven() { return OwnerRuns(*this) ? Mechanism() : nullptr; }
 
 void MechanicsController::Initialize() {
   m_origSpeed = m_speed;

@@ -3,6 +3,7 @@
 #include "Ball/TableServices.h"
 #include "Engine/VTArrayPVP.h"
 #include "Engine/VTBasicPVP.h"
+#include "Engine/VTOwnerGate.h"
 
 VT_REGISTER(Ramp, "Ramp") {
   VT_PROP_AS(EnteredTimes, VTFloatArrayPVP, kVTSavedState);
@@ -17,11 +18,6 @@ VT_REGISTER(Ramp, "Ramp") {
   r.Slot("Reset", &Self::OnReset);
   VT_SIG(hit);
   VT_SIG(hitWithBall);
-}
-
-bool Ramp::ModeRuns() {
-  VTResourceOwnerBase* owner = GetCachedOwner();
-  return owner && owner->IsRunning();
 }
 
 void Ramp::Listen() {
@@ -39,7 +35,7 @@ void Ramp::Detach() {
 void Ramp::set(bool on) {
   if (!Usable()) return;
   m_State = on;
-  if (!ModeRuns()) return;
+  if (!OwnerRuns(*this)) return;
   if (on) {
     Listen();
   } else {
@@ -48,7 +44,7 @@ void Ramp::set(bool on) {
 }
 
 void Ramp::EnteredCB(VTSensor* sensor, s32 balls) {
-  if (!Usable() || !ModeRuns()) return;
+  if (!Usable() || !OwnerRuns(*this)) return;
   const u32 set = static_cast<u32>(balls);
   const f32 now = m_engine->GetTime();
   for (s32 i = 0; i < 32; ++i) {

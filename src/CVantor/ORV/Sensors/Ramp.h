@@ -90,8 +90,6 @@ class Ramp : public VTSensorInterfaceBase {
  private:
   // head, tail and the owner are there.
   bool Usable() { return m_head && m_tail && GetCachedOwner(); }
-  // The owner runs (false without one).
-  bool ModeRuns();
   void Listen();
   void Detach();
 };

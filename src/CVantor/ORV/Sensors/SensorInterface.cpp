@@ -1,6 +1,7 @@
 #include "Sensors/SensorInterface.h"
 
 #include "Engine/VTBasicPVP.h"
+#include "Engine/VTOwnerGate.h"
 
 VT_REGISTER(VTSensorInterface, "SensorInterface") {
   VT_PROP(State, kVTSavedState);
@@ -32,14 +33,9 @@ VT_REGISTER(VTSensorInterface, "SensorInterface") {
   VT_SIG(bagBits);
 }
 
-bool VTSensorInterface::ModeRuns() {
-  VTResourceOwnerBase* owner = GetCachedOwner();
-  return owner && owner->IsRunning();
-}
-
 void VTSensorInterface::set(bool on) {
   if (!Usable()) return;
-  if (!ModeRuns() || on == m_State) {
+  if (!OwnerRuns(*this) || on == m_State) {
     m_SavedState = on;
     return;
   }
@@ -59,13 +55,13 @@ void VTSensorInterface::set(bool on) {
 }
 
 void VTSensorInterface::EnteredCB(VTSensor*, s32 balls) {
-  if (!Usable() || !ModeRuns()) return;
+  if (!Usable() || !OwnerRuns(*this)) return;
   Raise(entered);
   ForEachBall(static_cast<u32>(balls), [this](s64 n) { Raise(enteredList, n); });
 }
 
 void VTSensorInterface::LeftCB(VTSensor*, s32 balls) {
-  if (!Usable() || !ModeRuns()) return;
+  if (!Usable() || !OwnerRuns(*this)) return;
   Raise(leaved);
   ForEachBall(static_cast<u32>(balls), [this](s64 n) { Raise(leavedList, n); });
   if (m_sensor->Inside() == 0) Raise(empty);

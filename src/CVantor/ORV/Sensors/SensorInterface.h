@@ -84,6 +84,4 @@ class VTSensorInterface : public VTSensorInterfaceBase {
  private:
   // Both the sensor and the owner are there.
   bool Usable() { return m_sensor && GetCachedOwner(); }
-  // The owner runs (false without an owner).
-  bool ModeRuns();
 };

@@ -3,6 +3,7 @@
 #include "Ball/TableServices.h"
 #include "Engine/DataBufferIOHandler.h"
 #include "Engine/VTBasicPVP.h"
+#include "Engine/VTOwnerGate.h"
 #include "Engine/VTResourceOwner.h"
 
 #include <cmath>
@@ -60,23 +61,6 @@ VT_REGISTER(SpinnerInterfaceNG, "SpinnerInterfaceNG") {
 
 namespace {
 
-bool OwnerRuns(VTResourceInterfaceBase& i) {
-  VTResourceOwnerBase* owner = i.GetCachedOwner();
-  return owner && owner->IsRunning();
-}
-
-// "set": processing switched while the owner runs, otherwise the request
-// stored for Continue.
-void SwitchProcessing(VTResourceInterfaceBase& i, bool on, bool& lastProcessEnabled) {
-  if (!OwnerRuns(i)) {
-    lastProcessEnabled = on;
-  } else if (on) {
-    i.EnableProcess();
-  } else {
-    i.DisableProcess();
-  }
-}
-
 void SetBit(Spinner& body, u32 bit, bool on) {
   if (on) {
     body.m_flags |= bit;
@@ -109,10 +93,7 @@ void SpinnerInterface::Reset() {
 
 void SpinnerInterface::Onset(const bool& on) { SwitchProcessing(*this, on, m_LastProcessEnabled); }
 
-void SpinnerInterface::Pause(bool) {
-  m_LastProcessEnabled = IsEnabled();
-  DisableProcess();
-}
+void SpinnerInterface::Pause(bool) { PauseProcessing(*this, m_LastProcessEnabled); }
 
 void SpinnerInterface::Continue() {
   Onset(m_LastProcessEnabled);
@@ -175,10 +156,7 @@ void SpinnerInterfaceNG::Reset() {
   DisableProcess();
 }
 
-void SpinnerInterfaceNG::Pause(bool) {
-  m_LastProcessEnabled = IsEnabled();
-  DisableProcess();
-}
+void SpinnerInterfaceNG::Pause(bool) { PauseProcessing(*this, m_LastProcessEnabled); }
 
 void SpinnerInterfaceNG::Continue() { Onset(m_LastProcessEnabled); }
 

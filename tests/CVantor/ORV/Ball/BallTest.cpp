@@ -5,6 +5,7 @@
 #include "Ball/VTBall.h"
 #include "Runtime/PhysicsDescriptors.h"
 
+#include "support/LoadErrors.h"
 #include "support/TableDoubles.h"
 
 #include "rv/ErrorHandler.h"
@@ -78,13 +79,8 @@ TEST(BallNumbering, AGapOrARepeatInTheNumbersRefusesTheTable) {
     TestTable t;
     t.addBallModel("steel", {});
     ASSERT_TRUE(t.parse(makeSkeleton(kClasses, ballLines(numbers))));
-    try {
-      t.initialize();
-      ADD_FAILURE() << "the table was accepted";
-    } catch (const Rv::LoadError& error) {
-      EXPECT_EQ(error.error().code(), Rv::SysError::CorruptData);
-      EXPECT_NE(rvtest::toString(error.what()).find("without gaps"), std::string::npos) << rvtest::toString(error.what());
-    }
+    const std::string what = rvtest::refusalOf([&] { t.initialize(); });
+    EXPECT_NE(what.find("without gaps"), std::string::npos) << what;
   }
 }
 

@@ -3,6 +3,7 @@
 #include "FlowTable.h"
 
 #include "support/FakeGameMode.h"
+#include "support/LoadErrors.h"
 
 #include "rv/ErrorHandler.h"
 
@@ -92,15 +93,9 @@ TEST(Drains, AnOwnedDrainTakesItsOwnersPlaceAndRaisesOnlyWhileItRuns) {
 
 TEST(Drains, ATableWithADrainWithoutItsOwnerIsRefused) {
   FlowTable f(line("Ballout", "plain") + line("OwnedBallout", "orphan"), nullptr, false);
-  try {
-    f.t.initialize();
-    ADD_FAILURE() << "the table was accepted";
-  } catch (const Rv::LoadError& error) {
-    EXPECT_EQ(error.error().code(), Rv::SysError::CorruptData);
-    const std::string what = rvtest::toString(error.what());
-    EXPECT_NE(what.find("OwnedBallout \"orphan\""), std::string::npos) << what;
-    EXPECT_NE(what.find("\"owner\""), std::string::npos) << what;
-  }
+  const std::string what = rvtest::refusalOf([&] { f.t.initialize(); });
+  EXPECT_NE(what.find("OwnedBallout \"orphan\""), std::string::npos) << what;
+  EXPECT_NE(what.find("\"owner\""), std::string::npos) << what;
   // Asked before it is refused (the ball manager may come first), it
   // answers as the base and raises nothing.
   OwnedBallout* orphan = f.get<OwnedBallout>("orphan");

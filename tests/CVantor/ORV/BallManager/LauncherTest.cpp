@@ -3,6 +3,8 @@
 // and the tables refused for a missing partner.
 #include "FlowTable.h"
 
+#include "support/LoadErrors.h"
+
 #include "rv/ErrorHandler.h"
 
 #include <gtest/gtest.h>
@@ -327,15 +329,9 @@ TEST(Launchers, ATableWithoutTheirPartnersIsRefused) {
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.lines);
     FlowTable f(c.lines, nullptr, false);
-    try {
-      f.t.initialize();
-      ADD_FAILURE() << "the table was accepted";
-    } catch (const Rv::LoadError& error) {
-      EXPECT_EQ(error.error().code(), Rv::SysError::CorruptData);
-      const std::string what = rvtest::toString(error.what());
-      EXPECT_NE(what.find(c.names), std::string::npos) << what;
-      EXPECT_NE(what.find(c.says), std::string::npos) << what;
-    }
+    const std::string what = rvtest::refusalOf([&] { f.t.initialize(); });
+    EXPECT_NE(what.find(c.names), std::string::npos) << what;
+    EXPECT_NE(what.find(c.says), std::string::npos) << what;
   }
 }
 

@@ -11,6 +11,7 @@
 #include "support/AllocationCounter.h"
 #include "support/BodyDoubles.h"
 #include "support/FakeGameMode.h"
+#include "support/LoadErrors.h"
 #include "support/PhysicsMeshes.h"
 #include "support/RegistryChecks.h"
 #include "support/SignalRecorder.h"
@@ -593,13 +594,7 @@ TEST(ButtonLoad, ObjectsThatCannotWorkAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
     Rig rig(c.lines, c.before, false);
-    try {
-      rig.t.initialize();
-      ADD_FAILURE() << "the table was accepted";
-    } catch (const Rv::LoadError& error) {
-      EXPECT_EQ(error.error().code(), Rv::SysError::CorruptData);
-      EXPECT_EQ(rvtest::toString(error.what()), c.says);
-    }
+    EXPECT_EQ(rvtest::refusalOf([&] { rig.t.initialize(); }), c.says);
   }
 }
 

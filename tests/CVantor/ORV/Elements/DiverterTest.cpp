@@ -10,6 +10,7 @@
 
 #include "support/BodyDoubles.h"
 #include "support/FakeGameMode.h"
+#include "support/LoadErrors.h"
 #include "support/PhysicsMeshes.h"
 #include "support/RegistryChecks.h"
 #include "support/SignalRecorder.h"
@@ -360,13 +361,7 @@ TEST(DiverterLoad, ObjectsThatCannotWorkAreRefused) {
           nullptr;
     };
     Rig rig(c.lines, before, false);
-    try {
-      rig.t.initialize();
-      ADD_FAILURE() << "the table was accepted";
-    } catch (const Rv::LoadError& error) {
-      EXPECT_EQ(error.error().code(), Rv::SysError::CorruptData);
-      EXPECT_EQ(rvtest::toString(error.what()), c.says);
-    }
+    EXPECT_EQ(rvtest::refusalOf([&] { rig.t.initialize(); }), c.says);
   }
 }
 

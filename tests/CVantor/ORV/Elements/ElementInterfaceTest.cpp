@@ -8,6 +8,8 @@
 
 #include "Engine/VTTypeRegistry.h"
 
+#include "support/LoadErrors.h"
+
 #include <sstream>
 
 using elemtest::Rig;
@@ -151,13 +153,7 @@ TEST(ElementInterface, RefusedWithoutAnOwnerOrAResource) {
           if (c.clearOwner) r.object("a")->SetOwner(nullptr);
         },
         false);
-    try {
-      rig.t.initialize();
-      ADD_FAILURE() << "the table was accepted";
-    } catch (const Rv::LoadError& error) {
-      EXPECT_EQ(error.error().code(), Rv::SysError::CorruptData);
-      EXPECT_EQ(rvtest::toString(error.what()), c.says);
-    }
+    EXPECT_EQ(rvtest::refusalOf([&] { rig.t.initialize(); }), c.says);
   }
 }
 

@@ -3,6 +3,8 @@
 // physics scene.
 #include "ElementRig.h"
 
+#include "support/LoadErrors.h"
+
 #include <gtest/gtest.h>
 
 using elemtest::Rig;
@@ -41,13 +43,7 @@ TEST(ElementLoad, ElementsThatCannotWorkAreRefused) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lines);
     Rig rig(c.lines, nullptr, false);
-    try {
-      rig.t.initialize();
-      ADD_FAILURE() << "the table was accepted";
-    } catch (const Rv::LoadError& error) {
-      EXPECT_EQ(error.error().code(), Rv::SysError::CorruptData);
-      EXPECT_EQ(rvtest::toString(error.what()), c.says);
-    }
+    EXPECT_EQ(rvtest::refusalOf([&] { rig.t.initialize(); }), c.says);
     rig.t.scene().makeClean();
     EXPECT_EQ(rig.t.scene().allBodies().count(), 0);
   }

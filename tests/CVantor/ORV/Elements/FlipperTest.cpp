@@ -11,6 +11,7 @@
 // The body and sensor doubles of the element tests, compiled here until
 // their first users come.
 #include "support/BodyDoubles.h"
+#include "support/LoadErrors.h"
 
 #include "rv/ErrorHandler.h"
 
@@ -218,15 +219,9 @@ TEST(Flipper, ATableWithAFlipperItCannotSwingIsRefused) {
   for (const Refusal& c : cases) {
     SCOPED_TRACE(c.lines);
     FlipperTable f(oneFlipper(c.lines), nullptr, false);
-    try {
-      f.t.initialize();
-      ADD_FAILURE() << "the table was accepted";
-    } catch (const Rv::LoadError& error) {
-      EXPECT_EQ(error.error().code(), Rv::SysError::CorruptData);
-      const std::string what = rvtest::toString(error.what());
-      EXPECT_NE(what.find("flipper \"arm\""), std::string::npos) << what;
-      EXPECT_NE(what.find(c.says), std::string::npos) << what;
-    }
+    const std::string what = rvtest::refusalOf([&] { f.t.initialize(); });
+    EXPECT_NE(what.find("flipper \"arm\""), std::string::npos) << what;
+    EXPECT_NE(what.find(c.says), std::string::npos) << what;
     EXPECT_EQ(f.arm()->GetBody(), nullptr);
   }
   // A small positive stroke is a stroke.

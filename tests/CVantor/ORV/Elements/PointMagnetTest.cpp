@@ -6,6 +6,7 @@
 #include "Engine/VTResourceOwner.h"
 
 #include "support/FakeGameMode.h"
+#include "support/LoadErrors.h"
 #include "support/TableDoubles.h"
 
 #include <gtest/gtest.h>
@@ -210,13 +211,7 @@ TEST(PointMagnetLoad, ObjectsThatCannotWorkAreRefused) {
     Rig rig(c.lines, [&](Rig& r) {
       if (c.unowned) r.pi()->SetOwner(nullptr);
     }, false);
-    try {
-      rig.t.initialize();
-      ADD_FAILURE() << "the table was accepted";
-    } catch (const Rv::LoadError& error) {
-      EXPECT_EQ(error.error().code(), Rv::SysError::CorruptData);
-      EXPECT_EQ(rvtest::toString(error.what()), c.says);
-    }
+    EXPECT_EQ(rvtest::refusalOf([&] { rig.t.initialize(); }), c.says);
     EXPECT_EQ(rig.t.scene().pointMagnets().count(), 0);
   }
 }
