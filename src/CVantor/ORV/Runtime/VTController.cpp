@@ -59,6 +59,14 @@ void VTController::Initialize() {
   m_launchActive = m_previousLaunchActive = false;
   if (!m_leftTimer) m_leftTimer = AddPrivateTimer(m_engine, Rv::PureString("Controller.vibration_timer[0]"));
   if (!m_rightTimer) m_rightTimer = AddPrivateTimer(m_engine, Rv::PureString("Controller.vibration_timer[1]"));
+  // Each timer takes its place in the timers' queue once now (the queue
+  // drops it at its next pass and keeps the room), so that arming a motor
+  // during play allocates nothing.
+  for (Timer* timer : {m_leftTimer, m_rightTimer}) {
+    if (!timer) continue;
+    timer->EnableProcess();
+    timer->DisableProcess();
+  }
   Reset();
 }
 
@@ -79,7 +87,7 @@ bool VTController::Process() {
   m_previousLeftButton = m_leftButton;
   m_previousRightButton = m_rightButton;
   m_previousLaunchActive = m_launchActive;
-  const Controller::Node& node = controller.current();
+  const Controller::Node& node = m_record ? *m_record : controller.current();
   m_leftButton = node.m_leftButton != 0;
   m_rightButton = node.m_rightButton != 0;
   m_launchButton = node.m_launchButton != 0;

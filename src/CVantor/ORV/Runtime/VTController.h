@@ -13,6 +13,7 @@
 // flag is the input the table's legality rule tests; no input of this
 // build raises it, so it stays clear unless set directly.
 #include "Ball/TableServices.h"
+#include "Game/Controller.h"
 
 #include "rv/Types.h"
 
@@ -116,6 +117,9 @@ class VTController final : public ControllerServices {
   const VTControllerAxis& Axis() const { return m_axis; }
   Timer* VibrationTimer(s32 side) const { return side == 0 ? m_leftTimer : m_rightTimer; }
   void SetDevice(VTControllerDevice* device) { m_device = device ? device : &InputDevice(); }
+  // The input record Process reads: the input controller's current one,
+  // or the given record (a tool's or a test's).
+  void SetInputRecord(const Controller::Node* record) { m_record = record; }
 
   bool m_LegalityFlag = false;
   // A gesture the next Process reports as a flick (a tool's or a test's).
@@ -127,6 +131,7 @@ class VTController final : public ControllerServices {
 
   VTEngine* m_engine;
   VTControllerDevice* m_device;
+  const Controller::Node* m_record = nullptr;
   VTControllerAxis m_axis;
   bool m_leftButton = false;
   bool m_rightButton = false;

@@ -1,0 +1,247 @@
+// The controller objects: the flipper, launch and view groups of
+// CIBProcess over the table's controller wrapper fed with input records,
+// the launch filter, releases on disable, and the processing switch of
+// VTControllerInterface.
+#include "TableRig.h"
+
+#include "Runtime/ControllerInterface.h"
+#include "Runtime/VTController.h"
+
+#include "support/AllocationCounter.h"
+#include "support/SignalRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using tabletest::Obj;
+using tabletest::Singletons;
+using tabletest::TableRig;
+using Log = std::vector<std::string>;
+
+// A table with a pressure limit "limit" (0.5) and the controller object
+// "ci" (processing from the start unless told otherwise), its signals
+// recorded. The groups are fixed from the connections at PostInitialize,
+// so the recorder's connections are made first and PostInitialize runs
+// again.
+struct Rig {
+  explicit Rig(const std::string& ciLines = "ci.processEnabled = True\n", const std::vector<std::string>& watched = {})
+      : rig(Singletons() + Obj("FloatNumber", "limit") + "limit.Number = 0.5\n" +
+            Obj("VTControllerInterface", "ci") + "ci.pressureLimit = limit\n" + ciLines) {
+    EXPECT_FALSE(rig.table->LoadFailed());
+    controller().SetInputRecord(&node);
+    rig.frame();  // the first frame starts the game
+    ci = rig.object<VTControllerInterface>("ci");
+    recorder = rvtest::SignalRecorder::Add(*rig.table);
+    if (watched.empty()) {
+      recorder->Watch(ci, "ci");
+    } else {
+      recorder->Watch(ci, watched, "ci");
+    }
+    ci->PostInitialize();
+  }
+  ~Rig() { controller().SetInputRecord(nullptr); }
+  VTController& controller() { return rig.table->GetVTController(); }
+  Log frame() {
+    rig.frame();
+    return recorder->Take();
+  }
+
+  TableRig rig;
+  Controller::Node node;
+  VTControllerInterface* ci = nullptr;
+  rvtest::SignalRecorder* recorder = nullptr;
+};
+
+TEST(ControllerLaunch, TheFilterFollowsThePullAndDetectsARelease) {
+  Rig r;
+  ASSERT_NE(r.ci, nullptr);
+  // After a reset the first idle frame reports the position once.
+  EXPECT_EQ(r.frame(), (Log{"ci.launchPressureChanged(0.000)"}));
+  EXPECT_EQ(r.frame(), Log{});
+
+  // A digital press: pull 1, the position a sixth of the way each frame.
+  r.node.m_launchButton = 1;
+  r.node.m_launchValue = 1.0f;
+  r.node.m_launchSource = Controller::kLaunchDigital;
+  EXPECT_EQ(r.frame(), (Log{"ci.launchPressed", "ci.launchJustPressed", "ci.launchPressureChanged(0.167)"}));
+  EXPECT_NEAR(*r.ci->GetLastPos(), 1.0f / 6.0f, 1e-6f);
+  EXPECT_EQ(r.frame(), (Log{"ci.launchPressed", "ci.launchPressureChanged(0.306)"}));
+  EXPECT_NEAR(*r.ci->GetLastPos(), 11.0f / 36.0f, 1e-6f);
+
+  // Released: the position is held until the ninth frame after the pull
+  // rose (the first press frame; this is the third), then the zero
+  // position and the detection together.
+  r.node.m_launchButton = 0;
+  r.node.m_launchValue = 0.0f;
+  EXPECT_EQ(r.frame(), (Log{"ci.launchJustReleased"}));
+  for (int i = 4; i < 10; ++i) EXPECT_EQ(r.frame(), Log{}) << i;
+  EXPECT_EQ(r.frame(), (Log{"ci.launchPressureChanged(0.000)", "ci.launchDetected"}));
+  EXPECT_EQ(r.frame(), Log{});
+
+  // Exactly 0.2 is no pull.
+  r.node.m_launchValue = 0.2f;
+  r.node.m_launchSource = Controller::kLaunchAnalog;
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(r.frame(), Log{}) << i;
+}
+
+TEST(ControllerLaunch, ASlowEaseDownFollowsWithoutDetection) {
+  Rig r;
+  r.frame();
+  r.node.m_launchValue = 1.0f;
+  r.node.m_launchSource = Controller::kLaunchAnalog;
+  for (int i = 0; i < 30; ++i) r.frame();
+  // Easing down: the position follows after the hold window, never a
+  // detection while the pull stays above 0.
+  bool followed = false;
+  for (f32 v = 0.95f; v > 0.3f; v -= 0.01f) {
+    r.node.m_launchValue = v;
+    for (const std::string& entry : r.frame()) {
+      EXPECT_NE(entry, "ci.launchDetected");
+      followed = true;
+    }
+  }
+  EXPECT_TRUE(followed);
+  EXPECT_LT(*r.ci->GetLastPos(), 0.5f);
+  EXPECT_GT(*r.ci->GetLastPos(), 0.0f);
+}
+
+TEST(ControllerFlippers, PressuresAboveTheLimitAndTilt) {
+  Rig r;
+  r.frame();
+  r.recorder->Take();
+  // Equal to the limit counts as released.
+  r.node.m_leftPressure = 0.5f;
+  EXPECT_EQ(r.frame(), (Log{"ci.leftPressureChanged(0.500)"}));
+  r.node.m_leftPressure = 0.6f;
+  EXPECT_EQ(r.frame(), (Log{"ci.leftPressed", "ci.leftJustPressed", "ci.leftPressureChanged(0.600)"}));
+  EXPECT_EQ(r.frame(), (Log{"ci.leftPressed"}));
+  EXPECT_TRUE(*r.ci->GetLeft());
+
+  // Tilted: silent, view included, and the state is kept.
+  r.controller().SetTilt(true);
+  r.node.m_leftPressure = 0.0f;
+  r.node.m_rightPressure = 1.0f;
+  r.node.m_viewButtonPressed = 1;
+  EXPECT_EQ(r.frame(), Log{});
+  EXPECT_TRUE(*r.ci->GetLeft());
+  r.controller().SetTilt(false);
+  EXPECT_EQ(r.frame(), (Log{"ci.viewButtonJustPressed", "ci.leftJustReleased", "ci.leftPressureChanged(0.000)",
+                            "ci.rightPressed", "ci.rightJustPressed", "ci.rightPressureChanged(1.000)"}));
+}
+
+TEST(ControllerFlippers, OnlyLeftPressedConnectedNeverEmits) {
+  Rig r("ci.processEnabled = True\n", {"leftPressed"});
+  r.node.m_leftPressure = 1.0f;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(r.frame(), Log{});
+  EXPECT_FALSE(r.ci->LeftActive());
+}
+
+TEST(ControllerFlippers, DisablingReleasesOnlyWithAutoRelease) {
+  for (bool autoRelease : {true, false}) {
+    Rig r(std::string("ci.processEnabled = True\nci.autoRelease = ") + (autoRelease ? "True" : "False") + "\n");
+    r.node.m_leftPressure = 1.0f;
+    r.frame();
+    r.recorder->Take();
+    r.ci->OndisableProcess();
+    EXPECT_EQ(r.recorder->Take(),
+              autoRelease ? (Log{"ci.leftPressureChanged(0.000)", "ci.leftJustReleased"}) : Log{})
+        << autoRelease;
+    EXPECT_FALSE(*r.ci->GetLeft());
+    // Not processing any more: nothing, and a second disable is silent.
+    EXPECT_EQ(r.frame(), Log{});
+    r.ci->OndisableProcess();
+    EXPECT_EQ(r.recorder->Take(), Log{});
+  }
+}
+
+TEST(ControllerProcessing, TheSwitchTheResetAndTheMenu) {
+  Rig r("");
+  r.node.m_leftPressure = 1.0f;
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(r.frame(), Log{});
+  r.ci->OnenableProcess();
+  EXPECT_EQ(r.frame(), (Log{"ci.leftPressed", "ci.leftJustPressed", "ci.leftPressureChanged(1.000)",
+                            "ci.launchPressureChanged(0.000)"}));
+  // Enabling again does not reset.
+  r.ci->OnenableProcess();
+  EXPECT_EQ(r.frame(), (Log{"ci.leftPressed"}));
+  // A reset returns to the skeleton's state: not processing.
+  r.ci->Reset();
+  EXPECT_EQ(r.frame(), Log{});
+
+  // From the skeleton on: every reset processes again, from a clean state.
+  Rig on;
+  on.node.m_leftPressure = 1.0f;
+  on.frame();
+  on.ci->Reset();
+  EXPECT_TRUE(on.ci->IsEnabled());
+  EXPECT_EQ(on.frame(), (Log{"ci.leftPressed", "ci.leftJustPressed", "ci.leftPressureChanged(1.000)",
+                             "ci.launchPressureChanged(0.000)"}));
+  // With the operator menu open the controller queue does not run.
+  on.rig.object<tabletest::RecOperatorMenu>("menu")->open = true;
+  EXPECT_EQ(on.frame(), Log{});
+}
+
+TEST(ControllerFrames, SixHundredFramesWithChangingInputAllocateNothing) {
+  // Connected to a number in the skeleton, so that the groups are active
+  // without a recorder.
+  TableRig rig(Singletons() + Obj("FloatNumber", "limit") + "limit.Number = 0.5\n" + Obj("FloatNumber", "sink") +
+               Obj("VTControllerInterface", "ci") +
+               "ci.pressureLimit = limit\nci.processEnabled = True\n"
+               "ci.connect(\"leftPressureChanged\", sink, \"set\")\n"
+               "ci.connect(\"rightPressureChanged\", sink, \"add\")\n"
+               "ci.connect(\"launchPressureChanged\", sink, \"set\")\n");
+  ASSERT_FALSE(rig.table->LoadFailed());
+  VTControllerInterface* ci = rig.object<VTControllerInterface>("ci");
+  ASSERT_NE(ci, nullptr);
+  ASSERT_TRUE(ci->LeftActive() && ci->RightActive() && ci->IsLaunchMode());
+  Controller::Node node;
+  VTController& c = rig.table->GetVTController();
+  c.SetInputRecord(&node);
+  rig.frame();
+  // The rig's own probes log every frame (short texts, kept in place).
+  rig.log.reserve(60000);
+  rvtest::AllocationCounter counter;
+  for (int i = 0; i < 600; ++i) {
+    node.m_leftPressure = (i % 7) / 6.0f;
+    node.m_rightPressure = (i % 5) / 4.0f;
+    node.m_launchValue = (i % 40) < 20 ? (i % 20) / 19.0f : 0.0f;
+    node.m_launchButton = (i % 40) < 20;
+    node.m_nudgeX = (i % 30) < 3 ? 0.3f : 0.0f;
+    if (i % 50 == 0) c.SetLeftVibration(0.1f, 1.0f);
+    rig.frame();
+  }
+  EXPECT_EQ(counter.stop(), 0);
+  c.SetInputRecord(nullptr);
+}
+
+TEST(ControllerInterfaceRegistration, MembersInTheirOrder) {
+  const VTTargetDesc* desc = VTControllerInterface::GetDescStatic();
+  ASSERT_NE(desc, nullptr);
+  const char* properties[] = {"Left", "Right", "Launch", "LastLeft", "LastRight", "LastLaunch",
+                              "LastLeftPressureValue", "LastRightPressureValue", "LastLaunchPressureValue",
+                              "LastPos", "LastLastPos", "LastCounter", "autoRelease", "tiltable",
+                              "pressureLimit", "skipHotseat", "LauncherMode", "originalProcessEnabled",
+                              "processEnabled"};
+  const s32 flags[] = {3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 3, 2, 2, 2, 2, 2, 3, 2};
+  const s32 base = desc->properties.count() - s32(std::size(properties));
+  ASSERT_GE(base, 0);
+  for (size_t i = 0; i < std::size(properties); ++i) {
+    EXPECT_STREQ(desc->properties[base + s32(i)].name.GetText(), properties[i]) << i;
+    EXPECT_EQ(desc->properties[base + s32(i)].flags, flags[i]) << properties[i];
+  }
+  const char* signals[] = {"viewButtonJustPressed", "launchPressed", "launchJustPressed", "launchJustReleased",
+                           "launchPressureChanged", "launchDetected", "rightPressed", "rightStatus",
+                           "rightJustPressed", "rightJustReleased", "leftPressed", "leftStatus",
+                           "leftJustPressed", "leftJustReleased", "leftPressureChanged", "rightPressureChanged"};
+  const s32 sbase = desc->signals.count() - s32(std::size(signals));
+  ASSERT_GE(sbase, 0);
+  for (size_t i = 0; i < std::size(signals); ++i) {
+    EXPECT_STREQ(desc->signals[sbase + s32(i)].name.GetText(), signals[i]) << i;
+  }
+}
+
+}  // namespace
