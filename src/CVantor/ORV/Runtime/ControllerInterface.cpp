@@ -1,6 +1,7 @@
 #include "Runtime/ControllerInterface.h"
 
 #include "Engine/VTHotseat.h"
+#include "rv/Log.h"
 #include "Runtime/VTController.h"
 #include "Runtime/VTTable.h"
 
@@ -207,3 +208,71 @@ void VTControllerInterface::Reset() {
   VTControllerInterfaceBase::Reset();
   ResetProcess();
 }
+
+// --- OwnedControllerInterface.
+
+namespace {
+Rv::Log log_controls(Rv::log, "controls", 1);
+}
+
+VT_REGISTER(OwnedControllerInterface, "OwnedControllerInterface") {
+  VT_PROP(originalProcessEnabled, kVTSavedState);
+  VT_PROP(processEnabled, kVTSaved);
+  r.Slot("enableProcess", &Self::OnenableProcess);
+  r.Slot("disableProcess", &Self::OndisableProcess);
+  VT_PROP(LastProcessEnabled, kVTSavedState);
+  r.Slot("setOn", &Self::OnsetOn);
+  r.Slot("setOff", &Self::OnsetOff);
+  r.Slot("set", &Self::Onset);
+  VT_PROP(Owner, kVTSaved);
+  VT_PROP(AutoOn, kVTSaved);
+  VT_PROP(AutoOff, kVTSaved);
+}
+
+void OwnedControllerInterface::PreInitialize() {
+  if (!m_Owner) {
+    log_controls.write(Rv::logError, "Controller object %n has no Owner: it never runs with a game mode", m_name);
+    return;
+  }
+  // An entry without a resource: the owner's pause, continue and automatic
+  // switching reach the object through it.
+  m_Owner->AddResourceEntry(nullptr, this);
+}
+
+bool OwnedControllerInterface::OwnerRunning() { return m_Owner && m_Owner->IsRunning(); }
+
+void OwnedControllerInterface::EnableProcess() {
+  if (!IsQueued()) Reset();
+  EnableProcessInternal();
+}
+
+void OwnedControllerInterface::DisableProcess() {
+  if (!IsQueued()) return;
+  DisableProcessInternal();
+  CIBDisableProcess();
+}
+
+void OwnedControllerInterface::Reset() {
+  VTControllerInterfaceBase::Reset();
+  DisableProcess();
+  ResetProcess();
+}
+
+void OwnedControllerInterface::Onset(const bool& on) {
+  if (OwnerRunning()) {
+    if (on) {
+      EnableProcess();
+    } else {
+      DisableProcess();
+    }
+  } else {
+    m_LastProcessEnabled = on;
+  }
+}
+
+void OwnedControllerInterface::Pause(bool) {
+  m_LastProcessEnabled = IsQueued();
+  DisableProcess();
+}
+
+void OwnedControllerInterface::Continue() { Onset(m_LastProcessEnabled); }

@@ -28,9 +28,21 @@
 // controller queue (run only while the operator menu is closed), switched
 // by its "enableProcess" / "disableProcess" slots; entering processing
 // always passes through Reset, leaving it runs CIBDisableProcess.
+//
+// OwnedControllerInterface ("OwnedControllerInterface") belongs to a game
+// mode ("Owner") and is processed in the resource-interface queue (which
+// runs with the operator menu open as well). "set" / "setOn" / "setOff"
+// act at once while the owner runs and are otherwise remembered in
+// "LastProcessEnabled"; the owner's pause remembers whether the object was
+// processing and stops it, its continue applies what was remembered.
+// "enableProcess" does not ask the owner. An object without an owner is
+// reported when the table is set up and acts as if its owner never runs.
+#include "Engine/VTEngine.h"
 #include "Engine/VTEnumPVP.h"
 #include "Engine/VTProcessable.h"
 #include "Engine/VTRegistration.h"
+#include "Engine/VTResourceInterface.h"
+#include "Engine/VTResourceOwner.h"
 #include "Engine/VTTarget.h"
 #include "Engine/VTVoid.h"
 #include "Values/Number.h"
@@ -134,6 +146,10 @@ class VTControllerInterface : public VTControllerInterfaceBase, public VTProcess
   VT_FIELD(bool, originalProcessEnabled, false)
   VT_FIELD(bool, processEnabled, false)
 
+  ~VTControllerInterface() override {
+    if (m_engine) m_engine->RemoveProcessable(this, kType);
+  }
+
   void OnenableProcess() { EnableProcess(); }
   void OndisableProcess() { DisableProcess(); }
 
@@ -149,4 +165,42 @@ class VTControllerInterface : public VTControllerInterfaceBase, public VTProcess
   void Reset() override;
   bool IsEnabled() const override { return m_processEnabled; }
   bool IsQueued() const { return VTProcessableBase::IsEnabled(); }
+};
+
+class OwnedControllerInterface : public VTControllerInterfaceBase, public VTResourceInterfaceBase {
+  VT_TARGET(OwnedControllerInterface, VTControllerInterfaceBase)
+  VT_FIELD(bool, originalProcessEnabled, false)
+  VT_FIELD(bool, processEnabled, false)
+  VT_FIELD(bool, LastProcessEnabled, false)
+  VT_FIELD(VTResourceOwnerBase*, Owner, nullptr)
+  VT_FIELD(bool, AutoOn, false)
+  VT_FIELD(bool, AutoOff, false)
+
+  ~OwnedControllerInterface() override {
+    if (m_engine) m_engine->RemoveProcessable(this, kType);
+  }
+
+  void OnenableProcess() { EnableProcess(); }
+  void OndisableProcess() { DisableProcess(); }
+  void OnsetOn() { Onset(true); }
+  void OnsetOff() { Onset(false); }
+  // Processing on or off while the owner runs; otherwise only remembered.
+  void Onset(const bool& on);
+
+  VTEngine* GetEngine() const override { return m_engine; }
+  bool& GetOriginalProcessEnabledRef() override { return m_originalProcessEnabled; }
+  bool& GetProcessEnabledRef() override { return m_processEnabled; }
+  VTTarget* GetVTTarget() override { return this; }
+  bool IsExclusive() override { return false; }
+  void Pause(bool release) override;
+  void Continue() override;
+  void EnableProcess() override;
+  void DisableProcess() override;
+  void Process(f32 dt) override { CIBProcess(dt); }
+  void PreInitialize() override;
+  void Initialize() override { RegisterProcessable(); }
+  void Reset() override;
+  bool IsEnabled() const override { return m_processEnabled; }
+  bool IsQueued() const { return VTProcessableBase::IsEnabled(); }
+  bool OwnerRunning();
 };

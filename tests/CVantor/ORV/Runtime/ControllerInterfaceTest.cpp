@@ -185,6 +185,86 @@ TEST(ControllerProcessing, TheSwitchTheResetAndTheMenu) {
   EXPECT_EQ(on.frame(), Log{});
 }
 
+// An owned object "oc" of the game mode "mode", the left flipper held.
+struct OwnedRig {
+  explicit OwnedRig(const std::string& lines = "oc.Owner = mode\n")
+      : rig(Singletons() + Obj("FloatNumber", "limit") + "limit.Number = 0.5\n" + Obj("ResourceOwner", "mode") +
+            "mode.priority = 3\n" + Obj("OwnedControllerInterface", "oc") + "oc.pressureLimit = limit\n" + lines) {
+    EXPECT_FALSE(rig.table->LoadFailed());
+    node.m_leftPressure = 1.0f;
+    rig.table->GetVTController().SetInputRecord(&node);
+    rig.frame();
+    oc = rig.object<OwnedControllerInterface>("oc");
+    mode = rig.object<VTResourceOwner>("mode");
+    recorder = rvtest::SignalRecorder::Add(*rig.table);
+    recorder->Watch(oc, {"leftJustPressed", "leftJustReleased", "leftPressureChanged"}, "oc");
+    oc->PostInitialize();
+  }
+  ~OwnedRig() { rig.table->GetVTController().SetInputRecord(nullptr); }
+  Log frame() {
+    rig.frame();
+    return recorder->Take();
+  }
+
+  TableRig rig;
+  Controller::Node node;
+  OwnedControllerInterface* oc = nullptr;
+  VTResourceOwner* mode = nullptr;
+  rvtest::SignalRecorder* recorder = nullptr;
+};
+
+const Log kPress = {"oc.leftJustPressed", "oc.leftPressureChanged(1.000)"};
+const Log kRelease = {"oc.leftPressureChanged(0.000)", "oc.leftJustReleased"};
+
+TEST(OwnedController, FollowsItsOwner) {
+  OwnedRig r;
+  ASSERT_NE(r.oc, nullptr);
+  ASSERT_NE(r.mode, nullptr);
+  // The owner is not running: setOn is only remembered.
+  r.oc->OnsetOn();
+  EXPECT_EQ(r.frame(), Log{});
+  EXPECT_TRUE(*r.oc->GetLastProcessEnabled());
+  // Started; then a pause remembers and releases, the continue applies it
+  // again with a reset (the press is new).
+  r.mode->Onactivate();
+  r.oc->OnsetOn();
+  EXPECT_EQ(r.frame(), kPress);
+  r.mode->Pause(false);
+  EXPECT_EQ(r.recorder->Take(), kRelease);
+  EXPECT_TRUE(*r.oc->GetLastProcessEnabled());
+  r.oc->OnsetOff();  // while paused: remembered only
+  r.oc->OnsetOn();
+  EXPECT_EQ(r.frame(), Log{});
+  r.mode->Continue();
+  EXPECT_EQ(r.frame(), kPress);
+  // With the operator menu open the owned object still runs.
+  r.rig.object<tabletest::RecOperatorMenu>("menu")->open = true;
+  r.node.m_leftPressure = 0.0f;
+  EXPECT_EQ(r.frame(), (Log{"oc.leftJustReleased", "oc.leftPressureChanged(0.000)"}));
+  // enableProcess does not ask the owner.
+  r.mode->Ondeactivate();
+  r.recorder->Take();
+  EXPECT_FALSE(r.oc->IsEnabled());
+  r.oc->OnenableProcess();
+  EXPECT_TRUE(r.oc->IsEnabled());
+}
+
+TEST(OwnedController, AutoOnAndAutoOff) {
+  OwnedRig r("oc.Owner = mode\noc.AutoOn = True\noc.AutoOff = True\n");
+  r.mode->Onactivate();
+  EXPECT_EQ(r.frame(), kPress);
+  r.mode->Ondeactivate();
+  EXPECT_EQ(r.recorder->Take(), kRelease);
+  EXPECT_EQ(r.frame(), Log{});
+}
+
+TEST(OwnedController, WithoutAnOwnerItIsReportedAndNeverSwitchedOn) {
+  OwnedRig r("");
+  r.oc->OnsetOn();
+  EXPECT_EQ(r.frame(), Log{});
+  EXPECT_FALSE(r.oc->IsEnabled());
+}
+
 TEST(ControllerFrames, SixHundredFramesWithChangingInputAllocateNothing) {
   // Connected to a number in the skeleton, so that the groups are active
   // without a recorder.

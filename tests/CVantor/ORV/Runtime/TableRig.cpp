@@ -93,7 +93,7 @@ const std::vector<std::string>& RigClasses() {
       "DelayedCallVOID", "Vacuum", "MaterialPhysicsDescriptor", "Ball", "RigDisplayProbe",
       "RigSampleProbe", "GrouppedSampleInterface", "Light",
       // The controller objects and their pressure limit.
-      "VTControllerInterface", "FloatNumber"};
+      "VTControllerInterface", "FloatNumber", "OwnedControllerInterface", "ResourceOwner"};
   return classes;
 }
 
