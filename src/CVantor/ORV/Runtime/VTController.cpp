@@ -87,7 +87,7 @@ bool VTController::Process() {
   m_previousLeftButton = m_leftButton;
   m_previousRightButton = m_rightButton;
   m_previousLaunchActive = m_launchActive;
-  const Controller::Node& node = m_record ? *m_record : controller.current();
+  const Controller::Node& node = Record();
   m_leftButton = node.m_leftButton != 0;
   m_rightButton = node.m_rightButton != 0;
   m_launchButton = node.m_launchButton != 0;

@@ -120,6 +120,7 @@ class VTController final : public ControllerServices {
   // The input record Process reads: the input controller's current one,
   // or the given record (a tool's or a test's).
   void SetInputRecord(const Controller::Node* record) { m_record = record; }
+  const Controller::Node& Record() const { return m_record ? *m_record : controller.current(); }
 
   bool m_LegalityFlag = false;
   // A gesture the next Process reports as a flick (a tool's or a test's).

@@ -93,7 +93,8 @@ const std::vector<std::string>& RigClasses() {
       "DelayedCallVOID", "Vacuum", "MaterialPhysicsDescriptor", "Ball", "RigDisplayProbe",
       "RigSampleProbe", "GrouppedSampleInterface", "Light",
       // The controller objects and their pressure limit.
-      "VTControllerInterface", "FloatNumber", "OwnedControllerInterface", "ResourceOwner"};
+      "VTControllerInterface", "FloatNumber", "OwnedControllerInterface", "ResourceOwner",
+      "DEBUG_Stick_Interface", "ControlMethod"};
   return classes;
 }
 
