@@ -8,6 +8,7 @@
 #include "Runtime/VTController.h"
 
 #include "support/AllocationCounter.h"
+#include "support/RegistryChecks.h"
 #include "support/SignalRecorder.h"
 
 #include <gtest/gtest.h>
@@ -296,6 +297,11 @@ TEST(ControllerFrames, SixHundredFramesWithChangingInputAllocateNothing) {
   }
   EXPECT_EQ(counter.stop(), 0);
   c.SetInputRecord(nullptr);
+}
+
+TEST(ControllerInterfaceRegistration, TheFiveClassesRegisterTogether) {
+  rvtest::expectRegisteredTogether({"VTControllerInterfaceBase", "VTControllerInterface", "OwnedControllerInterface",
+                                    "DEBUG_Stick_Interface", "ControlMethod"});
 }
 
 TEST(ControllerInterfaceRegistration, MembersInTheirOrder) {
