@@ -11,6 +11,8 @@
 #include "support/RegistryChecks.h"
 #include "support/SignalRecorder.h"
 
+#include "rv/graphics/Gamepad.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -264,6 +266,59 @@ TEST(OwnedController, WithoutAnOwnerItIsReportedAndNeverSwitchedOn) {
   r.oc->OnsetOn();
   EXPECT_EQ(r.frame(), Log{});
   EXPECT_FALSE(r.oc->IsEnabled());
+}
+
+// Arms 16 (bits 4-7 the left flipper, bit 1 the right one), the analog
+// launch on the right stick (12), nothing else.
+struct PadSettings final : Game::ControllerSettings {
+  u8 controlSetting(Game::ControlSetting which) override {
+    switch (which) {
+      case Game::ControlSetting::Arms:
+        return 16;
+      case Game::ControlSetting::AnalogLaunch:
+        return 12;
+      default:
+        return 15;
+    }
+  }
+  f32 nudgeSensitivity() override { return 0.5f; }
+};
+
+TEST(ControllerEndToEnd, AGamepadKeyAndAStickPullReachTheObjectInTheSameFrame) {
+  PadSettings settings;
+  Rv::gamepads = Rv::Gamepad();
+  controller.reset();
+  controller.setSettings(&settings);
+  {
+    // No record given: the wrapper reads the input controller.
+    TableRig rig(Singletons() + Obj("FloatNumber", "limit") + "limit.Number = 0.5\n" +
+                 Obj("VTControllerInterface", "ci") + "ci.pressureLimit = limit\nci.processEnabled = True\n");
+    ASSERT_FALSE(rig.table->LoadFailed());
+    auto* ci = rig.object<VTControllerInterface>("ci");
+    rvtest::SignalRecorder* recorder = rvtest::SignalRecorder::Add(*rig.table);
+    recorder->Watch(ci, {"leftJustPressed", "launchPressureChanged"}, "ci");
+    ci->PostInitialize();
+    // One shell frame: the pad's snapshot, the input pass, the table.
+    auto frame = [&](u32 buttons, f32 rightStickY) {
+      Rv::Gamepad& pad = Rv::gamepads;
+      pad.m_previousButtons = pad.m_buttons;
+      for (int i = 0; i < 4; ++i) pad.m_previousSticks[i] = pad.m_sticks[i];
+      pad.m_buttons = buttons;
+      pad.m_sticks[3] = rightStickY;
+      controller.processGamepad();
+      rig.frame();
+      return recorder->Take();
+    };
+    frame(0, 0.0f);
+    frame(0, 0.0f);
+    EXPECT_EQ(frame(1u << 4, 0.0f), (Log{"ci.leftJustPressed"}));
+    EXPECT_EQ(frame(1u << 4, 0.0f), Log{});
+    // Pulled fully down: pull 1, the position a sixth of the way.
+    EXPECT_EQ(frame(1u << 4, -1.0f), (Log{"ci.launchPressureChanged(0.167)"}));
+  }
+  controller.setSettings(nullptr);
+  controller.reset();
+  Rv::gamepads = Rv::Gamepad();
 }
 
 TEST(ControllerFrames, SixHundredFramesWithChangingInputAllocateNothing) {
