@@ -13,6 +13,8 @@
 
 #include "rv/graphics/Gamepad.h"
 
+#include "Engine/DataBufferIOHandler.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -352,6 +354,40 @@ TEST(ControllerFrames, SixHundredFramesWithChangingInputAllocateNothing) {
   }
   EXPECT_EQ(counter.stop(), 0);
   c.SetInputRecord(nullptr);
+}
+
+TEST(ControllerProcessing, ALoadReappliesTheSavedProcessingState) {
+  Rig r;
+  r.node.m_leftPressure = 1.0f;
+  r.frame();
+  std::vector<u8> bytes(1 << 22);
+  DataBufferIOHandler out(bytes.data(), s32(bytes.size()));
+  ASSERT_TRUE(r.rig.table->Save(out, true));
+  bytes.resize(size_t(out.GetPosition()));
+  r.ci->OndisableProcess();
+  r.recorder->Take();
+  // Saved while processing: processing again after the load, from a reset
+  // (the held flipper is pressed anew).
+  DataBufferIOHandler in(bytes.data(), s32(bytes.size()));
+  ASSERT_TRUE(r.rig.table->Load(in, true, true));
+  EXPECT_TRUE(r.ci->IsEnabled());
+  EXPECT_EQ(r.frame(), (Log{"ci.leftPressed", "ci.leftJustPressed", "ci.leftPressureChanged(1.000)",
+                            "ci.launchPressureChanged(0.000)"}));
+}
+
+TEST(ControllerSaves, InAHotSeatSaveTheStateGoesOnlyWithSkipHotseat) {
+  for (bool skip : {true, false}) {
+    Rig r(std::string("ci.processEnabled = True\nci.skipHotseat = ") + (skip ? "True" : "False") + "\n");
+    const VTTargetDesc* desc = r.ci->GetDesc();
+    for (s32 i = 0; i < desc->properties.count(); ++i) {
+      const VTPropertyDesc& p = desc->properties[i];
+      r.rig.table->SetHotseatSaveMode(false);
+      EXPECT_EQ(r.ci->IsPropertySerializable(p), p.IsSaved()) << p.name.GetText();
+      r.rig.table->SetHotseatSaveMode(true);
+      EXPECT_EQ(r.ci->IsPropertySerializable(p), p.IsSaved() && skip) << p.name.GetText() << skip;
+    }
+    r.rig.table->SetHotseatSaveMode(false);
+  }
 }
 
 TEST(ControllerInterfaceRegistration, TheFiveClassesRegisterTogether) {
