@@ -9,6 +9,7 @@
 
 #include "support/AllocationCounter.h"
 #include "support/RegistryChecks.h"
+#include "support/RegistryDump.h"
 #include "support/SignalRecorder.h"
 
 #include "rv/graphics/Gamepad.h"
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -388,6 +390,110 @@ TEST(ControllerSaves, InAHotSeatSaveTheStateGoesOnlyWithSkipHotseat) {
     }
     r.rig.table->SetHotseatSaveMode(false);
   }
+}
+
+// The members of a class as the registry records them, one line each:
+// "p name signature flags default" (and the save versions when they are
+// not the full range), "slot name type", "signal name type".
+Log registeredMembers(const std::string& dump, const std::string& cls) {
+  Log out;
+  std::istringstream lines(dump);
+  std::string line;
+  bool inside = false;
+  while (std::getline(lines, line)) {
+    if (line.rfind("class ", 0) == 0) {
+      inside = line.rfind("class " + cls + " ", 0) == 0;
+      continue;
+    }
+    if (!inside) continue;
+    std::istringstream words(line);
+    std::string kind, number, name, group, groupName, groupIndex, key, value;
+    words >> kind >> number >> name >> group >> groupName >> groupIndex;
+    std::string entry = (kind == "property" ? "p" : kind) + " " + name;
+    while (words >> key >> value) {
+      if (key == "signature" || key == "flags" || key == "default" || key == "type") entry += " " + value;
+      if (key == "versions" && value != "0..4294967295") entry += " versions " + value;
+    }
+    out.push_back(entry);
+  }
+  return out;
+}
+
+TEST(ControllerInterfaceRegistration, TheFiveClassesAsListed) {
+  const Log base = {"p Left bool 3 \"False\"",
+                    "p Right bool 3 \"False\"",
+                    "p Launch bool 3 \"False\"",
+                    "p LastLeft bool 3 \"False\"",
+                    "p LastRight bool 3 \"False\"",
+                    "p LastLaunch bool 3 \"False\"",
+                    "p LastLeftPressureValue float 3 \"0.000\"",
+                    "p LastRightPressureValue float 3 \"0.000\"",
+                    "p LastLaunchPressureValue float 3 \"0.000\"",
+                    "p LastPos float 3 \"0.000\"",
+                    "p LastLastPos float 3 \"0.000\"",
+                    "p LastCounter s64 3 \"10\"",
+                    "p autoRelease bool 2 \"True\"",
+                    "p tiltable bool 2 \"True\"",
+                    "p pressureLimit FloatNumber 2 \"None\"",
+                    "p skipHotseat bool 2 \"True\"",
+                    "p LauncherMode int 2 \"\"None\"\"",
+                    "signal viewButtonJustPressed void",
+                    "signal launchPressed void",
+                    "signal launchJustPressed void",
+                    "signal launchJustReleased void",
+                    "signal launchPressureChanged float",
+                    "signal launchDetected void",
+                    "signal rightPressed void",
+                    "signal rightStatus bool",
+                    "signal rightJustPressed void",
+                    "signal rightJustReleased void",
+                    "signal leftPressed void",
+                    "signal leftStatus bool",
+                    "signal leftJustPressed void",
+                    "signal leftJustReleased void",
+                    "signal leftPressureChanged float",
+                    "signal rightPressureChanged float"};
+  const Log processed = {"p originalProcessEnabled bool 3 \"False\"", "p processEnabled bool 2 \"False\"",
+                         "slot enableProcess void", "slot disableProcess void"};
+  // Properties first, then slots, then signals, as the registry lists them.
+  auto merge = [](const Log& a, const Log& b) {
+    Log out;
+    for (const char* kind : {"p ", "slot ", "signal "}) {
+      for (const Log* l : {&a, &b}) {
+        for (const std::string& e : *l) {
+          if (e.rfind(kind, 0) == 0) out.push_back(e);
+        }
+      }
+    }
+    return out;
+  };
+  const Log owned = {"p originalProcessEnabled bool 3 \"False\"",
+                     "p processEnabled bool 2 \"False\"",
+                     "p LastProcessEnabled bool 3 \"False\"",
+                     "p Owner ResourceOwnerBase 2 \"None\"",
+                     "p AutoOn bool 2 \"False\"",
+                     "p AutoOff bool 2 \"False\"",
+                     "slot enableProcess void",
+                     "slot disableProcess void",
+                     "slot setOn void",
+                     "slot setOff void",
+                     "slot set bool"};
+  const Log stick = {"p originalProcessEnabled bool 3 \"False\"",
+                     "p processEnabled bool 2 \"False\"",
+                     "slot enableProcess void",
+                     "slot disableProcess void",
+                     "signal leftThumbStickY float",
+                     "signal leftThumbStickX float",
+                     "signal rightThumbStickY float",
+                     "signal rightThumbStickX float"};
+  const Log method = {"slot getFreeViewControlMethod void", "signal Thumbstic_FreeViewControlMethod void",
+                      "signal Gyro_FreeViewControlMethod void", "signal Other_FreeViewControlMethod void"};
+  const std::string dump = rvtest::registryDump();
+  EXPECT_EQ(registeredMembers(dump, "VTControllerInterfaceBase"), base);
+  EXPECT_EQ(registeredMembers(dump, "VTControllerInterface"), merge(base, processed));
+  EXPECT_EQ(registeredMembers(dump, "OwnedControllerInterface"), merge(base, owned));
+  EXPECT_EQ(registeredMembers(dump, "DEBUG_Stick_Interface"), stick);
+  EXPECT_EQ(registeredMembers(dump, "ControlMethod"), method);
 }
 
 TEST(ControllerInterfaceRegistration, TheFiveClassesRegisterTogether) {
