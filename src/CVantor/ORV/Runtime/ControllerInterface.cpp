@@ -211,9 +211,7 @@ void VTControllerInterface::Reset() {
 
 // --- OwnedControllerInterface.
 
-namespace {
-Rv::Log log_controls(Rv::log, "controls", 1);
-}
+Rv::Log log_controls(Rv::log, "controls", Rv::logError);
 
 VT_REGISTER(OwnedControllerInterface, "OwnedControllerInterface") {
   VT_PROP(originalProcessEnabled, kVTSavedState);

@@ -48,11 +48,15 @@
 #include "Values/Number.h"
 #include "Values/NumberReference.h"
 
+#include "rv/Log.h"
 #include "rv/Types.h"
 
 #include <initializer_list>
 
 class VTController;
+
+// The controller objects' log (set-up errors).
+extern Rv::Log log_controls;
 
 // The side of the on-screen plunger.
 class LauncherModeList {

@@ -8,6 +8,7 @@
 #include "Runtime/VTController.h"
 
 #include "support/AllocationCounter.h"
+#include "support/LogCapture.h"
 #include "support/RegistryChecks.h"
 #include "support/RegistryDump.h"
 #include "support/SignalRecorder.h"
@@ -266,7 +267,13 @@ TEST(OwnedController, AutoOnAndAutoOff) {
 }
 
 TEST(OwnedController, WithoutAnOwnerItIsReportedAndNeverSwitchedOn) {
+  rvtest::LogCapture log(log_controls);
   OwnedRig r("");
+  bool reported = false;
+  for (const std::string& m : log.messages) {
+    if (m.find("oc") != std::string::npos && m.find("Owner") != std::string::npos) reported = true;
+  }
+  EXPECT_TRUE(reported);
   r.oc->OnsetOn();
   EXPECT_EQ(r.frame(), Log{});
   EXPECT_FALSE(r.oc->IsEnabled());
