@@ -171,6 +171,14 @@ bool WindowGlContext::present(const OffscreenTarget& frame) {
   return drawn;
 }
 
+void WindowGlContext::rumble(u16 low, u16 high) {
+  // The longest duration SDL takes: the motors run until the next call.
+  constexpr Uint32 kUntilNextCall = 0xFFFFFFFFu;
+  for (void* pad : m_gamepads) {
+    if (pad) SDL_GameControllerRumble(static_cast<SDL_GameController*>(pad), low, high, kUntilNextCall);
+  }
+}
+
 void WindowGlContext::closeGamepads() {
   for (void*& pad : m_gamepads) {
     if (pad) SDL_GameControllerClose(static_cast<SDL_GameController*>(pad));

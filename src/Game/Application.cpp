@@ -38,6 +38,7 @@ Application::Application() = default;
 
 Application::~Application() {
   if (m_launched) terminate();
+  controller.setVibrationSink(nullptr);
 }
 
 int Application::run(const Options& options) {
@@ -101,6 +102,7 @@ bool Application::launchWindowed(const Options& options, const char* videoDriver
     return false;
   }
   m_window.setControlListener(&m_controls);
+  controller.setVibrationSink(&m_rumble);
   m_frameLimit = options.frames;
   m_quitPushed = false;
   m_lastFrameEnd = FrameTimer::uptime();

@@ -24,6 +24,7 @@
 // applied before their frame; the last frame can be written as a PNG file.
 // Before each frame the loader thread of a flow change finishes its work,
 // so that a run does the same in the same frames every time.
+#include "Game/Controller.h"
 #include "Game/Controls.h"
 #include "Game/Frame.h"
 #include "Game/InputScript.h"
@@ -94,7 +95,15 @@ class Application {
   // thread of a flow change finishes its part.
   void waitForLoader();
 
+  // The table's motors reach the window's game controllers.
+  struct PadRumble final : Game::VibrationSink {
+    explicit PadRumble(Rv::Platform::WindowGlContext& w) : window(w) {}
+    void vibrate(u16 left, u16 right) override { window.rumble(left, right); }
+    Rv::Platform::WindowGlContext& window;
+  };
+
   Rv::Platform::WindowGlContext m_window;
+  PadRumble m_rumble{m_window};
   Rv::Platform::HeadlessGlContext m_headless;
   ControlState m_controls;
   Rv::GamepadSource m_source;

@@ -67,6 +67,13 @@ class ControllerSettings {
   virtual f32 nudgeSensitivity() = 0;
 };
 
+// Where the controller's two motor strengths go.
+class VibrationSink {
+ public:
+  virtual ~VibrationSink() = default;
+  virtual void vibrate(u16 left, u16 right) = 0;
+};
+
 }  // namespace Game
 
 class Controller {
@@ -203,8 +210,13 @@ class Controller {
   void resetIgnorList() { m_lockedCount = 0; }
   bool isTouchLocked(int id) const;
 
-  void setVibration(unsigned short, unsigned short) {}
-  void zeroVibration() {}
+  // The two motors (left, right; 0..65535) go to the vibration sink, the
+  // connected pad's rumble in the game; nothing without one.
+  void setVibration(unsigned short left, unsigned short right) {
+    if (m_vibration) m_vibration->vibrate(left, right);
+  }
+  void zeroVibration() { setVibration(0, 0); }
+  void setVibrationSink(Game::VibrationSink* sink) { m_vibration = sink; }
   bool isPauseMenuPressed() { return false; }
   bool isControllerDeviceConnected() const { return true; }
 
@@ -247,6 +259,7 @@ class Controller {
   static void clearOutputs(Node& node);
 
   Node* m_current;
+  Game::VibrationSink* m_vibration = nullptr;
   Node m_nodes[kNodes];
   s32 m_device[kNodes] = {0, -1};
   s32 m_lastDevice = -1;

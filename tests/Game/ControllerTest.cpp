@@ -15,6 +15,8 @@
 
 #include <initializer_list>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -681,3 +683,19 @@ TEST_F(ControllerTest, AThousandSubStepsWithTenChangingTouchesAllocateNothing) {
 }
 
 }  // namespace
+
+// --- Vibration.
+
+TEST(ControllerVibration, MotorsGoToTheSinkAndZeroStopsBoth) {
+  struct Sink final : Game::VibrationSink {
+    void vibrate(u16 left, u16 right) override { calls.push_back({left, right}); }
+    std::vector<std::pair<u16, u16>> calls;
+  } sink;
+  controller.setVibration(1, 2);  // without a sink: nothing
+  controller.setVibrationSink(&sink);
+  controller.setVibration(65535, 3277);
+  controller.zeroVibration();
+  controller.setVibrationSink(nullptr);
+  controller.setVibration(5, 5);
+  EXPECT_EQ(sink.calls, (std::vector<std::pair<u16, u16>>{{65535, 3277}, {0, 0}}));
+}

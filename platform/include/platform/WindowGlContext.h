@@ -69,6 +69,11 @@ class WindowGlContext final : public GlContext {
 
   const char* error() const { return m_error; }
 
+  // Runs the low- and high-frequency motors of every open game controller
+  // at these strengths until the next call (0, 0 stops them). Nothing
+  // without a controller or one without motors.
+  void rumble(u16 low, u16 high);
+
   // Where keys and controller input go (nothing when null). Not owned.
   void setControlListener(ControlListener* listener) { m_controlListener = listener; }
   // Whether the context swaps on the display's refresh (the system may

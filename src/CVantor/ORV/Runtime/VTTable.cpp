@@ -151,7 +151,7 @@ VTTable::VTTable(TableInfo* info, ORVMultiplayerMode mode, s32 engineVersion, Ta
   m_Table = m_PlayTable;
   // The lamps bind to the host in the objects' geometry pass.
   m_LightController.SetHost(m_PlayTable);
-  m_Controller = std::make_unique<VTController>();
+  m_Controller = std::make_unique<VTController>(this);
   m_Balls.reserve(32);
   m_Vacuums.reserve(16);
 
@@ -381,7 +381,7 @@ void VTTable::PreProcess(f32 dt) {
   m_NudgeAllowed = false;
   PushPlayers();
   if (m_PlayTable->isCameraViewChangeOk()) {
-    if (m_Controller->Process(dt)) m_NudgeAllowed = !MenuOpen();
+    if (m_Controller->Process()) m_NudgeAllowed = !MenuOpen();
     if (m_GameMode == -1 || m_CameraManager->Process()) {
       m_PlayTable->setFrozen(m_DebugPause);
       return;

@@ -218,7 +218,7 @@ TEST(TableGameState, TheSlotsServicesAreTheTablesOwnValues) {
   // The motors stop and the vibration stays switched on.
   rig.table->GetVTController().SetRightVibration(1.0f, 0.5f);
   state->StopVibration();
-  EXPECT_EQ(rig.table->GetVTController().RightMotor().strength, 0.0f);
+  EXPECT_EQ(rig.table->GetVTController().RightMotor(), 0);
   EXPECT_TRUE(rig.table->GetVTController().VibrationEnabled());
 
   // The table's reset, with its commit and its "RESET".

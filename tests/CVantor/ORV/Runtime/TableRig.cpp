@@ -91,7 +91,10 @@ const std::vector<std::string>& RigClasses() {
       "PlungerLauncher", "QueueProbe0", "QueueProbe1", "QueueProbe2", "QueueProbe3",
       "QueueProbe4", "QueueProbe5", "QueueProbe6", "QueueProbe7", "QueueProbe8",
       "DelayedCallVOID", "Vacuum", "MaterialPhysicsDescriptor", "Ball", "RigDisplayProbe",
-      "RigSampleProbe", "GrouppedSampleInterface", "Light"};
+      "RigSampleProbe", "GrouppedSampleInterface", "Light",
+      // The controller objects and their pressure limit.
+      "VTControllerInterface", "FloatNumber", "OwnedControllerInterface", "ResourceOwner",
+      "DEBUG_Stick_Interface", "ControlMethod"};
   return classes;
 }
 

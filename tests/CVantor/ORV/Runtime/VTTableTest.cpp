@@ -225,7 +225,7 @@ TEST(TableFrame, ACameraThatRefusesFreezesTheTableAndStopsTheMotors) {
   rig.object<tabletest::RecCameraManager>("camera")->answer = false;
   rig.table->GetVTController().SetLeftVibration(1.0f, 1.0f);
   rig.frame();
-  EXPECT_EQ(rig.table->GetVTController().LeftMotor().strength, 0.0f);
+  EXPECT_EQ(rig.table->GetVTController().LeftMotor(), 0);
   // In side-by-side play the camera is not asked.
   TableRig sideBySide(Singletons(), -1);
   sideBySide.take();
@@ -311,8 +311,8 @@ TEST(TableFrame, ABallHitAboveTheLimitVibratesTheRightMotor) {
     rig.table->GetVTController().StopVibration();
     ball->m_largestImpactSpeed = impact;
     rig.frameStepped(true);
-    EXPECT_EQ(rig.table->GetVTController().RightMotor().strength, impact > 1.5f ? 0.05f : 0.0f) << impact;
-    EXPECT_EQ(rig.table->GetVTController().LeftMotor().strength, 0.0f);
+    EXPECT_EQ(rig.table->GetVTController().RightMotor(), impact > 1.5f ? 3277 : 0) << impact;
+    EXPECT_EQ(rig.table->GetVTController().LeftMotor(), 0);
   }
 }
 
