@@ -933,7 +933,13 @@ std::unique_ptr<ToyRenderer> VTTable::NewToyRenderer() {
 // --- GameStateServices.
 
 bool VTTable::CheckUserFlag(const VTStr& flag) {
-  return flag == Rv::PureString("HotseatSaveMode") ? m_HotseatSaveMode : VTEngine::CheckUserFlag(flag);
+  if (flag == Rv::PureString("HotseatSaveMode")) return m_HotseatSaveMode;
+  if (flag == Rv::PureString("GodMode")) return m_GodMode;
+  return VTEngine::CheckUserFlag(flag);
+}
+
+void VTTable::AddLocalHighScore(const VTUcs2& name, s64 score, bool flag) {
+  m_HighScores.add(HighScoreEntry{Rv::Ucs2(name), score, flag});
 }
 
 void VTTable::PlayerChanged(s32 player) {

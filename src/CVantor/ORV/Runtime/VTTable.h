@@ -69,6 +69,7 @@
 #include "rv/LoadRepository.h"
 #include "rv/PureString.h"
 #include "rv/String.h"
+#include "rv/Ucs2.h"
 #include "rv/Types.h"
 #include "rv/UploadRepository.h"
 
@@ -187,6 +188,15 @@ class VTTable : public VTEngine,
   void SetOSBState(s32 component, bool on, bool enabled, s32 position, const Rv::PureString& texture,
                    const Rv::PureString& disabledTexture);
   const StoredState::Button& GetOSBState(s32 component) const { return m_OSB[component]; }
+
+  // --- The table's local high scores (read by its high-score objects).
+  struct HighScoreEntry {
+    Rv::Ucs2 name;  // its own copy
+    s64 score = 0;
+    bool flag = false;
+  };
+  void AddLocalHighScore(const VTUcs2& name, s64 score, bool flag);
+  const Rv::DynamicArray<HighScoreEntry>& LocalHighScores() const { return m_HighScores; }
 
   // --- Permanent storage: written by every commit into a fresh buffer that
   // replaces the table's only when the storage fitted whole (the player's
@@ -413,6 +423,7 @@ class VTTable : public VTEngine,
   RCOReference<DataBuffer> m_PermanentBuffer;
   s32 m_CommitCount = 0;
   StoredState::Button m_OSB[kOSBCount];
+  Rv::DynamicArray<HighScoreEntry> m_HighScores;
   s32 m_FrameCount = 0;
   bool m_GodMode = false;
   bool m_UsePresetPalette = false;
