@@ -11,6 +11,7 @@
 #include "Game/Applet.h"
 #include "Game/PlatformFunctions.h"
 #include "Engine/VTTypeRegistry.h"
+#include "Engine/VTUtil.h"
 #include "Logic/DelayedCall.h"
 #include "Sensors/Nudge.h"
 #include "Sensors/Tiltable.h"
@@ -23,6 +24,8 @@
 
 #include "rv/ErrorHandler.h"
 #include "rv/ArrayOutputStream.h"
+#include "rv/FileInputStream.h"
+#include "rv/FileOutputStream.h"
 #include "rv/InputStream.h"
 #include "rv/MemoryInputStream.h"
 
@@ -640,6 +643,43 @@ void VTTable::CommitPermanent() {
     }
   }
   ++m_CommitCount;
+}
+
+Rv::String VTTable::DebugSavePath() {
+  Rv::String path = GetRootDir();
+  path += Rv::PureString("DEBUG.SAVE");
+  return path;
+}
+
+bool VTTable::DebugSave() {
+  RCOReference<DataBuffer> buffer = DataBuffer::Create(kDebugSaveCapacity);
+  DataBufferIOHandler out(buffer);
+  if (!GetStoredState(out, true)) return false;
+  const Rv::String path = DebugSavePath();
+  Rv::FileOutputStream file;
+  if (!file.createReplacing(path)) return false;
+  file.writeSafe(buffer->GetData(), static_cast<s32>(out.GetPosition()));
+  return file.finish();
+}
+
+bool VTTable::DebugLoad() {
+  // A save is at most the debug buffer; a larger file is none of ours.
+  constexpr s32 kLargest = static_cast<s32>(kDebugSaveCapacity) + 32;
+  Rv::FileInputStream file;
+  if (!file.open(DebugSavePath())) return false;
+  s64 size = 0;
+  if (!file.getSize(size) || size <= 0 || size > kLargest) return false;
+  RCOReference<DataBuffer> buffer = DataBuffer::Create(static_cast<u32>(size));
+  s32 got = 0;
+  while (got < size) {
+    const s32 n = file.read(buffer->GetData() + got, static_cast<s32>(size) - got);
+    if (n <= 0) break;
+    got += n;
+  }
+  file.close();
+  if (got != size) return false;
+  DataBufferIOHandler in(buffer->GetData(), static_cast<int>(size));
+  return SetStoredState(in, true);
 }
 
 void VTTable::SetOSBState(s32 component, bool on, bool enabled, s32 position, const Rv::PureString& texture,

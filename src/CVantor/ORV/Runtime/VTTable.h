@@ -183,6 +183,16 @@ class VTTable : public VTEngine,
   // manager part is refused while it is applied, returns false with the
   // running game as it was.
   bool SetStoredState(DataBufferIOHandler& in, bool withHash);
+  // The debug save: the stored game state with its digest in the file
+  // "DEBUG.SAVE" of the documents folder (written to a temporary file
+  // beside it and renamed over it; false, the file as it was, when the
+  // state does not fit 400,048 bytes or the file cannot be written).
+  static constexpr u32 kDebugSaveCapacity = 400048;
+  static Rv::String DebugSavePath();
+  bool DebugSave();
+  // Restores the debug save; false, the game as it was, when there is no
+  // such file, it cannot be read whole or the table refuses it.
+  bool DebugLoad();
   // The on-screen buttons 0 to 4 (state kept for the stored game state).
   static constexpr s32 kOSBCount = StoredState::kButtons;
   void SetOSBState(s32 component, bool on, bool enabled, s32 position, const Rv::PureString& texture,

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -311,6 +312,49 @@ TEST(StoredStateLegacy, TheOldFloatGivesTheVersionAndItsLayout) {
     Old cut = o;
     cut.b.pop_back();
     EXPECT_FALSE(parse(cut, false, view)) << c.value;
+  }
+}
+
+// --- The debug save.
+
+TEST(DebugSave, SavedThenLoadedRestoresAndWithoutTheFileNothingChanges) {
+  // The documents folder of this program follows the user's data folder.
+  const char* previous = std::getenv("XDG_DATA_HOME");
+  const std::string saved = previous ? previous : "";
+  const std::string data = rvtest::testTempDir();
+  ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+  const std::string path = str(VTTable::DebugSavePath());
+  ASSERT_EQ(path.rfind(data, 0), 0u) << path;
+  ASSERT_EQ(path.substr(path.size() - 11), "/DEBUG.SAVE");
+  const std::string folder = path.substr(0, path.size() - 11);
+  std::string output;
+  ASSERT_EQ(rvtest::runCommand("mkdir -p " + rvtest::shellQuote(folder), output), 0);
+  TableRig rig(Singletons(), -1);
+  ASSERT_FALSE(rig.table->LoadFailed());
+  dressGame(*rig.table);
+  const std::vector<u8> before = save(*rig.table, false);
+  // No file yet: nothing happens.
+  EXPECT_FALSE(rig.table->DebugLoad());
+  EXPECT_EQ(save(*rig.table, false), before);
+
+  ASSERT_TRUE(rig.table->DebugSave());
+  const std::string file = rvtest::readFile(folder + "/DEBUG.SAVE");
+  EXPECT_EQ(file.size(), before.size() + 32);
+  rig.table->SetOSBState(0, false, false, 0, Rv::PureString(""), Rv::PureString(""));
+  rig.table->m_MetaValue2 = 0;
+  ASSERT_TRUE(rig.table->DebugLoad());
+  EXPECT_EQ(save(*rig.table, false), before);
+
+  // A cut file is refused whole and the game stays.
+  rvtest::writeFile(folder + "/DEBUG.SAVE", file.substr(0, file.size() - 3));
+  rig.table->m_MetaValue2 = 4;
+  const std::vector<u8> running = save(*rig.table, false);
+  EXPECT_FALSE(rig.table->DebugLoad());
+  EXPECT_EQ(save(*rig.table, false), running);
+  if (previous) {
+    ::setenv("XDG_DATA_HOME", saved.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_DATA_HOME");
   }
 }
 
