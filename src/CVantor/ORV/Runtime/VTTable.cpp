@@ -10,6 +10,8 @@
 #include "Engine/VTTarget.h"
 #include "Game/Applet.h"
 #include "Game/PlatformFunctions.h"
+#include "Engine/VTTypeRegistry.h"
+#include "Engine/VTUtil.h"
 #include "Logic/DelayedCall.h"
 #include "Sensors/Nudge.h"
 #include "Sensors/Tiltable.h"
@@ -21,7 +23,11 @@
 #include "Physics/PhysicsBall.h"
 
 #include "rv/ErrorHandler.h"
+#include "rv/ArrayOutputStream.h"
+#include "rv/FileInputStream.h"
+#include "rv/FileOutputStream.h"
 #include "rv/InputStream.h"
+#include "rv/MemoryInputStream.h"
 
 #include <algorithm>
 
@@ -625,9 +631,182 @@ void VTTable::SetArcadeFXs(u32 flags) {
 }
 
 void VTTable::CommitPermanent() {
-  m_PermanentBuffer = DataBuffer::Create(PermanentStorage::kBlockSize);
-  m_PermanentStorage.Save(static_cast<int>(kSaveVersion), m_PermanentBuffer);
+  // The storage is saved into a fresh buffer, grown until it fits; the
+  // table's buffer is replaced only by a whole save (a failed save empties
+  // the buffer it was given, and an empty one means factory settings).
+  constexpr u32 kLargestBlock = 16u << 20;
+  for (u32 size = PermanentStorage::kBlockSize; size <= kLargestBlock; size *= 2) {
+    RCOReference<DataBuffer> buffer = DataBuffer::Create(size);
+    if (m_PermanentStorage.Save(static_cast<int>(kSaveVersion), buffer)) {
+      m_PermanentBuffer = buffer;
+      break;
+    }
+  }
   ++m_CommitCount;
+}
+
+Rv::String VTTable::DebugSavePath() {
+  Rv::String path = GetRootDir();
+  path += Rv::PureString("DEBUG.SAVE");
+  return path;
+}
+
+bool VTTable::DebugSave() {
+  RCOReference<DataBuffer> buffer = DataBuffer::Create(kDebugSaveCapacity);
+  DataBufferIOHandler out(buffer);
+  if (!GetStoredState(out, true)) return false;
+  const Rv::String path = DebugSavePath();
+  Rv::FileOutputStream file;
+  if (!file.createReplacing(path)) return false;
+  file.writeSafe(buffer->GetData(), static_cast<s32>(out.GetPosition()));
+  return file.finish();
+}
+
+bool VTTable::DebugLoad() {
+  // A save is at most the debug buffer; a larger file is none of ours.
+  constexpr s32 kLargest = static_cast<s32>(kDebugSaveCapacity) + 32;
+  Rv::FileInputStream file;
+  if (!file.open(DebugSavePath())) return false;
+  s64 size = 0;
+  if (!file.getSize(size) || size <= 0 || size > kLargest) return false;
+  RCOReference<DataBuffer> buffer = DataBuffer::Create(static_cast<u32>(size));
+  s32 got = 0;
+  while (got < size) {
+    const s32 n = file.read(buffer->GetData() + got, static_cast<s32>(size) - got);
+    if (n <= 0) break;
+    got += n;
+  }
+  file.close();
+  if (got != size) return false;
+  DataBufferIOHandler in(buffer->GetData(), static_cast<int>(size));
+  return SetStoredState(in, true);
+}
+
+void VTTable::SetOSBState(s32 component, bool on, bool enabled, s32 position, const Rv::PureString& texture,
+                          const Rv::PureString& disabledTexture) {
+  if (component < 0 || component >= kOSBCount) return;
+  StoredState::Button& b = m_OSB[component];
+  b.on = on;
+  b.enabled = enabled;
+  b.position = position;
+  b.texture = Rv::String(texture);
+  b.disabledTexture = Rv::String(disabledTexture);
+}
+
+bool VTTable::GetStoredState(DataBufferIOHandler& out, bool withHash) {
+  if (!Ready()) return false;
+  DumpState();
+  SetSaveVersion(kSaveVersion);
+  if (withHash) GetSaveGameHash(kSaveVersion).Write(out);
+  out.se_write<u32>(kSaveVersion);
+  out.Write_u8(static_cast<u8>((m_TableInfo ? m_TableInfo->gfxVersion : 0u) & 0xFFu));
+  Rv::ByteArrayOutputStream table;
+  m_PlayTable->getState(table);
+  const u32 tableLength = static_cast<u32>(table.bytes().count());
+  if (tableLength > StoredState::kTableStateCapacity) return false;
+  out.se_write<u32>(tableLength);
+  if (tableLength > 0) out.WriteBytes(table.bytes().items(), tableLength);
+  out.Write_float(GetTotalTime());
+  m_BallManager->GetStoredState(out);
+  out.Write_u8(static_cast<u8>(m_GameMode));
+  out.Write_u8(static_cast<u8>(m_Players));
+  out.Write_u8(0);
+  for (s32 i = 0; i < 3; ++i) out.se_write<u32>(0);
+  for (const StoredState::Button& b : m_OSB) {
+    out.Write_u8(StoredState::ButtonByte(b));
+    out.Write_str(b.texture);
+    out.Write_str(b.disabledTexture);
+  }
+  out.Write_u8(static_cast<u8>(m_MetaValue2));
+  out.Write_float(m_MetaFloat);
+  out.Write_u8(static_cast<u8>(m_MetaValue1));
+  return !out.HasOverflowed() && !out.HasCutString();
+}
+
+bool VTTable::ApplyStoredState(const StoredState::View& view, const u8* data, u32 length, u32 byteOrder) {
+  Reset();
+  DelayedCallBase::ResetDelayedCalls(this);
+  // The host's state comes first: the objects' sections (the ball
+  // manager's engine save) may use what it restores.
+  SetSaveVersion(view.tableVersion);
+  SetStoredStateVersion(view.tableVersion);
+  Rv::MemoryInputStream table(view.table, static_cast<s32>(view.tableLength));
+  bool ok = m_PlayTable->loadState(table, static_cast<s32>(view.tableVersion)) &&
+            table.position() == static_cast<s64>(view.tableLength);
+  if (ok) {
+    SetSaveVersion(view.version);
+    SetStoredStateVersion(view.version);
+    VTTypeInitializer::Get().SetOldIndices(view.version);
+    // The game time and the time since the reset run together from the
+    // reset on, so the one stored gives both.
+    if (view.version >= 3) {
+      SetTotalTime(view.time);
+      SetTime(view.time);
+    }
+    DataBufferIOHandler section(const_cast<u8*>(data), static_cast<s32>(length));
+    section.SetByteOrderMode(byteOrder);
+    section.SetPosition(view.ballManagerOffset);
+    m_BallManager->SetStoredState(section);
+    ok = !section.HasReadError();
+  }
+  SetStoredStateVersion(kSaveVersion);
+  if (!ok) return false;
+  if (view.hasGameMode) {
+    m_GameMode = view.gameMode;
+    m_Players = view.players;
+  }
+  for (s32 k = 0; k < kOSBCount; ++k) {
+    const StoredState::Button& b = view.buttons[k];
+    SetOSBState(k, b.on, b.enabled, b.position, b.texture, b.disabledTexture);
+  }
+  if (view.hasMeta) {
+    m_MetaValue2 = view.metaValue2;
+    m_MetaFloat = view.metaFloat;
+    m_MetaValue1 = view.metaValue1;
+  }
+  // The next frame goes on with this game rather than starting one (and
+  // leaves the lamp controllers as restored).
+  m_Started = true;
+  OperatorMenuFactorySettingsWarning();
+  if (m_DotMatrix) m_DotMatrix->DisplayInterfaces();
+  SetArcadeFXs(m_ArcadeFXs);
+  return true;
+}
+
+bool VTTable::SetStoredState(DataBufferIOHandler& in, bool withHash) {
+  if (!Ready()) return false;
+  const u32 start = in.GetPosition();
+  const u8* data = in.GetData() + start;
+  const u32 length = in.Left();
+  const u32 gfx = m_TableInfo ? m_TableInfo->gfxVersion : 0u;
+  const StoredState::SchemaHash hash = [this](u32 v) { return GetSaveGameHash(v); };
+  StoredState::View view;
+  const char* why = nullptr;
+  const bool parsed = StoredState::ParseStoredState(data, length, withHash, hash, gfx, *m_BallManager->GetPlayers(),
+                                                    view, &why, in.GetByteOrderMode());
+  // Working out the schema set the old class indices of other versions.
+  VTTypeInitializer::Get().SetOldIndices(GetSaveVersion());
+  if (!parsed) return false;
+  // What is applied next can still be refused (by the host or the ball
+  // manager): the running game is kept to go back to.
+  const bool wasStarted = m_Started;
+  RCOReference<DataBuffer> snapshot = DataBuffer::Create(kSnapshotCapacity);
+  DataBufferIOHandler snapshotOut(snapshot);
+  const bool haveSnapshot = GetStoredState(snapshotOut, false);
+  if (ApplyStoredState(view, data, length, in.GetByteOrderMode())) {
+    in.SetPosition(start + view.consumed);
+    return true;
+  }
+  StoredState::View previous;
+  if (haveSnapshot &&
+      StoredState::ParseStoredState(snapshot->GetData(), snapshotOut.GetPosition(), false, hash, gfx,
+                                    *m_BallManager->GetPlayers(), previous) &&
+      ApplyStoredState(previous, snapshot->GetData(), snapshotOut.GetPosition(), 0)) {
+    m_Started = wasStarted;
+  } else {
+    Reset();
+  }
+  return false;
 }
 
 void VTTable::FireBallManagerSignal(const char* name) {
@@ -794,7 +973,13 @@ std::unique_ptr<ToyRenderer> VTTable::NewToyRenderer() {
 // --- GameStateServices.
 
 bool VTTable::CheckUserFlag(const VTStr& flag) {
-  return flag == Rv::PureString("HotseatSaveMode") ? m_HotseatSaveMode : VTEngine::CheckUserFlag(flag);
+  if (flag == Rv::PureString("HotseatSaveMode")) return m_HotseatSaveMode;
+  if (flag == Rv::PureString("GodMode")) return m_GodMode;
+  return VTEngine::CheckUserFlag(flag);
+}
+
+void VTTable::AddLocalHighScore(const VTUcs2& name, s64 score, bool flag) {
+  m_HighScores.add(HighScoreEntry{Rv::Ucs2(name), score, flag});
 }
 
 void VTTable::PlayerChanged(s32 player) {

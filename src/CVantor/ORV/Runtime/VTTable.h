@@ -47,6 +47,7 @@
 // higher values the table's own legality objects'. Reset and GameBegin
 // clear it; the table's own rules only raise it.
 #include "Runtime/ORVInterface.h"
+#include "Runtime/StoredState.h"
 #include "Runtime/TableFactoryInterface.h"
 #include "Runtime/VTController.h"
 
@@ -68,6 +69,7 @@
 #include "rv/LoadRepository.h"
 #include "rv/PureString.h"
 #include "rv/String.h"
+#include "rv/Ucs2.h"
 #include "rv/Types.h"
 #include "rv/UploadRepository.h"
 
@@ -101,6 +103,8 @@ class VTTable : public VTEngine,
  public:
   static constexpr s32 kObjectCapacity = 10000;
   static constexpr u32 kSaveVersion = 16;
+  // The running game kept while a stored state is applied.
+  static constexpr u32 kSnapshotCapacity = 524288;
   static constexpr s32 kSkeletonCandidates = 6;
 
   // info: the table description (not owned, outlives the table).
@@ -168,9 +172,46 @@ class VTTable : public VTEngine,
   // The game mode the interface's hooks are told.
   ORVGameMode GetORVGameMode() const;
 
-  // --- Permanent storage: written into the buffer by every commit (the
-  // player's profile takes it from there); read from it at initialization
-  // when it holds data.
+  // --- Stored game state (Runtime/StoredState.h).
+  // Appends the running game at the handler's position (the digest of the
+  // engine's save schema in front when withHash). False when it does not
+  // fit whole: the bytes written are then not a save.
+  bool GetStoredState(DataBufferIOHandler& out, bool withHash);
+  // Restores a game stored by GetStoredState (or an older layout), the
+  // handler's position moved behind it. Every field is checked before the
+  // table is touched; a save refused then, or one whose host or ball
+  // manager part is refused while it is applied, returns false with the
+  // running game as it was.
+  bool SetStoredState(DataBufferIOHandler& in, bool withHash);
+  // The debug save: the stored game state with its digest in the file
+  // "DEBUG.SAVE" of the documents folder (written to a temporary file
+  // beside it and renamed over it; false, the file as it was, when the
+  // state does not fit 400,048 bytes or the file cannot be written).
+  static constexpr u32 kDebugSaveCapacity = 400048;
+  static Rv::String DebugSavePath();
+  bool DebugSave();
+  // Restores the debug save; false, the game as it was, when there is no
+  // such file, it cannot be read whole or the table refuses it.
+  bool DebugLoad();
+  // The on-screen buttons 0 to 4 (state kept for the stored game state).
+  static constexpr s32 kOSBCount = StoredState::kButtons;
+  void SetOSBState(s32 component, bool on, bool enabled, s32 position, const Rv::PureString& texture,
+                   const Rv::PureString& disabledTexture);
+  const StoredState::Button& GetOSBState(s32 component) const { return m_OSB[component]; }
+
+  // --- The table's local high scores (read by its high-score objects).
+  struct HighScoreEntry {
+    Rv::Ucs2 name;  // its own copy
+    s64 score = 0;
+    bool flag = false;
+  };
+  void AddLocalHighScore(const VTUcs2& name, s64 score, bool flag);
+  const Rv::DynamicArray<HighScoreEntry>& LocalHighScores() const { return m_HighScores; }
+
+  // --- Permanent storage: written by every commit into a fresh buffer that
+  // replaces the table's only when the storage fitted whole (the player's
+  // profile takes it from there); read from it at initialization when it
+  // holds data.
   void CommitPermanent();
   PermanentStorage& GetPermanentStorage() { return m_PermanentStorage; }
   RCOReference<DataBuffer>& PermanentBuffer() { return m_PermanentBuffer; }
@@ -328,6 +369,7 @@ class VTTable : public VTEngine,
   };
 
   bool Ready() const { return m_Initialized && !LoadFailed(); }
+  bool ApplyStoredState(const StoredState::View& view, const u8* data, u32 length, u32 byteOrder);
   // The lamp registry as the table drives it.
   LampRegistry& Lamps() { return m_LightController; }
   bool MenuOpen() { return m_OperatorMenu && m_OperatorMenu->IsOpen(); }
@@ -390,6 +432,8 @@ class VTTable : public VTEngine,
   PermanentStorage m_PermanentStorage;
   RCOReference<DataBuffer> m_PermanentBuffer;
   s32 m_CommitCount = 0;
+  StoredState::Button m_OSB[kOSBCount];
+  Rv::DynamicArray<HighScoreEntry> m_HighScores;
   s32 m_FrameCount = 0;
   bool m_GodMode = false;
   bool m_UsePresetPalette = false;
