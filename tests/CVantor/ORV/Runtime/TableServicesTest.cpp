@@ -17,16 +17,15 @@ namespace {
 TEST(TableServices, ANudgeBelowTheThresholdOnBothAxesDoesNothing) {
   TableRig rig;
   ASSERT_FALSE(rig.table->LoadFailed());
-  const s32 requests = rig.table->GetVTController().VibrationRequests();
   const f32 phase = rig.table->GetHost()->shakePhase();
   rig.table->Nudge(5e-7f, -5e-7f);
-  EXPECT_EQ(rig.table->GetVTController().VibrationRequests(), requests);
   EXPECT_EQ(rig.table->GetHost()->shakePhase(), phase);
-  EXPECT_EQ(rig.table->GetVTController().LeftMotor().remaining, 0.0f);
+  EXPECT_EQ(rig.table->GetVTController().LeftMotor(), 0);
 
+  // Above it the left motor runs at full strength (switched off 0.1 s
+  // later, see the controller's tests) and the table shakes.
   rig.table->Nudge(0.0f, 1e-6f);
-  EXPECT_FLOAT_EQ(rig.table->GetVTController().LeftMotor().remaining, 0.1f);
-  EXPECT_FLOAT_EQ(rig.table->GetVTController().LeftMotor().strength, 1.0f);
+  EXPECT_EQ(rig.table->GetVTController().LeftMotor(), 65535);
   EXPECT_NE(rig.table->GetHost()->shakePhase(), phase);
 }
 
