@@ -13,6 +13,8 @@
 #include "support/HostElementScene.h"
 #include "support/ReferenceScene.h"
 
+#include "rv/ArrayOutputStream.h"
+
 #include "Physics/PhysicsBall.h"
 #include "Physics/PhysicsBody.h"
 #include "Physics/PhysicsMesh.h"
@@ -81,15 +83,6 @@ hostelements::Scene& elements() {
   return *scene;
 }
 
-class Buffer : public Rv::OutputStream {
- public:
-  void writeSafe(const void* data, s32 count) override {
-    bytes.insert(bytes.end(), static_cast<const u8*>(data), static_cast<const u8*>(data) + count);
-  }
-  s32 position() override { return s32(bytes.size()); }
-  std::vector<u8> bytes;
-};
-
 void BM_ElementsFrame(benchmark::State& state) {
   hostelements::Scene& s = elements();
   for (auto _ : state) elementFrame(s);
@@ -105,19 +98,19 @@ BENCHMARK(BM_ReferencePhysicsFrame)->Unit(benchmark::kMicrosecond);
 void BM_StateSave(benchmark::State& state) {
   hostelements::Scene& s = elements();
   for (auto _ : state) {
-    Buffer out;
+    Rv::ByteArrayOutputStream out;
     s.table.getState(out);
-    benchmark::DoNotOptimize(out.bytes.data());
+    benchmark::DoNotOptimize(out.bytes().items());
   }
 }
 BENCHMARK(BM_StateSave)->Unit(benchmark::kMicrosecond);
 
 void BM_StateLoad(benchmark::State& state) {
   hostelements::Scene& s = elements();
-  Buffer out;
+  Rv::ByteArrayOutputStream out;
   s.table.getState(out);
   for (auto _ : state) {
-    Rv::MemoryInputStream in(out.bytes.data(), s32(out.bytes.size()));
+    Rv::MemoryInputStream in(out.bytes().items(), out.bytes().count());
     if (!s.table.loadState(in, Table::kTableStateVersion)) fail("the state was refused");
   }
 }
@@ -137,16 +130,16 @@ void fixedRun() {
   std::printf("elements frame %.1f us, reference physics frame %.1f us: elements / physics = %.3f (target <= 0.1)\n",
               elementNs / 1000, physicsNs / 1000, elementNs / physicsNs);
   std::printf("heap allocations in 600 element frames: %lld (target 0)\n", static_cast<long long>(allocations));
-  Buffer out;
+  Rv::ByteArrayOutputStream out;
   const double saveNs = rvtest::meanNs(200, [&] {
-    out.bytes.clear();
+    out.clear();
     s.table.getState(out);
   });
   const double loadNs = rvtest::meanNs(200, [&] {
-    Rv::MemoryInputStream in(out.bytes.data(), s32(out.bytes.size()));
+    Rv::MemoryInputStream in(out.bytes().items(), out.bytes().count());
     s.table.loadState(in, Table::kTableStateVersion);
   });
-  std::printf("table state %zu bytes: save %.1f us, load %.1f us\n", out.bytes.size(), saveNs / 1000, loadNs / 1000);
+  std::printf("table state %zu bytes: save %.1f us, load %.1f us\n", size_t(out.bytes().count()), saveNs / 1000, loadNs / 1000);
 }
 
 }  // namespace

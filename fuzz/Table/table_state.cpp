@@ -13,6 +13,7 @@
 #include "lib/RvaWriter.h"
 #include "support/MaterialDoubles.h"
 
+#include "rv/ArrayOutputStream.h"
 #include "rv/ErrorHandler.h"
 #include "rv/LoadRepository.h"
 #include "rv/MemoryInputStream.h"
@@ -49,15 +50,6 @@ node root {
 }
 )";
 const char* kFloor = "v 0 0 0\nv 1 0 0\nv 1 0 1\nv 0 0 1\nusemtl m\nf 1 3 2\nf 1 4 3\n";
-
-class Buffer : public Rv::OutputStream {
- public:
-  void writeSafe(const void* data, s32 count) override {
-    bytes.append(static_cast<const char*>(data), size_t(count));
-  }
-  s32 position() override { return s32(bytes.size()); }
-  std::string bytes;
-};
 
 std::vector<u8> modelBytes() {
   RvTools::ModelDescription model;
@@ -134,9 +126,9 @@ struct Fixture {
     for (int i = 0; i < 5; ++i) table.Table::process(1.0f / 60.0f, false, stepped, frozen);
   }
   std::string state() {
-    Buffer out;
+    Rv::ByteArrayOutputStream out;
     table.getState(out);
-    return out.bytes;
+    return std::string(reinterpret_cast<const char*>(out.bytes().items()), size_t(out.bytes().count()));
   }
 };
 

@@ -115,11 +115,12 @@ class FixedArrayOutputStream : public OutputStream {
 class ByteArrayOutputStream : public OutputStream {
  public:
   void writeSafe(const void* data, s32 count) override {
-    const u8* bytes = static_cast<const u8*>(data);
-    for (s32 i = 0; i < count; ++i) m_bytes.add(bytes[i]);
+    if (count > 0) m_bytes.addArray(StaticArray<const u8>(static_cast<const u8*>(data), count));
   }
   s32 position() override { return m_bytes.count(); }
   const DynamicArray<u8>& bytes() const { return m_bytes; }
+  // Empties the stream, keeping its storage.
+  void clear() { m_bytes.removeAll(); }
 
  private:
   DynamicArray<u8> m_bytes;
