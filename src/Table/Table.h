@@ -249,6 +249,12 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   // A 3D score pop-up (dropped when the list is full).
   void addScorePopup(s64 score, const Rv::Point3_float& position, bool fast);
   void setOperatorMenuMode(s32 mode, bool force);
+  // The display's size (0 to 3) and position (-1: the HUD layout's, 0 to
+  // 4) while the operator-menu mode is not 0.
+  void setOperatorMenuDmdSize(s32 size) { m_opMenuDmdSize = size; }
+  void setOperatorMenuDmdPosition(s32 position) { m_opMenuDmdPosition = position; }
+  s32 operatorMenuDmdSize() const { return m_opMenuDmdSize; }
+  s32 operatorMenuDmdPosition() const { return m_opMenuDmdPosition; }
   void ShowTableGUI() { m_tableGuiVisible = true; }
   void HideTableGUI() { m_tableGuiVisible = false; }
   bool tableGuiVisible() const { return m_tableGuiVisible; }

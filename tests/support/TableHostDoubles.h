@@ -8,6 +8,7 @@
 // records are sized at construction).
 #include "Table/TableEnvironment.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,16 @@ class RecordingTableEnvironment : public Table::TableEnvironment {
   const Table::Competition* findBeatenCompetition(s64) override { return pick(beaten); }
   const Table::Competition* findCompetition(s64) override { return pick(next); }
   void scoreCounterReset() override { ++counterResets; }
+  // --- The profile's local high scores: the tables whose defaults were
+  // put back, in order; onResetLocalHighScores (when set) then does what
+  // the profile does.
+  std::vector<s32> highScoreResets;
+  std::function<void(s32)> onResetLocalHighScores;
+  void resetLocalHighScores(s32 tableId) override {
+    highScoreResets.push_back(tableId);
+    if (onResetLocalHighScores) onResetLocalHighScores(tableId);
+  }
+  // --- (end of the local high scores)
 
  private:
   const Table::Competition* pick(s32 i) const {

@@ -868,3 +868,101 @@ class LampHostServices {
   ~LampHostServices() = default;
 };
 // --- (end of the lamps)
+
+// --- The table's service objects (Runtime/: the nudge, display-handler,
+// settings, legality, high-score and on-screen-button objects): what they
+// ask of the table engine (`VTTable`) and its host beyond TableServices,
+// GameFlowServices and GameStateServices. Reached like those:
+// TableObjectServices::Of(engine) is null for an engine that is not a
+// table, and the objects then do nothing. The neutral answers are those of
+// a table without a host, display, ball manager, operator menu or profile.
+//
+// The on-screen buttons: five components (0 Left, 1 Right, 2 Launch, 3 Back,
+// 4 Fullscreen Launch), each placed at one of five positions (0 Default,
+// 1 Left, 2 Right, 3 Top, 4 Bottom). The table keeps one record per
+// component (OSBState) and hands every change to the in-game GUI's
+// OSBInterface, registered with the engine interface under
+// "OSBInterface" (none registered: the record alone changes).
+using OSBComponent = s32;
+using OSBPosition = s32;
+
+struct OSBState {
+  OSBState() = default;
+  OSBState(bool on, bool isEnabled, OSBPosition at, const VTStr& tex, const VTStr& disabledTex)
+      : state(on), enabled(isEnabled), position(at), texture(tex), disabledTexture(disabledTex) {}
+  bool state = false;    // shown and active
+  bool enabled = false;  // accepts touches
+  OSBPosition position = 0;
+  VTStr texture;
+  VTStr disabledTexture;
+};
+
+class OSBInterface : public VTComponentInterface {
+ public:
+  static constexpr const char* kComponentInterfaceType = "OSBInterface";
+  static constexpr OSBComponent kComponents = 5;
+
+  // The interface the GUI registered; null when there is none.
+  static OSBInterface* Find() {
+    VTInterface* host = VTInterface::m_Instance;
+    return host ? host->GetComponentInterface<OSBInterface>() : nullptr;
+  }
+
+  VTStr GetComponentInterfaceType() override { return VTStr::Ref(kComponentInterfaceType); }
+  // Shows one button of the table engine's as the state says.
+  virtual void SetOSBComponentState(VTEngine* engine, OSBComponent component, const OSBState& state) = 0;
+};
+
+class TableObjectServices {
+ public:
+  static TableObjectServices* Of(VTEngine* engine) { return dynamic_cast<TableObjectServices*>(engine); }
+
+  // --- The display's placement: the host's display mode (0 play, 1 the
+  // operator menu, 2 the initials entry, 3 the display handler; changed
+  // only when it differs), and the size (0 off to 3 large) and position
+  // (-1 the HUD layout's, 0 to 4 the corners and the top centre) the host
+  // uses while the mode is not 0.
+  virtual s32 GetDisplayMode() { return 0; }
+  virtual void SetDisplayMode(s32) {}
+  virtual void SetDisplaySize(s32) {}
+  virtual void SetDisplayPosition(s32) {}
+  // --- Display settings: a colour preset on the display (clamped to 0 to
+  // 7 there); whether presets apply (not while the display shows the
+  // colour of the player in a multi-player game); the subtitles switch.
+  virtual void SetDisplayPalette(s32) {}
+  virtual bool UsesPresetPalette() { return true; }
+  virtual void SetDisplaySubtitles(bool) {}
+  // The ball manager's detailed score feedback.
+  virtual void SetDetailedScoreFeedback(bool) {}
+
+  // --- Legality and achievements: every adjustment of the operator menu
+  // at its factory value (true without a menu); the legal state (0: the
+  // game counts); the host earns the table's achievement slot.
+  virtual bool OnFactorySettings() { return true; }
+  virtual s32 GetGameLegalState() { return 0; }
+  virtual void EarnAchievement(s32) {}
+
+  // --- Local high scores: the table's list, best first (at most ten);
+  // entering one into the player's profile (marked to be written, the list
+  // read back) and putting the table's defaults back (the list read back,
+  // the profile not marked); the score of a player of the game (0 for one
+  // who is none); the host told the current player.
+  virtual s32 GetHighScoreCount() { return 0; }
+  virtual s64 GetHighScoreValue(s32) { return 0; }
+  virtual VTUcs2 GetHighScoreInitials(s32) { return VTUcs2(); }
+  virtual void EnterLocalHighScore(const VTUcs2&, s64) {}
+  virtual void ResetLocalHighScores() {}
+  virtual u64 GetPlayerScore(s32) { return 0; }
+  virtual void HostPlayerChange(s32) {}
+
+  // --- On-screen buttons: the table's record of a component (0 to 4; the
+  // neutral record for another), and a new record handed on (stored, then
+  // given to the GUI's interface when one is registered; another component
+  // changes nothing).
+  virtual OSBState GetOSBRecord(OSBComponent) { return OSBState(); }
+  virtual void SendOSBState(OSBComponent, const OSBState&) {}
+
+ protected:
+  ~TableObjectServices() = default;
+};
+// --- (end of the service objects)

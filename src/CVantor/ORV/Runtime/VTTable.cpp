@@ -13,6 +13,7 @@
 #include "Engine/VTTypeRegistry.h"
 #include "Engine/VTUtil.h"
 #include "Logic/DelayedCall.h"
+#include "Profile/UserProfile.h"
 #include "Sensors/Nudge.h"
 #include "Sensors/Tiltable.h"
 #include "Sound/DirectSound.h"
@@ -1003,3 +1004,87 @@ Physics::AnimationPlayer* VTTable::GetPhysicsPlayer(AnimationPlayer& player) {
   }
   return nullptr;
 }
+
+// --- TableObjectServices.
+
+s32 VTTable::GetDisplayMode() { return m_PlayTable ? m_PlayTable->operatorMenuMode() : 0; }
+
+void VTTable::SetDisplayMode(s32 mode) {
+  if (m_PlayTable) m_PlayTable->setOperatorMenuMode(mode, false);
+}
+
+void VTTable::SetDisplaySize(s32 size) {
+  if (m_PlayTable) m_PlayTable->setOperatorMenuDmdSize(size);
+}
+
+void VTTable::SetDisplayPosition(s32 position) {
+  if (m_PlayTable) m_PlayTable->setOperatorMenuDmdPosition(position);
+}
+
+void VTTable::SetDisplayPalette(s32 preset) {
+  if (m_DotMatrix) m_DotMatrix->SetDMDPalette(preset);
+}
+
+void VTTable::SetDetailedScoreFeedback(bool on) {
+  if (m_BallManager) m_BallManager->SetDetailedScoreFeedback(on);
+}
+
+void VTTable::EarnAchievement(s32 slot) {
+  if (m_PlayTable) m_PlayTable->achievementEarned(slot);
+}
+
+s64 VTTable::GetHighScoreValue(s32 i) { return i >= 0 && i < m_HighScores.count() ? m_HighScores[i].score : 0; }
+
+VTUcs2 VTTable::GetHighScoreInitials(s32 i) {
+  VTUcs2 initials;
+  if (i >= 0 && i < m_HighScores.count()) initials.Set(m_HighScores[i].name);
+  return initials;
+}
+
+void VTTable::EnterLocalHighScore(const VTUcs2& initials, s64 score) {
+  userProfile.AddLocalHighScore(m_TableInfo ? m_TableInfo->contextId : -1, initials, score);
+  userProfile.write();
+  GetHighScores();
+}
+
+void VTTable::ResetLocalHighScores() {
+  if (m_PlayTable) m_PlayTable->ResetLocalHighScore();
+  GetHighScores();
+}
+
+void VTTable::GetHighScores() {
+  m_HighScores.removeAll();
+  if (!m_TableInfo || m_TableInfo->contextId < 0 || m_TableInfo->contextId >= UserProfileTablesSection::kNodeCount) {
+    return;
+  }
+  const sTableNodeBase* node = userProfile.m_TablesSection.GetNode(m_TableInfo->contextId);
+  if (!node) return;
+  for (int i = 0; i < node->GetLocalHighScoreCount(); ++i) {
+    const sTableLocalHighScoreEntry& entry = node->GetLocalHighScore(i);
+    m_HighScores.add(HighScoreEntry{Rv::Ucs2(entry.m_Name.view()), entry.m_Score, false});
+  }
+}
+
+u64 VTTable::GetPlayerScore(s32 player) {
+  return m_BallManager && player >= 0 ? m_BallManager->GetPlayerScore(static_cast<u32>(player)) : 0;
+}
+
+void VTTable::HostPlayerChange(s32 player) {
+  if (m_PlayTable) m_PlayTable->onPlayerChange(player);
+}
+
+OSBState VTTable::GetOSBRecord(OSBComponent component) {
+  if (component < 0 || component >= kOSBCount) return OSBState();
+  const StoredState::Button& b = m_OSB[component];
+  OSBState state(b.on, b.enabled, b.position, VTStr(), VTStr());
+  state.texture.Set(b.texture);
+  state.disabledTexture.Set(b.disabledTexture);
+  return state;
+}
+
+void VTTable::SendOSBState(OSBComponent component, const OSBState& state) {
+  if (component < 0 || component >= kOSBCount) return;
+  SetOSBState(component, state.state, state.enabled, state.position, state.texture, state.disabledTexture);
+  if (OSBInterface* gui = OSBInterface::Find()) gui->SetOSBComponentState(this, component, GetOSBRecord(component));
+}
+// --- (end of TableObjectServices)

@@ -99,7 +99,8 @@ class VTTable : public VTEngine,
                 public LampTableServices,
                 public ToyHostServices,
                 public GameStateServices,
-                public ScoreBoardTable {
+                public ScoreBoardTable,
+                public TableObjectServices {
  public:
   static constexpr s32 kObjectCapacity = 10000;
   static constexpr u32 kSaveVersion = 16;
@@ -332,6 +333,33 @@ class VTTable : public VTEngine,
   s32 MinPopupAward() override { return m_MinPopupAward; }
   s32 LargePopupAward() override { return m_LargePopupAward; }
   Table::Table* ScoreHost() override { return m_Table; }
+
+  // --- TableObjectServices: the service objects' table (the host's
+  // display placement, the display, the ball manager, the operator menu,
+  // the player profile's local high scores, the on-screen-button records).
+  s32 GetDisplayMode() override;
+  void SetDisplayMode(s32 mode) override;
+  void SetDisplaySize(s32 size) override;
+  void SetDisplayPosition(s32 position) override;
+  void SetDisplayPalette(s32 preset) override;
+  bool UsesPresetPalette() override { return m_UsePresetPalette; }
+  void SetDisplaySubtitles(bool on) override { SetSubtitles(on); }
+  void SetDetailedScoreFeedback(bool on) override;
+  bool OnFactorySettings() override { return !m_OperatorMenu || m_OperatorMenu->IsFactorySettings(); }
+  s32 GetGameLegalState() override { return m_LegalState; }
+  void EarnAchievement(s32 slot) override;
+  s32 GetHighScoreCount() override { return m_HighScores.count(); }
+  s64 GetHighScoreValue(s32 i) override;
+  VTUcs2 GetHighScoreInitials(s32 i) override;
+  void EnterLocalHighScore(const VTUcs2& initials, s64 score) override;
+  void ResetLocalHighScores() override;
+  u64 GetPlayerScore(s32 player) override;
+  void HostPlayerChange(s32 player) override;
+  OSBState GetOSBRecord(OSBComponent component) override;
+  void SendOSBState(OSBComponent component, const OSBState& state) override;
+  // The table's list read again from its node of the player profile.
+  void GetHighScores();
+  // --- (end of TableObjectServices)
 
  private:
   class PlayerAdapter;

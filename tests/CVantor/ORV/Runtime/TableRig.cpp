@@ -94,7 +94,11 @@ const std::vector<std::string>& RigClasses() {
       "RigSampleProbe", "GrouppedSampleInterface", "Light",
       // The controller objects and their pressure limit.
       "VTControllerInterface", "FloatNumber", "OwnedControllerInterface", "ResourceOwner",
-      "DEBUG_Stick_Interface", "ControlMethod"};
+      "DEBUG_Stick_Interface", "ControlMethod",
+      // The table's service objects.
+      "TableNudgeInterface", "DotMatrixHandler", "TableSettingsInterface", "LegalStateChecker",
+      "AchievementAndTrophyBox", "HighScoreInterface", "DefaultHighScoreTable", "HowToPlayInterface", "SysEvent",
+      "OnScreenButtons"};
   return classes;
 }
 
