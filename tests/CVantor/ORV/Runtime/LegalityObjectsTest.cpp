@@ -158,4 +158,38 @@ TEST(HighScoreInterface, EntriesByIndexAndNothingOutsideTheList) {
                                        "hs.initial(\"B\")", "hs.numOfHighScores(2)"}));
 }
 
+// A table whose list holds 1000, 900, ..., 100 and whose second player
+// scored 950; what the announcement asks of it is logged in order.
+class HighScoreTable : public rvtest::GameTable, public TableObjectServices {
+ public:
+  s32 GetHighScoreCount() override { return 10; }
+  s64 GetHighScoreValue(s32 i) override { return 1000 - 100 * i; }
+  u64 GetPlayerScore(s32 player) override { return player == 1 ? 950 : 0; }
+  void HostPlayerChange(s32 player) override { calls.push_back("host(" + std::to_string(player) + ")"); }
+};
+
+struct PlayerHost final : VTInterface {
+  explicit PlayerHost(std::vector<std::string>& log) : calls(log) {}
+  void OnPlayerChange(int player) override { calls.push_back("interface(" + std::to_string(player) + ")"); }
+  std::vector<std::string>& calls;
+};
+
+TEST(HighScoreInterface, AHighScoreMakesThePlayerCurrentBeforeAskingForInitials) {
+  HighScoreTable t;
+  t.multiPlayerIndex = 2;  // the player's colour on the display
+  ASSERT_TRUE(t.parse(rvtest::makeSkeleton({"HighScoreInterface"}, "hs = obj(0, \"hs\")\n")));
+  t.initialize();
+  PlayerHost host(t.calls);
+  VTInterface* previous = VTInterface::m_Instance;
+  VTInterface::m_Instance = &host;
+  rvtest::SignalRecorder* recorder = rvtest::SignalRecorder::Add(t);
+  recorder->Watch(t.object<VTTarget>("hs"), "hs");
+  recorder->SetLog(&t.calls);
+  t.calls.clear();
+  TestTable::call(t.object<VTTarget>("hs"), "evaluateHighScore", s64(1));
+  TestTable::call(t.object<VTTarget>("hs"), "evaluateHighScore", s64(0));
+  VTInterface::m_Instance = previous;
+  EXPECT_EQ(t.calls, (Log{"host(1)", "color(2)", "interface(1)", "hs.inputInitial(1)", "hs.notHighScore"}));
+}
+
 }  // namespace
