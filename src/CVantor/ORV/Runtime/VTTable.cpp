@@ -1161,6 +1161,17 @@ bool VTTable::IsActive() {
 
 u64 VTTable::GetScore() { return m_BallManager ? m_BallManager->GetMaxScore() : 0; }
 
+VTStr VTTable::GetLanguage() {
+  const Rv::PureString key("LANG_LANG");
+  VTStr language;
+  if (VTInterface* host = VTInterface::m_Instance) {
+    language.Set(host->GetString(key, true));
+  } else {
+    language.Set(key);
+  }
+  return language;
+}
+
 void VTTable::Dump() {
   Rv::DynamicArray<VTResourceOwnerBase*> owners;
   VTTypeManager::Iterator it = GetTypeManager().GetIterator(Rv::PureString("ResourceOwnerBase"));

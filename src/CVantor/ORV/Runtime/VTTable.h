@@ -253,6 +253,9 @@ class VTTable : public VTEngine,
   bool IsActive();
   // The highest player score of the game.
   u64 GetScore();
+  // The current language's text of the key "LANG_LANG", as UTF-8 (the
+  // key itself without a host interface).
+  VTStr GetLanguage();
 
   // Every resource owner's dump, the running ones first (the log of the
   // stored game's diagnostics).

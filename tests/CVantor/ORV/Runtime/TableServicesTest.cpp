@@ -12,6 +12,10 @@
 #include "Engine/VTUcs2.h"
 #include "Profile/UserProfile.h"
 
+#include "lib/RvaWriter.h"
+
+#include "rv/MemoryInputStream.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -179,6 +183,66 @@ TEST(TableServices, ButtonStatesGoToTheGuiWhenTheHostHasOne) {
   rig.table->SetOSBState(2, true, true, 7, Rv::PureString("t"), Rv::PureString(""));
   rig.table->SetOSBState(5, true, true, 7, Rv::PureString("t"), Rv::PureString(""));  // no such button
   EXPECT_EQ(gui.calls, (Log{"2 on enabled 7 t"}));
+}
+
+// A target waiting for an animation's end: logs its name; with `extra`
+// set it registers that target (order 10) while it is notified.
+struct Waiter : AnimFinishedNotificationTarget {
+  Waiter(const char* n, Log& l) : name(n), log(l) {}
+  bool NeedAnimNotification() override { return true; }
+  void AnimFinished(bool) override {
+    log.push_back(name);
+    if (!extra) return;
+    table->RegisterAnimFinished(*player, 10, *extra);
+    extra = nullptr;
+  }
+  std::string name;
+  Log& log;
+  VTTable* table = nullptr;
+  AnimationPlayer* player = nullptr;
+  Waiter* extra = nullptr;
+};
+
+TEST(TableServices, AnimationWaitersAreToldByOrderValueWhateverTheirRegistration) {
+  RvTools::RvaAnimation animation;
+  animation.length = 100.0f;
+  animation.rate = 20.0f;
+  animation.addClip("clip0", 0.0f, 10.0f);
+  animation.addNamedNode(0x200000, "arm", 12, RvTools::RvaChannel::linearFloat({{0.0f, 0.0f}, {100.0f, 100.0f}}));
+  std::vector<u8> rva;
+  std::string error;
+  ASSERT_TRUE(RvTools::writeRva(animation, rva, error)) << error;
+  for (const bool mechanismFirst : {true, false}) {
+    TableRig rig(tabletest::Singletons(), 0, false);
+    ASSERT_TRUE(rig.loadPlayfield("node root {\n  node arm {\n  }\n}\n"));
+    rig.table->SetDotMatrixDevice(&rig.device);
+    rig.table->SetLoadRepository(&rig.loads, Rv::PureString("gui/"));
+    rig.table->AddToLoadRepository(Rv::PureString("table.rvm"), Rv::PureString("score.rvm"));
+    AnimationPlayer* player = rig.table->AddAnimationPlayer(Rv::PureString("a"));
+    ASSERT_NE(player, nullptr);
+    Rv::MemoryInputStream in(rva.data(), s32(rva.size()));
+    ASSERT_TRUE(rig.table->GetHost()->animationPlayer(0).animation().loadableLoad(Rv::PureString("a.rva"), in, nullptr));
+    rig.table->Initialize();
+    ASSERT_FALSE(rig.table->LoadFailed());
+
+    Log told;
+    Waiter button("button", told), mechanism("mechanism", told), late("late", told);
+    button.table = rig.table.get();
+    button.player = player;
+    button.extra = &late;
+    if (mechanismFirst) rig.table->RegisterAnimFinished(*player, 50, mechanism);
+    rig.table->RegisterAnimFinished(*player, 20, button);
+    if (!mechanismFirst) rig.table->RegisterAnimFinished(*player, 50, mechanism);
+    auto playToTheEnd = [&] {
+      told.clear();
+      player->playClip(0);
+      for (int i = 0; i < 120 && told.empty(); ++i) rig.frame();
+      return told;
+    };
+    // The entry registered during the notification waits for the next end.
+    EXPECT_EQ(playToTheEnd(), (Log{"button", "mechanism"})) << mechanismFirst;
+    EXPECT_EQ(playToTheEnd(), (Log{"late", "button", "mechanism"})) << mechanismFirst;
+  }
 }
 
 }  // namespace
