@@ -27,7 +27,8 @@
 // no frame, reset or game of that table does anything. Of a doubled
 // singleton the first object is used (the type manager reports the rest).
 //
-// The frame (Process, or PreProcess / host step / PostProcess) runs, while
+// The frame (Process, or PreProcess / host step / PostProcess) presses the
+// debug key its host reports first (Runtime/DebugKeys.h), then runs, while
 // the host steps, in this fixed order: game times, arcade-effect flags,
 // interface time, the camera following the balls, the nudge (after a
 // gesture, the operator menu closed), the controller interfaces (queue 5)
