@@ -105,10 +105,17 @@ bool report() {
   const double saveUs = rvtest::meanNs(50, [&] { run.save(); }) / 1000.0;
   const double restoreUs = rvtest::meanNs(50, [&] { restored = run.restore() && restored; }) / 1000.0;
   const double dumpUs = rvtest::meanNs(50, [&] { run.bench.table->DumpState(); }) / 1000.0;
+  // The parts of the restore: the table's reset and the commit within it.
+  const double resetUs = rvtest::meanNs(50, [&] { run.bench.table->Reset(); }) / 1000.0;
+  const double commitUs = rvtest::meanNs(50, [&] { run.bench.table->CommitPermanent(); }) / 1000.0;
+  restored = run.restore() && restored;
   std::printf("stored state, %d objects (%d lamps), %zu bytes (table stream included): save %.1f us = %.2f x SHA-256, "
               "restore %.1f us = %.2f x SHA-256, SHA-256 pass %.1f us; state dump %.2f us\n",
               run.bench.table->GetObjectCount(), kLamps, run.saved.size(), saveUs, saveUs / shaUs, restoreUs,
               restoreUs / shaUs, shaUs, dumpUs);
+  std::printf("within the restore: the table's reset %.1f us (its permanent-storage commit %.1f us), the save of "
+              "the running game kept to go back to %.1f us\n",
+              resetUs, commitUs, saveUs);
   const bool met = restored && saveUs <= 5.0 * shaUs && restoreUs <= 5.0 * shaUs;
   std::printf("targets (save and restore each <= 5 x a SHA-256 pass over the same bytes): %s\n",
               met ? "met" : "missed");
