@@ -97,6 +97,20 @@ void ControlState::press(Control control, s32 source, bool down) {
   }
 }
 
+Rv::PureString ControlState::heldDebugKeyName() const {
+  // Scancodes: letters 4 to 29, digits 1 to 9 then 0 at 30 to 39, space 44.
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+  static const char kDigits[] = "1234567890";
+  for (s32 code = 4; code <= 29; ++code) {
+    if (m_keys[code]) return Rv::PureString(kLetters + (code - 4), 1);
+  }
+  for (s32 code = 30; code <= 39; ++code) {
+    if (m_keys[code]) return Rv::PureString(kDigits + (code - 30), 1);
+  }
+  if (m_keys[44]) return Rv::PureString(" ", 1);
+  return Rv::PureString();
+}
+
 void ControlState::onKey(s32 scancode, bool down, bool repeat) {
   if (repeat) return;
   const s32 slot = keySlot(scancode);

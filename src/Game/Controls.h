@@ -84,6 +84,10 @@ class ControlState final : public Rv::Platform::ControlListener {
   void publish(Rv::GamepadSource& source) const;
 
   bool held(Control control) const;
+  // The debug-key name of the lowest held key among the letters ("A" to
+  // "Z"), the digits ("0" to "9") and the space bar (" "); empty when none
+  // of them is held.
+  Rv::PureString heldDebugKeyName() const;
   bool takePauseRequest();
   bool takeStartRequest();
   // Releases everything (the window lost the focus).

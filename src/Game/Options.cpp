@@ -26,9 +26,9 @@ bool parseSize(const char* text, s32& width, s32& height) {
 }  // namespace
 
 const char* usageText() {
-  return "usage: pinball [--tablet] [--table ID] [--size WxH] [--frames N]\n"
+  return "usage: pinball [--tablet] [--table ID] [--size WxH] [--frames N] [--debug-keys]\n"
          "       pinball --headless [--tablet] [--table ID] [--size WxH] --frames N\n"
-         "               [--fixed-dt S] [--screenshot FILE] [--input FILE]\n";
+         "               [--fixed-dt S] [--screenshot FILE] [--input FILE] [--debug-keys]\n";
 }
 
 bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
@@ -51,6 +51,8 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
       options.headless = true;
     } else if (option == "--tablet") {
       options.tablet = true;
+    } else if (option == "--debug-keys") {
+      options.debugKeys = true;
     } else if (option == "--size") {
       if (!value(text)) return false;
       if (!parseSize(text, options.width, options.height)) {

@@ -1,9 +1,12 @@
 #pragma once
 // The command line of the `pinball` program.
 //
-//   pinball [--tablet] [--table ID] [--size WxH] [--frames N]
+//   pinball [--tablet] [--table ID] [--size WxH] [--frames N] [--debug-keys]
 //   pinball --headless [--tablet] [--table ID] [--size WxH] --frames N
-//           [--fixed-dt S] [--screenshot FILE] [--input FILE]
+//           [--fixed-dt S] [--screenshot FILE] [--input FILE] [--debug-keys]
+//
+// --debug-keys: a held key whose name (a letter, a digit, "SPACE" as a
+// space) matches a debug key of the running table presses that key.
 #include "rv/Types.h"
 
 #include <string>
@@ -26,6 +29,8 @@ struct Options {
   std::string input;
   // The table to start directly, by context id; -1 for the menus.
   s32 table = -1;
+  // The keyboard presses the table's debug keys.
+  bool debugKeys = false;
 };
 
 // False with the reason in `error` for a command line that is not valid.

@@ -60,6 +60,7 @@ PlayTable::PlayTable(TableInfo* info, TableEnvironment& environment) : Table(inf
 // --- The frame.
 
 bool PlayTable::process(float dt, float timeScale) {
+  pollDebugKey();
   if (m_factoryPending) ActivateFactorySettingsWarningWindow();
   if (m_gameRunning) m_score = m_env.engineScore();
   if (gameType == 0 && !m_gameEnded && (m_frame & 63) == 0 && m_env.arcadeSwitch(1)) {

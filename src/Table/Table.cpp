@@ -603,6 +603,24 @@ void Table::changeMusic(s32 sound) {
   m_musicFrame = m_frame;
 }
 
+s32 Table::addDebugKeyName(const Rv::PureString& name) {
+  m_debugKeyNames.add(Rv::String(name));
+  return m_debugKeyNames.count() - 1;
+}
+
+s32 Table::findDebugKey(const Rv::PureString& name) const {
+  if (name.length() == 0) return -1;
+  for (s32 i = 0; i < m_debugKeyNames.count(); ++i) {
+    if (m_debugKeyNames[i] == name) return i;
+  }
+  return -1;
+}
+
+void Table::pollDebugKey() {
+  Rv::PureString held;
+  if (m_env.heldDebugKey(held)) m_pressedDebugKey = findDebugKey(held);
+}
+
 void Table::setOperatorMenuMode(s32 mode, bool force) {
   if (mode == m_opMenuMode && !force) return;
   m_opMenuMode = mode;

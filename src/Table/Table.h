@@ -249,12 +249,6 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   // A 3D score pop-up (dropped when the list is full).
   void addScorePopup(s64 score, const Rv::Point3_float& position, bool fast);
   void setOperatorMenuMode(s32 mode, bool force);
-  // The display's size (0 to 3) and position (-1: the HUD layout's, 0 to
-  // 4) while the operator-menu mode is not 0.
-  void setOperatorMenuDmdSize(s32 size) { m_opMenuDmdSize = size; }
-  void setOperatorMenuDmdPosition(s32 position) { m_opMenuDmdPosition = position; }
-  s32 operatorMenuDmdSize() const { return m_opMenuDmdSize; }
-  s32 operatorMenuDmdPosition() const { return m_opMenuDmdPosition; }
   void ShowTableGUI() { m_tableGuiVisible = true; }
   void HideTableGUI() { m_tableGuiVisible = false; }
   bool tableGuiVisible() const { return m_tableGuiVisible; }
@@ -307,6 +301,25 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   s32 operatorMenuMode() const { return m_opMenuMode; }
   u32 frameNumber() const { return m_frame; }
   u32 earnedAchievements() const { return m_earned; }
+
+  // --- Debug keys: the names the table's debug keys registered under (one
+  // entry per registration, in order; equal names get entries of their
+  // own) and the index of the key pressed now (-1: none). When the
+  // environment drives the debug keys, every frame sets the index to the
+  // first entry named as the key it reports held (-1 for none).
+  s32 addDebugKeyName(const Rv::PureString& name);
+  const Rv::DynamicArray<Rv::String>& debugKeyNames() const { return m_debugKeyNames; }
+  s32 findDebugKey(const Rv::PureString& name) const;
+  s32 pressedDebugKey() const { return m_pressedDebugKey; }
+  void setPressedDebugKey(s32 index) { m_pressedDebugKey = index; }
+  void pollDebugKey();
+  // The operator menu's dot-matrix size and position on the HUD (-1: the
+  // layout's own position).
+  void setOperatorMenuSize(s32 size) { m_opMenuDmdSize = size; }
+  void setOperatorMenuPosition(s32 position) { m_opMenuDmdPosition = position; }
+  s32 operatorMenuSize() const { return m_opMenuDmdSize; }
+  s32 operatorMenuPosition() const { return m_opMenuDmdPosition; }
+  TableEnvironment& environment() { return m_env; }
 
   // --- The table state stream (TableState.h).
   void getState(Rv::OutputStream& out) { saveState(out); }
@@ -406,6 +419,8 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   s32 m_opMenuDmdSize = 3;
   s32 m_opMenuDmdPosition = -1;
   s32 m_pauseValue = -1;
+  Rv::DynamicArray<Rv::String> m_debugKeyNames;
+  s32 m_pressedDebugKey = -1;
   float m_pauseFade = 1.0f;
 
   float m_shakePhase = -1.0f;

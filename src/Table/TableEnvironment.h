@@ -68,6 +68,9 @@ class TableEnvironment {
   virtual void refreshLocalLeaderboard(s32 /*tableId*/) {}
   virtual void singleGameEnded(s64 /*score*/, s64 /*time*/, s64 /*scoreSpeed*/) {}
   virtual void hotseatGameEnded() {}
+  // The table flow object's game type (a restored game's players when
+  // above 1, else its game mode).
+  virtual void setFlowGameType(s32 /*type*/) {}
 
   // --- The input controller.
   virtual void zeroVibration() {}
@@ -81,6 +84,11 @@ class TableEnvironment {
   // The raw acceleration and the device orientation (0 to 3).
   virtual Rv::Vector3_float acceleration() { return Rv::Vector3_float(); }
   virtual s32 deviceOrientation() { return 0; }
+  // The debug key held now, by name (the game drives them with
+  // --debug-keys only): false when the input does not drive the debug
+  // keys; else true with the name, empty when none is held (the view stays
+  // valid until the next call).
+  virtual bool heldDebugKey(Rv::PureString& /*name*/) { return false; }
 
   // --- The audio manager, by voice type (0 effects, 1 physical sounds).
   virtual void pauseSounds(s32 /*type*/) {}

@@ -1,10 +1,12 @@
 // The platform functions, the command line and the input script.
+#include "Game/Controls.h"
 #include "Game/InputScript.h"
 #include "Game/Options.h"
 #include "Game/PlatformFunctions.h"
 
 #include "Engine/VTUtil.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -94,10 +96,10 @@ TEST(Options, TheCommandLine) {
   Game::Options o;
   std::string error;
   ASSERT_TRUE(parse({"--headless", "--size", "320x200", "--frames", "30", "--fixed-dt", "0.02", "--screenshot",
-                     "a.png", "--input", "in.txt", "--table", "4", "--tablet"},
+                     "a.png", "--input", "in.txt", "--table", "4", "--tablet", "--debug-keys"},
                     o, error))
       << error;
-  EXPECT_TRUE(o.headless && o.tablet);
+  EXPECT_TRUE(o.headless && o.tablet && o.debugKeys);
   EXPECT_EQ(o.width, 320);
   EXPECT_EQ(o.height, 200);
   EXPECT_EQ(o.frames, 30);
@@ -105,7 +107,9 @@ TEST(Options, TheCommandLine) {
   EXPECT_EQ(o.screenshot, "a.png");
   EXPECT_EQ(o.input, "in.txt");
   EXPECT_EQ(o.table, 4);
+  o = Game::Options();
   ASSERT_TRUE(parse({}, o, error));
+  EXPECT_FALSE(o.debugKeys);
   EXPECT_EQ(o.frames, -1);
   EXPECT_EQ(o.table, -1);
   const std::vector<std::vector<const char*>> bad = {
@@ -118,6 +122,29 @@ TEST(Options, TheCommandLine) {
     EXPECT_FALSE(parse(args, o, error)) << ::testing::PrintToString(args);
     EXPECT_FALSE(error.empty());
   }
+}
+
+TEST(Controls, TheHeldDebugKeyIsTheLowestLetterDigitOrSpace) {
+  Game::ControlState keys;
+  const auto held = [&] {
+    const Rv::PureString name = keys.heldDebugKeyName();
+    return std::string(name.data(), size_t(name.length()));
+  };
+  EXPECT_EQ(held(), "");
+  keys.onKey(SDL_SCANCODE_SPACE, true, false);
+  EXPECT_EQ(held(), " ");
+  keys.onKey(SDL_SCANCODE_0, true, false);
+  EXPECT_EQ(held(), "0");
+  keys.onKey(SDL_SCANCODE_5, true, false);
+  EXPECT_EQ(held(), "5");
+  keys.onKey(SDL_SCANCODE_Q, true, false);
+  EXPECT_EQ(held(), "Q");
+  // Keys of no name (the controls' own) give none.
+  for (const SDL_Scancode code : {SDL_SCANCODE_Q, SDL_SCANCODE_5, SDL_SCANCODE_0, SDL_SCANCODE_SPACE}) {
+    keys.onKey(code, false, false);
+  }
+  keys.onKey(SDL_SCANCODE_LSHIFT, true, false);
+  EXPECT_EQ(held(), "");
 }
 
 TEST(InputScript, ReadsEventsAndNamesTheFirstBadLine) {

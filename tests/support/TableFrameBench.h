@@ -75,11 +75,13 @@ inline const std::vector<std::string>& Classes() {
   static const std::vector<std::string> classes = {
       "StickBarrier", "BallManager", "CameraManager", "NudgeManager", "OperatorMenu", "SettingsHandler",
       "ScoreBoard", "TablePyhicsDescriptor", "FrameLoadSensor", "BallSaver", "PlungerLauncher", "FrameLoad0",
-      "FrameLoad2", "FrameLoad3", "FrameLoad4", "FrameLoad5", "FrameLoad6", "FrameLoad7"};
+      "FrameLoad2", "FrameLoad3", "FrameLoad4", "FrameLoad5", "FrameLoad6", "FrameLoad7",
+      // The lamps of a table with lamps (Bench's lamps).
+      "Light"};
   return classes;
 }
 
-inline std::string Skeleton(int probes) {
+inline std::string Skeleton(int probes, int lamps = 0) {
   std::string text = "setupTypeTable([\n";
   for (const std::string& c : Classes()) text += "    \"" + c + "\",\n";
   text += "])\nbd = Frame\n";
@@ -89,18 +91,25 @@ inline std::string Skeleton(int probes) {
   for (int i = 0; i < 11; ++i) obj(i, singletons[i]);
   text += "launcher.ballHouse = house\n";
   for (int i = 0; i < probes; ++i) obj(11 + i % 7, "load" + std::to_string(i));
+  // Lamp i lights the playfield node "lamp<i>".
+  for (int i = 0; i < lamps; ++i) {
+    const std::string id = "lamp" + std::to_string(i);
+    obj(18, id);
+    text += id + ".geometry = \"" + id + "\"\n";
+  }
   return text;
 }
 
 struct Bench {
-  // Builds and initializes the table; error is empty when it worked.
-  explicit Bench(int probes, std::string& error) {
+  // Builds and initializes the table (with that many lamps over as many
+  // playfield nodes); error is empty when it worked.
+  explicit Bench(int probes, std::string& error, int lamps = 0) {
     rvtest::registerTestMaterial();
     Rv::TypeInfo::update();
     previousFiles = Rv::fileSystem;
     Rv::fileSystem = &files;
     info.basePath.set(Rv::PureString("bench/"));
-    skeleton = Skeleton(probes);
+    skeleton = Skeleton(probes, lamps);
     files.addFile(Rv::PureString("bench/game/VT/skeleton_00.py"), skeleton.data(), s32(skeleton.size()));
     table = std::make_unique<VTTable>(&info, 0, 1, &env);
     Table::PlayTable& host = *table->GetHost();
@@ -111,9 +120,10 @@ struct Bench {
     if (!RvTools::writeCollisionMesh(referencescene::triangles(), options, mesh, error)) return;
     const std::string obj = "v 0 0 0\nv 1 0 0\nv 0 0 1\nusemtl m\nf 1 2 3\n";
     std::vector<u8> bytes;
-    if (!referencescene::modelFile("material m raw 0x5FF0 data 00000000\nnode root {\n  node floor {\n"
-                                   "    mesh f.obj\n  }\n}\n",
-                                   obj, &mesh, bytes, error) ||
+    std::string nodes = "material m raw 0x5FF0 data 00000000\nnode root {\n  node floor {\n    mesh f.obj\n  }\n";
+    for (int i = 0; i < lamps; ++i) nodes += "  node lamp" + std::to_string(i) + " {\n  }\n";
+    nodes += "}\n";
+    if (!referencescene::modelFile(nodes, obj, &mesh, bytes, error) ||
         !referencescene::loadModel(host.playfield(), bytes, error)) {
       return;
     }

@@ -110,6 +110,17 @@ class RecordingTableEnvironment : public Table::TableEnvironment {
   }
   // --- (end of the local high scores)
 
+  // --- The debug keys and the flow object: the held key (debugKeys: the
+  // input drives them) and the game types set.
+  bool debugKeys = false;
+  std::string heldKey;
+  std::vector<s32> flowGameTypes;
+  bool heldDebugKey(Rv::PureString& name) override {
+    name = Rv::PureString(heldKey.data(), s32(heldKey.size()));
+    return debugKeys;
+  }
+  void setFlowGameType(s32 type) override { flowGameTypes.push_back(type); }
+
  private:
   const Table::Competition* pick(s32 i) const {
     return i >= 0 && i < s32(competitions.size()) ? &competitions[size_t(i)] : nullptr;

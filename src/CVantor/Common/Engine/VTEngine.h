@@ -290,6 +290,12 @@ class VTEngine : public VTBlockAllocator {
   mutable VTHash m_instanceHash;
   mutable s32 m_instanceHashObjects = -1;
   mutable u64 m_instanceHashGeneration = 0;
+  // The save-game hash last computed and what it was computed for (a
+  // table's saves and restores ask for it again and again).
+  mutable VTHash m_saveGameHash;
+  mutable u32 m_saveGameHashVersion = 0;
+  mutable s32 m_saveGameHashObjects = -1;
+  mutable u64 m_saveGameHashGeneration = 0;
   u64 m_passNumber = 0;
   bool m_localize = true;
   Rv::GoodRandom m_random;

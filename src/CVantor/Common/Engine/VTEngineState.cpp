@@ -112,6 +112,11 @@ VTHash VTEngine::GetInstanceHash() const {
 
 VTHash VTEngine::GetSaveGameHash(u32 version) const {
   VTTypeInitializer::Get().SetOldIndices(version);
+  const u64 generation = VTTarget::GetRegistry().GetGeneration();
+  if (m_saveGameHashObjects == m_objects.count() && m_saveGameHashVersion == version &&
+      m_saveGameHashGeneration == generation) {
+    return m_saveGameHash;
+  }
   VTHash hash;
   VTTypeMap& registry = VTTarget::GetRegistry();
   for (s32 i = 0; i < registry.GetCount(); ++i) {
@@ -134,6 +139,10 @@ VTHash VTEngine::GetSaveGameHash(u32 version) const {
       hash.AddU16(static_cast<u32>(desc->oldIndex));
     }
   }
+  m_saveGameHash = hash;
+  m_saveGameHashVersion = version;
+  m_saveGameHashObjects = m_objects.count();
+  m_saveGameHashGeneration = generation;
   return hash;
 }
 

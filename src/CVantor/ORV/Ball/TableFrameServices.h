@@ -13,6 +13,7 @@
 // engine documents (Runtime/VTTable.h).
 #include "Engine/VTEngine.h"
 #include "Engine/VTTarget.h"
+#include "Engine/VTUcs2.h"
 
 #include "rv/PureString.h"
 #include "rv/Types.h"
@@ -54,6 +55,12 @@ class OperatorMenuServices {
   virtual void SetForceFactory() = 0;
   virtual bool IsForceFactory() = 0;
 
+  // --- Opening: the menu opens on this table's engine and no longer forces
+  // the factory settings (the table has reset itself, committed its
+  // storage and switched the host to the menu's mode first). A menu that
+  // cannot open does nothing.
+  virtual void Activate() {}
+
  protected:
   ~OperatorMenuServices() = default;
 };
@@ -65,6 +72,13 @@ class SettingsServices {
   virtual void ApplyAllSettings() = 0;
   virtual s32 GetDifficulty() = 0;
   virtual s32 GetPreset() = 0;
+
+  // --- The statistics (the audits): their number, the localized name of
+  // statistic i and its value as text (flag: the form the menu asks for).
+  // None by default.
+  virtual s32 GetStatsNum() { return 0; }
+  virtual VTUcs2 GetStatName(s32 /*i*/) { return VTUcs2(); }
+  virtual VTUcs2 GetStatValue(s32 /*i*/, bool /*flag*/) { return VTUcs2(); }
 
  protected:
   ~SettingsServices() = default;

@@ -1,5 +1,6 @@
 #include "Runtime/VTTable.h"
 
+#include "Runtime/DebugKeys.h"
 #include "Runtime/PhysicsDescriptors.h"
 
 #include "Ball/ArcadeFX.h"
@@ -7,6 +8,7 @@
 #include "Ball/Vacuum.h"
 #include "BallManager/BallManager.h"
 #include "Engine/VTInterface.h"
+#include "Engine/VTResourceOwner.h"
 #include "Engine/VTTarget.h"
 #include "Game/Applet.h"
 #include "Game/PlatformFunctions.h"
@@ -19,6 +21,7 @@
 #include "Sound/DirectSound.h"
 #include "Sound/TableSoundFrame.h"
 #include "Table/AnimationPlayer.h"
+#include "Profile/UserProfile.h"
 
 #include "Dotmatrix/DotMatrixDevice.h"
 #include "Physics/PhysicsBall.h"
@@ -31,6 +34,7 @@
 #include "rv/MemoryInputStream.h"
 
 #include <algorithm>
+#include <functional>
 
 // The table engine's own classes, in the order they register.
 VT_REGISTRATION_ORDER_BY_NAME(TableObjects, "MaterialPhysicsDescriptor", "TablePyhicsDescriptor", "DotMatrixHandler",
@@ -291,6 +295,7 @@ void VTTable::Initialize() {
     return;
   }
   m_Initialized = true;
+  GetHighScores();
   Reset();
 }
 
@@ -310,6 +315,11 @@ void VTTable::InitializeObjects() {
   }
   m_PlayTable->initialize();
   m_Controller->Initialize();
+  // The profile's copy is the player's; the table's own serves a table
+  // without a node.
+  if (const sTableNodeBase* node = ProfileNode(false)) {
+    if (node->m_StoredData && node->m_StoredData->IsFilled()) m_PermanentBuffer = node->m_StoredData;
+  }
   if (m_PermanentBuffer && m_PermanentBuffer->IsFilled()) m_PermanentStorage.Load(m_PermanentBuffer);
   VTEngine::PostInitialize();
   SetTablePhysics();
@@ -400,6 +410,8 @@ void VTTable::PreProcess(f32 dt) {
 
 void VTTable::PostProcess(f32 dt, bool stepped) {
   if (!Ready()) return;
+  const s32 key = m_PlayTable->pressedDebugKey();
+  if (key >= 0 && key < m_DebugKeys.count() && m_DebugKeys[key]) m_DebugKeys[key]->Press();
   if (stepped != m_WasRunning) {
     m_WasRunning = stepped;
     if (ORVInterface* host = Host()) {
@@ -490,10 +502,16 @@ void VTTable::NotifyAnimFinished() {
       }
     }
     if (number < 0) continue;
-    const MechaEntry* first = std::lower_bound(m_MechaList.begin(), m_MechaList.end(), number,
-                                               [](const MechaEntry& e, s32 n) { return e.player < n; });
-    for (const MechaEntry* e = first; e != m_MechaList.end() && e->player == number; ++e) {
-      if (e->target->NeedAnimNotification()) e->target->AnimFinished(true);
+    // By position: a target may register further entries while it is
+    // notified (they are appended, and sorted in before the next frame).
+    const s32 sorted = m_MechaList.count();
+    const s32 first = static_cast<s32>(
+        std::lower_bound(m_MechaList.begin(), m_MechaList.begin() + sorted, number,
+                         [](const MechaEntry& e, s32 n) { return e.player < n; }) -
+        m_MechaList.begin());
+    for (s32 i = first; i < sorted && m_MechaList[i].player == number; ++i) {
+      AnimFinishedNotificationTarget* target = m_MechaList[i].target;
+      if (target->NeedAnimNotification()) target->AnimFinished(true);
     }
   }
 }
@@ -640,10 +658,21 @@ void VTTable::CommitPermanent() {
     RCOReference<DataBuffer> buffer = DataBuffer::Create(size);
     if (m_PermanentStorage.Save(static_cast<int>(kSaveVersion), buffer)) {
       m_PermanentBuffer = buffer;
+      if (sTableNodeBase* node = ProfileNode(true)) {
+        node->m_StoredData = buffer;
+        userProfile.write();
+      }
       break;
     }
   }
   ++m_CommitCount;
+}
+
+sTableNodeBase* VTTable::ProfileNode(bool touch) {
+  const s32 context = m_TableInfo ? m_TableInfo->contextId : -1;
+  if (context < 0 || context >= UserProfileTablesSection::kNodeCount) return nullptr;
+  if (touch) return userProfile.m_TablesSection.GetNode(context);
+  return const_cast<sTableNodeBase*>(userProfile.m_TablesSection.PeekNode(context));
 }
 
 Rv::String VTTable::DebugSavePath() {
@@ -683,6 +712,21 @@ bool VTTable::DebugLoad() {
   return SetStoredState(in, true);
 }
 
+RCOReference<DataBuffer> VTTable::SuspendState() {
+  if (!Ready() || !m_PlayTable->gameRunning()) return RCOReference<DataBuffer>();
+  RCOReference<DataBuffer> buffer = DataBuffer::Create(kSuspendCapacity);
+  DataBufferIOHandler out(buffer);
+  if (!GetStoredState(out, true)) return RCOReference<DataBuffer>();
+  buffer->SetSize(out.GetPosition());
+  buffer->SetFilled(true);
+  return buffer;
+}
+
+bool VTTable::ResumeState(const DataBuffer& saved) {
+  DataBufferIOHandler in(const_cast<u8*>(saved.GetData()), static_cast<int>(saved.GetSize()));
+  return SetStoredState(in, true);
+}
+
 void VTTable::SetOSBState(s32 component, bool on, bool enabled, s32 position, const Rv::PureString& texture,
                           const Rv::PureString& disabledTexture) {
   if (component < 0 || component >= kOSBCount) return;
@@ -692,6 +736,7 @@ void VTTable::SetOSBState(s32 component, bool on, bool enabled, s32 position, co
   b.position = position;
   b.texture = Rv::String(texture);
   b.disabledTexture = Rv::String(disabledTexture);
+  if (OSBInterface* gui = OSBInterface::Find()) gui->SetOSBComponentState(this, component, GetOSBRecord(component));
 }
 
 bool VTTable::GetStoredState(DataBufferIOHandler& out, bool withHash) {
@@ -771,6 +816,7 @@ bool VTTable::ApplyStoredState(const StoredState::View& view, const u8* data, u3
   OperatorMenuFactorySettingsWarning();
   if (m_DotMatrix) m_DotMatrix->DisplayInterfaces();
   SetArcadeFXs(m_ArcadeFXs);
+  m_PlayTable->environment().setFlowGameType(m_Players > 1 ? m_Players : m_GameMode);
   return true;
 }
 
@@ -983,6 +1029,17 @@ void VTTable::AddLocalHighScore(const VTUcs2& name, s64 score, bool flag) {
   m_HighScores.add(HighScoreEntry{Rv::Ucs2(name), score, flag});
 }
 
+void VTTable::GetHighScores() {
+  m_HighScores.removeAll();
+  const sTableNodeBase* node = ProfileNode(false);
+  if (!node) return;
+  const s32 count = std::min(node->GetLocalHighScoreCount(), sTableNodeBase::kMaxLocalHighScores);
+  for (s32 i = 0; i < count; ++i) {
+    const sTableLocalHighScoreEntry& entry = node->GetLocalHighScore(i);
+    m_HighScores.add(HighScoreEntry{Rv::Ucs2(entry.m_Name), entry.m_Score, false});
+  }
+}
+
 void VTTable::PlayerChanged(s32 player) {
   if (VTInterface::m_Instance) VTInterface::m_Instance->OnPlayerChange(player);
   if (m_PlayTable) m_PlayTable->onPlayerChange(player);
@@ -1014,11 +1071,11 @@ void VTTable::SetDisplayMode(s32 mode) {
 }
 
 void VTTable::SetDisplaySize(s32 size) {
-  if (m_PlayTable) m_PlayTable->setOperatorMenuDmdSize(size);
+  if (m_PlayTable) m_PlayTable->setOperatorMenuSize(size);
 }
 
 void VTTable::SetDisplayPosition(s32 position) {
-  if (m_PlayTable) m_PlayTable->setOperatorMenuDmdPosition(position);
+  if (m_PlayTable) m_PlayTable->setOperatorMenuPosition(position);
 }
 
 void VTTable::SetDisplayPalette(s32 preset) {
@@ -1052,19 +1109,6 @@ void VTTable::ResetLocalHighScores() {
   GetHighScores();
 }
 
-void VTTable::GetHighScores() {
-  m_HighScores.removeAll();
-  if (!m_TableInfo || m_TableInfo->contextId < 0 || m_TableInfo->contextId >= UserProfileTablesSection::kNodeCount) {
-    return;
-  }
-  const sTableNodeBase* node = userProfile.m_TablesSection.GetNode(m_TableInfo->contextId);
-  if (!node) return;
-  for (int i = 0; i < node->GetLocalHighScoreCount(); ++i) {
-    const sTableLocalHighScoreEntry& entry = node->GetLocalHighScore(i);
-    m_HighScores.add(HighScoreEntry{Rv::Ucs2(entry.m_Name.view()), entry.m_Score, false});
-  }
-}
-
 u64 VTTable::GetPlayerScore(s32 player) {
   return m_BallManager && player >= 0 ? m_BallManager->GetPlayerScore(static_cast<u32>(player)) : 0;
 }
@@ -1085,6 +1129,130 @@ OSBState VTTable::GetOSBRecord(OSBComponent component) {
 void VTTable::SendOSBState(OSBComponent component, const OSBState& state) {
   if (component < 0 || component >= kOSBCount) return;
   SetOSBState(component, state.state, state.enabled, state.position, state.texture, state.disabledTexture);
-  if (OSBInterface* gui = OSBInterface::Find()) gui->SetOSBComponentState(this, component, GetOSBRecord(component));
 }
 // --- (end of TableObjectServices)
+
+// --- Debug keys.
+
+void VTTable::RegisterDebugKey(DebugKeysBase& keys, const VTStr& name) {
+  if (!m_PlayTable) return;
+  const s32 index = m_PlayTable->addDebugKeyName(name);
+  while (m_DebugKeys.count() <= index) m_DebugKeys.add(nullptr);
+  m_DebugKeys[index] = &keys;
+}
+
+void VTTable::DebugOpenOperatorMenu() {
+  if (!m_OperatorMenu || !m_PlayTable) return;
+  m_PlayTable->setOperatorMenuMode(1, false);
+  m_PlayTable->setOperatorMenuSize(3);
+  m_PlayTable->setOperatorMenuPosition(-1);
+  m_OperatorMenu->Activate();
+}
+
+// --- The operator menu.
+
+void VTTable::OpenOperatorMenu() {
+  if (!Ready()) return;
+  // The reset sees no menu (its objects take the factory settings' view).
+  OperatorMenuServices* menu = m_OperatorMenu;
+  m_OperatorMenu = nullptr;
+  Reset();
+  m_OperatorMenu = menu;
+  m_BallManager->SetRun(true);
+  CommitPermanent();
+  SetOperatorMenuMode(1);
+  m_OperatorMenu->Activate();
+}
+
+bool VTTable::IsFactorySettings() { return !m_OperatorMenu || m_OperatorMenu->IsFactorySettings(); }
+
+void VTTable::SetOperatorMenuMode(s32 mode) {
+  if (!m_PlayTable) return;
+  m_PlayTable->setOperatorMenuMode(mode, false);
+  if (mode != 0) {
+    m_PlayTable->setOperatorMenuSize(3);
+    m_PlayTable->setOperatorMenuPosition(-1);
+  }
+}
+
+void VTTable::SetOperatorMenuSize(s32 size) {
+  if (m_PlayTable) m_PlayTable->setOperatorMenuSize(size);
+}
+
+void VTTable::SetOperatorMenuPosition(s32 position) {
+  if (m_PlayTable) m_PlayTable->setOperatorMenuPosition(position);
+}
+
+bool VTTable::IsOperatorMenuMode() { return m_PlayTable && m_PlayTable->operatorMenuMode() != 0; }
+
+s32 VTTable::GetStatsNum() { return m_SettingsHandler ? m_SettingsHandler->GetStatsNum() : 0; }
+
+VTUcs2 VTTable::GetStatName(s32 i) { return m_SettingsHandler ? m_SettingsHandler->GetStatName(i) : VTUcs2(); }
+
+VTUcs2 VTTable::GetStatValue(s32 i, bool flag) {
+  return m_SettingsHandler ? m_SettingsHandler->GetStatValue(i, flag) : VTUcs2();
+}
+
+// --- The how-to-play demo.
+
+void VTTable::FireHowToPlaySignal(const char* name, const void* value) {
+  if (!m_HowToPlay) return;
+  const s32 signal = m_HowToPlay->FindSignal(Rv::PureString(name));
+  if (signal >= 0) m_HowToPlay->RaiseSignal(static_cast<u32>(signal), value);
+}
+
+void VTTable::HowToPlayStart() {
+  if (!Ready()) return;
+  Reset();
+  m_BallManager->SetRun(true);
+  const u32 none = 0;
+  FireHowToPlaySignal("start", &none);
+}
+
+void VTTable::HowToPlayPage(s32 page) {
+  const s64 value = page;
+  FireHowToPlaySignal("page", &value);
+}
+
+void VTTable::HowToPlayFinish() {
+  if (m_DotMatrixDevice) m_DotMatrixDevice->clearPresentBuffer(0);
+  const u32 none = 0;
+  FireHowToPlaySignal("finish", &none);
+}
+
+// --- Queries of the GUI.
+
+bool VTTable::IsActive() {
+  if (MenuOpen()) return false;
+  return m_BallManager && m_BallManager->IsActive();
+}
+
+u64 VTTable::GetScore() { return m_BallManager ? m_BallManager->GetMaxScore() : 0; }
+
+VTStr VTTable::GetLanguage() {
+  const Rv::PureString key("LANG_LANG");
+  VTStr language;
+  if (VTInterface* host = VTInterface::m_Instance) {
+    language.Set(host->GetString(key, true));
+  } else {
+    language.Set(key);
+  }
+  return language;
+}
+
+void VTTable::Dump() {
+  Rv::DynamicArray<VTResourceOwnerBase*> owners;
+  VTTypeManager::Iterator it = GetTypeManager().GetIterator(Rv::PureString("ResourceOwnerBase"));
+  VTTarget* object = nullptr;
+  while (it.GetNext(object)) {
+    if (object) owners.add(static_cast<VTResourceOwnerBase*>(object));
+  }
+  if (owners.isEmpty()) return;
+  std::sort(owners.begin(), owners.end(), std::less<VTResourceOwnerBase*>());
+  for (VTResourceOwnerBase* owner : owners) {
+    if (owner->IsRunning()) owner->RODump(true);
+  }
+  for (VTResourceOwnerBase* owner : owners) {
+    if (!owner->IsRunning()) owner->RODump(true);
+  }
+}

@@ -27,7 +27,8 @@
 // no frame, reset or game of that table does anything. Of a doubled
 // singleton the first object is used (the type manager reports the rest).
 //
-// The frame (Process, or PreProcess / host step / PostProcess) runs, while
+// The frame (Process, or PreProcess / host step / PostProcess) presses the
+// debug key its host reports first (Runtime/DebugKeys.h), then runs, while
 // the host steps, in this fixed order: game times, arcade-effect flags,
 // interface time, the camera following the balls, the nudge (after a
 // gesture, the operator menu closed), the controller interfaces (queue 5)
@@ -76,6 +77,8 @@
 #include <memory>
 
 class BallManager;
+class DebugKeysBase;
+class sTableNodeBase;
 class DotMatrixDevice;
 class NudgeManager;
 class Vacuum;
@@ -194,11 +197,71 @@ class VTTable : public VTEngine,
   // Restores the debug save; false, the game as it was, when there is no
   // such file, it cannot be read whole or the table refuses it.
   bool DebugLoad();
+  // The game's suspend and resume (the application sent to the
+  // background, or closed, in a running game): the stored game state with
+  // its digest in a fresh buffer of kSuspendCapacity bytes whose size is
+  // then the bytes written; null while the host runs no game or when the
+  // game does not fit. ResumeState restores it, the digest checked; false,
+  // the game as it was, for a buffer the table refuses.
+  static constexpr u32 kSuspendCapacity = 524288;
+  RCOReference<DataBuffer> SuspendState();
+  bool ResumeState(const DataBuffer& saved);
   // The on-screen buttons 0 to 4 (state kept for the stored game state).
   static constexpr s32 kOSBCount = StoredState::kButtons;
   void SetOSBState(s32 component, bool on, bool enabled, s32 position, const Rv::PureString& texture,
                    const Rv::PureString& disabledTexture);
   const StoredState::Button& GetOSBState(s32 component) const { return m_OSB[component]; }
+
+  // --- Debug keys (Runtime/DebugKeys.h): a key registered under a name
+  // appends the name to the host's list; the entry of the same index here
+  // is the key. Every frame presses the key of the host's pressed index.
+  void RegisterDebugKey(DebugKeysBase& keys, const VTStr& name);
+  const Rv::DynamicArray<DebugKeysBase*>& GetDebugKeys() const { return m_DebugKeys; }
+  // The debug interface's "om": the host in the menu's mode and the menu
+  // activated, without the reset and the commit of OpenOperatorMenu.
+  void DebugOpenOperatorMenu();
+
+  // --- The operator menu.
+  // Opens it for the player: the table resets (seeing no menu), the ball
+  // manager counts as started without a game, the storage is committed,
+  // the host switches to the menu's mode and the menu activates.
+  void OpenOperatorMenu();
+  // True without a menu.
+  bool IsFactorySettings();
+  // The host's menu mode; a mode other than 0 also puts the menu's display
+  // at size 3 and the HUD layout's position.
+  void SetOperatorMenuMode(s32 mode);
+  void SetOperatorMenuSize(s32 size);
+  void SetOperatorMenuPosition(s32 position);
+  bool IsOperatorMenuMode();
+  // The settings handler's statistics (the menu's audits).
+  s32 GetStatsNum();
+  VTUcs2 GetStatName(s32 i);
+  VTUcs2 GetStatValue(s32 i, bool flag);
+
+  // --- Positioned sounds waiting for the table's direct voice.
+  s32 GetDPSStackSize() const { return m_DirectSounds.GetDPSStackSize(); }
+  DPSEntry GetNextDPS() { return m_DirectSounds.GetNextDPS(); }
+
+  // --- The how-to-play demo: a reset table whose ball manager counts as
+  // started without a game, driven by the signals "start", "page" and
+  // "finish" of the table's "HowToPlayInterface" (when it has one).
+  void HowToPlayStart();
+  void HowToPlayPage(s32 page);
+  void HowToPlayFinish();
+
+  // --- Queries of the GUI.
+  // False while the operator menu is open; else whether a ball is in play.
+  bool IsActive();
+  // The highest player score of the game.
+  u64 GetScore();
+  // The current language's text of the key "LANG_LANG", as UTF-8 (the
+  // key itself without a host interface).
+  VTStr GetLanguage();
+
+  // Every resource owner's dump, the running ones first (the log of the
+  // stored game's diagnostics).
+  void Dump() override;
 
   // --- The table's local high scores (read by its high-score objects).
   struct HighScoreEntry {
@@ -208,11 +271,15 @@ class VTTable : public VTEngine,
   };
   void AddLocalHighScore(const VTUcs2& name, s64 score, bool flag);
   const Rv::DynamicArray<HighScoreEntry>& LocalHighScores() const { return m_HighScores; }
+  // The list again from the profile's node of this table (its order, flag
+  // false; at most 10); empty for a table without a node.
+  void GetHighScores();
 
   // --- Permanent storage: written by every commit into a fresh buffer that
-  // replaces the table's only when the storage fitted whole (the player's
-  // profile takes it from there); read from it at initialization when it
-  // holds data.
+  // replaces the table's only when the storage fitted whole; that buffer is
+  // the one of the table's node in the player's profile (by the table's
+  // context id), and the profile is asked to write itself. Read at
+  // initialization from the node's buffer when it holds data.
   void CommitPermanent();
   PermanentStorage& GetPermanentStorage() { return m_PermanentStorage; }
   RCOReference<DataBuffer>& PermanentBuffer() { return m_PermanentBuffer; }
@@ -229,6 +296,8 @@ class VTTable : public VTEngine,
   void SetTimeScale(f32 scale) { m_TimeScale = scale; }
   void SetGodMode(bool on) { m_GodMode = on; }
   void SetDebugPause(bool on) { m_DebugPause = on; }
+  bool GetDebugPause() const { return m_DebugPause; }
+  bool GetGodMode() const { return m_GodMode; }
   // The display's subtitles flag (set through the table's settings, on the
   // display when the table has one).
   bool GetSubtitles() const { return m_DotMatrixState.subtitles; }
@@ -357,8 +426,6 @@ class VTTable : public VTEngine,
   void HostPlayerChange(s32 player) override;
   OSBState GetOSBRecord(OSBComponent component) override;
   void SendOSBState(OSBComponent component, const OSBState& state) override;
-  // The table's list read again from its node of the player profile.
-  void GetHighScores();
   // --- (end of TableObjectServices)
 
  private:
@@ -401,6 +468,10 @@ class VTTable : public VTEngine,
   // The lamp registry as the table drives it.
   LampRegistry& Lamps() { return m_LightController; }
   bool MenuOpen() { return m_OperatorMenu && m_OperatorMenu->IsOpen(); }
+  // The profile's node of this table (marked as touched when asked to);
+  // null for a table without a context id of the profile.
+  sTableNodeBase* ProfileNode(bool touch);
+  void FireHowToPlaySignal(const char* name, const void* value);
   bool FindSingletons();
   void InitializeObjects();
   void InitVacuum();
@@ -444,6 +515,7 @@ class VTTable : public VTEngine,
   DirectSoundQueue m_DirectSounds;
   Rv::DynamicArray<PlayerAdapter*> m_PlayerAdapters;
   Rv::DynamicArray<MechaEntry> m_MechaList;
+  Rv::DynamicArray<DebugKeysBase*> m_DebugKeys;
   bool m_MechaSorted = true;
   std::unique_ptr<VTController> m_Controller;
   AllLightController m_LightController;

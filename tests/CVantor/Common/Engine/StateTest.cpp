@@ -484,6 +484,11 @@ TEST(StateHashes, TheInstanceHashFollowsTheObjects) {
   EXPECT_NE(hex(a.GetInstanceHash()), hex(b.GetInstanceHash()));
   EXPECT_NE(hex(a.GetSaveGameHash(kVersion)), hex(b.GetSaveGameHash(kVersion)));
   EXPECT_EQ(hex(a.GetEngineHash()), hex(b.GetEngineHash()));
+  // The save-game hash kept from the last call follows an object added
+  // since.
+  const std::string kept = hex(b.GetSaveGameHash(kVersion));
+  b.AddObject("Nine", VTStr::Ref("fourth"), VTStr::Ref("fourth"), false);
+  EXPECT_NE(hex(b.GetSaveGameHash(kVersion)), kept);
   // A hash with nothing added is zero, not the digest of the empty message.
   EXPECT_EQ(hex(VTHash()), std::string(64, '0'));
   VTHash empty;

@@ -97,7 +97,7 @@ std::ostream& operator<<(std::ostream& out, const Placement& p) {
 
 Placement placement(TableRig& rig) {
   const Table::PlayTable& host = *rig.table->GetHost();
-  return {host.operatorMenuMode(), host.operatorMenuDmdSize(), host.operatorMenuDmdPosition()};
+  return {host.operatorMenuMode(), host.operatorMenuSize(), host.operatorMenuPosition()};
 }
 
 // The display's three palette entries as bytes.
@@ -191,8 +191,8 @@ TEST(DotMatrixHandler, ALoadAppliesTheLoadedValuesWithoutLeavingTheMenu) {
   };
   for (const auto& c : cases) {
     host.setOperatorMenuMode(c.mode, false);
-    host.setOperatorMenuDmdSize(3);
-    host.setOperatorMenuDmdPosition(-1);
+    host.setOperatorMenuSize(3);
+    host.setOperatorMenuPosition(-1);
     h->SetOn(c.on);
     h->Setlast_size(2);
     h->Setlast_pos(4);

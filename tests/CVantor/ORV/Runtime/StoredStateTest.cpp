@@ -9,6 +9,7 @@
 #include "BallManager/BallManager.h"
 #include "Engine/DataBuffer.h"
 #include "Engine/DataBufferIOHandler.h"
+#include "Profile/UserProfile.h"
 
 #include "support/Command.h"
 
@@ -374,6 +375,127 @@ TEST(PermanentCommit, EachCommitReplacesTheBufferWithAFreshWholeOne) {
   EXPECT_TRUE(second->IsFilled());
   ASSERT_EQ(first->GetSize(), second->GetSize());
   EXPECT_EQ(0, std::memcmp(first->GetData(), second->GetData(), second->GetSize()));
+}
+
+TEST(PermanentCommit, TheCommitIsTheProfileNodesBufferAndTheNextTableReadsIt) {
+  sTableNodeBase* node = userProfile.m_TablesSection.GetNode(11);
+  ASSERT_NE(node, nullptr);
+  node->Reset();
+  RCOReference<DataBuffer> committed;
+  {
+    TableRig rig(Singletons(), 0, false);
+    rig.info.contextId = 11;
+    rig.initialize();
+    ASSERT_FALSE(rig.table->LoadFailed());
+    rig.table->CommitPermanent();
+    committed = rig.table->PermanentBuffer();
+    ASSERT_TRUE(committed);
+    EXPECT_EQ(node->m_StoredData.operator->(), committed.operator->());
+    EXPECT_TRUE(userProfile.IsWritePending());
+  }
+  // A table of the same context id starts from the node's buffer.
+  TableRig rig(Singletons(), 0, false);
+  rig.info.contextId = 11;
+  rig.initialize();
+  ASSERT_FALSE(rig.table->LoadFailed());
+  ASSERT_TRUE(rig.table->PermanentBuffer());
+  ASSERT_EQ(rig.table->PermanentBuffer()->GetSize(), committed->GetSize());
+  EXPECT_EQ(0, std::memcmp(rig.table->PermanentBuffer()->GetData(), committed->GetData(), committed->GetSize()));
+  node->Reset();
+}
+
+// The restore tells the buttons' GUI every button and the flow object the
+// game type: the players of a hot-seat game, else the game mode.
+class RecordingOSB : public OSBInterface {
+ public:
+  void SetOSBComponentState(VTEngine*, OSBComponent component, const OSBState& b) override {
+    calls.push_back(std::to_string(component) + ":" + std::to_string(b.position));
+  }
+  std::vector<std::string> calls;
+};
+
+TEST(StoredStateRoundTrip, ARestoreTellsTheButtonsGuiAndTheFlowObject) {
+  struct Case {
+    ORVMultiplayerMode mode;
+    s32 type;
+  };
+  for (const Case c : {Case{3, 3}, Case{-1, -1}, Case{0, 0}}) {
+    TableRig rig(Singletons(), c.mode);
+    ASSERT_FALSE(rig.table->LoadFailed());
+    dressGame(*rig.table);
+    const std::vector<u8> saved = save(*rig.table, false);
+    RecordingOSB gui;
+    rig.host.RegisterComponentInterface(&gui);
+    ASSERT_TRUE(restore(*rig.table, saved, false));
+    EXPECT_EQ(gui.calls, (std::vector<std::string>{"0:5", "1:0", "2:0", "3:63", "4:0"})) << c.mode;
+    EXPECT_EQ(rig.env.flowGameTypes, std::vector<s32>{c.type}) << c.mode;
+  }
+}
+
+TEST(StoredStateRoundTrip, SuspendAndResumeCarryTheDigest) {
+  TableRig rig;
+  ASSERT_FALSE(rig.table->LoadFailed());
+  // No running game: nothing to keep.
+  EXPECT_FALSE(rig.table->SuspendState());
+  rig.table->GetHost()->gameBegin_(true);
+  ASSERT_TRUE(rig.table->GetHost()->gameRunning());
+  dressGame(*rig.table);
+  RCOReference<DataBuffer> kept = rig.table->SuspendState();
+  ASSERT_TRUE(kept);
+  const std::vector<u8> hashed = save(*rig.table, true);
+  ASSERT_EQ(kept->GetSize(), hashed.size());
+  EXPECT_EQ(0, std::memcmp(kept->GetData(), hashed.data(), hashed.size()));
+  const std::vector<u8> before = save(*rig.table, false);
+  rig.table->m_MetaValue2 = 0;
+  ASSERT_TRUE(rig.table->ResumeState(*kept));
+  EXPECT_EQ(save(*rig.table, false), before);
+  // Another schema's digest is refused, the game as it was.
+  kept->GetData()[0] ^= 0x55;
+  rig.table->m_MetaValue2 = 3;
+  const std::vector<u8> running = save(*rig.table, false);
+  EXPECT_FALSE(rig.table->ResumeState(*kept));
+  EXPECT_EQ(save(*rig.table, false), running);
+}
+
+TEST(StoredStateLegacy, AVersion6SaveRestoresIntoTheTable) {
+  TableRig rig;
+  ASSERT_FALSE(rig.table->LoadFailed());
+  for (int i = 0; i < 5; ++i) rig.frame();
+  // The host's stream has not changed since version 5: this table's own.
+  const std::vector<u8> current = save(*rig.table, false);
+  StoredState::View view;
+  ASSERT_TRUE(StoredState::ParseStoredState(current.data(), u32(current.size()), false, schema, 0, 1, view));
+  Old o;
+  o.u32_(6);
+  o.u32_(view.tableLength);
+  o.bytes(std::vector<u8>(view.table, view.table + view.tableLength));
+  o.f32_(7.5f);
+  // The ball manager's section of this save in the older form: one more
+  // byte behind the players and the player.
+  const u8* section = current.data() + view.ballManagerOffset;
+  o.bytes({section[0], section[1], 0});
+  size_t at = 2;
+  for (int k = 0; k < 4; ++k) {
+    const u32 n = u32(section[at + 8]) | u32(section[at + 9]) << 8 | u32(section[at + 10]) << 16 |
+                  u32(section[at + 11]) << 24;
+    o.bytes(std::vector<u8>(section + at, section + at + 12 + n));
+    at += 12 + n;
+  }
+  o.u8_(0);  // single game, one player
+  o.u8_(1);
+  o.bytes(std::vector<u8>(13, 0));
+  for (int k = 0; k < 5; ++k) o.u8_(static_cast<u8>((k % 2 ? 0x80 : 0) | (10 + k)));
+  rig.table->m_MetaFloat = 4.0f;
+  ASSERT_TRUE(restore(*rig.table, o.b, false));
+  EXPECT_EQ(rig.table->GetTotalTime(), 7.5f);
+  for (int k = 0; k < 5; ++k) {
+    EXPECT_EQ(rig.table->GetOSBState(k).on, k % 2 == 1) << k;
+    EXPECT_EQ(rig.table->GetOSBState(k).position, 10 + k) << k;
+    EXPECT_TRUE(rig.table->GetOSBState(k).texture.isEmpty()) << k;
+  }
+  // No meta fields before version 16: the running ones stay.
+  EXPECT_EQ(rig.table->m_MetaFloat, 4.0f);
+  EXPECT_TRUE(rig.table->IsStarted());
 }
 
 }  // namespace

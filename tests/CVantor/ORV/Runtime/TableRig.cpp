@@ -98,7 +98,9 @@ const std::vector<std::string>& RigClasses() {
       // The table's service objects.
       "TableNudgeInterface", "DotMatrixHandler", "TableSettingsInterface", "LegalStateChecker",
       "AchievementAndTrophyBox", "HighScoreInterface", "DefaultHighScoreTable", "HowToPlayInterface", "SysEvent",
-      "OnScreenButtons"};
+      "OnScreenButtons",
+      // The debugging tools.
+      "DebugKeys", "TableDebugInterface"};
   return classes;
 }
 

@@ -74,6 +74,10 @@ class RecOperatorMenu : public OperatorMenu {
   void Process() override { Note("menu"); }
   void Close() override { open = false; }
   bool IsFactorySettings() override { return factory; }
+  void Activate() override {
+    Note("menu.activate");
+    open = true;
+  }
   bool open = false;
   bool factory = true;
 };

@@ -1,0 +1,130 @@
+// The stored game state of a generated table: 10,000 objects (the required
+// singletons, 9,788 load objects over the frame's queues and 200 lamps on
+// playfield nodes, support/TableFrameBench.h) on the physics reference
+// scene with four balls, a second into its game. Google Benchmark reports
+// the save (GetStoredState with its digest), the restore (SetStoredState
+// of that save) and one SHA-256 pass over the same bytes; the fixed run
+// behind them prints the times, the bytes and each time as a multiple of
+// the SHA-256 pass, the engine's state dump (into a log that discards it)
+// separately, and checks the targets: save and restore each at most 5 x
+// the SHA-256 pass.
+//
+//   bench_stored_state [google benchmark flags]
+#include "support/TableFrameBench.h"
+
+#include "support/BenchmarkRates.h"
+
+#include "Engine/DataBuffer.h"
+#include "Engine/DataBufferIOHandler.h"
+
+#include "rv/Sha256.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kLamps = 200;
+// With the 11 singletons and the display object: 10,000 objects.
+constexpr int kLoads = 10000 - 11 - 1 - kLamps;
+constexpr float kDt = 1.0f / 60.0f;
+constexpr u32 kCapacity = 16u << 20;
+
+struct Run {
+  std::string error;
+  tableframe::Bench bench{kLoads, error, kLamps};
+  RCOReference<DataBuffer> buffer = DataBuffer::Create(kCapacity);
+  std::vector<u8> saved;
+
+  Run() {
+    if (!error.empty()) fail(error.c_str());
+    for (int i = 0; i < 60; ++i) bench.frame(kDt);
+    if (!save()) fail("the state does not fit");
+    saved.assign(buffer->GetData(), buffer->GetData() + written);
+  }
+  [[noreturn]] static void fail(const char* why) {
+    std::fprintf(stderr, "stored_state: %s\n", why);
+    std::exit(1);
+  }
+  bool save() {
+    DataBufferIOHandler out(buffer);
+    const bool ok = bench.table->GetStoredState(out, true);
+    written = out.GetPosition();
+    return ok;
+  }
+  bool restore() {
+    DataBufferIOHandler in(saved.data(), static_cast<int>(saved.size()));
+    return bench.table->SetStoredState(in, true);
+  }
+  void sha() {
+    Rv::Sha256 hash;
+    hash.add(saved.data(), static_cast<int>(saved.size()));
+    u32 digest[8];
+    hash.getValue(digest);
+    benchmark::DoNotOptimize(digest);
+  }
+  u32 written = 0;
+};
+
+Run& shared() {
+  static Run run;
+  return run;
+}
+
+void BM_Save(benchmark::State& state) {
+  Run& run = shared();
+  for (auto _ : state) benchmark::DoNotOptimize(run.save());
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * run.written);
+}
+BENCHMARK(BM_Save)->Unit(benchmark::kMicrosecond);
+
+void BM_Restore(benchmark::State& state) {
+  Run& run = shared();
+  for (auto _ : state) {
+    if (!run.restore()) state.SkipWithError("the save was refused");
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * run.saved.size());
+}
+BENCHMARK(BM_Restore)->Unit(benchmark::kMicrosecond);
+
+void BM_Sha256(benchmark::State& state) {
+  Run& run = shared();
+  for (auto _ : state) run.sha();
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * run.saved.size());
+}
+BENCHMARK(BM_Sha256)->Unit(benchmark::kMicrosecond);
+
+bool report() {
+  Run& run = shared();
+  bool restored = true;
+  const double shaUs = rvtest::meanNs(50, [&] { run.sha(); }) / 1000.0;
+  const double saveUs = rvtest::meanNs(50, [&] { run.save(); }) / 1000.0;
+  const double restoreUs = rvtest::meanNs(50, [&] { restored = run.restore() && restored; }) / 1000.0;
+  const double dumpUs = rvtest::meanNs(50, [&] { run.bench.table->DumpState(); }) / 1000.0;
+  // The parts of the restore: the table's reset and the commit within it.
+  const double resetUs = rvtest::meanNs(50, [&] { run.bench.table->Reset(); }) / 1000.0;
+  const double commitUs = rvtest::meanNs(50, [&] { run.bench.table->CommitPermanent(); }) / 1000.0;
+  restored = run.restore() && restored;
+  std::printf("stored state, %d objects (%d lamps), %zu bytes (table stream included): save %.1f us = %.2f x SHA-256, "
+              "restore %.1f us = %.2f x SHA-256, SHA-256 pass %.1f us; state dump %.2f us\n",
+              run.bench.table->GetObjectCount(), kLamps, run.saved.size(), saveUs, saveUs / shaUs, restoreUs,
+              restoreUs / shaUs, shaUs, dumpUs);
+  std::printf("within the restore: the table's reset %.1f us (its permanent-storage commit %.1f us), the save of "
+              "the running game kept to go back to %.1f us\n",
+              resetUs, commitUs, saveUs);
+  const bool met = restored && saveUs <= 5.0 * shaUs && restoreUs <= 5.0 * shaUs;
+  std::printf("targets (save and restore each <= 5 x a SHA-256 pass over the same bytes): %s\n",
+              met ? "met" : "missed");
+  return met;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!rvtest::runBenchmarks(argc, argv)) return 1;
+  return report() ? 0 : 1;
+}
