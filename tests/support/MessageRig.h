@@ -95,8 +95,8 @@ class MessageRig {
     return message;
   }
   VTPtr<MsgBase> makeMsg(const std::string& text, const VTPtr<TimerBase>& timer, const char* horizontal,
-                         const char* vertical, DotmatrixMessageClip* band = nullptr) {
-    return makeMsg(ucs2(text), timer, horizontal, vertical, band);
+                         const char* vertical, DotmatrixMessageClip* band = nullptr, const char* key = "T") {
+    return makeMsg(ucs2(text), timer, horizontal, vertical, band, key);
   }
   // A ScrolledMsg keyed "S"; with `clipped`, its clip rectangle is the four
   // numbers.
