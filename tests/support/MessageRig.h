@@ -157,38 +157,56 @@ class MessageRig {
     return m_engine.AddObject(Rv::PureString(type), VTStr::Ref(id), VTStr::Ref(id), false);
   }
 
-  bool readFont() {
-    std::vector<RvTools::DmdGlyph> glyphs;
-    for (int code : {'A', 'B'}) {
-      RvTools::DmdGlyph glyph;
-      glyph.code = code;
-      glyph.advance = 4;
-      glyph.image.width = 4;
-      glyph.image.height = 5;
-      glyph.image.dots.assign(20, 2);
-      if (code == 'B') {
-        for (int y = 1; y < 4; ++y) glyph.image.dots[std::size_t(4 * y + 1)] = glyph.image.dots[std::size_t(4 * y + 2)] = 0;
+  // The font and movie files, written once per process.
+  static const std::vector<u8>& fontFile() {
+    static const std::vector<u8> bytes = [] {
+      std::vector<RvTools::DmdGlyph> glyphs;
+      for (int code : {'A', 'B'}) {
+        RvTools::DmdGlyph glyph;
+        glyph.code = code;
+        glyph.advance = 4;
+        glyph.image.width = 4;
+        glyph.image.height = 5;
+        glyph.image.dots.assign(20, 2);
+        if (code == 'B') {
+          for (int y = 1; y < 4; ++y) glyph.image.dots[std::size_t(4 * y + 1)] = glyph.image.dots[std::size_t(4 * y + 2)] = 0;
+        }
+        glyphs.push_back(glyph);
       }
-      glyphs.push_back(glyph);
-    }
-    std::vector<u8> bytes;
-    std::string error;
-    if (!RvTools::writeDmdFont(glyphs, bytes, error)) return false;
+      std::vector<u8> out;
+      std::string error;
+      if (!RvTools::writeDmdFont(glyphs, out, error)) out.clear();
+      return out;
+    }();
+    return bytes;
+  }
+  static const std::vector<u8>& movieFile() {
+    static const std::vector<u8> bytes = [] {
+      std::vector<RvTools::DmdImage> frames(6);
+      for (RvTools::DmdImage& frame : frames) {
+        frame.width = 128;
+        frame.height = 32;
+        frame.dots.assign(128 * 32, 0);
+      }
+      std::vector<u8> out;
+      std::string error;
+      if (!RvTools::writeDmdMovie(frames, out, error)) out.clear();
+      return out;
+    }();
+    return bytes;
+  }
+
+  bool readFont() {
+    const std::vector<u8>& bytes = fontFile();
+    if (bytes.empty()) return false;
     Rv::MemoryInputStream in(bytes.data(), static_cast<s32>(bytes.size()));
     font->deviceFont->read(in);
     return font->deviceFont->m_height == 7;
   }
 
   bool readMovie() {
-    std::vector<RvTools::DmdImage> frames(6);
-    for (RvTools::DmdImage& frame : frames) {
-      frame.width = 128;
-      frame.height = 32;
-      frame.dots.assign(128 * 32, 0);
-    }
-    std::vector<u8> bytes;
-    std::string error;
-    if (!RvTools::writeDmdMovie(frames, bytes, error)) return false;
+    const std::vector<u8>& bytes = movieFile();
+    if (bytes.empty()) return false;
     Rv::MemoryInputStream in(bytes.data(), static_cast<s32>(bytes.size()));
     animation->movie->read(in);
     return animation->movie->frameCount() == 6;

@@ -153,6 +153,27 @@ TEST(MessageState, ASaveLeavesTheLiveMessagesAndTimersAsTheyWere) {
   EXPECT_EQ(f.save(), first);
 }
 
+TEST(MessageState, AScrolledMessageSavedBeforeItsFirstDrawIsCentredAfterTheLoad) {
+  // Its vertical offset is not saved: restored unaligned, it is centred.
+  Fixture a;
+  ASSERT_TRUE(a.rig.ok);
+  a.rig.dmi->AddMsg(a.rig.makeScrolled(MessageRig::letters(20), -4.0f, "", 3));
+  const std::vector<u8> bytes = a.save();
+  Fixture b;
+  ASSERT_TRUE(b.rig.ok);
+  ASSERT_TRUE(b.load(bytes, true));
+  ASSERT_EQ(b.rig.dmi->GetMessages()->count(), 1);
+  b.drawnAt(b.queued(), 2.0f);
+  EXPECT_EQ(*b.queued().GetPosY(), 12.5f);
+  EXPECT_FLOAT_EQ(*static_cast<ScrolledMsg&>(b.queued()).GetFullTime(), 4.0f);
+  // Aligned before the save, it keeps its row.
+  a.drawnAt(a.queued(), 1.0f);
+  Fixture c;
+  ASSERT_TRUE(c.rig.ok);
+  ASSERT_TRUE(c.load(a.save(), true));
+  EXPECT_EQ(*c.queued().GetPosY(), 15.5f);
+}
+
 TEST(MessagePools, ADestroyedMessageGivesBothBlocksToTheNext) {
   Fixture f;
   ASSERT_TRUE(f.rig.ok);
