@@ -210,7 +210,8 @@ class VTRegistrar {
     desc.name = registeredName;
     desc.className = className;
     constexpr bool instantiable = !std::is_abstract_v<Self> && std::is_default_constructible_v<Self>;
-    desc.factory = instantiable ? &Self::Create : nullptr;
+    // (A class may overload Create with an initialiser of its own.)
+    desc.factory = instantiable ? static_cast<VTTargetDesc::Factory>(&Self::Create) : nullptr;
     desc.isAbstract = !instantiable;
     desc.versionFrom = 0;
     desc.versionTo = 0xFFFFFFFF;

@@ -191,7 +191,8 @@ TEST(SavedBytes, EveryClassFreshWithTheDisplayObjects) {
 
 TEST(Registry, TheDisplayClassesRegisterTogetherInTheirOrder) {
   rvtest::expectRegisteredTogether({"DMInterfaceBase", "DotmatrixMessageClip", "Font", "MessageBase", "DotmatrixAnimation",
-                                    "Event", "TimerBase", "MsgBase", "DMInterface", "DotMatrixClearer", "DotMatrix",
+                                    "Event", "TimerBase", "VideoTimer", "SimpleTimer", "EndlessTimer", "MsgBase",
+                                    "Msg", "ScrolledMsg", "DMInterface", "DotMatrixClearer", "DotMatrix",
                                     "DotmatrixAnimationManualController"});
   std::vector<std::string> types = rvtest::knownValueTypes();
   types.push_back("DMI_AND_Data_Ref");
