@@ -179,26 +179,36 @@ TEST(DMING, ScrollsBackAndForthFromSetOn) {
 }
 
 TEST(DMING, StartsOffTakesTheOwnersPriorityAndHidesWhatLiesBelow) {
+  // D (owner 40 + 2, Run set in the skeleton) draws T; E (2, no owner) has
+  // nothing connected; the probe P lies below both.
   Rig rig("O = obj(5, \"O\")\nO.priority = 40\nD.Owner = O\nD.priorityDelta = 2\nD.Run = True\n"
-          "P = obj(6, \"P\")\nP.Priority = 10\nP.draws = True\n"
+          "P = obj(6, \"P\")\nP.Priority = 1\nP.draws = True\n"
           "E = obj(1, \"E\")\nE.priorityDelta = 2\nE.Run = True\n");
   ASSERT_TRUE(rig.ok);
+  DMING& e = *rig.table.as<DMING>("E");
   EXPECT_FALSE(*rig.d().GetRun());
+  EXPECT_FALSE(*e.GetRun());
   EXPECT_EQ(*rig.d().GetPriority(), 42);
-  EXPECT_EQ(*rig.table.as<DMING>("E")->GetPriority(), 2);
+  EXPECT_EQ(*e.GetPriority(), 2);
   EXPECT_EQ(rig.table.listed(), (std::vector<std::string>{}));
 
   rig.table.as<DMInterfaceBase>("P")->On();
-  rig.table.as<DMING>("E")->OnsetOn();
+  e.OnsetOn();
   rig.d().OnsetOn();
-  EXPECT_EQ(rig.table.listed(), (std::vector<std::string>{"D", "P", "E"}));
-  // D draws nothing (T has no text) and ends the walk.
+  EXPECT_EQ(rig.table.listed(), (std::vector<std::string>{"D", "E", "P"}));
+  // D draws (nothing: T has no text) and ends the walk.
   DisplayTable::log().clear();
   rig.frame();
   EXPECT_EQ(DisplayTable::log(), (std::vector<std::string>{"P.process"}));
   EXPECT_EQ(rig.table.state.current, &rig.d());
-  // Without stopProcess the lower interfaces still draw.
-  rig.d().OnsetStopProcess(false);
+  // E, with no receiver, hides P just the same.
+  rig.d().SlotHandlersetOff();
+  DisplayTable::log().clear();
+  rig.frame();
+  EXPECT_EQ(DisplayTable::log(), (std::vector<std::string>{"P.process"}));
+  EXPECT_EQ(rig.table.state.current, &e);
+  // Without stopProcess the lower interfaces still display.
+  e.OnsetStopProcess(false);
   DisplayTable::log().clear();
   rig.frame();
   EXPECT_EQ(DisplayTable::log(), (std::vector<std::string>{"P.process", "P.display"}));
