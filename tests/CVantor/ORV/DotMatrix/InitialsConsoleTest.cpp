@@ -5,6 +5,7 @@
 // and loaded states.
 #include "DotMatrix/InitialsConsole.h"
 
+#include "support/AllocationCounter.h"
 #include "support/DotMatrixDoubles.h"
 #include "support/GoldenImage.h"
 #include "support/SignalRecorder.h"
@@ -256,6 +257,22 @@ TEST(InitialsConsole, DrawsTheWheelInItsWindowWithTheSelector) {
   rig.console().SetX(0);
   rig.draw();
   EXPECT_EQ(device.presentBuffer[31 + 128 * 18], 1);  // the top of A, 3 dots left
+}
+
+TEST(InitialsConsole, FramesOfTheWheelAllocateNothing) {
+  Rig rig;
+  ASSERT_TRUE(rig.ok);
+  rig.start();
+  rig.press(kEnter);
+  rig.draw();
+  rig.draw();
+  rvtest::AllocationCounter counter;
+  for (int i = 0; i < 30; ++i) {
+    rig.console().OntextPos(i % 8);
+    rig.press(0, 0.5f, 0.5f);
+    rig.table.frame();
+  }
+  EXPECT_EQ(counter.stop(), 0);
 }
 
 TEST(InitialsConsole, TheConfirmationBlinksCentredInTheWindow) {
