@@ -8,11 +8,14 @@
 
 #include "lib/DmdWriter.h"
 
+#include "Dotmatrix/DotMatrixFont.h"
 #include "Dotmatrix/DotMatrixMovie.h"
 
 #include "rv/MemoryInputStream.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace rvtest {
 
@@ -150,5 +153,45 @@ MsgBase* MessageProbe::GetMsg(DotmatrixAnimation*, DotmatrixMessageClip*, const 
   made.push_back(message);
   return message;
 }
+
+// --- Immediate drawing and the initials entry.
+
+void loadFont(VTFont& font, const std::string& sheet) {
+  ASSERT_NE(font.deviceFont, nullptr);
+  std::vector<RvTools::DmdGlyph> glyphs;
+  std::vector<u8> bytes;
+  std::string error;
+  ASSERT_TRUE(RvTools::parseDmdSheetGlyphs(sheet, glyphs, error)) << error;
+  ASSERT_TRUE(RvTools::writeDmdFont(glyphs, bytes, error)) << error;
+  Rv::MemoryInputStream in(bytes.data(), static_cast<s32>(bytes.size()));
+  font.deviceFont->read(in);
+}
+
+void loadMovie(DotmatrixAnimation& animation, const std::string& frames) {
+  ASSERT_NE(animation.movie, nullptr);
+  std::vector<RvTools::DmdImage> images;
+  std::vector<u8> bytes;
+  std::string error;
+  ASSERT_TRUE(RvTools::parseDmdSheetFrames(frames, images, error)) << error;
+  ASSERT_TRUE(RvTools::writeDmdMovie(images, bytes, error)) << error;
+  Rv::MemoryInputStream in(bytes.data(), static_cast<s32>(bytes.size()));
+  animation.movie->read(in);
+  animation.PostInitialize();
+}
+
+LitBox lit(const DotMatrixDevice& device, int x0, int y0, int x1, int y1) {
+  LitBox box;
+  for (int y = y0; y <= y1; ++y) {
+    for (int x = x0; x <= x1; ++x) {
+      if (device.presentBuffer[x + 128 * y] == 0) continue;
+      box.firstColumn = std::min(box.firstColumn, x);
+      box.lastColumn = std::max(box.lastColumn, x);
+      box.firstRow = std::min(box.firstRow, y);
+      box.lastRow = std::max(box.lastRow, y);
+    }
+  }
+  return box;
+}
+// --- (end of the immediate drawing doubles)
 
 }  // namespace rvtest

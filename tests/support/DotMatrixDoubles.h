@@ -23,6 +23,7 @@
 #include "DotMatrix/DotmatrixAnimation.h"
 #include "DotMatrix/MessageBase.h"
 #include "DotMatrix/MsgBase.h"
+#include "DotMatrix/VTFont.h"
 
 #include "Ball/TableServices.h"
 #include "Sound/Sample.h"
@@ -119,5 +120,37 @@ class MessageProbe : public MessageBase {
   // The messages made, in order.
   std::vector<MsgBase*> made;
 };
+
+// --- Immediate drawing and the initials entry.
+// - EntryTable: a DisplayTable that is also the table of an initials entry
+//   (MenuEntryServices): the frame's input is `input`; the operator-menu
+//   modes asked are logged in `modes`, and `nudge` holds the last nudge
+//   setting (true at the start).
+// - loadFont: the font's device font read from a glyph sheet (the ASCII
+//   art dmdpack packs: "glyph 'A' advance 8" then rows of '.', '1', '2').
+// - loadMovie: the animation's movie read from frame sheets ("frame" then
+//   rows), its length computed again.
+// - lit: the dots of the present buffer that are not 0, as the bounding
+//   box of their columns and rows (empty: first > last).
+class EntryTable : public DisplayTable, public MenuEntryServices {
+ public:
+  MenuInput GetMenuInput() override { return input; }
+  void SetOperatorMenuMode(s32 mode) override { modes.push_back(mode); }
+  void SetNudgeEnabled(bool on) override { nudge = on; }
+
+  MenuInput input;
+  std::vector<s32> modes;
+  bool nudge = true;
+};
+
+void loadFont(VTFont& font, const std::string& sheet);
+void loadMovie(DotmatrixAnimation& animation, const std::string& frames);
+
+struct LitBox {
+  int firstColumn = 128, lastColumn = -1, firstRow = 32, lastRow = -1;
+  bool empty() const { return lastColumn < firstColumn; }
+};
+LitBox lit(const DotMatrixDevice& device, int x0 = 0, int y0 = 0, int x1 = 127, int y1 = 31);
+// --- (end of the immediate drawing doubles)
 
 }  // namespace rvtest

@@ -325,8 +325,42 @@ VTSlotDesc VTTarget::GetSlot(u32 i) {
   return slot;
 }
 
+namespace {
+
+// The value-type pairs allowed beside equal types (AllowConnection).
+struct ConnectionPairs {
+  const char* signalType[VTTarget::kMaxConnectionPairs] = {};
+  const char* slotType[VTTarget::kMaxConnectionPairs] = {};
+  s32 count = 0;
+};
+
+ConnectionPairs& AllowedPairs() {
+  static ConnectionPairs pairs;
+  return pairs;
+}
+
+}  // namespace
+
+void VTTarget::AllowConnection(const char* signalType, const char* slotType) {
+  ConnectionPairs& pairs = AllowedPairs();
+  const Rv::PureString signal(signalType);
+  const Rv::PureString slot(slotType);
+  for (s32 i = 0; i < pairs.count; ++i) {
+    if (signal == Rv::PureString(pairs.signalType[i]) && slot == Rv::PureString(pairs.slotType[i])) return;
+  }
+  if (pairs.count >= kMaxConnectionPairs) Rv::unreachable("too many value-type pairs allowed to connect");
+  pairs.signalType[pairs.count] = signalType;
+  pairs.slotType[pairs.count] = slotType;
+  ++pairs.count;
+}
+
 bool VTTarget::AreConnectable(const Rv::PureString& signalType, const Rv::PureString& slotType) {
-  return slotType == Rv::PureString(VTValueType<VTVoid>::kName) || signalType == slotType;
+  if (slotType == Rv::PureString(VTValueType<VTVoid>::kName) || signalType == slotType) return true;
+  const ConnectionPairs& pairs = AllowedPairs();
+  for (s32 i = 0; i < pairs.count; ++i) {
+    if (signalType == Rv::PureString(pairs.signalType[i]) && slotType == Rv::PureString(pairs.slotType[i])) return true;
+  }
+  return false;
 }
 
 VTTarget::ConnectResult VTTarget::ConnectChecked(VTTarget* source, const VTSignalDesc& signal, VTTarget* target,

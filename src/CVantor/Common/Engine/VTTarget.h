@@ -256,8 +256,17 @@ class VTTarget {
     kFailed
   };
   // True when a signal of type signalType may deliver to a slot of type
-  // slotType: equal types, or a slot that takes no value ("void").
+  // slotType: equal types, a slot that takes no value ("void"), or a pair
+  // allowed with AllowConnection.
   static bool AreConnectable(const Rv::PureString& signalType, const Rv::PureString& slotType);
+  // Lets signals of one value type reach slots of another whose values
+  // share its representation (a pointer to an interface kind and to the
+  // kind derived from it, each held in a record of its own name). The
+  // library that declares both types allows the pair while its classes
+  // register; both texts live as long as the program. A pair allowed twice
+  // counts once; at most kMaxConnectionPairs pairs.
+  static constexpr s32 kMaxConnectionPairs = 16;
+  static void AllowConnection(const char* signalType, const char* slotType);
   // Connects the source's signal to the target's slot: a new connector in
   // the source's engine, which from now on serves that signal alone (an
   // earlier connection of the signal stays in the engine's list, unused).

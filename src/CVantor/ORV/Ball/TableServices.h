@@ -737,6 +737,40 @@ class LightControllerServices : public Interface<LightControllerServices> {
 };
 // --- (end of the dot-matrix display)
 
+// --- Initials entry on the display: what the initials console
+// (DotMatrix/InitialsConsole.h) needs of the table while a player types
+// initials with the menu controls. Reached like TableServices:
+// MenuEntryServices::Of(engine) is null for an engine that does not
+// implement it (the console then serves the table engine through its
+// landed parts, or does without). The defaults are neutral: no input, the
+// operator menu's fixed masks, mode and nudging left alone.
+class MenuEntryServices {
+ public:
+  static MenuEntryServices* Of(VTEngine* engine) { return dynamic_cast<MenuEntryServices*>(engine); }
+
+  // The input node of the table's frame: the buttons pressed in this frame
+  // (set now and not in the previous frame) and the first analog axis
+  // (-1 to 1) in this frame and in the previous one.
+  struct MenuInput {
+    u32 pressed = 0;
+    f32 axis = 0.0f;
+    f32 previousAxis = 0.0f;
+  };
+  virtual MenuInput GetMenuInput() { return {}; }
+  // The operator menu's confirm and back buttons.
+  virtual u32 GetMenuEnterMask() { return 1; }
+  virtual u32 GetMenuBackMask() { return 2; }
+  // Operator-menu mode: 0 play, 1 the menu, 2 an entry on the display (the
+  // display shown large and centred, with the menu's on-screen controls).
+  virtual void SetOperatorMenuMode(s32) {}
+  // Nudging on or off (the nudge manager's EnableNudge).
+  virtual void SetNudgeEnabled(bool) {}
+
+ protected:
+  ~MenuEntryServices() = default;
+};
+// --- (end of the initials entry)
+
 // --- Playfield toys' displays: the table host's toy renderer (`Rozir`) as
 // the toy objects (`RozirManager`, "Rozir") drive it, and the table that
 // makes one. A renderer holds geometries (each a set of model nodes named

@@ -144,6 +144,16 @@ TEST(Connectors, SignalsAndSlotsOfDifferentValueTypesAreRefused) {
   EXPECT_EQ(VTTarget::ConnectChecked(g.a, 9u, g.b, 0u, 0), Result::kFailed);
 }
 
+TEST(Connectors, AnAllowedPairOfValueTypesConnectsOneWay) {
+  EXPECT_FALSE(VTTarget::AreConnectable("TestDerivedRef", "TestBaseRef"));
+  VTTarget::AllowConnection("TestDerivedRef", "TestBaseRef");
+  VTTarget::AllowConnection("TestDerivedRef", "TestBaseRef");  // counts once
+  EXPECT_TRUE(VTTarget::AreConnectable("TestDerivedRef", "TestBaseRef"));
+  EXPECT_FALSE(VTTarget::AreConnectable("TestBaseRef", "TestDerivedRef"));
+  EXPECT_FALSE(VTTarget::AreConnectable("TestDerivedRef", "bool"));
+  EXPECT_TRUE(VTTarget::AreConnectable("TestBaseRef", "void"));
+}
+
 TEST(Connectors, UnconnectedAndOutOfRangeSignalsDeliverNothing) {
   Graph g;
   const s64 v = 1;

@@ -23,6 +23,9 @@ TEST(SavedBytes, EveryClassFresh) {
 TEST(Registry, EveryClassIsConsistent) {
   std::vector<std::string> types = rvtest::knownValueTypes();
   types.push_back("DMI_AND_Data_Ref");
+  // The display's immediate drawing interfaces' pointers.
+  types.push_back("PDMING_Interface");
+  types.push_back("PDMING");
   rvtest::expectRegistryConsistent(types);
 }
 
