@@ -1003,3 +1003,14 @@ Physics::AnimationPlayer* VTTable::GetPhysicsPlayer(AnimationPlayer& player) {
   }
   return nullptr;
 }
+
+// --- CameraTableServices.
+
+bool VTTable::IsViewButtonHeld() { return m_Controller && m_Controller->Record().m_viewButtonHeld != 0; }
+
+bool VTTable::IsOperatorMenuMode() { return MenuOpen() || (m_PlayTable && m_PlayTable->operatorMenuMode() != 0); }
+
+s32 VTTable::GetBallsInGame() { return m_BallManager ? m_BallManager->BallsInGame() : 0; }
+
+u32 VTTable::GetLegalSensorBalls() { return m_StickBarrier ? m_StickBarrier->GetLegalBalls() : 0u; }
+// --- (end of CameraTableServices)
