@@ -8,6 +8,7 @@
 #include "Engine/VTTargetDesc.h"
 
 #include "support/Command.h"
+#include "support/RegistryChecks.h"
 #include "support/TableDoubles.h"
 
 #include "rv/Matrix.h"
@@ -135,6 +136,12 @@ TEST(CameraDisableMode, LabelsDefinitionAndSavedForm) {
   s32 loaded = 1;
   provider.LoadValue(nullptr, empty, loaded, 16);
   EXPECT_EQ(loaded, kCameraDisableTrue);
+}
+
+// The camera unit's classes register together, in their order (the places
+// of the classes still to come are kept by the order list).
+TEST(CameraClasses, RegisterTogetherInTheirOrder) {
+  rvtest::expectRegisteredTogether({"Camera", "CameraInterface", "CameraManager", "CameraManagerNG"});
 }
 
 // The registered properties as a table's skeleton sees them, and the
