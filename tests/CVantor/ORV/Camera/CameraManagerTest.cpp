@@ -133,8 +133,10 @@ TEST(CameraManager, InitializeAndResetApplyTheStoredChoice) {
   EXPECT_EQ(CameraManager::GetDefaultCamera(), 7);
   EXPECT_EQ(CameraManager::DefaultCameraFor(1, 6), 5);
   EXPECT_EQ(CameraManager::DefaultCameraFor(2, 6), 0);
-  Rig fresh("CameraManager", "cm.Actual = 7\n");
+  Rig fresh("CameraManager", "cm.Actual = 7\ncm.EnableFreeCam = false\n");
   EXPECT_EQ(*fresh.cm->GetActual(), 7);
+  EXPECT_TRUE(*fresh.cm->GetEnableFreeCam());
+  EXPECT_EQ(fresh.take(), (Strings{"cm.enabled", "pipOff", "cm.enabled", "pipOff"}));  // no camera 7
 }
 
 // --- The view button: frames of (engine time, held) and what Process
