@@ -46,12 +46,22 @@ VTStr VTMatrixPVP::ToString(VTEngine*, const Rv::Matrix_float& value) {
 
 Rv::Matrix_float VTMatrixPVP::ParseValue(VTEngine*, const Rv::PureString& text) {
   Rv::Matrix_float result = Rv::Matrix_float::identity;
-  m_tokenizer.Parse(text);
   int element = 0;
-  for (s32 i = 0; i < m_tokenizer.GetCount() && element < 16; ++i) {
-    const Rv::PureString token = m_tokenizer[i];
-    if (token == Rv::PureString("{") || token == Rv::PureString(",") || token == Rv::PureString("}")) continue;
-    result[element++] = token.asFloat();
+  // "{" and "}" separate tokens wherever they stand (the tokenizer keeps
+  // them inside a token), so the text is tokenized piece by piece between
+  // them.
+  s32 start = 0;
+  for (s32 end = 0; end <= text.length() && element < 16; ++end) {
+    if (end < text.length() && text[end] != '{' && text[end] != '}') continue;
+    if (end > start) {
+      m_tokenizer.Parse(Rv::PureString(text.data() + start, end - start));
+      for (s32 i = 0; i < m_tokenizer.GetCount() && element < 16; ++i) {
+        const Rv::PureString token = m_tokenizer[i];
+        if (token == Rv::PureString(",")) continue;
+        result[element++] = token.asFloat();
+      }
+    }
+    start = end + 1;
   }
   return result;
 }

@@ -9,11 +9,12 @@
 //   text form      "{" four groups separated by ", " "}", group g (one
 //                  column) "{" elements 4g to 4g + 3 separated by ", " "}",
 //                  each element with six decimals; never "None".
-//                  Parsing splits the text with VTTokenizer, skips "{", ","
-//                  and "}" and stores the number of each other token in the
-//                  next element from 0; elements without a number keep the
-//                  identity's value, numbers past the sixteenth are ignored.
-//                  Braces must stand apart from the numbers
+//                  Parsing splits the text with VTTokenizer, "{" and "}"
+//                  separating tokens wherever they stand, skips the braces
+//                  and ",", and stores the number of each other token in
+//                  the next element from 0; elements without a number keep
+//                  the identity's value, numbers past the sixteenth are
+//                  ignored. The text form thus reads back to its matrix
 //   stream form    none (the invalid value)
 //   saved form     the 16 elements as 4 raw bytes each (never swapped),
 //                  each written only when its 4 bytes fit; loaded as 0.0

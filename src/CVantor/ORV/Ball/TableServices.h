@@ -144,6 +144,9 @@ class StickBarrierServices : public Interface<StickBarrierServices> {
   // configured start value; the watchdog keeps none apart from its stick
   // timers, which its own reset restarts.
   virtual void ResetRunningValue() {}
+  // Bit n set while ball n lies in one of the watchdog's legal sensors (as
+  // its last Process found); the camera manager does not follow those.
+  virtual u32 GetLegalBalls() const { return 0; }
 
  protected:
   ~StickBarrierServices() override = default;
@@ -1000,3 +1003,47 @@ class TableObjectServices {
   ~TableObjectServices() = default;
 };
 // --- (end of the service objects)
+
+// --- Cameras: what the camera manager ("CameraManager", of the cameras'
+// library: Camera/CameraManager.h) needs of the table engine beyond
+// TableServices and GameFlowServices: the table host's camera modes, the
+// view button, the operator-menu mode, the ball manager's count of balls
+// in game, the stuck-ball watchdog's legal-sensor balls and the table's
+// permanent storage. Reached like TableServices:
+// CameraTableServices::Of(engine) is null for an engine that is not a
+// table; every answer here is that of a table without those parts (the
+// host calls do nothing).
+class PermanentStorage;
+
+class CameraTableServices {
+ public:
+  static CameraTableServices* Of(VTEngine* engine) { return dynamic_cast<CameraTableServices*>(engine); }
+
+  // The host's fixed camera on the named camera node of the table model;
+  // immediately: the view is computed at once instead of blended over.
+  virtual void SetFixedCameraMode(const Rv::PureString& /*camera*/, bool /*immediately*/) {}
+  // The host's camera follows the ball, built from the five named nodes
+  // (centre, lower and upper limit of the followed range, the camera
+  // placements at the lower and the upper limit).
+  virtual void SetSingleBallCameraMode(s32 /*ball*/, const Rv::PureString& /*centre*/,
+                                       const Rv::PureString& /*bottomLimit*/, const Rv::PureString& /*topLimit*/,
+                                       const Rv::PureString& /*bottomCamera*/, const Rv::PureString& /*topCamera*/,
+                                       bool /*immediately*/) {}
+  // The host's picture-in-picture view switched off.
+  virtual void SetPipOff() {}
+  // The view button is held in this frame (the controller's current
+  // input record).
+  virtual bool IsViewButtonHeld() { return false; }
+  // The table shows the operator menu or its display overlay.
+  virtual bool IsOperatorMenuMode() { return false; }
+  // The ball manager's balls in game.
+  virtual s32 GetBallsInGame() { return 0; }
+  // Bit n set while ball n lies in one of the watchdog's legal sensors.
+  virtual u32 GetLegalSensorBalls() { return 0; }
+  // The table's permanent storage; null when it keeps none.
+  virtual PermanentStorage* GetCameraStorage() { return nullptr; }
+
+ protected:
+  ~CameraTableServices() = default;
+};
+// --- (end of the cameras)

@@ -73,6 +73,7 @@ class StickBarrier : public VTTarget, public StickBarrierServices {
   Timer* GetStickTimer(s32 ball) const { return ball >= 0 && ball < m_timers.count() ? m_timers[ball] : nullptr; }
   const Rv::DynamicArray<Physics::RigidBodyBase*>& GetWatchedBodies() const { return m_watched; }
   const Rv::DynamicArray<VTSensor*>& GetLegalSensors() const { return m_legal; }
+  u32 GetLegalBalls() const override { return m_legalBalls; }
 
  private:
   void Escape(VTBall& ball);

@@ -1183,8 +1183,6 @@ void VTTable::SetOperatorMenuPosition(s32 position) {
   if (m_PlayTable) m_PlayTable->setOperatorMenuPosition(position);
 }
 
-bool VTTable::IsOperatorMenuMode() { return m_PlayTable && m_PlayTable->operatorMenuMode() != 0; }
-
 s32 VTTable::GetStatsNum() { return m_SettingsHandler ? m_SettingsHandler->GetStatsNum() : 0; }
 
 VTUcs2 VTTable::GetStatName(s32 i) { return m_SettingsHandler ? m_SettingsHandler->GetStatName(i) : VTUcs2(); }
@@ -1256,3 +1254,14 @@ void VTTable::Dump() {
     if (!owner->IsRunning()) owner->RODump(true);
   }
 }
+
+// --- CameraTableServices.
+
+bool VTTable::IsViewButtonHeld() { return m_Controller && m_Controller->Record().m_viewButtonHeld != 0; }
+
+bool VTTable::IsOperatorMenuMode() { return MenuOpen() || (m_PlayTable && m_PlayTable->operatorMenuMode() != 0); }
+
+s32 VTTable::GetBallsInGame() { return m_BallManager ? m_BallManager->BallsInGame() : 0; }
+
+u32 VTTable::GetLegalSensorBalls() { return m_StickBarrier ? m_StickBarrier->GetLegalBalls() : 0u; }
+// --- (end of CameraTableServices)

@@ -103,7 +103,8 @@ class VTTable : public VTEngine,
                 public ToyHostServices,
                 public GameStateServices,
                 public ScoreBoardTable,
-                public TableObjectServices {
+                public TableObjectServices,
+                public CameraTableServices /* the camera manager's table side */ {
  public:
   static constexpr s32 kObjectCapacity = 10000;
   static constexpr u32 kSaveVersion = 16;
@@ -233,7 +234,6 @@ class VTTable : public VTEngine,
   void SetOperatorMenuMode(s32 mode);
   void SetOperatorMenuSize(s32 size);
   void SetOperatorMenuPosition(s32 position);
-  bool IsOperatorMenuMode();
   // The settings handler's statistics (the menu's audits).
   s32 GetStatsNum();
   VTUcs2 GetStatName(s32 i);
@@ -394,6 +394,18 @@ class VTTable : public VTEngine,
   bool GetDotmatrixVisible() override { return m_DotmatrixVisible; }
   f32 GetBallCollisionNudgeLimit() override { return m_VibrationLimit; }
   void SetBallCollisionNudgeLimit(f32 limit) override { m_VibrationLimit = limit; }
+
+  // --- CameraTableServices: the view button of the controller's input
+  // record, the operator-menu mode (the menu open or its overlay shown),
+  // the ball manager's balls in game, the watchdog's legal-sensor balls and
+  // the permanent storage. The host's camera modes and picture-in-picture
+  // switch keep the interface's neutral answers until the host offers them.
+  bool IsViewButtonHeld() override;
+  bool IsOperatorMenuMode() override;
+  s32 GetBallsInGame() override;
+  u32 GetLegalSensorBalls() override;
+  PermanentStorage* GetCameraStorage() override { return &m_PermanentStorage; }
+  // --- (end of CameraTableServices)
 
   // --- ScoreBoardTable.
   u64& BestAward() override { return m_BestAward; }

@@ -100,7 +100,9 @@ const std::vector<std::string>& RigClasses() {
       "AchievementAndTrophyBox", "HighScoreInterface", "DefaultHighScoreTable", "HowToPlayInterface", "SysEvent",
       "OnScreenButtons",
       // The debugging tools.
-      "DebugKeys", "TableDebugInterface"};
+      "DebugKeys", "TableDebugInterface",
+      // The real camera manager and a camera.
+      "CameraManager", "Camera"};
   return classes;
 }
 

@@ -6,7 +6,7 @@
 // (their calls go to one shared log, as do the probes of the processing
 // queues and the ball manager's and delayed call's signals). The display
 // object is the real one, bound to the rig's dot-matrix device.
-#include "Runtime/StandIns/CameraManager.h"
+#include "Camera/CameraManager.h"
 #include "Runtime/StandIns/OperatorMenu.h"
 #include "Runtime/StandIns/SettingsHandler.h"
 #include "BallManager/StickBarrier.h"

@@ -1,0 +1,8 @@
+// The camera classes, in the order in which they register with the engine.
+// Each registers itself in its own file; those not built yet hold their
+// places here.
+#include "Engine/VTRegistration.h"
+
+VT_REGISTRATION_ORDER_BY_NAME(CameraObjects, "VTCamera", "CameraInterface", "CameraManager", "CameraManagerNG",
+                              "BallTrackingCamera", "SixaxisCamera", "BallCameraInterface", "DebugCamera",
+                              "SimpleFixedCameraInterface", "PIP_Camera", "BallTracking", "PIPConfig");

@@ -1,3 +1,0 @@
-#include "Runtime/StandIns/CameraManager.h"
-
-VT_REGISTER(CameraManager, "CameraManager") {}

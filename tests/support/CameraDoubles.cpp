@@ -1,0 +1,63 @@
+#include "support/CameraDoubles.h"
+
+#include "Logic/Timer.h"
+
+#include "Engine/VTTypeRegistry.h"
+
+#include "rv/MemoryInputStream.h"
+
+namespace rvtest {
+
+VT_REGISTER(CameraRequestProbe, "CameraRequestProbe") {}
+VT_REGISTER(CameraDMIProbe, "CameraDMIProbe") {}
+
+CameraTable::CameraTable() { views.reserve(256); }
+
+bool CameraTable::build(const std::vector<std::string>& classes, const std::string& lines) {
+  AddObject(Rv::PureString("DotMatrix"), VTStr::Ref("DotMatrix"), VTStr::Ref("DotMatrix"), true);
+  if (DotMatrixServices* display = DotMatrixServices::Find(*this)) display->SetDMD(&device);
+  return parse(makeSkeleton(classes, lines));
+}
+
+CameraManager* CameraTable::manager() {
+  return VTObjectPVP<CameraManager>::Resolve(GetTypeManager().GetSingleton(Rv::PureString("CameraManager")));
+}
+
+bool CameraTable::frameAt(f32 t) {
+  SetTime(t);
+  CameraManager* m = manager();
+  const bool go = gameMode == -1 || !m || m->Process();
+  if (m) m->ProcessBallMoving();
+  ProcessQueue(kVTProcessTimers, 0.0f);
+  return go;
+}
+
+void CameraTable::SetFixedCameraMode(const Rv::PureString& camera, bool immediately) {
+  if (record) note("fixed " + toString(camera) + (immediately ? " 1" : " 0"));
+}
+
+void CameraTable::SetSingleBallCameraMode(s32 ball, const Rv::PureString& centre, const Rv::PureString& bottomLimit,
+                                          const Rv::PureString& topLimit, const Rv::PureString& bottomCamera,
+                                          const Rv::PureString& topCamera, bool immediately) {
+  if (!record) return;
+  note("single " + std::to_string(ball) + " " + toString(centre) + " " + toString(bottomLimit) + " " +
+       toString(topLimit) + " " + toString(bottomCamera) + " " + toString(topCamera) + (immediately ? " 1" : " 0"));
+}
+
+void CameraRequestProbe::Activate(bool immediately) {
+  if (log) log->push_back(toString(GetName()) + ".Activate(" + (immediately ? "1" : "0") + ")");
+}
+
+void CameraDMIProbe::ProcessDMI() {
+  if (log) log->push_back(toString(GetName()) + ".process");
+}
+
+bool CameraDMIProbe::Display(DotMatrix* display) {
+  DotMatrixDevice* device = display ? display->GetDevice() : nullptr;
+  u8* dots = device ? device->presentBuffer : nullptr;
+  if (log) log->push_back(toString(GetName()) + ".display(" + (dots ? std::to_string(dots[0]) : "-") + ")");
+  if (dots) dots[0] = 3;
+  return true;
+}
+
+}  // namespace rvtest
