@@ -1259,7 +1259,7 @@ void VTTable::Dump() {
 
 bool VTTable::IsViewButtonHeld() { return m_Controller && m_Controller->Record().m_viewButtonHeld != 0; }
 
-bool VTTable::IsOperatorMenuMode() { return MenuOpen() || (m_PlayTable && m_PlayTable->operatorMenuMode() != 0); }
+bool VTTable::IsOperatorMenuMode() { return m_PlayTable && m_PlayTable->operatorMenuMode() != 0; }
 
 s32 VTTable::GetBallsInGame() { return m_BallManager ? m_BallManager->BallsInGame() : 0; }
 

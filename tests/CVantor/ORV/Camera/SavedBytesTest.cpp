@@ -23,6 +23,8 @@ TEST(SavedBytes, EveryClassFreshWithTheCameras) {
 TEST(Registry, EveryClassIsConsistent) {
   std::vector<std::string> types = rvtest::knownValueTypes();
   types.push_back("DMI_AND_Data_Ref");
+  types.push_back("PDMING_Interface");
+  types.push_back("PDMING");
   rvtest::expectRegistryConsistent(types);
 }
 

@@ -47,9 +47,11 @@ TEST(TableCamera, TheTableServesTheCameraManager) {
   EXPECT_EQ(services->GetBallsInGame(), rig.object<BallManager>("bm")->BallsInGame());
   EXPECT_EQ(services->GetLegalSensorBalls(), 0u);
   EXPECT_FALSE(services->IsOperatorMenuMode());
-  rig.object<tabletest::RecOperatorMenu>("menu")->open = true;
+  // The menu and the display overlay both put the host in a mode other
+  // than 0.
+  table.SetOperatorMenuMode(1);
   EXPECT_TRUE(services->IsOperatorMenuMode());
-  rig.object<tabletest::RecOperatorMenu>("menu")->open = false;
+  table.SetOperatorMenuMode(0);
 
   // The view button of the controller's record reaches the manager in the
   // table's frame.
