@@ -21,6 +21,9 @@ TEST(SavedBytes, EveryClassFresh) {
 TEST(Registry, EveryClassIsConsistent) {
   std::vector<std::string> types = rvtest::knownValueTypes();
   types.push_back("Focus");
+  // The display's classes (the menu draws on the display) add their record
+  // type.
+  types.push_back("DMI_AND_Data_Ref");
   rvtest::expectRegistryConsistent(types);
 }
 

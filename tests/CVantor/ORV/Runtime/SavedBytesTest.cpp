@@ -23,6 +23,8 @@ TEST(SavedBytes, EveryClassFresh) {
 TEST(Registry, EveryClassIsConsistent) {
   std::vector<std::string> types = rvtest::knownValueTypes();
   types.push_back("DMI_AND_Data_Ref");
+  // The operator menu's classes (linked for the table's menu) add theirs.
+  types.push_back("Focus");
   rvtest::expectRegistryConsistent(types);
 }
 

@@ -94,7 +94,9 @@ const std::vector<std::string>& RigClasses() {
       "RigSampleProbe", "GrouppedSampleInterface", "Light",
       // The controller objects and their pressure limit.
       "VTControllerInterface", "FloatNumber", "OwnedControllerInterface", "ResourceOwner",
-      "DEBUG_Stick_Interface", "ControlMethod"};
+      "DEBUG_Stick_Interface", "ControlMethod",
+      // The operator menu's root and elements.
+      "OperatorMenu", "GUIMenu", "GUIEntry", "ReplicatorFocus"};
   return classes;
 }
 
