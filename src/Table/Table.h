@@ -249,6 +249,13 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   // A 3D score pop-up (dropped when the list is full).
   void addScorePopup(s64 score, const Rv::Point3_float& position, bool fast);
   void setOperatorMenuMode(s32 mode, bool force);
+  // The dot-matrix overlay of the operator-menu modes: size 0 off, 1 small,
+  // 2 medium, 3 large; position -1 centre, 0 top left, 1 top centre, 2 top
+  // right, 3 bottom left, 4 bottom right.
+  void setOperatorMenuDmdSize(s32 size) { m_opMenuDmdSize = size; }
+  void setOperatorMenuDmdPosition(s32 position) { m_opMenuDmdPosition = position; }
+  s32 operatorMenuDmdSize() const { return m_opMenuDmdSize; }
+  s32 operatorMenuDmdPosition() const { return m_opMenuDmdPosition; }
   void ShowTableGUI() { m_tableGuiVisible = true; }
   void HideTableGUI() { m_tableGuiVisible = false; }
   bool tableGuiVisible() const { return m_tableGuiVisible; }

@@ -46,6 +46,14 @@ inline std::vector<std::string> knownValueTypes() {
   return {"void", "bool", "Rv::s64", "float", "VTUcs2", "Physics::Contact", "PSampleBase", "VTStr", "SfxInstance"};
 }
 
+// A program that links the display's classes also knows their records: the
+// routed event record and the immediate drawing interfaces' pointers.
+inline std::vector<std::string> displayValueTypes() {
+  std::vector<std::string> types = knownValueTypes();
+  types.insert(types.end(), {"DMI_AND_Data_Ref", "PDMING_Interface", "PDMING"});
+  return types;
+}
+
 // The function-call bases are abstract in the registry yet keep their
 // factories, so that tables may create them by name.
 inline bool isCreatableBase(const std::string& name) {

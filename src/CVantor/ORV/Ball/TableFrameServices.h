@@ -54,7 +54,6 @@ class OperatorMenuServices {
   // cleared when the menu is opened.
   virtual void SetForceFactory() = 0;
   virtual bool IsForceFactory() = 0;
-
   // --- Opening: the menu opens on this table's engine and no longer forces
   // the factory settings (the table has reset itself, committed its
   // storage and switched the host to the menu's mode first). A menu that
@@ -63,6 +62,38 @@ class OperatorMenuServices {
 
  protected:
   ~OperatorMenuServices() = default;
+};
+
+// What the open operator menu uses of its table: the frame's menu input,
+// the table's reset and the display overlay. The menu finds it as its
+// engine; an engine that is no such table gives the neutral answers here
+// (no input, nothing reset or switched).
+class OperatorMenuTable {
+ public:
+  struct Input {
+    // Buttons pressed in this frame and not in the previous one.
+    u32 pressed = 0;
+    // Axis 0 of the stick in the previous frame and in this one (-1..1).
+    f32 stickBefore = 0.0f;
+    f32 stickNow = 0.0f;
+  };
+  virtual Input MenuInput() { return {}; }
+  // The table's own reset (the menu's "end").
+  virtual void MenuResetTable() {}
+  // The host's operator-menu overlay: on (size 3, centred) or off; its
+  // size (0 off, 1 small, 2 medium, 3 large) and position (-1 centre, 0
+  // top left, 1 top centre, 2 top right, 3 bottom left, 4 bottom right).
+  virtual void MenuSetOverlay(bool /*on*/) {}
+  virtual void MenuSetOverlaySize(s32 /*size*/) {}
+  virtual void MenuSetOverlayPosition(s32 /*position*/) {}
+
+  // The engine's table, or the neutral one.
+  static OperatorMenuTable& Of(VTEngine* engine) {
+    static OperatorMenuTable neutral;
+    OperatorMenuTable* table = dynamic_cast<OperatorMenuTable*>(engine);
+    return table ? *table : neutral;
+  }
+  virtual ~OperatorMenuTable() = default;
 };
 
 // The operator menu's adjustments ("SettingsHandler").

@@ -575,6 +575,34 @@ void VTTable::Restart() {
   if (ORVInterface* host = Host()) host->OnGameRestart();
 }
 
+// --- The operator menu's table (OperatorMenuTable).
+
+OperatorMenuTable::Input VTTable::MenuInput() {
+  OperatorMenuTable::Input input;
+  if (!m_Controller) return input;
+  const Controller::Node& record = m_Controller->Record();
+  input.pressed = record.m_pressed;
+  input.stickBefore = record.m_previousSticks[0];
+  input.stickNow = record.m_sticks[0];
+  return input;
+}
+
+void VTTable::MenuSetOverlay(bool on) {
+  if (!m_PlayTable) return;
+  m_PlayTable->setOperatorMenuMode(on ? 1 : 0, false);
+  if (!on) return;
+  m_PlayTable->setOperatorMenuDmdSize(3);
+  m_PlayTable->setOperatorMenuDmdPosition(-1);
+}
+
+void VTTable::MenuSetOverlaySize(s32 size) {
+  if (m_PlayTable) m_PlayTable->setOperatorMenuDmdSize(size);
+}
+
+void VTTable::MenuSetOverlayPosition(s32 position) {
+  if (m_PlayTable) m_PlayTable->setOperatorMenuDmdPosition(position);
+}
+
 ORVGameMode VTTable::GetORVGameMode() const {
   if (m_GameMode == -1) return kORVGameSideBySide;
   if (m_GameMode == 1) return kORVGameOnline;

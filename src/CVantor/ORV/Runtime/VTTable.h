@@ -104,8 +104,18 @@ class VTTable : public VTEngine,
                 public GameStateServices,
                 public ScoreBoardTable,
                 public TableObjectServices,
-                public CameraTableServices /* the camera manager's table side */ {
+                public CameraTableServices /* the camera manager's table side */,
+                // The operator menu's table: the frame's menu input from the
+                // controller's record, the table's reset and the host's
+                // operator-menu overlay (Ball/TableFrameServices.h).
+                public OperatorMenuTable {
  public:
+  OperatorMenuTable::Input MenuInput() override;
+  void MenuResetTable() override { Reset(); }
+  void MenuSetOverlay(bool on) override;
+  void MenuSetOverlaySize(s32 size) override;
+  void MenuSetOverlayPosition(s32 position) override;
+
   static constexpr s32 kObjectCapacity = 10000;
   static constexpr u32 kSaveVersion = 16;
   // The running game kept while a stored state is applied.

@@ -19,13 +19,9 @@ TEST(SavedBytes, EveryClassFreshWithTheCameras) {
 }
 
 // The display's classes (linked for the special view's interface) add their
-// record type.
+// records.
 TEST(Registry, EveryClassIsConsistent) {
-  std::vector<std::string> types = rvtest::knownValueTypes();
-  types.push_back("DMI_AND_Data_Ref");
-  types.push_back("PDMING_Interface");
-  types.push_back("PDMING");
-  rvtest::expectRegistryConsistent(types);
+  rvtest::expectRegistryConsistent(rvtest::displayValueTypes());
 }
 
 }  // namespace

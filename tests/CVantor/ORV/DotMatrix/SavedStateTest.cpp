@@ -195,12 +195,7 @@ TEST(Registry, TheDisplayClassesRegisterTogetherInTheirOrder) {
                                     "Msg", "ScrolledMsg", "DMInterface", "DotMatrixClearer", "DotMatrix",
                                     "DMING_Interface", "DMING", "InitialsConsole", "DMING_Text", "DMING_Animation",
                                     "DotmatrixAnimationManualController"});
-  std::vector<std::string> types = rvtest::knownValueTypes();
-  types.push_back("DMI_AND_Data_Ref");
-  // The immediate drawing interfaces' pointers.
-  types.push_back("PDMING_Interface");
-  types.push_back("PDMING");
-  rvtest::expectRegistryConsistent(types);
+  rvtest::expectRegistryConsistent(rvtest::displayValueTypes());
 }
 
 TEST(Registry, TheDynamicObjectProvidersNameTheirClasses) {

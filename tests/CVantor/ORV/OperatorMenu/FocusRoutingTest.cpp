@@ -138,10 +138,13 @@ TEST_F(FocusRouting, ASkeletonWiresFocusObjectsByName) {
 }
 
 TEST(FocusRegistration, TheMenuClassesStandInTheirOrder) {
-  // The classes built so far (the menu and its adjustments as the table
-  // runtime's stand-ins), in the menu's order.
-  const std::vector<std::string> order = {"CaseFOCUS",    "VersionCheckerNG_Focus", "Cast_Focus_VOID", "GUIDebugGate",
-                                          "OperatorMenu", "SettingsHandler",        "ReplicatorFocus"};
+  // The classes built so far (the adjustments' handler as the table
+  // runtime's stand-in), in the menu's order.
+  const std::vector<std::string> order = {"CaseFOCUS",        "VersionCheckerNG_Focus", "Cast_Focus_VOID",
+                                          "GUIDebugGate",     "GUIParent",              "GUIElement",
+                                          "OperatorMenu",     "GUIEntry",               "GUIMessage",
+                                          "GUIMenu",          "GUIItemFolder",          "GUIFolderElement",
+                                          "SettingsHandler",  "ReplicatorFocus"};
   VTTypeInitializer::Get().InitializeTypes();
   rvtest::expectRegisteredTogether(order);
   // Members and their value types.
@@ -173,7 +176,8 @@ TEST(FocusRegistration, TheMenuClassesStandInTheirOrder) {
   EXPECT_EQ(VTTarget::FindDesc("ReplicatorFocus")->signals.count(), 32);
   EXPECT_EQ(VTTarget::FindDesc("CaseFOCUS")->signals.count(), 8);
   EXPECT_EQ(VTTarget::FindDesc("CaseFOCUS")->slots.count(), 10);  // "case", "input", "case1" .. "case8"
-  EXPECT_EQ(VTTarget::FindDesc("GUIParent"), nullptr);
+  // The routing objects take their values from the menu's nodes.
+  EXPECT_NE(VTTarget::FindDesc("GUIParent"), nullptr);
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ TEST(SavedBytes, EveryClassFresh) {
 }
 
 TEST(Registry, EveryClassIsConsistent) {
-  std::vector<std::string> types = rvtest::knownValueTypes();
+  // The display's classes (the menu draws on the display) add their records.
+  std::vector<std::string> types = rvtest::displayValueTypes();
   types.push_back("Focus");
   rvtest::expectRegistryConsistent(types);
 }

@@ -19,13 +19,11 @@ TEST(SavedBytes, EveryClassFresh) {
 }
 
 // The display's classes (linked for the table's display object) add their
-// record type.
+// records.
 TEST(Registry, EveryClassIsConsistent) {
-  std::vector<std::string> types = rvtest::knownValueTypes();
-  types.push_back("DMI_AND_Data_Ref");
-  // The display's immediate drawing interfaces' pointers.
-  types.push_back("PDMING_Interface");
-  types.push_back("PDMING");
+  std::vector<std::string> types = rvtest::displayValueTypes();
+  // The operator menu's classes (linked for the table's menu) add theirs.
+  types.push_back("Focus");
   rvtest::expectRegistryConsistent(types);
 }
 

@@ -102,7 +102,9 @@ const std::vector<std::string>& RigClasses() {
       // The debugging tools.
       "DebugKeys", "TableDebugInterface",
       // The real camera manager and a camera.
-      "CameraManager", "Camera"};
+      "CameraManager", "Camera",
+      // The operator menu's root and elements.
+      "OperatorMenu", "GUIMenu", "GUIEntry", "ReplicatorFocus"};
   return classes;
 }
 

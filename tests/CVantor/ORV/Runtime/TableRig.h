@@ -7,13 +7,13 @@
 // queues and the ball manager's and delayed call's signals). The display
 // object is the real one, bound to the rig's dot-matrix device.
 #include "Camera/CameraManager.h"
-#include "Runtime/StandIns/OperatorMenu.h"
 #include "Runtime/StandIns/SettingsHandler.h"
 #include "BallManager/StickBarrier.h"
 #include "Runtime/ORVInterface.h"
 #include "Runtime/VTTable.h"
 
 #include "DotMatrix/DMInterfaceBase.h"
+#include "OperatorMenu/OperatorMenu.h"
 #include "DotMatrix/DotMatrix.h"
 #include "Engine/VTProcessableTarget.h"
 #include "Sensors/Nudge.h"

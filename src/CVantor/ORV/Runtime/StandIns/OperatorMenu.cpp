@@ -1,3 +1,0 @@
-#include "Runtime/StandIns/OperatorMenu.h"
-
-VT_REGISTER(OperatorMenu, "OperatorMenu") {}
