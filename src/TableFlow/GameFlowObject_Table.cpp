@@ -12,6 +12,11 @@
 #include "Game/SfxManager.h"
 #include "Table/Table.h"
 
+#include "Dotmatrix/DotMatrixDisplay.h"
+#include "rv/graphics/EffectMaterial.h"
+#include "rv/graphics/Graphics.h"
+#include "rv/graphics/GraphicsContext.h"
+
 #include "rv/Random.h"
 #include "rv/TextFileMessages.h"
 #include "rv/Time.h"
@@ -189,7 +194,7 @@ s32 GameFlowObject_Table::addTo(Rv::LoadRepository& loads) {
   return 0;
 }
 
-void GameFlowObject_Table::initialize(Rv::UploadRepository&) {
+void GameFlowObject_Table::initialize(Rv::UploadRepository& uploads) {
   VTPoolClaim claim;
   m_pauseMenu->initialize();
   if (m_tables[1]) m_tables[1]->GetHost()->cloneFromMasterTable();
@@ -205,12 +210,27 @@ void GameFlowObject_Table::initialize(Rv::UploadRepository&) {
       host->setPauseMenuOwner(i == 0);
     }
   }
+  // The models' graphics resources go with the change's uploads.
+  for (s32 i = 0; i < 2; ++i) {
+    VTTable* engine = m_tables[i].get();
+    if (!engine || engine->LoadFailed() || !engine->GetHost()) continue;
+    engine->GetHost()->playfield().addTo(uploads);
+  }
   if (m_tables[1]) startPhysicsThread();
 }
 
 void GameFlowObject_Table::upload() {
-  for (auto& engine : m_tables) {
-    if (engine && engine->GetHost()) engine->GetHost()->uploads();
+  Rv::GraphicsContext* context = displayManager.context();
+  for (s32 i = 0; i < 2; ++i) {
+    VTTable* engine = m_tables[i].get();
+    if (!engine || engine->LoadFailed() || !engine->GetHost()) continue;
+    m_views[i].attach(*engine->GetHost());
+    if (!context || !m_devices[i]) continue;
+    for (s32 size = 1; size <= 3; ++size) {
+      DotMatrixDisplay* display = m_devices[i]->createDisplay();
+      display->initialize(*context, size);
+      m_displays[i][size - 1] = display;
+    }
   }
   m_pauseMenu->upload();
 }
@@ -260,6 +280,16 @@ void GameFlowObject_Table::postInitialize() {
 }
 
 void GameFlowObject_Table::removeFrom() {
+  Rv::GraphicsContext* context = displayManager.context();
+  for (s32 i = 0; i < 2; ++i) {
+    m_views[i].detach();
+    for (DotMatrixDisplay*& display : m_displays[i]) {
+      if (display && context) display->removeFrom(*context);
+      display = nullptr;
+    }
+    VTTable* engine = m_tables[i].get();
+    if (context && engine && engine->GetHost()) engine->GetHost()->playfield().removeFrom(*context);
+  }
   if (m_pauseMenu) m_pauseMenu->removeFrom();
 }
 
@@ -351,10 +381,17 @@ void GameFlowObject_Table::process(float dt) {
 }
 
 void GameFlowObject_Table::prerender() {
-  if (m_pauseMenu && m_pauseMenu->active()) m_pauseMenu->prerender();
+  if (!m_loaded || m_failed) return;
+  if (m_pauseMenu->rendersTable()) {
+    if (Rv::GraphicsContext* context = displayManager.context()) {
+      for (Table::TableView& view : m_views) view.prerender(*context);
+    }
+  }
+  if (m_pauseMenu->active()) m_pauseMenu->prerender();
 }
 
 void GameFlowObject_Table::render() {
+  m_renderedTargets[0] = m_renderedTargets[1] = -1;
   displayManager.clearMainFrameBuffer();
   if (!m_loaded || m_failed) {
     displayManager.calculatePostEffect();
@@ -364,9 +401,51 @@ void GameFlowObject_Table::render() {
     m_pauseMenu->renderAlone(0);
     return;
   }
+  f32 aspect = m_pauseMenu->tableAspect();
+  if (!(aspect > 0.0f) && displayManager.height() > 0) aspect = f32(displayManager.width()) / f32(displayManager.height());
+  if (!(aspect > 0.0f)) aspect = 16.0f / 9.0f;
+  const bool fullScreen = m_pauseMenu->fullScreen();
+  u32 flags = 0;
+  if (!m_tables[1] || fullScreen) {
+    renderTable(0, 0, aspect, fullScreen);
+    renderTableGui(0, 0, false);
+    if (!fullScreen) flags |= 0x200;
+  } else {
+    // Without a meta game the first table takes the left half.
+    renderTable(0, 1, 16.0f / 9.0f, false);
+    renderTable(1, 2, 16.0f / 9.0f, false);
+    renderTableGui(0, 1, false);
+    renderTableGui(1, 2, false);
+    flags |= 0x200;
+  }
   displayManager.calculatePostEffect();
-  m_pauseMenu->renderGuiToPrimary(0x200);
+  m_pauseMenu->renderGuiToPrimary(flags);
 }
+
+void GameFlowObject_Table::renderTable(s32 index, s32 target, f32 aspect, bool fullScreen) {
+  m_renderedTargets[index] = target;
+  Table::PlayTable* host = m_tables[index] ? m_tables[index]->GetHost() : nullptr;
+  if (!host) return;
+  host->setFullScreenView(fullScreen);
+  Rv::GraphicsContext* context = displayManager.context();
+  Rv::Graphics* graphics = displayManager.graphics();
+  if (!context || !graphics) return;
+  // The dot-matrix displays from the device, on the playfield's materials.
+  if (DotMatrixDevice* device = m_devices[index].get()) {
+    for (s32 i = 0; i < 3; ++i) {
+      DotMatrixDisplay* display = m_displays[index][i];
+      if (!display) continue;
+      display->refresh(*context, device->presentBuffer, device->currentPalette);
+      if (auto* material = dynamic_cast<Rv::EffectMaterial*>(m_views[index].playfieldDmdMaterial(i))) {
+        display->setOnMaterial(*material);
+      }
+    }
+  }
+  displayManager.setMainFrameBuffer();
+  m_views[index].render(*graphics, target, aspect, fullScreen, displayManager.width(), displayManager.height());
+}
+
+void GameFlowObject_Table::renderTableGui(s32, s32, bool) { m_pauseMenu->preRenderTableGui(); }
 
 void GameFlowObject_Table::onPauseRequest() {
   if (!m_loaded || m_failed) return;
@@ -395,6 +474,7 @@ void GameFlowObject_Table::destroy() {
   m_pauseMenu.reset();
   stopPhysicsThread();
   if (!m_loaded) return;
+  for (Table::TableView& view : m_views) view.detach();
   if (m_tables[1]) m_tables[1]->Shutdown();
   m_tables[0]->Shutdown();
   if (m_music) m_music->fadeOutAll();

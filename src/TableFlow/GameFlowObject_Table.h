@@ -40,6 +40,7 @@
 #include "Dotmatrix/DotMatrixDevice.h"
 #include "Game/GameFlow.h"
 #include "Game/TableInfo.h"
+#include "Table/TableView.h"
 
 #include "rv/Config.h"
 #include "rv/LoadRepository.h"
@@ -125,6 +126,10 @@ class GameFlowObject_Table : public GameFlowObject, public RestartableFlowObject
   bool loaded() const { return m_loaded; }
   bool failed() const { return m_failed; }
   bool physicsThreadRunning() const { return m_thread.isStarted(); }
+  // The target each table was drawn into by the last render (-1: not
+  // drawn).
+  s32 renderedTarget(s32 i) const { return m_renderedTargets[i]; }
+  Table::TableView& view(s32 i) { return m_views[i]; }
   // The three settings handed to each engine (kept in its stored state).
   u8 m_setting1 = 0;
   u8 m_setting2 = 0;
@@ -141,6 +146,10 @@ class GameFlowObject_Table : public GameFlowObject, public RestartableFlowObject
   bool checkLoad(s32 i);
   void fail(const Rv::PureString& message);
   std::unique_ptr<VTTable> makeEngine(s32 index, Rv::LoadRepository& loads);
+  // The table into its part of the screen (its dot-matrix displays
+  // refreshed first), and its GUI.
+  void renderTable(s32 index, s32 target, f32 aspect, bool fullScreen);
+  void renderTableGui(s32 index, s32 target, bool flag);
 
   TableFlowParts* m_parts;
   TableInfo m_info;
@@ -154,6 +163,11 @@ class GameFlowObject_Table : public GameFlowObject, public RestartableFlowObject
   std::unique_ptr<Rv::LoadRepository> m_dmdLoads[2];
   std::unique_ptr<DotMatrixDevice> m_devices[2];
   GameTableEnvironment m_envs[2];
+  Table::TableView m_views[2];
+  // The dot-matrix displays of each table (dot sizes 1 to 3), owned by
+  // its device; made with the graphics context.
+  DotMatrixDisplay* m_displays[2][3] = {};
+  s32 m_renderedTargets[2] = {-1, -1};
   std::unique_ptr<VTTable> m_tables[2];
   bool m_addedSearchPath = false;
   bool m_loaded = false;

@@ -31,9 +31,9 @@ class TablePauseMenu {
   // renders alone (renderAlone).
   virtual bool rendersTable() { return true; }
   virtual void renderAlone(u32) {}
-  // The table's viewport: its aspect ratio and whether the table fills the
-  // screen (only the first table is drawn then).
-  virtual f32 tableAspect() { return 16.0f / 9.0f; }
+  // The table's viewport: its aspect ratio (0: the display's) and whether
+  // the table fills the screen (only the first table is drawn then).
+  virtual f32 tableAspect() { return 0.0f; }
   virtual bool fullScreen() { return false; }
   virtual void preRenderTableGui() {}
   virtual void renderGuiToPrimary(u32) {}
@@ -52,7 +52,6 @@ class HoldingPauseMenu final : public TablePauseMenu {
   bool active() override { return m_shown; }
   // A launch press releases the table.
   void process(float) override;
-  bool fullScreen() override { return true; }
   void open() override { m_shown = true; }
   bool shown() override { return m_shown; }
   bool holdsTable() override { return m_shown; }

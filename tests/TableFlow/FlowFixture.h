@@ -67,6 +67,21 @@ class MeetingPhysics final : public Table::TablePhysics {
   Meeting* m_meeting;
 };
 
+// A pause menu that shows the table full screen when asked to.
+class TestPauseMenu final : public TableFlow::TablePauseMenu {
+ public:
+  explicit TestPauseMenu(bool full) : m_full(full) {}
+  bool fullScreen() override { return m_full; }
+  void open() override { m_shown = true; }
+  bool shown() override { return m_shown; }
+  bool holdsTable() override { return m_shown; }
+  void onPauseKey() override { m_shown = false; }
+
+ private:
+  bool m_full;
+  bool m_shown = false;
+};
+
 class TestParts final : public TableFlow::TableFlowParts {
  public:
   class Music final : public TableFlow::MusicOutput {
@@ -83,6 +98,7 @@ class TestParts final : public TableFlow::TableFlowParts {
   };
 
   std::unique_ptr<TableFlow::TablePauseMenu> createPauseMenu() override {
+    if (fullScreenMenu) return std::make_unique<TestPauseMenu>(true);
     return std::make_unique<TableFlow::HoldingPauseMenu>();
   }
   TableFlow::MusicOutput& musicOutput() override { return music; }
@@ -96,6 +112,7 @@ class TestParts final : public TableFlow::TableFlowParts {
 
   Music music;
   bool online = false;
+  bool fullScreenMenu = false;
   // Held here after the first engine is made (null: not held).
   rvtest::Gate* gate = nullptr;
   // Each host's physics meet here (null: the scene's own physics).

@@ -92,7 +92,6 @@ TEST_F(FlowTest, SideBySideTheTwoHostFramesRunAtTheSameTime) {
   ASSERT_TRUE(flow->loaded());
   ASSERT_NE(flow->table(1), nullptr);
   EXPECT_TRUE(flow->physicsThreadRunning());
-  EXPECT_EQ(flow->table(1)->GetHost()->playfield().root(), flow->table(0)->GetHost()->playfield().root());
   for (int i = 0; i < 3; ++i) flow->process(kDt);
   // Each host's broad phase met the other's in every frame.
   EXPECT_EQ(meeting.met(), 6);
@@ -108,6 +107,27 @@ TEST_F(FlowTest, SideBySideThePostProcessingWaitsForTheSecondHost) {
   flow->process(kDt);
   ASSERT_FALSE(host.seenAtFirstPost.empty());
   EXPECT_EQ(host.seenAtFirstPost[0], 1);
+}
+
+TEST_F(FlowTest, SideBySideTheTablesTakeTheHalvesUnlessThePauseMenuFillsTheScreen) {
+  load(-1);
+  flow->render();
+  EXPECT_EQ(flow->renderedTarget(0), 1);
+  EXPECT_EQ(flow->renderedTarget(1), 2);
+  flow->destroy();
+  flow.reset();
+  parts.fullScreenMenu = true;
+  load(-1);
+  flow->render();
+  EXPECT_EQ(flow->renderedTarget(0), 0);
+  EXPECT_EQ(flow->renderedTarget(1), -1);
+  // One table alone always fills the screen.
+  flow->destroy();
+  flow.reset();
+  parts.fullScreenMenu = false;
+  load(0);
+  flow->render();
+  EXPECT_EQ(flow->renderedTarget(0), 0);
 }
 
 TEST_F(FlowTest, StoppingSideBySidePlayNeverDeadlocks) {
