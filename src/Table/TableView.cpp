@@ -84,6 +84,7 @@ void TableView::attach(Table& table) {
   detach();
   m_table = &table;
   m_scene.add(table.playfield());
+  for (Rv::Fp::Model* ball : table.ballModels()) m_scene.add(*ball);
   static const char* const kNames[3] = {"pf_dotmatrix_01", "pf_dotmatrix_02", "pf_dotmatrix_03"};
   for (s32 i = 0; i < 3; ++i) m_dmdMaterials[i] = table.playfield().findMaterialByName(Rv::PureString(kNames[i]));
 }
@@ -91,6 +92,7 @@ void TableView::attach(Table& table) {
 void TableView::detach() {
   if (!m_table) return;
   m_scene.remove(m_table->playfield());
+  for (Rv::Fp::Model* ball : m_table->ballModels()) m_scene.remove(*ball);
   m_table = nullptr;
   for (Rv::Material*& m : m_dmdMaterials) m = nullptr;
 }

@@ -93,8 +93,9 @@ class TableView {
   TableView(const TableView&) = delete;
   TableView& operator=(const TableView&) = delete;
 
-  // The table's models join the view's scene (once, after the table's
-  // upload), and the dot-matrix materials of the playfield are found.
+  // The table's playfield and ball models join the view's scene (once,
+  // after the table's upload), and the dot-matrix materials of the
+  // playfield are found.
   void attach(Table& table);
   void detach();
   bool attached() const { return m_table != nullptr; }

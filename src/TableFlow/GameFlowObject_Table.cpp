@@ -215,6 +215,7 @@ void GameFlowObject_Table::initialize(Rv::UploadRepository& uploads) {
     VTTable* engine = m_tables[i].get();
     if (!engine || engine->LoadFailed() || !engine->GetHost()) continue;
     engine->GetHost()->playfield().addTo(uploads);
+    for (Rv::Fp::Model* ball : engine->GetHost()->ballModels()) ball->addTo(uploads);
   }
   if (m_tables[1]) startPhysicsThread();
 }
@@ -271,6 +272,12 @@ void GameFlowObject_Table::postInitialize() {
   for (auto& engine : m_tables) {
     if (!engine) continue;
     engine->PostInitialize();
+    // Until the table's camera objects choose a mode, the playfield's
+    // "camera" node is the view.
+    Table::PlayTable* host = engine->GetHost();
+    if (host && host->camera().mode() == Table::TableCamera::kNone) {
+      host->setFixedCameraMode(Rv::PureString("camera"), true);
+    }
   }
   if (m_addedSearchPath) {
     Game::sfxManager.removeSearchPath(m_info.basePath);
@@ -288,7 +295,10 @@ void GameFlowObject_Table::removeFrom() {
       display = nullptr;
     }
     VTTable* engine = m_tables[i].get();
-    if (context && engine && engine->GetHost()) engine->GetHost()->playfield().removeFrom(*context);
+    if (context && engine && engine->GetHost()) {
+      engine->GetHost()->playfield().removeFrom(*context);
+      for (Rv::Fp::Model* ball : engine->GetHost()->ballModels()) ball->removeFrom(*context);
+    }
   }
   if (m_pauseMenu) m_pauseMenu->removeFrom();
 }
