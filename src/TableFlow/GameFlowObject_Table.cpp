@@ -248,8 +248,8 @@ bool GameFlowObject_Table::checkLoad(s32 i) {
 
 void GameFlowObject_Table::fail(const Rv::PureString& message) {
   m_failed = true;
+  m_failure.set(message);
   stopPhysicsThread();
-  m_parts->loadFailed(message);
 }
 
 void GameFlowObject_Table::postInitialize() {
@@ -336,6 +336,12 @@ void GameFlowObject_Table::stopPhysicsThread() {
 // --- The frame.
 
 void GameFlowObject_Table::process(float dt) {
+  // A table that failed to load hands the flow back in its first frame,
+  // once the change that made it current has ended.
+  if (m_failed && !m_failureReported && !gameFlow.isChanging()) {
+    m_failureReported = true;
+    m_parts->loadFailed(m_failure);
+  }
   if (!m_loaded || m_failed) return;
   if (displayManager.glowEnabled()) {
     if (const Rv::ConfigValue* pe = m_config.find(Rv::PureString("pe"))) {

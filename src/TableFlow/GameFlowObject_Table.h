@@ -14,8 +14,9 @@
 //
 // A table that cannot be loaded (its skeleton refused, a required singleton
 // or a node of its model missing) ends the change: addTo refuses, or the
-// loaded object logs the table's message, counts a failed change and hands
-// the flow back to the GUI's starter; it then runs no frame of the table.
+// loaded object, in its first frame, logs the table's message, counts a
+// failed change and hands the flow back to the GUI's starter; it runs no
+// frame of the table.
 //
 // The frame (process): with glow on, the glow takes the "pe" section of
 // table.cfg; the pause menu's frame while it is active; then, unless the
@@ -173,6 +174,8 @@ class GameFlowObject_Table : public GameFlowObject, public RestartableFlowObject
   bool m_loaded = false;
   bool m_failed = false;
   bool m_destroyed = false;
+  bool m_failureReported = false;
+  Rv::String m_failure;
 
   Rv::Thread m_thread;
   OneShotEvent m_start;

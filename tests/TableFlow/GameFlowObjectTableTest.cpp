@@ -70,12 +70,34 @@ TEST_F(FlowTest, ATableThatCannotBeLoadedEndsTheChangeWithItsMessage) {
   load(0);
   EXPECT_FALSE(flow->loaded());
   EXPECT_TRUE(flow->failed());
+  // Told in the first frame, once.
+  EXPECT_TRUE(parts.failures.empty());
+  flow->process(kDt);
+  flow->process(kDt);
   ASSERT_EQ(parts.failures.size(), 1u);
   EXPECT_NE(parts.failures[0].find("ScoreBoard"), std::string::npos) << parts.failures[0];
   // No frame of the table runs, no music starts.
-  flow->process(kDt);
   flow->render();
   EXPECT_TRUE(parts.music.log.empty());
+}
+
+TEST_F(FlowTest, InTheGameAFailedTableHandsTheFlowBackToTheMenus) {
+  skeletonText = skeleton("BallManager");
+  files.addFile(Rv::PureString("tables/flow/game/VT/skeleton_00.py"), skeletonText.data(), s32(skeletonText.size()));
+  // The game's own parts.
+  flow = std::make_unique<GameFlowObject_Table>();
+  ASSERT_TRUE(flow->setMetaInfo(info, 0, Rv::PureString("table.rvm"), Rv::PureString("score.rvm")));
+  ASSERT_EQ(flow->addTo(loads), 0);
+  flow->initialize(uploads);
+  flow->upload();
+  flow->postInitialize();
+  const s32 failedBefore = gameFlow.failedChanges();
+  flow->process(kDt);
+  EXPECT_EQ(gameFlow.failedChanges(), failedBefore + 1);
+  EXPECT_TRUE(gameFlow.isChanging());
+  EXPECT_EQ(services.gui.startersMade, 1);
+  gameFlow.shutdown();
+  EXPECT_FALSE(gameFlow.isChanging());
 }
 
 TEST_F(FlowTest, ARefusedSkeletonRefusesToEnter) {
