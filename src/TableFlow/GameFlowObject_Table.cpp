@@ -305,33 +305,12 @@ void GameFlowObject_Table::removeFrom() {
 
 // --- The physics thread.
 
-void GameFlowObject_Table::physicsThreadWrapper(void* self) { static_cast<GameFlowObject_Table*>(self)->physicsThread(); }
-
-void GameFlowObject_Table::physicsThread() {
-  for (;;) {
-    m_start.wait();
-    if (m_stop.load()) return;
-    Table::PlayTable* host = m_tables[1] ? m_tables[1]->GetHost() : nullptr;
-    m_threadResult = host ? host->process(m_threadDt, m_threadTimeScale) : false;
-    m_done.signal();
-  }
-}
-
 void GameFlowObject_Table::startPhysicsThread() {
-  m_stop.store(false);
-  m_start.reset();
-  m_done.reset();
-  if (!m_thread.create(&GameFlowObject_Table::physicsThreadWrapper, this)) {
-    Game::log_game.write(Rv::logError, "the second table's thread could not be started");
-  }
+  // Without the thread the second host's frame runs on the main thread.
+  if (!m_thread.start()) Game::log_game.write(Rv::logError, "the second table's thread could not be started");
 }
 
-void GameFlowObject_Table::stopPhysicsThread() {
-  if (!m_thread.isStarted()) return;
-  m_stop.store(true);
-  m_start.signal();
-  m_thread.join();
-}
+void GameFlowObject_Table::stopPhysicsThread() { m_thread.stop(); }
 
 // --- The frame.
 
@@ -367,16 +346,16 @@ void GameFlowObject_Table::process(float dt) {
       m_threadDt = dt;
       m_threadTimeScale = second->GetTimeScale();
       controller.setActiveNode(0);
-      threaded = m_thread.isStarted();
+      threaded = m_thread.running();
     }
     for (GameTableEnvironment& env : m_envs) {
       env.takeSnapshot();
       env.setDeferring(true);
     }
-    if (threaded) m_start.signal();
+    if (threaded) m_thread.begin(*second->GetHost(), m_threadDt, m_threadTimeScale);
     const bool stepped = host1->process(dt, timeScale);
     if (threaded) {
-      m_done.wait();
+      m_threadResult = m_thread.end();
     } else if (second) {
       m_threadResult = second->GetHost()->process(m_threadDt, m_threadTimeScale);
     }

@@ -34,7 +34,7 @@
 // started thread is always stopped (flag, start event, join) by destroy and
 // by the destructor, whether the table finished loading or not.
 #include "TableFlow/GameTableEnvironment.h"
-#include "TableFlow/OneShotEvent.h"
+#include "TableFlow/HostStepThread.h"
 #include "TableFlow/TableMusic.h"
 #include "TableFlow/TablePauseMenu.h"
 
@@ -47,11 +47,9 @@
 #include "rv/LoadRepository.h"
 #include "rv/PureString.h"
 #include "rv/String.h"
-#include "rv/Thread.h"
 #include "rv/Types.h"
 #include "rv/UploadRepository.h"
 
-#include <atomic>
 #include <memory>
 
 class VTTable;
@@ -126,7 +124,7 @@ class GameFlowObject_Table : public GameFlowObject, public RestartableFlowObject
   s32 musicSound() const { return m_musicSound; }
   bool loaded() const { return m_loaded; }
   bool failed() const { return m_failed; }
-  bool physicsThreadRunning() const { return m_thread.isStarted(); }
+  bool physicsThreadRunning() const { return m_thread.running(); }
   // The target each table was drawn into by the last render (-1: not
   // drawn).
   s32 renderedTarget(s32 i) const { return m_renderedTargets[i]; }
@@ -140,8 +138,6 @@ class GameFlowObject_Table : public GameFlowObject, public RestartableFlowObject
   static void resetNotSignedInBox() { s_notSignedInShown = false; }
 
  private:
-  static void physicsThreadWrapper(void* self);
-  void physicsThread();
   void startPhysicsThread();
   void stopPhysicsThread();
   bool checkLoad(s32 i);
@@ -177,10 +173,7 @@ class GameFlowObject_Table : public GameFlowObject, public RestartableFlowObject
   bool m_failureReported = false;
   Rv::String m_failure;
 
-  Rv::Thread m_thread;
-  OneShotEvent m_start;
-  OneShotEvent m_done;
-  std::atomic<bool> m_stop{false};
+  HostStepThread m_thread;
   f32 m_threadDt = 0.0f;
   f32 m_threadTimeScale = 1.0f;
   bool m_threadResult = false;
