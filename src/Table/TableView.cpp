@@ -33,6 +33,31 @@ PopupShape popupShape(float age, bool fast) {
   return shape;
 }
 
+s32 scoreGlyphs(const Rv::PureString& text, s32* glyphs) {
+  s32 n = 0;
+  for (s32 i = 0; i < text.length() && n < kMaxScoreGlyphs; ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      glyphs[n++] = c - '0';
+    } else if (c == ',') {
+      glyphs[n++] = 10;
+    }
+  }
+  return n;
+}
+
+float layoutScoreGlyphs(const s32* glyphs, s32 n, const float* widths, float gap, float* centres) {
+  float total = 0.0f;
+  for (s32 i = 0; i < n; ++i) total += widths[glyphs[i]] + (i + 1 < n ? gap : 0.0f);
+  float x = -total / 2.0f;
+  for (s32 i = 0; i < n; ++i) {
+    const float w = widths[glyphs[i]];
+    centres[i] = x + w / 2.0f;
+    x += w + gap;
+  }
+  return total;
+}
+
 TableGuiPlan planTableGui(const TableGuiInputs& in) {
   TableGuiPlan plan;
   const float scale = float(in.guiScale) / 256.0f;

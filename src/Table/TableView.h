@@ -23,6 +23,7 @@
 // overlays hidden then).
 #include "Table/TableCamera.h"
 
+#include "rv/PureString.h"
 #include "rv/Types.h"
 #include "rv/scene/Camera.h"
 #include "rv/scene/Scene.h"
@@ -48,6 +49,15 @@ struct PopupShape {
   float rise = 0.0f;
 };
 PopupShape popupShape(float age, bool fast);
+
+// A pop-up's text as glyphs of the score model ("Text0" .. "Text9" the
+// digits, "Text10" the comma); other characters are left out. At most
+// kMaxScoreGlyphs (a pop-up holds 24 characters).
+inline constexpr s32 kMaxScoreGlyphs = 24;
+s32 scoreGlyphs(const Rv::PureString& text, s32* glyphs);
+// The glyphs' centres along the line, centred on 0: each advances by its
+// width and the gap; the line's whole width is returned.
+float layoutScoreGlyphs(const s32* glyphs, s32 n, const float* widths, float gap, float* centres);
 
 // One element of the table GUI: hidden, or its centre and its scale (the
 // size times the table-GUI scale / 256), in screen pixels.

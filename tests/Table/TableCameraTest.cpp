@@ -157,6 +157,34 @@ TEST(TableCamera, TheSingleBallCameraFollowsTheBall) {
   }
 }
 
+TEST(TableCamera, TheSixAxisCameraFollowsTheTiltAgainstItsReference) {
+  CameraModel m;
+  const Rv::PureString names[5] = {Rv::PureString("centre"), Rv::PureString("low"), Rv::PureString("high"),
+                                   Rv::PureString("c1"), Rv::PureString("c2")};
+  TableCamera camera;
+  TableCamera::Inputs in;
+  in.tilt = Rv::Vector3_float(0.0f, 0.0f, -1.0f);
+  ASSERT_TRUE(camera.setSixaxis(m.model, names, in));
+  TableCamera::Parameters wanted;
+  // Held as it was set: halfway between the two nodes, no sideways shift.
+  ASSERT_TRUE(camera.calculate(in, wanted));
+  EXPECT_NEAR(at(wanted).x, 0.0f, 1e-5f);
+  EXPECT_NEAR(at(wanted).y, 2.0f, 1e-5f);
+  // Tilted by 30 degrees in (y, z): t = 0.5 + 3 x 0.5, past the upper node.
+  in.tilt = Rv::Vector3_float(0.0f, 0.5f, -0.8660254f);
+  ASSERT_TRUE(camera.calculate(in, wanted));
+  EXPECT_NEAR(at(wanted).y, 3.0f, 1e-5f);
+  EXPECT_NEAR(at(wanted).z, 1.0f, 1e-5f);
+  // A reference too small to compare with takes the current tilt.
+  TableCamera flat;
+  in.tilt = Rv::Vector3_float(0.0f, 0.0f, 0.0f);
+  ASSERT_TRUE(flat.setSixaxis(m.model, names, in));
+  in.tilt = Rv::Vector3_float(0.0f, 0.5f, -0.8660254f);
+  ASSERT_TRUE(flat.calculate(in, wanted));
+  EXPECT_NEAR(at(wanted).y, 2.0f, 1e-5f);
+  EXPECT_NEAR(flat.tiltReference().y, 0.5f, 1e-6f);
+}
+
 TEST(TableCamera, TheHostSmoothsItsCameraInItsFrame) {
   rvtest::RecordingTableEnvironment env;
   TableInfo info;
@@ -186,6 +214,28 @@ TEST(TableView, ScorePopupShape) {
   }
   // Just below a quarter the fast curve is at 1 too (it overshoots before).
   EXPECT_NEAR(Table::popupShape(0.2499f, true).scale, 1.0f, 1e-2f);
+}
+
+TEST(TableView, ScoreTextsBecomeGlyphs) {
+  struct Case {
+    const char* text;
+    std::vector<s32> glyphs;
+  };
+  const Case cases[] = {{"1,000", {1, 10, 0, 0, 0}}, {"95", {9, 5}}, {"", {}}, {"7x,", {7, 10}}};
+  for (const Case& c : cases) {
+    s32 glyphs[Table::kMaxScoreGlyphs];
+    const s32 n = Table::scoreGlyphs(Rv::PureString(c.text), glyphs);
+    EXPECT_EQ(std::vector<s32>(glyphs, glyphs + n), c.glyphs) << c.text;
+  }
+  // Each glyph advances by its width and the gap; the line is centred.
+  const float widths[11] = {0.02f, 0.01f, 0.02f, 0.02f, 0.02f, 0.02f, 0.02f, 0.02f, 0.02f, 0.02f, 0.005f};
+  const s32 glyphs[3] = {1, 10, 0};
+  float offsets[3];
+  const float total = Table::layoutScoreGlyphs(glyphs, 3, widths, 0.002f, offsets);
+  EXPECT_NEAR(total, 0.01f + 0.005f + 0.02f + 2 * 0.002f, 1e-6f);
+  EXPECT_NEAR(offsets[0], -total / 2 + 0.005f, 1e-6f);
+  EXPECT_NEAR(offsets[1], -total / 2 + 0.01f + 0.002f + 0.0025f, 1e-6f);
+  EXPECT_NEAR(offsets[2], total / 2 - 0.01f, 1e-6f);
 }
 
 TEST(TableView, TheOperatorMenuCentresTheDotMatrixPanel) {
