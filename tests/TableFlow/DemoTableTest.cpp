@@ -5,6 +5,7 @@
 #include "support/AllocationCounter.h"
 
 #include "Table/PlayTable.h"
+#include "Runtime/ORVInterface.h"
 
 #include "rv/FileSystem_General.h"
 #include "rv/FlowManager.h"
@@ -12,6 +13,7 @@
 #include "rv/TypeInfo.h"
 
 #include <filesystem>
+#include <string>
 #include <thread>
 
 namespace flowtest {
@@ -83,6 +85,9 @@ TEST_F(DemoTable, ItsFramesAllocateNothing) {
   for (int i = 0; i < 600; ++i) flow->process(1.0f / 60.0f);
   EXPECT_EQ(counter.stop(), 0);
   EXPECT_GT(table->GetHost()->frameNumber(), 600u);
+  // Its English texts came with it.
+  const Rv::PureUcs2 title = tableStringTable_eng.getData(Rv::PureString("DEMO_TITLE"));
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(title.data()), size_t(title.length())), u"Demo");
 }
 
 }  // namespace

@@ -12,7 +12,7 @@ import subprocess
 import sys
 
 MEMBERS = ("meta/table.cfg", "meta/icon.rvt", "game/VT/skeleton_00.py", "table.rvm", "score.rvm",
-           "trophy.rvm", "trophy.rva", "ball.rvm", "music.wav")
+           "trophy.rvm", "trophy.rva", "ball.rvm", "music.wav", "table_txt_eng.lst")
 
 
 def sox_info(path, flag):
