@@ -139,6 +139,7 @@ std::unique_ptr<VTTable> GameFlowObject_Table::makeEngine(s32 index, Rv::LoadRep
   m_envs[index].setPauseMenu(m_pauseMenu.get());
   auto engine = std::make_unique<VTTable>(&m_info, m_gameType, 1, &m_envs[index]);
   m_envs[index].setEngine(engine.get());
+  m_envs[index].setFlow(this);
   engine->m_MetaValue1 = m_setting1;
   engine->m_MetaValue2 = m_setting2;
   engine->m_MetaFloat = m_setting3;

@@ -1,5 +1,7 @@
 #include "TableFlow/GameTableEnvironment.h"
 
+#include "TableFlow/GameFlowObject_Table.h"
+
 #include "Runtime/VTTable.h"
 
 #include "Game/Controller.h"
@@ -50,6 +52,10 @@ void GameTableEnvironment::apply(Op op, s32 type) {
 void GameTableEnvironment::applyDeferred() {
   for (s32 i = 0; i < m_queued; ++i) apply(m_ops[i], m_types[i]);
   m_queued = 0;
+}
+
+void GameTableEnvironment::setFlowGameType(s32 type) {
+  if (m_flow) m_flow->setGameType(type);
 }
 
 void GameTableEnvironment::openPauseMenu() { run(kOpenMenu, 0); }

@@ -21,12 +21,20 @@ class VTTable;
 
 namespace TableFlow {
 
+class GameFlowObject_Table;
+
 class GameTableEnvironment final : public Table::TableEnvironment {
  public:
   // menu: the flow object's pause menu (not owned; null: none holds).
   explicit GameTableEnvironment(TablePauseMenu* menu = nullptr) : m_menu(menu) {}
 
   void setEngine(VTTable* engine) { m_engine = engine; }
+  // The flow object whose game type a restored game sets (null: none).
+  void setFlow(GameFlowObject_Table* flow) { m_flow = flow; }
+  // A restored game's game type becomes the flow object's (and the global
+  // one). The table environment gains this hook as a virtual with the
+  // table runtime's restore; this then overrides it.
+  void setFlowGameType(s32 type);
   void setPauseMenu(TablePauseMenu* menu) { m_menu = menu; }
 
   // The GUI state the frame reads, read now (main thread).
@@ -63,6 +71,7 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   static constexpr s32 kQueueCapacity = 16;
   TablePauseMenu* m_menu;
   VTTable* m_engine = nullptr;
+  GameFlowObject_Table* m_flow = nullptr;
   Snapshot m_snapshot;
   bool m_deferring = false;
   Op m_ops[kQueueCapacity] = {};

@@ -223,6 +223,17 @@ TEST_F(FlowTest, ThePauseMenuHoldsTheTableUntilThePauseKey) {
   EXPECT_EQ(host->countdown(), Table::Table::kCountdownFrames - 2);
 }
 
+TEST_F(FlowTest, ARestoredGamesTypeBecomesTheFlowObjects) {
+  load(0);
+  TableFlow::GameTableEnvironment env;
+  env.setFlowGameType(3);
+  EXPECT_EQ(flow->gameType(), 0);
+  env.setFlow(flow.get());
+  env.setFlowGameType(3);
+  EXPECT_EQ(flow->gameType(), 3);
+  EXPECT_EQ(Table::gameType, 3);
+}
+
 TEST(GameTableEnvironment, WhileDeferringTheHostsCallsWaitForTheMainThread) {
   TableFlow::HoldingPauseMenu menu;
   TableFlow::GameTableEnvironment env(&menu);
