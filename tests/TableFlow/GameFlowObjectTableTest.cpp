@@ -1,6 +1,9 @@
 #include "FlowFixture.h"
 
 #include "Game/Controller.h"
+#include "Game/Controls.h"
+#include "rv/graphics/Gamepad.h"
+#include "support/InputDoubles.h"
 #include "Table/Table.h"
 
 #include "rv/FlowManager.h"
@@ -221,6 +224,36 @@ TEST_F(FlowTest, ThePauseMenuHoldsTheTableUntilThePauseKey) {
   flow->process(kDt);
   flow->process(kDt);
   EXPECT_EQ(host->countdown(), Table::Table::kCountdownFrames - 2);
+}
+
+TEST_F(FlowTest, ALaunchPressReleasesTheTableFromThePauseMenu) {
+  load(0);
+  // The desktop's controls: launch is the launch code's button.
+  rvtest::RecordingControllerSettings settings;
+  Game::ControllerSettings* previous = controller.settings();
+  controller.setSettings(&settings);
+  Game::ControlState controls;
+  Rv::GamepadSource source;
+  Rv::gamepadSource = &source;
+  auto frame = [&] {
+    controls.publish(source);
+    controller.process(kDt);
+    flow->process(kDt);
+  };
+  frame();
+  flow->onPauseRequest();
+  frame();
+  frame();
+  ASSERT_TRUE(flow->pauseMenu()->holdsTable());
+  controls.setControl(Game::Control::Launch, true);
+  frame();
+  EXPECT_FALSE(flow->pauseMenu()->holdsTable());
+  controls.setControl(Game::Control::Launch, false);
+  frame();
+  Rv::gamepadSource = nullptr;
+  controller.reset();
+  controller.setSettings(previous);
+  EXPECT_LT(flow->table(0)->GetHost()->countdown(), Table::Table::kCountdownFrames);
 }
 
 TEST_F(FlowTest, ARestoredGamesTypeBecomesTheFlowObjects) {
