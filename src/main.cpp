@@ -2,6 +2,7 @@
 #include "Game/Application.h"
 #include "Game/GameServices.h"
 #include "Game/Options.h"
+#include "TableFlow/TableFlowServices.h"
 
 #include "rv/System.h"
 
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
   }
   Rv::initializeSystem(argc, argv);
   Game::installGameServices();
+  TableFlow::installTableFlow();
   int code = 0;
   {
     Game::Application application;

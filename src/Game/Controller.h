@@ -161,6 +161,9 @@ class Controller {
 
   // The record the table reads (node 0), and each node.
   const Node& current() const { return *m_current; }
+  // The record the tables read as current: 0 the first player's, 1 the
+  // second's (side-by-side play switches around the second table's frame).
+  void setActiveNode(s32 i) { m_current = &m_nodes[i == 1 ? 1 : 0]; }
   const Node& node(s32 i) const { return m_nodes[i]; }
 
   // The device of a node (0 the gamepad; negative: none). Node 0 without a

@@ -76,6 +76,9 @@ class GameFlow {
   // Changes that failed since the program started, and the flow manager's
   // result of the last process.
   s32 failedChanges() const { return m_failedChanges; }
+  // A game state that became current but could not start its game (a
+  // table that failed to load) counts as a failed change too.
+  void noteFailedChange() { ++m_failedChanges; }
   s32 lastResult() const { return m_lastResult; }
 
  private:

@@ -751,6 +751,48 @@ void Table::preProcess(float dt) {
   }
   const float k = std::pow(0.05f, dt);
   m_tilt = m_tilt * k + turned * (1.0f - k);
+  if (m_camera.mode() != TableCamera::kNone) m_camera.update(dt, cameraInputs());
+}
+
+// --- The view's camera.
+
+TableCamera::Inputs Table::cameraInputs() const {
+  TableCamera::Inputs in;
+  const s32 ball = m_camera.trackedBall();
+  if (ball >= 0 && ball < m_scene.balls().count()) in.ball = m_scene.balls()[ball]->m_position;
+  in.tilt = m_tilt;
+  in.orientation = m_orientation;
+  in.fullScreen = m_fullScreenView;
+  return in;
+}
+
+bool Table::setFixedCameraMode(const Rv::PureString& name, bool immediate) {
+  return m_camera.setFixed(m_playfield, name, immediate, cameraInputs());
+}
+
+bool Table::setSingleBallCameraMode(s32 ball, const Rv::PureString* names, bool immediate) {
+  TableCamera::Inputs in = cameraInputs();
+  if (ball >= 0 && ball < m_scene.balls().count()) in.ball = m_scene.balls()[ball]->m_position;
+  return m_camera.setSingleBall(m_playfield, ball, names, immediate, in);
+}
+
+bool Table::setSixaxisCameraMode(const Rv::PureString* names) {
+  return m_camera.setSixaxis(m_playfield, names, cameraInputs());
+}
+
+bool Table::calculateCamera(TableCamera::Parameters& out) { return m_camera.calculate(cameraInputs(), out); }
+
+s32 Table::GetDMSize() {
+  if (m_opMenuMode != 0) return m_opMenuDmdSize;
+  s32 size = s32((m_env.hudLayout() >> 3) & 3);
+  if (m_dmdSizeOverride != 0) size = m_dmdSizeOverride;
+  if (!m_largeDmdAllowed && size > 2) size = 2;
+  return size;
+}
+
+s32 Table::GetDMPos() {
+  if (m_opMenuMode != 0 && m_opMenuDmdPosition >= 0) return m_opMenuDmdPosition;
+  return s32(m_env.hudLayout() & 7);
 }
 
 void Table::processShake(float dt) {

@@ -35,6 +35,7 @@
 #include "Table/AnimationPlayer.h"
 #include "Table/DataRepository.h"
 #include "Table/Processable.h"
+#include "Table/TableCamera.h"
 #include "Table/TableEnvironment.h"
 #include "Table/TablePhysics.h"
 #include "Table/TableState.h"
@@ -345,6 +346,30 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   const Rv::DynamicArray<Toy*>& toys() const { return m_toys; }
   const Rv::DynamicArray<Processable*>& lamps() const { return m_lamps; }
 
+  // --- The view's camera (TableCamera.h): the modes the table's camera
+  // objects choose, over the playfield's camera nodes; false (the mode as it
+  // was) when a named node is missing. The single-ball and six-axis modes
+  // take five names: the centre, the lower and upper limit of the followed
+  // range, the camera at the lower and at the upper limit.
+  bool setFixedCameraMode(const Rv::PureString& name, bool immediate);
+  bool setSingleBallCameraMode(s32 ball, const Rv::PureString* names, bool immediate);
+  bool setSixaxisCameraMode(const Rv::PureString* names);
+  void setPipOff() { m_pipMode = 0; }
+  // The wanted camera of the current mode.
+  bool calculateCamera(TableCamera::Parameters& out);
+  TableCamera& camera() { return m_camera; }
+  // The view's full-screen flag (the pause menu's table viewport).
+  void setFullScreenView(bool on) { m_fullScreenView = on; }
+  // The dot-matrix size (1 to 3): the HUD layout's, the table's override
+  // when nonzero, at most 2 unless large sizes are allowed, the operator
+  // menu's (3) while its mode is on; the position: the layout's, or the
+  // operator menu's while its mode is on and it is 0 or more.
+  s32 GetDMSize();
+  s32 GetDMPos();
+  void setDmdSizeOverride(s32 size) { m_dmdSizeOverride = size; }
+  void setLargeDmdAllowed(bool on) { m_largeDmdAllowed = on; }
+  s32 deviceOrientation() const { return m_orientation; }
+
   // The physics' view of the playfield node of that name (made once per
   // node); null when the playfield has no such node.
   Physics::SceneNode* findSceneNode(const Rv::PureString& name);
@@ -449,6 +474,11 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   TableStateParts* m_stateParts = &m_noStateParts;
   u8 m_pipMode = 0;
   Rv::Fp::Space* m_pipCamera = nullptr;
+  TableCamera m_camera;
+  bool m_fullScreenView = false;
+  s32 m_dmdSizeOverride = 0;
+  bool m_largeDmdAllowed = false;
+  TableCamera::Inputs cameraInputs() const;
 
   s32 m_music = -1;
   u32 m_musicFrame = 0;

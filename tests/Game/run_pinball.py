@@ -18,6 +18,10 @@ profile      a headless run without a profile leaves profile.dat in the data
              profile.dat.bad and replaced by one with the desktop's controls
 silent       with no audio back end that OpenAL can open the game runs its
              frames without sound and ends with 0
+demoTable    run from the build folder (where the demo table's package
+             lies), --table 100 shows the demo table: the screenshot of
+             frame 120 matches tests/golden/demo_table.png within a small
+             tolerance (RV_UPDATE_GOLDEN=1 writes it instead)
 
 Every case plays its sound into OpenAL Soft's null back end (an ALSOFT_CONF
 written here), never a real device.
@@ -105,6 +109,22 @@ def with_controls(data, codes):
     return out[:4] + struct.pack("<I", zlib.crc32(out[8:])) + out[8:]
 
 
+def assert_close(image, golden, tolerance=8, allowed=0.002):
+    """The two images have one size, and at most the share `allowed` of
+    their pixels differ by more than `tolerance` in a channel."""
+    width, height, channels, rows = image
+    gw, gh, gchannels, grows = golden
+    assert (width, height) == (gw, gh), ((width, height), (gw, gh))
+    bad = 0
+    for y in range(height):
+        for x in range(width):
+            a = rows[y][x * channels:x * channels + 3]
+            b = grows[y][x * gchannels:x * gchannels + 3]
+            if max(abs(p - q) for p, q in zip(a, b)) > tolerance:
+                bad += 1
+    assert bad <= allowed * width * height, "%d pixels differ" % bad
+
+
 def run(pinball, *args, env=None):
     result = subprocess.run([pinball, *args], capture_output=True, text=True, timeout=100, env=env)
     sys.stdout.write(result.stdout)
@@ -187,6 +207,23 @@ def main():
         assert result.returncode == 0, result.returncode
         assert os.path.exists(profile + ".bad")
         assert tuple(profile_sections(open(profile, "rb").read())[8][2:9]) == DESKTOP_CONTROLS
+    elif case == "demoTable":
+        out = os.path.join(work, "demo.png")
+        if os.path.exists(out):
+            os.remove(out)
+        build = os.path.dirname(os.path.abspath(pinball))
+        result = subprocess.run([pinball, "--headless", "--size", "180x320", "--table", "100", "--frames", "120",
+                                 "--screenshot", out], capture_output=True, text=True, timeout=100, env=env,
+                                cwd=build)
+        sys.stdout.write(result.stdout)
+        sys.stderr.write(result.stderr)
+        assert result.returncode == 0, result.returncode
+        golden = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "golden", "demo_table.png")
+        if os.environ.get("RV_UPDATE_GOLDEN") == "1":
+            with open(out, "rb") as src, open(golden, "wb") as dst:
+                dst.write(src.read())
+            return
+        assert_close(read_png(out), read_png(golden))
     elif case == "silent":
         result = run(pinball, "--headless", "--size", "16x16", "--frames", "10", env=env)
         assert result.returncode == 0, result.returncode

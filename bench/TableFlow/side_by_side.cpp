@@ -1,0 +1,182 @@
+// Side-by-side play's frame: two table hosts, each on the physics reference
+// scene (its floor and walls the collision mesh of a playfield node, four
+// balls), for 1,000 frames at 1/60 s: the second host's frame on the table
+// flow object's host thread (HostStepThread) while the first runs on the
+// main thread, against the two one after the other. The fixed run prints
+// both times, their ratio (the target: at most 0.65 on two cores) and the
+// thread's start-to-done latency (a frame of dt 0, which steps nothing).
+//
+//   bench_side_by_side [google benchmark flags]
+#include "TableFlow/HostStepThread.h"
+
+#include "Table/PlayTable.h"
+#include "Table/TableEnvironment.h"
+
+#include "support/MaterialDoubles.h"
+#include "support/ReferenceScene.h"
+
+#include "lib/CollisionMeshWriter.h"
+
+#include "rv/LoadRepository.h"
+#include "rv/TypeInfo.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr float kDt = 1.0f / 60.0f;
+constexpr int kFrames = 1000;
+
+void fail(const std::string& what) {
+  std::fprintf(stderr, "side_by_side: %s\n", what.c_str());
+  std::exit(1);
+}
+
+void load(Rv::Loadable& model, const std::string& text, const std::string& obj,
+          const std::vector<u8>* collision = nullptr) {
+  std::vector<u8> bytes;
+  std::string error;
+  if (!referencescene::modelFile(text, obj, collision, bytes, error)) fail(error);
+  if (!referencescene::loadModel(model, bytes, error)) fail(error);
+}
+
+// One table host on the reference scene.
+struct Host {
+  Table::TableEnvironment env;
+  TableInfo info;
+  Table::PlayTable table{&info, env};
+  Physics::Ball balls[referencescene::kBalls];
+
+  explicit Host(const std::vector<u8>& mesh) {
+    const std::string obj = "v 0 0 0\nv 1 0 0\nv 0 0 1\nusemtl m\nf 1 2 3\n";
+    load(table.playfield(),
+         "material m raw 0x5FF0 data 00000000\nnode root {\n  node floor {\n    mesh f.obj\n  }\n}\n", obj, &mesh);
+    Rv::LoadRepository loads;
+    load(table.addModelRepository(loads, "ball.rvm")[0], "node ball {\n}\n", obj);
+    table.scene().setGravity(referencescene::gravity());
+    referencescene::setFloorMaterial(table.scene());
+    for (int n = 0; n < referencescene::kBalls; ++n) {
+      referencescene::setUpBall(balls[n]);
+      table.add(Rv::PureString("ball.rvm"), balls[n]);
+      referencescene::startBall(balls[n], n);
+    }
+    table.initialize();
+    if (table.loadFailed()) fail(std::string(table.loadFailure().data(), size_t(table.loadFailure().length())));
+  }
+
+  void pre(float dt) { table.preProcess(dt); }
+  void post(bool stepped, float dt) { table.postProcess(stepped, dt); }
+};
+
+std::vector<u8> referenceMesh() {
+  rvtest::registerTestMaterial();
+  Rv::TypeInfo::update();
+  RvTools::CollisionMeshOptions options;
+  options.cellSize = 0.01;
+  std::vector<u8> mesh;
+  std::string error;
+  if (!RvTools::writeCollisionMesh(referencescene::triangles(), options, mesh, error)) fail(error);
+  return mesh;
+}
+
+struct Pair {
+  std::vector<u8> mesh = referenceMesh();
+  Host first{mesh};
+  Host second{mesh};
+  TableFlow::HostStepThread thread;
+
+  Pair() {
+    if (!thread.start()) fail("the host thread could not be started");
+  }
+
+  void sequential(float dt) {
+    first.pre(dt);
+    second.pre(dt);
+    const bool a = first.table.process(dt, 1.0f);
+    const bool b = second.table.process(dt, 1.0f);
+    first.post(a, dt);
+    second.post(b, dt);
+  }
+
+  void sideBySide(float dt) {
+    first.pre(dt);
+    second.pre(dt);
+    thread.begin(second.table, dt, 1.0f);
+    const bool a = first.table.process(dt, 1.0f);
+    const bool b = thread.end();
+    first.post(a, dt);
+    second.post(b, dt);
+  }
+};
+
+void BM_Sequential(benchmark::State& state) {
+  Pair pair;
+  for (auto _ : state) pair.sequential(kDt);
+}
+BENCHMARK(BM_Sequential)->Unit(benchmark::kMicrosecond);
+
+void BM_SideBySide(benchmark::State& state) {
+  Pair pair;
+  for (auto _ : state) pair.sideBySide(kDt);
+}
+BENCHMARK(BM_SideBySide)->Unit(benchmark::kMicrosecond);
+
+// The thread's round trip alone: a frame of dt 0 steps nothing.
+void BM_StartToDone(benchmark::State& state) {
+  Pair pair;
+  for (auto _ : state) {
+    pair.thread.begin(pair.second.table, 0.0f, 1.0f);
+    benchmark::DoNotOptimize(pair.thread.end());
+  }
+}
+BENCHMARK(BM_StartToDone)->Unit(benchmark::kMicrosecond);
+
+double run(bool sideBySide) {
+  Pair pair;
+  const auto start = Clock::now();
+  for (int i = 0; i < kFrames; ++i) {
+    if (sideBySide) {
+      pair.sideBySide(kDt);
+    } else {
+      pair.sequential(kDt);
+    }
+  }
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void report() {
+  const double sequential = run(false);
+  const double sideBySide = run(true);
+  Pair pair;
+  const int rounds = 2000;
+  const auto start = Clock::now();
+  for (int i = 0; i < rounds; ++i) {
+    pair.thread.begin(pair.second.table, 0.0f, 1.0f);
+    pair.thread.end();
+  }
+  const double latency = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / rounds;
+  std::printf("two tables, %d frames at 1/60 s: one after the other %.1f ms, side by side %.1f ms, ratio %.3f "
+              "(target <= 0.65 on 2 cores; %u hardware threads here); start-to-done latency %.1f us\n",
+              kFrames, sequential, sideBySide, sideBySide / sequential, std::thread::hardware_concurrency(),
+              latency);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  report();
+  return 0;
+}

@@ -1,0 +1,51 @@
+#!/usr/bin/env python3
+"""Writes the demo table's generated sources into a folder: the icon and
+the two textures as raw RGBA images (texpack's input) and the music, a
+short looping chord, as a 16-bit mono WAVE file.
+
+usage: assets.py OUTPUT_FOLDER
+"""
+import math
+import os
+import struct
+import sys
+import wave
+
+
+def raw_image(path, size, colour):
+    with open(path, "wb") as f:
+        f.write(b"RGBA" + struct.pack("<II", size, size))
+        for y in range(size):
+            for x in range(size):
+                f.write(bytes(colour(x, y)))
+
+
+def music(path, rate=22050, seconds=2.0):
+    # A minor chord, each note fading in and out over the loop.
+    notes = (220.0, 261.63, 329.63)
+    frames = int(rate * seconds)
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        data = bytearray()
+        for i in range(frames):
+            t = i / rate
+            envelope = math.sin(math.pi * i / frames)
+            v = sum(math.sin(2 * math.pi * f * t) for f in notes) / len(notes)
+            data += struct.pack("<h", int(9000 * envelope * v))
+        w.writeframes(bytes(data))
+
+
+def main():
+    out = sys.argv[1]
+    os.makedirs(out, exist_ok=True)
+    raw_image(os.path.join(out, "icon.raw"), 16, lambda x, y: (40, 80 + 8 * x, 160, 255))
+    felt = lambda x, y: (30, 110, 50, 255) if ((x // 4) + (y // 4)) % 2 else (60, 170, 80, 255)
+    raw_image(os.path.join(out, "felt.raw"), 16, felt)
+    raw_image(os.path.join(out, "plain.raw"), 4, lambda x, y: (255, 255, 255, 255))
+    music(os.path.join(out, "music.wav"))
+
+
+if __name__ == "__main__":
+    main()

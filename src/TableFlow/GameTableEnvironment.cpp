@@ -1,0 +1,77 @@
+#include "TableFlow/GameTableEnvironment.h"
+
+#include "TableFlow/GameFlowObject_Table.h"
+
+#include "Runtime/VTTable.h"
+
+#include "Game/Controller.h"
+#include "Game/GameFlow.h"
+#include "Game/SfxManager.h"
+#include "Game/StringTable.h"
+
+#include "rv/Utf8Util.h"
+
+namespace TableFlow {
+
+void GameTableEnvironment::takeSnapshot() {
+  m_snapshot.holds = m_menu && m_menu->holdsTable();
+  m_snapshot.shown = m_menu && m_menu->shown();
+  m_snapshot.flowChanging = gameFlow.isChanging();
+}
+
+s64 GameTableEnvironment::engineScore() {
+  if (!m_engine) return 0;
+  ScoreBoardServices* board = m_engine->GetScoreBoard();
+  return board ? s64(board->GetScore()) : 0;
+}
+
+void GameTableEnvironment::run(Op op, s32 type) {
+  if (!m_deferring) {
+    apply(op, type);
+    return;
+  }
+  // The table asks at most a handful a frame; a full queue keeps the first.
+  if (m_queued >= kQueueCapacity) return;
+  m_ops[m_queued] = op;
+  m_types[m_queued] = type;
+  ++m_queued;
+}
+
+void GameTableEnvironment::apply(Op op, s32 type) {
+  switch (op) {
+    case kPause: Game::sfxManager.pauseAllByType(type); break;
+    case kResume: Game::sfxManager.resumeAllByType(type); break;
+    case kKill: Game::sfxManager.killAllByType(type); break;
+    case kZeroVibration: controller.zeroVibration(); break;
+    case kOpenMenu:
+      if (m_menu) m_menu->open();
+      break;
+  }
+}
+
+void GameTableEnvironment::applyDeferred() {
+  for (s32 i = 0; i < m_queued; ++i) apply(m_ops[i], m_types[i]);
+  m_queued = 0;
+}
+
+void GameTableEnvironment::setFlowGameType(s32 type) {
+  if (m_flow) m_flow->setGameType(type);
+}
+
+void GameTableEnvironment::openPauseMenu() { run(kOpenMenu, 0); }
+void GameTableEnvironment::zeroVibration() { run(kZeroVibration, 0); }
+void GameTableEnvironment::pauseSounds(s32 type) { run(kPause, type); }
+void GameTableEnvironment::resumeSounds(s32 type) { run(kResume, type); }
+void GameTableEnvironment::killSounds(s32 type) { run(kKill, type); }
+
+Rv::String GameTableEnvironment::text(const Rv::PureString& key) {
+  if (!StringTable::sInstance) return Rv::String(key);
+  const Rv::PureUcs2 text = StringTable::sInstance->getData(key);
+  const s32 size = Rv::Utf8Util::encodedSize(text.data(), text.length());
+  Rv::String out;
+  out.allocate(size);
+  const s32 written = Rv::Utf8Util::encodeWhole(text.data(), text.length(), out.writableData(), size);
+  return Rv::String(out.data(), written > 0 ? written : 0);
+}
+
+}  // namespace TableFlow

@@ -1,0 +1,81 @@
+#pragma once
+// The table host's neighbours in the game, one per table: the pause menu of
+// the table flow object, the audio manager, the input controller, the
+// profile's HUD layout and the texts.
+//
+// The second table of side-by-side play runs its host frame on the table
+// flow object's physics thread. What its frame reads of the GUI (the pause
+// menu, message boxes) is a snapshot the main thread takes before it lets
+// the thread go (takeSnapshot), and what it does to the audio manager and
+// the controller (pausing and resuming its sounds, the vibration) is queued
+// while deferring and applied by the main thread after the thread is done
+// (applyDeferred). The first table works the same way, so both frames see
+// the same state.
+#include "TableFlow/TablePauseMenu.h"
+
+#include "Table/TableEnvironment.h"
+
+#include "rv/Types.h"
+
+class VTTable;
+
+namespace TableFlow {
+
+class GameFlowObject_Table;
+
+class GameTableEnvironment final : public Table::TableEnvironment {
+ public:
+  // menu: the flow object's pause menu (not owned; null: none holds).
+  explicit GameTableEnvironment(TablePauseMenu* menu = nullptr) : m_menu(menu) {}
+
+  void setEngine(VTTable* engine) { m_engine = engine; }
+  // The flow object whose game type a restored game sets (null: none).
+  void setFlow(GameFlowObject_Table* flow) { m_flow = flow; }
+  // A restored game's game type becomes the flow object's (and the global
+  // one).
+  void setFlowGameType(s32 type) override;
+  void setPauseMenu(TablePauseMenu* menu) { m_menu = menu; }
+
+  // The GUI state the frame reads, read now (main thread).
+  void takeSnapshot();
+  // While deferring, sound and vibration calls are queued.
+  void setDeferring(bool on) { m_deferring = on; }
+  // The queued calls, in their order (main thread).
+  void applyDeferred();
+  s32 deferredCount() const { return m_queued; }
+
+  // --- Table::TableEnvironment.
+  s64 engineScore() override;
+  bool flowChanging() override { return m_snapshot.flowChanging; }
+  bool messageBoxActive() override { return false; }
+  bool pauseMenuHoldsTable() override { return m_snapshot.holds; }
+  bool pauseMenuShown() override { return m_snapshot.shown; }
+  void openPauseMenu() override;
+  void zeroVibration() override;
+  void pauseSounds(s32 type) override;
+  void resumeSounds(s32 type) override;
+  void killSounds(s32 type) override;
+  Rv::String text(const Rv::PureString& key) override;
+
+ private:
+  enum Op : u8 { kPause, kResume, kKill, kZeroVibration, kOpenMenu };
+  struct Snapshot {
+    bool holds = false;
+    bool shown = false;
+    bool flowChanging = false;
+  };
+  void run(Op op, s32 type);
+  void apply(Op op, s32 type);
+
+  static constexpr s32 kQueueCapacity = 16;
+  TablePauseMenu* m_menu;
+  VTTable* m_engine = nullptr;
+  GameFlowObject_Table* m_flow = nullptr;
+  Snapshot m_snapshot;
+  bool m_deferring = false;
+  Op m_ops[kQueueCapacity] = {};
+  s32 m_types[kQueueCapacity] = {};
+  s32 m_queued = 0;
+};
+
+}  // namespace TableFlow

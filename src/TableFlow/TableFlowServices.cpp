@@ -1,0 +1,33 @@
+#include "TableFlow/TableFlowServices.h"
+
+#include "TableFlow/GameFlowObject_Table.h"
+
+#include "Runtime/ORVInterface.h"
+
+#include "Game/TableInfo.h"
+
+namespace TableFlow {
+
+void TableShellServices::createEngineInterface() {
+  static ORVInterface gameInterface;
+  if (!ORVInterface::Instance()) VTInterface::m_Instance = &gameInterface;
+  VTInterface::m_Instance->Initialize();
+}
+
+GameFlowObject* TableShellServices::createTableFlow(int contextId) {
+  const s32 index = findTableInfoByContextId(contextId);
+  if (index < 0) return nullptr;
+  auto* flow = new GameFlowObject_Table();
+  if (!flow->setMetaInfo(index, 0, Rv::PureString("table.rvm"), Rv::PureString("score.rvm"))) {
+    delete flow;
+    return nullptr;
+  }
+  return flow;
+}
+
+void installTableFlow() {
+  static TableShellServices shell;
+  Game::services.shell = &shell;
+}
+
+}  // namespace TableFlow

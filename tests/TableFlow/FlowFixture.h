@@ -1,0 +1,175 @@
+#pragma once
+// The table flow object's tests: tables from a small text skeleton (the
+// required singletons) in an in-memory file system, the game's services
+// recorded, and parts that record the music, hold the loader thread at a
+// gate and put instrumented physics into the hosts.
+#include "TableFlow/GameFlowObject_Table.h"
+
+#include "Runtime/ORVInterface.h"
+#include "Runtime/VTTable.h"
+#include "Table/PlayTable.h"
+
+#include "support/FlowDoubles.h"
+#include "support/GameDoubles.h"
+
+#include "rv/FileSystem.h"
+#include "rv/LoadRepository.h"
+#include "rv/SimpleMemoryFileSystem.h"
+#include "rv/UploadRepository.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace flowtest {
+
+// The required singletons of a table, by class; leaveOut drops one.
+std::string skeleton(const std::string& leaveOut = "");
+
+// Two threads meet here once a frame each: arrive waits (at most two
+// seconds) until the other has arrived too, and tells whether it did.
+class Meeting {
+ public:
+  bool arrive();
+  s32 met() const { return m_met.load(); }
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_condition;
+  s32 m_arrived = 0;
+  std::atomic<s32> m_met{0};
+};
+
+// Host physics that meet at the meeting in each frame's broad phase, and
+// count the frames they finished.
+class MeetingPhysics final : public Table::TablePhysics {
+ public:
+  explicit MeetingPhysics(Meeting* meeting) : m_meeting(meeting) {}
+  void updateRigidBodyVelocitiesAccordingToTransformables(float) override {}
+  void reset(bool) override {}
+  void coarseProcess(float, s32) override {
+    if (m_meeting) m_meeting->arrive();
+  }
+  void phase(s32, float) override {}
+  void updateRigidBodiesAccordingToTransformables() override {}
+  void actualize() override { frames.fetch_add(1); }
+  std::atomic<s32> frames{0};
+
+ private:
+  Meeting* m_meeting;
+};
+
+// A pause menu that shows the table full screen when asked to.
+class TestPauseMenu final : public TableFlow::TablePauseMenu {
+ public:
+  explicit TestPauseMenu(bool full) : m_full(full) {}
+  bool fullScreen() override { return m_full; }
+  void open() override { m_shown = true; }
+  bool shown() override { return m_shown; }
+  bool holdsTable() override { return m_shown; }
+  void onPauseKey() override { m_shown = false; }
+
+ private:
+  bool m_full;
+  bool m_shown = false;
+};
+
+class TestParts final : public TableFlow::TableFlowParts {
+ public:
+  class Music final : public TableFlow::MusicOutput {
+   public:
+    Voice start(s32 sound, f32) override {
+      log.push_back("start " + std::to_string(sound));
+      return ++made;
+    }
+    void fade(Voice, f32, f32, bool) override {}
+    void stop(Voice) override {}
+    void release(Voice) override {}
+    std::vector<std::string> log;
+    Voice made = 0;
+  };
+
+  std::unique_ptr<TableFlow::TablePauseMenu> createPauseMenu() override {
+    if (fullScreenMenu) return std::make_unique<TestPauseMenu>(true);
+    return std::make_unique<TableFlow::HoldingPauseMenu>();
+  }
+  TableFlow::MusicOutput& musicOutput() override { return music; }
+  s32 registerMusic(const Rv::PureString&) override { return 3; }
+  bool userOnline() override { return online; }
+  u32 seed() override { return 1234; }
+  void engineCreated(VTTable& table, s32 index) override;
+  void loadFailed(const Rv::PureString& message) override {
+    failures.emplace_back(message.data(), size_t(message.length()));
+  }
+
+  Music music;
+  bool online = false;
+  bool fullScreenMenu = false;
+  // Held here after the first engine is made (null: not held).
+  rvtest::Gate* gate = nullptr;
+  // Each host's physics meet here (null: the scene's own physics).
+  Meeting* meeting = nullptr;
+  std::unique_ptr<MeetingPhysics> physics[2];
+  std::vector<std::string> failures;
+};
+
+// An engine interface that notes, when the first table's post-processing
+// reports its host stepped for the first time, how many frames the second
+// host had finished by then.
+class WatchingInterface final : public ORVInterface {
+ public:
+  void OnPaused() override {
+    if (watch) seenAtFirstPost.push_back(watch());
+  }
+  std::function<s32()> watch;
+  std::vector<s32> seenAtFirstPost;
+};
+
+// Ends the process when it still lives after ten seconds: a deadlock fails
+// the run instead of hanging it.
+class Watchdog {
+ public:
+  Watchdog();
+  ~Watchdog();
+  Watchdog(const Watchdog&) = delete;
+  Watchdog& operator=(const Watchdog&) = delete;
+
+ private:
+  std::mutex m_mutex;
+  std::condition_variable m_condition;
+  bool m_done = false;
+  std::thread m_thread;
+};
+
+class FlowTest : public ::testing::Test {
+ protected:
+  FlowTest();
+  ~FlowTest() override;
+
+  // A new flow object for the table (the fixture's description).
+  TableFlow::GameFlowObject_Table& make(s32 gameType);
+  // addTo, initialize, upload and postInitialize on this thread.
+  void load(s32 gameType);
+
+  Rv::SimpleMemoryFileSystem files;
+  Rv::FileSystem* previousFiles = nullptr;
+  VTInterface* previousInterface = nullptr;
+  WatchingInterface host;
+  rvtest::ScopedGameServices services;
+  TestParts parts;
+  TableInfo info;
+  std::string skeletonText;
+  Rv::LoadRepository loads;
+  Rv::UploadRepository uploads;
+  std::unique_ptr<TableFlow::GameFlowObject_Table> flow;
+};
+
+}  // namespace flowtest

@@ -1,0 +1,291 @@
+#include "FlowFixture.h"
+
+#include "Game/Controller.h"
+#include "Game/Controls.h"
+#include "rv/graphics/Gamepad.h"
+#include "support/InputDoubles.h"
+#include "Table/Table.h"
+
+#include "rv/FlowManager.h"
+
+#include <thread>
+
+namespace flowtest {
+namespace {
+
+using TableFlow::GameFlowObject_Table;
+
+constexpr float kDt = 1.0f / 60.0f;
+
+TEST_F(FlowTest, ALoadedTablePlaysItsFramesAndItsMusic) {
+  load(0);
+  ASSERT_TRUE(flow->loaded()) << (parts.failures.empty() ? "" : parts.failures[0]);
+  EXPECT_EQ(GameFlowObject_Table::m_Instance, flow.get());
+  EXPECT_EQ(Table::gameType, 0);
+  EXPECT_EQ(flow->table(1), nullptr);
+  EXPECT_FALSE(flow->physicsThreadRunning());
+  EXPECT_EQ(parts.music.log, (std::vector<std::string>{"start 3"}));
+  Table::PlayTable* host = flow->table(0)->GetHost();
+  const u32 before = host->frameNumber();
+  for (int i = 0; i < 5; ++i) flow->process(kDt);
+  EXPECT_EQ(host->frameNumber(), before + 5);
+  flow->destroy();
+  EXPECT_EQ(flow->table(0), nullptr);
+  flow.reset();
+  EXPECT_EQ(GameFlowObject_Table::m_Instance, nullptr);
+}
+
+TEST_F(FlowTest, TheGameTypeMustBeOneOfThePlayableOnes) {
+  flow = std::make_unique<GameFlowObject_Table>(&parts);
+  for (s32 type : {-2, 5}) {
+    EXPECT_FALSE(flow->setMetaInfo(info, type, Rv::PureString("table.rvm"), Rv::PureString("score.rvm"))) << type;
+  }
+  for (s32 type : {-1, 0, 1, 2, 4}) {
+    EXPECT_TRUE(flow->setMetaInfo(info, type, Rv::PureString("table.rvm"), Rv::PureString("score.rvm"))) << type;
+    EXPECT_EQ(Table::gameType, type);
+  }
+}
+
+TEST_F(FlowTest, TheNotSignedInBoxIsShownOncePerRunInSinglePlayOnly) {
+  struct Case {
+    s32 gameType;
+    bool online;
+    bool reset;  // a new run of the program
+    size_t boxes;
+  };
+  const Case cases[] = {{0, false, true, 1}, {0, false, false, 0}, {2, false, true, 0},
+                        {-1, false, true, 0}, {0, true, true, 0},  {0, false, true, 1}};
+  for (const Case& c : cases) {
+    if (c.reset) GameFlowObject_Table::resetNotSignedInBox();
+    parts.online = c.online;
+    services.journal.clear();
+    load(c.gameType);
+    EXPECT_EQ(services.journal.count("message box ACHIEVEMENT_NOT_ACCESSIBLE_GAMECENTER MBOK"), c.boxes)
+        << c.gameType << " online " << c.online;
+    flow->destroy();
+    flow.reset();
+  }
+}
+
+TEST_F(FlowTest, ATableThatCannotBeLoadedEndsTheChangeWithItsMessage) {
+  skeletonText = skeleton("ScoreBoard");
+  files.addFile(Rv::PureString("tables/flow/game/VT/skeleton_00.py"), skeletonText.data(), s32(skeletonText.size()));
+  load(0);
+  EXPECT_FALSE(flow->loaded());
+  EXPECT_TRUE(flow->failed());
+  // Told in the first frame, once.
+  EXPECT_TRUE(parts.failures.empty());
+  flow->process(kDt);
+  flow->process(kDt);
+  ASSERT_EQ(parts.failures.size(), 1u);
+  EXPECT_NE(parts.failures[0].find("ScoreBoard"), std::string::npos) << parts.failures[0];
+  // No frame of the table runs, no music starts.
+  flow->render();
+  EXPECT_TRUE(parts.music.log.empty());
+}
+
+TEST_F(FlowTest, InTheGameAFailedTableHandsTheFlowBackToTheMenus) {
+  skeletonText = skeleton("BallManager");
+  files.addFile(Rv::PureString("tables/flow/game/VT/skeleton_00.py"), skeletonText.data(), s32(skeletonText.size()));
+  // The game's own parts.
+  flow = std::make_unique<GameFlowObject_Table>();
+  ASSERT_TRUE(flow->setMetaInfo(info, 0, Rv::PureString("table.rvm"), Rv::PureString("score.rvm")));
+  ASSERT_EQ(flow->addTo(loads), 0);
+  flow->initialize(uploads);
+  flow->upload();
+  flow->postInitialize();
+  const s32 failedBefore = gameFlow.failedChanges();
+  flow->process(kDt);
+  EXPECT_EQ(gameFlow.failedChanges(), failedBefore + 1);
+  EXPECT_TRUE(gameFlow.isChanging());
+  EXPECT_EQ(services.gui.startersMade, 1);
+  gameFlow.shutdown();
+  EXPECT_FALSE(gameFlow.isChanging());
+}
+
+TEST_F(FlowTest, ARefusedSkeletonRefusesToEnter) {
+  const std::string bad = "setupTypeTable([\n    \"NoSuchClass\",\n])\nbd = Test\no = obj(4, \"o\")\n";
+  files.addFile(Rv::PureString("tables/flow/game/VT/skeleton_00.py"), bad.data(), s32(bad.size()));
+  make(0);
+  EXPECT_NE(flow->addTo(loads), 0);
+}
+
+TEST_F(FlowTest, SideBySideTheTwoHostFramesRunAtTheSameTime) {
+  Meeting meeting;
+  parts.meeting = &meeting;
+  load(-1);
+  ASSERT_TRUE(flow->loaded());
+  ASSERT_NE(flow->table(1), nullptr);
+  EXPECT_TRUE(flow->physicsThreadRunning());
+  for (int i = 0; i < 3; ++i) flow->process(kDt);
+  // Each host's broad phase met the other's in every frame.
+  EXPECT_EQ(meeting.met(), 6);
+  EXPECT_EQ(parts.physics[0]->frames.load(), 3);
+  EXPECT_EQ(parts.physics[1]->frames.load(), 3);
+}
+
+TEST_F(FlowTest, SideBySideThePostProcessingWaitsForTheSecondHost) {
+  Meeting meeting;
+  parts.meeting = &meeting;
+  host.watch = [this] { return parts.physics[1] ? parts.physics[1]->frames.load() : -1; };
+  load(-1);
+  flow->process(kDt);
+  ASSERT_FALSE(host.seenAtFirstPost.empty());
+  EXPECT_EQ(host.seenAtFirstPost[0], 1);
+}
+
+TEST_F(FlowTest, SideBySideTheTablesTakeTheHalvesUnlessThePauseMenuFillsTheScreen) {
+  load(-1);
+  flow->render();
+  EXPECT_EQ(flow->renderedTarget(0), 1);
+  EXPECT_EQ(flow->renderedTarget(1), 2);
+  flow->destroy();
+  flow.reset();
+  parts.fullScreenMenu = true;
+  load(-1);
+  flow->render();
+  EXPECT_EQ(flow->renderedTarget(0), 0);
+  EXPECT_EQ(flow->renderedTarget(1), -1);
+  // One table alone always fills the screen.
+  flow->destroy();
+  flow.reset();
+  parts.fullScreenMenu = false;
+  load(0);
+  flow->render();
+  EXPECT_EQ(flow->renderedTarget(0), 0);
+}
+
+TEST_F(FlowTest, StoppingSideBySidePlayNeverDeadlocks) {
+  Meeting meeting;
+  parts.meeting = &meeting;
+  {
+    // Loaded and playing.
+    Watchdog watchdog;
+    load(-1);
+    flow->process(kDt);
+    flow->destroy();
+    EXPECT_FALSE(flow->physicsThreadRunning());
+    flow.reset();
+  }
+  {
+    // Initialised, never post-initialised: destroy stops the thread.
+    Watchdog watchdog;
+    make(-1);
+    ASSERT_EQ(flow->addTo(loads), 0);
+    flow->initialize(uploads);
+    EXPECT_TRUE(flow->physicsThreadRunning());
+    flow->destroy();
+    EXPECT_FALSE(flow->physicsThreadRunning());
+    flow.reset();
+  }
+  {
+    // The same, left to the destructor.
+    Watchdog watchdog;
+    make(-1);
+    ASSERT_EQ(flow->addTo(loads), 0);
+    flow->initialize(uploads);
+    flow.reset();
+  }
+}
+
+TEST_F(FlowTest, AFlowStoppedWhileTheTableIsAddedEndsCleanly) {
+  Watchdog watchdog;
+  rvtest::Gate gate;
+  parts.gate = &gate;
+  Rv::FlowManager manager;
+  make(-1);
+  manager.change(*flow.release());
+  gate.waitForArrival();
+  manager.stopChange();
+  gate.open();
+  s32 result = Rv::FlowManager::kChanging;
+  for (int i = 0; i < 100000 && manager.isChanging(); ++i) {
+    result = manager.process();
+    std::this_thread::yield();
+  }
+  EXPECT_FALSE(manager.isChanging());
+  EXPECT_EQ(result, Rv::FlowManager::kStopped);
+  EXPECT_EQ(GameFlowObject_Table::m_Instance, nullptr);
+}
+
+TEST_F(FlowTest, ThePauseMenuHoldsTheTableUntilThePauseKey) {
+  load(0);
+  Table::PlayTable* host = flow->table(0)->GetHost();
+  flow->process(kDt);
+  flow->onPauseRequest();
+  flow->process(kDt);
+  ASSERT_TRUE(flow->pauseMenu()->shown());
+  flow->process(kDt);
+  flow->process(kDt);
+  EXPECT_EQ(host->countdown(), Table::Table::kCountdownFrames);
+  // The pause key again: the countdown runs.
+  flow->onPauseRequest();
+  EXPECT_FALSE(flow->pauseMenu()->shown());
+  flow->process(kDt);
+  flow->process(kDt);
+  EXPECT_EQ(host->countdown(), Table::Table::kCountdownFrames - 2);
+}
+
+TEST_F(FlowTest, ALaunchPressReleasesTheTableFromThePauseMenu) {
+  load(0);
+  // The desktop's controls: launch is the launch code's button.
+  rvtest::RecordingControllerSettings settings;
+  Game::ControllerSettings* previous = controller.settings();
+  controller.setSettings(&settings);
+  Game::ControlState controls;
+  Rv::GamepadSource source;
+  Rv::gamepadSource = &source;
+  auto frame = [&] {
+    controls.publish(source);
+    controller.process(kDt);
+    flow->process(kDt);
+  };
+  frame();
+  flow->onPauseRequest();
+  frame();
+  frame();
+  ASSERT_TRUE(flow->pauseMenu()->holdsTable());
+  controls.setControl(Game::Control::Launch, true);
+  frame();
+  EXPECT_FALSE(flow->pauseMenu()->holdsTable());
+  controls.setControl(Game::Control::Launch, false);
+  frame();
+  Rv::gamepadSource = nullptr;
+  controller.reset();
+  controller.setSettings(previous);
+  EXPECT_LT(flow->table(0)->GetHost()->countdown(), Table::Table::kCountdownFrames);
+}
+
+TEST_F(FlowTest, ARestoredGamesTypeBecomesTheFlowObjects) {
+  load(0);
+  TableFlow::GameTableEnvironment env;
+  env.setFlowGameType(3);
+  EXPECT_EQ(flow->gameType(), 0);
+  env.setFlow(flow.get());
+  env.setFlowGameType(3);
+  EXPECT_EQ(flow->gameType(), 3);
+  EXPECT_EQ(Table::gameType, 3);
+}
+
+TEST(GameTableEnvironment, WhileDeferringTheHostsCallsWaitForTheMainThread) {
+  TableFlow::HoldingPauseMenu menu;
+  TableFlow::GameTableEnvironment env(&menu);
+  env.setDeferring(true);
+  env.openPauseMenu();
+  env.pauseSounds(0);
+  env.resumeSounds(1);
+  EXPECT_FALSE(menu.shown());
+  EXPECT_EQ(env.deferredCount(), 3);
+  // The snapshot is what the frame reads, whatever the menu does meanwhile.
+  env.takeSnapshot();
+  env.setDeferring(false);
+  env.applyDeferred();
+  EXPECT_TRUE(menu.shown());
+  EXPECT_FALSE(env.pauseMenuShown());
+  EXPECT_EQ(env.deferredCount(), 0);
+  env.takeSnapshot();
+  EXPECT_TRUE(env.pauseMenuHoldsTable());
+}
+
+}  // namespace
+}  // namespace flowtest

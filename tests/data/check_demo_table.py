@@ -1,0 +1,39 @@
+#!/usr/bin/env python3
+"""Checks what the build made of the demo table's sources:
+check_demo_table.py STAGE_FOLDER PACKAGE.
+
+The music is a WAVE that sox reads as 22050 Hz, one channel of 16-bit
+samples, two seconds long, and not silent; the staged folder holds every
+member the table host and the catalogue read, and the package is an
+archive of the folder (its size exceeds the members').
+"""
+import os
+import subprocess
+import sys
+
+MEMBERS = ("meta/table.cfg", "meta/icon.rvt", "game/VT/skeleton_00.py", "table.rvm", "score.rvm",
+           "trophy.rvm", "trophy.rva", "ball.rvm", "music.wav", "table_txt_eng.lst")
+
+
+def sox_info(path, flag):
+    return subprocess.run(["sox", "--i", flag, path], capture_output=True, text=True, check=True).stdout.strip()
+
+
+def main():
+    stage, package = sys.argv[1:3]
+    for member in MEMBERS:
+        assert os.path.isfile(os.path.join(stage, member)), member
+    music = os.path.join(stage, "music.wav")
+    assert sox_info(music, "-r") == "22050", sox_info(music, "-r")
+    assert sox_info(music, "-c") == "1"
+    assert sox_info(music, "-b") == "16"
+    assert abs(float(sox_info(music, "-D")) - 2.0) < 1e-3, sox_info(music, "-D")
+    stat = subprocess.run(["sox", music, "-n", "stat"], capture_output=True, text=True, check=True).stderr
+    peak = [line for line in stat.splitlines() if line.startswith("Maximum amplitude")]
+    assert peak and float(peak[0].split()[-1]) > 0.1, stat
+    total = sum(os.path.getsize(os.path.join(stage, m)) for m in MEMBERS)
+    assert os.path.getsize(package) > total, (os.path.getsize(package), total)
+
+
+if __name__ == "__main__":
+    main()
