@@ -431,6 +431,7 @@ void Table::initialize() {
   m_music = -1;
   m_musicFrame = 0;
   m_earned = 0;
+  m_largeDmdAllowed = true;
   // The "nonnudge_" nodes leave the model.
   Rv::DynamicArray<Rv::Fp::Space*> removed;
   for (Rv::Fp::Space* node : m_playfield.spaces()) {

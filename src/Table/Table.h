@@ -338,11 +338,17 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   bool loadState(Rv::InputStream& in, s32 version);
   void setStateParts(TableStateParts* parts) { m_stateParts = parts ? parts : &m_noStateParts; }
   // The picture-in-picture view: a playfield camera node (found by name;
-  // false for a missing one) and its mode.
+  // false for a missing one) and its mode (1 on).
   bool setPipCamera(const Rv::PureString& name);
   void setPipMode(u8 mode) { m_pipMode = mode; }
-  u8 pipMode() const { return m_pipMode; }
+  u8 pipCameraMode() const { return m_pipMode; }
   Rv::Fp::Space* pipCamera() const { return m_pipCamera; }
+  // The picture-in-picture field of the profile's HUD layout word (0 none).
+  s32 pipMode() { return s32((m_env.hudLayout() >> 12) & 3u); }
+  // Whether a frame renders the picture-in-picture view: never in stereo;
+  // else with the view on, a game type other than two tables online, the
+  // display's off-screen frame buffer and a HUD layout that shows it.
+  bool wouldRenderPip(bool stereo, bool offscreenBuffer);
   const Rv::DynamicArray<Toy*>& toys() const { return m_toys; }
   const Rv::DynamicArray<Processable*>& lamps() const { return m_lamps; }
 
@@ -368,6 +374,7 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   s32 GetDMPos();
   void setDmdSizeOverride(s32 size) { m_dmdSizeOverride = size; }
   void setLargeDmdAllowed(bool on) { m_largeDmdAllowed = on; }
+  bool largeDmdAllowed() const { return m_largeDmdAllowed; }
   s32 deviceOrientation() const { return m_orientation; }
 
   // The physics' view of the playfield node of that name (made once per

@@ -41,6 +41,11 @@ void writeS64Le(Rv::OutputStream& out, s64 v) {
 
 }  // namespace
 
+bool Table::wouldRenderPip(bool stereo, bool offscreenBuffer) {
+  if (stereo) return false;
+  return m_pipMode == 1 && m_pipCamera && (gameType == 0 || gameType > 1) && offscreenBuffer && pipMode() != 0;
+}
+
 bool Table::setPipCamera(const Rv::PureString& name) {
   Rv::Fp::Space* node = m_playfield.findSpaceByName(name);
   if (!node) return false;

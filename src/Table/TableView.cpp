@@ -2,17 +2,27 @@
 
 #include "Table/Table.h"
 
+#include "rv/graphics/FrameBuffer.h"
 #include "rv/graphics/Graphics.h"
+#include "rv/graphics/GraphicsContext.h"
 #include "rv/graphics/Material.h"
 #include "rv/scene/Model.h"
 
+#include "rv/BoundingSphere.h"
+#include "rv/scene/Renderable.h"
+#include "rv/scene/Transformable.h"
+
 #include <cmath>
+#include <cstdio>
 
 namespace Table {
 
 namespace {
 
 constexpr float kHalfFovScale = 1.85f;
+// The second display kind's frame.
+constexpr s32 kSecondKindWidth = 854;
+constexpr s32 kSecondKindHeight = 480;
 
 }  // namespace
 
@@ -58,6 +68,82 @@ float layoutScoreGlyphs(const s32* glyphs, s32 n, const float* widths, float gap
   return total;
 }
 
+s32 scoreText(s64 score, char* text) {
+  u64 v = score < 0 ? 0 : u64(score);
+  char reversed[32];
+  s32 n = 0;
+  s32 digits = 0;
+  do {
+    if (digits > 0 && digits % 3 == 0) reversed[n++] = ',';
+    reversed[n++] = char('0' + v % 10);
+    v /= 10;
+    ++digits;
+  } while (v != 0 && n < 31);
+  s32 length = n < kMaxScoreGlyphs ? n : kMaxScoreGlyphs;
+  // A score cut to its last digits does not start with a comma.
+  if (length > 0 && reversed[length - 1] == ',') --length;
+  for (s32 i = 0; i < length; ++i) text[i] = reversed[length - 1 - i];
+  return length;
+}
+
+s32 placeScoreGlyphs(const Rv::PureString& text, float age, bool fast, const Rv::Point3_float& position,
+                     const Rv::Matrix_float& rot, const float* widths, float gap, s32* glyphs,
+                     Rv::Matrix_float* out) {
+  const s32 n = scoreGlyphs(text, glyphs);
+  float centres[kMaxScoreGlyphs];
+  layoutScoreGlyphs(glyphs, n, widths, gap, centres);
+  const PopupShape shape = popupShape(age, fast);
+  const Rv::Vector3_float x = rot.getColumn(0).getNormalized();
+  const Rv::Vector3_float y = rot.getColumn(1).getNormalized();
+  const Rv::Vector3_float z = rot.getColumn(2).getNormalized();
+  const Rv::Point3_float centre = position + y * shape.rise;
+  for (s32 i = 0; i < n; ++i) {
+    Rv::Matrix_float& m = out[i];
+    m.loadIdentity();
+    m.setColumn(0, x * shape.scale);
+    m.setColumn(1, y * shape.scale);
+    m.setColumn(2, z * shape.scale);
+    m.setTranslation(centre + x * (centres[i] * shape.scale));
+  }
+  return n;
+}
+
+namespace {
+
+constexpr float kGuiPixelsPerUnit = 100.0f;
+// The picture-in-picture frame: on the screen and off-screen.
+constexpr float kPipWidth[2] = {320.0f, 212.0f};
+constexpr float kPipHeight[2] = {190.0f, 128.0f};
+
+bool hidden(s32 slot) { return slot < -(1 << 29); }
+
+// An element whose layout slots give its top-left corner.
+GuiPlacement fromCorner(s32 x, s32 y, float width, float height, float scale) {
+  GuiPlacement p;
+  if (hidden(x) || hidden(y)) return p;
+  p.shown = true;
+  p.x = float(x) + width / 2.0f;
+  p.y = float(y) + height / 2.0f;
+  p.width = width;
+  p.height = height;
+  p.scale = scale;
+  return p;
+}
+
+// An element whose layout slots give its centre.
+GuiPlacement fromCentre(s32 x, s32 y, float size, float scale) {
+  GuiPlacement p;
+  if (hidden(x) || hidden(y)) return p;
+  p.shown = true;
+  p.x = float(x);
+  p.y = float(y);
+  p.width = p.height = size;
+  p.scale = scale;
+  return p;
+}
+
+}  // namespace
+
 TableGuiPlan planTableGui(const TableGuiInputs& in) {
   TableGuiPlan plan;
   const float scale = float(in.guiScale) / 256.0f;
@@ -65,38 +151,55 @@ TableGuiPlan planTableGui(const TableGuiInputs& in) {
   const float width = secondKind ? 854.0f : float(in.screenWidth);
   const float height = secondKind ? 480.0f : float(in.screenHeight);
   const s32 split = renderTargetSplit(in.target);
-  // The part of the screen the target has.
-  const float left = split == 2 ? width / 2.0f : 0.0f;
-  const float partWidth = split == 0 ? width : width / 2.0f;
-  const s32 size = in.dmdSize;
-  plan.dmdDisplay = size >= 1 && size <= 3 ? size : 0;
-  if (plan.dmdDisplay) {
+  const s32 size = in.dmdSize >= 0 && in.dmdSize <= 3 ? in.dmdSize : 0;
+  plan.dmdDisplay = size;
+
+  TableHudLayout layout;
+  if (in.layout) layout = *in.layout;
+  layout.m_dmdSize = size;
+  layout.m_dmdPosition = in.dmdPosition >= 0 && in.dmdPosition <= 4 ? in.dmdPosition : 0;
+  TableHudLayoutData slots;
+  const Game::HudScreen screen{in.screenWidth, in.screenHeight, in.guiScale};
+  layout.get(slots, screen, in.target, in.largeDmd, false, in.pip, in.metaGame, 0, 0, in.operatorMenuLayer, 0,
+             false);
+
+  const s32 l = size == 3 && !in.largeDmd ? 2 : size;
+  const float dmdWidth = float(TableHudLayout::kDotMatrixWidths[l]) * scale;
+  const float dmdHeight = float(TableHudLayout::kDotMatrixHeights[l]) * scale;
+  plan.dmd = fromCorner(slots[TableHudLayoutData::kDmdX], slots[TableHudLayoutData::kDmdY], dmdWidth, dmdHeight,
+                        float(l) * scale);
+  plan.pip = fromCorner(slots[TableHudLayoutData::kPipX], slots[TableHudLayoutData::kPipY],
+                        kPipWidth[secondKind ? 1 : 0], kPipHeight[secondKind ? 1 : 0], 1.0f);
+  if (!in.pip || (in.gameType == -1 && split != 2)) plan.pip = GuiPlacement();
+  const float icon = 74.0f * scale;
+  plan.cameraIcon = fromCorner(slots[TableHudLayoutData::kCameraX], slots[TableHudLayoutData::kCameraY], icon,
+                               icon, scale);
+  plan.pauseIcon = fromCorner(slots[TableHudLayoutData::kPauseX], slots[TableHudLayoutData::kPauseY], icon, icon,
+                              scale);
+  plan.launch = fromCentre(slots[TableHudLayoutData::kLaunchX], slots[TableHudLayoutData::kLaunchY], icon, scale);
+  plan.nudgeLeft =
+      fromCentre(slots[TableHudLayoutData::kLeftNudgeX], slots[TableHudLayoutData::kLeftNudgeY], icon, scale);
+  plan.nudgeRight =
+      fromCentre(slots[TableHudLayoutData::kRightNudgeX], slots[TableHudLayoutData::kRightNudgeY], icon, scale);
+  plan.multiTableShown = in.gameType >= 2 || in.gameType == -1;
+  if (plan.multiTableShown) {
+    plan.textPlane = fromCorner(slots[TableHudLayoutData::kTextPlaneX], slots[TableHudLayoutData::kTextPlaneY],
+                                dmdWidth, dmdHeight, float(l) * scale);
+  }
+
+  // The operator menu's panel, centred on the target's part of the screen.
+  if (in.operatorMenuMode != 0 && in.dmdPosition >= 0 && size > 0) {
+    const float left = split == 2 ? width / 2.0f : 0.0f;
+    const float partWidth = split == 0 ? width : width / 2.0f;
     plan.dmd.shown = true;
     plan.dmd.width = float(128 * size + 6) * scale;
     plan.dmd.height = float(32 * size + 6) * scale;
-  }
-  plan.multiTableShown = in.gameType >= 2 || in.gameType == -1;
-  plan.pip.shown = in.pip && !(in.gameType == -1 && split != 2);
-  if (in.operatorMenuMode != 0 && in.dmdPosition >= 0 && size > 0) {
+    plan.dmd.scale = float(size) * scale;
     plan.dmd.x = left + partWidth / 2.0f;
     plan.dmd.y = height / 2.0f;
-    plan.pip.shown = false;
+    plan.pip = GuiPlacement();
+    plan.textPlane = GuiPlacement();
     plan.multiTableShown = false;
-    return plan;
-  }
-  const float margin = 4.0f * scale;
-  switch (in.dmdPosition) {
-    case 1: plan.dmd.x = left + margin + plan.dmd.width / 2.0f; break;
-    case 2: plan.dmd.x = left + partWidth - margin - plan.dmd.width / 2.0f; break;
-    case 4: plan.dmd.shown = false; break;
-    default: plan.dmd.x = left + partWidth / 2.0f; break;
-  }
-  plan.dmd.y = in.dmdPosition == 3 ? height - margin - plan.dmd.height / 2.0f : margin + plan.dmd.height / 2.0f;
-  if (plan.pip.shown) {
-    plan.pip.width = 854.0f * 0.25f * scale;
-    plan.pip.height = 480.0f * 0.25f * scale;
-    plan.pip.x = left + partWidth - margin - plan.pip.width / 2.0f;
-    plan.pip.y = height - margin - plan.pip.height / 2.0f;
   }
   return plan;
 }
@@ -110,25 +213,200 @@ void TableView::attach(Table& table) {
   m_table = &table;
   m_scene.add(table.playfield());
   for (Rv::Fp::Model* ball : table.ballModels()) m_scene.add(*ball);
+  // The reflection shows the playfield nodes marked to reflect, and the
+  // balls whole.
+  m_reflectionScene.add_userFlagContains(table.playfield(), 1);
+  for (Rv::Fp::Model* ball : table.ballModels()) m_reflectionScene.add(*ball);
   static const char* const kNames[3] = {"pf_dotmatrix_01", "pf_dotmatrix_02", "pf_dotmatrix_03"};
   for (s32 i = 0; i < 3; ++i) m_dmdMaterials[i] = table.playfield().findMaterialByName(Rv::PureString(kNames[i]));
+  // The GUI model.
+  Rv::Fp::Model& gui = table.guiModel();
+  m_guiScene.add(gui);
+  static const char* const kGuiNames[kGuiNodes] = {"dotMatrix",         "PiP",           "icon_cam",
+                                                   "icon_pause",        "dummy_icon_launch", "dummy_nudge_left",
+                                                   "dummy_nudge_right", "plane_multi_text"};
+  for (s32 i = 0; i < kGuiNodes; ++i) m_guiNodes[i] = gui.findSpaceByName(Rv::PureString(kGuiNames[i]));
+  static const char* const kMultiNames[kMultiNodes] = {"multi_bg_line",    "split_line",        "multi_arrow_red",
+                                                       "multi_arrow_green", "multi_arrow_blue", "multi_arrow_yellow",
+                                                       "plane_multi_text"};
+  for (s32 i = 0; i < kMultiNodes; ++i) m_multiNodes[i] = gui.findSpaceByName(Rv::PureString(kMultiNames[i]));
+  m_dmxBack = gui.findSpaceByName(Rv::PureString("dmx_back"));
+  m_guiCamera = dynamic_cast<Rv::Fp::PerspectiveCamera*>(gui.findSpaceByName(Rv::PureString("camera")));
+  if (Rv::Fp::Space* dmd = m_guiNodes[kGuiDmd]; dmd && dmd->renderable() && dmd->renderable()->nSurfaces() > 0) {
+    m_guiDmdMaterial = dmd->renderable()->surface(0)->material();
+  }
+  // The score model's glyphs: "Text00" .. "Text11", or without the leading
+  // zero; a glyph's width is its mesh's diameter.
+  for (s32 i = 0; i <= kGlyphs; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "Text%02d", int(i));
+    Rv::Fp::Space* node = table.scoreModel().findSpaceByName(Rv::PureString(name));
+    if (!node) {
+      std::snprintf(name, sizeof name, "Text%d", int(i));
+      node = table.scoreModel().findSpaceByName(Rv::PureString(name));
+    }
+    float width = 0.0f;
+    if (node && node->renderable()) {
+      Rv::BoundingSphere_float sphere;
+      node->renderable()->getBoundingSphere(*node, sphere);
+      width = 2.0f * sphere.radius;
+    }
+    if (i == kGlyphs) {
+      m_glyphGap = width;
+      break;
+    }
+    m_glyphWidths[i] = width;
+    if (!dynamic_cast<Rv::Fp::Transformable*>(node) || !node->renderable()) continue;
+    m_glyphNodes[i] = node;
+    m_glyphScenes[i].addRenderable(*node);
+  }
 }
 
 void TableView::detach() {
   if (!m_table) return;
   m_scene.remove(m_table->playfield());
   for (Rv::Fp::Model* ball : m_table->ballModels()) m_scene.remove(*ball);
+  m_reflectionScene.remove(m_table->playfield());
+  for (Rv::Fp::Model* ball : m_table->ballModels()) m_reflectionScene.remove(*ball);
+  for (s32 i = 0; i < kGlyphs; ++i) {
+    if (m_glyphNodes[i]) m_glyphScenes[i].removeRenderable(*m_glyphNodes[i]);
+    m_glyphNodes[i] = nullptr;
+    m_glyphWidths[i] = 0.0f;
+  }
+  m_glyphGap = 0.0f;
+  m_guiScene.remove(m_table->guiModel());
+  for (Rv::Fp::Space*& node : m_guiNodes) node = nullptr;
+  for (Rv::Fp::Space*& node : m_multiNodes) node = nullptr;
+  m_dmxBack = nullptr;
+  m_guiCamera = nullptr;
+  m_guiDmdMaterial = nullptr;
   m_table = nullptr;
+  m_detail = 0;
   for (Rv::Material*& m : m_dmdMaterials) m = nullptr;
 }
 
 void TableView::prerender(Rv::GraphicsContext& context) {
-  if (m_table) m_scene.updateOn(context);
+  if (!m_table) return;
+  m_guiScene.updateOn(context);
+  m_scene.updateOn(context);
 }
 
-void TableView::render(Rv::Graphics& graphics, s32 target, float aspect, bool fullScreen, s32 width, s32 height) {
+void TableView::setDetailLevel(s32 level) {
+  if (level == m_detail) return;
+  m_detail = level;
+  for (Rv::Fp::Space* node : m_table->lowDetailNodes()) node->setVisible(level == 1);
+  for (Rv::Fp::Space* node : m_table->highDetailNodes()) node->setVisible(level == 2);
+}
+
+void TableView::clear(Rv::Graphics& graphics, u32 mask) {
+  graphics.setClearColor(Rv::ColorRgba4u8{0, 0, 0, 255});
+  graphics.clear(mask);
+}
+
+void TableView::renderScores(Rv::Graphics& graphics) {
+  m_drawnGlyphs = 0;
+  if (!m_table) return;
+  // The glyphs face the camera: its rotation with the roll undone.
+  const Rv::Matrix_float& rot = m_table->camera().current().matrix;
+  for (s32 p = 0; p < m_table->scorePopupCount(); ++p) {
+    const Table::Score3dNode& popup = m_table->scorePopup(p);
+    char text[kMaxScoreGlyphs];
+    const s32 length = scoreText(popup.score, text);
+    s32 glyphs[kMaxScoreGlyphs];
+    Rv::Matrix_float placed[kMaxScoreGlyphs];
+    const s32 n = placeScoreGlyphs(Rv::PureString(text, length), popup.age, popup.fast != 0, popup.position, rot,
+                                   m_glyphWidths, m_glyphGap, glyphs, placed);
+    for (s32 i = 0; i < n; ++i) {
+      Rv::Fp::Space* node = m_glyphNodes[glyphs[i]];
+      if (!node) continue;
+      static_cast<Rv::Fp::Transformable*>(node)->setMatrix(placed[i]);
+      Rv::Fp::Scene& scene = m_glyphScenes[glyphs[i]];
+      scene.setActiveCamera(&m_camera);
+      scene.render(graphics, {});
+      ++m_drawnGlyphs;
+    }
+  }
+}
+
+void TableView::setPos(Rv::Fp::Space* node, const GuiPlacement& at, s32 width, s32 height) {
+  if (!node) return;
+  node->setVisible(at.shown);
+  if (!at.shown) return;
+  auto* placed = dynamic_cast<Rv::Fp::Transformable*>(node);
+  if (!placed) return;
+  // A flat placement in the GUI camera's plane (the model's origin), one
+  // unit 100 pixels, y up.
+  Rv::Matrix_float m;
+  m.setScale(at.scale, at.scale, at.scale);
+  m.setTranslation(Rv::Vector3_float((at.x - float(width) / 2.0f) / kGuiPixelsPerUnit,
+                                     (float(height) / 2.0f - at.y) / kGuiPixelsPerUnit, 0.0f));
+  placed->setMatrix(m);
+}
+
+TableGuiPlan TableView::renderTableGui(Rv::Graphics& graphics, s32 target, bool flag, const TableGuiFrame& frame) {
+  TableGuiPlan plan;
+  if (!m_table) return plan;
+  const bool secondKind = target >= 3;
+  const s32 width = secondKind ? 854 : frame.screenWidth;
+  const s32 height = secondKind ? 480 : frame.screenHeight;
+  // 1. The GUI camera: the screen's aspect, at the distance where its
+  // field of view spans the screen at 100 pixels a unit.
+  if (m_guiCamera) {
+    Rv::Fp::PerspectiveFrustum& frustum = m_guiCamera->frustum();
+    const float aspect = secondKind ? 1.7791667f : (height > 0 ? float(frame.screenWidth) / float(height) : 1.0f);
+    const float fov = frustum.fov() > 0.0f && frustum.fov() < 3.1f ? frustum.fov() : 1.0f;
+    const float distance = float(width) / (200.0f * std::tan(fov / 2.0f));
+    const float farPlane = frustum.farDistance() > 2.0f * distance ? frustum.farDistance() : 2.0f * distance;
+    frustum.set(fov, aspect, 0.99f * distance, farPlane);
+    Rv::Matrix_float m;
+    m.setTranslation(Rv::Vector3_float(0.0f, 0.0f, distance));
+    m_guiCamera->setMatrix(m);
+  }
+  // 2. and 3. The elements.
+  TableGuiInputs in;
+  in.screenWidth = frame.screenWidth;
+  in.screenHeight = frame.screenHeight;
+  in.guiScale = frame.guiScale;
+  in.target = target;
+  in.gameType = gameType;
+  in.dmdSize = m_table->GetDMSize();
+  in.dmdPosition = m_table->GetDMPos();
+  in.operatorMenuMode = m_table->operatorMenuMode();
+  in.pip = frame.pip;
+  in.layout = &frame.layout;
+  in.largeDmd = m_table->largeDmdAllowed();
+  in.operatorMenuLayer = frame.operatorMenuLayer;
+  in.metaGame = frame.metaGame;
+  plan = planTableGui(in);
+  if (m_dmxBack) m_dmxBack->setVisible(false);
+  for (Rv::Fp::Space* node : m_multiNodes) {
+    if (node && !plan.multiTableShown) node->setVisible(false);
+  }
+  const GuiPlacement* at[kGuiNodes] = {&plan.dmd,    &plan.pip,       &plan.cameraIcon, &plan.pauseIcon,
+                                       &plan.launch, &plan.nudgeLeft, &plan.nudgeRight, &plan.textPlane};
+  for (s32 i = 0; i < kGuiNodes; ++i) setPos(m_guiNodes[i], *at[i], width, height);
+  // 5. The GUI scene over the whole screen.
+  if (m_table->tableGuiVisible() && !flag && m_guiCamera) {
+    graphics.setViewport(0, 0, frame.screenWidth, frame.screenHeight);
+    m_guiScene.setActiveCamera(m_guiCamera);
+    m_guiScene.render(graphics, {});
+  }
+  return plan;
+}
+
+void TableView::renderReflection(Rv::Graphics& graphics, Rv::FrameBuffer& target, Rv::Fp::Camera& camera) {
+  graphics.m_context->setFrameBuffer(target);
+  graphics.setViewport(0, 0, target.m_width, target.m_height);
+  clear(graphics, 1 | 2 | 4);
+  m_reflectionScene.setActiveCamera(&camera);
+  m_reflectionScene.render(graphics, {});
+}
+
+void TableView::render(Rv::Graphics& graphics, s32 target, float aspect, bool fullScreen, s32 width, s32 height,
+                       const ViewBuffers& buffers) {
   if (!m_table) return;
   const s32 split = renderTargetSplit(target);
+  setDetailLevel(split != 0 && buffers.stereo ? 1 : 2);
   const TableCamera::Parameters& current = m_table->camera().current();
   const float partAspect = aspect * (split == 0 ? 1.0f : 0.5f);
   const float fov = current.fov * (split == 0 ? 1.0f : kHalfFovScale);
@@ -138,14 +416,53 @@ void TableView::render(Rv::Graphics& graphics, s32 target, float aspect, bool fu
   Rv::Matrix_float matrix = current.matrix;
   matrix.rotateZ_float(current.roll);
   m_camera.setMatrix(matrix);
+  Rv::GraphicsContext& context = *graphics.m_context;
+  bool elsewhere = false;
+
+  // Picture in picture: the PiP camera node's view with the table camera's
+  // planes and the display's aspect ratio.
+  if (!fullScreen && buffers.pip && m_table->wouldRenderPip(buffers.stereo, true)) {
+    Rv::Fp::Space* node = m_table->pipCamera();
+    float nodeFov = TableCamera::kDefaultFov;
+    if (auto* camera = dynamic_cast<Rv::Fp::PerspectiveCamera*>(node)) nodeFov = camera->frustum().fov();
+    const float displayAspect = width > 0 && height > 0 ? float(width) / float(height) : 16.0f / 9.0f;
+    m_pipCamera.frustum().set(nodeFov, displayAspect, current.nearPlane, current.farPlane);
+    m_pipCamera.setMatrix(node->getWorldMatrix());
+    context.setFrameBuffer(*buffers.pip);
+    const bool secondKind = target >= 3;
+    graphics.setViewport(0, 0, secondKind ? kSecondKindWidth : buffers.pip->m_width,
+                         secondKind ? kSecondKindHeight : buffers.pip->m_height);
+    clear(graphics, 1 | 2);
+    m_scene.setActiveCamera(&m_pipCamera);
+    m_scene.render(graphics, {});
+    elsewhere = true;
+  }
+
+  // The reflection: the table camera mirrored in the playfield's plane.
+  if (split == 0 && !fullScreen && buffers.reflection && !buffers.stereo) {
+    m_camera.getMirrored(m_reflectionCamera, kMirrorPlane, 0.0f);
+    renderReflection(graphics, *buffers.reflection, m_reflectionCamera);
+    elsewhere = true;
+  }
+
+  // The main pass.
+  if (elsewhere) {
+    if (buffers.main) {
+      context.setFrameBuffer(*buffers.main);
+    } else {
+      context.setBackFrameBuffer();
+    }
+  }
   if (fullScreen || split == 0) {
     graphics.setViewport(0, 0, width, height);
   } else {
     const s32 half = width / 2;
     graphics.setViewport(split == 1 ? 0 : half, 0, half, height);
   }
+  if (split != 2) clear(graphics, 1 | 2);
   m_scene.setActiveCamera(&m_camera);
   m_scene.render(graphics, {});
+  renderScores(graphics);
 }
 
 }  // namespace Table

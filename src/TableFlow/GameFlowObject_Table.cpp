@@ -216,6 +216,8 @@ void GameFlowObject_Table::initialize(Rv::UploadRepository& uploads) {
     VTTable* engine = m_tables[i].get();
     if (!engine || engine->LoadFailed() || !engine->GetHost()) continue;
     engine->GetHost()->playfield().addTo(uploads);
+    engine->GetHost()->scoreModel().addTo(uploads);
+    engine->GetHost()->guiModel().addTo(uploads);
     for (Rv::Fp::Model* ball : engine->GetHost()->ballModels()) ball->addTo(uploads);
   }
   if (m_tables[1]) startPhysicsThread();
@@ -438,10 +440,32 @@ void GameFlowObject_Table::renderTable(s32 index, s32 target, f32 aspect, bool f
     }
   }
   displayManager.setMainFrameBuffer();
-  m_views[index].render(*graphics, target, aspect, fullScreen, displayManager.width(), displayManager.height());
+  Table::ViewBuffers buffers;
+  buffers.main = displayManager.glowSource();
+  buffers.stereo = displayManager.stereo();
+  m_views[index].render(*graphics, target, aspect, fullScreen, displayManager.width(), displayManager.height(),
+                        buffers);
 }
 
-void GameFlowObject_Table::renderTableGui(s32, s32, bool) { m_pauseMenu->preRenderTableGui(); }
+void GameFlowObject_Table::renderTableGui(s32 index, s32 target, bool flag) {
+  m_pauseMenu->preRenderTableGui();
+  Table::PlayTable* host = m_tables[index] ? m_tables[index]->GetHost() : nullptr;
+  Rv::Graphics* graphics = displayManager.graphics();
+  if (!host || !graphics) return;
+  // The GUI panel shows the display of the host's dot-matrix size.
+  const s32 size = host->GetDMSize();
+  if (size >= 1 && size <= 3) {
+    auto* material = dynamic_cast<Rv::EffectMaterial*>(m_views[index].guiDmdMaterial());
+    if (DotMatrixDisplay* display = m_displays[index][size - 1]; display && material) display->setOnMaterial(*material);
+  }
+  Table::TableGuiFrame frame;
+  frame.screenWidth = displayManager.width();
+  frame.screenHeight = displayManager.height();
+  frame.guiScale = displayManager.tableGuiScale();
+  frame.stereo = displayManager.stereo();
+  frame.layout.set(static_cast<unsigned short>(host->environment().hudLayout()));
+  m_views[index].renderTableGui(*graphics, target, flag, frame);
+}
 
 void GameFlowObject_Table::onPauseRequest() {
   if (!m_loaded || m_failed) return;

@@ -217,7 +217,7 @@ TEST(TableState, VersionTwoHasNoViewOrCompetitionAndKeepsThem) {
   ASSERT_TRUE(u.table.setPipCamera("cam"));
   u.parts.competition = 0x77;
   ASSERT_TRUE(u.load(v2, 2));
-  EXPECT_EQ(u.table.pipMode(), 1);
+  EXPECT_EQ(u.table.pipCameraMode(), 1);
   EXPECT_EQ(u.table.pipCamera(), u.table.playfield().findSpaceByName("cam"));
   EXPECT_EQ(u.parts.competitionLoads, 0);
   EXPECT_EQ(u.parts.competition, 0x77);
