@@ -2,6 +2,7 @@
 
 #include "Table/Table.h"
 
+#include "rv/graphics/EffectMaterial.h"
 #include "rv/graphics/FrameBuffer.h"
 #include "rv/graphics/Graphics.h"
 #include "rv/graphics/GraphicsContext.h"
@@ -219,6 +220,23 @@ void TableView::attach(Table& table) {
   for (Rv::Fp::Model* ball : table.ballModels()) m_reflectionScene.add(*ball);
   static const char* const kNames[3] = {"pf_dotmatrix_01", "pf_dotmatrix_02", "pf_dotmatrix_03"};
   for (s32 i = 0; i < 3; ++i) m_dmdMaterials[i] = table.playfield().findMaterialByName(Rv::PureString(kNames[i]));
+  // The reflecting materials.
+  for (Rv::Fp::Space* node : table.playfield().spaces()) {
+    Rv::Fp::Renderable* renderable = node->renderable();
+    for (s32 i = 0; renderable && i < renderable->nSurfaces(); ++i) {
+      auto* material = dynamic_cast<Rv::EffectMaterial*>(renderable->surface(i)->material());
+      if (!material) continue;
+      bool listed = false;
+      for (const ReflNode& r : m_reflNodes) listed = listed || r.material == material;
+      if (listed) continue;
+      for (s32 p = 0; p < material->parameters.count(); ++p) {
+        if (material->parameters[p].name.view() == Rv::PureString("reflSize")) {
+          m_reflNodes.add(ReflNode{material, p});
+          break;
+        }
+      }
+    }
+  }
   // The GUI model.
   Rv::Fp::Model& gui = table.guiModel();
   m_guiScene.add(gui);
@@ -275,6 +293,7 @@ void TableView::detach() {
   }
   m_glyphGap = 0.0f;
   m_guiScene.remove(m_table->guiModel());
+  m_reflNodes.removeAll();
   for (Rv::Fp::Space*& node : m_guiNodes) node = nullptr;
   for (Rv::Fp::Space*& node : m_multiNodes) node = nullptr;
   m_dmxBack = nullptr;
@@ -394,6 +413,13 @@ TableGuiPlan TableView::renderTableGui(Rv::Graphics& graphics, s32 target, bool 
   return plan;
 }
 
+void TableView::setReflectionSize(s32 target, s32 width, s32 height) {
+  const bool secondKind = target >= 3;
+  const Rv::Point3_float size(float(secondKind ? kSecondKindWidth : width),
+                              float(secondKind ? kSecondKindHeight : height), 0.0f);
+  for (const ReflNode& r : m_reflNodes) r.material->animatableSet(r.parameter, size);
+}
+
 void TableView::renderReflection(Rv::Graphics& graphics, Rv::FrameBuffer& target, Rv::Fp::Camera& camera) {
   graphics.m_context->setFrameBuffer(target);
   graphics.setViewport(0, 0, target.m_width, target.m_height);
@@ -440,6 +466,7 @@ void TableView::render(Rv::Graphics& graphics, s32 target, float aspect, bool fu
 
   // The reflection: the table camera mirrored in the playfield's plane.
   if (split == 0 && !fullScreen && buffers.reflection && !buffers.stereo) {
+    setReflectionSize(target, width, height);
     m_camera.getMirrored(m_reflectionCamera, kMirrorPlane, 0.0f);
     renderReflection(graphics, *buffers.reflection, m_reflectionCamera);
     elsewhere = true;

@@ -28,6 +28,7 @@
 
 #include "Game/TableHudLayout.h"
 
+#include "rv/DynamicArray.h"
 #include "rv/Matrix.h"
 #include "rv/Plane.h"
 #include "rv/PureString.h"
@@ -37,6 +38,7 @@
 #include "rv/scene/Scene.h"
 
 namespace Rv {
+class EffectMaterial;
 class FrameBuffer;
 class Graphics;
 class GraphicsContext;
@@ -224,6 +226,12 @@ class TableView {
   Rv::Fp::PerspectiveCamera& pipCamera() { return m_pipCamera; }
   Rv::Fp::ObliquePerspectiveCamera& reflectionCamera() { return m_reflectionCamera; }
   Rv::Fp::Scene& reflectionScene() { return m_reflectionScene; }
+  // The playfield materials with a "reflSize" parameter, given the
+  // reflection's size each reflecting frame.
+  s32 reflectionMaterialCount() const { return m_reflNodes.count(); }
+  // Their "reflSize": the display's (width, height), (854, 480) for the
+  // second display kind.
+  void setReflectionSize(s32 target, s32 width, s32 height);
   // 1 low, 2 high; 0 before the first frame.
   s32 detailLevel() const { return m_detail; }
   // The plane the reflection mirrors in: the playfield's, y = 0.
@@ -244,6 +252,11 @@ class TableView {
   Rv::Fp::ObliquePerspectiveCamera m_reflectionCamera;
   Rv::Material* m_dmdMaterials[3] = {};
   s32 m_detail = 0;
+  struct ReflNode {
+    Rv::EffectMaterial* material = nullptr;
+    s32 parameter = -1;
+  };
+  Rv::DynamicArray<ReflNode> m_reflNodes;
   // The GUI model's elements.
   enum GuiNode : s32 {
     kGuiDmd,

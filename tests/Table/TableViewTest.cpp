@@ -7,11 +7,14 @@
 #include "TableFixtures.h"
 
 #include "platform/HeadlessGlContext.h"
+#include "rv/SharedPointer.h"
 #include "rv/graphics/Display.h"
+#include "rv/graphics/EffectMaterial.h"
 #include "rv/graphics/FrameBuffer.h"
 #include "rv/graphics/Graphics.h"
 #include "rv/graphics/GraphicsContext.h"
 #include "rv/graphics/PostEffect_Glow.h"
+#include "rv/scene/Renderable.h"
 #include "support/GlCallRecorder.h"
 #include "support/TableHostDoubles.h"
 
@@ -399,6 +402,47 @@ node score {
   EXPECT_FLOAT_EQ(view.glyphWidth(2), 0.0f);
   view.detach();
   EXPECT_EQ(view.glyphNode(1), nullptr);
+}
+
+TEST(TableViewReflection, ThePlayfieldsReflectingMaterialsTakeTheReflectionsSize) {
+  const char* kModel = R"(material plain raw 0x5FF0 data 03000000
+node root {
+  node a {
+    mesh tri.obj
+  }
+  node b {
+    mesh tri.obj
+  }
+}
+)";
+  const char* kTri = "v 0 0 0\nv 1 0 0\nv 0 0 1\nusemtl plain\nf 1 2 3\n";
+  rvtest::RecordingTableEnvironment env;
+  TableInfo info;
+  Table::PlayTable table(&info, env);
+  ASSERT_TRUE(rvtest::loadModel(table.playfield(), rvtest::modelBytes(kModel, {{"tri.obj", kTri}})));
+  // One material with "reflSize" on both nodes, one without on neither.
+  Rv::SharedPointer<Rv::EffectMaterial> reflecting{new Rv::EffectMaterial};
+  Rv::EffectMaterial::Parameter other;
+  other.name = Rv::IString("amount");
+  Rv::EffectMaterial::Parameter size;
+  size.name = Rv::IString("reflSize");
+  reflecting->parameters.add(other);
+  reflecting->parameters.add(size);
+  for (const char* name : {"a", "b"}) {
+    table.playfield().findSpaceByName(Rv::PureString(name))->renderable()->surface(0)->setMaterial(*reflecting);
+  }
+  Table::TableView view;
+  view.attach(table);
+  EXPECT_EQ(view.reflectionMaterialCount(), 1);
+  view.setReflectionSize(0, 1280, 720);
+  EXPECT_FLOAT_EQ(reflecting->parameters[1].value[0], 1280.0f);
+  EXPECT_FLOAT_EQ(reflecting->parameters[1].value[1], 720.0f);
+  EXPECT_FLOAT_EQ(reflecting->parameters[0].value[0], 0.0f);
+  view.setReflectionSize(3, 1280, 720);
+  EXPECT_FLOAT_EQ(reflecting->parameters[1].value[0], 854.0f);
+  EXPECT_FLOAT_EQ(reflecting->parameters[1].value[1], 480.0f);
+  view.detach();
+  EXPECT_EQ(view.reflectionMaterialCount(), 0);
 }
 
 }  // namespace
