@@ -1029,6 +1029,11 @@ class CameraTableServices {
                                        const Rv::PureString& /*bottomLimit*/, const Rv::PureString& /*topLimit*/,
                                        const Rv::PureString& /*bottomCamera*/, const Rv::PureString& /*topCamera*/,
                                        bool /*immediately*/) {}
+  // The host's camera chosen by the device's tilt between the two camera
+  // placements, from the same five named nodes.
+  virtual void SetSixaxisCameraMode(const Rv::PureString& /*centre*/, const Rv::PureString& /*bottomLimit*/,
+                                    const Rv::PureString& /*topLimit*/, const Rv::PureString& /*bottomCamera*/,
+                                    const Rv::PureString& /*topCamera*/) {}
   // The host's picture-in-picture view switched off.
   virtual void SetPipOff() {}
   // The view button is held in this frame (the controller's current
