@@ -673,14 +673,14 @@ class DotMatrixTableServices {
   }
 
   // The display language: the text of the string key "LANG_LANG" as UTF-8,
-  // asked localized only when the engine's localize flag is set and the
-  // host enables localization (otherwise in English).
+  // in English unless the engine's localize flag is set and the host
+  // enables localization.
   static VTStr GetDMLanguage(VTEngine& engine) {
     VTInterface* host = VTInterface::m_Instance;
     const Rv::PureString key("LANG_LANG");
     VTUcs2 text;
     if (host) {
-      text = host->GetString(key, engine.GetLocalize() && host->IsLocalizationEnabled());
+      text = host->GetString(key, !(engine.GetLocalize() && host->IsLocalizationEnabled()));
     } else {
       text.Set(key.data(), static_cast<u32>(key.length()));
     }

@@ -1259,7 +1259,7 @@ VTStr VTTable::GetLanguage() {
   const Rv::PureString key("LANG_LANG");
   VTStr language;
   if (VTInterface* host = VTInterface::m_Instance) {
-    language.Set(host->GetString(key, true));
+    language.Set(host->GetString(key, false));  // in the player's language
   } else {
     language.Set(key);
   }
