@@ -67,6 +67,7 @@ bool Application::launch(Rv::Platform::GlContext& window, const Options& options
   updateOrientation(size.width, size.height);
   InitAppObject::resetDirectStart();
   InitAppObject::setDirectStartTable(options.table);
+  setDebugKeyControls(options.debugKeys ? &m_controls : nullptr);
   Rv::gamepadSource = &m_source;
   Rv::initialize(size.width, size.height);
   m_launched = true;
@@ -268,6 +269,7 @@ int Application::terminate() {
   openALDevice.close();
   displayManager.deactivate();
   Rv::gamepadSource = nullptr;
+  setDebugKeyControls(nullptr);
   Rv::gWindow = nullptr;
   m_tickSource = false;
   m_window.close();

@@ -97,6 +97,13 @@ void ControlState::press(Control control, s32 source, bool down) {
   }
 }
 
+namespace {
+const ControlState* s_debugKeyControls = nullptr;
+}  // namespace
+
+void setDebugKeyControls(const ControlState* controls) { s_debugKeyControls = controls; }
+const ControlState* debugKeyControls() { return s_debugKeyControls; }
+
 Rv::PureString ControlState::heldDebugKeyName() const {
   // Scancodes: letters 4 to 29, digits 1 to 9 then 0 at 30 to 39, space 44.
   static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";

@@ -112,4 +112,9 @@ class ControlState final : public Rv::Platform::ControlListener {
   bool m_startRequest = false;
 };
 
+// The controls whose held key drives the tables' debug keys: the
+// application's with --debug-keys, else none (null). Main thread.
+void setDebugKeyControls(const ControlState* controls);
+const ControlState* debugKeyControls();
+
 }  // namespace Game

@@ -5,6 +5,7 @@
 #include "Runtime/VTTable.h"
 
 #include "Game/Controller.h"
+#include "Game/Controls.h"
 #include "Game/GameFlow.h"
 #include "Game/SfxManager.h"
 #include "Game/StringTable.h"
@@ -17,6 +18,14 @@ void GameTableEnvironment::takeSnapshot() {
   m_snapshot.holds = m_menu && m_menu->holdsTable();
   m_snapshot.shown = m_menu && m_menu->shown();
   m_snapshot.flowChanging = gameFlow.isChanging();
+  const Game::ControlState* keys = Game::debugKeyControls();
+  m_snapshot.debugKeys = keys != nullptr;
+  m_snapshot.debugKey = keys ? keys->heldDebugKeyName() : Rv::PureString();
+}
+
+bool GameTableEnvironment::heldDebugKey(Rv::PureString& name) {
+  name = m_snapshot.debugKey;
+  return m_snapshot.debugKeys;
 }
 
 s64 GameTableEnvironment::engineScore() {

@@ -56,6 +56,9 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   void resumeSounds(s32 type) override;
   void killSounds(s32 type) override;
   Rv::String text(const Rv::PureString& key) override;
+  // The snapshot's held key of the game's debug-key controls
+  // (Game::debugKeyControls); false when there are none.
+  bool heldDebugKey(Rv::PureString& name) override;
 
  private:
   enum Op : u8 { kPause, kResume, kKill, kZeroVibration, kOpenMenu };
@@ -63,6 +66,8 @@ class GameTableEnvironment final : public Table::TableEnvironment {
     bool holds = false;
     bool shown = false;
     bool flowChanging = false;
+    bool debugKeys = false;
+    Rv::PureString debugKey;
   };
   void run(Op op, s32 type);
   void apply(Op op, s32 type);

@@ -267,6 +267,48 @@ TEST_F(FlowTest, ARestoredGamesTypeBecomesTheFlowObjects) {
   EXPECT_EQ(Table::gameType, 3);
 }
 
+TEST_F(FlowTest, WithDebugKeysTheHeldKeyPressesTheTablesDebugKey) {
+  load(0);
+  ASSERT_TRUE(flow->loaded()) << (parts.failures.empty() ? "" : parts.failures[0]);
+  Table::PlayTable* host = flow->table(0)->GetHost();
+  host->addDebugKeyName(Rv::PureString("X"));
+  const s32 d = host->addDebugKeyName(Rv::PureString("D"));
+  Game::ControlState keys;
+  struct Unset {
+    ~Unset() { Game::setDebugKeyControls(nullptr); }
+  } unset;
+  keys.onKey(7, true, false);  // D
+  // Without --debug-keys the keys drive nothing.
+  Game::setDebugKeyControls(nullptr);
+  flow->process(kDt);
+  EXPECT_EQ(host->pressedDebugKey(), -1);
+
+  Game::setDebugKeyControls(&keys);
+  flow->process(kDt);
+  EXPECT_EQ(host->pressedDebugKey(), d);
+  // A key without a registered name, then none held.
+  keys.onKey(7, false, false);
+  keys.onKey(16, true, false);  // M
+  flow->process(kDt);
+  EXPECT_EQ(host->pressedDebugKey(), -1);
+  host->setPressedDebugKey(d);
+  keys.onKey(16, false, false);
+  flow->process(kDt);
+  EXPECT_EQ(host->pressedDebugKey(), -1);
+
+  // The frame reads the key of the snapshot taken before it.
+  TableFlow::GameTableEnvironment env;
+  keys.onKey(7, true, false);
+  env.takeSnapshot();
+  keys.onKey(7, false, false);
+  Rv::PureString held;
+  EXPECT_TRUE(env.heldDebugKey(held));
+  EXPECT_EQ(held, Rv::PureString("D"));
+  Game::setDebugKeyControls(nullptr);
+  env.takeSnapshot();
+  EXPECT_FALSE(env.heldDebugKey(held));
+}
+
 TEST(GameTableEnvironment, WhileDeferringTheHostsCallsWaitForTheMainThread) {
   TableFlow::HoldingPauseMenu menu;
   TableFlow::GameTableEnvironment env(&menu);

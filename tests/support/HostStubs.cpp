@@ -3,13 +3,13 @@
 
 namespace rvtest {
 
-VTUcs2 TestHostInterface::GetString(const Rv::PureString& key, bool localized) {
+VTUcs2 TestHostInterface::GetString(const Rv::PureString& key, bool english) {
   ++getStringCalls;
-  lastLocalized = localized;
+  lastEnglish = english;
   const std::string k(key.data(), static_cast<std::size_t>(key.length()));
-  const std::map<std::string, std::string>& table = localized ? localizedTexts : englishTexts;
+  const std::map<std::string, std::string>& table = english ? englishTexts : localizedTexts;
   const auto it = table.find(k);
-  if (it == table.end()) return VTInterface::GetString(key, localized);
+  if (it == table.end()) return VTInterface::GetString(key, english);
   VTUcs2 text;
   text.Set(it->second.data(), static_cast<u32>(it->second.size()));
   return text;

@@ -11,12 +11,12 @@
 
 namespace rvtest {
 
-// A host interface whose GetString answers from a table: localized texts
-// when asked localized, English texts otherwise; keys without an entry
+// A host interface whose GetString answers from a table: English texts
+// when asked for English, localized texts otherwise; keys without an entry
 // answer the key. Counts the calls.
 class TestHostInterface : public VTInterface {
  public:
-  VTUcs2 GetString(const Rv::PureString& key, bool localized) override;
+  VTUcs2 GetString(const Rv::PureString& key, bool english) override;
   bool IsLocalizationEnabled() override { return localizationEnabled; }
   // The UCS-2 lookup (keys as UTF-8): English only from
   // englishTexts; otherwise from localizedTexts, falling back to
@@ -28,7 +28,7 @@ class TestHostInterface : public VTInterface {
   std::map<std::string, std::string> localizedTexts;
   std::map<std::string, std::string> englishTexts;
   int getStringCalls = 0;
-  bool lastLocalized = false;
+  bool lastEnglish = false;
   int getStringU16Calls = 0;
   bool lastEnglishOnly = false;
   // The keys handed to RegisterStringU16, in order.

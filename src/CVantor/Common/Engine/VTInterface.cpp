@@ -26,7 +26,7 @@ VTUcs2 VTInterface::GetStringU16(const Rv::PureUcs2& key, bool) {
   return text;
 }
 
-VTUcs2 VTInterface::GetEngString(const Rv::PureString& key) { return GetString(key, false); }
+VTUcs2 VTInterface::GetEngString(const Rv::PureString& key) { return GetString(key, true); }
 
 VTUcs2 VTInterface::GetEngStringU16(const Rv::PureUcs2& key) { return GetStringU16(key, true); }
 

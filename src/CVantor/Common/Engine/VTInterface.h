@@ -50,9 +50,12 @@ class VTInterface : public Rv::OutputStream {
   virtual bool IsFreeViewEnabled() { return true; }
   virtual void RegisterString(const Rv::PureString&) {}
   virtual void RegisterStringU16(const Rv::PureUcs2&) {}
+  // The text of a key; english asks for the English text instead of the
+  // player's language. Callers ask for English unless the engine's
+  // localisation switch is on and IsLocalizationEnabled() answers true.
   // The base class answers the key itself, one code unit per byte.
-  virtual VTUcs2 GetString(const Rv::PureString& key, bool localized);
-  virtual VTUcs2 GetStringU16(const Rv::PureUcs2& key, bool englishOnly);
+  virtual VTUcs2 GetString(const Rv::PureString& key, bool english);
+  virtual VTUcs2 GetStringU16(const Rv::PureUcs2& key, bool english);
   virtual VTUcs2 GetEngString(const Rv::PureString& key);
   virtual VTUcs2 GetEngStringU16(const Rv::PureUcs2& key);
   virtual void OnPlayerChange(int) {}

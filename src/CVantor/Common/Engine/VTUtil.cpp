@@ -33,10 +33,10 @@ VTUcs2 Point2Str(VTEngine* engine, u64 points, bool useMillion) {
   const s32 n = groupedDigits(points / 1000000, digits);
   VTInterface* host = VTInterface::m_Instance;
   const Rv::PureString key(points == 1000000 ? "Million" : "Million_s");
-  const bool localized = engine && engine->GetLocalize() && host && host->IsLocalizationEnabled();
+  const bool english = !(engine && engine->GetLocalize() && host && host->IsLocalizationEnabled());
   VTUcs2 word;
   if (host) {
-    word = host->GetString(key, localized);
+    word = host->GetString(key, english);
   } else {
     word.Set(key.data(), static_cast<u32>(key.length()));
   }

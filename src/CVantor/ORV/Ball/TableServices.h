@@ -673,14 +673,14 @@ class DotMatrixTableServices {
   }
 
   // The display language: the text of the string key "LANG_LANG" as UTF-8,
-  // asked localized only when the engine's localize flag is set and the
-  // host enables localization (otherwise in English).
+  // in English unless the engine's localize flag is set and the host
+  // enables localization.
   static VTStr GetDMLanguage(VTEngine& engine) {
     VTInterface* host = VTInterface::m_Instance;
     const Rv::PureString key("LANG_LANG");
     VTUcs2 text;
     if (host) {
-      text = host->GetString(key, engine.GetLocalize() && host->IsLocalizationEnabled());
+      text = host->GetString(key, !(engine.GetLocalize() && host->IsLocalizationEnabled()));
     } else {
       text.Set(key.data(), static_cast<u32>(key.length()));
     }
@@ -1029,6 +1029,11 @@ class CameraTableServices {
                                        const Rv::PureString& /*bottomLimit*/, const Rv::PureString& /*topLimit*/,
                                        const Rv::PureString& /*bottomCamera*/, const Rv::PureString& /*topCamera*/,
                                        bool /*immediately*/) {}
+  // The host's camera chosen by the device's tilt between the two camera
+  // placements, from the same five named nodes.
+  virtual void SetSixaxisCameraMode(const Rv::PureString& /*centre*/, const Rv::PureString& /*bottomLimit*/,
+                                    const Rv::PureString& /*topLimit*/, const Rv::PureString& /*bottomCamera*/,
+                                    const Rv::PureString& /*topCamera*/) {}
   // The host's picture-in-picture view switched off.
   virtual void SetPipOff() {}
   // The view button is held in this frame (the controller's current

@@ -577,8 +577,8 @@ VTUcs2 BallManager::LookUpText(const char* key) {
     text.Set(key);
     return text;
   }
-  const bool localized = m_engine->GetLocalize() && host->IsLocalizationEnabled();
-  return host->GetString(Rv::PureString(key), localized);
+  const bool english = !(m_engine->GetLocalize() && host->IsLocalizationEnabled());
+  return host->GetString(Rv::PureString(key), english);
 }
 
 void BallManager::SetPlayersText() {

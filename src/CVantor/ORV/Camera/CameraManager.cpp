@@ -356,7 +356,7 @@ void CameraManager::ShowChoice(s64 index) {
   const VTStr& key = *camera->GetcameraName();
   VTUcs2 name;
   if (VTInterface* host = VTInterface::m_Instance) {
-    name = host->GetString(key, m_engine && m_engine->GetLocalize() && host->IsLocalizationEnabled());
+    name = host->GetString(key, !(m_engine && m_engine->GetLocalize() && host->IsLocalizationEnabled()));
   } else {
     name.Set(key.data(), static_cast<u32>(key.length()));
   }

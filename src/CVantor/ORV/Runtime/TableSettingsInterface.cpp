@@ -63,7 +63,7 @@ VTStr TableSettingsInterface::GetLanguage() {
   VTInterface* host = VTInterface::m_Instance;
   VTUcs2 text;
   if (host) {
-    text = host->GetString(key, true);  // in the player's language
+    text = host->GetString(key, false);  // in the player's language
   } else {
     text.Set(key.data(), static_cast<u32>(key.length()));
   }

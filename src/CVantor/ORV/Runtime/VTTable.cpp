@@ -1259,7 +1259,7 @@ VTStr VTTable::GetLanguage() {
   const Rv::PureString key("LANG_LANG");
   VTStr language;
   if (VTInterface* host = VTInterface::m_Instance) {
-    language.Set(host->GetString(key, true));
+    language.Set(host->GetString(key, false));  // in the player's language
   } else {
     language.Set(key);
   }
@@ -1284,6 +1284,28 @@ void VTTable::Dump() {
 }
 
 // --- CameraTableServices.
+
+void VTTable::SetFixedCameraMode(const Rv::PureString& camera, bool immediately) {
+  if (m_Table) m_Table->setFixedCameraMode(camera, immediately);
+}
+
+void VTTable::SetSingleBallCameraMode(s32 ball, const Rv::PureString& centre, const Rv::PureString& bottomLimit,
+                                      const Rv::PureString& topLimit, const Rv::PureString& bottomCamera,
+                                      const Rv::PureString& topCamera, bool immediately) {
+  const Rv::PureString names[] = {centre, bottomLimit, topLimit, bottomCamera, topCamera};
+  if (m_Table) m_Table->setSingleBallCameraMode(ball, names, immediately);
+}
+
+void VTTable::SetSixaxisCameraMode(const Rv::PureString& centre, const Rv::PureString& bottomLimit,
+                                   const Rv::PureString& topLimit, const Rv::PureString& bottomCamera,
+                                   const Rv::PureString& topCamera) {
+  const Rv::PureString names[] = {centre, bottomLimit, topLimit, bottomCamera, topCamera};
+  if (m_Table) m_Table->setSixaxisCameraMode(names);
+}
+
+void VTTable::SetPipOff() {
+  if (m_Table) m_Table->setPipOff();
+}
 
 bool VTTable::IsViewButtonHeld() { return m_Controller && m_Controller->Record().m_viewButtonHeld != 0; }
 

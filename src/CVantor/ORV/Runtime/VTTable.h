@@ -408,8 +408,16 @@ class VTTable : public VTEngine,
   // --- CameraTableServices: the view button of the controller's input
   // record, the operator-menu mode (the menu open or its overlay shown),
   // the ball manager's balls in game, the watchdog's legal-sensor balls and
-  // the permanent storage. The host's camera modes and picture-in-picture
-  // switch keep the interface's neutral answers until the host offers them.
+  // the permanent storage; the camera modes and the picture-in-picture
+  // switch go to the host unchanged.
+  void SetFixedCameraMode(const Rv::PureString& camera, bool immediately) override;
+  void SetSingleBallCameraMode(s32 ball, const Rv::PureString& centre, const Rv::PureString& bottomLimit,
+                               const Rv::PureString& topLimit, const Rv::PureString& bottomCamera,
+                               const Rv::PureString& topCamera, bool immediately) override;
+  void SetSixaxisCameraMode(const Rv::PureString& centre, const Rv::PureString& bottomLimit,
+                            const Rv::PureString& topLimit, const Rv::PureString& bottomCamera,
+                            const Rv::PureString& topCamera) override;
+  void SetPipOff() override;
   bool IsViewButtonHeld() override;
   bool IsOperatorMenuMode() override;
   s32 GetBallsInGame() override;

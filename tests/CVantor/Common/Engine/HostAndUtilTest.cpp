@@ -121,7 +121,7 @@ TEST(EngineUtilities, PointsText) {
   // Unlocalized when the engine or the host says so.
   engine.SetLocalize(false);
   EXPECT_EQ(utf8(Point2Str(&engine, 2000000, true)), "2 millions");
-  EXPECT_FALSE(host.lastLocalized);
+  EXPECT_TRUE(host.lastEnglish);
   engine.SetLocalize(true);
   host.localizationEnabled = false;
   EXPECT_EQ(utf8(Point2Str(&engine, 1000000, true)), "1 million");

@@ -145,10 +145,10 @@ TEST(DotMatrix, TheListKeepsPriorityOrderAndFindsEachInterfaceExactly) {
 // A host whose strings tell how they were asked for.
 class LanguageHost : public VTInterface {
  public:
-  VTUcs2 GetString(const Rv::PureString& key, bool localized) override {
-    asked.push_back(rvtest::toString(key) + (localized ? " localized" : " english"));
+  VTUcs2 GetString(const Rv::PureString& key, bool english) override {
+    asked.push_back(rvtest::toString(key) + (english ? " english" : " localized"));
     VTUcs2 text;
-    text.Set(localized ? "de" : "en");
+    text.Set(english ? "en" : "de");
     return text;
   }
   bool IsLocalizationEnabled() override { return enabled; }

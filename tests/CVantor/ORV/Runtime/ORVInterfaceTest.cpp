@@ -2,6 +2,13 @@
 // then English, then the key itself.
 #include "Runtime/ORVInterface.h"
 
+#include "TableRig.h"
+
+#include "Ball/TableServices.h"
+#include "Engine/VTUtil.h"
+
+#include "Game/Applet.h"
+
 #include "rv/Ucs2.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +66,35 @@ TEST_F(Texts, TheAnswersOfTheGame) {
   tableStringTable.initialize();
   tableStringTable_eng.initialize();
   EXPECT_EQ(units(host.GetString(Rv::PureString("BOTH"), false)), u"BOTH");
+}
+
+TEST_F(Texts, TableTextsAreLocalisedOnlyWhenTheTableAndTheGameBothLocalise) {
+  tabletest::TableRig rig;
+  VTTable& table = *rig.table;
+  tableStringTable.addData(Rv::PureString("Million_s"), ucs2("Millionen"));
+  tableStringTable_eng.addData(Rv::PureString("Million_s"), ucs2("millions"));
+  tableStringTable.addData(Rv::PureString("LANG_LANG"), ucs2("lang_GER"));
+  tableStringTable_eng.addData(Rv::PureString("LANG_LANG"), ucs2("lang_ENG"));
+  const std::string saved(gApplet.language().data(), size_t(gApplet.language().length()));
+  auto text = [](const Rv::PureString& s) { return std::string(s.data(), size_t(s.length())); };
+  struct Case {
+    bool tableLocalises;
+    const char* language;
+    bool localised;
+  };
+  for (const Case& c : {Case{true, "ger", true}, Case{false, "ger", false}, Case{true, "jpn", false},
+                        Case{false, "jpn", false}}) {
+    table.SetLocalize(c.tableLocalises);
+    gApplet.setLanguage(Rv::PureString(c.language));
+    ASSERT_EQ(VTInterface::m_Instance->IsLocalizationEnabled(), std::string(c.language) == "ger");
+    EXPECT_EQ(units(Point2Str(&table, 3000000, true)), c.localised ? u"3 Millionen" : u"3 millions")
+        << c.tableLocalises << " " << c.language;
+    EXPECT_EQ(text(DotMatrixTableServices::GetDMLanguage(table)), c.localised ? "lang_GER" : "lang_ENG")
+        << c.tableLocalises << " " << c.language;
+    // The player's language, whatever the switches.
+    EXPECT_EQ(text(table.GetLanguage()), "lang_GER");
+  }
+  gApplet.setLanguage(Rv::PureString(saved.data(), s32(saved.size())));
 }
 
 }  // namespace

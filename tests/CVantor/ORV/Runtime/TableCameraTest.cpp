@@ -12,6 +12,8 @@
 #include "Engine/PermanentStorage.h"
 
 #include "Game/Controller.h"
+#include "Table/PlayTable.h"
+#include "Table/TableCamera.h"
 
 #include "support/SignalRecorder.h"
 
@@ -20,6 +22,7 @@
 #include <string>
 #include <vector>
 
+using Table::TableCamera;
 using tabletest::Obj;
 using tabletest::Singletons;
 using tabletest::TableRig;
@@ -83,6 +86,70 @@ TEST(TableCamera, TheChoiceSurvivesTheTablesStorage) {
   rig.initialize();
   ASSERT_FALSE(rig.table->LoadFailed()) << str(rig.table->LoadFailure());
   EXPECT_EQ(*rig.object<CameraManager>("cm")->GetActual(), 2);
+}
+
+// A playfield with the manager's fixed camera and the five nodes of a
+// ball-following camera.
+const char* kCameraPlayfield = R"(node root {
+  node Camera_01 {
+    camera perspective 0.9 1.7777778 0.1 50
+    translate 0 1 2
+  }
+  node centre {
+  }
+  node low {
+    translate -0.2 0 0
+  }
+  node high {
+    translate -0.1 0 1
+  }
+  node c1 {
+    camera perspective 0.9 1.7777778 0.1 50
+    translate 0 1 -1
+  }
+  node c2 {
+    camera perspective 0.6 1.7777778 0.1 50
+    translate 0 3 1
+  }
+}
+)";
+
+TEST(TableCamera, TheManagersChoiceReachesTheHostsCamera) {
+  TableRig rig(CameraTable() +
+                   "c0.centerDummy = \"centre\"\nc0.bottomLimitDummy = \"low\"\nc0.topLimitDummy = \"high\"\n"
+                   "c0.bottomCamera = \"c1\"\nc0.topCamera = \"c2\"\n",
+               0, false);
+  ASSERT_TRUE(rig.loadPlayfield(kCameraPlayfield));
+  Table::PlayTable& host = *rig.table->GetHost();
+  host.setPipMode(1);
+  rig.initialize();
+  ASSERT_FALSE(rig.table->LoadFailed()) << str(rig.table->LoadFailure());
+  CameraManager* cm = rig.object<CameraManager>("cm");
+  ASSERT_NE(cm, nullptr);
+
+  // The reset shows the chosen camera 0 following ball 0 and switches the
+  // picture-in-picture view off.
+  EXPECT_EQ(host.camera().mode(), TableCamera::kSingleBall);
+  EXPECT_EQ(host.camera().trackedBall(), 0);
+  EXPECT_TRUE(host.camera().initialized());
+  EXPECT_EQ(host.pipMode(), 0);
+
+  // Multiball: the manager's fixed camera.
+  cm->OnforceSetMulticam();
+  EXPECT_EQ(host.camera().mode(), TableCamera::kFixed);
+  EXPECT_EQ(host.camera().fixedNodes().portrait.node, host.playfield().findSpaceByName(Rv::PureString("Camera_01")));
+  ASSERT_NE(host.camera().fixedNodes().portrait.node, nullptr);
+
+  // The device-tilt camera over the same nodes.
+  CameraTableServices::Of(rig.table.get())
+      ->SetSixaxisCameraMode(Rv::PureString("centre"), Rv::PureString("low"), Rv::PureString("high"),
+                             Rv::PureString("c1"), Rv::PureString("c2"));
+  EXPECT_EQ(host.camera().mode(), TableCamera::kSixaxis);
+
+  host.setPipMode(1);
+  rig.table->Reset();
+  EXPECT_EQ(host.camera().mode(), TableCamera::kSingleBall);
+  EXPECT_EQ(host.pipMode(), 0);
 }
 
 }  // namespace
