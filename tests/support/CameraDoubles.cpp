@@ -6,6 +6,8 @@
 
 #include "rv/MemoryInputStream.h"
 
+#include <cstdio>
+
 namespace rvtest {
 
 VT_REGISTER(CameraRequestProbe, "CameraRequestProbe") {}
@@ -42,6 +44,59 @@ void CameraTable::SetSingleBallCameraMode(s32 ball, const Rv::PureString& centre
   if (!record) return;
   note("single " + std::to_string(ball) + " " + toString(centre) + " " + toString(bottomLimit) + " " +
        toString(topLimit) + " " + toString(bottomCamera) + " " + toString(topCamera) + (immediately ? " 1" : " 0"));
+}
+
+// --- Ball tracking, the device-tilt camera and picture-in-picture.
+
+void CameraTable::AttachToBall(s32 ball, const Rv::PureString& node, s32 mode, f32 smoothing) {
+  char s[32];
+  std::snprintf(s, sizeof s, "%g", smoothing);
+  note("attach " + std::to_string(ball) + " " + toString(node) + " " + std::to_string(mode) + " " + s);
+  if (attachments.size() < 16) attachments.push_back({ball, toString(node), mode, smoothing});
+}
+
+void CameraTable::DetachFromBall(s32 ball, const Rv::PureString& node) {
+  note("detach " + std::to_string(ball) + " " + toString(node));
+  std::erase_if(attachments, [&](const Attachment& a) { return a.ball == ball && a.node == toString(node); });
+}
+
+void CameraTable::DetachFromAllBall(const Rv::PureString& node) {
+  note("detachAll " + toString(node));
+  std::erase_if(attachments, [&](const Attachment& a) { return a.node == toString(node); });
+}
+
+bool CameraTable::GetNodeLocalMatrix(const Rv::PureString& node, Rv::Matrix_float& local) {
+  auto it = nodes.find(toString(node));
+  if (it == nodes.end()) return false;
+  local = it->second;
+  return true;
+}
+
+void CameraTable::SetNodeLocalMatrix(const Rv::PureString& node, const Rv::Matrix_float& local) {
+  auto it = nodes.find(toString(node));
+  if (it == nodes.end()) return;
+  it->second = local;
+  note("matrix " + toString(node));
+}
+
+void CameraTable::SetSixaxisCameraMode(const Rv::PureString& centre, const Rv::PureString& bottomLimit,
+                                       const Rv::PureString& topLimit, const Rv::PureString& bottomCamera,
+                                       const Rv::PureString& topCamera) {
+  note("sixaxis " + toString(centre) + " " + toString(bottomLimit) + " " + toString(topLimit) + " " +
+       toString(bottomCamera) + " " + toString(topCamera));
+}
+
+void CameraTable::SetPipCamera(const Rv::PureString& camera) {
+  pipOn = true;
+  note("pip " + toString(camera));
+}
+
+std::vector<std::string> CameraTable::attachmentList() const {
+  std::vector<std::string> list;
+  for (const Attachment& a : attachments) {
+    list.push_back(std::to_string(a.ball) + " " + a.node + " " + std::to_string(a.mode));
+  }
+  return list;
 }
 
 void CameraRequestProbe::Activate(bool immediately) {

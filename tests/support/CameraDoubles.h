@@ -31,6 +31,7 @@
 #include "rv/LoadRepository.h"
 #include "rv/PureString.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -53,12 +54,49 @@ class CameraTable : public GameTable, public CameraTableServices {
   void SetSingleBallCameraMode(s32 ball, const Rv::PureString& centre, const Rv::PureString& bottomLimit,
                                const Rv::PureString& topLimit, const Rv::PureString& bottomCamera,
                                const Rv::PureString& topCamera, bool immediately) override;
-  void SetPipOff() override { note("pipOff"); }
+  void SetPipOff() override {
+    pipOn = false;
+    note("pipOff");
+  }
   bool IsViewButtonHeld() override { return viewButton; }
   bool IsOperatorMenuMode() override { return operatorMenu; }
   s32 GetBallsInGame() override { return ballsInGame; }
   u32 GetLegalSensorBalls() override { return legalBalls; }
   PermanentStorage* GetCameraStorage() override { return &storage; }
+
+  // --- Ball tracking, the device-tilt camera and picture-in-picture: the
+  // host's attachment list (at most 16, as the host keeps it; logged
+  // "attach <ball> <node> <mode> <smoothing>", "detach <ball> <node>",
+  // "detachAll <node>"), the model's nodes with their local transforms
+  // (setting one is logged "matrix <node>"), and the logged calls
+  // "sixaxis <five nodes>", "pip <node>" (pipOn set) and "pipOff" (cleared).
+  struct Attachment {
+    s32 ball;
+    std::string node;
+    s32 mode;
+    f32 smoothing;
+  };
+  void AttachToBall(s32 ball, const Rv::PureString& node, s32 mode, f32 smoothing) override;
+  void DetachFromBall(s32 ball, const Rv::PureString& node) override;
+  void DetachFromAllBall(const Rv::PureString& node) override;
+  bool GetNodeLocalMatrix(const Rv::PureString& node, Rv::Matrix_float& local) override;
+  void SetNodeLocalMatrix(const Rv::PureString& node, const Rv::Matrix_float& local) override;
+  void SetSixaxisCameraMode(const Rv::PureString& centre, const Rv::PureString& bottomLimit,
+                            const Rv::PureString& topLimit, const Rv::PureString& bottomCamera,
+                            const Rv::PureString& topCamera) override;
+  void SetPipCamera(const Rv::PureString& camera) override;
+  s32 GetPipMode() override { return pipMode; }
+  s32 GetPlatform() override { return platform; }
+  s32 GetTableVersion() override { return tableVersion; }
+  // The attachments as "<ball> <node> <mode>", in the host's order.
+  std::vector<std::string> attachmentList() const;
+
+  std::vector<Attachment> attachments;
+  std::map<std::string, Rv::Matrix_float> nodes;
+  bool pipOn = false;
+  s32 pipMode = 0;
+  s32 platform = 4;
+  s32 tableVersion = 1;
 
   // The host calls (and whatever the test points here); nothing is logged
   // while record is false.

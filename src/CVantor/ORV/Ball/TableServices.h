@@ -35,6 +35,7 @@
 
 #include "rv/DynamicArray.h"
 #include "rv/EmbeddedString.h"
+#include "rv/Matrix.h"
 #include "rv/PureString.h"
 #include "rv/Types.h"
 
@@ -1047,6 +1048,40 @@ class CameraTableServices {
   virtual u32 GetLegalSensorBalls() { return 0; }
   // The table's permanent storage; null when it keeps none.
   virtual PermanentStorage* GetCameraStorage() { return nullptr; }
+
+  // --- Ball tracking, the device-tilt camera, picture-in-picture and the
+  // camera requests' platform default (Camera/BallTracking.h,
+  // Camera/SpecialCameras.h).
+  // The host's ball attachments: the named node follows the ball's position
+  // (mode 0) or turns along its velocity (1), toward it (2) or toward it in
+  // the horizontal plane (3), with the smoothing (the share of the old
+  // value kept per twentieth of a second); applied once at once and then
+  // after every physics step. The host holds at most 16 and ignores more.
+  // The ball number names a ball of the table (callers check it).
+  virtual void AttachToBall(s32 /*ball*/, const Rv::PureString& /*node*/, s32 /*mode*/, f32 /*smoothing*/) {}
+  // Every attachment of the node to that ball, whatever its mode; every
+  // attachment of the node.
+  virtual void DetachFromBall(s32 /*ball*/, const Rv::PureString& /*node*/) {}
+  virtual void DetachFromAllBall(const Rv::PureString& /*node*/) {}
+  // The named node's local transform, brought up to date; false when the
+  // table model has no node of that name (the table's GetTransformableByName).
+  virtual bool GetNodeLocalMatrix(const Rv::PureString& /*node*/, Rv::Matrix_float& /*local*/) { return false; }
+  // Writes the node's local transform and marks its world transform for
+  // recomputation; nothing for a name that names no node.
+  virtual void SetNodeLocalMatrix(const Rv::PureString& /*node*/, const Rv::Matrix_float& /*local*/) {}
+  // The host's device-tilt camera on five nodes taken as for the
+  // single-ball camera; never immediate.
+  virtual void SetSixaxisCameraMode(const Rv::PureString& /*centre*/, const Rv::PureString& /*bottomLimit*/,
+                                    const Rv::PureString& /*topLimit*/, const Rv::PureString& /*bottomCamera*/,
+                                    const Rv::PureString& /*topCamera*/) {}
+  // The host's picture-in-picture view on with the named camera node.
+  virtual void SetPipCamera(const Rv::PureString& /*camera*/) {}
+  // The player's picture-in-picture setting, 0 (off) to 3.
+  virtual s32 GetPipMode() { return 0; }
+  // The running device's platform number (4 phone, 5 tablet) and the table
+  // engine's version number.
+  virtual s32 GetPlatform() { return 4; }
+  virtual s32 GetTableVersion() { return 1; }
 
  protected:
   ~CameraTableServices() = default;
