@@ -2,7 +2,7 @@
 // a recording audio manager: which sounds, animations, flashers and lamps
 // they list, how the inputs step and answer, what they play, flash and
 // draw (read back through the fixture font).
-#include "MenuRig.h"
+#include "TestModesRig.h"
 
 #include "OperatorMenu/GUIMenu.h"
 #include "OperatorMenu/GUITesters.h"
@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,81 +31,9 @@ constexpr u32 kBack = 0x2;
 constexpr u32 kRight = 0x10;
 constexpr u32 kLeft = 0x40;
 
-const std::vector<std::string>& Classes() {
-  static const std::vector<std::string> classes = [] {
-    std::vector<std::string> all = menutest::MenuClasses();
-    for (const char* c : {"Sample", "Light", "Flash", "GUISoundTester", "GUIDotmatrixAnimTester",
-                          "GUIFlasherTester", "GUILightTester"}) {
-      all.push_back(c);
-    }
-    return all;
-  }();
-  return classes;
-}
-
-// An object line: short id, and the object's name (the id when empty).
-std::string O(const std::string& cls, const std::string& id, const std::string& name = "") {
-  size_t index = 0;
-  while (index < Classes().size() && Classes()[index] != cls) ++index;
-  EXPECT_LT(index, Classes().size()) << cls;
-  return id + " = obj(" + std::to_string(index) + ", \"" + (name.empty() ? id : name) + "\")\n";
-}
-
-// A menu page "P" (tag "P") under the root, with the testers (each titled
-// "MODE") as its children in this order.
-std::string Page(const std::vector<std::string>& children) {
-  std::string lines = O("GUIMenu", "P") + "P.tag = \"P\"\nP.EntryName = \"TESTS\"\n";
-  for (const std::string& c : children) lines += c + ".EntryName = \"MODE\"\n";
-  lines += "menu.connect(\"Childs\", P, \"parent\")\n";
-  if (children.size() == 1) return lines + "P.connect(\"Childs\", " + children[0] + ", \"parent\")\n";
-  lines += O("ReplicatorFocus", "pr") + "P.connect(\"Childs\", pr, \"input\")\n";
-  for (size_t i = 0; i < children.size(); ++i) {
-    lines += "pr.connect(\"Signal" + std::to_string(i + 1) + "\", " + children[i] + ", \"parent\")\n";
-  }
-  return lines;
-}
-
-// The root's own sounds are left out of the sound test.
-std::string RootSoundsSkipped() {
-  std::string lines;
-  for (const char* s : {"enter", "back", "left", "right", "failed", "save"}) {
-    lines += std::string(s) + ".skipTest = true\n";
-  }
-  return lines;
-}
-
-// The menu table that is also a lamp table: its registry without a host
-// (the All controller's slots are read directly).
-class TesterTable : public menutest::MenuTable, public LampTableServices {
- public:
-  AllLightController& GetLightController() override { return registry; }
-  AllLightController registry{this, nullptr};
-};
-
-struct Rig {
-  // objects before the root; page: the root's links.
-  Rig(const std::string& objects, const std::string& links) {
-    ok = table.build(Classes(), objects + menutest::RootLines(RootSoundsSkipped()) + links);
-    if (!ok) return;
-    table.registry.InitAllCtrl1();
-    recorder = rvtest::SignalRecorder::Add(table);
-    table.menu()->Activate();
-  }
-  template <class T>
-  T* node(const std::string& id) {
-    return table.node<T>(id);
-  }
-  int plays(const std::string& sound) { return table.as<rvtest::SampleProbe>(sound)->plays; }
-  void watch(const std::string& id, const std::vector<std::string>& signals) {
-    EXPECT_TRUE(recorder->Watch(table.obj(id), signals, id));
-  }
-  void focus(const std::string& id) { menutest::call(table.obj(id), "setFocus"); }
-
-  rvtest::RecordingSfxPlayer audio;
-  TesterTable table;
-  rvtest::SignalRecorder* recorder = nullptr;
-  bool ok = false;
-};
+using testmodes::O;
+using testmodes::Page;
+using testmodes::Rig;
 
 std::vector<std::string> Names(const Rv::DynamicArray<SampleBase*>& list) {
   std::vector<std::string> names;
@@ -178,28 +107,30 @@ TEST(TestModes, SoundTesterWrapsRefusesEveryInputAndRestartsItsVoice) {
   // Both Enters started the file on the audio manager (maxRepeat does not
   // hold the second back); the first voice was stopped before the second
   // started.
-  ASSERT_EQ(rig.audio.starts.size(), 2u);
-  for (const auto& start : rig.audio.starts) {
-    EXPECT_EQ(start.sfx, rig.audio.idOf("ramp_hit.wav"));
+  ASSERT_EQ(rig.audio->starts.size(), 2u);
+  for (const auto& start : rig.audio->starts) {
+    EXPECT_EQ(start.sfx, rig.audio->idOf("ramp_hit.wav"));
     EXPECT_FLOAT_EQ(start.volume, 0.5f);
     EXPECT_EQ(start.type, 0);
     EXPECT_FALSE(start.loop);
     ASSERT_NE(start.voice, nullptr);
   }
-  EXPECT_EQ(rig.audio.starts[0].voice->stops, 1);
-  EXPECT_FALSE(rig.audio.starts[0].voice->playing);
-  EXPECT_TRUE(rig.audio.starts[1].voice->playing);
-  EXPECT_EQ(rig.audio.starts[1].voice->stops, 0);
+  EXPECT_EQ(rig.audio->starts[0].voice->stops, 1);
+  EXPECT_FALSE(rig.audio->starts[0].voice->playing);
+  EXPECT_TRUE(rig.audio->starts[1].voice->playing);
+  EXPECT_EQ(rig.audio->starts[1].voice->stops, 0);
 }
 
 TEST(TestModes, SoundTesterShowsTheNameSplitAtItsFirstDot) {
   struct Row {
     const char* name;
     const char* row12;
+    const char* first;  // drawn after the item line
     const char* row20;
   };
-  const Row rows[] = {{"Ramp.Hit", "P,00   000 RAMP", "HIT"}, {"Hit", "P,00   000", "HIT"},
-                      {"A.B.C", "P,00   000 A", "B.C"}};
+  const Row rows[] = {{"Ramp.Hit", "P,00   000 RAMP", "RAMP", "HIT"},
+                      {"Hit", "P,00   000", "", "HIT"},
+                      {"A.B.C", "P,00   000 A", "A", "B.C"}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     Rig rig(O("Sample", "s0", row.name) + O("GUISoundTester", "S"), Page({"S"}));
@@ -213,6 +144,16 @@ TEST(TestModes, SoundTesterShowsTheNameSplitAtItsFirstDot) {
     EXPECT_EQ(rig.table.row(20, &first), row.row20);
     // At the right: x = 126 - width (the advances of the fixture font).
     EXPECT_EQ(first, 126 - 4 * static_cast<int>(std::string(row.row20).size()));
+    // The whole picture: the title centred ((126 - 16) / 2), the position at
+    // 0, the item line three dots after it (at 19), the name's first part
+    // three dots after that (at 19 + 20 + 3).
+    std::vector<u8> golden(128 * 32, 0);
+    menutest::stamp(golden, 55, 0, "MODE");
+    menutest::stamp(golden, 0, 12, "P,00");
+    menutest::stamp(golden, 19, 12, "  000");
+    menutest::stamp(golden, 42, 12, row.first);
+    menutest::stamp(golden, first, 20, row.row20);
+    EXPECT_EQ(rig.table.pictureCopy(), golden);
     // Blinking: nothing but the title and the position in the off phase.
     GUIDisplay off = rig.table.context(false);
     rig.node<GUISoundTester>("S")->Render(off);
@@ -261,10 +202,17 @@ TEST(TestModes, AnimationTesterRunsPlaysItsSoundOnceAndDrawsTheTextWithTop) {
   auto* tester = rig.node<GUIDotmatrixAnimTester>("A");
   rig.focus("A");
 
-  // The text view.
+  // The text view: the position "P00" at 0, the item line three dots after
+  // it (at 15), the information line at the left of row 24.
   rig.table.frame();
   EXPECT_EQ(rig.table.row(12), "P00   000 INTRO");
   EXPECT_EQ(rig.table.row(24), "FPS: 10/  4 SND:BOOM D:2");
+  std::vector<u8> golden(128 * 32, 0);
+  menutest::stamp(golden, 55, 0, "MODE");
+  menutest::stamp(golden, 0, 12, "P00");
+  menutest::stamp(golden, 15, 12, "  000 INTRO");
+  menutest::stamp(golden, 0, 24, "FPS: 10/  4 SND:BOOM D:2");
+  EXPECT_EQ(rig.table.pictureCopy(), golden);
 
   // A run: the sound once, on frame 2; without "top" only the movie's dots.
   EXPECT_FALSE(tester->Enter());
@@ -300,6 +248,12 @@ TEST(TestModes, AnimationTesterRunsPlaysItsSoundOnceAndDrawsTheTextWithTop) {
   rig.table.frame();
   EXPECT_EQ(rig.table.row(12), "P00   001 ZOOM");
   EXPECT_EQ(rig.table.row(24), "FPS: 15/  3 SND:-");
+  golden.assign(128 * 32, 0);
+  menutest::stamp(golden, 55, 0, "MODE");
+  menutest::stamp(golden, 0, 12, "P00");
+  menutest::stamp(golden, 15, 12, "  001 ZOOM");
+  menutest::stamp(golden, 0, 24, "FPS: 15/  3 SND:-");
+  EXPECT_EQ(rig.table.pictureCopy(), golden);
   EXPECT_TRUE(tester->Playing());
 }
 
