@@ -143,7 +143,11 @@ TEST(FocusRegistration, TheMenuClassesStandInTheirOrder) {
   const std::vector<std::string> order = {"CaseFOCUS",        "VersionCheckerNG_Focus", "Cast_Focus_VOID",
                                           "GUIDebugGate",     "GUIParent",              "GUIElement",
                                           "OperatorMenu",     "GUIEntry",               "GUIMessage",
-                                          "GUIMenu",          "GUIItemFolder",          "GUIFolderElement",
+                                          "GUIMenu",          "GUIItemFolder",
+                                          // the test modes
+                                          "GUISoundTester", "GUIDotmatrixAnimTester", "GUIFlasherTester",
+                                          "GUILightTester",
+                                          "GUIFolderElement",
                                           "SettingsHandler",  "ReplicatorFocus"};
   VTTypeInitializer::Get().InitializeTypes();
   rvtest::expectRegisteredTogether(order);

@@ -23,7 +23,7 @@ namespace menutest {
 namespace {
 
 constexpr u8 kLit = 2;
-const char* const kCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-:#";
+const char* const kCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-:#,./";
 
 // The 15 dots of a glyph, row by row: the top row lit, then the code.
 bool glyphDot(char c, int column, int row) {
