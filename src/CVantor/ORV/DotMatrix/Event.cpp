@@ -29,6 +29,8 @@ VT_REGISTER(Event, "Event") {
   VT_SIG(last_message_end);
 }
 
+VT_REGISTER(Cast_DMI_AND_Data_Ref_VOID, "Cast_DMI_AND_Data_Ref_VOID") { RegisterCast(r); }
+
 void PlayTableSound(VTTarget* sample) {
   if (auto* sound = dynamic_cast<SampleBase*>(sample)) {
     // The voice handle is let go at once.
@@ -74,19 +76,24 @@ void Event::Initialize() {
 }
 
 void Event::InitializeGeometry() {
-  if (m_score <= 0 || m_scoreGeometry.isEmpty()) return;
+  if (m_score > 0 && IsBallGeometry(m_scoreGeometry)) m_scoreGeometry = VTStr();
+}
+
+bool IsBallGeometry(const Rv::PureString& name) {
   const Rv::PureString ball("BALL");
-  if (m_scoreGeometry.length() != ball.length()) return;
+  if (name.length() != ball.length()) return false;
   for (s32 i = 0; i < ball.length(); ++i) {
-    char c = m_scoreGeometry[i];
+    char c = name[i];
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != ball[i]) return;
+    if (c != ball[i]) return false;
   }
-  m_scoreGeometry = VTStr();
+  return true;
 }
 
 void Event::Onemit_on_this(const DMI_AND_Data_Ref& ref) {
-  if (ref.dmi) ref.dmi->ProcessEvent(this, ref.data);
+  // Through the interface's delivery by name, so that the event's own
+  // target, when set, shows it.
+  if (ref.dmi) ref.dmi->CallEvent(GetName(), ref.data);
 }
 
 void Event::PlaySound() { PlayTableSound(m_sound); }

@@ -37,6 +37,8 @@
 #include "Ball/SampleServices.h"
 #include "Ball/TableServices.h"
 
+#include "Values/Casts.h"
+
 #include "Engine/VTObjectPVP.h"
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTRegistration.h"
@@ -57,6 +59,12 @@ struct DMI_AND_Data_Ref {
 template <>
 struct VTValueType<DMI_AND_Data_Ref> {
   static constexpr const char* kName = "DMI_AND_Data_Ref";
+};
+
+// Cast_DMI_AND_Data_Ref_VOID: slot "cast" (DMI_AND_Data_Ref); signal
+// "signal" (void).
+class Cast_DMI_AND_Data_Ref_VOID : public ValueCast<Cast_DMI_AND_Data_Ref_VOID, DMI_AND_Data_Ref, VTVoid> {
+  VT_TARGET(Cast_DMI_AND_Data_Ref_VOID, VTTarget)
 };
 
 // References to lamp controllers: definition
@@ -111,6 +119,10 @@ class Event : public VTTarget {
 };
 
 VT_OBJECT_PVP(VTObjectPVPEvent, Event, "Event");
+
+// Whether a node name stands for "over the balls": "BALL" in any letter
+// case.
+bool IsBallGeometry(const Rv::PureString& name);
 
 // Plays a table sound object (a SampleBase); nothing for none.
 void PlayTableSound(VTTarget* sample);

@@ -190,10 +190,12 @@ TEST(SavedBytes, EveryClassFreshWithTheDisplayObjects) {
 }
 
 TEST(Registry, TheDisplayClassesRegisterTogetherInTheirOrder) {
-  rvtest::expectRegisteredTogether({"DMInterfaceBase", "DotmatrixMessageClip", "Font", "MessageBase", "DotmatrixAnimation",
-                                    "Event", "TimerBase", "VideoTimer", "SimpleTimer", "EndlessTimer", "MsgBase",
-                                    "Msg", "ScrolledMsg", "DMInterface", "DotMatrixClearer", "DotMatrix",
-                                    "DMING_Interface", "DMING", "InitialsConsole", "DMING_Text", "DMING_Animation",
+  rvtest::expectRegisteredTogether({"Cast_DMI_AND_Data_Ref_VOID", "DMInterfaceBase", "DotmatrixMessageClip", "Font",
+                                    "MessageBase", "DotmatrixAnimation", "ScrolledMessage", "Message", "Event",
+                                    "TimerBase", "VideoTimer", "SimpleTimer", "EndlessTimer", "MsgBase", "Msg",
+                                    "ScrolledMsg", "DMInterface", "DotMatrixClearer", "DotMatrix", "ScoreingForwarder",
+                                    "EventEmiter", "EventEmiterInterface", "EventEmiterNG", "DMING_Interface", "DMING",
+                                    "InitialsConsole", "DMING_Text", "DMING_Animation",
                                     "DotmatrixAnimationManualController"});
   rvtest::expectRegistryConsistent(rvtest::displayValueTypes());
 }
