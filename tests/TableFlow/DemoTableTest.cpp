@@ -4,6 +4,9 @@
 
 #include "support/AllocationCounter.h"
 
+#include "BallManager/BallManager.h"
+#include "Game/Controller.h"
+#include "Physics/PhysicsBall.h"
 #include "Table/PlayTable.h"
 #include "Runtime/ORVInterface.h"
 
@@ -12,6 +15,7 @@
 #include "rv/Rvp.h"
 #include "rv/TypeInfo.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <thread>
@@ -61,6 +65,11 @@ class DemoTable : public ::testing::Test {
     EXPECT_EQ(result, Rv::FlowManager::kChanged)
         << std::string(failure.name.data(), size_t(failure.name.length())) << ": "
         << std::string(failure.reason.data(), size_t(failure.reason.length()));
+    // A table that failed to load reports why in its first frame.
+    if (result == Rv::FlowManager::kChanged && !flow->loaded()) flow->process(0.0f);
+    if (VTTable* table = flow->table(0); table && table->LoadFailed()) {
+      ADD_FAILURE() << std::string(table->LoadFailure().data(), size_t(table->LoadFailure().length()));
+    }
     return result == Rv::FlowManager::kChanged ? flow : nullptr;
   }
 
@@ -79,7 +88,7 @@ TEST_F(DemoTable, ItsFramesAllocateNothing) {
   ASSERT_NE(flow, nullptr);
   ASSERT_TRUE(flow->loaded()) << (parts.failures.empty() ? "" : parts.failures[0]);
   VTTable* table = flow->table(0);
-  EXPECT_EQ(table->GetBalls().count(), 2);
+  EXPECT_EQ(table->GetBalls().count(), 1);
   for (int i = 0; i < 60; ++i) flow->process(1.0f / 60.0f);
   rvtest::AllocationCounter counter;
   for (int i = 0; i < 600; ++i) flow->process(1.0f / 60.0f);
@@ -88,6 +97,63 @@ TEST_F(DemoTable, ItsFramesAllocateNothing) {
   // Its English texts came with it.
   const Rv::PureUcs2 title = tableStringTable_eng.getData(Rv::PureString("DEMO_TITLE"));
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(title.data()), size_t(title.length())), u"Demo");
+}
+
+// The game the table plays by itself: it starts one frame after the table,
+// the ball waits in the ball house at the foot of the plunger lane, the
+// launch button fires it up the lane, the slanted wall at the top turns it
+// onto the playfield, it rolls down into the outhole and the next ball is
+// served at the lane's foot; the third ball out ends the game.
+TEST_F(DemoTable, ItsBallsAreLaunchedAndDrainUntilTheGameEnds) {
+  TableFlow::GameFlowObject_Table* flow = load();
+  ASSERT_NE(flow, nullptr);
+  ASSERT_TRUE(flow->loaded()) << (parts.failures.empty() ? "" : parts.failures[0]);
+  VTTable* table = flow->table(0);
+  auto* manager = dynamic_cast<BallManager*>(&table->GetBallManager());
+  ASSERT_NE(manager, nullptr);
+  Controller::Node idle;
+  Controller::Node launch;
+  launch.m_launchButton = 1;
+  launch.m_launchValue = 1.0f;
+  table->GetVTController().SetInputRecord(&idle);
+  const auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) flow->process(1.0f / 60.0f);
+  };
+  const auto ball = [&] { return table->FindPhysicsBall(0); };
+  ASSERT_NE(ball(), nullptr);
+
+  for (s32 served = 0; served < 3; ++served) {
+    SCOPED_TRACE(served);
+    // Parked at the lane's foot, at rest, and ready for the launch.
+    frames(90);
+    EXPECT_TRUE(*manager->GetRun());
+    EXPECT_EQ(*manager->GetBallsLeft(), 3 - served);
+    EXPECT_EQ(manager->GetLauncher()->State(), 2);
+    const Rv::Point3_float rest = ball()->m_position;
+    EXPECT_NEAR(rest.x, 0.225f, 0.005f);
+    EXPECT_NEAR(rest.z, 0.4865f, 0.005f);
+    frames(30);
+    EXPECT_NEAR(ball()->m_position.z, rest.z, 1e-4f) << "the parked ball moved by itself";
+
+    table->GetVTController().SetInputRecord(&launch);
+    frames(2);
+    table->GetVTController().SetInputRecord(&idle);
+    frames(20);
+    // Up the lane.
+    EXPECT_LT(ball()->m_position.z, rest.z - 0.2f);
+    EXPECT_EQ(manager->GetLauncher()->State(), 0);
+    // Over the top onto the playfield, left of the lane, and down into the
+    // outhole; the next ball (or the game's end) follows.
+    f32 leftmost = ball()->m_position.x;
+    for (int i = 0; i < 600 && *manager->GetBallsLeft() == 3 - served && *manager->GetRun(); ++i) {
+      frames(1);
+      leftmost = std::min(leftmost, ball()->m_position.x);
+    }
+    EXPECT_LT(leftmost, 0.19f);
+    EXPECT_TRUE(*manager->GetBallsLeft() == 2 - served || !*manager->GetRun());
+  }
+  frames(30);
+  EXPECT_FALSE(*manager->GetRun());
 }
 
 }  // namespace
