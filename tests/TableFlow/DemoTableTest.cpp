@@ -5,6 +5,7 @@
 #include "support/AllocationCounter.h"
 
 #include "BallManager/BallManager.h"
+#include "Elements/Arm.h"
 #include "Game/Controller.h"
 #include "Physics/PhysicsBall.h"
 #include "Table/PlayTable.h"
@@ -154,6 +155,45 @@ TEST_F(DemoTable, ItsBallsAreLaunchedAndDrainUntilTheGameEnds) {
   }
   frames(30);
   EXPECT_FALSE(*manager->GetRun());
+}
+
+// Each flipper swings all the way up while its button is held, the other
+// one stays down, and both are down again after the release.
+TEST_F(DemoTable, ItsFlippersSwingOnTheirButtons) {
+  TableFlow::GameFlowObject_Table* flow = load();
+  ASSERT_NE(flow, nullptr);
+  ASSERT_TRUE(flow->loaded()) << (parts.failures.empty() ? "" : parts.failures[0]);
+  VTTable* table = flow->table(0);
+  auto* manager = dynamic_cast<BallManager*>(&table->GetBallManager());
+  VTArm* arms[2] = {dynamic_cast<VTArm*>(table->FindObjectByID(Rv::PureString("left flipper"))),
+                    dynamic_cast<VTArm*>(table->FindObjectByID(Rv::PureString("right flipper")))};
+  ASSERT_TRUE(manager && arms[0] && arms[1]);
+  ASSERT_TRUE(arms[0]->GetBody() && arms[1]->GetBody());
+  const auto raised = [&](s32 side) { return arms[side]->GetBody()->m_angle / arms[side]->GetBody()->m_maxAngle; };
+  Controller::Node idle;
+  Controller::Node held[2];
+  held[0].m_leftButton = 1;
+  held[0].m_leftPressure = 1.0f;
+  held[1].m_rightButton = 1;
+  held[1].m_rightPressure = 1.0f;
+  VTController& controller = table->GetVTController();
+  controller.SetInputRecord(&idle);
+  const auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) flow->process(1.0f / 60.0f);
+  };
+  frames(90);
+  ASSERT_TRUE(*manager->GetRun());
+  for (s32 side = 0; side < 2; ++side) {
+    SCOPED_TRACE(side);
+    controller.SetInputRecord(&held[side]);
+    frames(10);
+    EXPECT_GT(raised(side), 0.9f);
+    EXPECT_NEAR(raised(1 - side), 0.0f, 1e-3f);
+    controller.SetInputRecord(&idle);
+    frames(30);
+    EXPECT_NEAR(raised(0), 0.0f, 1e-3f);
+    EXPECT_NEAR(raised(1), 0.0f, 1e-3f);
+  }
 }
 
 }  // namespace
