@@ -22,6 +22,10 @@ demoTable    run from the build folder (where the demo table's package
              lies), --table 100 shows the demo table: the screenshot of
              frame 120 matches tests/golden/demo_table.png within a small
              tolerance (RV_UPDATE_GOLDEN=1 writes it instead)
+demoLaunch   the demo table headless with and without an --input script
+             that holds the launch button for a few frames: without it the
+             ball still waits at the foot of the plunger lane at frame 50,
+             with it the ball has gone up the lane
 
 Every case plays its sound into OpenAL Soft's null back end (an ALSOFT_CONF
 written here), never a real device.
@@ -107,6 +111,16 @@ def with_controls(data, codes):
     body = body[:2] + bytes(codes) + body[2 + len(codes):]
     out = data[:pos + 6] + body + data[pos + 6 + size:]
     return out[:4] + struct.pack("<I", zlib.crc32(out[8:])) + out[8:]
+
+
+def ball_centre(image):
+    """The centre of the steel ball's pixels (light, slightly blue) of the
+    demo table's frame."""
+    width, height, channels, rows = image
+    points = [(x, y) for y in range(height) for x in range(width)
+              if rows[y][x * channels] > 180 and rows[y][x * channels + 1] > 180 and rows[y][x * channels + 2] > 200]
+    assert points, "no ball in the frame"
+    return (sum(p[0] for p in points) / len(points), sum(p[1] for p in points) / len(points))
 
 
 def assert_close(image, golden, tolerance=8, allowed=0.002):
@@ -224,6 +238,28 @@ def main():
                 dst.write(src.read())
             return
         assert_close(read_png(out), read_png(golden))
+    elif case == "demoLaunch":
+        build = os.path.dirname(os.path.abspath(pinball))
+        script = os.path.join(work, "launch.txt")
+        with open(script, "w") as f:
+            f.write("# the launch button held for three frames\n30 launch down\n33 launch up\n")
+        centres = []
+        for name, extra in (("idle", []), ("launch", ["--input", script])):
+            out = os.path.join(work, name + ".png")
+            if os.path.exists(out):
+                os.remove(out)
+            result = subprocess.run([pinball, "--headless", "--size", "180x320", "--table", "100", "--frames", "50",
+                                     "--screenshot", out] + extra, capture_output=True, text=True, timeout=100,
+                                    env=env, cwd=build)
+            sys.stdout.write(result.stdout)
+            sys.stderr.write(result.stderr)
+            assert result.returncode == 0, (name, result.returncode)
+            centres.append(ball_centre(read_png(out)))
+        (ix, iy), (lx, ly) = centres
+        # At rest in the ball house at the lane's foot (bottom right).
+        assert 145 <= ix <= 165 and 270 <= iy <= 290, centres
+        # Up the lane and over its top: well above the foot.
+        assert ly < iy - 100, centres
     elif case == "silent":
         result = run(pinball, "--headless", "--size", "16x16", "--frames", "10", env=env)
         assert result.returncode == 0, result.returncode

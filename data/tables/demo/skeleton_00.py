@@ -1,3 +1,10 @@
+# The demo table's objects: the table's singletons, one ball, the plunger
+# lane with its launcher, the outhole and the game's start.
+#
+# A run: the ball manager starts the table and hides the ball in the ball
+# house at the foot of the plunger lane; one frame later the game starts;
+# each player's ball asks the launcher for a ball, the launch button fires
+# it up the lane, and a ball that reaches the outhole is out.
 setupTypeTable([
     "StickBarrier",
     "BallManager",
@@ -12,6 +19,13 @@ setupTypeTable([
     "BallSaver",
     "PlungerLauncher",
     "PolySensor",
+    "BallMover",
+    "ConstINT",
+    "ConstFLOAT",
+    "Timer",
+    "VTControllerInterface",
+    "FloatNumber",
+    "Arm",
 ])
 bd = Demo
 stick = obj(0, "stick")
@@ -23,12 +37,84 @@ settings = obj(5, "settings")
 score = obj(6, "score")
 physics = obj(7, "physics")
 felt = obj(8, "felt")
+# One ball: every hidden ball is parked on the one trough node.
 ball1 = obj(9, "ball1")
 ball1.Geometry = "ball.rvm"
-ball2 = obj(9, "ball2")
-ball2.Geometry = "ball.rvm"
 saver = obj(10, "saver")
+
+# The ball house at the foot of the plunger lane (a sensor the launcher
+# counts its balls in) and the outhole.
 house = obj(12, "house")
 house.Geometry = "house"
+house.processEnabled = True
+drain = obj(12, "drain")
+drain.Geometry = "drain"
+drain.processEnabled = True
+
+# A PlungerLauncher (not a Launcher): it hears of the ball's preparation
+# and launch through its slots.
 launcher = obj(11, "launcher")
 launcher.ballHouse = house
+
+# The movers sit on the trough node, whose x axis is the launch direction:
+# one parks a ball there, the other fires it up the lane from where it is.
+parker = obj(13, "parker")
+parker.Geometry = "trough"
+plunger = obj(13, "plunger")
+plunger.Geometry = "trough"
+plunger.justLaunch = True
+plunger.Power = 2.2
+ballNumber = obj(14, "ball number")
+ballNumber.Const = 0
+
+# The launch button. It is not tiltable: the flippers die with a tilt, the
+# plunger does not. The controller objects need "pressureLimit" and
+# processing on, or they say nothing.
+pressureLimit = obj(18, "pressure limit")
+pressureLimit.Number = 0.5
+launchButton = obj(17, "launch button")
+launchButton.pressureLimit = pressureLimit
+launchButton.tiltable = False
+launchButton.processEnabled = True
+
+# The flippers on the flipper buttons (tiltable: a tilt kills them until
+# the next ball).
+leftFlipper = obj(19, "left flipper")
+leftFlipper.geometry = "flipperLeft"
+rightFlipper = obj(19, "right flipper")
+rightFlipper.geometry = "flipperRight"
+flipperButtons = obj(17, "flipper buttons")
+flipperButtons.pressureLimit = pressureLimit
+flipperButtons.processEnabled = True
+
+# The game's start: Start disables the flippers after StartStartGameGame,
+# so the game starts one frame later (a timer armed with no delay).
+startDelay = obj(15, "start delay")
+startDelay.Const = 0
+startTimer = obj(16, "start timer")
+onePlayer = obj(14, "one player")
+onePlayer.Const = 1
+
+bm.connect("hideBall", parker, "move")
+bm.connect("StartStartGameGame", startDelay, "get")
+startDelay.connect("number", startTimer, "setAlarmDelta")
+startTimer.connect("alarm", onePlayer, "get")
+onePlayer.connect("number", bm, "startGame")
+# Each player's ball: one launch asked for; the ball already waits in the
+# lane when the launcher calls it.
+bm.connect("playerSelected", launcher, "launchManual")
+launcher.connect("prepareBall", launcher, "ballPrepared")
+launchButton.connect("launchJustPressed", ballNumber, "get")
+ballNumber.connect("number", plunger, "launch")
+# (A signal drives one slot; the launcher hears of the launch as the
+# button comes back.)
+launchButton.connect("launchJustReleased", launcher, "ballLaunched")
+flipperButtons.connect("leftJustPressed", leftFlipper, "PowerOn")
+flipperButtons.connect("leftJustReleased", leftFlipper, "PowerOff")
+flipperButtons.connect("rightJustPressed", rightFlipper, "PowerOn")
+flipperButtons.connect("rightJustReleased", rightFlipper, "PowerOff")
+# A ball in the outhole is out; the ball ends at once and the game's end
+# needs no show.
+drain.connect("enteredList", bm, "ballout")
+bm.connect("startBallOutGame", bm, "balloutFinished")
+bm.connect("prepareGameOver", bm, "gameOverPrepared")
