@@ -1069,11 +1069,6 @@ class CameraTableServices {
   // Writes the node's local transform and marks its world transform for
   // recomputation; nothing for a name that names no node.
   virtual void SetNodeLocalMatrix(const Rv::PureString& /*node*/, const Rv::Matrix_float& /*local*/) {}
-  // The host's device-tilt camera on five nodes taken as for the
-  // single-ball camera; never immediate.
-  virtual void SetSixaxisCameraMode(const Rv::PureString& /*centre*/, const Rv::PureString& /*bottomLimit*/,
-                                    const Rv::PureString& /*topLimit*/, const Rv::PureString& /*bottomCamera*/,
-                                    const Rv::PureString& /*topCamera*/) {}
   // The host's picture-in-picture view on with the named camera node.
   virtual void SetPipCamera(const Rv::PureString& /*camera*/) {}
   // The player's picture-in-picture setting, 0 (off) to 3.

@@ -1,5 +1,7 @@
 #include "Runtime/VTTable.h"
 
+#include "rv/scene/Transformable.h"
+
 #include "Runtime/DebugKeys.h"
 #include "Runtime/PhysicsDescriptors.h"
 
@@ -1305,6 +1307,40 @@ void VTTable::SetSixaxisCameraMode(const Rv::PureString& centre, const Rv::PureS
 
 void VTTable::SetPipOff() {
   if (m_Table) m_Table->setPipOff();
+}
+
+void VTTable::AttachToBall(s32 ball, const Rv::PureString& node, s32 mode, f32 smoothing) {
+  if (m_Table) m_Table->attachToBall(ball, node, mode, smoothing);
+}
+
+void VTTable::DetachFromBall(s32 ball, const Rv::PureString& node) {
+  if (m_Table) m_Table->detachFromBall(ball, node);
+}
+
+void VTTable::DetachFromAllBall(const Rv::PureString& node) {
+  if (m_Table) m_Table->detachFromAllBall(node);
+}
+
+// The named node of the table model when it is a transformable one.
+static Rv::Fp::Transformable* TransformableNode(TableFactoryInterface& factory, const Rv::PureString& name) {
+  Rv::Fp::Space* space = factory.FindSpaceByName(name);
+  return space && space->isKindOf<Rv::Fp::Transformable>() ? static_cast<Rv::Fp::Transformable*>(space) : nullptr;
+}
+
+bool VTTable::GetNodeLocalMatrix(const Rv::PureString& node, Rv::Matrix_float& local) {
+  Rv::Fp::Transformable* transformable = TransformableNode(*this, node);
+  if (!transformable) return false;
+  transformable->calculateMatrix();
+  local = transformable->matrix();
+  return true;
+}
+
+void VTTable::SetNodeLocalMatrix(const Rv::PureString& node, const Rv::Matrix_float& local) {
+  if (Rv::Fp::Transformable* transformable = TransformableNode(*this, node)) transformable->setMatrix(local);
+}
+
+void VTTable::SetPipCamera(const Rv::PureString& camera) {
+  if (m_Table) m_Table->setPipCamera(camera);
 }
 
 bool VTTable::IsViewButtonHeld() { return m_Controller && m_Controller->Record().m_viewButtonHeld != 0; }

@@ -423,6 +423,16 @@ class VTTable : public VTEngine,
   s32 GetBallsInGame() override;
   u32 GetLegalSensorBalls() override;
   PermanentStorage* GetCameraStorage() override { return &m_PermanentStorage; }
+  // The ball attachments, the picture-in-picture camera and the nodes'
+  // local transforms go to the host and its table model.
+  void AttachToBall(s32 ball, const Rv::PureString& node, s32 mode, f32 smoothing) override;
+  void DetachFromBall(s32 ball, const Rv::PureString& node) override;
+  void DetachFromAllBall(const Rv::PureString& node) override;
+  bool GetNodeLocalMatrix(const Rv::PureString& node, Rv::Matrix_float& local) override;
+  void SetNodeLocalMatrix(const Rv::PureString& node, const Rv::Matrix_float& local) override;
+  void SetPipCamera(const Rv::PureString& camera) override;
+  s32 GetPipMode() override { return PipMode(); }
+  s32 GetTableVersion() override { return GetVersion(); }
   // --- (end of CameraTableServices)
 
   // --- ScoreBoardTable.
