@@ -6,11 +6,15 @@
 #include "Engine/DataBufferIOHandler.h"
 #include "Engine/VTHash.h"
 
+#include "support/SavedBytesCheck.h"
+#include "support/SettingsStateRig.h"
 #include "support/SignalRecorder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -371,6 +375,36 @@ TEST(SettingsHandler, StorageGroupPropertyTextAndSavedForm) {
   EXPECT_EQ(loaded, group);
   EXPECT_EQ(table.storage.GetGroupCount(), groups);
   EXPECT_EQ(std::string(pvp.ToString(&table, group).data()), "[settings]{2, 0, 7}");
+}
+
+// The seeds of the settings_state fuzz target are states of its table,
+// fresh and after counting; RV_UPDATE_GOLDEN=1 writes them again. The
+// counted state loads back into a fresh table.
+TEST(SavedBytes, TheSettingsFuzzSeedsAreStatesOfTheFuzzTable) {
+  for (bool counted : {false, true}) {
+    SCOPED_TRACE(counted);
+    VTEngine engine(64);
+    rvtest::SettingsStateRig rig = rvtest::buildSettingsState(engine);
+    if (counted) {
+      rig.counter->Oninc();
+      engine.SetTime(4.0f);
+      rig.timer->OnaddTimeAndRestartTimer();
+    }
+    std::vector<u8> bytes(1 << 16);
+    DataBufferIOHandler out(bytes.data(), static_cast<int>(bytes.size()));
+    ASSERT_TRUE(engine.Save(out, true));
+    bytes.resize(out.GetPosition());
+    const std::string path =
+        std::string(RV_SOURCE_DIR) + "/fuzz/corpus/settings_state/" + (counted ? "counted" : "fresh") + ".state";
+    if (std::getenv("RV_UPDATE_GOLDEN")) {
+      std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    EXPECT_EQ(rvtest::fileBytes(path), std::string(bytes.begin(), bytes.end()));
+    VTEngine again(64);
+    rvtest::buildSettingsState(again);
+    DataBufferIOHandler in(bytes.data(), static_cast<int>(bytes.size()));
+    EXPECT_TRUE(again.Load(in, true, true));
+  }
 }
 
 }  // namespace
