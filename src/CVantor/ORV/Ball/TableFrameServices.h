@@ -96,6 +96,30 @@ class OperatorMenuTable {
   virtual ~OperatorMenuTable() = default;
 };
 
+// --- The settings handler's table: the permanent storage its groups live
+// in, the commit that writes it to the player's profile, the table-wide
+// switch between the audits' since-reset and all-time values, and the
+// multiplayer kind (-1 side-by-side, 1 online, 0 otherwise) at which
+// audits are not written. The handler finds it as its engine; an engine
+// that is no such table gets a neutral one (OperatorMenu/SettingsHandler.h).
+class PermanentStorage;
+
+class SettingsTable {
+ public:
+  virtual PermanentStorage& SettingsStorage() = 0;
+  // True when the storage was saved whole for the player's profile.
+  virtual bool CommitSettings() { return false; }
+  virtual bool GetAllTimeAudits() { return m_neutralAllTime; }
+  virtual void SetAllTimeAudits(bool on) { m_neutralAllTime = on; }
+  virtual s32 GetMultiplayerKind() { return 0; }
+
+  virtual ~SettingsTable() = default;
+
+ private:
+  bool m_neutralAllTime = false;
+};
+// --- (end of the settings handler's table)
+
 // The operator menu's adjustments ("SettingsHandler").
 class SettingsServices {
  public:

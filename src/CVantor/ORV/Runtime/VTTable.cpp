@@ -698,6 +698,14 @@ void VTTable::CommitPermanent() {
   ++m_CommitCount;
 }
 
+// --- SettingsTable: a commit that saved the storage replaced the buffer.
+bool VTTable::CommitSettings() {
+  const DataBuffer* before = m_PermanentBuffer.Get();
+  CommitPermanent();
+  return m_PermanentBuffer.Get() != nullptr && m_PermanentBuffer.Get() != before;
+}
+// --- (end of SettingsTable)
+
 sTableNodeBase* VTTable::ProfileNode(bool touch) {
   const s32 context = m_TableInfo ? m_TableInfo->contextId : -1;
   if (context < 0 || context >= UserProfileTablesSection::kNodeCount) return nullptr;

@@ -108,8 +108,21 @@ class VTTable : public VTEngine,
                 // The operator menu's table: the frame's menu input from the
                 // controller's record, the table's reset and the host's
                 // operator-menu overlay (Ball/TableFrameServices.h).
-                public OperatorMenuTable {
+                public OperatorMenuTable,
+                public SettingsTable /* the settings handler's table (block below) */ {
  public:
+  // --- SettingsTable: the permanent storage, its commit (true when the
+  // storage was saved whole into the profile's node), the audits'
+  // all-time switch (false at construction) and the multiplayer kind (-1
+  // side-by-side, 1 online, 0 otherwise).
+  PermanentStorage& SettingsStorage() override { return m_PermanentStorage; }
+  bool CommitSettings() override;
+  bool GetAllTimeAudits() override { return m_allTimeAudits; }
+  void SetAllTimeAudits(bool on) override { m_allTimeAudits = on; }
+  s32 GetMultiplayerKind() override { return m_GameMode; }
+  bool m_allTimeAudits = false;
+  // --- (end of SettingsTable)
+
   OperatorMenuTable::Input MenuInput() override;
   void MenuResetTable() override { Reset(); }
   void MenuSetOverlay(bool on) override;

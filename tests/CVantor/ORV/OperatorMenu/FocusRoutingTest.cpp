@@ -138,8 +138,7 @@ TEST_F(FocusRouting, ASkeletonWiresFocusObjectsByName) {
 }
 
 TEST(FocusRegistration, TheMenuClassesStandInTheirOrder) {
-  // The classes built so far (the adjustments' handler as the table
-  // runtime's stand-in), in the menu's order.
+  // The classes built so far, in the menu's order.
   const std::vector<std::string> order = {"CaseFOCUS",        "VersionCheckerNG_Focus", "Cast_Focus_VOID",
                                           "GUIDebugGate",     "GUIParent",              "GUIElement",
                                           "OperatorMenu",     "GUIEntry",               "GUIMessage",
@@ -148,7 +147,10 @@ TEST(FocusRegistration, TheMenuClassesStandInTheirOrder) {
                                           "GUISoundTester", "GUIDotmatrixAnimTester", "GUIFlasherTester",
                                           "GUILightTester",
                                           "GUIFolderElement",
-                                          "SettingsHandler",  "ReplicatorFocus"};
+                                          "Booking",          "BookingINT",             "BookingString",
+                                          "BookingTIME",      "BookingAverage",         "BookingPercent",
+                                          "BookingInterface_INT", "BookingInterface_String",
+                                          "BookingInterface_Time", "SettingsHandler",  "ReplicatorFocus"};
   VTTypeInitializer::Get().InitializeTypes();
   rvtest::expectRegisteredTogether(order);
   // Members and their value types.

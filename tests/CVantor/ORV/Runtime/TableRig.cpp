@@ -104,7 +104,9 @@ const std::vector<std::string>& RigClasses() {
       // The real camera manager and a camera.
       "CameraManager", "Camera",
       // The operator menu's root and elements.
-      "OperatorMenu", "GUIMenu", "GUIEntry", "ReplicatorFocus"};
+      "OperatorMenu", "GUIMenu", "GUIEntry", "ReplicatorFocus",
+      // An audit and its counting interface (the settings handler's groups).
+      "BookingINT", "BookingInterface_INT"};
   return classes;
 }
 

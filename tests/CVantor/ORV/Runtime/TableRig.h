@@ -7,7 +7,7 @@
 // queues and the ball manager's and delayed call's signals). The display
 // object is the real one, bound to the rig's dot-matrix device.
 #include "Camera/CameraManager.h"
-#include "Runtime/StandIns/SettingsHandler.h"
+#include "OperatorMenu/SettingsHandler.h"
 #include "BallManager/StickBarrier.h"
 #include "Runtime/ORVInterface.h"
 #include "Runtime/VTTable.h"

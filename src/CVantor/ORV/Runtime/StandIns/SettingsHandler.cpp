@@ -1,3 +1,0 @@
-#include "Runtime/StandIns/SettingsHandler.h"
-
-VT_REGISTER(SettingsHandler, "SettingsHandler") {}
