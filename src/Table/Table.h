@@ -253,10 +253,10 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   // The dot-matrix overlay of the operator-menu modes: size 0 off, 1 small,
   // 2 medium, 3 large; position -1 centre, 0 top left, 1 top centre, 2 top
   // right, 3 bottom left, 4 bottom right.
-  void setOperatorMenuDmdSize(s32 size) { m_opMenuDmdSize = size; }
-  void setOperatorMenuDmdPosition(s32 position) { m_opMenuDmdPosition = position; }
-  s32 operatorMenuDmdSize() const { return m_opMenuDmdSize; }
-  s32 operatorMenuDmdPosition() const { return m_opMenuDmdPosition; }
+  void setOperatorMenuSize(s32 size) { m_opMenuDmdSize = size; }
+  void setOperatorMenuPosition(s32 position) { m_opMenuDmdPosition = position; }
+  s32 operatorMenuSize() const { return m_opMenuDmdSize; }
+  s32 operatorMenuPosition() const { return m_opMenuDmdPosition; }
   void ShowTableGUI() { m_tableGuiVisible = true; }
   void HideTableGUI() { m_tableGuiVisible = false; }
   bool tableGuiVisible() const { return m_tableGuiVisible; }
@@ -323,10 +323,6 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   void pollDebugKey();
   // The operator menu's dot-matrix size and position on the HUD (-1: the
   // layout's own position).
-  void setOperatorMenuSize(s32 size) { m_opMenuDmdSize = size; }
-  void setOperatorMenuPosition(s32 position) { m_opMenuDmdPosition = position; }
-  s32 operatorMenuSize() const { return m_opMenuDmdSize; }
-  s32 operatorMenuPosition() const { return m_opMenuDmdPosition; }
   TableEnvironment& environment() { return m_env; }
 
   // --- The table state stream (TableState.h).

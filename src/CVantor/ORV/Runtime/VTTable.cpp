@@ -589,21 +589,11 @@ OperatorMenuTable::Input VTTable::MenuInput() {
   return input;
 }
 
-void VTTable::MenuSetOverlay(bool on) {
-  if (!m_PlayTable) return;
-  m_PlayTable->setOperatorMenuMode(on ? 1 : 0, false);
-  if (!on) return;
-  m_PlayTable->setOperatorMenuDmdSize(3);
-  m_PlayTable->setOperatorMenuDmdPosition(-1);
-}
+void VTTable::MenuSetOverlay(bool on) { SetOperatorMenuMode(on ? 1 : 0); }
 
-void VTTable::MenuSetOverlaySize(s32 size) {
-  if (m_PlayTable) m_PlayTable->setOperatorMenuDmdSize(size);
-}
+void VTTable::MenuSetOverlaySize(s32 size) { SetOperatorMenuSize(size); }
 
-void VTTable::MenuSetOverlayPosition(s32 position) {
-  if (m_PlayTable) m_PlayTable->setOperatorMenuDmdPosition(position);
-}
+void VTTable::MenuSetOverlayPosition(s32 position) { SetOperatorMenuPosition(position); }
 
 ORVGameMode VTTable::GetORVGameMode() const {
   if (m_GameMode == -1) return kORVGameSideBySide;
@@ -1108,13 +1098,9 @@ void VTTable::SetDisplayMode(s32 mode) {
   if (m_PlayTable) m_PlayTable->setOperatorMenuMode(mode, false);
 }
 
-void VTTable::SetDisplaySize(s32 size) {
-  if (m_PlayTable) m_PlayTable->setOperatorMenuSize(size);
-}
+void VTTable::SetDisplaySize(s32 size) { SetOperatorMenuSize(size); }
 
-void VTTable::SetDisplayPosition(s32 position) {
-  if (m_PlayTable) m_PlayTable->setOperatorMenuPosition(position);
-}
+void VTTable::SetDisplayPosition(s32 position) { SetOperatorMenuPosition(position); }
 
 void VTTable::SetDisplayPalette(s32 preset) {
   if (m_DotMatrix) m_DotMatrix->SetDMDPalette(preset);
@@ -1181,9 +1167,7 @@ void VTTable::RegisterDebugKey(DebugKeysBase& keys, const VTStr& name) {
 
 void VTTable::DebugOpenOperatorMenu() {
   if (!m_OperatorMenu || !m_PlayTable) return;
-  m_PlayTable->setOperatorMenuMode(1, false);
-  m_PlayTable->setOperatorMenuSize(3);
-  m_PlayTable->setOperatorMenuPosition(-1);
+  SetOperatorMenuMode(1);
   m_OperatorMenu->Activate();
 }
 

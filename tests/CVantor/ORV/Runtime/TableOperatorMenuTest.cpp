@@ -84,13 +84,13 @@ TEST(TableOperatorMenu, TheOverlayIsTheHostsOperatorMenuMode) {
   Table::PlayTable& host = *rig.table->GetHost();
   rig.table->MenuSetOverlaySize(1);
   rig.table->MenuSetOverlayPosition(4);
-  EXPECT_EQ(host.operatorMenuDmdSize(), 1);
-  EXPECT_EQ(host.operatorMenuDmdPosition(), 4);
+  EXPECT_EQ(host.operatorMenuSize(), 1);
+  EXPECT_EQ(host.operatorMenuPosition(), 4);
   // On: mode 1, large and centred.
   rig.table->MenuSetOverlay(true);
   EXPECT_EQ(host.operatorMenuMode(), 1);
-  EXPECT_EQ(host.operatorMenuDmdSize(), 3);
-  EXPECT_EQ(host.operatorMenuDmdPosition(), -1);
+  EXPECT_EQ(host.operatorMenuSize(), 3);
+  EXPECT_EQ(host.operatorMenuPosition(), -1);
   rig.table->MenuSetOverlay(false);
   EXPECT_EQ(host.operatorMenuMode(), 0);
   rig.table->MenuSetOverlay(true);
