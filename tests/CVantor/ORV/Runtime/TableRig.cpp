@@ -106,7 +106,10 @@ const std::vector<std::string>& RigClasses() {
       // The operator menu's root and elements.
       "OperatorMenu", "GUIMenu", "GUIEntry", "ReplicatorFocus",
       // An audit and its counting interface (the settings handler's groups).
-      "BookingINT", "BookingInterface_INT"};
+      "BookingINT", "BookingInterface_INT",
+      // The host's golden frames: a node following a ball, and the lamp
+      // tester with its flash program.
+      "BallTracking", "Flash", "GUILightTester"};
   return classes;
 }
 
