@@ -29,6 +29,7 @@
 #include "Table/TableCamera.h"
 
 #include "support/HostFrameRig.h"
+#include "support/TableDoubles.h"
 
 #include "rv/graphics/EffectMaterial.h"
 #include "rv/scene/Renderable.h"
@@ -190,14 +191,6 @@ node ball {
 // The collision floor: one square facing up, over the tiles.
 const char* kFloorObj = "v -0.3 0 -0.7\nv 0.3 0 -0.7\nv 0.3 0 0.7\nv -0.3 0 0.7\nf 1 3 2\nf 1 4 3\n";
 
-// Calls an object's slot by name; false when there is no such slot.
-bool Call(VTTarget* object, const char* slot, const void* value = nullptr) {
-  const s32 i = object ? object->FindSlot(Rv::PureString(slot)) : -1;
-  if (i < 0) return false;
-  object->GetDesc()->slots[i].setter._Call(object, value);
-  return true;
-}
-
 // A lamp on an insert, fading at once and shown (dim) while dark.
 std::string Lamp(const std::string& id, const std::string& node) {
   return Obj("Light", id) + id + ".geometry = \"" + node + "\"\n" + id + ".onTime = 0\n" + id + ".offTime = 0\n" + id +
@@ -345,8 +338,8 @@ TEST_F(HostGoldenFrames, ANodeFollowsARollingBallWithSmoothing) {
   ASSERT_FALSE(HasFatalFailure());
   ASSERT_TRUE(Host().setFixedCameraMode(Rv::PureString("camNear"), true));
   Roll(0, -0.22f, 0.55f, 1.3f, -0.9f);
-  const s64 ball = 0;
-  ASSERT_TRUE(Call(m_rig->object<VTTarget>("tracker"), "attachPositionToBall", &ball));
+  rvtest::TestTable::call(m_rig->object<VTTarget>("tracker"), "attachPositionToBall", s64(0));
+  ASSERT_FALSE(HasFatalFailure());
   // Attaching with a smoothing moves nothing; then each frame keeps
   // 0.5^(20 dt) of the marker's place and takes the rest from the ball.
   Rv::Point3_float expected = NodePosition("marker");
@@ -393,7 +386,8 @@ TEST_F(HostGoldenFrames, TheLampTesterFlashesTheFirstLampsInsert) {
   EXPECT_EQ(amount("insert0"), 0.0f);
 
   // Taking the focus: the flash on lamp 0 at once, the others dark.
-  ASSERT_TRUE(Call(m_rig->object<VTTarget>("tester"), "setFocus"));
+  rvtest::TestTable::call(m_rig->object<VTTarget>("tester"), "setFocus");
+  ASSERT_FALSE(HasFatalFailure());
   Frames(0.1f);
   EXPECT_GT(amount("insert0"), 0.99f);
   EXPECT_EQ(amount("insert1"), 0.0f);
