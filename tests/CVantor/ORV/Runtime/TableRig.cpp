@@ -106,7 +106,10 @@ const std::vector<std::string>& RigClasses() {
       // The operator menu's root and elements.
       "OperatorMenu", "GUIMenu", "GUIEntry", "ReplicatorFocus",
       // An audit and its counting interface (the settings handler's groups).
-      "BookingINT", "BookingInterface_INT"};
+      "BookingINT", "BookingInterface_INT",
+      // The real settings handler, an adjustment, a rule value it sets and
+      // the adjustments' folder.
+      "SettingsHandler", "Setting", "IntNumber", "GUIItemFolder"};
   return classes;
 }
 
