@@ -136,9 +136,32 @@ void UserProfile::process(float dt) {
   }
 }
 
-void UserProfile::write() {
+bool UserProfile::write() {
+  if (m_Invalidated) return false;
   m_WritePending = true;
   m_WriteTimer += 1.0f;
+  return true;
+}
+
+bool UserProfile::writeNow() {
+  if (m_Invalidated) return false;
+  if (!m_LoadApplied) {
+    m_WritePending = true;
+    return false;
+  }
+  // The image is made whole even when nothing changed since the last one:
+  // the caller asks for the file to hold the values, not for a change.
+  m_ForceWrite = true;
+  write_(false);
+  if (!gSaveProcess) {
+    // No image (too large): the request stays.
+    m_WritePending = true;
+    return false;
+  }
+  gSaveProcess->ProcessState(0.0);
+  const bool saved = gSaveProcess->IsFinished() && !gSaveProcess->HasError();
+  if (gSaveProcess->IsFinished()) collectSaveResult();
+  return saved;
 }
 
 void UserProfile::forceWrite(bool) { write_(false); }

@@ -19,7 +19,9 @@
 // Writes are requested with write() and coalesced by a timer (5 s after
 // start-up, each request one second more, each save three more); a save
 // that fails is retried. Nothing is saved before the load result has been
-// applied, and terminate() saves a pending write at once.
+// applied, and terminate() saves a pending write at once. writeNow() saves
+// at once and answers whether profile.dat then holds the current values;
+// one that fails leaves the old file and keeps the write pending.
 #include "Profile/ProfileProcesses.h"
 #include "Profile/ScoreListHandler.h"
 #include "Profile/UserProfileAASection.h"
@@ -52,8 +54,14 @@ class UserProfile : public ScoreListHandler {
   // finished save, pushes the volumes to the audio manager and runs the
   // write timer.
   void process(float dt);
-  // Requests a write one more second away.
-  void write();
+  // Requests a write one more second away; false when no write will follow
+  // (the profile was invalidated).
+  bool write();
+  // Writes the file now: true when profile.dat holds the current values.
+  // False, with the write kept pending (retried by the timer and by the
+  // next request), when the load result has not been applied yet, the
+  // profile was invalidated, or the save failed (the old file stays).
+  bool writeNow();
   // Writes now (the argument is not used).
   void forceWrite(bool);
   void write_(bool);

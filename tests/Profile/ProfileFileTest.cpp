@@ -315,5 +315,30 @@ TEST_F(ProfileFile, AFailedCopyOfTheRefusedFileFailsThatSave) {
   EXPECT_FALSE(loaded()->isCorrupt());
 }
 
+// writeNow saves at once and answers whether the file holds the values; a
+// profile that has not applied its load, a save that fails and an
+// invalidated profile answer false, the first two with the write kept.
+TEST_F(ProfileFile, WriteNowAnswersWhetherTheFileHoldsTheValues) {
+  UserProfile early;
+  EXPECT_FALSE(early.writeNow());
+  EXPECT_TRUE(early.IsWritePending());
+
+  std::filesystem::create_directories(profilePath() + "/x");  // the file cannot replace a folder
+  auto p = loaded();
+  p->m_TableHUDSection.m_SafeFrameX = 5;
+  EXPECT_FALSE(p->writeNow());
+  EXPECT_TRUE(p->IsWritePending());
+  EXPECT_TRUE(p->IsForceWrite());
+  std::filesystem::remove_all(profilePath());
+  EXPECT_TRUE(p->writeNow());
+  EXPECT_FALSE(p->IsWritePending());
+  EXPECT_TRUE(rvtest::readFile(profilePath()) == image(*p));
+  EXPECT_EQ(loaded()->m_TableHUDSection.m_SafeFrameX, 5);
+
+  p->invalidate();
+  EXPECT_FALSE(p->writeNow());
+  EXPECT_FALSE(p->write());
+}
+
 }  // namespace
 }  // namespace profiletest

@@ -107,7 +107,8 @@ class PermanentStorage;
 class SettingsTable {
  public:
   virtual PermanentStorage& SettingsStorage() = 0;
-  // True when the storage was saved whole for the player's profile.
+  // True when the storage was saved whole and reached the player's profile
+  // file; false leaves the values in memory for the next commit.
   virtual bool CommitSettings() { return false; }
   virtual bool GetAllTimeAudits() { return m_neutralAllTime; }
   virtual void SetAllTimeAudits(bool on) { m_neutralAllTime = on; }

@@ -40,15 +40,6 @@ VTUcs2 Dashes() {
   return FromView(Rv::PureUcs2(kDashes, 2));
 }
 
-// The host's text of a UCS-2 key under the menu's language rule; the key
-// itself without a host.
-VTUcs2 MenuTextU16(VTEngine* engine, const VTUcs2& key) {
-  VTInterface* host = VTInterface::m_Instance;
-  if (!host) return key;
-  const bool english = !(engine && engine->GetLocalize() && host->IsLocalizationEnabled());
-  return host->GetStringU16(key, english);
-}
-
 // Both values of a pair as floats, the one the switch selects.
 bool SelectedFloat(Booking* audit, bool allTime, f32& out) {
   if (!audit) return false;

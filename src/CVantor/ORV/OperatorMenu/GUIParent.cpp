@@ -31,6 +31,13 @@ VTUcs2 MenuText(VTEngine* engine, const Rv::PureString& key) {
   return host->GetString(key, english);
 }
 
+VTUcs2 MenuTextU16(VTEngine* engine, const VTUcs2& key) {
+  VTInterface* host = VTInterface::m_Instance;
+  if (!host) return key;
+  const bool english = !(engine && engine->GetLocalize() && host->IsLocalizationEnabled());
+  return host->GetStringU16(key, english);
+}
+
 OperatorMenu* GUIParent::Root() const {
   VTEngine* engine = GetEngine();
   if (!engine) return nullptr;

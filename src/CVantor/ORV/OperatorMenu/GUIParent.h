@@ -36,6 +36,8 @@ struct GUIDisplay;
 // engine's dot-matrix localisation switch is on and the host localises;
 // the key itself without a host.
 VTUcs2 MenuText(VTEngine* engine, const Rv::PureString& key);
+// The same for a UCS-2 key.
+VTUcs2 MenuTextU16(VTEngine* engine, const VTUcs2& key);
 
 class GUIParent : public VTTarget {
   VT_TARGET(GUIParent, VTTarget)

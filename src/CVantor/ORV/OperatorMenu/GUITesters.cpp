@@ -99,14 +99,6 @@ s32 Wrapped(s32 index, s32 delta, s32 n) {
   return index;
 }
 
-// The menu text of a UCS-2 key (the lamps' names).
-VTUcs2 MenuTextU16(VTEngine* engine, const VTUcs2& key) {
-  VTInterface* host = VTInterface::m_Instance;
-  if (!host) return key;
-  const bool english = !(engine && engine->GetLocalize() && host->IsLocalizationEnabled());
-  return host->GetStringU16(key, english);
-}
-
 // A lamp's lines: the item line with its menu name, the wire at the right
 // of row 24.
 void DrawLamp(GUIElement& tester, GUIDisplay& display, s32 column, s32 index, VTLight* lamp) {

@@ -688,11 +688,16 @@ void VTTable::CommitPermanent() {
   ++m_CommitCount;
 }
 
-// --- SettingsTable: a commit that saved the storage replaced the buffer.
+// --- SettingsTable: the operator's commit (a saved adjustment, a preset).
+// The storage goes into the profile's node as at every commit, and the
+// profile's file is written at once: true only when the file holds it. A
+// write that fails leaves the old file, keeps the values in the table and in
+// the node, and the write pending, so the next commit writes them all.
 bool VTTable::CommitSettings() {
   const DataBuffer* before = m_PermanentBuffer.Get();
   CommitPermanent();
-  return m_PermanentBuffer.Get() != nullptr && m_PermanentBuffer.Get() != before;
+  if (m_PermanentBuffer.Get() == nullptr || m_PermanentBuffer.Get() == before) return false;
+  return ProfileNode(false) != nullptr && userProfile.writeNow();
 }
 // --- (end of SettingsTable)
 

@@ -138,11 +138,11 @@ TEST_F(FocusRouting, ASkeletonWiresFocusObjectsByName) {
 }
 
 TEST(FocusRegistration, TheMenuClassesStandInTheirOrder) {
-  // The classes built so far, in the menu's order.
+  // The menu's classes, in the menu's order.
   const std::vector<std::string> order = {"CaseFOCUS",        "VersionCheckerNG_Focus", "Cast_Focus_VOID",
                                           "GUIDebugGate",     "GUIParent",              "GUIElement",
                                           "OperatorMenu",     "GUIEntry",               "GUIMessage",
-                                          "GUIMenu",          "GUIItemFolder",
+                                          "GUIQuestion",      "GUIMenu",                "GUIItemFolder",
                                           // the test modes
                                           "GUISoundTester", "GUIDotmatrixAnimTester", "GUIFlasherTester",
                                           "GUILightTester",
@@ -150,7 +150,8 @@ TEST(FocusRegistration, TheMenuClassesStandInTheirOrder) {
                                           "Booking",          "BookingINT",             "BookingString",
                                           "BookingTIME",      "BookingAverage",         "BookingPercent",
                                           "BookingInterface_INT", "BookingInterface_String",
-                                          "BookingInterface_Time", "SettingsHandler",  "ReplicatorFocus"};
+                                          "BookingInterface_Time", "Setting",          "FreeSetting",
+                                          "SettingsHandler",  "PreSetter",              "ReplicatorFocus"};
   VTTypeInitializer::Get().InitializeTypes();
   rvtest::expectRegisteredTogether(order);
   // Members and their value types.

@@ -78,6 +78,12 @@ VTUcs2 MenuHost::GetString(const Rv::PureString& key, bool englishOnly) {
   return out;
 }
 
+VTUcs2 MenuHost::GetStringU16(const Rv::PureUcs2& key, bool englishOnly) {
+  std::string narrow;
+  for (s32 i = 0; i < key.length(); ++i) narrow += static_cast<char>(key[i]);
+  return GetString(Rv::PureString(narrow.c_str()), englishOnly);
+}
+
 void MenuHost::RegisterString(const Rv::PureString& key) { registered.push_back(rvtest::toString(key)); }
 
 int advanceOf(char c) { return c == '#' ? 10 : 4; }

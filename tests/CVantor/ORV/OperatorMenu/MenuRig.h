@@ -27,10 +27,11 @@ namespace menutest {
 
 // GetString(key, english): English texts when asked for English, else the
 // localised ones falling back to English; the key itself when neither has
-// it. Registered keys are kept.
+// it; a UCS-2 key is looked up the same way. Registered keys are kept.
 class MenuHost : public VTInterface {
  public:
   VTUcs2 GetString(const Rv::PureString& key, bool english) override;
+  VTUcs2 GetStringU16(const Rv::PureUcs2& key, bool english) override;
   bool IsLocalizationEnabled() override { return localization; }
   void RegisterString(const Rv::PureString& key) override;
 

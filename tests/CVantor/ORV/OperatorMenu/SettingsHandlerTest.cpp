@@ -22,7 +22,6 @@
 namespace {
 
 using settingstest::Obj;
-using settingstest::RigAdjustment;
 using settingstest::SettingsRigTable;
 
 std::string Hex(const u8* bytes, int n) {
@@ -75,8 +74,8 @@ constexpr const char* kSchemaOfZeros = "2ea9ab9198d1638007400cd2c3bef1cc745b864b
 std::string Handler() { return Obj("SettingsHandler", "settings"); }
 
 std::string TwoAuditsAndSpeed(const std::string& second = "Audit_2") {
-  return Obj("BookingINT", "Audit_1") + Obj("BookingTIME", second) + Obj("RigAdjustment", "Speed") +
-         "Speed.value = 2\n" + Handler();
+  return Obj("BookingINT", "Audit_1") + Obj("BookingTIME", second) + Obj("Setting", "Speed") +
+         "Speed.value_2 = \"FAST\"\nSpeed.NormalFactory = 2\n" + Handler();
 }
 
 TEST(SettingsHandler, DigestsSchemaAndTheCommittedBlock) {
@@ -260,16 +259,16 @@ TEST(SettingsHandler, BindingOrderRanksAndStatistics) {
   const u16 unit[] = {'S', 'E', 'C'};
   ASSERT_TRUE(table.build(Obj("BookingINT", "a") + "a.statRank = 2\na.EntryName = \"T_A\"\n" + Obj("Booking", "b") +
                           "b.statRank = 0\n" + Obj("BookingTIME", "c") + "c.statRank = 1\nc.EntryName = \"T_C\"\n" +
-                          Obj("BookingINT", "d") + "d.statRank = 2\n" + Obj("RigAdjustment", "x") +
-                          Obj("RigAdjustment", "y") + Handler()));
+                          Obj("BookingINT", "d") + "d.statRank = 2\n" + Obj("Setting", "x") +
+                          Obj("FreeSetting", "y") + Handler()));
   table.node<Booking>("c")->Setmeasurement(VTUcs2::Ref(Rv::PureUcs2(unit, 3)));
   SettingsHandler* h = table.handler();
   std::string order;
   for (Booking* audit : h->Bookings()) order += std::string(audit->GetName().data(), audit->GetName().length()) + std::to_string(audit->GetStorageIndex());
   EXPECT_EQ(order, "a0b1c2d3");
-  EXPECT_EQ(table.node<RigAdjustment>("x")->m_index, 0);
-  EXPECT_EQ(table.node<RigAdjustment>("y")->m_index, 1);
-  EXPECT_EQ(table.node<RigAdjustment>("y")->m_handler, h);
+  EXPECT_EQ(table.node<Setting>("x")->StorageIndex(), 0);
+  EXPECT_EQ(table.node<Setting>("y")->StorageIndex(), 1);
+  EXPECT_EQ(table.node<Setting>("y")->Handler(), h);
 
   ASSERT_EQ(h->GetStatsNum(), 3);
   EXPECT_EQ(h->RankedBooking(0), table.node<Booking>("c"));
@@ -292,46 +291,56 @@ TEST(SettingsHandler, BindingOrderRanksAndStatistics) {
   EXPECT_EQ(Text(h->GetStatValue(1, false)), "5");
 }
 
+// Presets and difficulty over adjustments "a" and "b": the preset lines,
+// then the value each stores ("b" free where the case says so).
 TEST(SettingsHandler, PresetsAndDifficulty) {
-  // Presets 0..4 of each adjustment; "value" its selection.
-  const std::string hard = "a.preset0 = 0\na.preset1 = 1\na.preset2 = 2\na.preset3 = 3\na.preset4 = 4\na.value = 3\n"
-                           "b.preset0 = 5\nb.preset1 = 6\nb.preset2 = 7\nb.preset3 = 8\nb.preset4 = 9\nb.value = 8\n";
-  const std::string same = "a.preset0 = 1\na.preset1 = 1\na.preset2 = 1\na.preset3 = 1\na.preset4 = 1\na.value = 1\n";
-  const std::string freeB = "b.free = true\nb.value = 9\n";
-  const std::string objects = Obj("RigAdjustment", "a") + Obj("RigAdjustment", "b");
+  const std::string hard = "a.ExtraEasy = 0\na.Easy = 1\na.NormalFactory = 2\na.Hard = 3\na.ExtraHard = 4\n"
+                           "b.ExtraEasy = 5\nb.Easy = 6\nb.NormalFactory = 7\nb.Hard = 8\nb.ExtraHard = 9\n";
+  const std::string same = "a.ExtraEasy = 1\na.Easy = 1\na.NormalFactory = 1\na.Hard = 1\na.ExtraHard = 1\n";
   struct Table {
     std::string lines;
+    s32 a;
+    s32 b;
     s32 preset;
     s32 difficulty;
   };
+  const std::string both = Obj("Setting", "a") + Obj("Setting", "b");
+  const std::string withFree = Obj("Setting", "a") + Obj("FreeSetting", "b");
   const Table tables[] = {
-      {objects + hard, 3, 3},
-      {Obj("RigAdjustment", "a") + same, 0, 2},
-      {objects + same + freeB, 0, 2},
-      {"", 0, 0},
-      {Obj("RigAdjustment", "b") + freeB, 0, 0},
-      {objects + "a.preset2 = 1\nb.preset0 = 1\nb.value = 5\n", -1, 1},  // a at 0, 1, 3; b at none
+      {both + hard, 3, 8, 3, 3},
+      {Obj("Setting", "a") + same, 1, -1, 0, 2},
+      {withFree + same, 1, 9, 0, 2},
+      {"", -1, -1, 0, 0},
+      {Obj("FreeSetting", "b"), -1, 9, 0, 0},
+      // a at ExtraEasy, Easy, Hard and ExtraHard; b at none.
+      {both + "a.ExtraEasy = 0\na.Easy = 0\na.NormalFactory = 1\na.Hard = 0\na.ExtraHard = 0\nb.ExtraEasy = 1\n",
+       0, 5, -1, 1},
   };
   for (const Table& t : tables) {
     SettingsRigTable table;
     ASSERT_TRUE(table.build(t.lines + Handler()));
+    if (t.a >= 0) table.node<Setting>("a")->Set(t.a);
+    if (t.b >= 0) table.node<Setting>("b")->Set(t.b);
     EXPECT_EQ(table.handler()->GetPreset(), t.preset) << t.lines;
     EXPECT_EQ(table.handler()->GetDifficulty(), t.difficulty) << t.lines;
   }
 
   SettingsRigTable table;
-  ASSERT_TRUE(table.build(objects + hard + Handler()));
-  RigAdjustment::log.clear();
+  ASSERT_TRUE(table.build(both + hard + Handler()));
+  rvtest::SignalRecorder* recorder = rvtest::SignalRecorder::Add(table);
+  ASSERT_TRUE(recorder->Watch(table.obj("a"), {"setted"}, "a"));
+  ASSERT_TRUE(recorder->Watch(table.obj("b"), {"setted"}, "b"));
   table.handler()->PresetSetting(Rv::PureString("Easy"));
   EXPECT_EQ(table.handler()->GetPreset(), 1);
   EXPECT_EQ(table.commits, 1);
+  recorder->Take();
   table.handler()->ApplyAllSettings();
-  EXPECT_EQ(RigAdjustment::log, (std::vector<std::string>{"apply a 1", "apply b 6"}));
+  EXPECT_EQ(recorder->Take(), (std::vector<std::string>{"a.setted(1)", "b.setted(6)"}));
 }
 
 TEST(SettingsHandler, StorageGroupPropertyTextAndSavedForm) {
   SettingsRigTable table;
-  ASSERT_TRUE(table.build(Obj("RigAdjustment", "a") + Obj("RigAdjustment", "b") + Obj("RigAdjustment", "c") + Handler()));
+  ASSERT_TRUE(table.build(Obj("Setting", "a") + Obj("Setting", "b") + Obj("Setting", "c") + Handler()));
   VTPermanentStorageGroupPVP pvp;
   PermanentStorageGroup* group = pvp.ParseValue(&table, Rv::PureString("[settings]{2, 0, 1}"));
   ASSERT_EQ(group, table.handler()->SettingsGroup());

@@ -4,22 +4,6 @@
 
 namespace settingstest {
 
-std::vector<std::string> RigAdjustment::log;
-
-VT_REGISTER(RigAdjustment, "RigAdjustment") {
-  VT_PROP(value, kVTSaved);
-  VT_PROPS(preset, kVTNotSaved);
-  VT_PROP(free, kVTNotSaved);
-}
-
-void RigAdjustment::Apply() { log.push_back("apply " + std::string(GetName().data(), GetName().length()) + " " + std::to_string(m_value)); }
-
-void RigAdjustment::PresetSetting(const Rv::PureString& name) {
-  for (s32 p = 0; p < kPresetCount; ++p) {
-    if (name == Rv::PureString(PresetName(p))) m_value = m_preset[p];
-  }
-}
-
 bool SettingsRigTable::CommitSettings() {
   ++commits;
   RCOReference<DataBuffer> fresh;
@@ -34,7 +18,9 @@ const std::vector<std::string>& Classes() {
   static const std::vector<std::string> classes = {
       "SettingsHandler", "Booking",        "BookingINT",           "BookingString",           "BookingTIME",
       "BookingAverage",  "BookingPercent", "BookingInterface_INT", "BookingInterface_String", "BookingInterface_Time",
-      "RigAdjustment",   "GUIItemFolder",  "Font",                 "OperatorMenu",            "SampleProbe"};
+      "Setting",         "GUIItemFolder",  "Font",                 "OperatorMenu",            "SampleProbe",
+      "FreeSetting",     "PreSetter",      "GUIQuestion",          "GUIMenu",                 "ReplicatorFocus",
+      "MenuInputProbe"};
   return classes;
 }
 

@@ -109,7 +109,10 @@ const std::vector<std::string>& RigClasses() {
       "BookingINT", "BookingInterface_INT",
       // The host's golden frames: a node following a ball, and the lamp
       // tester with its flash program.
-      "BallTracking", "Flash", "GUILightTester"};
+      "BallTracking", "Flash", "GUILightTester",
+      // The real settings handler, an adjustment, a rule value it sets and
+      // the adjustments' folder.
+      "SettingsHandler", "Setting", "IntNumber", "GUIItemFolder"};
   return classes;
 }
 

@@ -1,0 +1,71 @@
+#pragma once
+// The player's profile for the table runtime's tests that reach its file:
+// profile.dat in a folder of the test's own (the shell's documents folder
+// under XDG_DATA_HOME pointed there), the profile's load result applied (a fresh folder has no file:
+// the defaults), and a guard under which that folder cannot be written,
+// also for a test run as root (whose file-system rights then are nobody's).
+#include "Profile/UserProfile.h"
+
+#include "Process/PlatformLib/ProcessManager.h"
+
+#include "platform/UserFolders.h"
+
+#include "support/Command.h"
+
+#include <cstdlib>
+#include <string>
+
+#include <sys/fsuid.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace tabletest {
+
+// Makes a folder of the test's own the documents folder and applies the
+// profile's load; answers the folder.
+inline std::string UseProfileFolder() {
+  const std::string root = rvtest::testTempDir();
+  ::chmod(root.c_str(), 0755);
+  ::setenv("XDG_DATA_HOME", root.c_str(), 1);
+  const Rv::String path = Rv::Platform::userDataFolder();
+  const std::string docs(path.data(), static_cast<size_t>(path.length()));
+  Rv::Platform::makeUserFolder(path);
+  ::chmod(docs.c_str(), 0755);
+  if (!userProfile.IsInitialised()) userProfile.init();
+  for (int i = 0; i < 10 && !userProfile.IsLoadApplied(); ++i) {
+    PlatformLib::gProcessManager.Update();
+    userProfile.process(0.0f);
+  }
+  return docs;
+}
+
+inline std::string ProfileFile(const std::string& docs) { return rvtest::readFile(docs + "/profile.dat"); }
+
+// The profile read again from its file, as at the game's next start.
+inline bool ReloadProfile(const std::string& docs) {
+  const std::string bytes = ProfileFile(docs);
+  return userProfile.setValuesFrom(bytes.data(), static_cast<int>(bytes.size()));
+}
+
+class ReadOnlyFolder {
+ public:
+  explicit ReadOnlyFolder(const std::string& folder) : m_folder(folder) {
+    ::chmod(m_folder.c_str(), 0555);
+    if (::geteuid() == 0) {
+      ::setfsuid(65534);
+      m_dropped = true;
+    }
+  }
+  ~ReadOnlyFolder() {
+    if (m_dropped) ::setfsuid(0);
+    ::chmod(m_folder.c_str(), 0755);
+  }
+  ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+  ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+
+ private:
+  std::string m_folder;
+  bool m_dropped = false;
+};
+
+}  // namespace tabletest
