@@ -727,8 +727,14 @@ void Table::handleBallAttach(s32 i, float dt) {
   Rv::Vector3_float d = r.direction * f + v * (1.0f - f);
   const float l2 = dot(d, d);
   r.direction = l2 <= 1e-8f ? Rv::Vector3_float() : d * (1.0f / std::sqrt(l2));
+  // A kept direction along the up axis (or none) has no sideways axis to
+  // build the frame on: the node keeps its orientation until the direction
+  // leaves the axis again.
+  const Rv::Vector3_float up(0.0f, 1.0f, 0.0f);
+  const Rv::Vector3_float side = cross(up, r.direction);
+  if (dot(side, side) <= kUpParallelLimit) return;
   Rv::Matrix_float world;
-  world.loadCamera(Rv::Point3_float(), r.direction, Rv::Vector3_float(0.0f, 1.0f, 0.0f));
+  world.loadCamera(Rv::Point3_float(), r.direction, up);
   Rv::Matrix_float inverse;
   parentWorld.getCuteInverse(inverse);
   inverse.multiply(world);

@@ -133,6 +133,10 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   static constexpr s32 kCountdownFrames = 192;
 
   enum AttachMode : s32 { kAttachPosition = 0, kAttachVelocity = 1, kAttachToward = 2, kAttachTowardFlat = 3 };
+  // A turning node's kept direction whose cross product with the up axis
+  // is this short (squared; within about 0.06 degrees of the axis) leaves
+  // the node's orientation as it is.
+  static constexpr float kUpParallelLimit = 1e-6f;
 
   struct BallAttachNode {
     s32 mode = kAttachPosition;
