@@ -13,6 +13,7 @@
 
 #include "rv/FileSystem_General.h"
 #include "rv/FlowManager.h"
+#include "rv/LoadRepository.h"
 #include "rv/Rvp.h"
 #include "rv/TypeInfo.h"
 
@@ -83,6 +84,24 @@ class DemoTable : public ::testing::Test {
   TableInfo info;
   Rv::FlowManager manager;
 };
+
+// A table the catalogue found in the library folder has an absolute base
+// path: it loads all the same (textures, models, skeleton, music), and the
+// path is trusted only while its flow object lives.
+TEST_F(DemoTable, ATableUnderAnAbsoluteBasePathLoads) {
+  const std::string base = std::filesystem::current_path().string() + "/demo.rvp|";
+  ASSERT_EQ(base[0], '/');
+  info.basePath.set(Rv::PureString(base.c_str()));
+  TableFlow::GameFlowObject_Table* flow = load();
+  ASSERT_NE(flow, nullptr);
+  ASSERT_TRUE(flow->loaded()) << (parts.failures.empty() ? "" : parts.failures[0]);
+  EXPECT_EQ(flow->table(0)->GetBalls().count(), 1);
+  EXPECT_TRUE(Rv::LoadRepository::isSafeName(Rv::PureString((base + "table.rvm").c_str())));
+  EXPECT_FALSE(Rv::LoadRepository::isSafeName(Rv::PureString((base + "../x.rvp|table.rvm").c_str())));
+  for (int i = 0; i < 10; ++i) flow->process(1.0f / 60.0f);
+  manager.removeCurrent();
+  EXPECT_FALSE(Rv::LoadRepository::isSafeName(Rv::PureString((base + "table.rvm").c_str())));
+}
 
 TEST_F(DemoTable, ItsFramesAllocateNothing) {
   TableFlow::GameFlowObject_Table* flow = load();
