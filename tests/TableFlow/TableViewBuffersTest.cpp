@@ -9,6 +9,7 @@
 #include "Game/DisplayManager.h"
 #include "Profile/UserProfile.h"
 #include "Table/PlayTable.h"
+#include "TableFlow/GameTableEnvironment.h"
 
 #include "platform/HeadlessGlContext.h"
 #include "rv/graphics/Display.h"
@@ -119,6 +120,37 @@ TEST_F(DemoTableView, PictureInPictureOnThroughActivateAndOffThroughPIPOff) {
   EXPECT_FALSE(host.wouldRenderPip(false, true));
   const std::vector<u8> off = frame(*flow);
   EXPECT_TRUE(rvtest::matchesGolden("table_view_pip_off", off, kWidth, kHeight, 3));
+}
+
+// The profile's HUD margins reach the table GUI: the picture-in-picture
+// frame moves in from the screen's top right corner by the margins (1/200
+// of the screen's width and height each).
+TEST_F(DemoTableView, TheProfilesMarginsKeepTheGuiFromTheScreenEdges) {
+  userProfile.m_TableHUDSection.m_SafeFrameX = 10;
+  userProfile.m_TableHUDSection.m_SafeFrameY = 5;
+  TableFlow::GameFlowObject_Table* flow = load();
+  userProfile.m_TableHUDSection.m_SafeFrameX = 0;
+  userProfile.m_TableHUDSection.m_SafeFrameY = 0;
+  ASSERT_NE(flow, nullptr);
+  ASSERT_TRUE(flow->loaded()) << (parts.failures.empty() ? "" : parts.failures[0]);
+  Table::PlayTable& host = *flow->table(0)->GetHost();
+  auto& env = dynamic_cast<TableFlow::GameTableEnvironment&>(host.environment());
+  EXPECT_EQ(env.hudMarginX(), 10);
+  EXPECT_EQ(env.hudMarginY(), 5);
+  ASSERT_TRUE(host.setPipCamera(Rv::PureString("camera")));
+  Rv::Fp::Space* frameNode = host.guiModel().findSpaceByName("PiP");
+  ASSERT_NE(frameNode, nullptr);
+  const auto placed = [&] {
+    frame(*flow);
+    EXPECT_TRUE(frameNode->isVisible());
+    return frameNode->localMatrix()->getTranslation();
+  };
+  const Rv::Point3_float inside = placed();
+  env.setHud(host.environment().hudLayout(), 0, 0);
+  const Rv::Point3_float edge = placed();
+  // 10 / 200 of 640 pixels and 5 / 200 of 360, at 100 pixels a GUI unit.
+  EXPECT_NEAR(edge.x - inside.x, 0.32f, 1e-4f);
+  EXPECT_NEAR(inside.y - edge.y, -0.09f, 1e-4f);
 }
 
 }  // namespace
