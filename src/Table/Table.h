@@ -284,6 +284,9 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
 
   // --- What the host holds.
   TableInfo* info() const { return m_info; }
+  // The table's description names nodes that must not reflect: then its
+  // balls reflect whole (else only their nodes with user flag 1).
+  bool hidesNodesFromMirror() const;
   const Rv::String& path() const { return m_path; }
   bool isMultiTable() const { return m_multiTable; }
   AppModel& playfield() { return m_playfield; }
@@ -403,6 +406,10 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   void processShake(float dt);
 
   TableInfo* m_info;
+  // With reflections on and a description naming nodes that must not
+  // reflect: every playfield node gets user flag 1, and those nodes (and
+  // "hideMirror"), with their children, lose it.
+  void markReflectingNodes();
   TableEnvironment& m_env;
   Rv::LoadRepository* m_loads = nullptr;  // the table's load
   bool m_multiTable;

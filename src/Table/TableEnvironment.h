@@ -96,6 +96,10 @@ class TableEnvironment {
   virtual void killSounds(s32 /*type*/) {}
   virtual void resetPinballPitch() {}
 
+  // --- The display: whether it draws reflections (it has a reflection
+  // buffer).
+  virtual bool reflections() { return false; }
+
   // --- The profile.
   virtual u32 hudLayout() { return m_hudLayout; }
   virtual void setHudLayout(u32 word) { m_hudLayout = word; }

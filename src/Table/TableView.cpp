@@ -217,9 +217,16 @@ void TableView::attach(Table& table) {
   m_scene.add(table.playfield());
   for (Rv::Fp::Model* ball : table.ballModels()) m_scene.add(*ball);
   // The reflection shows the playfield nodes marked to reflect, and the
-  // balls whole.
+  // balls whole when the table names what must not reflect, else their
+  // marked nodes.
   m_reflectionScene.add_userFlagContains(table.playfield(), 1);
-  for (Rv::Fp::Model* ball : table.ballModels()) m_reflectionScene.add(*ball);
+  for (Rv::Fp::Model* ball : table.ballModels()) {
+    if (table.hidesNodesFromMirror()) {
+      m_reflectionScene.add(*ball);
+    } else {
+      m_reflectionScene.add_userFlagContains(*ball, 1);
+    }
+  }
   static const char* const kNames[3] = {"pf_dotmatrix_01", "pf_dotmatrix_02", "pf_dotmatrix_03"};
   for (s32 i = 0; i < 3; ++i) m_dmdMaterials[i] = table.playfield().findMaterialByName(Rv::PureString(kNames[i]));
   // The reflecting materials.

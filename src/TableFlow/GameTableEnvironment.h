@@ -53,6 +53,7 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   }
 
   // --- Table::TableEnvironment.
+  bool reflections() override;
   s32 hudMarginX() override { return m_marginX; }
   s32 hudMarginY() override { return m_marginY; }
   s64 engineScore() override;

@@ -203,4 +203,46 @@ TEST_F(TableViewMirror, TheFloorMirrorsTheMarkedNodesThroughTheReflectionBuffer)
   EXPECT_EQ(m_view.reflectionSamplerCount(), 0);
 }
 
+// A table whose description names nodes that must not reflect: with the
+// display reflecting, every playfield node is marked to reflect except
+// those nodes, "hideMirror" and everything below them; otherwise the
+// model's own marks stay.
+TEST(TableReflectionMarks, TheDescriptionsHiddenNodesAndTheirChildrenDoNotReflect) {
+  struct Env : rvtest::RecordingTableEnvironment {
+    bool on = false;
+    bool reflections() override { return on; }
+  };
+  const char* model = R"(node root {
+  node floor {
+  }
+  node post {
+    node lid {
+    }
+  }
+  node hideMirror {
+  }
+  node marked {
+    userflags 4
+  }
+}
+)";
+  for (bool on : {true, false}) {
+    SCOPED_TRACE(on ? "reflecting" : "not reflecting");
+    Env env;
+    env.on = on;
+    TableInfo info;
+    info.hideForMirror.add(Rv::String("post"));
+    Table::PlayTable table{&info, env};
+    ASSERT_TRUE(rvtest::loadModel(table.playfield(), rvtest::modelBytes(model)));
+    table.initialize();
+    EXPECT_TRUE(table.hidesNodesFromMirror());
+    const auto flags = [&](const char* name) { return table.playfield().findSpaceByName(name)->userFlags(); };
+    EXPECT_EQ(flags("floor"), on ? 1u : 0u);
+    EXPECT_EQ(flags("post"), 0u);
+    EXPECT_EQ(flags("lid"), 0u);
+    EXPECT_EQ(flags("hideMirror"), 0u);
+    EXPECT_EQ(flags("marked"), on ? 5u : 4u);  // its other flags stay
+  }
+}
+
 }  // namespace
