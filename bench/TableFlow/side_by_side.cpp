@@ -3,8 +3,9 @@
 // balls), for 1,000 frames at 1/60 s: the second host's frame on the table
 // flow object's host thread (HostStepThread) while the first runs on the
 // main thread, against the two one after the other. The fixed run prints
-// both times, their ratio (the target: at most 0.65 on two cores) and the
-// thread's start-to-done latency (a frame of dt 0, which steps nothing).
+// both times (the best and the median of several alternating runs), their
+// ratios (the target: at most 0.65 on two cores) and the thread's
+// start-to-done latency (a frame of dt 0, which steps nothing).
 //
 //   bench_side_by_side [google benchmark flags]
 #include "TableFlow/HostStepThread.h"
@@ -154,9 +155,23 @@ double run(bool sideBySide) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// The machine may be busy with other work: both ways are run kRuns times,
+// alternating, and the fastest and the median run of each are compared.
+constexpr int kRuns = 9;
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
 void report() {
-  const double sequential = run(false);
-  const double sideBySide = run(true);
+  std::vector<double> sequential, sideBySide;
+  for (int r = 0; r < kRuns; ++r) {
+    sequential.push_back(run(false));
+    sideBySide.push_back(run(true));
+  }
+  const double bestSequential = *std::min_element(sequential.begin(), sequential.end());
+  const double bestSideBySide = *std::min_element(sideBySide.begin(), sideBySide.end());
   Pair pair;
   const int rounds = 2000;
   const auto start = Clock::now();
@@ -165,9 +180,11 @@ void report() {
     pair.thread.end();
   }
   const double latency = std::chrono::duration<double, std::micro>(Clock::now() - start).count() / rounds;
-  std::printf("two tables, %d frames at 1/60 s: one after the other %.1f ms, side by side %.1f ms, ratio %.3f "
-              "(target <= 0.65 on 2 cores; %u hardware threads here); start-to-done latency %.1f us\n",
-              kFrames, sequential, sideBySide, sideBySide / sequential, std::thread::hardware_concurrency(),
+  std::printf("two tables, %d frames at 1/60 s, best of %d runs: one after the other %.1f ms, side by side %.1f ms, "
+              "ratio %.3f; medians %.1f ms and %.1f ms, ratio %.3f (target <= 0.65 on 2 cores; %u hardware threads "
+              "here); start-to-done latency %.1f us\n",
+              kFrames, kRuns, bestSequential, bestSideBySide, bestSideBySide / bestSequential, median(sequential),
+              median(sideBySide), median(sideBySide) / median(sequential), std::thread::hardware_concurrency(),
               latency);
 }
 

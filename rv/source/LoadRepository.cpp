@@ -7,6 +7,7 @@
 #include "rv/Loadable.h"
 #include "rv/Log.h"
 #include "rv/MemoryInputStream.h"
+#include "rv/Mutex.h"
 #include "rv/RvpFormat.h"
 #include "rv/RvzInputStream.h"
 #include "rv/Unreachable.h"
@@ -56,18 +57,76 @@ void LoadRepository::add(const PureString& name, Loadable& loadable) {
   add(loadable);
 }
 
-bool LoadRepository::isSafeName(const PureString& name) {
-  if (name.isEmpty()) return true;
-  if (name[0] == '/' || name[0] == '\\') return false;
+namespace {
+
+struct TrustedRoot {
+  String root;
+  s32 count = 0;
+};
+
+Mutex& trustedRootsMutex() {
+  static Mutex mutex;
+  return mutex;
+}
+
+DynamicArray<TrustedRoot>& trustedRoots() {
+  static DynamicArray<TrustedRoot> roots;
+  return roots;
+}
+
+bool hasParentComponent(const PureString& path) {
   s32 start = 0;
-  for (s32 i = 0; i <= name.length(); ++i) {
-    const bool end = i == name.length();
-    if (end || name[i] == '/' || name[i] == '\\' || name[i] == '|') {
-      if (i - start == 2 && name[start] == '.' && name[start + 1] == '.') return false;
+  for (s32 i = 0; i <= path.length(); ++i) {
+    const bool end = i == path.length();
+    if (end || path[i] == '/' || path[i] == '\\' || path[i] == '|') {
+      if (i - start == 2 && path[start] == '.' && path[start + 1] == '.') return true;
       start = i + 1;
     }
   }
+  return false;
+}
+
+bool isAbsolute(const PureString& name) { return !name.isEmpty() && (name[0] == '/' || name[0] == '\\'); }
+
+}  // namespace
+
+bool LoadRepository::addTrustedRoot(const PureString& root) {
+  if (root.isEmpty() || hasParentComponent(root)) return false;
+  const char last = root[root.length() - 1];
+  if (last != '/' && last != '|') return false;
+  MutexLock lock(trustedRootsMutex());
+  for (TrustedRoot& r : trustedRoots()) {
+    if (r.root == root) {
+      ++r.count;
+      return true;
+    }
+  }
+  TrustedRoot& added = trustedRoots().add();
+  added.root = String(root);
+  added.count = 1;
   return true;
+}
+
+void LoadRepository::removeTrustedRoot(const PureString& root) {
+  MutexLock lock(trustedRootsMutex());
+  DynamicArray<TrustedRoot>& roots = trustedRoots();
+  for (s32 i = 0; i < roots.count(); ++i) {
+    if (roots[i].root != root) continue;
+    if (--roots[i].count <= 0) roots.removeAt(i);
+    return;
+  }
+}
+
+bool LoadRepository::isSafeName(const PureString& name) {
+  if (!isAbsolute(name)) return !hasParentComponent(name);
+  MutexLock lock(trustedRootsMutex());
+  for (const TrustedRoot& r : trustedRoots()) {
+    const PureString& root = r.root;
+    if (name.length() < root.length() || !name.startsWith(root)) continue;
+    const PureString rest(name.data() + root.length(), name.length() - root.length());
+    return !isAbsolute(rest) && !hasParentComponent(rest);
+  }
+  return false;
 }
 
 void LoadRepository::resolvePath(const PureString& name, String& path) const {

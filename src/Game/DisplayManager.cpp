@@ -39,12 +39,14 @@ bool DisplayManager::activate() {
   m_graphics = std::make_unique<Rv::Graphics>(*m_context);
   m_graphics->setClearColor(Rv::ColorRgba4u8{kClearColour[0], kClearColour[1], kClearColour[2], kClearColour[3]});
   upload();
+  uploadViewBuffers();
   return m_context->view() != nullptr;
 }
 
 void DisplayManager::deactivate() {
   if (m_context) {
     removeFrom();
+    removeViewBuffers();
     if (Rv::Graphics::m_activeGraphics == m_graphics.get()) Rv::Graphics::m_activeGraphics = nullptr;
     m_graphics.reset();
     m_context.reset();
@@ -124,11 +126,80 @@ void DisplayManager::onDisplayResized(int width, int height) {
     removeFrom();
     upload();
   }
+  resizeViewBuffers();
   gameFlow.reinitialize();
   gameFlow.onResolutionChanged();
 }
 
 int DisplayManager::tableGuiScale() const { return m_width > 1600 || m_height > 1600 ? 512 : 256; }
+
+namespace {
+
+// The picture-in-picture window's size at the table-GUI scale 256.
+constexpr int kPipWidth = 320;
+constexpr int kPipHeight = 190;
+
+Rv::FrameBuffer* addViewBuffer(Rv::GraphicsContext& context, int width, int height) {
+  Rv::FrameBufferConfig config;
+  config.width = width;
+  config.height = height;
+  config.colourFormat = Rv::PostEffect_Glow::kColourFormat;
+  config.depthFormat = Rv::PostEffect_Glow::kDepthFormat;
+  Rv::FrameBuffer* buffer = context.addFrameBuffer(config);
+  if (buffer && !buffer->isComplete()) {
+    context.removeFrameBuffer(*buffer);
+    buffer = nullptr;
+  }
+  return buffer;
+}
+
+}  // namespace
+
+void DisplayManager::offscreenSize(int width, int height, int& outWidth, int& outHeight) {
+  const int scale = width > 1600 || height > 1600 ? 2 : 1;
+  outWidth = kPipWidth * scale;
+  outHeight = kPipHeight * scale;
+}
+
+void DisplayManager::setViewBuffers(bool offscreen, bool reflections) {
+  if (offscreen == m_offscreenWanted && reflections == m_reflectionsWanted) return;
+  removeViewBuffers();
+  m_offscreenWanted = offscreen;
+  m_reflectionsWanted = reflections;
+  uploadViewBuffers();
+}
+
+void DisplayManager::uploadViewBuffers() {
+  if (!m_context || !m_context->view() || m_width <= 0 || m_height <= 0) return;
+  if (m_offscreenWanted && !m_offscreen) {
+    int width = 0, height = 0;
+    offscreenSize(m_width, m_height, width, height);
+    m_offscreen = addViewBuffer(*m_context, width, height);
+  }
+  if (m_reflectionsWanted && !m_reflection) m_reflection = addViewBuffer(*m_context, m_width, m_height);
+  m_context->setBackFrameBuffer();
+}
+
+void DisplayManager::removeViewBuffers() {
+  if (!m_context) return;
+  if (m_offscreen) m_context->removeFrameBuffer(*m_offscreen);
+  if (m_reflection) m_context->removeFrameBuffer(*m_reflection);
+  m_offscreen = m_reflection = nullptr;
+}
+
+void DisplayManager::resizeViewBuffers() {
+  if (!m_context || !m_context->view() || m_width <= 0 || m_height <= 0) return;
+  // Rebuilt in place: the materials that sample them keep their textures.
+  if (m_offscreen) {
+    int width = 0, height = 0;
+    offscreenSize(m_width, m_height, width, height);
+    if (width != m_offscreen->m_width || height != m_offscreen->m_height) m_offscreen->resize(width, height);
+  }
+  if (m_reflection && (m_reflection->m_width != m_width || m_reflection->m_height != m_height)) {
+    m_reflection->resize(m_width, m_height);
+  }
+  uploadViewBuffers();
+}
 
 void guiSkinInitialize() {
   Rv::String path = Game::services.gui->configPath();

@@ -11,6 +11,15 @@
 // only: nothing renders differently). The frame loop switches both off at
 // the end of every frame.
 //
+// Two view buffers serve the table view and are made with the context
+// (both on unless switched off): the off-screen buffer the picture-in-
+// picture view renders into (the size of the picture-in-picture window, 320
+// x 190 pixels at the table-GUI scale 256) and the reflection buffer (the
+// display's size) the reflection pass renders into. Materials sample their
+// colour textures; the buffers keep their identity across resizes (they
+// are rebuilt in place), so a material never holds a freed texture while
+// the manager is active.
+//
 // The GUI skin glue, free functions over the skin handler of the GUI
 // services, is declared here as well.
 //
@@ -80,6 +89,20 @@ class DisplayManager {
 
   // 512 when the width or the height exceeds 1600 pixels, else 256.
   int tableGuiScale() const;
+
+  // The view buffers wanted: when either differs, the buffers are made or
+  // freed to match (at once while the context is active, else when it is
+  // made).
+  void setViewBuffers(bool offscreen, bool reflections);
+  // The off-screen buffer of the picture-in-picture view, null when off or
+  // not made.
+  Rv::FrameBuffer* offscreenBuffer() const { return m_offscreen; }
+  // The reflection buffer, null when reflections are off or it was not
+  // made; reflections() tells whether the table view reflects.
+  Rv::FrameBuffer* reflectionBuffer() const { return m_reflection; }
+  bool reflections() const { return m_reflection != nullptr; }
+  // The off-screen buffer's size for a display of that size.
+  static void offscreenSize(int width, int height, int& outWidth, int& outHeight);
   // Does nothing: there is no stereo output.
   void setStereo3D(bool) {}
   bool stereo() const { return m_stereo; }
@@ -104,6 +127,13 @@ class DisplayManager {
   std::unique_ptr<Rv::GraphicsContext> m_context;
   std::unique_ptr<Rv::Graphics> m_graphics;
   Rv::FrameBuffer* m_glowSource = nullptr;
+  void uploadViewBuffers();
+  void removeViewBuffers();
+  void resizeViewBuffers();
+  bool m_offscreenWanted = true;
+  bool m_reflectionsWanted = true;
+  Rv::FrameBuffer* m_offscreen = nullptr;
+  Rv::FrameBuffer* m_reflection = nullptr;
   Rv::PostEffect_Glow m_glowEffect;
   Rv::AAResolver m_aaResolver;
 };

@@ -426,6 +426,29 @@ AnimationPlayer* Table::addAnimationPlayer(const Rv::PureString& name) { return 
 
 // --- Life cycle.
 
+namespace {
+
+// The node and everything below it lose user flag 1 (they do not reflect).
+void setDontReflect(Rv::Fp::Space& node) {
+  node.setUserFlags(node.userFlags() & ~1u);
+  for (Rv::Fp::Space* child = node.firstChild(); child; child = child->nextSibling()) setDontReflect(*child);
+}
+
+}  // namespace
+
+bool Table::hidesNodesFromMirror() const { return m_info && !m_info->hideForMirror.isEmpty(); }
+
+void Table::markReflectingNodes() {
+  // Only a table that names what must not reflect is marked here; other
+  // tables reflect the nodes their model marks.
+  if (!m_env.reflections() || !hidesNodesFromMirror()) return;
+  for (Rv::Fp::Space* node : m_playfield.spaces()) node->setUserFlags(node->userFlags() | 1u);
+  for (const Rv::String& name : m_info->hideForMirror) {
+    if (Rv::Fp::Space* node = m_playfield.findSpaceByName(name)) setDontReflect(*node);
+  }
+  if (Rv::Fp::Space* node = m_playfield.findSpaceByName("hideMirror")) setDontReflect(*node);
+}
+
 void Table::initialize() {
   m_loads = nullptr;  // the load is over
   m_music = -1;
@@ -441,6 +464,7 @@ void Table::initialize() {
   m_opMenuMode = 0;
   m_opMenuDmdPosition = -1;
   m_opMenuDmdSize = 3;
+  markReflectingNodes();
 
   m_scene.setAdditionalPosition(Rv::Vector3_float());
   m_scene.setAdditionalVelocity(Rv::Vector3_float());
@@ -727,8 +751,14 @@ void Table::handleBallAttach(s32 i, float dt) {
   Rv::Vector3_float d = r.direction * f + v * (1.0f - f);
   const float l2 = dot(d, d);
   r.direction = l2 <= 1e-8f ? Rv::Vector3_float() : d * (1.0f / std::sqrt(l2));
+  // A kept direction along the up axis (or none) has no sideways axis to
+  // build the frame on: the node keeps its orientation until the direction
+  // leaves the axis again.
+  const Rv::Vector3_float up(0.0f, 1.0f, 0.0f);
+  const Rv::Vector3_float side = cross(up, r.direction);
+  if (dot(side, side) <= kUpParallelLimit) return;
   Rv::Matrix_float world;
-  world.loadCamera(Rv::Point3_float(), r.direction, Rv::Vector3_float(0.0f, 1.0f, 0.0f));
+  world.loadCamera(Rv::Point3_float(), r.direction, up);
   Rv::Matrix_float inverse;
   parentWorld.getCuteInverse(inverse);
   inverse.multiply(world);

@@ -133,6 +133,10 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   static constexpr s32 kCountdownFrames = 192;
 
   enum AttachMode : s32 { kAttachPosition = 0, kAttachVelocity = 1, kAttachToward = 2, kAttachTowardFlat = 3 };
+  // A turning node's kept direction whose cross product with the up axis
+  // is this short (squared; within about 0.06 degrees of the axis) leaves
+  // the node's orientation as it is.
+  static constexpr float kUpParallelLimit = 1e-6f;
 
   struct BallAttachNode {
     s32 mode = kAttachPosition;
@@ -280,6 +284,9 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
 
   // --- What the host holds.
   TableInfo* info() const { return m_info; }
+  // The table's description names nodes that must not reflect: then its
+  // balls reflect whole (else only their nodes with user flag 1).
+  bool hidesNodesFromMirror() const;
   const Rv::String& path() const { return m_path; }
   bool isMultiTable() const { return m_multiTable; }
   AppModel& playfield() { return m_playfield; }
@@ -399,6 +406,10 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   void processShake(float dt);
 
   TableInfo* m_info;
+  // With reflections on and a description naming nodes that must not
+  // reflect: every playfield node gets user flag 1, and those nodes (and
+  // "hideMirror"), with their children, lose it.
+  void markReflectingNodes();
   TableEnvironment& m_env;
   Rv::LoadRepository* m_loads = nullptr;  // the table's load
   bool m_multiTable;

@@ -96,9 +96,17 @@ class TableEnvironment {
   virtual void killSounds(s32 /*type*/) {}
   virtual void resetPinballPitch() {}
 
+  // --- The display: whether it draws reflections (it has a reflection
+  // buffer).
+  virtual bool reflections() { return false; }
+
   // --- The profile.
   virtual u32 hudLayout() { return m_hudLayout; }
   virtual void setHudLayout(u32 word) { m_hudLayout = word; }
+  // The HUD's margins from the screen edges (0 to 15; 1/200 of the
+  // screen's width and height).
+  virtual s32 hudMarginX() { return 0; }
+  virtual s32 hudMarginY() { return 0; }
   virtual bool arcadeSwitch(s32 /*i*/) { return false; }
   virtual s32 arcadeCount() { return 1; }
   virtual void writeProfile() {}

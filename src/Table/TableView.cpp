@@ -170,8 +170,10 @@ TableGuiPlan planTableGui(const TableGuiInputs& in) {
   plan.dmd = fromCorner(slots[TableHudLayoutData::kDmdX], slots[TableHudLayoutData::kDmdY], dmdWidth, dmdHeight,
                         float(l) * scale);
   plan.pip = fromCorner(slots[TableHudLayoutData::kPipX], slots[TableHudLayoutData::kPipY],
-                        kPipWidth[secondKind ? 1 : 0], kPipHeight[secondKind ? 1 : 0], 1.0f);
-  if (!in.pip || (in.gameType == -1 && split != 2)) plan.pip = GuiPlacement();
+                        kPipWidth[secondKind ? 1 : 0] * scale, kPipHeight[secondKind ? 1 : 0] * scale, scale);
+  // The layout's "hidden" bit keeps the window off the screen (the view
+  // still renders).
+  if (!in.pip || layout.m_pipHidden != 0 || (in.gameType == -1 && split != 2)) plan.pip = GuiPlacement();
   const float icon = 74.0f * scale;
   plan.cameraIcon = fromCorner(slots[TableHudLayoutData::kCameraX], slots[TableHudLayoutData::kCameraY], icon,
                                icon, scale);
@@ -215,9 +217,16 @@ void TableView::attach(Table& table) {
   m_scene.add(table.playfield());
   for (Rv::Fp::Model* ball : table.ballModels()) m_scene.add(*ball);
   // The reflection shows the playfield nodes marked to reflect, and the
-  // balls whole.
+  // balls whole when the table names what must not reflect, else their
+  // marked nodes.
   m_reflectionScene.add_userFlagContains(table.playfield(), 1);
-  for (Rv::Fp::Model* ball : table.ballModels()) m_reflectionScene.add(*ball);
+  for (Rv::Fp::Model* ball : table.ballModels()) {
+    if (table.hidesNodesFromMirror()) {
+      m_reflectionScene.add(*ball);
+    } else {
+      m_reflectionScene.add_userFlagContains(*ball, 1);
+    }
+  }
   static const char* const kNames[3] = {"pf_dotmatrix_01", "pf_dotmatrix_02", "pf_dotmatrix_03"};
   for (s32 i = 0; i < 3; ++i) m_dmdMaterials[i] = table.playfield().findMaterialByName(Rv::PureString(kNames[i]));
   // The reflecting materials.
@@ -280,8 +289,63 @@ void TableView::attach(Table& table) {
   }
 }
 
+namespace {
+
+s32 parameterIndex(const Rv::EffectMaterial& material, const char* name, s32 kind) {
+  for (s32 p = 0; p < material.parameters.count(); ++p) {
+    const Rv::EffectMaterial::Parameter& parameter = material.parameters[p];
+    if (parameter.name.view() == Rv::PureString(name) && (kind < 0 || s32(parameter.type) == kind)) return p;
+  }
+  return -1;
+}
+
+constexpr float kReflectionStrength = 0.3f;
+
+}  // namespace
+
+void TableView::bindViewBuffers(Rv::FrameBuffer* offscreen, Rv::FrameBuffer* reflection) {
+  unbindViewBuffers();
+  if (!m_table) return;
+  constexpr s32 kTexture = Rv::EffectMaterial::kTexture;
+  if (Rv::Fp::Space* pip = m_guiNodes[kGuiPip]; offscreen && pip && pip->renderable()) {
+    for (s32 i = 0; i < pip->renderable()->nSurfaces() && !m_pipMaterial; ++i) {
+      auto* material = dynamic_cast<Rv::EffectMaterial*>(pip->renderable()->surface(i)->material());
+      const s32 sampler = material ? parameterIndex(*material, "textureSampler", kTexture) : -1;
+      if (sampler < 0) continue;
+      material->setParameterValue(sampler, &offscreen->m_colour);
+      m_pipMaterial = material;
+      m_pipSampler = sampler;
+    }
+  }
+  if (!reflection) return;
+  for (Rv::Fp::Space* node : m_table->playfield().spaces()) {
+    Rv::Fp::Renderable* renderable = node->renderable();
+    for (s32 i = 0; renderable && i < renderable->nSurfaces(); ++i) {
+      auto* material = dynamic_cast<Rv::EffectMaterial*>(renderable->surface(i)->material());
+      const s32 sampler = material ? parameterIndex(*material, "reflectionTextureSampler", kTexture) : -1;
+      if (sampler < 0) continue;
+      bool listed = false;
+      for (const ReflNode& r : m_reflSamplers) listed = listed || r.material == material;
+      if (listed) continue;
+      material->setParameterValue(sampler, &reflection->m_colour);
+      const s32 strength = parameterIndex(*material, "reflStrength", -1);
+      if (strength >= 0) material->animatableSet(strength, kReflectionStrength);
+      m_reflSamplers.add(ReflNode{material, sampler});
+    }
+  }
+}
+
+void TableView::unbindViewBuffers() {
+  if (m_pipMaterial) m_pipMaterial->setParameterValue(m_pipSampler, nullptr);
+  m_pipMaterial = nullptr;
+  m_pipSampler = -1;
+  for (const ReflNode& r : m_reflSamplers) r.material->setParameterValue(r.parameter, nullptr);
+  m_reflSamplers.removeAll();
+}
+
 void TableView::detach() {
   if (!m_table) return;
+  unbindViewBuffers();
   m_scene.remove(m_table->playfield());
   for (Rv::Fp::Model* ball : m_table->ballModels()) m_scene.remove(*ball);
   m_reflectionScene.remove(m_table->playfield());

@@ -183,6 +183,20 @@ class TableView {
   // the playfield has none of that name).
   Rv::Material* playfieldDmdMaterial(s32 i) const { return m_dmdMaterials[i]; }
 
+  // The view buffers' textures on the materials that show them: the GUI's
+  // "PiP" frame samples the off-screen buffer as its "textureSampler"; with
+  // a reflection buffer every playfield material with a
+  // "reflectionTextureSampler" samples it, at "reflStrength" 0.3. Null
+  // buffers leave those materials alone. detach (and a second bind) clears
+  // what a bind set, so no material keeps a buffer's texture after the view
+  // lets go of the table.
+  void bindViewBuffers(Rv::FrameBuffer* offscreen, Rv::FrameBuffer* reflection);
+  void unbindViewBuffers();
+  // The GUI's picture-in-picture material (null: none bound).
+  Rv::EffectMaterial* pipMaterial() const { return m_pipMaterial; }
+  // The playfield materials that sample the reflection.
+  s32 reflectionSamplerCount() const { return m_reflSamplers.count(); }
+
   // The scene's per-frame resources brought up to date.
   void prerender(Rv::GraphicsContext& context);
   // A frame of the table, in its passes: the detail level of the split
@@ -257,6 +271,10 @@ class TableView {
     s32 parameter = -1;
   };
   Rv::DynamicArray<ReflNode> m_reflNodes;
+  // Bound by bindViewBuffers: the materials and their texture parameters.
+  Rv::DynamicArray<ReflNode> m_reflSamplers;
+  Rv::EffectMaterial* m_pipMaterial = nullptr;
+  s32 m_pipSampler = -1;
   // The GUI model's elements.
   enum GuiNode : s32 {
     kGuiDmd,

@@ -1,5 +1,7 @@
 #include "TableFlow/GameFlowObject_Table.h"
 
+#include "Profile/UserProfile.h"
+
 #include "Runtime/ORVInterface.h"
 #include "Runtime/VTTable.h"
 
@@ -17,6 +19,7 @@
 #include "rv/graphics/Graphics.h"
 #include "rv/graphics/GraphicsContext.h"
 
+#include "rv/LoadRepository.h"
 #include "rv/Random.h"
 #include "rv/TextFileMessages.h"
 #include "rv/Time.h"
@@ -101,6 +104,7 @@ GameFlowObject_Table::~GameFlowObject_Table() {
     m_tables[i].reset();
   }
   if (m_addedSearchPath) Game::sfxManager.removeSearchPath(m_info.basePath);
+  if (m_trustedRoot) Rv::LoadRepository::removeTrustedRoot(m_info.basePath);
   if (m_Instance == this) m_Instance = nullptr;
 }
 
@@ -118,7 +122,12 @@ bool GameFlowObject_Table::setMetaInfo(const TableInfo& info, s32 type, const Rv
     Game::log_game.write(Rv::logError, "a table cannot be played with the game type %n", type);
     return false;
   }
+  if (m_trustedRoot) Rv::LoadRepository::removeTrustedRoot(m_info.basePath);
   m_info = info;
+  // The base path comes from the game's own table catalogue, which may
+  // name an absolute library folder: names under it may be loaded (still
+  // never leaving it).
+  m_trustedRoot = Rv::LoadRepository::addTrustedRoot(m_info.basePath);
   m_tableModel.set(tableModel);
   m_scoreModel.set(scoreModel);
   setGameType(type);
@@ -137,6 +146,8 @@ std::unique_ptr<VTTable> GameFlowObject_Table::makeEngine(s32 index, Rv::LoadRep
   m_dmdLoads[index] = std::make_unique<Rv::LoadRepository>();
   m_devices[index] = std::make_unique<DotMatrixDevice>(*m_dmdLoads[index]);
   m_envs[index].setPauseMenu(m_pauseMenu.get());
+  const UserProfileTableHUDSection& hud = userProfile.m_TableHUDSection;
+  m_envs[index].setHud(hud.m_Layout, hud.m_SafeFrameX, hud.m_SafeFrameY);
   auto engine = std::make_unique<VTTable>(&m_info, m_gameType, 1, &m_envs[index]);
   m_envs[index].setEngine(engine.get());
   m_envs[index].setFlow(this);
@@ -229,6 +240,9 @@ void GameFlowObject_Table::upload() {
     VTTable* engine = m_tables[i].get();
     if (!engine || engine->LoadFailed() || !engine->GetHost()) continue;
     m_views[i].attach(*engine->GetHost());
+    // The picture-in-picture frame and the reflecting materials sample the
+    // display's view buffers.
+    m_views[i].bindViewBuffers(displayManager.offscreenBuffer(), displayManager.reflectionBuffer());
     if (!context || !m_devices[i]) continue;
     for (s32 size = 1; size <= 3; ++size) {
       DotMatrixDisplay* display = m_devices[i]->createDisplay();
@@ -300,6 +314,8 @@ void GameFlowObject_Table::removeFrom() {
     VTTable* engine = m_tables[i].get();
     if (context && engine && engine->GetHost()) {
       engine->GetHost()->playfield().removeFrom(*context);
+      engine->GetHost()->scoreModel().removeFrom(*context);
+      engine->GetHost()->guiModel().removeFrom(*context);
       for (Rv::Fp::Model* ball : engine->GetHost()->ballModels()) ball->removeFrom(*context);
     }
   }
@@ -442,6 +458,8 @@ void GameFlowObject_Table::renderTable(s32 index, s32 target, f32 aspect, bool f
   displayManager.setMainFrameBuffer();
   Table::ViewBuffers buffers;
   buffers.main = displayManager.glowSource();
+  buffers.pip = displayManager.offscreenBuffer();
+  buffers.reflection = displayManager.reflectionBuffer();
   buffers.stereo = displayManager.stereo();
   m_views[index].render(*graphics, target, aspect, fullScreen, displayManager.width(), displayManager.height(),
                         buffers);
@@ -464,6 +482,8 @@ void GameFlowObject_Table::renderTableGui(s32 index, s32 target, bool flag) {
   frame.guiScale = displayManager.tableGuiScale();
   frame.stereo = displayManager.stereo();
   frame.layout.set(static_cast<unsigned short>(host->environment().hudLayout()));
+  frame.layout.setMargins(host->environment().hudMarginX(), host->environment().hudMarginY());
+  frame.pip = host->wouldRenderPip(frame.stereo, displayManager.offscreenBuffer() != nullptr);
   m_views[index].renderTableGui(*graphics, target, flag, frame);
 }
 

@@ -167,6 +167,8 @@ class GameFlowObject_Table : public GameFlowObject, public RestartableFlowObject
   s32 m_renderedTargets[2] = {-1, -1};
   std::unique_ptr<VTTable> m_tables[2];
   bool m_addedSearchPath = false;
+  // The table's base path is a trusted root of the load repository.
+  bool m_trustedRoot = false;
   bool m_loaded = false;
   bool m_failed = false;
   bool m_destroyed = false;

@@ -6,6 +6,7 @@
 
 #include "Game/Controller.h"
 #include "Game/Controls.h"
+#include "Game/DisplayManager.h"
 #include "Game/GameFlow.h"
 #include "Game/SfxManager.h"
 #include "Game/StringTable.h"
@@ -27,6 +28,9 @@ bool GameTableEnvironment::heldDebugKey(Rv::PureString& name) {
   name = m_snapshot.debugKey;
   return m_snapshot.debugKeys;
 }
+
+// The display's buffers are made at start-up, before any table loads.
+bool GameTableEnvironment::reflections() { return displayManager.reflections(); }
 
 s64 GameTableEnvironment::engineScore() {
   if (!m_engine) return 0;

@@ -44,7 +44,18 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   void applyDeferred();
   s32 deferredCount() const { return m_queued; }
 
+  // The player's HUD choice (the profile's layout word and margins), read
+  // when the table is made; the table's own HUD steps change this copy.
+  void setHud(u32 word, s32 marginX, s32 marginY) {
+    setHudLayout(word);
+    m_marginX = marginX;
+    m_marginY = marginY;
+  }
+
   // --- Table::TableEnvironment.
+  bool reflections() override;
+  s32 hudMarginX() override { return m_marginX; }
+  s32 hudMarginY() override { return m_marginY; }
   s64 engineScore() override;
   bool flowChanging() override { return m_snapshot.flowChanging; }
   bool messageBoxActive() override { return false; }
@@ -78,6 +89,8 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   GameFlowObject_Table* m_flow = nullptr;
   Snapshot m_snapshot;
   bool m_deferring = false;
+  s32 m_marginX = 0;
+  s32 m_marginY = 0;
   Op m_ops[kQueueCapacity] = {};
   s32 m_types[kQueueCapacity] = {};
   s32 m_queued = 0;

@@ -1,39 +1,68 @@
 #pragma once
-// A one-shot event between two threads: signal sets its flag under the
-// mutex and wakes one waiter; wait blocks until the flag is set (checking
-// it again after every wake-up), then clears it. A signal that comes before
-// the wait is not lost; two signals before one wait count once.
+// A one-shot event between two threads: signal sets the flag and wakes the
+// waiter; wait returns once the flag is set and clears it. A signal that
+// comes before the wait is not lost; two signals before one wait count once.
+// One thread waits on an event at a time.
+//
+// The two table hosts of side-by-side play hand each frame over through a
+// pair of these, and a host frame takes tens of microseconds, about what a
+// thread's wake-up from a blocking wait costs. So wait first polls the
+// flag for a short while (kSpin; not on a single processor), yielding the
+// processor between polls so that a busy machine still runs the thread it
+// waits for, and only then blocks on the condition variable. A signal takes the mutex only when the
+// waiter may be blocked: the waiter announces that it sleeps before it
+// checks the flag for the last time under the mutex, and the signal sets
+// the flag before it reads that announcement (both sequentially
+// consistent), so one of the two always sees the other.
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace TableFlow {
 
 class OneShotEvent {
  public:
+  // How long a wait spins before it blocks.
+  static constexpr std::chrono::microseconds kSpin{100};
+
   void signal() {
-    {
+    m_set.store(true);
+    if (m_sleeping.load()) {
       std::lock_guard<std::mutex> lock(m_mutex);
-      m_set = true;
+      m_condition.notify_one();
     }
-    m_condition.notify_one();
   }
 
   void wait() {
+    if (spin()) return;
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_condition.wait(lock, [this] { return m_set; });
-    m_set = false;
+    m_sleeping.store(true);
+    m_condition.wait(lock, [this] { return m_set.exchange(false); });
+    m_sleeping.store(false);
   }
 
   // Clears a signal nobody waited for.
-  void reset() {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    m_set = false;
-  }
+  void reset() { m_set.store(false); }
 
  private:
+  // True when the flag was taken while spinning.
+  bool spin() {
+    static const bool kSeveralProcessors = std::thread::hardware_concurrency() > 1;
+    if (!kSeveralProcessors) return m_set.exchange(false);
+    const auto until = std::chrono::steady_clock::now() + kSpin;
+    for (unsigned i = 1;; ++i) {
+      if (m_set.load(std::memory_order_relaxed) && m_set.exchange(false)) return true;
+      std::this_thread::yield();
+      if ((i & 7) == 0 && std::chrono::steady_clock::now() >= until) return false;
+    }
+  }
+
+  std::atomic<bool> m_set{false};
+  std::atomic<bool> m_sleeping{false};
   std::mutex m_mutex;
   std::condition_variable m_condition;
-  bool m_set = false;
 };
 
 }  // namespace TableFlow

@@ -85,6 +85,51 @@ TEST_F(DisplayTest, GlowOnMakesItsBuffersAndOffFreesThem) {
   EXPECT_EQ(displayManager.calculatePostEffect(), 0);
 }
 
+// The view buffers come with the context: the picture-in-picture buffer at
+// the window's size (doubled above 1600 pixels) and the reflection buffer at
+// the display's. A resize rebuilds them in place (the materials that sample
+// them keep their textures); switching them off frees them.
+TEST_F(DisplayTest, TheViewBuffersFollowTheDisplayAndCanBeSwitchedOff) {
+  Rv::FrameBuffer* pip = displayManager.offscreenBuffer();
+  Rv::FrameBuffer* reflection = displayManager.reflectionBuffer();
+  ASSERT_NE(pip, nullptr);
+  ASSERT_NE(reflection, nullptr);
+  EXPECT_TRUE(pip->isComplete());
+  EXPECT_TRUE(reflection->isComplete());
+  EXPECT_TRUE(displayManager.reflections());
+  EXPECT_EQ(pip->m_width, 320);
+  EXPECT_EQ(pip->m_height, 190);
+  EXPECT_EQ(reflection->m_width, kWidth);
+  EXPECT_EQ(reflection->m_height, kHeight);
+  int w = 0, h = 0;
+  DisplayManager::offscreenSize(2048, 1536, w, h);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 380);
+  // Enhancements come and go without touching them.
+  displayManager.setUseEnhancements(true, false);
+  displayManager.setUseEnhancements(false, false);
+  EXPECT_EQ(displayManager.offscreenBuffer(), pip);
+  EXPECT_EQ(displayManager.reflectionBuffer(), reflection);
+
+  displayManager.onDisplayResized(kHeight, kWidth);
+  EXPECT_EQ(displayManager.offscreenBuffer(), pip);
+  ASSERT_EQ(displayManager.reflectionBuffer(), reflection);
+  EXPECT_EQ(reflection->m_width, kHeight);
+  EXPECT_EQ(reflection->m_height, kWidth);
+  EXPECT_TRUE(reflection->isComplete());
+
+  m_recorder.clear();
+  displayManager.setViewBuffers(false, false);
+  EXPECT_EQ(displayManager.offscreenBuffer(), nullptr);
+  EXPECT_EQ(displayManager.reflectionBuffer(), nullptr);
+  EXPECT_FALSE(displayManager.reflections());
+  EXPECT_EQ(m_recorder.count("deleteFramebuffers"), 2u);
+  displayManager.setViewBuffers(true, false);
+  EXPECT_NE(displayManager.offscreenBuffer(), nullptr);
+  EXPECT_EQ(displayManager.reflectionBuffer(), nullptr);
+  displayManager.setViewBuffers(true, true);
+}
+
 TEST_F(DisplayTest, WithoutAFlowObjectTheFrameIsTheClearColour) {
   ASSERT_EQ(gameFlow.current(), nullptr);
   EAGLView* view = displayManager.context()->view();

@@ -146,4 +146,58 @@ TEST(TableAttachments, ThirtyFramesAgainstAReferenceModel) {
   }
 }
 
+// A node turning toward a ball straight above or below it, or along a ball
+// moving straight up, has no sideways axis: it keeps the orientation it had
+// (no NaN), and turns again once the direction leaves the up axis.
+TEST(TableAttachments, ADirectionAlongTheUpAxisKeepsTheNodesOrientation) {
+  rvtest::RecordingTableEnvironment env;
+  TableInfo info;
+  Table::PlayTable table{&info, env};
+  QuietPhysics physics;
+  ASSERT_TRUE(rvtest::loadModel(table.playfield(), rvtest::modelBytes(kModel, {{"floor.obj", rvtest::kFloorObj}})));
+  table.initialize();
+  table.setPhysics(&physics);
+  Physics::Ball ball;
+  table.scene().add(ball);
+  struct Case {
+    const char* name;
+    s32 mode;
+    Rv::Point3_float position;
+    Rv::Vector3_float velocity;
+  };
+  // The pointer's world position is (0.2, 0.1, 0.3).
+  const Case cases[] = {
+      {"toward a ball above", Table::Table::kAttachToward, {0.2f, 0.9f, 0.3f}, {}},
+      {"toward a ball below", Table::Table::kAttachToward, {0.2f, -0.5f, 0.3f}, {}},
+      {"along a ball moving up", Table::Table::kAttachVelocity, {0.0f, 0.0f, 0.0f}, {0.0f, 2.0f, 0.0f}},
+  };
+  Rv::Fp::Space* pointer = table.playfield().findSpaceByName("pointer");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    table.detachFromAllBall("pointer");
+    // First a sideways ball, which gives the node an orientation of its own.
+    ball.m_position = Rv::Point3_float(0.9f, 0.1f, 0.3f);
+    ball.m_velocity = Rv::Vector3_float(1.0f, 0.0f, 0.0f);
+    ASSERT_TRUE(table.attachToBall(0, "pointer", c.mode, 0.0f));
+    bool stepped = false, frozen = false;
+    table.Table::process(1.0f / 60.0f, false, stepped, frozen);
+    const Rv::Matrix_float before = pointer->getWorldMatrix();
+    ASSERT_NEAR(before.getColumn(2).x, 1.0f, 1e-5);
+    // Then straight along the up axis, for a few frames.
+    ball.m_position = c.position;
+    ball.m_velocity = c.velocity;
+    for (int i = 0; i < 3; ++i) table.Table::process(1.0f / 60.0f, false, stepped, frozen);
+    const Rv::Matrix_float after = pointer->getWorldMatrix();
+    for (int e = 0; e < 16; ++e) {
+      ASSERT_FALSE(std::isnan(after.m[e])) << "element " << e;
+      EXPECT_NEAR(after.m[e], before.m[e], 1e-6) << "element " << e;
+    }
+    // Off the axis again, it turns.
+    ball.m_position = Rv::Point3_float(0.2f, 0.1f, 1.3f);
+    ball.m_velocity = Rv::Vector3_float(0.0f, 0.0f, 1.0f);
+    table.Table::process(1.0f / 60.0f, false, stepped, frozen);
+    EXPECT_NEAR(pointer->getWorldMatrix().getColumn(2).z, 1.0f, 1e-5);
+  }
+}
+
 }  // namespace

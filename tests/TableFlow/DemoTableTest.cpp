@@ -1,6 +1,6 @@
 // The build's demo table (demo.rvp) loaded through the flow manager from
 // the game's file system, and played.
-#include "FlowFixture.h"
+#include "DemoFixture.h"
 
 #include "support/AllocationCounter.h"
 
@@ -13,6 +13,7 @@
 
 #include "rv/FileSystem_General.h"
 #include "rv/FlowManager.h"
+#include "rv/LoadRepository.h"
 #include "rv/Rvp.h"
 #include "rv/TypeInfo.h"
 
@@ -24,65 +25,23 @@
 namespace flowtest {
 namespace {
 
-class DemoTable : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previousFiles = Rv::fileSystem;
-    Rv::fileSystem = &Rv::fileSystem_default;
-    // As many open files and archives as the game allows.
-    if (Rv::fileSystem_default.openFileStreams() == 0) Rv::fileSystem_default.setNMaxOpenedFiles(1024);
-    if (Rv::rvpManager.size() < 16) Rv::rvpManager.setSize(16);
-    previousInterface = VTInterface::m_Instance;
-    VTInterface::m_Instance = &host;
-    // Names from data may not be absolute: the table is read as the game
-    // reads it, from the folder it runs in.
-    previousFolder = std::filesystem::current_path();
-    std::filesystem::current_path(RV_BINARY_DIR);
-    info.basePath.set(Rv::PureString("./demo.rvp|"));
-    info.contextId = 100;
-    Rv::TypeInfo::update();
-  }
-  void TearDown() override {
-    if (manager.current()) manager.removeCurrent();
-    Rv::fileSystem->closeCached();
-    Rv::fileSystem = previousFiles;
-    VTInterface::m_Instance = previousInterface;
-    std::filesystem::current_path(previousFolder);
-  }
-
-  // The change to the demo table, to its end; the flow object (owned by
-  // the manager).
-  TableFlow::GameFlowObject_Table* load() {
-    auto* flow = new TableFlow::GameFlowObject_Table(&parts);
-    EXPECT_TRUE(flow->setMetaInfo(info, 0, Rv::PureString("table.rvm"), Rv::PureString("score.rvm")));
-    manager.loadRepository().addSearchPath(Rv::PureString(""));
-    manager.change(*flow);
-    s32 result = Rv::FlowManager::kChanging;
-    for (int i = 0; i < 1000000 && manager.isChanging(); ++i) {
-      result = manager.process();
-      std::this_thread::yield();
-    }
-    const Rv::LoadFailure& failure = manager.loadFailure();
-    EXPECT_EQ(result, Rv::FlowManager::kChanged)
-        << std::string(failure.name.data(), size_t(failure.name.length())) << ": "
-        << std::string(failure.reason.data(), size_t(failure.reason.length()));
-    // A table that failed to load reports why in its first frame.
-    if (result == Rv::FlowManager::kChanged && !flow->loaded()) flow->process(0.0f);
-    if (VTTable* table = flow->table(0); table && table->LoadFailed()) {
-      ADD_FAILURE() << std::string(table->LoadFailure().data(), size_t(table->LoadFailure().length()));
-    }
-    return result == Rv::FlowManager::kChanged ? flow : nullptr;
-  }
-
-  std::filesystem::path previousFolder;
-  Rv::FileSystem* previousFiles = nullptr;
-  VTInterface* previousInterface = nullptr;
-  ORVInterface host;
-  rvtest::ScopedGameServices services;
-  TestParts parts;
-  TableInfo info;
-  Rv::FlowManager manager;
-};
+// A table the catalogue found in the library folder has an absolute base
+// path: it loads all the same (textures, models, skeleton, music), and the
+// path is trusted only while its flow object lives.
+TEST_F(DemoTable, ATableUnderAnAbsoluteBasePathLoads) {
+  const std::string base = std::filesystem::current_path().string() + "/demo.rvp|";
+  ASSERT_EQ(base[0], '/');
+  info.basePath.set(Rv::PureString(base.c_str()));
+  TableFlow::GameFlowObject_Table* flow = load();
+  ASSERT_NE(flow, nullptr);
+  ASSERT_TRUE(flow->loaded()) << (parts.failures.empty() ? "" : parts.failures[0]);
+  EXPECT_EQ(flow->table(0)->GetBalls().count(), 1);
+  EXPECT_TRUE(Rv::LoadRepository::isSafeName(Rv::PureString((base + "table.rvm").c_str())));
+  EXPECT_FALSE(Rv::LoadRepository::isSafeName(Rv::PureString((base + "../x.rvp|table.rvm").c_str())));
+  for (int i = 0; i < 10; ++i) flow->process(1.0f / 60.0f);
+  manager.removeCurrent();
+  EXPECT_FALSE(Rv::LoadRepository::isSafeName(Rv::PureString((base + "table.rvm").c_str())));
+}
 
 TEST_F(DemoTable, ItsFramesAllocateNothing) {
   TableFlow::GameFlowObject_Table* flow = load();

@@ -290,6 +290,33 @@ TEST_F(LoadRepositoryTest, UnnamedLoadFailureAndAbsoluteNames) {
     EXPECT_TRUE(Rv::LoadRepository::isSafeName(name)) << name;
 }
 
+// A root the program named (a table found in an absolute library folder)
+// lets names under it load; what follows the root is held to the same
+// rules, and the root is trusted for as long as it was added.
+TEST_F(LoadRepositoryTest, NamesUnderATrustedRootLoadAndStillCannotLeaveIt) {
+  const char* root = "/library/tables/demo.rvp|";
+  for (const char* bad : {"", "/library/../etc/", "/library/tables", "relative/../up/"})
+    EXPECT_FALSE(Rv::LoadRepository::addTrustedRoot(bad)) << bad;
+  EXPECT_FALSE(Rv::LoadRepository::isSafeName("/library/tables/demo.rvp|table.rvm"));
+  ASSERT_TRUE(Rv::LoadRepository::addTrustedRoot(root));
+  ASSERT_TRUE(Rv::LoadRepository::addTrustedRoot(root));  // a second holder
+  for (const char* name : {"/library/tables/demo.rvp|table.rvm", "/library/tables/demo.rvp|game/VT/skeleton_00.py"})
+    EXPECT_TRUE(Rv::LoadRepository::isSafeName(name)) << name;
+  for (const char* name : {"/library/tables/demo.rvp|../other.rvp|table.rvm", "/library/tables/demo.rvp|/etc/passwd",
+                           "/library/tables/demo.rvp|a/../../b", "/library/tables/other.rvp|table.rvm",
+                           "/library/tables/demo.rvpx|table.rvm", "/etc/passwd"})
+    EXPECT_FALSE(Rv::LoadRepository::isSafeName(name)) << name;
+  // Loaded through the repository like any other name.
+  m_fs.file("/library/tables/demo.rvp|table.rvm", "model");
+  make("/library/tables/demo.rvp|table.rvm");
+  EXPECT_TRUE(m_repository.load_(nullptr, true));
+  EXPECT_EQ(loads(), (std::vector<std::string>{"/library/tables/demo.rvp|table.rvm"}));
+  Rv::LoadRepository::removeTrustedRoot(root);
+  EXPECT_TRUE(Rv::LoadRepository::isSafeName("/library/tables/demo.rvp|table.rvm"));
+  Rv::LoadRepository::removeTrustedRoot(root);
+  EXPECT_FALSE(Rv::LoadRepository::isSafeName("/library/tables/demo.rvp|table.rvm"));
+}
+
 TEST_F(LoadRepositoryTest, AStopEndsTheLoadAfterTheCurrentLoadable) {
   NoEvents events;
   make("1.bin");

@@ -10,7 +10,13 @@
 // A name is resolved against the search paths in the order added: the
 // first but last search path under which the file exists wins, otherwise
 // the last search path is used unchecked; without search paths the name is
-// the path. Names may not be absolute or contain ".." components.
+// the path. Names may not be absolute or contain ".." components, with one
+// exception: a name that begins with a trusted root (a folder the program
+// itself named, such as the base path of a table its catalogue found in an
+// absolute library folder) is checked on the rest after that root, which
+// may not be absolute or contain ".." either. Trusted roots end in '/' or
+// '|' and are counted: each addTrustedRoot is undone by one
+// removeTrustedRoot. The list is process-wide and locked.
 //
 // Every load is the entry point of a load of outside data: the stream a
 // loadable reads from hands its failures to Rv::throwingErrorHandler, and
@@ -75,8 +81,13 @@ class LoadRepository {
 
   // The path a name loads from.
   void resolvePath(const PureString& name, String& path) const;
-  // Whether a name may be loaded: not absolute, no ".." component.
+  // Whether a name may be loaded: not absolute, no ".." component (after
+  // a trusted root it begins with).
   static bool isSafeName(const PureString& name);
+  // False (nothing trusted) for a root that is empty, contains a ".."
+  // component or does not end in '/' or '|'.
+  static bool addTrustedRoot(const PureString& root);
+  static void removeTrustedRoot(const PureString& root);
 
   // The first failure of the last load_ (failed false when there was none).
   const LoadFailure& lastFailure() const { return m_failure; }

@@ -1,0 +1,70 @@
+// The one-shot event of the host thread's hand-off: a signal before the
+// wait is kept, two count once, a wait that outlasts its spin still wakes,
+// and many quick hand-offs between two threads lose no signal.
+#include "TableFlow/OneShotEvent.h"
+
+#include "FlowFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using TableFlow::OneShotEvent;
+
+TEST(OneShotEvent, ASignalBeforeTheWaitIsKeptAndTwoCountOnce) {
+  flowtest::Watchdog watchdog;
+  OneShotEvent event;
+  event.signal();
+  event.signal();
+  event.wait();  // returns at once
+  // The second signal was not kept: a wait now needs a new one, which a
+  // thread gives long after the waiter stopped spinning and blocked.
+  std::atomic<bool> given{false};
+  std::thread late([&] {
+    std::this_thread::sleep_for(OneShotEvent::kSpin * 50);
+    given.store(true);
+    event.signal();
+  });
+  event.wait();
+  EXPECT_TRUE(given.load());
+  late.join();
+  // A reset drops a signal nobody waited for.
+  event.signal();
+  event.reset();
+  std::thread again([&] {
+    std::this_thread::sleep_for(OneShotEvent::kSpin * 20);
+    event.signal();
+  });
+  event.wait();
+  again.join();
+}
+
+TEST(OneShotEvent, QuickHandOffsBetweenTwoThreadsLoseNoSignal) {
+  flowtest::Watchdog watchdog;
+  OneShotEvent start;
+  OneShotEvent done;
+  constexpr int kRounds = 20000;
+  int frames = 0;
+  std::thread worker([&] {
+    for (int i = 0; i < kRounds; ++i) {
+      start.wait();
+      ++frames;  // published by the done signal
+      // Now and then slower than the spin, so both the spinning and the
+      // blocking path hand over.
+      if (i % 500 == 0) std::this_thread::sleep_for(OneShotEvent::kSpin * 3);
+      done.signal();
+    }
+  });
+  for (int i = 0; i < kRounds; ++i) {
+    start.signal();
+    done.wait();
+    ASSERT_EQ(frames, i + 1);
+  }
+  worker.join();
+}
+
+}  // namespace

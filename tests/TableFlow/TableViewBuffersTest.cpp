@@ -1,0 +1,157 @@
+// The demo table seen through the game's display: the display manager on a
+// headless context with its off-screen and reflection buffers, the table
+// flow object's frame rendering the host's passes into them and its table
+// GUI showing the picture-in-picture frame. The picture-in-picture view is
+// switched by a real "PIP_Camera" object of the table's engine.
+#include "DemoFixture.h"
+
+#include "Camera/SpecialCameras.h"
+#include "Game/DisplayManager.h"
+#include "Profile/UserProfile.h"
+#include "Table/PlayTable.h"
+#include "TableFlow/GameTableEnvironment.h"
+
+#include "platform/HeadlessGlContext.h"
+#include "rv/graphics/Display.h"
+#include "rv/graphics/EffectMaterial.h"
+#include "rv/graphics/FrameBuffer.h"
+#include "rv/graphics/Graphics.h"
+#include "rv/graphics/GraphicsContext.h"
+#include "rv/graphics/GraphicsServices_Rendering.h"
+#include "rv/scene/Transformable.h"
+#include "support/GoldenImage.h"
+
+#include <GLES2/gl2.h>
+
+#include <vector>
+
+namespace flowtest {
+namespace {
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 360;
+
+class DemoTableView : public DemoTable {
+ protected:
+  void SetUp() override {
+    DemoTable::SetUp();
+    Rv::Platform::HeadlessGlConfig config;
+    config.width = kWidth;
+    config.height = kHeight;
+    ASSERT_TRUE(m_gl.open(config)) << m_gl.error();
+    m_previousServices = Rv::graphicsServices;
+    Rv::graphicsServices = &Rv::graphicsServices_rendering;
+    Rv::gWindow = &m_gl;
+    ASSERT_TRUE(displayManager.initialize(kWidth, kHeight));
+    manager.addGraphicsContext(*displayManager.context());
+    // The profile's HUD choice as a new player has it: picture-in-picture
+    // mode 2, the dot-matrix display at the top left, no margins.
+    m_previousLayout = userProfile.m_TableHUDSection.m_Layout;
+    userProfile.m_TableHUDSection.m_Layout = UserProfileTableHUDSection::kDefaultLayout;
+  }
+  void TearDown() override {
+    if (manager.current()) manager.removeCurrent();
+    displayManager.deactivate();
+    Rv::gWindow = nullptr;
+    Rv::graphicsServices = m_previousServices;
+    userProfile.m_TableHUDSection.m_Layout = m_previousLayout;
+    DemoTable::TearDown();
+  }
+
+  // One frame of the game: process, then prerender and render between the
+  // graphics lock; the screen's pixels, top row first.
+  std::vector<u8> frame(TableFlow::GameFlowObject_Table& flow) {
+    flow.process(1.0f / 60.0f);
+    Rv::Graphics& graphics = *displayManager.graphics();
+    graphics.lock();
+    displayManager.release();
+    flow.prerender();
+    flow.render();
+    graphics.unlock();
+    displayManager.context()->setBackFrameBuffer();
+    return rvtest::readPixels(kWidth, kHeight);
+  }
+
+  Rv::Platform::HeadlessGlContext m_gl;
+  Rv::GraphicsServices* m_previousServices = nullptr;
+  u16 m_previousLayout = 0;
+};
+
+TEST_F(DemoTableView, PictureInPictureOnThroughActivateAndOffThroughPIPOff) {
+  TableFlow::GameFlowObject_Table* flow = load();
+  ASSERT_NE(flow, nullptr);
+  ASSERT_TRUE(flow->loaded()) << (parts.failures.empty() ? "" : parts.failures[0]);
+  ASSERT_NE(displayManager.offscreenBuffer(), nullptr);
+  ASSERT_TRUE(displayManager.offscreenBuffer()->isComplete());
+  VTTable& table = *flow->table(0);
+  Table::PlayTable& host = *table.GetHost();
+  // The picture-in-picture camera: a node of the playfield put high above
+  // the middle of the table, looking straight down.
+  auto* above = dynamic_cast<Rv::Fp::Transformable*>(host.playfield().findSpaceByName("corner_tl"));
+  ASSERT_NE(above, nullptr);
+  Rv::Matrix_float down;
+  down.rotateX_float(-1.5707964f);
+  down.setTranslation(Rv::Vector3_float(0.0f, 2.2f, 0.0f));
+  above->setMatrix(down);
+  auto* pip = dynamic_cast<PIP_Camera*>(
+      table.AddObject(Rv::PureString("PIP_Camera"), VTStr::Ref("pip"), VTStr::Ref("pip"), true));
+  ASSERT_NE(pip, nullptr);
+  VTStr camera;
+  camera.Set(Rv::PureString("corner_tl"));
+  pip->SetCamera(camera);
+  const auto call = [&](const char* slot) {
+    const s32 i = pip->FindSlot(Rv::PureString(slot));
+    ASSERT_GE(i, 0) << slot;
+    pip->GetDesc()->slots[i].setter._Call(pip, nullptr);
+  };
+
+  for (int i = 0; i < 30; ++i) flow->process(1.0f / 60.0f);
+  const std::vector<u8> before = frame(*flow);
+  EXPECT_FALSE(host.wouldRenderPip(false, true));
+
+  call("Activate");
+  EXPECT_TRUE(host.wouldRenderPip(false, true));
+  const std::vector<u8> on = frame(*flow);
+  EXPECT_TRUE(rvtest::matchesGolden("table_view_pip_on", on, kWidth, kHeight, 3));
+  EXPECT_NE(on, before);
+
+  call("PIPOff");
+  call("PIPOff");
+  EXPECT_FALSE(host.wouldRenderPip(false, true));
+  const std::vector<u8> off = frame(*flow);
+  EXPECT_TRUE(rvtest::matchesGolden("table_view_pip_off", off, kWidth, kHeight, 3));
+}
+
+// The profile's HUD margins reach the table GUI: the picture-in-picture
+// frame moves in from the screen's top right corner by the margins (1/200
+// of the screen's width and height each).
+TEST_F(DemoTableView, TheProfilesMarginsKeepTheGuiFromTheScreenEdges) {
+  userProfile.m_TableHUDSection.m_SafeFrameX = 10;
+  userProfile.m_TableHUDSection.m_SafeFrameY = 5;
+  TableFlow::GameFlowObject_Table* flow = load();
+  userProfile.m_TableHUDSection.m_SafeFrameX = 0;
+  userProfile.m_TableHUDSection.m_SafeFrameY = 0;
+  ASSERT_NE(flow, nullptr);
+  ASSERT_TRUE(flow->loaded()) << (parts.failures.empty() ? "" : parts.failures[0]);
+  Table::PlayTable& host = *flow->table(0)->GetHost();
+  auto& env = dynamic_cast<TableFlow::GameTableEnvironment&>(host.environment());
+  EXPECT_EQ(env.hudMarginX(), 10);
+  EXPECT_EQ(env.hudMarginY(), 5);
+  ASSERT_TRUE(host.setPipCamera(Rv::PureString("camera")));
+  Rv::Fp::Space* frameNode = host.guiModel().findSpaceByName("PiP");
+  ASSERT_NE(frameNode, nullptr);
+  const auto placed = [&] {
+    frame(*flow);
+    EXPECT_TRUE(frameNode->isVisible());
+    return frameNode->localMatrix()->getTranslation();
+  };
+  const Rv::Point3_float inside = placed();
+  env.setHud(host.environment().hudLayout(), 0, 0);
+  const Rv::Point3_float edge = placed();
+  // 10 / 200 of 640 pixels and 5 / 200 of 360, at 100 pixels a GUI unit.
+  EXPECT_NEAR(edge.x - inside.x, 0.32f, 1e-4f);
+  EXPECT_NEAR(inside.y - edge.y, -0.09f, 1e-4f);
+}
+
+}  // namespace
+}  // namespace flowtest
