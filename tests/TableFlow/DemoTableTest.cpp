@@ -83,7 +83,14 @@ class ScriptedInput {
     }
     return copy;
   }
-  // The events of the script, and a press of frames frames at a frame.
+  // The frame of the control's first press; -1 when it has none.
+  s64 firstPress(Game::Control control) const {
+    for (const Game::InputEvent& e : m_events) {
+      if (e.control == control && e.down) return e.frame;
+    }
+    return -1;
+  }
+  // A press of the control at a frame, held for frames frames.
   void press(Game::Control control, s64 frame, s64 frames = 3) {
     Game::InputEvent down;
     down.frame = frame;
@@ -185,7 +192,7 @@ class DemoTable : public ::testing::Test {
     const fs::path folder = build / "demo_variants" / name;
     fs::remove_all(folder);
     fs::create_directories(folder.parent_path());
-    fs::copy(build / "demo_table", folder, fs::copy_options::recursive);
+    fs::copy(build / "demo_build" / "table", folder, fs::copy_options::recursive);
     const fs::path text = folder / "game" / "VT" / "skeleton_00.py";
     const fs::path binary = folder / "game" / "VT" / "skeleton.bvt";
     const auto rewrite = [](const fs::path& path, const std::function<void(std::string&)>& change) {
@@ -452,7 +459,6 @@ TEST_F(DemoTable, BothSkeletonFormsBuildTheSameTable) {
 TEST_F(DemoTable, TheScriptedGameServesPlungesScoresFlipsAndEndsAfterThreeBalls) {
   const ScriptedInput script = gameScript();
   Run g = play(Rv::PureString("./demo.rvp|"), script);
-  Run unflipped;
   ASSERT_NE(g.flow, nullptr);
   g.frames(99);
   ASSERT_TRUE(*g.manager->GetRun());
@@ -478,10 +484,11 @@ TEST_F(DemoTable, TheScriptedGameServesPlungesScoresFlipsAndEndsAfterThreeBalls)
   ASSERT_EQ(host.ends.size(), 1u);
   EXPECT_EQ(u64(host.ends[0]), g.score());
   EXPECT_GT(g.score(), 1000u);
-  const u64 finalScore = g.score();
   manager.removeCurrent();
 
   // Without the flip the first ball goes another way from the flip on.
+  const s64 flip = script.firstPress(Control::RightFlipper);
+  ASSERT_GT(flip, 120);
   g = play(Rv::PureString("./demo.rvp|"), script.without(Control::RightFlipper));
   ASSERT_NE(g.flow, nullptr);
   g.frames(120);
@@ -490,13 +497,26 @@ TEST_F(DemoTable, TheScriptedGameServesPlungesScoresFlipsAndEndsAfterThreeBalls)
     g.frames(1);
     const Rv::Point3_float& a = path[i];
     const Rv::Point3_float& b = g.ball().m_position;
-    if (g.frame < 262) {
+    if (g.frame <= flip) {
       ASSERT_NEAR(a.z, b.z, 1e-5f) << "apart before the flip, frame " << g.frame;
     }
     apart = std::max(apart, std::fabs(a.z - b.z));
   }
   EXPECT_GT(apart, 0.2f);
-  (void)finalScore;
+}
+
+// The scripted game's frames, with their bumper, target and slingshot hits,
+// awards, flips and drains, allocate nothing once the table runs.
+TEST_F(DemoTable, TheScriptedGamesFramesAllocateNothing) {
+  Run g = play(Rv::PureString("./demo.rvp|"), gameScript());
+  ASSERT_NE(g.flow, nullptr);
+  g.frames(60);
+  rvtest::AllocationCounter counter;
+  // To just before the third ball drains.
+  g.frames(860);
+  EXPECT_EQ(counter.stop(), 0);
+  EXPECT_GT(g.score(), 1000u);
+  EXPECT_EQ(*g.manager->GetBallsLeft(), 1);
 }
 
 // The traps of the demo's skeleton: each behaviour the skeleton's comments
