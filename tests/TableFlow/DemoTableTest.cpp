@@ -645,7 +645,14 @@ TEST_F(DemoTable, ScriptedNudgesTiltTheFlippersDeadUntilTheNextBall) {
   ASSERT_NE(g.flow, nullptr);
   auto* nudge = dynamic_cast<NudgeManager*>(g.table->FindObjectByID(Rv::PureString("nudge")));
   ASSERT_NE(nudge, nullptr);
-  g.frames(150);
+  // The ball waiting in the lane's foot is not on the playfield, nor on
+  // the table for the score board; launched, it is both.
+  g.frames(90);
+  EXPECT_EQ(g.manager->GetBallsLeftOnThePlayfield(), 0);
+  EXPECT_EQ(g.table->BallsInTable(), 0u);
+  g.frames(60);
+  EXPECT_EQ(g.manager->GetBallsLeftOnThePlayfield(), 1);
+  EXPECT_EQ(g.table->BallsInTable(), 1u);
   EXPECT_EQ(*nudge->GetTilt(), 0);
   g.frames(30);
   EXPECT_EQ(*nudge->GetTilt(), 3);
