@@ -14,8 +14,16 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace flowtest {
+
+// The host interface, noting the scores of the games that ended.
+class RecordingHost final : public ORVInterface {
+ public:
+  void OnGameEnd(int, ORVGameMode, int, int, bool, long long score, float, float) override { ends.push_back(score); }
+  std::vector<long long> ends;
+};
 
 class DemoTable : public ::testing::Test {
  protected:
@@ -45,32 +53,52 @@ class DemoTable : public ::testing::Test {
 
   // The change to the demo table, to its end; the flow object (owned by
   // the manager).
-  TableFlow::GameFlowObject_Table* load() {
+  TableFlow::GameFlowObject_Table* load() { return load(Rv::PureString("./demo.rvp|")); }
+  TableFlow::GameFlowObject_Table* load(const Rv::PureString& base) {
+    Attempt a = attempt(base);
+    EXPECT_EQ(a.result, Rv::FlowManager::kChanged) << a.failure;
+    if (a.flow && a.flow->table(0) && a.flow->table(0)->LoadFailed()) ADD_FAILURE() << a.failure;
+    return a.result == Rv::FlowManager::kChanged ? a.flow : nullptr;
+  }
+
+  // A change to the table at base, whatever comes of it: the manager's
+  // result, the flow object, and why it failed (the manager's failure or
+  // the table's, which it reports in its first frame).
+  struct Attempt {
+    s32 result = Rv::FlowManager::kChanging;
+    TableFlow::GameFlowObject_Table* flow = nullptr;
+    std::string failure;
+  };
+  Attempt attempt(const Rv::PureString& base) {
+    Attempt a;
+    info.basePath.set(base);
     auto* flow = new TableFlow::GameFlowObject_Table(&parts);
     EXPECT_TRUE(flow->setMetaInfo(info, 0, Rv::PureString("table.rvm"), Rv::PureString("score.rvm")));
     manager.loadRepository().addSearchPath(Rv::PureString(""));
     manager.change(*flow);
-    s32 result = Rv::FlowManager::kChanging;
     for (int i = 0; i < 1000000 && manager.isChanging(); ++i) {
-      result = manager.process();
+      a.result = manager.process();
       std::this_thread::yield();
     }
     const Rv::LoadFailure& failure = manager.loadFailure();
-    EXPECT_EQ(result, Rv::FlowManager::kChanged)
-        << std::string(failure.name.data(), size_t(failure.name.length())) << ": "
-        << std::string(failure.reason.data(), size_t(failure.reason.length()));
-    // A table that failed to load reports why in its first frame.
-    if (result == Rv::FlowManager::kChanged && !flow->loaded()) flow->process(0.0f);
-    if (VTTable* table = flow->table(0); table && table->LoadFailed()) {
-      ADD_FAILURE() << std::string(table->LoadFailure().data(), size_t(table->LoadFailure().length()));
+    if (a.result != Rv::FlowManager::kChanged) {
+      a.failure = std::string(failure.name.data(), size_t(failure.name.length())) + ": " +
+                  std::string(failure.reason.data(), size_t(failure.reason.length()));
+      return a;
     }
-    return result == Rv::FlowManager::kChanged ? flow : nullptr;
+    a.flow = flow;
+    // A table that failed to load reports why in its first frame.
+    if (!flow->loaded()) flow->process(0.0f);
+    if (VTTable* table = flow->table(0); table && table->LoadFailed()) {
+      a.failure = std::string(table->LoadFailure().data(), size_t(table->LoadFailure().length()));
+    }
+    return a;
   }
 
   std::filesystem::path previousFolder;
   Rv::FileSystem* previousFiles = nullptr;
   VTInterface* previousInterface = nullptr;
-  ORVInterface host;
+  RecordingHost host;
   rvtest::ScopedGameServices services;
   TestParts parts;
   TableInfo info;

@@ -1,15 +1,24 @@
 // The build's demo table (demo.rvp) loaded through the flow manager from
-// the game's file system, and played.
+// the game's file system, and played: its balls, flippers, bumpers,
+// targets, watchdog and tilt, the scripted game of
+// tests/fixtures/demo/game_input.txt, both skeleton forms, and copies of
+// the table with their skeletons changed or damaged (folders beside the
+// package in the build folder).
 #include "DemoFixture.h"
 
 #include "support/AllocationCounter.h"
+#include "support/LogCapture.h"
 
 #include "BallManager/BallManager.h"
 #include "Elements/Arm.h"
+#include "Engine/DataBufferIOHandler.h"
 #include "Game/Controller.h"
+#include "Game/GameLog.h"
+#include "Game/InputScript.h"
 #include "Physics/PhysicsBall.h"
 #include "Table/PlayTable.h"
 #include "Runtime/ORVInterface.h"
+#include "Sensors/Nudge.h"
 
 #include "rv/FileSystem_General.h"
 #include "rv/FlowManager.h"
@@ -18,12 +27,204 @@
 #include "rv/TypeInfo.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace flowtest {
 namespace {
+
+// The input script's events applied to the record the table reads, as the
+// game's controller fills it from the desktop keys: a flipper key holds its
+// button at full pressure, the launch key the launch button, the nudge keys
+// push x to -1 or +1 and y to -1.
+class ScriptedInput {
+ public:
+  ScriptedInput() = default;
+  explicit ScriptedInput(const Rv::DynamicArray<Game::InputEvent>& events) {
+    for (const Game::InputEvent& e : events) m_events.push_back(e);
+  }
+  // Applies the events of the frame (before it runs).
+  void apply(s64 frame) {
+    for (const Game::InputEvent& e : m_events) {
+      if (e.frame == frame && !e.touch && e.control != Game::Control::None) m_held[s32(e.control)] = e.down;
+    }
+    using Game::Control;
+    node = Controller::Node();
+    node.m_leftButton = held(Control::LeftFlipper);
+    node.m_leftPressure = held(Control::LeftFlipper) ? 1.0f : 0.0f;
+    node.m_rightButton = held(Control::RightFlipper);
+    node.m_rightPressure = held(Control::RightFlipper) ? 1.0f : 0.0f;
+    if (held(Control::Launch)) {
+      node.m_launchButton = 1;
+      node.m_launchValue = 1.0f;
+      node.m_launchSource = Controller::kLaunchDigital;
+    }
+    if (held(Control::NudgeLeft)) node.m_nudgeX = -1.0f;
+    if (held(Control::NudgeRight)) node.m_nudgeX = 1.0f;
+    if (held(Control::NudgeUp)) node.m_nudgeY = -1.0f;
+  }
+  // The script without the events of a control.
+  ScriptedInput without(Game::Control control) const {
+    ScriptedInput copy;
+    for (const Game::InputEvent& e : m_events) {
+      if (e.control != control) copy.m_events.push_back(e);
+    }
+    return copy;
+  }
+  // The frame of the control's first press; -1 when it has none.
+  s64 firstPress(Game::Control control) const {
+    for (const Game::InputEvent& e : m_events) {
+      if (e.control == control && e.down) return e.frame;
+    }
+    return -1;
+  }
+  // A press of the control at a frame, held for frames frames.
+  void press(Game::Control control, s64 frame, s64 frames = 3) {
+    Game::InputEvent down;
+    down.frame = frame;
+    down.control = control;
+    down.down = true;
+    Game::InputEvent up = down;
+    up.frame = frame + frames;
+    up.down = false;
+    m_events.push_back(down);
+    m_events.push_back(up);
+  }
+
+  Controller::Node node;
+
+ private:
+  u8 held(Game::Control c) const { return m_held[s32(c)] ? 1 : 0; }
+  std::vector<Game::InputEvent> m_events;
+  bool m_held[Game::kControlCount] = {};
+};
+
+// The demo table with its copies, scripted runs and saves.
+class DemoGame : public DemoTable {
+ protected:
+  // A copy of the built table in the folder demo_variants/<name> of the
+  // build folder, with the text skeleton alone (edited by edit) or, when
+  // binary is set, the binary one alone (edited by editBinary): the base
+  // path to load it from.
+  static std::string variant(const std::string& name, const std::function<void(std::string&)>& edit,
+                             const std::function<void(std::string&)>& editBinary = nullptr) {
+    namespace fs = std::filesystem;
+    const fs::path build(RV_BINARY_DIR);
+    const fs::path folder = build / "demo_variants" / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder.parent_path());
+    fs::copy(build / "demo_build" / "table", folder, fs::copy_options::recursive);
+    const fs::path text = folder / "game" / "VT" / "skeleton_00.py";
+    const fs::path binary = folder / "game" / "VT" / "skeleton.bvt";
+    const auto rewrite = [](const fs::path& path, const std::function<void(std::string&)>& change) {
+      std::ifstream in(path, std::ios::binary);
+      std::stringstream bytes;
+      bytes << in.rdbuf();
+      std::string data = bytes.str();
+      change(data);
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
+    };
+    if (editBinary) {
+      fs::remove(text);
+      rewrite(binary, editBinary);
+    } else {
+      fs::remove(binary);
+      if (edit) rewrite(text, edit);
+    }
+    return "./demo_variants/" + name + "/";
+  }
+
+  // Skeleton edits: lines holding a text dropped, a text replaced.
+  static std::function<void(std::string&)> dropLines(std::vector<std::string> needles) {
+    return [needles](std::string& text) {
+      std::istringstream in(text);
+      std::string out;
+      for (std::string line; std::getline(in, line);) {
+        bool drop = false;
+        for (const std::string& n : needles) drop = drop || line.find(n) != std::string::npos;
+        if (!drop) out += line + "\n";
+      }
+      text = out;
+    };
+  }
+  static std::function<void(std::string&)> replace(std::string from, std::string to) {
+    return [from, to](std::string& text) {
+      const size_t at = text.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      text.replace(at, from.size(), to);
+    };
+  }
+
+  // A loaded table's frames run with the scripted input, counted from 0.
+  struct Run {
+    TableFlow::GameFlowObject_Table* flow = nullptr;
+    VTTable* table = nullptr;
+    BallManager* manager = nullptr;
+    ScriptedInput input;
+    s64 frame = 0;
+
+    void frames(s64 n) {
+      for (s64 i = 0; i < n; ++i) {
+        input.apply(frame++);
+        table->GetVTController().SetInputRecord(&input.node);
+        flow->process(1.0f / 60.0f);
+      }
+    }
+    // Frames until the condition holds, at most n; whether it held.
+    bool until(s64 n, const std::function<bool()>& done) {
+      for (s64 i = 0; i < n; ++i) {
+        if (done()) return true;
+        frames(1);
+      }
+      return done();
+    }
+    Physics::Ball& ball() const { return *table->FindPhysicsBall(0); }
+    u64 score() const { return table->GetScoreBoard()->GetScore(); }
+    VTArm* arm(const char* id) const { return dynamic_cast<VTArm*>(table->FindObjectByID(Rv::PureString(id))); }
+    // How far the arm has turned up, 0 down to 1 up.
+    f32 raised(const char* id) const {
+      VTArm* a = arm(id);
+      return a && a->GetBody() ? a->GetBody()->m_angle / a->GetBody()->m_maxAngle : -1.0f;
+    }
+    bool parked() const {
+      return std::fabs(ball().m_position.x - 0.225f) < 0.01f && std::fabs(ball().m_position.z - 0.4865f) < 0.01f;
+    }
+  };
+  Run play(const Rv::PureString& base = Rv::PureString("./demo.rvp|"), ScriptedInput input = ScriptedInput()) {
+    Run g;
+    g.flow = load(base);
+    if (!g.flow) return g;
+    EXPECT_TRUE(g.flow->loaded()) << (parts.failures.empty() ? "" : parts.failures[0]);
+    g.table = g.flow->table(0);
+    g.manager = g.table ? dynamic_cast<BallManager*>(&g.table->GetBallManager()) : nullptr;
+    g.input = std::move(input);
+    EXPECT_TRUE(g.manager && g.table->FindPhysicsBall(0));
+    if (!g.manager || !g.table->FindPhysicsBall(0)) g.flow = nullptr;
+    return g;
+  }
+  // The engine's save (with its hash) as it stands.
+  static std::vector<u8> save(VTTable& table) {
+    std::vector<u8> bytes(1 << 22);
+    DataBufferIOHandler out(bytes.data(), s32(bytes.size()));
+    EXPECT_TRUE(table.Save(out, true));
+    bytes.resize(size_t(out.GetPosition()));
+    return bytes;
+  }
+  // The scripted game's input.
+  static ScriptedInput gameScript() {
+    ::Game::InputScript script;
+    const std::string path = std::string(RV_SOURCE_DIR) + "/tests/fixtures/demo/game_input.txt";
+    EXPECT_TRUE(script.load(path.c_str())) << std::string(script.error().data(), size_t(script.error().length()));
+    return ScriptedInput(script.events());
+  }
+
+};
 
 // A table the catalogue found in the library folder has an absolute base
 // path: it loads all the same (textures, models, skeleton, music), and the
@@ -31,8 +232,7 @@ namespace {
 TEST_F(DemoTable, ATableUnderAnAbsoluteBasePathLoads) {
   const std::string base = std::filesystem::current_path().string() + "/demo.rvp|";
   ASSERT_EQ(base[0], '/');
-  info.basePath.set(Rv::PureString(base.c_str()));
-  TableFlow::GameFlowObject_Table* flow = load();
+  TableFlow::GameFlowObject_Table* flow = load(Rv::PureString(base.c_str()));
   ASSERT_NE(flow, nullptr);
   ASSERT_TRUE(flow->loaded()) << (parts.failures.empty() ? "" : parts.failures[0]);
   EXPECT_EQ(flow->table(0)->GetBalls().count(), 1);
@@ -43,7 +243,7 @@ TEST_F(DemoTable, ATableUnderAnAbsoluteBasePathLoads) {
   EXPECT_FALSE(Rv::LoadRepository::isSafeName(Rv::PureString((base + "table.rvm").c_str())));
 }
 
-TEST_F(DemoTable, ItsFramesAllocateNothing) {
+TEST_F(DemoGame, ItsFramesAllocateNothing) {
   TableFlow::GameFlowObject_Table* flow = load();
   ASSERT_NE(flow, nullptr);
   ASSERT_TRUE(flow->loaded()) << (parts.failures.empty() ? "" : parts.failures[0]);
@@ -64,7 +264,7 @@ TEST_F(DemoTable, ItsFramesAllocateNothing) {
 // launch button fires it up the lane, the slanted wall at the top turns it
 // onto the playfield, it rolls down into the outhole and the next ball is
 // served at the lane's foot; the third ball out ends the game.
-TEST_F(DemoTable, ItsBallsAreLaunchedAndDrainUntilTheGameEnds) {
+TEST_F(DemoGame, ItsBallsAreLaunchedAndDrainUntilTheGameEnds) {
   TableFlow::GameFlowObject_Table* flow = load();
   ASSERT_NE(flow, nullptr);
   ASSERT_TRUE(flow->loaded()) << (parts.failures.empty() ? "" : parts.failures[0]);
@@ -118,7 +318,7 @@ TEST_F(DemoTable, ItsBallsAreLaunchedAndDrainUntilTheGameEnds) {
 
 // Each flipper swings all the way up while its button is held, the other
 // one stays down, and both are down again after the release.
-TEST_F(DemoTable, ItsFlippersSwingOnTheirButtons) {
+TEST_F(DemoGame, ItsFlippersSwingOnTheirButtons) {
   TableFlow::GameFlowObject_Table* flow = load();
   ASSERT_NE(flow, nullptr);
   ASSERT_TRUE(flow->loaded()) << (parts.failures.empty() ? "" : parts.failures[0]);
@@ -153,6 +353,298 @@ TEST_F(DemoTable, ItsFlippersSwingOnTheirButtons) {
     EXPECT_NEAR(raised(0), 0.0f, 1e-3f);
     EXPECT_NEAR(raised(1), 0.0f, 1e-3f);
   }
+}
+
+
+using ::Game::Control;
+
+bool endsWith(const Rv::String& text, const std::string& tail) {
+  const std::string t(text.data(), size_t(text.length()));
+  return t.size() >= tail.size() && t.compare(t.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+// The package holds the skeleton in both forms, and the table reads the
+// binary one; a copy with the text form alone builds the same table: the
+// engine saves are the same when loaded and again after the scripted game.
+TEST_F(DemoGame, BothSkeletonFormsBuildTheSameTable) {
+  std::vector<u8> loaded[2];
+  std::vector<u8> played[2];
+  const std::string bases[2] = {"./demo.rvp|", variant("text skeleton", nullptr)};
+  const char* read[2] = {"/VT/skeleton.bvt", "/VT/skeleton_00.py"};
+  for (s32 form = 0; form < 2; ++form) {
+    SCOPED_TRACE(read[form]);
+    Run g = play(Rv::PureString(bases[form].c_str()), gameScript());
+    ASSERT_NE(g.flow, nullptr);
+    EXPECT_TRUE(endsWith(g.table->GetSkeletonPath(), read[form]));
+    loaded[form] = save(*g.table);
+    g.frames(600);
+    played[form] = save(*g.table);
+    EXPECT_GT(g.score(), 0u);
+    manager.removeCurrent();
+  }
+  EXPECT_GT(loaded[0].size(), 36u);
+  EXPECT_TRUE(loaded[0] == loaded[1]);
+  EXPECT_TRUE(played[0] == played[1]);
+  EXPECT_FALSE(loaded[0] == played[0]);
+}
+
+// The scripted game shows what the table is for: the ball is served at the
+// foot of the plunger lane and plunged, a bumper scores, the flip sends the
+// ball back up (the same script without it plays otherwise), three balls
+// drain and the game's end reaches the runtime's host with the score.
+TEST_F(DemoGame, TheScriptedGameServesPlungesScoresFlipsAndEndsAfterThreeBalls) {
+  const ScriptedInput script = gameScript();
+  Run g = play(Rv::PureString("./demo.rvp|"), script);
+  ASSERT_NE(g.flow, nullptr);
+  g.frames(99);
+  ASSERT_TRUE(*g.manager->GetRun());
+  EXPECT_TRUE(g.parked());
+  EXPECT_EQ(g.manager->GetLauncher()->State(), 2);
+  g.frames(21);
+  EXPECT_LT(g.ball().m_position.z, 0.2f) << "not plunged";
+
+  // To the end, noting the awards, the drains and where the ball was.
+  std::vector<u64> awards;
+  std::vector<s32> ballsLeft{*g.manager->GetBallsLeft()};
+  std::vector<Rv::Point3_float> path;
+  for (s32 i = 0; i < 3000 && *g.manager->GetRun(); ++i) {
+    const u64 before = g.score();
+    g.frames(1);
+    if (g.score() != before) awards.push_back(g.score() - before);
+    if (*g.manager->GetBallsLeft() != ballsLeft.back()) ballsLeft.push_back(*g.manager->GetBallsLeft());
+    path.push_back(g.ball().m_position);
+  }
+  EXPECT_FALSE(*g.manager->GetRun());
+  EXPECT_EQ(ballsLeft, (std::vector<s32>{3, 2, 1, 0}));
+  EXPECT_NE(std::find(awards.begin(), awards.end(), 100u), awards.end()) << "no bumper scored";
+  ASSERT_EQ(host.ends.size(), 1u);
+  EXPECT_EQ(u64(host.ends[0]), g.score());
+  EXPECT_GT(g.score(), 1000u);
+  manager.removeCurrent();
+
+  // Without the flip the first ball goes another way from the flip on.
+  const s64 flip = script.firstPress(Control::RightFlipper);
+  ASSERT_GT(flip, 120);
+  g = play(Rv::PureString("./demo.rvp|"), script.without(Control::RightFlipper));
+  ASSERT_NE(g.flow, nullptr);
+  g.frames(120);
+  f32 apart = 0.0f;
+  for (size_t i = 0; i < 200 && i < path.size(); ++i) {
+    g.frames(1);
+    const Rv::Point3_float& a = path[i];
+    const Rv::Point3_float& b = g.ball().m_position;
+    if (g.frame <= flip) {
+      ASSERT_NEAR(a.z, b.z, 1e-5f) << "apart before the flip, frame " << g.frame;
+    }
+    apart = std::max(apart, std::fabs(a.z - b.z));
+  }
+  EXPECT_GT(apart, 0.2f);
+}
+
+// The scripted game's frames, with their bumper, target and slingshot hits,
+// awards, flips and drains, allocate nothing once the table runs.
+TEST_F(DemoGame, TheScriptedGamesFramesAllocateNothing) {
+  Run g = play(Rv::PureString("./demo.rvp|"), gameScript());
+  ASSERT_NE(g.flow, nullptr);
+  g.frames(60);
+  rvtest::AllocationCounter counter;
+  // To just before the third ball drains.
+  g.frames(860);
+  EXPECT_EQ(counter.stop(), 0);
+  EXPECT_GT(g.score(), 1000u);
+  EXPECT_EQ(*g.manager->GetBallsLeft(), 1);
+}
+
+// The traps of the demo's skeleton: each behaviour the skeleton's comments
+// ask for holds on the table as built and is lost when the trap's lines are
+// undone in a copy.
+TEST_F(DemoGame, EachSkeletonTrapUndoneLosesItsBehaviour) {
+  // Whether the ball's first bumper hit scored (it comes 40 frames after
+  // the launch).
+  const auto bumperScores = [](Run& g) {
+    g.input.press(Control::Launch, 100);
+    g.frames(160);
+    return g.score() >= 100;
+  };
+  // Whether the ball waiting for its launch stays in the lane's foot for
+  // ten seconds.
+  const auto parkedBallWaits = [](Run& g) {
+    g.frames(60);
+    return !g.until(600, [&] { return !g.parked(); });
+  };
+  // Whether the left flipper swings up on its button in the game.
+  const auto flipperSwings = [](Run& g) {
+    g.frames(90);
+    g.input.press(Control::LeftFlipper, g.frame, 10);
+    g.frames(10);
+    return g.raised("left flipper") > 0.9f;
+  };
+  // Whether a target scored (the ball's first pass hits the third one).
+  const auto targetScores = [](Run& g) {
+    g.input.press(Control::Launch, 100);
+    for (s32 i = 0; i < 200; ++i) {
+      const u64 before = g.score();
+      g.frames(1);
+      if (g.score() - before == 500) return true;
+    }
+    return false;
+  };
+  // Whether the launcher serves the ball for its launch.
+  const auto ballServed = [](Run& g) {
+    g.frames(90);
+    return g.manager->GetLauncher()->State() == 2;
+  };
+  struct Trap {
+    const char* name;
+    std::function<void(std::string&)> undo;
+    std::function<bool(Run&)> holds;
+  };
+  const Trap traps[] = {
+      {"bumpers without their processing", dropLines({"bumper1.originalProcessEnabled", "bumper1.processEnabled",
+                                                      "bumper2.originalProcessEnabled", "bumper2.processEnabled",
+                                                      "bumper3.originalProcessEnabled", "bumper3.processEnabled"}),
+       bumperScores},
+      {"bumpers without a hit clip",
+       dropLines({"bumper1.Animation", "bumper2.Animation", "bumper3.Animation", "bumper1.Clipname",
+                  "bumper2.Clipname", "bumper3.Clipname"}),
+       bumperScores},
+      {"no legal places for the watchdog", dropLines({"stick.LegalSensor_"}), parkedBallWaits},
+      {"flipper buttons without a pressure limit", dropLines({"flipperButtons.pressureLimit"}), flipperSwings},
+      {"flipper buttons without processing", dropLines({"flipperButtons.processEnabled"}), flipperSwings},
+      {"the game started in the frame of the start",
+       replace("bm.connect(\"StartStartGameGame\", startDelay, \"get\")",
+               "bm.connect(\"StartStartGameGame\", onePlayer, \"get\")"),
+       flipperSwings},
+      {"the targets' game mode never activated", dropLines({"playerSelected.connect(\"Signal2\""}), targetScores},
+      {"one signal connected to two slots",
+       replace("bm.connect(\"playerSelected\", playerSelected, \"input\")",
+               "bm.connect(\"playerSelected\", launcher, \"launchManual\")\n"
+               "bm.connect(\"playerSelected\", targetsMode, \"activate\")"),
+       ballServed},
+  };
+  for (const Trap& trap : traps) {
+    SCOPED_TRACE(trap.name);
+    for (bool undone : {false, true}) {
+      const std::string base = undone ? variant(trap.name, trap.undo) : std::string("./demo.rvp|");
+      Run g = play(Rv::PureString(base.c_str()));
+      ASSERT_NE(g.flow, nullptr);
+      EXPECT_EQ(trap.holds(g), !undone) << (undone ? "undone" : "as built");
+      manager.removeCurrent();
+    }
+  }
+}
+
+// A ball stuck where nothing frees it (behind the deflector at the top of
+// the lane, in the corner it makes with the right wall) rests there for the
+// watchdog's 7 seconds, then escapes: it is parked at the lane's foot and
+// fired up the lane again.
+TEST_F(DemoGame, ABallStuckInADeadCornerEscapesAfterSevenSecondsAndIsRelaunched) {
+  ScriptedInput input;
+  input.press(Control::Launch, 100);
+  Run g = play(Rv::PureString("./demo.rvp|"), input);
+  ASSERT_NE(g.flow, nullptr);
+  g.frames(110);
+  g.ball().m_position = Rv::Point3_float(0.235f, 0.0135f, -0.47f);
+  g.ball().m_velocity = Rv::Vector3_float();
+  g.ball().m_angularVelocity = Rv::Vector3_float();
+  g.frames(30);
+  const Rv::Point3_float stuck = g.ball().m_position;
+  EXPECT_GT(stuck.x, 0.2f);
+  EXPECT_LT(stuck.z, -0.38f);
+  const s64 rest = g.frame;
+  // Still there after 6.5 seconds; gone (parked, and fired at once) within
+  // the eighth.
+  g.frames(390);
+  EXPECT_NEAR(g.ball().m_position.x, stuck.x, 1e-3f);
+  EXPECT_NEAR(g.ball().m_position.z, stuck.z, 1e-3f);
+  ASSERT_TRUE(g.until(60, [&] { return std::fabs(g.ball().m_position.z - stuck.z) > 0.01f; }));
+  const f32 seconds = f32(g.frame - rest) / 60.0f;
+  EXPECT_GT(seconds, 6.5f);
+  EXPECT_LT(seconds, 7.6f);
+  EXPECT_NEAR(g.ball().m_position.x, 0.225f, 0.01f);
+  EXPECT_GT(g.ball().m_position.z, 0.3f);
+  g.frames(20);
+  EXPECT_NEAR(g.ball().m_position.x, 0.225f, 0.01f);
+  EXPECT_LT(g.ball().m_position.z, 0.0f) << "not fired up the lane";
+  EXPECT_TRUE(*g.manager->GetRun());
+  EXPECT_EQ(*g.manager->GetBallsLeft(), 3);
+}
+
+// Three strong nudges while the ball is on the playfield tilt the table:
+// the flippers are dead until the tilted ball has drained, and swing again
+// for the next ball.
+TEST_F(DemoGame, ScriptedNudgesTiltTheFlippersDeadUntilTheNextBall) {
+  ScriptedInput input;
+  input.press(Control::Launch, 100);
+  for (s64 frame : {150, 160, 170}) input.press(Control::NudgeLeft, frame, 2);
+  Run g = play(Rv::PureString("./demo.rvp|"), input);
+  ASSERT_NE(g.flow, nullptr);
+  auto* nudge = dynamic_cast<NudgeManager*>(g.table->FindObjectByID(Rv::PureString("nudge")));
+  ASSERT_NE(nudge, nullptr);
+  // The ball waiting in the lane's foot is not on the playfield, nor on
+  // the table for the score board; launched, it is both.
+  g.frames(90);
+  EXPECT_EQ(g.manager->GetBallsLeftOnThePlayfield(), 0);
+  EXPECT_EQ(g.table->BallsInTable(), 0u);
+  g.frames(60);
+  EXPECT_EQ(g.manager->GetBallsLeftOnThePlayfield(), 1);
+  EXPECT_EQ(g.table->BallsInTable(), 1u);
+  EXPECT_EQ(*nudge->GetTilt(), 0);
+  g.frames(30);
+  EXPECT_EQ(*nudge->GetTilt(), 3);
+  EXPECT_TRUE(*nudge->GetControllerTiltActivated());
+  g.input.press(Control::LeftFlipper, g.frame, 10);
+  g.frames(10);
+  EXPECT_LT(g.raised("left flipper"), 0.05f) << "a flipper swung on a tilted table";
+  // The tilted ball drains; the next one waits in the lane, and the
+  // flippers are alive again.
+  ASSERT_TRUE(g.until(900, [&] { return *g.manager->GetBallsLeft() == 2; }));
+  g.frames(60);
+  EXPECT_EQ(*nudge->GetTilt(), 0);
+  EXPECT_TRUE(g.parked());
+  g.input.press(Control::LeftFlipper, g.frame, 10);
+  g.frames(10);
+  EXPECT_GT(g.raised("left flipper"), 0.9f);
+}
+
+// A damaged package is refused with its reason, and the game goes on: the
+// demo table loads and plays after it.
+TEST_F(DemoGame, DamagedPackagesAreRefusedWithTheirReasonAndTheGameGoesOn) {
+  struct Damage {
+    const char* name;
+    std::string base;
+    const char* reason;
+  };
+  const Damage damages[] = {
+      {"a truncated binary skeleton",
+       variant("truncated skeleton", nullptr, [](std::string& bytes) { bytes.resize(bytes.size() / 2); }),
+       "skeleton"},
+      {"no nudge manager", variant("no nudge manager", dropLines({"nudge"})), "NudgeManager"},
+      {"a slingshot without its hit clip", variant("slingshot without clip", dropLines({"leftSling.Animation"})),
+       "slingshot"},
+  };
+  for (const Damage& d : damages) {
+    SCOPED_TRACE(d.name);
+    parts.failures.clear();
+    // Why, from where it is told: the table's refusal while it is made is
+    // logged, a later one is handed to the parts in the first frame.
+    rvtest::LogCapture log(::Game::log_game);
+    Attempt a = attempt(Rv::PureString(d.base.c_str()));
+    if (a.flow) {
+      EXPECT_FALSE(a.flow->loaded());
+      a.flow->process(1.0f / 60.0f);
+    }
+    std::string why = a.failure;
+    for (const std::string& m : log.messages) why += "\n" + m;
+    for (const std::string& f : parts.failures) why += "\n" + f;
+    EXPECT_NE(why.find(d.reason), std::string::npos) << why;
+    if (manager.current()) manager.removeCurrent();
+  }
+  Run g = play();
+  ASSERT_NE(g.flow, nullptr);
+  g.frames(120);
+  EXPECT_TRUE(*g.manager->GetRun());
+  EXPECT_TRUE(g.parked());
 }
 
 }  // namespace

@@ -11,8 +11,8 @@ import os
 import subprocess
 import sys
 
-MEMBERS = ("meta/table.cfg", "meta/icon.rvt", "game/VT/skeleton_00.py", "table.rvm", "score.rvm",
-           "trophy.rvm", "trophy.rva", "ball.rvm", "music.wav", "table_txt_eng.lst")
+MEMBERS = ("meta/table.cfg", "meta/icon.rvt", "game/VT/skeleton_00.py", "game/VT/skeleton.bvt", "table.rvm",
+           "score.rvm", "hits.rva", "trophy.rvm", "trophy.rva", "ball.rvm", "music.wav", "table_txt_eng.lst")
 
 
 def sox_info(path, flag):

@@ -9,6 +9,8 @@
 #include "Ball/VTBall.h"
 #include "Ball/Vacuum.h"
 #include "BallManager/BallManager.h"
+#include "BallManager/BallSaver.h"
+#include "BallManager/Launcher.h"
 #include "Engine/VTInterface.h"
 #include "Engine/VTResourceOwner.h"
 #include "Engine/VTTarget.h"
@@ -942,6 +944,18 @@ void VTTable::SetBalloutAt(s32 balls) {
   if (m_BallManager) m_BallManager->SetBalloutAt(balls);
 }
 
+s32 VTTable::GetBallsLeftOnThePlayfield() { return m_BallManager ? m_BallManager->GetBallsLeftOnThePlayfield() : 0; }
+
+s32 VTTable::GetLaunchSequenceInitiated() {
+  LauncherBase* launcher = m_BallManager ? m_BallManager->GetLauncher() : nullptr;
+  return launcher ? launcher->State() : 0;
+}
+
+void VTTable::SaveBallOff() {
+  LauncherBase* launcher = m_BallManager ? m_BallManager->GetLauncher() : nullptr;
+  if (BallSaverBase* saver = launcher ? launcher->GetBallSaver() : nullptr) saver->OnsaveBallOff();
+}
+
 void VTTable::SetScoringEnabled(bool enabled) {
   if (m_ScoreBoard) m_ScoreBoard->SetEnabled(enabled);
 }
@@ -954,6 +968,8 @@ VTTable::PlayerAdapter* VTTable::NewAdapter(Table::AnimationPlayer* player) {
   m_PlayerAdapters.add(adapter);
   return adapter;
 }
+
+u32 VTTable::BallsInTable() { return m_BallManager ? m_BallManager->BallsInTable() : 0; }
 
 AnimationPlayer* VTTable::AddAnimationPlayer(const Rv::PureString& animation) {
   return m_PlayTable ? NewAdapter(m_PlayTable->addAnimationPlayer(animation)) : nullptr;

@@ -350,6 +350,12 @@ class VTTable : public VTEngine,
   bool IsGameRunning() override;
   s32 GetBalloutAt() override;
   void SetBalloutAt(s32 balls) override;
+  // The ball manager's count, its launcher's launch state and ball saver
+  // (without them the nudge manager saw no ball on the playfield and never
+  // counted a nudge).
+  s32 GetBallsLeftOnThePlayfield() override;
+  s32 GetLaunchSequenceInitiated() override;
+  void SaveBallOff() override;
   void SetScoringEnabled(bool enabled) override;
   s32 GetLampPriority() override { return Lamps().GetAllPriority(); }
   void SetLampPriority(s32 priority) override { Lamps().SetAllPriority(priority); }
@@ -369,7 +375,12 @@ class VTTable : public VTEngine,
   void ChangeMusic(s32 sound) override;
 
   // --- GameFlowServices.
-  u32& GetBallsInPlay() override { return m_BallsInPlay; }
+  // The balls in play are the free balls: each ball keeps its own bit
+  // (set while it is not captured, from its Initialize on), and the ball
+  // manager counts the balls on the playfield from them less those in the
+  // ball house. One set: a second one that nothing filled left the nudge
+  // manager without a ball on the playfield, so no nudge ever counted.
+  u32& GetBallsInPlay() override { return m_FreeBalls; }
   s32 GetGameMode() override { return m_GameMode; }
   s32 GetPlayerCount() override { return m_Players; }
   s32 MultiPlayerIndex(s32) override { return -1; }
@@ -451,7 +462,9 @@ class VTTable : public VTEngine,
   // --- ScoreBoardTable.
   u64& BestAward() override { return m_BestAward; }
   Rv::Fp::Space*& BestAwardNode() override { return m_BestAwardNode; }
-  u32 BallsInTable() override { return m_BallsInPlay; }
+  // The balls an award without a node is shown over: the ball manager's
+  // balls on the table (not captured, not in the ball house).
+  u32 BallsInTable() override;
   s32 MinPopupAward() override { return m_MinPopupAward; }
   s32 LargePopupAward() override { return m_LargePopupAward; }
   Table::Table* ScoreHost() override { return m_Table; }
@@ -577,7 +590,6 @@ class VTTable : public VTEngine,
   bool m_StorageDirty = false;
   s32 m_MultiplayPenalty = 0;
   u32 m_FreeBalls = 0;
-  u32 m_BallsInPlay = 0;
   f32 m_BallSaveTimeFactor = 1.0f;
   u64 m_BestAward = 0;
   Rv::Fp::Space* m_BestAwardNode = nullptr;

@@ -266,6 +266,7 @@ f32 ScoreBoard::GetScoreSpeed() {
 
 void ScoreBoard::Initialize() {
   Reset();
+  m_ScoreList.reserve(kLogRoom);
   m_table = ScoreBoardTable::Of(GetEngine());
   m_popups = true;
   m_Enabled = true;

@@ -154,6 +154,9 @@ class ScoreBoard : public ArcadeFX {
 
   // The window of the best one-minute score, seconds.
   static constexpr f32 kWindow = 60.0f;
+  // The log's room, taken when the table is set up, so that awarding
+  // allocates nothing in play (it grows only for more awards in a minute).
+  static constexpr s32 kLogRoom = 1024;
 
   // The award scaled by the multiplier, added; its text (empty when
   // nothing was scored: disabled, or an award that scales to 0).
