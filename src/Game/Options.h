@@ -20,7 +20,8 @@
 // line). --suspend-at FRAME FILE: after FRAME frames the game in progress
 // is suspended into FILE and the program ends; --resume FILE: the game of
 // such a file is restored once the table has loaded and goes on from its
-// frame (the input script's earlier events count as applied).
+// frame to --frames (the input script's earlier events count as applied;
+// the game's players are the file's).
 #include "rv/Types.h"
 
 #include <string>
