@@ -11,6 +11,7 @@
 //   bench_demo_frame [google benchmark flags]   (run in the build folder)
 #include "TableFlow/GameFlowObject_Table.h"
 
+#include "BallManager/BallManager.h"
 #include "Game/Controller.h"
 #include "Game/InputScript.h"
 #include "Runtime/ORVInterface.h"
@@ -174,10 +175,15 @@ int main(int argc, char** argv) {
     slowest = std::max(slowest, t);
   }
   const double mean = sum / kFrames;
-  const VTTable* table = d.flow->table(0);
-  std::printf("demo_frame: %d frames of the scripted game, mean %.1f us, slowest %.1f us, target %.0f us: %s\n",
-              kFrames, mean, slowest, kTargetUs, mean <= kTargetUs ? "met" : "MISSED");
-  (void)table;
+  std::sort(times, times + kFrames);
+  const double median = times[kFrames / 2];
+  // The script played the game to its end: every ball was played.
+  auto* manager = dynamic_cast<BallManager*>(&d.flow->table(0)->GetBallManager());
+  if (!manager || *manager->GetRun() || *manager->GetBallsLeft() != 0) fail("the scripted game did not end");
+  std::printf(
+      "demo_frame: %d frames of the scripted game (ended), mean %.1f us, median %.1f us, slowest %.1f us, "
+      "target %.0f us: %s\n",
+      kFrames, mean, median, slowest, kTargetUs, mean <= kTargetUs ? "met" : "MISSED");
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
