@@ -46,6 +46,9 @@ playAttract  scripts/play --headless with no input plays the demo table's
 
 RV_UPDATE_GOLDEN=1 rewrites the goldens instead of comparing (the PNG and
 the text files alike): `RV_UPDATE_GOLDEN=1 ctest -R game.pinball.demo`.
+The demo cases take any build's game, so the optimised play build is
+checked against the same goldens with
+`python3 tests/Game/run_pinball.py demoGame build/release/pinball /tmp/w`.
 
 Every case plays its sound into OpenAL Soft's null back end (an ALSOFT_CONF
 written here), never a real device.
