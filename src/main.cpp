@@ -2,6 +2,7 @@
 #include "Game/Application.h"
 #include "Game/GameServices.h"
 #include "Game/Options.h"
+#include "TableFlow/HeadlessTable.h"
 #include "TableFlow/TableFlowServices.h"
 
 #include "rv/System.h"
@@ -23,6 +24,11 @@ int main(int argc, char** argv) {
   Rv::initializeSystem(argc, argv);
   Game::installGameServices();
   TableFlow::installTableFlow();
+  // The engine interface keeps the game ends that a headless run reports.
+  static TableFlow::HeadlessGameInterface gameInterface;
+  VTInterface::m_Instance = &gameInterface;
+  static TableFlow::HeadlessTableAccess headlessTable(&gameInterface);
+  Game::setHeadlessTable(&headlessTable);
   int code = 0;
   {
     Game::Application application;

@@ -13,11 +13,15 @@
 #include "rv/graphics/EAGLView.h"
 #include "rv/graphics/GraphicsContext.h"
 #include "rv/graphics/GraphicsServices_Rendering.h"
+#include "rv/FileOutputStream.h"
+#include "rv/Sha256.h"
 #include "rv/Time.h"
 
 #include <SDL.h>
 
+#include <charconv>
 #include <cstdlib>
+#include <string>
 
 namespace Game {
 
@@ -32,7 +36,42 @@ constexpr s32 kTabletWindow[2] = {768, 1024};
 
 constexpr u64 kScriptTouchHandle = 1;
 
+// How long a resumed run waits for its table's game to run, in frames.
+constexpr s32 kResumeLoadFrames = 3600;
+
+HeadlessTable* g_headlessTable = nullptr;
+
+std::string hexDigest(const Rv::DynamicArray<u8>& bytes) {
+  Rv::Sha256 sha;
+  sha.add(bytes.items(), bytes.count());
+  u32 words[8];
+  sha.getValue(words);
+  static const char kHex[] = "0123456789abcdef";
+  std::string hex;
+  for (u32 word : words) {
+    for (s32 shift = 28; shift >= 0; shift -= 4) hex += kHex[(word >> shift) & 15];
+  }
+  return hex;
+}
+
+// The shortest text that reads back as the same float, whatever the locale.
+std::string floatText(f32 value) {
+  char text[32];
+  const auto result = std::to_chars(text, text + sizeof text, value);
+  return std::string(text, result.ptr);
+}
+
+bool writeFile(const std::string& path, const void* data, s32 length) {
+  Rv::FileOutputStream file;
+  if (!file.createReplacing(Rv::PureString(path.c_str()))) return false;
+  file.writeSafe(data, length);
+  return file.finish();
+}
+
 }  // namespace
+
+void setHeadlessTable(HeadlessTable* table) { g_headlessTable = table; }
+HeadlessTable* headlessTable() { return g_headlessTable; }
 
 Application::Application() = default;
 
@@ -67,6 +106,8 @@ bool Application::launch(Rv::Platform::GlContext& window, const Options& options
   updateOrientation(size.width, size.height);
   InitAppObject::resetDirectStart();
   InitAppObject::setDirectStartTable(options.table);
+  const s32 players = m_resuming ? m_resume.players : options.players;
+  InitAppObject::setDirectStartGameType(players > 1 ? players : 0);
   setDebugKeyControls(options.debugKeys ? &m_controls : nullptr);
   Rv::gamepadSource = &m_source;
   Rv::initialize(size.width, size.height);
@@ -200,6 +241,20 @@ bool Application::launchHeadless(const Options& options) {
     m_error = options.input + ": " + std::string(m_script.error().data(), std::size_t(m_script.error().length()));
     return false;
   }
+  m_resuming = false;
+  if (!options.resumeFile.empty()) {
+    Rv::String why;
+    if (!readSuspendedGame(Rv::PureString(options.resumeFile.c_str()), m_resume, why)) {
+      m_error = options.resumeFile + ": " + std::string(why.data(), std::size_t(why.length()));
+      return false;
+    }
+    if (m_resume.frame >= options.frames) {
+      m_error = options.resumeFile + ": the game was suspended at frame " + std::to_string(m_resume.frame) +
+                ", not before --frames";
+      return false;
+    }
+    m_resuming = true;
+  }
   Rv::Platform::HeadlessGlConfig config;
   const s32* device = options.tablet ? kTabletSize : kPhoneSize;
   config.width = options.width > 0 ? options.width : device[0];
@@ -208,28 +263,69 @@ bool Application::launchHeadless(const Options& options) {
     m_error = m_headless.error();
     return false;
   }
-  return launch(m_headless, options);
+  if (!launch(m_headless, options)) return false;
+  // A flow change uploads all it has in one frame: however long the
+  // graphics driver takes (a cold shader cache), the change ends in the
+  // same frame on every run.
+  gameFlow.manager().setUploadBudget(Rv::SmallTime::unlimited());
+  return true;
+}
+
+void Application::applyScript(s64 frame) {
+  const Rv::DynamicArray<InputEvent>& events = m_script.events();
+  for (s32 i = 0; i < events.count(); ++i) {
+    const InputEvent& event = events[i];
+    if (event.frame != frame) continue;
+    if (!event.touch) {
+      m_controls.setControl(event.control, event.down);
+    } else if (Rv::Platform::InputListener* listener = m_headless.inputListener()) {
+      listener->onTouch(Rv::Platform::Touch{
+          kScriptTouchHandle, event.down ? Rv::Platform::TouchPhase::Began : Rv::Platform::TouchPhase::Ended,
+          event.x, event.y});
+    }
+  }
 }
 
 int Application::runHeadless(const Options& options) {
   const float dt = clampFrameTime(options.fixedDt);
-  const Rv::DynamicArray<InputEvent>& events = m_script.events();
-  for (s64 frame = 0; frame < options.frames; ++frame) {
-    for (s32 i = 0; i < events.count(); ++i) {
-      const InputEvent& event = events[i];
-      if (event.frame != frame) continue;
-      if (!event.touch) {
-        m_controls.setControl(event.control, event.down);
-      } else if (Rv::Platform::InputListener* listener = m_headless.inputListener()) {
-        listener->onTouch(Rv::Platform::Touch{
-            kScriptTouchHandle, event.down ? Rv::Platform::TouchPhase::Began : Rv::Platform::TouchPhase::Ended,
-            event.x, event.y});
-      }
+  HeadlessTable* table = options.table >= 0 ? g_headlessTable : nullptr;
+  m_turns.resize(0);
+  m_turnPlayer = -1;
+  m_turnBallsLeft = -1;
+  int code = kExitOk;
+  bool suspended = false;
+  s64 frame = 0;
+  if (m_resuming) {
+    if (!table || !resumeGame(options, dt, *table)) {
+      std::fprintf(stderr, "pinball: %s\n", m_error.c_str());
+      code = kExitFailed;
+      frame = options.frames;
+    } else {
+      frame = m_resume.frame;
     }
+  }
+  for (; frame < options.frames; ++frame) {
+    if (frame == options.suspendAt) {
+      if (!table || !suspendGame(options, frame, *table)) {
+        std::fprintf(stderr, "pinball: %s\n", m_error.c_str());
+        code = kExitFailed;
+      }
+      suspended = true;
+      break;
+    }
+    applyScript(frame);
     waitForLoader();
     tick(dt);
+    if (table) noteTurn(*table);
   }
-  int code = kExitOk;
+  if (code == kExitOk && !suspended) {
+    if (table && table->ready()) {
+      if (!reportTable(*table, "end", frame, &options)) code = kExitFailed;
+    } else if (!options.stateFile.empty() || !options.stateHashFile.empty()) {
+      std::fprintf(stderr, "pinball: no table was played; no state to write\n");
+      code = kExitFailed;
+    }
+  }
   if (!options.screenshot.empty()) {
     EAGLView* view = displayManager.context() ? displayManager.context()->view() : nullptr;
     if (!view || !view->saveScreenshot(options.screenshot.c_str())) {
@@ -246,6 +342,112 @@ int Application::runHeadless(const Options& options) {
   }
   const int terminated = terminate();
   return code != kExitOk ? code : terminated;
+}
+
+void Application::noteTurn(HeadlessTable& table) {
+  TableReport report;
+  table.report(report);
+  if (!report.gameRunning || report.players < 1) return;
+  if (report.player == m_turnPlayer && report.ballsLeft == m_turnBallsLeft) return;
+  m_turnPlayer = report.player;
+  m_turnBallsLeft = report.ballsLeft;
+  m_turns.add(report.player);
+}
+
+bool Application::resumeGame(const Options& options, float dt, HeadlessTable& table) {
+  // The table loads and starts its own game first, as the suspended run's
+  // did.
+  TableReport report;
+  for (s32 i = 0; i < kResumeLoadFrames; ++i) {
+    if (table.ready()) {
+      table.report(report);
+      if (report.gameRunning) break;
+    }
+    waitForLoader();
+    tick(dt);
+  }
+  if (!table.ready() || !report.gameRunning) {
+    m_error = "the table's game did not start; nothing to resume";
+    return false;
+  }
+  if (!table.restore(m_resume.state.items(), static_cast<u32>(m_resume.state.count()))) {
+    m_error = options.resumeFile + ": the table refused the suspended game";
+    return false;
+  }
+  if (!reportTable(table, "resumed", m_resume.frame, nullptr)) return false;
+  // The host counts down before it plays on; those frames step nothing.
+  for (s32 i = 0; i < kResumeLoadFrames && table.holding(); ++i) tick(dt);
+  // The controls as the script had left them before the frame.
+  for (s64 f = 0; f < m_resume.frame; ++f) applyScript(f);
+  m_turnPlayer = -1;
+  m_turnBallsLeft = -1;
+  return true;
+}
+
+bool Application::suspendGame(const Options& options, s64 frame, HeadlessTable& table) {
+  SuspendedGame game;
+  game.frame = frame;
+  game.players = m_resuming ? m_resume.players : options.players;
+  if (!table.ready() || !table.storedState(true, game.state) || game.state.count() <= 0) {
+    m_error = "there is no table whose game could be suspended at frame " + std::to_string(frame);
+    return false;
+  }
+  if (!writeSuspendedGame(Rv::PureString(options.suspendFile.c_str()), game)) {
+    m_error = "cannot write " + options.suspendFile;
+    return false;
+  }
+  return reportTable(table, "suspended", frame, nullptr);
+}
+
+bool Application::reportTable(HeadlessTable& table, const char* heading, s64 frame, const Options* ending) {
+  TableReport report;
+  table.report(report);
+  Rv::DynamicArray<u8> state;
+  if (!table.ready() || !table.storedState(false, state)) {
+    m_error = "the table's stored game state could not be taken";
+    std::fprintf(stderr, "pinball: %s\n", m_error.c_str());
+    return false;
+  }
+  const std::string hash = hexDigest(state);
+  std::string text = std::string(heading) + " " + std::to_string(frame) + "\n";
+  text += "score " + std::to_string(report.score) + "\n";
+  text += "players " + std::to_string(report.players) + "\n";
+  text += "player " + std::to_string(report.player) + "\n";
+  text += "balls-left " + std::to_string(report.ballsLeft) + "\n";
+  for (s32 i = 0; i < report.players && i < TableReport::kMaxPlayers; ++i) {
+    text += "player-score " + std::to_string(i) + " " + std::to_string(report.playerScores[i]) + "\n";
+  }
+  for (s32 i = 0; i < report.balls; ++i) {
+    const TableReport::Ball& b = report.ball[i];
+    text += "ball " + std::to_string(i) + " " + floatText(b.x) + " " + floatText(b.y) + " " + floatText(b.z) + "\n";
+  }
+  if (ending) {
+    text += "turns";
+    for (s32 i = 0; i < m_turns.count(); ++i) text += " " + std::to_string(m_turns[i]);
+    text += "\n";
+    text += "game-ends " + std::to_string(report.gameEnds) + "\n";
+    if (report.gameEnds > 0) {
+      text += "game-end " + std::to_string(report.endMode) + " " + std::to_string(report.endPlayers);
+      for (s32 i = 0; i < report.endPlayers && i < TableReport::kMaxPlayers; ++i) {
+        text += " " + std::to_string(report.endScores[i]);
+      }
+      text += "\n";
+    }
+  }
+  text += "state-hash " + hash + "\n";
+  std::fputs(text.c_str(), stdout);
+  std::fflush(stdout);
+  if (!ending) return true;
+  if (!ending->stateFile.empty() && !writeFile(ending->stateFile, state.items(), state.count())) {
+    std::fprintf(stderr, "pinball: cannot write %s\n", ending->stateFile.c_str());
+    return false;
+  }
+  const std::string line = hash + "\n";
+  if (!ending->stateHashFile.empty() && !writeFile(ending->stateHashFile, line.data(), s32(line.size()))) {
+    std::fprintf(stderr, "pinball: cannot write %s\n", ending->stateHashFile.c_str());
+    return false;
+  }
+  return true;
 }
 
 void Application::waitForLoader() {

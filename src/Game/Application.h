@@ -23,12 +23,34 @@
 // Headless: N ticks of a fixed frame time; the input script's events are
 // applied before their frame; the last frame can be written as a PNG file.
 // Before each frame the loader thread of a flow change finishes its work,
-// so that a run does the same in the same frames every time.
+// and a change uploads its graphics in one frame (no time budget), so that
+// a run does the same in the same frames every time.
+//
+// A headless run on a table (--table) reports the table at its end on the
+// standard output, one "key value..." line each:
+//   end <frame>
+//   score <best player's score>
+//   players <n>  player <current>  balls-left <n>
+//   player-score <i> <score>        for each player
+//   ball <i> <x> <y> <z>            for each ball of the table
+//   turns <player> ...              the player of each ball played
+//   game-end <mode> <players> <score>...   the last game end reported
+//   state-hash <hex>                SHA-256 of the table's stored game state
+// --state and --state-hash write that state and hash into files as well.
+// --suspend-at F FILE: before frame F the game is suspended into FILE
+// (SuspendFile.h), "suspended <F>" and the report are printed and the run
+// ends with 0. --resume FILE: the run loads the table, waits for its game
+// to run, restores the file's game (the host's countdown after a restore
+// runs in frames that count for nothing), prints "resumed <F>" and the
+// report, takes the script's events before frame F as applied and goes on
+// from frame F to --frames.
 #include "Game/Controller.h"
 #include "Game/Controls.h"
 #include "Game/Frame.h"
+#include "Game/HeadlessTable.h"
 #include "Game/InputScript.h"
 #include "Game/Options.h"
+#include "Game/SuspendFile.h"
 
 #include "platform/HeadlessGlContext.h"
 #include "platform/WindowGlContext.h"
@@ -94,6 +116,19 @@ class Application {
   // Headless frames are the same on every run: before each, the loader
   // thread of a flow change finishes its part.
   void waitForLoader();
+  // The script's events of one frame into the controls.
+  void applyScript(s64 frame);
+  // --resume: the table loaded, its game running, the suspended game
+  // restored and the countdown run; false with error().
+  bool resumeGame(const Options& options, float dt, HeadlessTable& table);
+  // The table's report and state hash on the standard output (and the
+  // files of --state and --state-hash for the end); false when the state
+  // could not be taken or a file not written.
+  bool reportTable(HeadlessTable& table, const char* heading, s64 frame, const Options* ending);
+  // --suspend-at: the game into its file; false with error().
+  bool suspendGame(const Options& options, s64 frame, HeadlessTable& table);
+  // Notes the player of each new ball (turns).
+  void noteTurn(HeadlessTable& table);
 
   // The table's motors reach the window's game controllers.
   struct PadRumble final : Game::VibrationSink {
@@ -118,6 +153,13 @@ class Application {
   bool m_quitPushed = false;
   double m_lastFrameEnd = 0;
   int m_cursorShown = -1;
+  // --resume: the game read from its file.
+  SuspendedGame m_resume;
+  bool m_resuming = false;
+  // The player of each ball played, and the ball last seen.
+  Rv::DynamicArray<s32> m_turns;
+  s32 m_turnPlayer = -1;
+  s32 m_turnBallsLeft = -1;
 };
 
 }  // namespace Game

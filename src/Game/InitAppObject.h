@@ -70,7 +70,12 @@ class InitAppObject : public GameFlowObject {
   static void resetDirectStart() {
     s_directTable = -1;
     s_directStartFailed = false;
+    s_directGameType = 0;
   }
+  // The game type the direct start plays its table with: 0 single play, 2
+  // to 4 a hot-seat game of that many players (--players).
+  static void setDirectStartGameType(int type) { s_directGameType = type; }
+  static int directStartGameType() { return s_directGameType; }
 
  protected:
   InitAppObject() : m_errorHandler(this) {}
@@ -84,6 +89,7 @@ class InitAppObject : public GameFlowObject {
   friend class ErrorHandler;
   static inline int s_directTable = -1;
   static inline bool s_directStartFailed = false;
+  static inline int s_directGameType = 0;
 };
 
 class IphoneInitAppObject : public InitAppObject {

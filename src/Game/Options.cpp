@@ -26,9 +26,11 @@ bool parseSize(const char* text, s32& width, s32& height) {
 }  // namespace
 
 const char* usageText() {
-  return "usage: pinball [--tablet] [--table ID] [--size WxH] [--frames N] [--debug-keys]\n"
-         "       pinball --headless [--tablet] [--table ID] [--size WxH] --frames N\n"
-         "               [--fixed-dt S] [--screenshot FILE] [--input FILE] [--debug-keys]\n";
+  return "usage: pinball [--tablet] [--table ID|demo] [--players N] [--size WxH] [--frames N] [--debug-keys]\n"
+         "       pinball --headless [--tablet] [--table ID|demo] [--size WxH] --frames N\n"
+         "               [--fixed-dt S] [--screenshot FILE] [--input FILE] [--debug-keys]\n"
+         "               [--players N] [--suspend-at FRAME FILE] [--resume FILE]\n"
+         "               [--state FILE] [--state-hash FILE]\n";
 }
 
 bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error) {
@@ -81,10 +83,35 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
       options.input = text;
     } else if (option == "--table") {
       if (!value(text)) return false;
-      if (!parseNumber(text, options.table) || options.table < 0) {
-        error = std::string("--table: not a table id: ") + text;
+      if (std::strcmp(text, "demo") == 0) {
+        options.table = kDemoTableContextId;
+      } else if (!parseNumber(text, options.table) || options.table < 0) {
+        error = std::string("--table: not a table id or \"demo\": ") + text;
         return false;
       }
+    } else if (option == "--players") {
+      if (!value(text)) return false;
+      if (!parseNumber(text, options.players) || options.players < 1 || options.players > 4) {
+        error = std::string("--players: not a player count (1 to 4): ") + text;
+        return false;
+      }
+    } else if (option == "--suspend-at") {
+      if (!value(text)) return false;
+      if (!parseNumber(text, options.suspendAt) || options.suspendAt < 0) {
+        error = std::string("--suspend-at: not a frame number: ") + text;
+        return false;
+      }
+      if (!value(text)) return false;
+      options.suspendFile = text;
+    } else if (option == "--resume") {
+      if (!value(text)) return false;
+      options.resumeFile = text;
+    } else if (option == "--state") {
+      if (!value(text)) return false;
+      options.stateFile = text;
+    } else if (option == "--state-hash") {
+      if (!value(text)) return false;
+      options.stateHashFile = text;
     } else {
       error = "unknown option " + option;
       return false;
@@ -97,6 +124,24 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
   }
   if (!options.headless && (sawFixedDt || !options.screenshot.empty() || !options.input.empty())) {
     error = "--fixed-dt, --screenshot and --input need --headless";
+    return false;
+  }
+  const bool stored = options.suspendAt >= 0 || !options.resumeFile.empty() || !options.stateFile.empty() ||
+                      !options.stateHashFile.empty();
+  if (!options.headless && stored) {
+    error = "--suspend-at, --resume, --state and --state-hash need --headless";
+    return false;
+  }
+  if ((stored || options.players > 1) && options.table < 0) {
+    error = "--players, --suspend-at, --resume, --state and --state-hash need --table";
+    return false;
+  }
+  if (options.suspendAt >= options.frames && options.headless) {
+    error = "--suspend-at: the frame must come before the last (--frames)";
+    return false;
+  }
+  if (options.suspendAt >= 0 && !options.resumeFile.empty() && options.suspendFile == options.resumeFile) {
+    error = "--suspend-at and --resume name the same file";
     return false;
   }
   return true;

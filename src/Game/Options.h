@@ -1,12 +1,27 @@
 #pragma once
 // The command line of the `pinball` program.
 //
-//   pinball [--tablet] [--table ID] [--size WxH] [--frames N] [--debug-keys]
-//   pinball --headless [--tablet] [--table ID] [--size WxH] --frames N
+//   pinball [--tablet] [--table ID|demo] [--players N] [--size WxH] [--frames N] [--debug-keys]
+//   pinball --headless [--tablet] [--table ID|demo] [--size WxH] --frames N
 //           [--fixed-dt S] [--screenshot FILE] [--input FILE] [--debug-keys]
+//           [--players N] [--suspend-at FRAME FILE] [--resume FILE]
+//           [--state FILE] [--state-hash FILE]
 //
+// --table: the table to start, by context id; "demo" is the bundled demo
+// table (context id 100).
 // --debug-keys: a held key whose name (a letter, a digit, "SPACE" as a
 // space) matches a debug key of the running table presses that key.
+// --players N: a hot-seat game of N players (1 to 4) on that table.
+//
+// A headless run on a table ends by printing what the table holds
+// (HeadlessRun.h): the score, the ball, the player, the balls' positions
+// and "state-hash <hex>", the SHA-256 of the table's stored game state.
+// --state FILE writes that stored state, --state-hash FILE the hash (one
+// line). --suspend-at FRAME FILE: after FRAME frames the game in progress
+// is suspended into FILE and the program ends; --resume FILE: the game of
+// such a file is restored once the table has loaded and goes on from its
+// frame to --frames (the input script's earlier events count as applied;
+// the game's players are the file's).
 #include "rv/Types.h"
 
 #include <string>
@@ -31,7 +46,18 @@ struct Options {
   s32 table = -1;
   // The keyboard presses the table's debug keys.
   bool debugKeys = false;
+  // Players of the game on the table (more than 1: hot seat).
+  s32 players = 1;
+  // Suspend after this many frames into suspendFile (-1: never).
+  s64 suspendAt = -1;
+  std::string suspendFile;
+  std::string resumeFile;
+  std::string stateFile;
+  std::string stateHashFile;
 };
+
+// The context id of the bundled demo table.
+inline constexpr s32 kDemoTableContextId = 100;
 
 // False with the reason in `error` for a command line that is not valid.
 bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error);

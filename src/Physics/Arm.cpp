@@ -197,6 +197,9 @@ void Arm::saveState(const Physics::Scene& scene, Rv::OutputStream& out) const {
   writeU8(out, m_reserved[1]);
   writeU8(out, m_powered);
   writeFloat(out, m_powerFactor);
+  // The generator's state: a restored arm draws the power factors and
+  // contact inertias that the stored one would have drawn next.
+  writeU32(out, m_random.state());
 }
 
 void Arm::loadState(Physics::Scene& scene, Rv::InputStream& in) {
@@ -208,4 +211,5 @@ void Arm::loadState(Physics::Scene& scene, Rv::InputStream& in) {
   m_reserved[1] = in.fread_u8();
   m_powered = in.fread_u8();
   m_powerFactor = in.fread_le_float();
+  m_random.setState(in.fread_le_u32());
 }

@@ -28,7 +28,9 @@ class Arm : public Physics::ResponsiveRigidBody {
   void initialize();
 
   // The body record, then angular speed, angle, the four flags (held
-  // first, powered last) and the power factor.
+  // first, powered last), the power factor and the generator's state (u32;
+  // without it a restored arm would draw other power factors than the
+  // stored one, and a resumed game would play on differently).
   void loadState(Physics::Scene& scene, Rv::InputStream& stream) override;
   void saveState(const Physics::Scene& scene, Rv::OutputStream& stream) const override;
 

@@ -4,6 +4,7 @@
 
 #include "Runtime/ORVInterface.h"
 
+#include "Game/InitAppObject.h"
 #include "Game/TableInfo.h"
 
 namespace TableFlow {
@@ -18,7 +19,9 @@ GameFlowObject* TableShellServices::createTableFlow(int contextId) {
   const s32 index = findTableInfoByContextId(contextId);
   if (index < 0) return nullptr;
   auto* flow = new GameFlowObject_Table();
-  if (!flow->setMetaInfo(index, 0, Rv::PureString("table.rvm"), Rv::PureString("score.rvm"))) {
+  // The direct start's game type (--players: hot seat).
+  const s32 gameType = InitAppObject::directStartGameType();
+  if (!flow->setMetaInfo(index, gameType, Rv::PureString("table.rvm"), Rv::PureString("score.rvm"))) {
     delete flow;
     return nullptr;
   }

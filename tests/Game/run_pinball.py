@@ -26,10 +26,34 @@ demoLaunch   the demo table headless with and without an --input script
              that holds the launch button for a few frames: without it the
              ball still waits at the foot of the plunger lane at frame 50,
              with it the ball has gone up the lane
+demoGame     the scripted 3-ball game on the demo table
+             (tests/fixtures/game/demo_game.txt) twice: both runs report
+             the same; the game ended once as a single game of the
+             reported score; the hash printed and the one --state-hash
+             wrote are Python's SHA-256 of the state --state wrote; score
+             and hash match tests/golden/demo_game.txt
+demoHotseat  the same script with --players 2: the balls go to the players
+             0, 1, 0, 1, 0, 1; the hot-seat game end has both players'
+             scores; matches tests/golden/demo_hotseat.txt
+demoSuspend  the game suspended at a fixed frame into a file and resumed by
+             a fresh process: the resumed table has the suspended score,
+             ball, player and ball positions, and the rest of the script
+             ends with the score and hash of the run never suspended; a
+             damaged file is refused with exit 1
+playAttract  scripts/play --headless with no input plays the demo table's
+             attract mode for its five seconds (on this build's game) and
+             ends with 0
+
+RV_UPDATE_GOLDEN=1 rewrites the goldens instead of comparing (the PNG and
+the text files alike): `RV_UPDATE_GOLDEN=1 ctest -R game.pinball.demo`.
+The demo cases take any build's game, so the optimised play build is
+checked against the same goldens with
+`python3 tests/Game/run_pinball.py demoGame build/release/pinball /tmp/w`.
 
 Every case plays its sound into OpenAL Soft's null back end (an ALSOFT_CONF
 written here), never a real device.
 """
+import hashlib
 import os
 import struct
 import subprocess
@@ -144,6 +168,66 @@ def run(pinball, *args, env=None):
     sys.stdout.write(result.stdout)
     sys.stderr.write(result.stderr)
     return result
+
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.normpath(os.path.join(HERE, "..", ".."))
+FIXTURES = os.path.join(SOURCE, "tests", "fixtures", "game")
+# The scripted games and their frames (each game has ended by then), and
+# where the suspend case stops the single game (the second ball rolling
+# down the playfield, no control held).
+GAMES = {"single": (os.path.join(FIXTURES, "demo_game.txt"), 1000),
+         "hotseat": (os.path.join(FIXTURES, "demo_hotseat.txt"), 1900)}
+SUSPEND_FRAME = 500
+
+
+def parse_report(text):
+    """The report sections of a headless run: {heading: {key: [values]}}
+    (the ball lines as "ball <i>")."""
+    sections, current = {}, None
+    for line in text.splitlines():
+        words = line.split()
+        if not words:
+            continue
+        if words[0] in ("end", "suspended", "resumed") and len(words) == 2:
+            current = sections.setdefault(words[0], {"frame": [words[1]]})
+            continue
+        if current is None:
+            continue
+        if words[0] in ("ball", "player-score"):
+            current[words[0] + " " + words[1]] = words[2:]
+        else:
+            current[words[0]] = words[1:]
+    return sections
+
+
+def play_demo(pinball, env, work, name, *extra, game="single", expect=0):
+    build = os.path.dirname(os.path.abspath(pinball))
+    script, frames = GAMES[game]
+    result = subprocess.run([pinball, "--headless", "--size", "90x160", "--table", "demo", "--frames",
+                             str(frames), "--input", script] + list(extra),
+                            capture_output=True, text=True, timeout=250, env=env, cwd=build)
+    sys.stdout.write(result.stdout)
+    sys.stderr.write(result.stderr)
+    assert result.returncode == expect, (name, result.returncode)
+    return parse_report(result.stdout)
+
+
+def check_golden(name, report):
+    """The score and state hash of a run against tests/golden/<name>.txt."""
+    golden = os.path.join(SOURCE, "tests", "golden", name + ".txt")
+    lines = ["score " + report["score"][0], "state-hash " + report["state-hash"][0]]
+    if os.environ.get("RV_UPDATE_GOLDEN") == "1":
+        with open(golden, "w") as f:
+            f.write("# %s: the demo table's scripted headless game (RV_UPDATE_GOLDEN=1 rewrites it)\n" % name)
+            f.write("\n".join(lines) + "\n")
+        return
+    want = [line.strip() for line in open(golden) if line.strip() and not line.startswith("#")]
+    assert want == lines, (name, want, lines)
+
+
+def sha256_file(path):
+    return hashlib.sha256(open(path, "rb").read()).hexdigest()
 
 
 def main():
@@ -263,6 +347,77 @@ def main():
     elif case == "silent":
         result = run(pinball, "--headless", "--size", "16x16", "--frames", "10", env=env)
         assert result.returncode == 0, result.returncode
+    elif case == "demoGame":
+        runs = []
+        for i in range(2):
+            state = os.path.join(work, "state%d.bin" % i)
+            hash_file = os.path.join(work, "hash%d.txt" % i)
+            for old in (state, hash_file):
+                if os.path.exists(old):
+                    os.remove(old)
+            report = play_demo(pinball, env, work, "run %d" % i, "--state", state, "--state-hash", hash_file)
+            end = report["end"]
+            digest = sha256_file(state)
+            assert end["state-hash"] == [digest], (end["state-hash"], digest)
+            assert open(hash_file).read() == digest + "\n"
+            runs.append(end)
+        assert runs[0] == runs[1], runs
+        end = runs[0]
+        assert end["frame"] == [str(GAMES["single"][1])], end["frame"]
+        # Three balls were played and the game ended once, a single game
+        # whose score the table reports.
+        assert end["turns"] == ["0", "0", "0"], end["turns"]
+        assert end["game-ends"] == ["1"], end["game-ends"]
+        assert end["game-end"] == ["1", "1", end["score"][0]], end["game-end"]
+        check_golden("demo_game", end)
+    elif case == "demoHotseat":
+        end = play_demo(pinball, env, work, "hot seat", "--players", "2", game="hotseat")["end"]
+        assert end["players"] == ["2"], end["players"]
+        assert end["turns"] == ["0", "1", "0", "1", "0", "1"], end["turns"]
+        assert end["game-ends"] == ["1"], end["game-ends"]
+        scores = [end["player-score 0"][0], end["player-score 1"][0]]
+        assert end["game-end"] == ["2", "2"] + scores, (end["game-end"], scores)
+        assert end["score"] == [str(max(int(x) for x in scores))], (end["score"], scores)
+        check_golden("demo_hotseat", end)
+    elif case == "demoSuspend":
+        whole = play_demo(pinball, env, work, "whole")["end"]
+        saved = os.path.join(work, "suspended.bin")
+        if os.path.exists(saved):
+            os.remove(saved)
+        first = play_demo(pinball, env, work, "suspend", "--suspend-at", str(SUSPEND_FRAME), saved)
+        assert "end" not in first and os.path.exists(saved), first
+        suspended = first["suspended"]
+        assert suspended["frame"] == [str(SUSPEND_FRAME)]
+        second = play_demo(pinball, env, work, "resume", "--resume", saved)
+        resumed = second["resumed"]
+        for key in suspended:
+            if key == "state-hash":
+                continue
+            assert resumed[key] == suspended[key], (key, suspended[key], resumed[key])
+        assert any(key.startswith("ball ") for key in suspended), suspended
+        end = second["end"]
+        for key in ("score", "players", "player", "balls-left", "state-hash"):
+            assert end[key] == whole[key], (key, whole[key], end[key])
+        # A damaged file is refused; nothing is played.
+        data = open(saved, "rb").read()
+        damaged = os.path.join(work, "damaged.bin")
+        with open(damaged, "wb") as f:
+            f.write(data[:len(data) // 2])
+        build = os.path.dirname(os.path.abspath(pinball))
+        result = subprocess.run([pinball, "--headless", "--table", "demo", "--frames", "10", "--resume", damaged],
+                                capture_output=True, text=True, timeout=100, env=env, cwd=build)
+        assert result.returncode == 1, result.returncode
+        assert "damaged.bin" in result.stderr and "length" in result.stderr, result.stderr
+    elif case == "playAttract":
+        env["RV_PLAY_BUILD_DIR"] = os.path.dirname(os.path.abspath(pinball))
+        result = subprocess.run([os.path.join(SOURCE, "scripts", "play"), "--headless", "--size", "90x160"],
+                                capture_output=True, text=True, timeout=250, env=env)
+        sys.stdout.write(result.stdout)
+        sys.stderr.write(result.stderr)
+        assert result.returncode == 0, result.returncode
+        end = parse_report(result.stdout)["end"]
+        assert end["frame"] == ["300"], end["frame"]
+        assert end["game-ends"] == ["0"], end["game-ends"]
     else:
         raise SystemExit("unknown case " + case)
 

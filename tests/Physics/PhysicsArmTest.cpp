@@ -199,9 +199,9 @@ TEST(PhysicsArm, StateRecordRoundTrip) {
     rvtest::StringOutputStream out;
     table.scene.saveState(out);
     const std::string& bytes = out.text();
-    // The floor's and the arm's body records, the arm's 16 bytes, the
+    // The floor's and the arm's body records, the arm's 20 bytes, the
     // scene's 36.
-    ASSERT_EQ(bytes.size(), size_t(81 + 81 + 16 + 36));
+    ASSERT_EQ(bytes.size(), size_t(81 + 81 + 20 + 36));
     const char* record = bytes.data() + 81 + 81;
     auto f32At = [](const char* p) {
       u32 v = 0;
@@ -212,6 +212,7 @@ TEST(PhysicsArm, StateRecordRoundTrip) {
     EXPECT_EQ(f32At(record + 4), arm.m_angle);
     EXPECT_EQ(std::string(record + 8, 4), std::string("\x01\x07\x09\x01", 4));  // held, reserved, powered
     EXPECT_EQ(f32At(record + 12), 1.25f);
+    EXPECT_EQ(std::bit_cast<u32>(f32At(record + 16)), arm.m_random.state());
 
     FlipperTable other(kTableGravity);
     Rv::MemoryInputStream in(bytes.data(), s32(bytes.size()));
@@ -219,6 +220,7 @@ TEST(PhysicsArm, StateRecordRoundTrip) {
     EXPECT_EQ(other.arm->m_angle, arm.m_angle);
     EXPECT_EQ(other.arm->m_reserved[1], 9);
     EXPECT_EQ(other.arm->m_powerFactor, 1.25f);
+    EXPECT_EQ(other.arm->m_random.state(), arm.m_random.state());
     EXPECT_EQ(other.arm->m_angularVelocity, arm.m_angularVelocity);
     rvtest::StringOutputStream again;
     other.scene.saveState(again);
@@ -249,6 +251,39 @@ TEST(PhysicsArm, StateRecordRoundTrip) {
   resumed.scene.saveState(resumedEnd);
   EXPECT_TRUE(resumedEnd.text() == end.text());
   EXPECT_FALSE(middle.text() == end.text());
+}
+
+// An arm whose power and inertia are randomised draws from its own
+// generator at every sub-step at rest and every contact: a game restored
+// into a fresh table (whose generator has drawn nothing yet) plays on as
+// the stored one would have, because the state carries the generator.
+TEST(PhysicsArm, ARandomisedArmResumesAsItWouldHaveGoneOn) {
+  const auto randomise = [](FlipperTable& table) {
+    table.arm->m_accelerationUpRandomness = 0.3f;
+    table.arm->m_momentOfInertiaInverseRandomness = 0.2f;
+  };
+  FlipperTable uninterrupted;
+  randomise(uninterrupted);
+  uninterrupted.run(0.2f);  // at rest: a draw every sub-step
+  uninterrupted.addRollingBall(0.045f, -0.07f, {0, 0, 0.6f});
+  rvtest::StringOutputStream middle;
+  uninterrupted.scene.saveState(middle);
+  uninterrupted.flipper.setPower(1.0f);
+  uninterrupted.run(0.15f);
+  rvtest::StringOutputStream end;
+  uninterrupted.scene.saveState(end);
+
+  FlipperTable resumed;
+  randomise(resumed);
+  resumed.addRollingBall(0.045f, -0.07f, {0, 0, 0.6f});
+  Rv::MemoryInputStream in(middle.text().data(), s32(middle.text().size()));
+  ASSERT_TRUE(resumed.scene.eloadState(in));
+  resumed.flipper.setPower(1.0f);
+  resumed.run(0.15f);
+  rvtest::StringOutputStream resumedEnd;
+  resumed.scene.saveState(resumedEnd);
+  EXPECT_EQ(resumed.arm->m_powerFactor, uninterrupted.arm->m_powerFactor);
+  EXPECT_TRUE(resumedEnd.text() == end.text());
 }
 
 }  // namespace
