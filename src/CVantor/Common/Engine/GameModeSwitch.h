@@ -16,6 +16,11 @@
 // With a FakeResourceOwner the two-way switch always answers "running", the
 // three-way one "notRunning" (it is never activated). Rule lists are in
 // GameModeMultiSwitch.h.
+//
+// Two-way switches of other subsystems' value types (the display's records
+// and drawing interfaces) are GameModeSwitch<T> itself: its registration
+// is in this header for them, and their source file instantiates
+// GameModeSwitch<T>, which registers it.
 #include "Engine/VTRegistration.h"
 #include "Engine/VTResourceOwner.h"
 #include "Engine/VTTarget.h"
@@ -57,6 +62,21 @@ class GameModeSwitch : public GameModeSwitchInput<V> {
     this->Pass(owner && owner->IsRunning() ? running : notRunning, value);
   }
 };
+
+namespace GameModeSwitchDetail {
+
+// The owner is saved in the typed switches only.
+template <class V>
+inline constexpr s32 kOwnerFlags = std::is_same_v<V, VTVoid> ? kVTNotSaved : kVTSaved;
+
+}  // namespace GameModeSwitchDetail
+
+VT_REGISTER_FAMILY_TEMPLATE(GameModeSwitch, "GameModeSwitch") {
+  VT_PROP(resource_owner, GameModeSwitchDetail::kOwnerFlags<V>);
+  r.Slot("input", &Self::Oninput);
+  VT_SIG(running);
+  VT_SIG(notRunning);
+}
 
 // The three-way switches, "GameModeSwitchNG_VOID" ... "GameModeSwitchNG_STRING".
 template <class V>

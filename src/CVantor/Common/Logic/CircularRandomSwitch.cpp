@@ -13,14 +13,8 @@ VT_REGISTER(CircularRandomSwitchBase, "CircularRandomSwitchBase") {
   r.Slot("reset", &Self::Onreset);
 }
 
-// CircularRandomSwitchVOID, CircularRandomSwitchINT.
-VT_REGISTER_FAMILY(CircularRandomSwitch, "CircularRandomSwitch", VTVoid, s64) {
-  r.SetMultiSizes(2, 4, 8, 12, 16, Self::kOutputs);
-  r.SetMaxSize(Self::kOutputs);
-  r.Slot("input", &Self::Oninput);
-  r.Signals(Self::Signal, "Signal#", Self::kOutputs, 1);
-}
-
+// CircularRandomSwitchVOID, CircularRandomSwitchINT (each instantiation
+// registers its member).
 template class CircularRandomSwitch<VTVoid>;
 template class CircularRandomSwitch<s64>;
 
@@ -56,8 +50,17 @@ void CircularRandomSwitchBase::HandleInput(const void* value) {
   // Every entry is now an output below kOutputs: the window as a bit set
   // keeps a draw linear in the lengths of the bag and the window, however
   // long a stored window is.
+  // A minDistance of m connected outputs or more counts as m - 1: only the
+  // last m - 1 draws are excluded, so a refilled bag always holds one that
+  // is not.
+  const s32 connected = m_connected.count();
+  s32 from = 0;
+  if (m_minDistance >= static_cast<s64>(connected) && m_LastCases.count() > connected - 1) {
+    from = m_LastCases.count() - (connected - 1);
+  }
   u32 window = 0;
-  for (s64 c : m_LastCases) {
+  for (s32 i = from; i < m_LastCases.count(); ++i) {
+    const s64 c = m_LastCases[i];
     if (c >= 0 && c < kOutputs) window |= 1u << c;
   }
   const auto inWindow = [window](s64 c) { return ((window >> c) & 1u) != 0; };

@@ -27,15 +27,24 @@
 //      stored game's value) are dropped; an empty bag is refilled; still
 //      empty (nothing connected): nothing happens;
 //   2. k := GetRandom().getU32(n - 1) of the engine's generator, n the
-//      bag's size, drawn again while Cases[k] is in LastCases; when every
-//      entry is in LastCases (minDistance not below the connected outputs,
-//      or a stored bag inside the window) one draw over the whole bag;
+//      bag's size, drawn again while Cases[k] is in the window; when every
+//      entry is in the window (a stored bag inside it) one draw over the
+//      whole bag. The window is LastCases; with minDistance not below the
+//      number of connected outputs m, only its last m - 1 entries, so such
+//      a switch draws exactly as one with minDistance m - 1 (a window of m
+//      or more outputs would cover every refilled bag);
 //   3. Cases[k] is appended to LastCases, whose oldest entry goes when it
 //      is then longer than minDistance (one entry at most per draw);
 //   4. entry k leaves the bag, the others keep their order;
 //   5. CallSignal(Cases[k], value) fires the output.
 // The bag and the window are updated before the output fires, so a
 // receiver that feeds "input" again draws from the updated bag.
+//
+// Random switches of other subsystems' value types (the display's records)
+// are CircularRandomSwitch<T>: CircularRandomSwitchName<T> gives the
+// registered name, the registration below is in this header for them, and
+// their source file instantiates CircularRandomSwitch<T>, which registers
+// it.
 #include "Engine/VTRegistration.h"
 #include "Engine/VTTarget.h"
 #include "Engine/VTVoid.h"
@@ -79,7 +88,18 @@ class CircularRandomSwitchBase : public VTTarget {
   Rv::DynamicArray<s64> m_connected;
 };
 
-// V: VTVoid or s64.
+// The registered names of the random switches.
+template <class V>
+struct CircularRandomSwitchName;
+template <>
+struct CircularRandomSwitchName<VTVoid> {
+  static constexpr const char* kName = "CircularRandomSwitchVOID";
+};
+template <>
+struct CircularRandomSwitchName<s64> {
+  static constexpr const char* kName = "CircularRandomSwitchINT";
+};
+
 template <class V>
 class CircularRandomSwitch final : public CircularRandomSwitchBase {
   VT_TARGET(CircularRandomSwitch, CircularRandomSwitchBase)
@@ -97,6 +117,13 @@ class CircularRandomSwitch final : public CircularRandomSwitchBase {
     }
   }
 };
+
+VT_REGISTER_TEMPLATE(CircularRandomSwitch, CircularRandomSwitchName<V>::kName) {
+  r.SetMultiSizes(2, 4, 8, 12, 16, Self::kOutputs);
+  r.SetMaxSize(Self::kOutputs);
+  r.Slot("input", &Self::Oninput);
+  r.Signals(Self::Signal, "Signal#", Self::kOutputs, 1);
+}
 
 using CircularRandomSwitchVOID = CircularRandomSwitch<VTVoid>;
 using CircularRandomSwitchINT = CircularRandomSwitch<s64>;

@@ -1,11 +1,7 @@
 #include "Routing/Replicator.h"
 
-// ReplicatorVOID ... ReplicatorSTRING (in VTCommonObjects2.cpp's order).
-VT_REGISTER_FAMILY(Replicator, "Replicator", VTVoid, bool, s64, f32, VTUcs2) {
-  r.Slot("input", &Self::Oninput);
-  r.Signals(Self::Signal, "Signal#", Self::kOutputs, 1);
-}
-
+// ReplicatorVOID ... ReplicatorSTRING (each instantiation registers its
+// member; they stand in VTCommonObjects2.cpp's order).
 template class Replicator<VTVoid>;
 template class Replicator<bool>;
 template class Replicator<s64>;

@@ -18,7 +18,13 @@
 // "None", an unknown id, or an object of another class or variant, which
 // the reference reads as empty) drops its reports; the first one it drops
 // logs one line. Neither class keeps state, saves or resets anything.
+//
+// Boxes and reporters of other subsystems' value types (the display's
+// records) are these templates: the registrations below are in this header
+// for them, and their source file instantiates ReportBox<T> and
+// Reporter<T>, which registers them.
 #include "Routing/FamilyObjectPVP.h"
+#include "Routing/RoutingLog.h"
 
 #include "Engine/VTRegistration.h"
 #include "Engine/VTTarget.h"
@@ -26,6 +32,8 @@
 #include "Engine/VTVoid.h"
 
 #include "rv/Types.h"
+
+#include <type_traits>
 
 template <class V>
 class ReportBox : public VTTarget {
@@ -57,6 +65,31 @@ class Reporter : public VTTarget {
  private:
   bool m_droppedReport = false;
 };
+
+template <class V>
+void Reporter<V>::Onreport(const V& value) {
+  if (!m_ReportBox) {
+    if (!m_droppedReport) {
+      m_droppedReport = true;
+      log_routing.write(Rv::logWarning, "%n %n: no report box (\"ReportBox\"); its reports are dropped",
+                        GetDesc()->name, GetName());
+    }
+    return;
+  }
+  if constexpr (std::is_same_v<V, VTVoid>) {
+    static constexpr u32 kNone = 0;
+    m_ReportBox->RaiseSignal(ReportBox<V>::SignalReportIndex(), &kNone);
+  } else {
+    m_ReportBox->RaiseSignal(ReportBox<V>::SignalReportIndex(), &value);
+  }
+}
+
+VT_REGISTER_FAMILY_TEMPLATE(ReportBox, "ReportBox") { VT_SIG(Report); }
+
+VT_REGISTER_FAMILY_TEMPLATE(Reporter, "Reporter") {
+  VT_PROP_AS(ReportBox, VTObjectPVPReportBox<V>, kVTNotSaved);
+  r.Slot("report", &Self::Onreport);
+}
 
 using ReportBoxVOID = ReportBox<VTVoid>;
 using ReportBoxBOOL = ReportBox<bool>;

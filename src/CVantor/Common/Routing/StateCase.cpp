@@ -21,13 +21,8 @@ void StateCaseBase::DropWithoutHolder() {
                     GetDesc()->name, GetName());
 }
 
-// StateCaseVOID ... StateCaseSTRING (they stand in VTCommonObjects2.cpp's
-// order).
-VT_REGISTER_FAMILY(StateCase, "StateCase", VTVoid, s64, f32, VTUcs2) {
-  r.Slot("input", &Self::Oninput);
-  r.Signals(Self::Signal, "Signal#", kMaxOutputs, 0);
-}
-
+// StateCaseVOID ... StateCaseSTRING (each instantiation registers its
+// member; they stand in VTCommonObjects2.cpp's order).
 template class StateCase<VTVoid>;
 template class StateCase<s64>;
 template class StateCase<f32>;

@@ -33,6 +33,11 @@
 // adds a slot "input" whose handler calls HandleInput with the value that
 // arrived, adds signals "Signal0" ... of their value type, and overrides
 // CallSignalSignals to raise output `index` carrying *value.
+// State cases of other subsystems' value types (the display's records and
+// drawing interfaces) are StateCase<T> itself: StateCaseOutputs<T> gives
+// their number of outputs (a state folded onto an output beyond them
+// raises nothing), the registration below is in this header for them, and
+// their source file instantiates StateCase<T>, which registers it.
 #include "Values/StateHolder.h"
 
 #include "Engine/VTRegistration.h"
@@ -88,10 +93,18 @@ class StateCaseBase : public VTTarget {
   bool m_droppedInput = false;
 };
 
+// The outputs of StateCase<V>: "Signal0" .. "Signal255" unless specialized.
+template <class V>
+struct StateCaseOutputs {
+  static constexpr s32 kCount = StateCaseBase::kMaxOutputs;
+};
+
 template <class V>
 class StateCase : public StateCaseBase {
   VT_TARGET(StateCase, StateCaseBase)
   VT_SIGNALS(V, Signal)
+
+  static constexpr s32 kOutputs = StateCaseOutputs<V>::kCount;
 
   static constexpr bool kCarriesValue = !std::is_same_v<V, VTVoid>;
 
@@ -118,6 +131,11 @@ class StateCase : public StateCaseBase {
     }
   }
 };
+
+VT_REGISTER_FAMILY_TEMPLATE(StateCase, "StateCase") {
+  r.Slot("input", &Self::Oninput);
+  r.Signals(Self::Signal, "Signal#", Self::kOutputs, 0);
+}
 
 using StateCaseVOID = StateCase<VTVoid>;
 using StateCaseINT = StateCase<s64>;

@@ -4,11 +4,12 @@
 
 #include <cmath>
 
-void StateRouting::ReportNoHolder(const VTTarget& object, bool& reported) {
+void StateRouting::ReportNoHolder(const VTTarget& object, bool& reported, bool toElse) {
   if (reported) return;
   reported = true;
-  log_routing.write(Rv::logWarning, "%n %n: no state holder (\"StateHolder\"); its inputs leave on \"Else\"",
-                    object.GetDesc()->name, object.GetName());
+  log_routing.write(Rv::logWarning, "%n %n: no state holder (\"StateHolder\"); its inputs %n",
+                    object.GetDesc()->name, object.GetName(),
+                    Rv::PureString(toElse ? "leave on \"Else\"" : "are dropped"));
 }
 
 VT_REGISTER(StateSwitchBase, "StateSwitchBase") {
@@ -21,10 +22,10 @@ VT_REGISTER(StateSwitchBase, "StateSwitchBase") {
 void StateSwitchBase::CallSignal(s32, const void*) {}
 void StateSwitchBase::CallElse(const void*) {}
 
-void StateSwitchBase::HandleInput(const void* data) {
+void StateSwitchBase::HandleInput(const void* data, bool elseWithoutHolder) {
   if (!m_StateHolder) {
-    StateRouting::ReportNoHolder(*this, m_reportedNoHolder);
-    CallElse(data);
+    StateRouting::ReportNoHolder(*this, m_reportedNoHolder, elseWithoutHolder);
+    if (elseWithoutHolder) CallElse(data);
     return;
   }
   const f32 state = m_StateHolder->GetStateF();
@@ -49,10 +50,10 @@ VT_REGISTER(StateDiverterBase, "StateDiverterBase") {
 void StateDiverterBase::CallSignalSignals(s32, const void*) {}
 void StateDiverterBase::CallElseSignal(const void*) {}
 
-void StateDiverterBase::HandleInput(const void* data) {
+void StateDiverterBase::HandleInput(const void* data, bool elseWithoutHolder) {
   if (!m_StateHolder) {
-    StateRouting::ReportNoHolder(*this, m_reportedNoHolder);
-    CallElseSignal(data);
+    StateRouting::ReportNoHolder(*this, m_reportedNoHolder, elseWithoutHolder);
+    if (elseWithoutHolder) CallElseSignal(data);
     return;
   }
   const f32 state = m_StateHolder->GetStateF();
@@ -69,20 +70,8 @@ void StateDiverterBase::HandleInput(const void* data) {
 }
 
 // StateSwitchVOID ... StateSwitchSTRING, StateDiverterVOID ...
-// StateDiverterSTRING and the two aliases (they stand in
-// VTCommonObjects2.cpp's order).
-VT_REGISTER_FAMILY(StateSwitch, "StateSwitch", VTVoid, s64, f32, VTUcs2) {
-  r.Slot("input", &Self::Oninput);
-  VT_SIG(Else);
-  r.Signals(Self::Signal, "Signal#", kLimits, 1);
-}
-
-VT_REGISTER_FAMILY(StateDiverter, "StateDiverter", VTVoid, s64, f32, VTUcs2) {
-  r.Slot("input", &Self::Oninput);
-  VT_SIG(Else);
-  r.Signals(Self::Signal, "Signal#", kLimits, 1);
-}
-
+// StateDiverterSTRING (each instantiation registers its member) and the
+// two aliases (they stand in VTCommonObjects2.cpp's order).
 template class StateSwitch<VTVoid>;
 template class StateSwitch<s64>;
 template class StateSwitch<f32>;

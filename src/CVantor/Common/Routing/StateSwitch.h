@@ -32,18 +32,26 @@
 // class raises "Signal<i+1>" or "Else" with the value at data (VOID: a
 // 32-bit zero). While the holder is empty ("None", an unknown id, or an
 // object that is not a StateHolder, which the reference reads as none) an
-// input takes the else call, so every input still leaves on one output;
-// the first such input logs one line.
+// input takes the else call, so every input still leaves on one output
+// (unless the value type says otherwise, below); the first such input
+// logs one line.
 //
 // Initialize does nothing and there is no Reset: nothing changes at run
 // time and nothing is saved.
 //
-// Switches and diverters of other subsystems derive from the bases: their
-// registration starts from the base's descriptor (the holder and the
-// limits), adds a slot "input" whose handler calls HandleInput with the
-// address of the value that arrived, adds "Else" and "Signal1" ... of
-// their value type, and overrides the two virtual operations to raise
-// them carrying *data.
+// Switches and diverters of other subsystems' value types (the display's
+// records and drawing interfaces) are StateSwitch<T> and StateDiverter<T>
+// themselves: the registrations below are in this header for them, their
+// source file instantiates the templates, which registers them, and
+// StateRoutingWithoutHolder<T> may say that an input arriving without a
+// holder goes nowhere instead of to "Else" (it is logged once as well).
+//
+// Switches and diverters of other subsystems may also derive from the
+// bases: their registration starts from the base's descriptor (the holder
+// and the limits), adds a slot "input" whose handler calls HandleInput
+// with the address of the value that arrived, adds "Else" and "Signal1"
+// ... of their value type, and overrides the two virtual operations to
+// raise them carrying *data.
 #include "Routing/Alias.h"
 
 #include "Values/StateHolder.h"
@@ -64,8 +72,9 @@ namespace StateRouting {
 // The default of every limit, the most negative finite float.
 inline constexpr f32 kNoLimit = VTFloatPVP::kInvalid;
 
-// Logs, once per object, that an input found no holder.
-void ReportNoHolder(const VTTarget& object, bool& reported);
+// Logs, once per object, that an input found no holder (and whether such
+// inputs leave on "Else" or are dropped).
+void ReportNoHolder(const VTTarget& object, bool& reported, bool toElse);
 
 // Raises `signal` with the value at data: VOID with a 32-bit zero, a typed
 // signal given no data with V's zero value.
@@ -88,6 +97,13 @@ inline u32 LimitPosition(u32 number, u32 count) {
 
 }  // namespace StateRouting
 
+// Where an input of value type V goes while the holder is empty: "Else"
+// unless specialized.
+template <class V>
+struct StateRoutingWithoutHolder {
+  static constexpr bool kElse = true;
+};
+
 class StateSwitchBase : public VTTarget {
   VT_TARGET(StateSwitchBase, VTTarget)
   VT_FIELD(StateHolder*, StateHolder, nullptr)
@@ -109,8 +125,9 @@ class StateSwitchBase : public VTTarget {
   virtual void CallSignal(s32 index, const void* data);
   virtual void CallElse(const void* data);
 
-  // The selection above: exactly one of the two calls, data passed on.
-  void HandleInput(const void* data);
+  // The selection above: exactly one of the two calls, data passed on;
+  // without a holder the else call only when elseWithoutHolder is set.
+  void HandleInput(const void* data, bool elseWithoutHolder = true);
 
  private:
   f32 m_limit[kLimits];
@@ -136,7 +153,7 @@ class StateDiverterBase : public VTTarget {
   virtual void CallSignalSignals(s32 index, const void* data);
   virtual void CallElseSignal(const void* data);
 
-  void HandleInput(const void* data);
+  void HandleInput(const void* data, bool elseWithoutHolder = true);
 
  private:
   f32 m_limit[kLimits];
@@ -154,7 +171,9 @@ class StateSwitch : public StateSwitchBase {
   static u32 SignalElseIndex() { return Else.index; }
   static u32 SignalSignalsIndex() { return Signal.first; }
 
-  void Oninput(const V& value) { HandleInput(kCarriesValue ? &value : nullptr); }
+  void Oninput(const V& value) {
+    HandleInput(kCarriesValue ? &value : nullptr, StateRoutingWithoutHolder<V>::kElse);
+  }
 
   void CallSignal(s32 index, const void* data) override {
     StateRouting::Pass<V>(*this, Signal[index].index, data);
@@ -173,13 +192,27 @@ class StateDiverter : public StateDiverterBase {
   static u32 SignalElseIndex() { return Else.index; }
   static u32 SignalSignalsIndex() { return Signal.first; }
 
-  void Oninput(const V& value) { HandleInput(kCarriesValue ? &value : nullptr); }
+  void Oninput(const V& value) {
+    HandleInput(kCarriesValue ? &value : nullptr, StateRoutingWithoutHolder<V>::kElse);
+  }
 
   void CallSignalSignals(s32 index, const void* data) override {
     StateRouting::Pass<V>(*this, Signal[index].index, data);
   }
   void CallElseSignal(const void* data) override { StateRouting::Pass<V>(*this, Else.index, data); }
 };
+
+VT_REGISTER_FAMILY_TEMPLATE(StateSwitch, "StateSwitch") {
+  r.Slot("input", &Self::Oninput);
+  VT_SIG(Else);
+  r.Signals(Self::Signal, "Signal#", Self::kLimits, 1);
+}
+
+VT_REGISTER_FAMILY_TEMPLATE(StateDiverter, "StateDiverter") {
+  r.Slot("input", &Self::Oninput);
+  VT_SIG(Else);
+  r.Signals(Self::Signal, "Signal#", Self::kLimits, 1);
+}
 
 using StateSwitchVOID = StateSwitch<VTVoid>;
 using StateSwitchINT = StateSwitch<s64>;

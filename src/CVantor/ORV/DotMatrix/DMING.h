@@ -73,6 +73,11 @@ template <>
 struct VTValueType<PDMING_Interface> {
   static constexpr const char* kName = "PDMING_Interface";
 };
+// The word of the routing nodes over it ("ReplicatorDMING_Interface").
+template <>
+struct VTTypeWord<PDMING_Interface> {
+  static constexpr const char* kWord = "DMING_Interface";
+};
 
 // The same pointer as the receivers' slots take it ("PDMING"). A DMING
 // raises its render signal with one of these, so that a receiver's slot
@@ -85,6 +90,11 @@ struct PDMING : PDMING_Interface {
 template <>
 struct VTValueType<PDMING> {
   static constexpr const char* kName = "PDMING";
+};
+// The word of the routing nodes over it ("CaseDMING").
+template <>
+struct VTTypeWord<PDMING> {
+  static constexpr const char* kWord = "DMING";
 };
 
 class DMING : public DMING_Interface {

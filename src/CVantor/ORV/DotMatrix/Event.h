@@ -60,6 +60,11 @@ template <>
 struct VTValueType<DMI_AND_Data_Ref> {
   static constexpr const char* kName = "DMI_AND_Data_Ref";
 };
+// The word of the routing nodes over it ("CaseDMI_AND_Data_Ref").
+template <>
+struct VTTypeWord<DMI_AND_Data_Ref> {
+  static constexpr const char* kWord = "DMI_AND_Data_Ref";
+};
 
 // Cast_DMI_AND_Data_Ref_VOID: slot "cast" (DMI_AND_Data_Ref); signal
 // "signal" (void).

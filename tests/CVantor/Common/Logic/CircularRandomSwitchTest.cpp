@@ -257,6 +257,19 @@ TEST(CircularRandomSwitch, ADrawEndsWhenTheWindowCoversTheBag) {
   EXPECT_EQ(stored.input().size(), 1u);
 }
 
+TEST(CircularRandomSwitch, AWindowAsWideAsTheOutputsDrawsAsOneNarrower) {
+  // Three connected outputs: minDistance 3 or more excludes the last two
+  // draws only, the very draws of minDistance 2, so no output comes twice
+  // in a row across a refill.
+  Switch narrower("CircularRandomSwitchVOIDX4", {1, 2, 4}, 2, 31);
+  const std::vector<int> expected = narrower.draws(90);
+  for (s64 minDistance : {3LL, 7LL}) {
+    Switch sw("CircularRandomSwitchVOIDX4", {1, 2, 4}, minDistance, 31);
+    EXPECT_EQ(sw.draws(90), expected) << minDistance;
+  }
+  for (size_t i = 1; i < expected.size(); ++i) EXPECT_NE(expected[i], expected[i - 1]) << "draw " << i;
+}
+
 TEST(CircularRandomSwitch, StrangeBagEntriesAreDropped) {
   // Entries that are no connected output of the switch (beyond the size,
   // beyond the outputs, negative, unconnected) never fire.

@@ -193,8 +193,14 @@ TEST(Registry, TheDisplayClassesRegisterTogetherInTheirOrder) {
   rvtest::expectRegisteredTogether({"Cast_DMI_AND_Data_Ref_VOID", "DMInterfaceBase", "DotmatrixMessageClip", "Font",
                                     "MessageBase", "DotmatrixAnimation", "ScrolledMessage", "Message", "Event",
                                     "TimerBase", "VideoTimer", "SimpleTimer", "EndlessTimer", "MsgBase", "Msg",
-                                    "ScrolledMsg", "DMInterface", "DotMatrixClearer", "DotMatrix", "ScoreingForwarder",
-                                    "EventEmiter", "EventEmiterInterface", "EventEmiterNG", "DMING_Interface", "DMING",
+                                    "ScrolledMsg", "DMInterface", "ReplicatorDMI_AND_Data_Ref",
+                                    "CaseDMI_AND_Data_Ref", "StateDiverterDMI_AND_Data_Ref",
+                                    "GameModeSwitchDMI_AND_Data_Ref", "CircularRandomSwitchDMI_AND_DataRef",
+                                    "ReportBoxDMI_AND_Data_Ref", "ReporterDMI_AND_Data_Ref",
+                                    "StateSwitchDMI_AND_Data_Ref", "StateCaseDMI_AND_Data_Ref", "DotMatrixClearer",
+                                    "DotMatrix", "ScoreingForwarder", "EventEmiter", "EventEmiterInterface",
+                                    "EventEmiterNG", "DMING_Interface", "DMING", "ReplicatorDMING_Interface",
+                                    "CaseDMING", "StateCaseDMING", "StateDiverterDMING", "GameModeSwitchDMING",
                                     "InitialsConsole", "DMING_Text", "DMING_Animation",
                                     "DotmatrixAnimationManualController"});
   rvtest::expectRegistryConsistent(rvtest::displayValueTypes());
