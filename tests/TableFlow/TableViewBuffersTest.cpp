@@ -23,6 +23,8 @@
 
 #include <GLES2/gl2.h>
 
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace flowtest {
@@ -72,6 +74,16 @@ class DemoTableView : public DemoTable {
     return rvtest::readPixels(kWidth, kHeight);
   }
 
+  // The off-screen buffer's picture of the last frame, top row first.
+  std::vector<u8> offscreenPixels() {
+    Rv::FrameBuffer* buffer = displayManager.offscreenBuffer();
+    if (!buffer) return {};
+    displayManager.context()->setFrameBuffer(*buffer);
+    std::vector<u8> pixels = rvtest::readPixels(buffer->m_width, buffer->m_height);
+    displayManager.context()->setBackFrameBuffer();
+    return pixels;
+  }
+
   Rv::Platform::HeadlessGlContext m_gl;
   Rv::GraphicsServices* m_previousServices = nullptr;
   u16 m_previousLayout = 0;
@@ -85,13 +97,14 @@ TEST_F(DemoTableView, PictureInPictureOnThroughActivateAndOffThroughPIPOff) {
   ASSERT_TRUE(displayManager.offscreenBuffer()->isComplete());
   VTTable& table = *flow->table(0);
   Table::PlayTable& host = *table.GetHost();
-  // The picture-in-picture camera: a node of the playfield put high above
-  // the middle of the table, looking straight down.
+  // The picture-in-picture camera: a node of the playfield put above the
+  // middle of the table, looking straight down, close enough for the
+  // playfield to fill the window.
   auto* above = dynamic_cast<Rv::Fp::Transformable*>(host.playfield().findSpaceByName("corner_tl"));
   ASSERT_NE(above, nullptr);
   Rv::Matrix_float down;
   down.rotateX_float(-1.5707964f);
-  down.setTranslation(Rv::Vector3_float(0.0f, 2.2f, 0.0f));
+  down.setTranslation(Rv::Vector3_float(0.0f, 0.6f, 0.0f));
   above->setMatrix(down);
   auto* pip = dynamic_cast<PIP_Camera*>(
       table.AddObject(Rv::PureString("PIP_Camera"), VTStr::Ref("pip"), VTStr::Ref("pip"), true));
@@ -112,6 +125,7 @@ TEST_F(DemoTableView, PictureInPictureOnThroughActivateAndOffThroughPIPOff) {
   call("Activate");
   EXPECT_TRUE(host.wouldRenderPip(false, true));
   const std::vector<u8> on = frame(*flow);
+  const std::vector<u8> picture = offscreenPixels();
   EXPECT_TRUE(rvtest::matchesGolden("table_view_pip_on", on, kWidth, kHeight, 3));
   EXPECT_NE(on, before);
 
@@ -120,6 +134,42 @@ TEST_F(DemoTableView, PictureInPictureOnThroughActivateAndOffThroughPIPOff) {
   EXPECT_FALSE(host.wouldRenderPip(false, true));
   const std::vector<u8> off = frame(*flow);
   EXPECT_TRUE(rvtest::matchesGolden("table_view_pip_off", off, kWidth, kHeight, 3));
+
+  // The window covers its own rectangle only: 320 x 190 pixels, its top
+  // left corner 330 pixels in from the right edge less the profile's
+  // default margin (1/200 of the width) and one margin (1/200 of the
+  // height) down. Inside it shows the off-screen picture pixel for texel
+  // (both top row first); outside it the main view is the one drawn
+  // without the window, so no pass of the view leaves a viewport, a frame
+  // buffer or a GUI quad that hides it.
+  constexpr int kLeft = kWidth - kWidth / 200 - 330;
+  constexpr int kTop = kHeight / 200;
+  constexpr int kPipW = 320;
+  constexpr int kPipH = 190;
+  ASSERT_EQ(picture.size(), size_t(kPipW * kPipH * 4));
+  int outside = 0;
+  int inside = 0;
+  std::string first[2];
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const bool inWindow = x >= kLeft && x < kLeft + kPipW && y >= kTop && y < kTop + kPipH;
+      const u8* got = &on[size_t(y * kWidth + x) * 4];
+      const u8* want = inWindow ? &picture[size_t((y - kTop) * kPipW + (x - kLeft)) * 4]
+                                : &off[size_t(y * kWidth + x) * 4];
+      bool same = true;
+      for (int c = 0; c < 3; ++c) same = same && std::abs(int(got[c]) - int(want[c])) <= 3;
+      if (same) continue;
+      int& count = inWindow ? inside : outside;
+      if (count++ == 0) {
+        first[inWindow ? 1 : 0] = "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                                  std::to_string(got[0]) + "," + std::to_string(got[1]) + "," +
+                                  std::to_string(got[2]) + ", expected " + std::to_string(want[0]) + "," +
+                                  std::to_string(want[1]) + "," + std::to_string(want[2]);
+      }
+    }
+  }
+  EXPECT_EQ(outside, 0) << "outside the window, first " << first[0];
+  EXPECT_EQ(inside, 0) << "inside the window, first " << first[1];
 }
 
 // The profile's HUD margins reach the table GUI: the picture-in-picture
