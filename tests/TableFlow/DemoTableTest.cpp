@@ -1,6 +1,6 @@
 // The build's demo table (demo.rvp) loaded through the flow manager from
 // the game's file system, and played.
-#include "FlowFixture.h"
+#include "DemoFixture.h"
 
 #include "support/AllocationCounter.h"
 
@@ -24,65 +24,7 @@
 namespace flowtest {
 namespace {
 
-class DemoTable : public ::testing::Test {
- protected:
-  void SetUp() override {
-    previousFiles = Rv::fileSystem;
-    Rv::fileSystem = &Rv::fileSystem_default;
-    // As many open files and archives as the game allows.
-    if (Rv::fileSystem_default.openFileStreams() == 0) Rv::fileSystem_default.setNMaxOpenedFiles(1024);
-    if (Rv::rvpManager.size() < 16) Rv::rvpManager.setSize(16);
-    previousInterface = VTInterface::m_Instance;
-    VTInterface::m_Instance = &host;
-    // Names from data may not be absolute: the table is read as the game
-    // reads it, from the folder it runs in.
-    previousFolder = std::filesystem::current_path();
-    std::filesystem::current_path(RV_BINARY_DIR);
-    info.basePath.set(Rv::PureString("./demo.rvp|"));
-    info.contextId = 100;
-    Rv::TypeInfo::update();
-  }
-  void TearDown() override {
-    if (manager.current()) manager.removeCurrent();
-    Rv::fileSystem->closeCached();
-    Rv::fileSystem = previousFiles;
-    VTInterface::m_Instance = previousInterface;
-    std::filesystem::current_path(previousFolder);
-  }
-
-  // The change to the demo table, to its end; the flow object (owned by
-  // the manager).
-  TableFlow::GameFlowObject_Table* load() {
-    auto* flow = new TableFlow::GameFlowObject_Table(&parts);
-    EXPECT_TRUE(flow->setMetaInfo(info, 0, Rv::PureString("table.rvm"), Rv::PureString("score.rvm")));
-    manager.loadRepository().addSearchPath(Rv::PureString(""));
-    manager.change(*flow);
-    s32 result = Rv::FlowManager::kChanging;
-    for (int i = 0; i < 1000000 && manager.isChanging(); ++i) {
-      result = manager.process();
-      std::this_thread::yield();
-    }
-    const Rv::LoadFailure& failure = manager.loadFailure();
-    EXPECT_EQ(result, Rv::FlowManager::kChanged)
-        << std::string(failure.name.data(), size_t(failure.name.length())) << ": "
-        << std::string(failure.reason.data(), size_t(failure.reason.length()));
-    // A table that failed to load reports why in its first frame.
-    if (result == Rv::FlowManager::kChanged && !flow->loaded()) flow->process(0.0f);
-    if (VTTable* table = flow->table(0); table && table->LoadFailed()) {
-      ADD_FAILURE() << std::string(table->LoadFailure().data(), size_t(table->LoadFailure().length()));
-    }
-    return result == Rv::FlowManager::kChanged ? flow : nullptr;
-  }
-
-  std::filesystem::path previousFolder;
-  Rv::FileSystem* previousFiles = nullptr;
-  VTInterface* previousInterface = nullptr;
-  ORVInterface host;
-  rvtest::ScopedGameServices services;
-  TestParts parts;
-  TableInfo info;
-  Rv::FlowManager manager;
-};
+using DemoTable = DemoTableFixture;
 
 TEST_F(DemoTable, ItsFramesAllocateNothing) {
   TableFlow::GameFlowObject_Table* flow = load();

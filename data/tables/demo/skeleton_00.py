@@ -26,6 +26,10 @@ setupTypeTable([
     "VTControllerInterface",
     "FloatNumber",
     "Arm",
+    "Sample",
+    "ReplicatorINT",
+    "ReplicatorVOID",
+    "JukeBox",
 ])
 bd = Demo
 stick = obj(0, "stick")
@@ -118,3 +122,39 @@ flipperButtons.connect("rightJustReleased", rightFlipper, "PowerOff")
 drain.connect("enteredList", bm, "ballout")
 bm.connect("startBallOutGame", bm, "balloutFinished")
 bm.connect("prepareGameOver", bm, "gameOverPrepared")
+
+# --- The table's shows and sounds: the display, lamps, sounds and music,
+# cameras, the operator menu and the particles. Every object of this block
+# comes after the ones above; its types close the type table (from
+# "Sample" on), so that their indices follow the others'.
+#
+# Sounds. A sample is named without extension: the audio manager looks the
+# name up as a .wav file of the table (a name with an extension is taken as
+# it stands, and "flipper.ogg" would be found nowhere).
+flipperSound = obj(20, "flipper sound")
+flipperSound.sample = "flipper"
+drainSound = obj(20, "drain sound")
+drainSound.sample = "drain"
+bumperSound = obj(20, "bumper sound")
+bumperSound.sample = "bumper"
+slingSound = obj(20, "sling sound")
+slingSound.sample = "sling"
+gameMusicSample = obj(20, "game music sample")
+gameMusicSample.sample = "game_music_LOOP"
+# The game's music: the game's start switches the table's music to it, the
+# game's end back to the table's own (the host fades between them).
+gameMusic = obj(23, "game music")
+gameMusic.sample = gameMusicSample
+leftFlipper.connect("PowerOn__", flipperSound, "play")
+rightFlipper.connect("PowerOn__", flipperSound, "play")
+# A signal drives one slot: the outhole and the start timer now reach
+# their old slots and the sounds through replicators.
+drainFan = obj(21, "drain fan")
+drain.connect("enteredList", drainFan, "input")
+drainFan.connect("Signal1", bm, "ballout")
+drainFan.connect("Signal2", drainSound, "play")
+startFan = obj(22, "start fan")
+startTimer.connect("alarm", startFan, "input")
+startFan.connect("Signal1", onePlayer, "get")
+startFan.connect("Signal2", gameMusic, "play")
+bm.connect("gameOver", gameMusic, "restore")
