@@ -30,6 +30,14 @@ setupTypeTable([
     "ReplicatorINT",
     "ReplicatorVOID",
     "JukeBox",
+    "Font",
+    "DMInterface",
+    "Message",
+    "ScoreDisplaySetup",
+    "Event",
+    "DotmatrixAnimation",
+    "EventEmiter",
+    "Score",
 ])
 bd = Demo
 stick = obj(0, "stick")
@@ -158,3 +166,76 @@ startTimer.connect("alarm", startFan, "input")
 startFan.connect("Signal1", onePlayer, "get")
 startFan.connect("Signal2", gameMusic, "play")
 bm.connect("gameOver", gameMusic, "restore")
+
+# The display. The table makes its display object ("DotMatrix") itself: a
+# second one here would leave the fonts without a device. Its font (in the
+# package's dotmatrix/ folder, packed from an ASCII-art glyph sheet), the ball
+# manager's interface and the score texts' templates: the points in the
+# middle, the player at the bottom left, the ball at the bottom right. The
+# host shows the display on the playfield's "pf_dotmatrix_01" material,
+# through its "textureSampler" parameter (a material without one shows
+# nothing).
+font = obj(24, "font")
+font.font_file = "demo.dmf"
+font.AllCaps = True
+font.space1 = 0
+font.space2 = 4
+font.Border = "Transparent"
+dmi = obj(25, "dmi")
+# Kept when an event's interface shows over it (by default an interface is
+# cleared when another one takes the display, and the score texts would be
+# gone for the rest of the ball).
+dmi.ClearIfNotVisible = False
+pointsMsg = obj(26, "points msg")
+pointsMsg.font = font
+pointsMsg.msg = "DEMO_POINTS"
+pointsMsg.horizontal = "Center"
+pointsMsg.vertical = "Center"
+pointsMsg.time = 0
+playersMsg = obj(26, "players msg")
+playersMsg.font = font
+playersMsg.msg = "DEMO_PLAYER"
+playersMsg.horizontal = "Left"
+playersMsg.vertical = "Down"
+playersMsg.time = 0
+ballsLeftMsg = obj(26, "balls left msg")
+ballsLeftMsg.font = font
+ballsLeftMsg.msg = "DEMO_BALL"
+ballsLeftMsg.horizontal = "Right"
+ballsLeftMsg.vertical = "Down"
+ballsLeftMsg.time = 0
+scoreTexts = obj(27, "score texts")
+scoreTexts.pointsMsg = pointsMsg
+scoreTexts.playersMsg = playersMsg
+scoreTexts.ballsLeftMsg = ballsLeftMsg
+bm.DMI = dmi
+bm.DefaultScoreDisplaySetup = scoreTexts
+# The launch: 1000 points and an event on the display, the launch
+# animation (packed from ASCII-art frames) with its message. Events show on
+# an interface of their own, above the score texts'.
+# (An interface without an owner takes its priority from priorityDelta,
+# 25 when unset.)
+eventDmi = obj(25, "event dmi")
+eventDmi.priorityDelta = 50
+launchAnim = obj(29, "launch anim")
+launchAnim.filename = "launch.dmv"
+launchAnim.fps = 10
+launchMsg = obj(26, "launch msg")
+launchMsg.font = font
+launchMsg.msg = "DEMO_LAUNCH"
+launchMsg.horizontal = "Center"
+launchMsg.vertical = "Up"
+launchMsg.time = 1
+launchEvent = obj(28, "launch event")
+launchEvent.animation = launchAnim
+launchEvent.msg = launchMsg
+launchEmitter = obj(30, "launch emitter")
+launchEmitter.key = launchEvent
+launchEmitter.DMI = eventDmi
+launchScore = obj(31, "launch score")
+launchScore.Score = 1000
+launchFan = obj(22, "launch fan")
+launchButton.connect("launchJustReleased", launchFan, "input")
+launchFan.connect("Signal1", launcher, "ballLaunched")
+launchFan.connect("Signal2", launchScore, "point")
+launchFan.connect("Signal3", launchEmitter, "emit")
