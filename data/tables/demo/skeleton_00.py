@@ -38,6 +38,8 @@ setupTypeTable([
     "DotmatrixAnimation",
     "EventEmiter",
     "Score",
+    "BallTrackingCamera",
+    "SimpleFixedCameraInterface",
 ])
 bd = Demo
 stick = obj(0, "stick")
@@ -239,3 +241,30 @@ launchButton.connect("launchJustReleased", launchFan, "input")
 launchFan.connect("Signal1", launcher, "ballLaunched")
 launchFan.connect("Signal2", launchScore, "point")
 launchFan.connect("Signal3", launchEmitter, "emit")
+
+# Cameras. The manager's "Actual" must be 0: its default (7) names no
+# camera of this table, and nothing would follow the ball. The manager's
+# Process answers true (the table goes on) except during its special view,
+# which stays off ("EnableFreeCam" false). In play the ball-tracking
+# camera (index 0) follows the ball between its nodes; from the game's
+# start and from each ball's end the fixed camera Camera_01 shows the
+# playfield until the next launch.
+camera.Actual = 0
+camera.FixedCamera = "Camera_01"
+camera.EnableFreeCam = False
+ballCam = obj(32, "ball cam")
+ballCam.index = 0
+ballCam.centerDummy = "track_centre"
+ballCam.bottomLimitDummy = "track_bottom"
+ballCam.topLimitDummy = "track_top"
+ballCam.bottomCamera = "track_camera_bottom"
+ballCam.topCamera = "track_camera_top"
+ballOutView = obj(33, "ball out view")
+ballOutView.Camera = "Camera_01"
+outFan = obj(22, "ball out fan")
+bm.connect("startBallOutGame", outFan, "input")
+# (The view first: finishing the ball-out serves the next ball at once.)
+outFan.connect("Signal1", ballOutView, "activate")
+outFan.connect("Signal2", bm, "balloutFinished")
+launchFan.connect("Signal4", ballOutView, "restore")
+startFan.connect("Signal3", ballOutView, "activate")
