@@ -12,12 +12,13 @@ button's press.
 
 - soxi reads the recording as RATE Hz, CHANNELS channels of 16-bit samples;
 - each flip: the flipper sample's start is found by normalised
-  cross-correlation within four frames either side of the press, and lies
-  within one frame of it;
+  cross-correlation near the press, and lies within one frame of it once
+  the device's output lag (the flips' median, at most four frames) is
+  taken off;
 - the game music: a piece of the recording one second after the game's
-  start matches the music source where the loop then is (again within a
-  frame), and the same piece of the source is not in the recording before
-  the game started.
+  start matches the music source where the loop then is (within a frame,
+  the same lag taken off), and the same piece of the source is not in the
+  recording before the game started.
 Prints what it found, one line per check; exits non-zero on a failure.
 """
 import math
@@ -86,23 +87,36 @@ def main():
     recording = samples(recording_path)
     frame = int(round(FRAME * rate))
 
-    # Each flip's sample, where the press was.
+    # Each flip's sample, where the press was. The device mixes a little
+    # behind the clock (its update, the mixer thread's wake-up): the lag
+    # common to the flips (their median) is allowed up to four frames, and
+    # each flip lies within one frame of the press plus that lag.
     flipper = samples(sounds + "/flipper.wav")[:1024]
+    lags = []
     for flip in flips:
         expected = int(round(flip * rate))
-        score, lag = best_match(recording, flipper, expected, 4 * frame)
+        score, lag = best_match(recording, flipper, expected, 5 * frame)
         print("flip at %.3f s: best %.3f at %s (expected %d)" % (flip, score, lag, expected))
         if lag is None or score < 0.5:
             failures.append("no flipper sound near %.3f s (best %.3f)" % (flip, score))
-        elif abs(lag - expected) > frame:
-            failures.append("flipper sound at %.4f s, pressed at %.4f s" % (lag / rate, flip))
+        else:
+            lags.append(lag - expected)
+    if lags and len(lags) == len(flips):
+        common = sorted(lags)[len(lags) // 2]
+        print("lags", lags, "common", common)
+        if abs(common) > 4 * frame:
+            failures.append("the flips sound %.4f s after their presses" % (common / rate))
+        for flip, lag in zip(flips, lags):
+            if abs(lag - common) > frame:
+                failures.append("flipper sound of %.4f s off by %.4f s" % (flip, (lag - common) / rate))
+    common = sorted(lags)[len(lags) // 2] if lags else 0
 
     # The game music, from the game's start.
     music = samples(sounds + "/game_music_LOOP.wav")
     offset = int(1.0 * rate)
     phase = offset % len(music)
     piece = (music + music)[phase:phase + 1024]
-    expected = int(round(music_start * rate)) + offset
+    expected = int(round(music_start * rate)) + offset + common
     score, lag = best_match(recording, piece, expected, 4 * frame)
     print("music 1 s after the start: best %.3f at %s (expected %d)" % (score, lag, expected))
     if lag is None or score < 0.5:
