@@ -40,6 +40,10 @@ setupTypeTable([
     "Score",
     "BallTrackingCamera",
     "SimpleFixedCameraInterface",
+    "Light",
+    "LampListX4",
+    "Flash",
+    "LightController",
 ])
 bd = Demo
 stick = obj(0, "stick")
@@ -167,7 +171,6 @@ startFan = obj(22, "start fan")
 startTimer.connect("alarm", startFan, "input")
 startFan.connect("Signal1", onePlayer, "get")
 startFan.connect("Signal2", gameMusic, "play")
-bm.connect("gameOver", gameMusic, "restore")
 
 # The display. The table makes its display object ("DotMatrix") itself: a
 # second one here would leave the fonts without a device. Its font (in the
@@ -268,3 +271,32 @@ outFan.connect("Signal1", ballOutView, "activate")
 outFan.connect("Signal2", bm, "balloutFinished")
 launchFan.connect("Signal4", ballOutView, "restore")
 startFan.connect("Signal3", ballOutView, "activate")
+
+# Lamps: a light per insert (each insert's material has the "alpha" the
+# lamp drives); the attract mode flashes the middle insert from the game's
+# end until the next game starts. The game's end also switches the music
+# back.
+insert1 = obj(34, "insert 1")
+insert1.geometry = "insert_1"
+insert2 = obj(34, "insert 2")
+insert2.geometry = "insert_2"
+insert3 = obj(34, "insert 3")
+insert3.geometry = "insert_3"
+inserts = obj(35, "inserts")
+inserts.Lamp_0 = insert1
+inserts.Lamp_1 = insert2
+inserts.Lamp_2 = insert3
+attractFlash = obj(36, "attract flash")
+attractFlash.idx = 1
+attractFlash.onTime = 0.25
+attractFlash.offTime = 0.25
+attractFlash.count = -1
+attractLamps = obj(37, "attract lamps")
+attractLamps.lamplist = inserts
+attractLamps.prg = attractFlash
+attractLamps.priority = 10
+gameOverFan = obj(22, "game over fan")
+bm.connect("gameOver", gameOverFan, "input")
+gameOverFan.connect("Signal1", gameMusic, "restore")
+gameOverFan.connect("Signal2", attractLamps, "activate")
+startFan.connect("Signal4", attractLamps, "off")
