@@ -44,14 +44,18 @@ setupTypeTable([
     "LampListX4",
     "Flash",
     "LightController",
+    "GUIMenu",
+    "GUIItemFolder",
+    "BookingINT",
+    "BookingInterface_INT",
+    "DebugKeys",
+    "TableDebugInterface",
 ])
 bd = Demo
 stick = obj(0, "stick")
 bm = obj(1, "bm")
 camera = obj(2, "camera")
 nudge = obj(3, "nudge")
-menu = obj(4, "menu")
-settings = obj(5, "settings")
 score = obj(6, "score")
 physics = obj(7, "physics")
 felt = obj(8, "felt")
@@ -300,3 +304,33 @@ bm.connect("gameOver", gameOverFan, "input")
 gameOverFan.connect("Signal1", gameMusic, "restore")
 gameOverFan.connect("Signal2", attractLamps, "activate")
 startFan.connect("Signal4", attractLamps, "off")
+
+# The operator menu: a main page holding the audits' folder, whose one
+# audit counts the games played (counted at each game's end). The menu's
+# root and the settings handler come after the whole tree: the root builds
+# the tree at its initialization ("Childs"), and the handler collects the
+# audits at its own. The key "0" (a debug key: the keyboard's 0 with
+# --debug-keys) opens the menu.
+mainPage = obj(38, "main page")
+mainPage.tag = "1"
+mainPage.EntryName = "DEMO_MENU"
+auditPage = obj(39, "audit page")
+auditPage.tag = "A"
+auditPage.EntryName = "DEMO_AUDITS"
+gamesPlayed = obj(40, "games played")
+gamesPlayed.EntryName = "DEMO_GAMES_PLAYED"
+gamesCounter = obj(41, "games counter")
+gamesCounter.Booking = gamesPlayed
+menu = obj(4, "menu")
+menu.font = font
+settings = obj(5, "settings")
+menu.connect("Childs", mainPage, "parent")
+mainPage.connect("Childs", auditPage, "parent")
+auditPage.connect("Childs", gamesPlayed, "parent")
+gameOverFan.connect("Signal3", gamesCounter, "inc")
+menuKey = obj(42, "menu key")
+menuKey.Key = "0"
+# (Its processing switch is the key's enable switch.)
+menuKey.processEnabled = True
+tableDebug = obj(43, "table debug")
+menuKey.connect("pressed", tableDebug, "om")
