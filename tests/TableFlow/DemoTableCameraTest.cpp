@@ -7,6 +7,8 @@
 #include "BallManager/BallManager.h"
 #include "Camera/CameraManager.h"
 #include "Game/Controller.h"
+#include "Game/Controls.h"
+#include "Table/PlayTable.h"
 #include "Physics/PhysicsBall.h"
 #include "Table/TableCamera.h"
 
@@ -76,6 +78,51 @@ TEST_F(DemoTableCameras, TheBallIsFollowedInPlayAndTheFixedCameraShowsAtItsEnd) 
   EXPECT_NEAR(fixed.z, 0.6f, 1e-3f);
   // The manager lets the table go on (no special view).
   EXPECT_TRUE(cameras->Process());
+}
+
+// The key 9 turns picture-in-picture on with the flippers' close view; the
+// game's end turns it off.
+TEST_F(DemoTableCameras, TheKeyTurnsPictureInPictureOnUntilTheGamesEnd) {
+  TableFlow::GameFlowObject_Table* flow = load();
+  ASSERT_NE(flow, nullptr);
+  ASSERT_TRUE(flow->loaded());
+  VTTable* table = flow->table(0);
+  Table::PlayTable* host = table->GetHost();
+  Controller::Node idle;
+  table->GetVTController().SetInputRecord(&idle);
+  const auto frames = [&](int n) {
+    for (int i = 0; i < n; ++i) flow->process(1.0f / 60.0f);
+  };
+  frames(10);
+  EXPECT_EQ(host->pipCameraMode(), 0);
+  Game::ControlState keys;
+  struct Unset {
+    ~Unset() { Game::setDebugKeyControls(nullptr); }
+  } unset;
+  Game::setDebugKeyControls(&keys);
+  keys.onKey(38, true, false);  // 9
+  frames(1);
+  keys.onKey(38, false, false);
+  frames(1);
+  EXPECT_EQ(host->pipCameraMode(), 1);
+  EXPECT_EQ(host->pipCamera(), host->playfield().findSpaceByName(Rv::PureString("pip_camera")));
+  // The game played to its end: three balls launched and drained.
+  auto* balls = dynamic_cast<BallManager*>(&table->GetBallManager());
+  ASSERT_NE(balls, nullptr);
+  Controller::Node launch;
+  launch.m_launchButton = 1;
+  launch.m_launchValue = 1.0f;
+  for (s32 served = 0; served < 3; ++served) {
+    frames(90);
+    table->GetVTController().SetInputRecord(&launch);
+    frames(2);
+    table->GetVTController().SetInputRecord(&idle);
+    for (int i = 0; i < 900 && *balls->GetBallsLeft() == 3 - served && *balls->GetRun(); ++i) frames(1);
+    if (served < 2) EXPECT_EQ(host->pipCameraMode(), 1) << served;
+  }
+  frames(2);
+  ASSERT_FALSE(*balls->GetRun());
+  EXPECT_EQ(host->pipCameraMode(), 0);
 }
 
 }  // namespace

@@ -50,6 +50,7 @@ setupTypeTable([
     "BookingInterface_INT",
     "DebugKeys",
     "TableDebugInterface",
+    "PIP_Camera",
 ])
 bd = Demo
 stick = obj(0, "stick")
@@ -334,3 +335,13 @@ menuKey.Key = "0"
 menuKey.processEnabled = True
 tableDebug = obj(43, "table debug")
 menuKey.connect("pressed", tableDebug, "om")
+
+# Picture-in-picture: the debug key 9 (the keyboard's 9 with --debug-keys)
+# shows a close view of the flippers; the game's end switches it off.
+pipView = obj(44, "pip view")
+pipView.Camera = "pip_camera"
+pipKey = obj(42, "pip key")
+pipKey.Key = "9"
+pipKey.processEnabled = True
+pipKey.connect("pressed", pipView, "Activate")
+gameOverFan.connect("Signal4", pipView, "PIPOff")
