@@ -143,8 +143,10 @@ void GameFlowObject_Table::setGameType(s32 type) {
 // --- Loading (loader thread).
 
 std::unique_ptr<VTTable> GameFlowObject_Table::makeEngine(s32 index, Rv::LoadRepository& loads) {
-  m_dmdLoads[index] = std::make_unique<Rv::LoadRepository>();
-  m_devices[index] = std::make_unique<DotMatrixDevice>(*m_dmdLoads[index]);
+  // The display's fonts and movies load with the table, from the
+  // "dotmatrix/" folder of its package.
+  m_devices[index] = std::make_unique<DotMatrixDevice>(loads);
+  m_devices[index]->pathPrefix.format("%ndotmatrix/", m_info.basePath);
   m_envs[index].setPauseMenu(m_pauseMenu.get());
   const UserProfileTableHUDSection& hud = userProfile.m_TableHUDSection;
   m_envs[index].setHud(hud.m_Layout, hud.m_SafeFrameX, hud.m_SafeFrameY);
@@ -382,6 +384,10 @@ void GameFlowObject_Table::process(float dt) {
       env.setDeferring(false);
       env.applyDeferred();
     }
+    // The display's movies advance with the table's time: the frame's steps
+    // at once (their sum is the frame's scaled time).
+    if (stepped && m_devices[0]) m_devices[0]->process(dt * timeScale);
+    if (second && m_threadResult && m_devices[1]) m_devices[1]->process(dt * m_threadTimeScale);
     host1->postProcess(stepped, dt * timeScale);
     first->PostProcess(dt, stepped);
     if (second) {

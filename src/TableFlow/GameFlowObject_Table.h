@@ -157,7 +157,6 @@ class GameFlowObject_Table : public GameFlowObject, public RestartableFlowObject
   std::unique_ptr<TablePauseMenu> m_pauseMenu;
   std::unique_ptr<TableMusic> m_music;
   s32 m_musicSound = -1;
-  std::unique_ptr<Rv::LoadRepository> m_dmdLoads[2];
   std::unique_ptr<DotMatrixDevice> m_devices[2];
   GameTableEnvironment m_envs[2];
   Table::TableView m_views[2];

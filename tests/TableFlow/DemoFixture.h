@@ -72,7 +72,7 @@ class DemoTable : public ::testing::Test {
   Attempt attempt(const Rv::PureString& base) {
     Attempt a;
     info.basePath.set(base);
-    auto* flow = new TableFlow::GameFlowObject_Table(&parts);
+    auto* flow = new TableFlow::GameFlowObject_Table(&flowParts());
     EXPECT_TRUE(flow->setMetaInfo(info, 0, Rv::PureString("table.rvm"), Rv::PureString("score.rvm")));
     manager.loadRepository().addSearchPath(Rv::PureString(""));
     manager.change(*flow);
@@ -95,6 +95,10 @@ class DemoTable : public ::testing::Test {
     return a;
   }
 
+  // The parts the flow object is made with: the test's recording ones, or
+  // the game's own (real music) in a test that overrides this.
+  virtual TableFlow::TableFlowParts& flowParts() { return parts; }
+
   std::filesystem::path previousFolder;
   Rv::FileSystem* previousFiles = nullptr;
   VTInterface* previousInterface = nullptr;
@@ -104,5 +108,7 @@ class DemoTable : public ::testing::Test {
   TableInfo info;
   Rv::FlowManager manager;
 };
+
+using DemoTableFixture = DemoTable;
 
 }  // namespace flowtest

@@ -36,6 +36,29 @@ setupTypeTable([
     "ResourceOwner",
     "Score",
     "ReplicatorINT",
+    "Sample",
+    "ReplicatorVOID",
+    "JukeBox",
+    "Font",
+    "DMInterface",
+    "Message",
+    "ScoreDisplaySetup",
+    "Event",
+    "DotmatrixAnimation",
+    "EventEmiter",
+    "BallTrackingCamera",
+    "SimpleFixedCameraInterface",
+    "Light",
+    "LampListX4",
+    "Flash",
+    "LightController",
+    "GUIMenu",
+    "GUIItemFolder",
+    "BookingINT",
+    "BookingInterface_INT",
+    "DebugKeys",
+    "TableDebugInterface",
+    "PIP_Camera",
 ])
 bd = Demo
 # The stuck-ball watchdog. A ball waiting for its launch rests on purpose:
@@ -52,8 +75,6 @@ camera = obj(2, "camera")
 # themselves (each ball that is not captured).
 nudge = obj(3, "nudge")
 nudge.tiltLimit = 3
-menu = obj(4, "menu")
-settings = obj(5, "settings")
 score = obj(6, "score")
 physics = obj(7, "physics")
 felt = obj(8, "felt")
@@ -273,3 +294,229 @@ target1Hits.connect("contact", targetScore1, "point")
 target2Hits.connect("contact", targetScore2, "point")
 target3Hits.connect("contact", targetScore3, "point")
 laneExit.connect("leaved", laneExitScore, "point")
+
+# --- The table's shows and sounds: the display, lamps, sounds and music,
+# cameras, the operator menu and the particles. Every object of this block
+# comes after the ones above.
+#
+# Sounds. A sample is named without extension: the audio manager looks the
+# name up as a .wav file of the table (a name with an extension is taken as
+# it stands, and "flipper.ogg" would be found nowhere).
+flipperSound = obj(27, "flipper sound")
+flipperSound.sample = "flipper"
+drainSound = obj(27, "drain sound")
+drainSound.sample = "drain"
+bumperSound = obj(27, "bumper sound")
+bumperSound.sample = "bumper"
+slingSound = obj(27, "sling sound")
+slingSound.sample = "sling"
+gameMusicSample = obj(27, "game music sample")
+gameMusicSample.sample = "game_music_LOOP"
+# The game's music: the game's start switches the table's music to it, the
+# game's end back to the table's own (the host fades between them).
+gameMusic = obj(29, "game music")
+gameMusic.sample = gameMusicSample
+leftFlipper.connect("PowerOn__", flipperSound, "play")
+rightFlipper.connect("PowerOn__", flipperSound, "play")
+# A signal drives one slot: the outhole and the start timer now reach
+# their old slots and the sounds through replicators.
+drainFan = obj(26, "drain fan")
+drain.connect("enteredList", drainFan, "input")
+drainFan.connect("Signal1", bm, "ballout")
+drainFan.connect("Signal2", drainSound, "play")
+startFan = obj(28, "start fan")
+startTimer.connect("alarm", startFan, "input")
+startFan.connect("Signal1", onePlayer, "get")
+startFan.connect("Signal2", gameMusic, "play")
+
+# The bumpers' and slingshots' hits score and sound (a signal drives one
+# slot: through a replicator each).
+bumper1Fan = obj(28, "bumper 1 fan")
+bumper1.connect("hit", bumper1Fan, "input")
+bumper1Fan.connect("Signal1", bumperScore1, "point")
+bumper1Fan.connect("Signal2", bumperSound, "play")
+bumper2Fan = obj(28, "bumper 2 fan")
+bumper2.connect("hit", bumper2Fan, "input")
+bumper2Fan.connect("Signal1", bumperScore2, "point")
+bumper2Fan.connect("Signal2", bumperSound, "play")
+bumper3Fan = obj(28, "bumper 3 fan")
+bumper3.connect("hit", bumper3Fan, "input")
+bumper3Fan.connect("Signal1", bumperScore3, "point")
+bumper3Fan.connect("Signal2", bumperSound, "play")
+leftSlingFan = obj(28, "left slingshot fan")
+leftSling.connect("hit", leftSlingFan, "input")
+leftSlingFan.connect("Signal1", leftSlingScore, "point")
+leftSlingFan.connect("Signal2", slingSound, "play")
+rightSlingFan = obj(28, "right slingshot fan")
+rightSling.connect("hit", rightSlingFan, "input")
+rightSlingFan.connect("Signal1", rightSlingScore, "point")
+rightSlingFan.connect("Signal2", slingSound, "play")
+
+# The display. The table makes its display object ("DotMatrix") itself: a
+# second one here would leave the fonts without a device. Its font (in the
+# package's dotmatrix/ folder, packed from an ASCII-art glyph sheet), the ball
+# manager's interface and the score texts' templates: the points in the
+# middle, the player at the bottom left, the ball at the bottom right. The
+# host shows the display on the playfield's "pf_dotmatrix_01" material,
+# through its "textureSampler" parameter (a material without one shows
+# nothing).
+font = obj(30, "font")
+font.font_file = "demo.dmf"
+font.AllCaps = True
+font.space1 = 0
+font.space2 = 4
+font.Border = "Transparent"
+dmi = obj(31, "dmi")
+# Kept when an event's interface shows over it (by default an interface is
+# cleared when another one takes the display, and the score texts would be
+# gone for the rest of the ball).
+dmi.ClearIfNotVisible = False
+pointsMsg = obj(32, "points msg")
+pointsMsg.font = font
+pointsMsg.msg = "DEMO_POINTS"
+pointsMsg.horizontal = "Center"
+pointsMsg.vertical = "Center"
+pointsMsg.time = 0
+playersMsg = obj(32, "players msg")
+playersMsg.font = font
+playersMsg.msg = "DEMO_PLAYER"
+playersMsg.horizontal = "Left"
+playersMsg.vertical = "Down"
+playersMsg.time = 0
+ballsLeftMsg = obj(32, "balls left msg")
+ballsLeftMsg.font = font
+ballsLeftMsg.msg = "DEMO_BALL"
+ballsLeftMsg.horizontal = "Right"
+ballsLeftMsg.vertical = "Down"
+ballsLeftMsg.time = 0
+scoreTexts = obj(33, "score texts")
+scoreTexts.pointsMsg = pointsMsg
+scoreTexts.playersMsg = playersMsg
+scoreTexts.ballsLeftMsg = ballsLeftMsg
+bm.DMI = dmi
+bm.DefaultScoreDisplaySetup = scoreTexts
+# The launch: 1000 points and an event on the display, the launch
+# animation (packed from ASCII-art frames) with its message. Events show on
+# an interface of their own, above the score texts'.
+# (An interface without an owner takes its priority from priorityDelta,
+# 25 when unset.)
+eventDmi = obj(31, "event dmi")
+eventDmi.priorityDelta = 50
+launchAnim = obj(35, "launch anim")
+launchAnim.filename = "launch.dmv"
+launchAnim.fps = 10
+launchMsg = obj(32, "launch msg")
+launchMsg.font = font
+launchMsg.msg = "DEMO_LAUNCH"
+launchMsg.horizontal = "Center"
+launchMsg.vertical = "Up"
+launchMsg.time = 1
+launchEvent = obj(34, "launch event")
+launchEvent.animation = launchAnim
+launchEvent.msg = launchMsg
+launchEmitter = obj(36, "launch emitter")
+launchEmitter.key = launchEvent
+launchEmitter.DMI = eventDmi
+launchScore = obj(25, "launch score")
+launchScore.Score = 1000
+launchFan = obj(28, "launch fan")
+launchButton.connect("launchJustReleased", launchFan, "input")
+launchFan.connect("Signal1", launcher, "ballLaunched")
+launchFan.connect("Signal2", launchScore, "point")
+launchFan.connect("Signal3", launchEmitter, "emit")
+
+# Cameras. The manager's "Actual" must be 0: its default (7) names no
+# camera of this table, and nothing would follow the ball. The manager's
+# Process answers true (the table goes on) except during its special view,
+# which stays off ("EnableFreeCam" false). In play the ball-tracking
+# camera (index 0) follows the ball between its nodes; from the game's
+# start and from each ball's end the fixed camera Camera_01 shows the
+# playfield until the next launch.
+camera.Actual = 0
+camera.FixedCamera = "Camera_01"
+camera.EnableFreeCam = False
+ballCam = obj(37, "ball cam")
+ballCam.index = 0
+ballCam.centerDummy = "track_centre"
+ballCam.bottomLimitDummy = "track_bottom"
+ballCam.topLimitDummy = "track_top"
+ballCam.bottomCamera = "track_camera_bottom"
+ballCam.topCamera = "track_camera_top"
+ballOutView = obj(38, "ball out view")
+ballOutView.Camera = "Camera_01"
+outFan = obj(28, "ball out fan")
+bm.connect("startBallOutGame", outFan, "input")
+# (The view first: finishing the ball-out serves the next ball at once.)
+outFan.connect("Signal1", ballOutView, "activate")
+outFan.connect("Signal2", bm, "balloutFinished")
+launchFan.connect("Signal4", ballOutView, "restore")
+startFan.connect("Signal3", ballOutView, "activate")
+
+# Lamps: a light per insert (each insert's material has the "alpha" the
+# lamp drives); the attract mode flashes the middle insert from the game's
+# end until the next game starts. The game's end also switches the music
+# back.
+insert1 = obj(39, "insert 1")
+insert1.geometry = "insert_1"
+insert2 = obj(39, "insert 2")
+insert2.geometry = "insert_2"
+insert3 = obj(39, "insert 3")
+insert3.geometry = "insert_3"
+inserts = obj(40, "inserts")
+inserts.Lamp_0 = insert1
+inserts.Lamp_1 = insert2
+inserts.Lamp_2 = insert3
+attractFlash = obj(41, "attract flash")
+attractFlash.idx = 1
+attractFlash.onTime = 0.25
+attractFlash.offTime = 0.25
+attractFlash.count = -1
+attractLamps = obj(42, "attract lamps")
+attractLamps.lamplist = inserts
+attractLamps.prg = attractFlash
+attractLamps.priority = 10
+gameOverFan = obj(28, "game over fan")
+bm.connect("gameOver", gameOverFan, "input")
+gameOverFan.connect("Signal1", gameMusic, "restore")
+gameOverFan.connect("Signal2", attractLamps, "activate")
+startFan.connect("Signal4", attractLamps, "off")
+
+# The operator menu: a main page holding the audits' folder, whose one
+# audit counts the games played (counted at each game's end). The menu's
+# root and the settings handler come after the whole tree: the root builds
+# the tree at its initialization ("Childs"), and the handler collects the
+# audits at its own. The key "0" (a debug key: the keyboard's 0 with
+# --debug-keys) opens the menu.
+mainPage = obj(43, "main page")
+mainPage.tag = "1"
+mainPage.EntryName = "DEMO_MENU"
+auditPage = obj(44, "audit page")
+auditPage.tag = "A"
+auditPage.EntryName = "DEMO_AUDITS"
+gamesPlayed = obj(45, "games played")
+gamesPlayed.EntryName = "DEMO_GAMES_PLAYED"
+gamesCounter = obj(46, "games counter")
+gamesCounter.Booking = gamesPlayed
+menu = obj(4, "menu")
+menu.font = font
+settings = obj(5, "settings")
+menu.connect("Childs", mainPage, "parent")
+mainPage.connect("Childs", auditPage, "parent")
+auditPage.connect("Childs", gamesPlayed, "parent")
+gameOverFan.connect("Signal3", gamesCounter, "inc")
+menuKey = obj(47, "menu key")
+menuKey.Key = "0"
+# (Its processing switch is the key's enable switch.)
+menuKey.processEnabled = True
+tableDebug = obj(48, "table debug")
+menuKey.connect("pressed", tableDebug, "om")
+
+# Picture-in-picture: the debug key 9 (the keyboard's 9 with --debug-keys)
+# shows a close view of the flippers; the game's end switches it off.
+pipView = obj(49, "pip view")
+pipView.Camera = "pip_camera"
+pipKey = obj(47, "pip key")
+pipKey.Key = "9"
+pipKey.processEnabled = True
+pipKey.connect("pressed", pipView, "Activate")
+gameOverFan.connect("Signal4", pipView, "PIPOff")

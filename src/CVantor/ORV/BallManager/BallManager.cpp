@@ -454,7 +454,10 @@ s32 BallManager::BallsInGame() {
     const Physics::Ball* ball = balls[i]->GetPhysicsBall();
     if (ball) n += static_cast<s8>(static_cast<u8>(ball->m_ballCount - 1));
   }
-  return n;
+  // A ball that waits in the ball house without being in play counts
+  // nothing: never fewer than no balls (the camera manager would take a
+  // negative count for several balls).
+  return n < 0 ? 0 : n;
 }
 
 u32 BallManager::BallsInTable() {

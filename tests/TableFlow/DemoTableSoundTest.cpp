@@ -1,0 +1,133 @@
+// The demo table's sounds, heard: the table plays through the game's own
+// parts and audio manager into OpenAL Soft's wave-file back end, one frame
+// every 1/60 s of real time, so that a moment of the game is a place in the
+// recording. tests/TableFlow/check_demo_sound.py then finds the flipper
+// sample at each press and the game music from the game's start.
+#include "DemoFixture.h"
+
+#include "support/Command.h"
+#include "support/WaveFileAudioBackEnd.h"
+
+#include "BallManager/BallManager.h"
+#include "Game/Controller.h"
+#include "Game/OpenALVoice.h"
+#include "Game/SfxManager.h"
+#include "Sound/Sample.h"
+
+#include "Engine/VTEngine.h"
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+namespace flowtest {
+namespace {
+
+constexpr int kRate = 22050;
+// Read by OpenAL Soft once, before the first device opens: nothing in this
+// program opens one before this test.
+rvtest::WaveFileAudioBackEnd g_waveAudio{"demo", kRate};
+
+using DemoTableSamples = DemoTableFixture;
+
+// The samples of the table name their files without extension, and each
+// one is found as a .wav of the table's package.
+TEST_F(DemoTableSamples, AreNamedWithoutExtensionAndFound) {
+  TableFlow::GameFlowObject_Table* flow = load();
+  ASSERT_NE(flow, nullptr);
+  ASSERT_TRUE(flow->loaded());
+  VTTable* table = flow->table(0);
+  VTTypeManager::Iterator it = table->GetTypeManager().GetIterator(Rv::PureString("Sample"));
+  VTTarget* object = nullptr;
+  s32 samples = 0;
+  while (it.GetNext(object)) {
+    auto* sample = static_cast<Sample*>(object);
+    const std::string name(sample->Getsample()->data(), size_t(sample->Getsample()->length()));
+    SCOPED_TRACE(name);
+    EXPECT_EQ(name.find('.'), std::string::npos) << "a sample's name carries no extension";
+    EXPECT_NE(sample->GetSound(), Physics::kNoSfx) << "not found as " << name << ".wav";
+    ++samples;
+  }
+  EXPECT_GE(samples, 5);
+}
+
+class DemoTableSound : public DemoTableFixture {
+ protected:
+  TableFlow::TableFlowParts& flowParts() override { return gameParts; }
+  TableFlow::TableFlowParts gameParts;
+};
+
+// Three flips and the game's start, paced in real time and recorded.
+TEST_F(DemoTableSound, TheRecordingHoldsEachFlipAndTheGameMusic) {
+  using Clock = std::chrono::steady_clock;
+  // Waves that earlier tests registered (queued on another repository and
+  // never read) go first: a wave registered again is not loaded again.
+  Game::sfxManager.shutdown();
+  Game::sfxManager.setLoadRepository(&manager.loadRepository());
+  Game::sfxManager.initialize(44, 6, 4);
+  const Clock::time_point opened = Clock::now();
+  ASSERT_TRUE(Game::openALDevice.isOpen()) << Game::openALDevice.error();
+  const s32 rate = Game::openALDevice.outputFrequency();
+  const auto since = [&](Clock::time_point t) { return std::chrono::duration<double>(t - opened).count(); };
+  // Some silence first: the game music must not be heard before the game.
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+
+  TableFlow::GameFlowObject_Table* flow = load();
+  ASSERT_NE(flow, nullptr);
+  ASSERT_TRUE(flow->loaded());
+  VTTable* table = flow->table(0);
+  auto* balls = dynamic_cast<BallManager*>(&table->GetBallManager());
+  ASSERT_NE(balls, nullptr);
+  Controller::Node idle;
+  Controller::Node held[2];
+  held[0].m_leftButton = 1;
+  held[0].m_leftPressure = 1.0f;
+  held[1].m_rightButton = 1;
+  held[1].m_rightPressure = 1.0f;
+  VTController& controller = table->GetVTController();
+  controller.SetInputRecord(&idle);
+
+  constexpr f32 kDt = 1.0f / 60.0f;
+  const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kDt));
+  Clock::time_point next = Clock::now();
+  double gameStart = -1.0;
+  std::vector<double> flips;
+  s32 late = 0;
+  for (s32 frame = 0; frame < 330; ++frame) {
+    const bool press = frame == 120 || frame == 180 || frame == 240;
+    if (press) controller.SetInputRecord(&held[(frame / 60) % 2]);
+    if (frame == 130 || frame == 190 || frame == 250) controller.SetInputRecord(&idle);
+    flow->process(kDt);
+    Game::sfxManager.process(kDt);
+    const Clock::time_point done = Clock::now();
+    if (press) flips.push_back(since(done));
+    if (gameStart < 0.0 && *balls->GetRun()) gameStart = since(done);
+    if (done > next + period) ++late;
+    next += period;
+    std::this_thread::sleep_until(next);
+  }
+  // The frames kept pace with the clock (else the recording's moments are
+  // not the game's).
+  EXPECT_LT(late, 10);
+  ASSERT_GT(gameStart, 0.0);
+  manager.removeCurrent();
+  Game::sfxManager.shutdown();
+  Game::sfxManager.setLoadRepository(nullptr);
+  Game::openALDevice.close();
+
+  std::string command = "python3 " + rvtest::shellQuote(RV_SOURCE_DIR "/tests/TableFlow/check_demo_sound.py") + " " +
+                        rvtest::shellQuote(g_waveAudio.wavePath) + " " +
+                        rvtest::shellQuote(RV_BINARY_DIR "/demo_table") + " " + std::to_string(rate) + " 1 " +
+                        std::to_string(gameStart);
+  for (double flip : flips) command += " " + std::to_string(flip);
+  std::string output;
+  const int status = rvtest::runCommand(command + " 2>&1", output);
+  std::fputs(output.c_str(), stdout);
+  EXPECT_EQ(status, 0);
+  if (status != 0) g_waveAudio.keepRecording = true;
+  EXPECT_EQ(rate, kRate);
+}
+
+}  // namespace
+}  // namespace flowtest

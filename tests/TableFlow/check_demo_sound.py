@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""Checks the recording of a demo game played into OpenAL Soft's wave-file
+back end:
+
+check_demo_sound.py RECORDING SOUNDS RATE CHANNELS MUSIC_START FLIP...
+
+RECORDING is the back end's WAVE file, SOUNDS the folder of the table's
+source WAVEs (flipper.wav, game_music_LOOP.wav), RATE and CHANNELS what the
+audio manager's device opened, MUSIC_START and each FLIP the moment, in
+seconds after the device opened, of the game's start and of a flipper
+button's press.
+
+- soxi reads the recording as RATE Hz, CHANNELS channels of 16-bit samples;
+- each flip: the flipper sample's start is found by normalised
+  cross-correlation near the press, and lies within one frame of it once
+  the device's output lag (the flips' median, at most four frames) is
+  taken off;
+- the game music: a piece of the recording one second after the game's
+  start matches the music source where the loop then is (within a frame,
+  the same lag taken off), and the same piece of the source is not in the
+  recording before the game started.
+Prints what it found, one line per check; exits non-zero on a failure.
+"""
+import math
+import struct
+import subprocess
+import sys
+
+FRAME = 1.0 / 60.0
+
+
+def soxi(path, flag):
+    return subprocess.run(["soxi", flag, path], capture_output=True, text=True, check=True).stdout.strip()
+
+
+def samples(path):
+    """The 16-bit samples of a PCM WAVE (the plain or the extensible
+    format header, which Python's wave does not read), channels averaged."""
+    riff = open(path, "rb").read()
+    assert riff[:4] == b"RIFF" and riff[8:12] == b"WAVE", path
+    pos, channels, data = 12, None, None
+    while pos + 8 <= len(riff):
+        kind, size = riff[pos:pos + 4], struct.unpack("<I", riff[pos + 4:pos + 8])[0]
+        body = riff[pos + 8:pos + 8 + size]
+        if kind == b"fmt ":
+            channels, bits = struct.unpack("<H", body[2:4])[0], struct.unpack("<H", body[14:16])[0]
+            assert bits == 16, (path, bits)
+        elif kind == b"data":
+            data = body
+        pos += 8 + size + (size & 1)
+    assert channels and data is not None, path
+    data = data[:len(data) - len(data) % (2 * channels)]
+    values = struct.unpack("<%dh" % (len(data) // 2), data)
+    if channels > 1:
+        values = [sum(values[i:i + channels]) / channels for i in range(0, len(values), channels)]
+    return [float(v) for v in values]
+
+
+def best_match(recording, template, centre, reach, step=1):
+    """The lag (sample index in the recording) of the highest normalised
+    correlation of the template within centre +- reach (every step-th
+    lag), and its value."""
+    t_energy = math.sqrt(sum(v * v for v in template)) or 1.0
+    n = len(template)
+    best = (-2.0, None)
+    for lag in range(max(0, centre - reach), min(len(recording) - n, centre + reach) + 1, step):
+        window = recording[lag:lag + n]
+        energy = math.sqrt(sum(v * v for v in window))
+        if energy == 0.0:
+            continue
+        score = sum(a * b for a, b in zip(window, template)) / (energy * t_energy)
+        if score > best[0]:
+            best = (score, lag)
+    return best
+
+
+def main():
+    recording_path, sounds, rate, channels, music_start = sys.argv[1:6]
+    flips = [float(v) for v in sys.argv[6:]]
+    rate, channels, music_start = int(rate), int(channels), float(music_start)
+    failures = []
+    # The format of the recording.
+    found = (soxi(recording_path, "-r"), soxi(recording_path, "-c"), soxi(recording_path, "-b"))
+    print("recording format", found)
+    if found != (str(rate), str(channels), "16"):
+        failures.append("recording format %s, the device opened %d Hz, %d channels" % (found, rate, channels))
+    recording = samples(recording_path)
+    frame = int(round(FRAME * rate))
+
+    # Each flip's sample, where the press was. The device mixes a little
+    # behind the clock (its update, the mixer thread's wake-up): the lag
+    # common to the flips (their median) is allowed up to four frames, and
+    # each flip lies within one frame of the press plus that lag.
+    flipper = samples(sounds + "/flipper.wav")[:1024]
+    lags = []
+    for flip in flips:
+        expected = int(round(flip * rate))
+        score, lag = best_match(recording, flipper, expected, 5 * frame)
+        print("flip at %.3f s: best %.3f at %s (expected %d)" % (flip, score, lag, expected))
+        if lag is None or score < 0.5:
+            failures.append("no flipper sound near %.3f s (best %.3f)" % (flip, score))
+        else:
+            lags.append(lag - expected)
+    if lags and len(lags) == len(flips):
+        common = sorted(lags)[len(lags) // 2]
+        print("lags", lags, "common", common)
+        if abs(common) > 4 * frame:
+            failures.append("the flips sound %.4f s after their presses" % (common / rate))
+        for flip, lag in zip(flips, lags):
+            if abs(lag - common) > frame:
+                failures.append("flipper sound of %.4f s off by %.4f s" % (flip, (lag - common) / rate))
+    common = sorted(lags)[len(lags) // 2] if lags else 0
+
+    # The game music, from the game's start.
+    music = samples(sounds + "/game_music_LOOP.wav")
+    offset = int(1.0 * rate)
+    phase = offset % len(music)
+    piece = (music + music)[phase:phase + 1024]
+    expected = int(round(music_start * rate)) + offset + common
+    score, lag = best_match(recording, piece, expected, 4 * frame)
+    print("music 1 s after the start: best %.3f at %s (expected %d)" % (score, lag, expected))
+    if lag is None or score < 0.5:
+        failures.append("no game music one second after the game's start (best %.3f)" % score)
+    elif abs(lag - expected) > frame:
+        failures.append("game music at %.4f s, expected from %.4f s" % ((lag - offset) / rate, music_start))
+    # Half a second before the start (every fourth lag: the piece's
+    # correlation peak is wider than that).
+    before = int(round(music_start * rate)) - len(piece) - frame
+    if before > rate // 4:
+        score, lag = best_match(recording, piece, before - rate // 4, rate // 4, 4)
+        print("music before the start: best %.3f" % score)
+        if score > 0.5:
+            failures.append("game music before the game's start (%.3f at %.4f s)" % (score, lag / rate))
+
+    for failure in failures:
+        print("FAIL:", failure)
+    sys.exit(1 if failures else 0)
+
+
+if __name__ == "__main__":
+    main()
