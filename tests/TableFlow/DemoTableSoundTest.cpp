@@ -118,7 +118,7 @@ TEST_F(DemoTableSound, TheRecordingHoldsEachFlipAndTheGameMusic) {
 
   std::string command = "python3 " + rvtest::shellQuote(RV_SOURCE_DIR "/tests/TableFlow/check_demo_sound.py") + " " +
                         rvtest::shellQuote(g_waveAudio.wavePath) + " " +
-                        rvtest::shellQuote(RV_BINARY_DIR "/demo_table") + " " + std::to_string(rate) + " 1 " +
+                        rvtest::shellQuote(RV_BINARY_DIR "/demo_build/table") + " " + std::to_string(rate) + " 1 " +
                         std::to_string(gameStart);
   for (double flip : flips) command += " " + std::to_string(flip);
   std::string output;

@@ -118,7 +118,9 @@ TEST_F(DemoTableView, PictureInPictureOnThroughActivateAndOffThroughPIPOff) {
     pip->GetDesc()->slots[i].setter._Call(pip, nullptr);
   };
 
-  for (int i = 0; i < 30; ++i) flow->process(1.0f / 60.0f);
+  // Four seconds: the view has settled on the waiting ball's fixed camera,
+  // so the frames below differ only by the window.
+  for (int i = 0; i < 240; ++i) flow->process(1.0f / 60.0f);
   const std::vector<u8> before = frame(*flow);
   EXPECT_FALSE(host.wouldRenderPip(false, true));
 
