@@ -8,6 +8,7 @@
 
 #include "support/DotMatrixDoubles.h"
 #include "support/SignalRecorder.h"
+#include "support/SkeletonForms.h"
 #include "support/TableDoubles.h"
 
 #include "lib/SkeletonWriter.h"
@@ -496,18 +497,10 @@ TEST(DisplayRouting, EveryNodeReadsTheSameFromTextAndBinarySkeletons) {
       "o14.ReportBox = o13\n"
       "o1.connect(\"Signal2\", o3, \"input\")\n"
       "o3.connect(\"Signal3\", o0, \"cast\")\n";
-  const std::string text = rvtest::makeSkeleton(classes, lines);
-  RvTools::RegistrySchema schema;
-  std::vector<u8> bytes;
-  std::string error;
-  ASSERT_TRUE(RvTools::convertTextSkeleton(text, schema, bytes, error)) << error;
-
-  VTEngine fromText(64);
-  Rv::MemoryInputStream textIn(text.data(), s32(text.size()));
-  ASSERT_TRUE(fromText.ParseTxt(textIn, true));
-  VTEngine fromBinary(64);
-  Rv::MemoryInputStream binaryIn(bytes.data(), s32(bytes.size()));
-  ASSERT_TRUE(fromBinary.ParseBin(binaryIn, true));
+  rvtest::SkeletonForms forms;
+  ASSERT_TRUE(forms.read(rvtest::makeSkeleton(classes, lines))) << forms.error;
+  VTEngine& fromText = forms.fromText;
+  VTEngine& fromBinary = forms.fromBinary;
 
   const Log rows = objects(fromText);
   ASSERT_EQ(rows.size(), classes.size());

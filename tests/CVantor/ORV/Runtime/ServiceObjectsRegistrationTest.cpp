@@ -8,6 +8,7 @@
 #include "Engine/VTEngine.h"
 #include "Engine/VTTypeRegistry.h"
 
+#include "support/SkeletonForms.h"
 #include "support/TableDoubles.h"
 
 #include "lib/SkeletonWriter.h"
@@ -171,18 +172,10 @@ Rows objects(VTEngine& engine) {
 }
 
 TEST(ServiceObjects, ASkeletonReadsTheSameInTextAndInBinaryForm) {
-  const std::string text = rvtest::makeSkeleton(kClasses, kSkeleton);
-  RvTools::RegistrySchema schema;
-  std::vector<u8> bytes;
-  std::string error;
-  ASSERT_TRUE(RvTools::convertTextSkeleton(text, schema, bytes, error)) << error;
-
-  VTEngine fromText(64);
-  Rv::MemoryInputStream textIn(text.data(), s32(text.size()));
-  ASSERT_TRUE(fromText.ParseTxt(textIn, true));
-  VTEngine fromBinary(64);
-  Rv::MemoryInputStream binaryIn(bytes.data(), s32(bytes.size()));
-  ASSERT_TRUE(fromBinary.ParseBin(binaryIn, true));
+  rvtest::SkeletonForms forms;
+  ASSERT_TRUE(forms.read(rvtest::makeSkeleton(kClasses, kSkeleton))) << forms.error;
+  VTEngine& fromText = forms.fromText;
+  VTEngine& fromBinary = forms.fromBinary;
 
   const Rows rows = objects(fromText);
   ASSERT_EQ(rows.size(), kClasses.size());

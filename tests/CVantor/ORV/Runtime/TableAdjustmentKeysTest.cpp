@@ -11,12 +11,7 @@
 #include "OperatorMenu/Setting.h"
 #include "Values/Number.h"
 
-#include "Game/Application.h"
-#include "Game/Controller.h"
-#include "Game/GameServices.h"
-#include "Game/ProfileGlue.h"
-
-#include "support/GameDoubles.h"
+#include "support/ShellKeys.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -28,11 +23,6 @@ namespace {
 using tabletest::Obj;
 using tabletest::Singletons;
 using tabletest::TableRig;
-
-double frameClock() {
-  static int frames = 0;
-  return ++frames / 60.0;
-}
 
 // The menu: page "P" -> folder "F" -> adjustment "balls" (labels 0..2,
 // factory 0), whose value the rule number "rule" receives.
@@ -53,22 +43,9 @@ TEST(TableAdjustmentKeys, KeysEditAndSaveAnAdjustmentThatTheRestartedTableApplie
   node->Reset();
   const std::string docs = tabletest::UseProfileFolder();
 
-  rvtest::ScopedGameServices services;
-  Game::GameShellServices shell;
-  Game::ProfileControllerSettings settings{userProfile};
-  const UserProfileControlSection::sData savedControls = userProfile.m_ControlSection.m_Data;
-  userProfile.m_ControlSection.ResetToDefault();
-  controller.reset();
-  controller.setSettings(&settings);
-  Game::services.shell = &shell;
-  Game::Application app;
-  Game::Options options;
-  options.width = 90;
-  options.height = 160;
-  const bool launched = app.launchWindowed(options, "offscreen", true);
-  app.setClock(&frameClock);
-
-  if (launched) {
+  {
+    rvtest::ShellKeys keys;
+    ASSERT_TRUE(keys.launched) << keys.app.error();
     TableRig rig(MenuTable(), 0, false);
     rig.info.contextId = kContext;
     rig.initialize();
@@ -78,17 +55,6 @@ TEST(TableAdjustmentKeys, KeysEditAndSaveAnAdjustmentThatTheRestartedTableApplie
     ASSERT_NE(balls, nullptr);
     ASSERT_EQ(Rule(rig), 0);
     menu->Activate();
-    auto press = [&](SDL_Scancode key) {
-      for (bool down : {true, false}) {
-        SDL_Event event{};
-        event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.keysym.scancode = key;
-        event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        SDL_PushEvent(&event);
-        ASSERT_TRUE(app.windowFrame());
-        rig.frame();
-      }
-    };
     const struct {
       SDL_Scancode key;
       const char* focused;
@@ -101,7 +67,7 @@ TEST(TableAdjustmentKeys, KeysEditAndSaveAnAdjustmentThatTheRestartedTableApplie
                  {SDL_SCANCODE_RETURN, "balls", 98, 2}};  // saved: the notice's first two frames
     for (const auto& step : steps) {
       SCOPED_TRACE(int(step.key));
-      press(step.key);
+      keys.press(step.key, [&] { rig.frame(); });
       EXPECT_EQ(menu->GetFocus(), rig.table->FindObjectByID(Rv::PureString(step.focused)));
       EXPECT_EQ(balls->EditState(), step.state);
       EXPECT_EQ(balls->GetAct(), step.shown);
@@ -110,10 +76,6 @@ TEST(TableAdjustmentKeys, KeysEditAndSaveAnAdjustmentThatTheRestartedTableApplie
     EXPECT_EQ(Rule(rig), 2);
     EXPECT_FALSE(tabletest::ProfileFile(docs).empty());
   }
-  app.terminate();
-  controller.reset();
-  userProfile.m_ControlSection.m_Data = savedControls;
-  ASSERT_TRUE(launched) << app.error();
 
   // The next start: the profile from its file, the table from the profile.
   node->Reset();
