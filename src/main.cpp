@@ -2,6 +2,7 @@
 #include "Game/Application.h"
 #include "Game/GameServices.h"
 #include "Game/Options.h"
+#include "TableFlow/GameFlowObject_Table.h"
 #include "TableFlow/HeadlessTable.h"
 #include "TableFlow/TableFlowServices.h"
 
@@ -9,6 +10,10 @@
 
 #include <cstdio>
 #include <string>
+
+namespace {
+constexpr u32 kHeadlessTableSeed = 0x5EED1234u;
+}  // namespace
 
 int main(int argc, char** argv) {
   Game::Options options;
@@ -29,6 +34,9 @@ int main(int argc, char** argv) {
   VTInterface::m_Instance = &gameInterface;
   static TableFlow::HeadlessTableAccess headlessTable(&gameInterface);
   Game::setHeadlessTable(&headlessTable);
+  // A headless run is reproducible: its tables draw from a fixed seed, not
+  // from the clock.
+  if (options.headless) TableFlow::setFixedTableSeed(true, kHeadlessTableSeed);
   int code = 0;
   {
     Game::Application application;

@@ -36,7 +36,8 @@ constexpr s32 kTabletWindow[2] = {768, 1024};
 
 constexpr u64 kScriptTouchHandle = 1;
 
-// How long a resumed run waits for its table's game to run, in frames.
+// How long a headless run waits for its table to load (and a resumed one
+// for its game to run), in frames.
 constexpr s32 kResumeLoadFrames = 3600;
 
 HeadlessTable* g_headlessTable = nullptr;
@@ -295,6 +296,7 @@ int Application::runHeadless(const Options& options) {
   int code = kExitOk;
   bool suspended = false;
   s64 frame = 0;
+  if (table && !m_resuming) waitForTable(dt, *table);
   if (m_resuming) {
     if (!table || !resumeGame(options, dt, *table)) {
       std::fprintf(stderr, "pinball: %s\n", m_error.c_str());
@@ -352,6 +354,18 @@ void Application::noteTurn(HeadlessTable& table) {
   m_turnPlayer = report.player;
   m_turnBallsLeft = report.ballsLeft;
   m_turns.add(report.player);
+}
+
+void Application::waitForTable(float dt, HeadlessTable& table) {
+  // However many frames the start-up and the table's load take (a first
+  // run writes the profile, the loader thread and the graphics upload take
+  // their time), the script's frame 0 is the loaded table's first frame.
+  // A table that is refused leaves the frames to the menus.
+  for (s32 i = 0; i < kResumeLoadFrames && !table.ready(); ++i) {
+    if (InitAppObject::directStartFailed() || gameFlow.failedChanges() > 0) return;
+    waitForLoader();
+    tick(dt);
+  }
 }
 
 bool Application::resumeGame(const Options& options, float dt, HeadlessTable& table) {

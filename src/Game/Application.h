@@ -118,6 +118,8 @@ class Application {
   void waitForLoader();
   // The script's events of one frame into the controls.
   void applyScript(s64 frame);
+  // Steps the frames before the table's first one (start-up and load).
+  void waitForTable(float dt, HeadlessTable& table);
   // --resume: the table loaded, its game running, the suspended game
   // restored and the countdown run; false with error().
   bool resumeGame(const Options& options, float dt, HeadlessTable& table);

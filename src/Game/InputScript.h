@@ -1,6 +1,7 @@
 #pragma once
 // The input script of the headless mode (--input FILE): one event a line,
-// applied before the frame it names (frames count from 0):
+// applied before the frame it names (frames count from 0: the program's
+// first frame, or the loaded table's first one when a table is played):
 //
 //   <frame> <control> down|up         a control ("left", "launch", ...)
 //   <frame> touch <x> <y> down|up     a touch at (x, y) in pixels from the

@@ -13,6 +13,12 @@
 // space) matches a debug key of the running table presses that key.
 // --players N: a hot-seat game of N players (1 to 4) on that table.
 //
+// A headless run with --table counts its frames (--frames, --suspend-at,
+// the --input script's) from the loaded table's first frame, not from the
+// program's start: the start-up and the load take their own frames, and
+// the table's random generators take a fixed seed, so every run of a
+// script plays the same game.
+//
 // A headless run on a table ends by printing what the table holds
 // (HeadlessRun.h): the score, the ball, the player, the balls' positions
 // and "state-hash <hex>", the SHA-256 of the table's stored game state.

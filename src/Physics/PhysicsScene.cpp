@@ -781,6 +781,10 @@ void Scene::saveState(Rv::OutputStream& out) {
   writeTuple(out, m_gravity);
   writeTuple(out, m_additionalPosition);
   writeTuple(out, m_additionalVelocity);
+  // The generator's state: a restored scene draws the bumper and
+  // slingshot kicks, contact inertias and hit sounds that the stored one
+  // would have drawn next.
+  writeU32(out, m_random.state());
 }
 
 void Scene::loadState(Rv::InputStream& in) {
@@ -798,9 +802,11 @@ void Scene::loadState(Rv::InputStream& in) {
   const Vector3_float gravity = readVector(in);
   const Vector3_float position = readVector(in);
   const Vector3_float velocity = readVector(in);
+  const u32 random = in.fread_le_u32();
   setGravity(gravity);
   setAdditionalPosition(position);
   setAdditionalVelocity(velocity);
+  m_random.setState(random);
 }
 
 bool Scene::eloadState(Rv::InputStream& in) {

@@ -81,7 +81,20 @@ MusicOutput& TableFlowParts::musicOutput() {
 
 s32 TableFlowParts::registerMusic(const Rv::PureString& name) { return Game::sfxManager.addWave(name, 1, -1); }
 
-u32 TableFlowParts::seed() { return u32(u64(Rv::BigTime::uptime().units()) & 0xFFFFFFFFu); }
+namespace {
+bool g_fixedSeed = false;
+u32 g_seed = 0;
+}  // namespace
+
+void setFixedTableSeed(bool fixed, u32 seed) {
+  g_fixedSeed = fixed;
+  g_seed = seed;
+}
+
+u32 TableFlowParts::seed() {
+  if (g_fixedSeed) return g_seed;
+  return u32(u64(Rv::BigTime::uptime().units()) & 0xFFFFFFFFu);
+}
 
 void TableFlowParts::loadFailed(const Rv::PureString& message) {
   Game::log_game.write(Rv::logError, "the table could not be loaded: %n", message);

@@ -68,7 +68,8 @@ class TableFlowParts {
   virtual s32 registerMusic(const Rv::PureString& name);
   // Whether the player is signed in to the online service.
   virtual bool userOnline() { return false; }
-  // The seed of the tables' random generators.
+  // The seed of the tables' random generators: the clock's, or the fixed
+  // one of setFixedTableSeed.
   virtual u32 seed();
   // After each engine is made (loader thread; index 0 or 1).
   virtual void engineCreated(VTTable&, s32 /*index*/) {}
@@ -76,6 +77,11 @@ class TableFlowParts {
   // counted as failed, and the flow goes back to the GUI's starter.
   virtual void loadFailed(const Rv::PureString& message);
 };
+
+// Every table started from now on seeds its random generators with this
+// value in place of the clock's (a headless run plays the same game each
+// time); fixed false goes back to the clock.
+void setFixedTableSeed(bool fixed, u32 seed = 0);
 
 class GameFlowObject_Table : public GameFlowObject, public RestartableFlowObject {
  public:

@@ -27,8 +27,9 @@ demoLaunch   the demo table headless with and without an --input script
              ball still waits at the foot of the plunger lane at frame 50,
              with it the ball has gone up the lane
 demoGame     the scripted 3-ball game on the demo table
-             (tests/fixtures/game/demo_game.txt) twice: both runs report
-             the same; the game ended once as a single game of the
+             (tests/fixtures/game/demo_game.txt) twice, the first from a
+             fresh folder, the second from the folder the first left (its
+             profile and settings): both runs report the same; the game ended once as a single game of the
              reported score; the hash printed and the one --state-hash
              wrote are Python's SHA-256 of the state --state wrote; score
              and hash match tests/golden/demo_game.txt
@@ -55,6 +56,7 @@ written here), never a real device.
 """
 import hashlib
 import os
+import shutil
 import struct
 import subprocess
 import sys
@@ -348,6 +350,11 @@ def main():
         result = run(pinball, "--headless", "--size", "16x16", "--frames", "10", env=env)
         assert result.returncode == 0, result.returncode
     elif case == "demoGame":
+        # The first run starts from a fresh folder (it writes the profile
+        # and the settings), the second from the folder the first left:
+        # what differs between them must not reach the table.
+        for folder in (env["XDG_DATA_HOME"], env["XDG_CACHE_HOME"]):
+            shutil.rmtree(folder, ignore_errors=True)
         runs = []
         for i in range(2):
             state = os.path.join(work, "state%d.bin" % i)
@@ -361,6 +368,8 @@ def main():
             assert end["state-hash"] == [digest], (end["state-hash"], digest)
             assert open(hash_file).read() == digest + "\n"
             runs.append(end)
+            if i == 0:
+                assert os.path.exists(os.path.join(env["XDG_DATA_HOME"], "pinball", "profile.dat"))
         assert runs[0] == runs[1], runs
         end = runs[0]
         assert end["frame"] == [str(GAMES["single"][1])], end["frame"]

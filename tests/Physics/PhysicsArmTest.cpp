@@ -200,8 +200,8 @@ TEST(PhysicsArm, StateRecordRoundTrip) {
     table.scene.saveState(out);
     const std::string& bytes = out.text();
     // The floor's and the arm's body records, the arm's 20 bytes, the
-    // scene's 36.
-    ASSERT_EQ(bytes.size(), size_t(81 + 81 + 20 + 36));
+    // scene's 36 and its generator's 4.
+    ASSERT_EQ(bytes.size(), size_t(81 + 81 + 20 + 36 + 4));
     const char* record = bytes.data() + 81 + 81;
     auto f32At = [](const char* p) {
       u32 v = 0;

@@ -472,7 +472,7 @@ TEST(PhysicsAnimatedSpring, RecordIsBigEndian) {
   plunger.scene.step(0.05f);  // falling
   ASSERT_GT(spring.m_position, 0.25f);
   const std::string state = stateOf(plunger.scene);
-  ASSERT_EQ(state.size(), size_t(81 + 24 + 36));  // the body record, the spring's, the scene's
+  ASSERT_EQ(state.size(), size_t(81 + 24 + 36 + 4));  // the body record, the spring's, the scene's, its generator's
   auto beAt = [&](size_t i) {
     u32 v = 0;
     for (size_t k = 0; k < 4; ++k) v = (v << 8) | u8(state[81 + 4 * i + k]);

@@ -170,6 +170,22 @@ TEST(PhysicsState, ResumedRunIsBitIdenticalToAnUninterruptedOne) {
   EXPECT_TRUE(middle != end);
 }
 
+TEST(PhysicsState, TheScenesGeneratorTravelsWithTheState) {
+  // The bumpers' and slingshots' kicks and the hit sounds draw from the
+  // scene's generator: a restored scene draws what the stored one would
+  // have drawn next, whatever its own generator held.
+  Table stored;
+  stored.scene.random().setState(0x5EED1234u);
+  stored.runFrames(8);
+  static_cast<void>(stored.scene.random().next());
+  const std::string state = stateOf(stored.scene);
+  Table restored;
+  restored.scene.random().setState(77u);
+  ASSERT_TRUE(loadInto(restored.scene, state));
+  EXPECT_EQ(restored.scene.random().state(), stored.scene.random().state());
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(restored.scene.random().getFloat(), stored.scene.random().getFloat()) << i;
+}
+
 TEST(PhysicsState, FramesAllocateNothingOnceTheSceneIsBuilt) {
   Table table;
   rvtest::RecordingSoundOutput sounds;

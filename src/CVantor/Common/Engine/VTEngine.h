@@ -261,6 +261,9 @@ class VTEngine : public VTBlockAllocator {
   // they are emptied instead and dropped after the run).
   void RemovePostLoadCallbacks(const void* object);
   const Rv::DynamicArray<PostLoadCallback>& GetPostLoadCallbacks() const { return m_postLoadCallbacks; }
+  // Whether the post-load callbacks of a load are running (the objects'
+  // fields hold the loaded state).
+  bool IsRunningPostLoad() const { return m_runningPostLoad; }
 
  private:
   void ReserveForSkeleton();

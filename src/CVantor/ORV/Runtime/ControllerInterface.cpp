@@ -194,7 +194,9 @@ VT_REGISTER(VTControllerInterface, "VTControllerInterface") {
 }
 
 void VTControllerInterface::EnableProcess() {
-  if (!IsQueued()) Reset();
+  // A load leaves every queue empty and enables the object again from its
+  // post-load callback: the button state just loaded is kept, not reset.
+  if (!IsQueued() && !m_engine->IsRunningPostLoad()) Reset();
   EnableProcessInternal();
 }
 
@@ -240,7 +242,8 @@ void OwnedControllerInterface::PreInitialize() {
 bool OwnedControllerInterface::OwnerRunning() { return m_Owner && m_Owner->IsRunning(); }
 
 void OwnedControllerInterface::EnableProcess() {
-  if (!IsQueued()) Reset();
+  // As VTControllerInterface: a load's re-enabling keeps the loaded state.
+  if (!IsQueued() && !m_engine->IsRunningPostLoad()) Reset();
   EnableProcessInternal();
 }
 

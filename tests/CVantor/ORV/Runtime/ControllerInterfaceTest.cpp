@@ -369,19 +369,27 @@ TEST(ControllerProcessing, ALoadReappliesTheSavedProcessingState) {
   Rig r;
   r.node.m_leftPressure = 1.0f;
   r.frame();
+  const f32 lastLastPos = *r.ci->GetLastLastPos();
+  const s64 lastCounter = *r.ci->GetLastCounter();
+  ASSERT_NE(lastLastPos, -1.0f);
+  ASSERT_NE(lastCounter, 10);
   std::vector<u8> bytes(1 << 22);
   DataBufferIOHandler out(bytes.data(), s32(bytes.size()));
   ASSERT_TRUE(r.rig.table->Save(out, true));
   bytes.resize(size_t(out.GetPosition()));
   r.ci->OndisableProcess();
   r.recorder->Take();
-  // Saved while processing: processing again after the load, from a reset
-  // (the held flipper is pressed anew).
+  // Saved while processing: processing again after the load, with the
+  // buttons as saved (a reset there would lose them: the held flipper
+  // would be pressed anew and the launch position reported again), so the
+  // loaded game goes on as the saved one would have.
   DataBufferIOHandler in(bytes.data(), s32(bytes.size()));
   ASSERT_TRUE(r.rig.table->Load(in, true, true));
   EXPECT_TRUE(r.ci->IsEnabled());
-  EXPECT_EQ(r.frame(), (Log{"ci.leftPressed", "ci.leftJustPressed", "ci.leftPressureChanged(1.000)",
-                            "ci.launchPressureChanged(0.000)"}));
+  EXPECT_TRUE(*r.ci->GetLastLeft());
+  EXPECT_EQ(*r.ci->GetLastLastPos(), lastLastPos);
+  EXPECT_EQ(*r.ci->GetLastCounter(), lastCounter);
+  EXPECT_EQ(r.frame(), (Log{"ci.leftPressed"}));
 }
 
 TEST(ControllerSaves, InAHotSeatSaveTheStateGoesOnlyWithSkipHotseat) {
