@@ -10,6 +10,7 @@
 #include "Game/GameFlow.h"
 #include "Game/SfxManager.h"
 #include "Game/StringTable.h"
+#include "Profile/UserProfile.h"
 
 #include "rv/Utf8Util.h"
 
@@ -86,5 +87,16 @@ Rv::String GameTableEnvironment::text(const Rv::PureString& key) {
   const s32 written = Rv::Utf8Util::encodeWhole(text.data(), text.length(), out.writableData(), size);
   return Rv::String(out.data(), written > 0 ? written : 0);
 }
+
+// --- The player's arcade effects.
+
+bool GameTableEnvironment::arcadeSwitch(s32 i) {
+  const UserProfileArcadeFXSection::sData& fx = userProfile.m_ArcadeFXSection.m_Data;
+  if (i == 0) return fx.m_BallTrail;
+  if (i == 1) return fx.m_IGC;
+  return false;
+}
+
+s32 GameTableEnvironment::arcadeCount() { return userProfile.m_ArcadeFXSection.m_Data.m_PopupScore; }
 
 }  // namespace TableFlow

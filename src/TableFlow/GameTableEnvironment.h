@@ -56,6 +56,11 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   bool reflections() override;
   s32 hudMarginX() override { return m_marginX; }
   s32 hudMarginY() override { return m_marginY; }
+  // The player's arcade effects from the profile: switch 0 the ball trail
+  // and collision particles, switch 1 the "IGC" switch; the count the
+  // score pop-ups' threshold (0 off).
+  bool arcadeSwitch(s32 i) override;
+  s32 arcadeCount() override;
   s64 engineScore() override;
   bool flowChanging() override { return m_snapshot.flowChanging; }
   bool messageBoxActive() override { return false; }

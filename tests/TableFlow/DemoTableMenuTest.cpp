@@ -1,14 +1,21 @@
 // The demo table's operator menu: its key opens it, and while it is open
 // the table reports itself not active; the audit of games played counts a
-// finished game.
+// finished game and comes back from the profile's file at the next start;
+// the balls-per-game adjustment set to 5 through the menu gives a 5-ball
+// game once the menu is left.
 #include "DemoFixture.h"
+
+#include "CVantor/ORV/Runtime/ProfileFolder.h"
 
 #include "BallManager/BallManager.h"
 #include "Game/Controller.h"
 #include "Game/Controls.h"
 #include "OperatorMenu/Booking.h"
 #include "OperatorMenu/OperatorMenu.h"
+#include "OperatorMenu/Setting.h"
 #include "OperatorMenu/SettingsHandler.h"
+#include "Process/PlatformLib/ProcessManager.h"
+#include "Profile/UserProfile.h"
 #include "Table/PlayTable.h"
 
 namespace flowtest {
@@ -24,16 +31,63 @@ class DemoTableMenu : public DemoTableFixture {
   void frames(int n) {
     for (int i = 0; i < n; ++i) flow->process(1.0f / 60.0f);
   }
-  // A game of three balls, each launched and drained.
-  void playAGame(BallManager& balls) {
-    for (s32 served = 0; served < 3; ++served) {
+  // A game of n balls, each launched and drained; answers the balls
+  // served before the game ended.
+  s32 playAGame(BallManager& balls, s32 n = 3) {
+    s32 served = 0;
+    for (; served < n + 2; ++served) {
       frames(90);
+      if (!*balls.GetRun()) break;
+      const s64 left = *balls.GetBallsLeft();
       table->GetVTController().SetInputRecord(&launch);
       frames(2);
       table->GetVTController().SetInputRecord(&idle);
-      for (int i = 0; i < 900 && *balls.GetBallsLeft() == 3 - served && *balls.GetRun(); ++i) frames(1);
+      for (int i = 0; i < 900 && *balls.GetBallsLeft() == left && *balls.GetRun(); ++i) frames(1);
     }
     frames(2);
+    return served;
+  }
+  // One frame with the menu buttons pressed (1 Enter, 2 Back, 0x10 Right).
+  void press(u32 buttons) {
+    Controller::Node node;
+    node.m_buttons = buttons;
+    node.m_pressed = buttons;
+    table->GetVTController().SetInputRecord(&node);
+    frames(1);
+    table->GetVTController().SetInputRecord(&idle);
+    frames(1);
+  }
+  // Opens the menu with its key, the keyboard's 0 as with --debug-keys.
+  void openMenu() {
+    Game::ControlState keys;
+    struct Unset {
+      ~Unset() { Game::setDebugKeyControls(nullptr); }
+    } unset;
+    Game::setDebugKeyControls(&keys);
+    keys.onKey(39, true, false);
+    frames(1);
+    keys.onKey(39, false, false);
+    frames(1);
+  }
+  // The table under a node of the profile (its 64 table nodes; the
+  // demo's own context id, 100, lies beyond them, and keeps nothing), the
+  // node emptied.
+  static constexpr s32 kStoredContext = 60;
+  void resetProfileNode() {
+    info.contextId = kStoredContext;
+    if (sTableNodeBase* node = userProfile.m_TablesSection.GetNode(kStoredContext)) node->Reset();
+  }
+  // Pumps the profile, a tenth of a second a pass, until its pending
+  // write has started, then until the save has finished.
+  void flushProfile() {
+    for (int i = 0; i < 1000 && userProfile.IsWritePending(); ++i) {
+      PlatformLib::gProcessManager.Update();
+      userProfile.process(0.1f);
+    }
+    for (int i = 0; i < 50; ++i) {
+      PlatformLib::gProcessManager.Update();
+      userProfile.process(0.0f);
+    }
   }
 
   TableFlow::GameFlowObject_Table* flow = nullptr;
@@ -90,6 +144,85 @@ TEST_F(DemoTableMenu, TheGamesPlayedAuditCountsAFinishedGame) {
   ASSERT_FALSE(*balls->GetRun());
   const BookingValuePair after = audit->GetHandler()->GetBooking(audit);
   EXPECT_EQ(after.second.AsInt(), before + 1);
+}
+
+// The count reaches the profile's file: the table's end writes it, and the
+// next start, read from that file alone, has it back.
+TEST_F(DemoTableMenu, TheGamesPlayedAuditSurvivesARestartThroughTheProfileFile) {
+  resetProfileNode();
+  const std::string docs = tabletest::UseProfileFolder();
+  flow = load();
+  ASSERT_NE(flow, nullptr);
+  ASSERT_TRUE(flow->loaded());
+  table = flow->table(0);
+  table->GetVTController().SetInputRecord(&idle);
+  auto* balls = dynamic_cast<BallManager*>(&table->GetBallManager());
+  auto* audit = dynamic_cast<Booking*>(table->FindObjectByID(Rv::PureString("games played")));
+  ASSERT_TRUE(balls && audit && audit->GetHandler());
+  const s64 before = audit->GetHandler()->GetBooking(audit).second.AsInt();
+  EXPECT_EQ(before, 0) << "a fresh profile has counted no game";
+  EXPECT_EQ(playAGame(*balls), 3);
+  ASSERT_FALSE(*balls->GetRun()) << *balls->GetBallsLeft();
+  manager.removeCurrent();
+  flushProfile();
+  ASSERT_FALSE(tabletest::ProfileFile(docs).empty()) << "the table's end wrote no profile";
+
+  // The next start, from the file only.
+  resetProfileNode();
+  ASSERT_TRUE(tabletest::ReloadProfile(docs));
+  flow = load();
+  ASSERT_NE(flow, nullptr);
+  table = flow->table(0);
+  audit = dynamic_cast<Booking*>(table->FindObjectByID(Rv::PureString("games played")));
+  ASSERT_TRUE(audit && audit->GetHandler());
+  EXPECT_EQ(audit->GetHandler()->GetBooking(audit).second.AsInt(), before + 1);
+  manager.removeCurrent();
+  resetProfileNode();
+}
+
+// Through the menu's inputs: the adjustments' folder, balls per game
+// stepped from 3 to 5 and saved, then Back out of the menu, which resets
+// the table: the game that starts has five balls.
+TEST_F(DemoTableMenu, BallsPerGameSetToFiveGivesAFiveBallGameOnceTheMenuIsLeft) {
+  resetProfileNode();
+  tabletest::UseProfileFolder();
+  flow = load();
+  ASSERT_NE(flow, nullptr);
+  ASSERT_TRUE(flow->loaded());
+  table = flow->table(0);
+  table->GetVTController().SetInputRecord(&idle);
+  auto* balls = dynamic_cast<BallManager*>(&table->GetBallManager());
+  auto* menu = dynamic_cast<OperatorMenu*>(table->FindObjectByID(Rv::PureString("menu")));
+  auto* setting = dynamic_cast<Setting*>(table->FindObjectByID(Rv::PureString("balls per game")));
+  ASSERT_TRUE(balls && menu && setting);
+  ASSERT_NE(setting->Handler(), nullptr) << "the adjustment is not bound to the settings handler";
+  EXPECT_EQ(setting->GetAct(), 3) << "the factory value";
+  frames(10);
+  EXPECT_EQ(*balls->GetBallsLeft(), 3);
+
+  openMenu();
+  ASSERT_TRUE(menu->IsOpen());
+  // The main page: its second entry is the adjustments' folder.
+  press(0x10);
+  press(1);
+  // The folder shows the adjustment; Enter edits it, Right steps to 5,
+  // Enter saves it.
+  press(1);
+  EXPECT_EQ(setting->EditState(), 1);
+  press(0x10);
+  EXPECT_EQ(setting->GetAct(), 5);
+  press(1);
+  EXPECT_EQ(setting->Stored().AsInt(), 5);
+  // Back out: the notice, the adjustment, the folder, the main page.
+  for (int i = 0; i < 8 && menu->IsOpen(); ++i) press(2);
+  EXPECT_FALSE(menu->IsOpen()) << "Back on the main page leaves the menu";
+  frames(10);
+  ASSERT_TRUE(*balls->GetRun()) << "leaving the menu starts a game";
+  EXPECT_EQ(*balls->GetBallsLeft(), 5);
+  EXPECT_EQ(playAGame(*balls, 5), 5);
+  EXPECT_FALSE(*balls->GetRun());
+  manager.removeCurrent();
+  resetProfileNode();
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // sample at each press and the game music from the game's start.
 #include "DemoFixture.h"
 
+#include "Physics/PhysicsBall.h"
+
 #include "support/Command.h"
 #include "support/WaveFileAudioBackEnd.h"
 
@@ -58,7 +60,8 @@ class DemoTableSound : public DemoTableFixture {
   TableFlow::TableFlowParts gameParts;
 };
 
-// Three flips and the game's start, paced in real time and recorded.
+// Three flips, the game's start and bumper hits, paced in real time and
+// recorded.
 TEST_F(DemoTableSound, TheRecordingHoldsEachFlipAndTheGameMusic) {
   using Clock = std::chrono::steady_clock;
   // Waves that earlier tests registered (queued on another repository and
@@ -80,6 +83,9 @@ TEST_F(DemoTableSound, TheRecordingHoldsEachFlipAndTheGameMusic) {
   auto* balls = dynamic_cast<BallManager*>(&table->GetBallManager());
   ASSERT_NE(balls, nullptr);
   Controller::Node idle;
+  Controller::Node launch;
+  launch.m_launchButton = 1;
+  launch.m_launchValue = 1.0f;
   Controller::Node held[2];
   held[0].m_leftButton = 1;
   held[0].m_leftPressure = 1.0f;
@@ -93,15 +99,27 @@ TEST_F(DemoTableSound, TheRecordingHoldsEachFlipAndTheGameMusic) {
   Clock::time_point next = Clock::now();
   double gameStart = -1.0;
   std::vector<double> flips;
+  std::vector<double> bumps;
   s32 late = 0;
-  for (s32 frame = 0; frame < 330; ++frame) {
+  // The ball launched at frame 60; at frame 270 it is sent straight into
+  // bumper 1 (a bumper hit scores 100).
+  for (s32 frame = 0; frame < 390; ++frame) {
     const bool press = frame == 120 || frame == 180 || frame == 240;
     if (press) controller.SetInputRecord(&held[(frame / 60) % 2]);
-    if (frame == 130 || frame == 190 || frame == 250) controller.SetInputRecord(&idle);
+    if (frame == 130 || frame == 190 || frame == 250 || frame == 62) controller.SetInputRecord(&idle);
+    if (frame == 60) controller.SetInputRecord(&launch);
+    if (frame == 270) {
+      Physics::Ball& ball = *table->FindPhysicsBall(0);
+      ball.m_position = Rv::Point3_float(-0.05f, 0.0135f, -0.38f);
+      ball.m_velocity = Rv::Vector3_float(0.0f, 0.0f, -0.8f);
+      ball.m_angularVelocity = Rv::Vector3_float();
+    }
+    const u64 before = table->GetScoreBoard()->GetScore();
     flow->process(kDt);
     Game::sfxManager.process(kDt);
     const Clock::time_point done = Clock::now();
     if (press) flips.push_back(since(done));
+    if (table->GetScoreBoard()->GetScore() - before == 100) bumps.push_back(since(done));
     if (gameStart < 0.0 && *balls->GetRun()) gameStart = since(done);
     if (done > next + period) ++late;
     next += period;
@@ -121,6 +139,9 @@ TEST_F(DemoTableSound, TheRecordingHoldsEachFlipAndTheGameMusic) {
                         rvtest::shellQuote(RV_BINARY_DIR "/demo_build/table") + " " + std::to_string(rate) + " 1 " +
                         std::to_string(gameStart);
   for (double flip : flips) command += " " + std::to_string(flip);
+  ASSERT_FALSE(bumps.empty()) << "the ball hit no bumper";
+  command += " bumps";
+  for (double bump : bumps) command += " " + std::to_string(bump);
   std::string output;
   const int status = rvtest::runCommand(command + " 2>&1", output);
   std::fputs(output.c_str(), stdout);

@@ -16,6 +16,7 @@
 #include "Game/GameLog.h"
 #include "Game/InputScript.h"
 #include "Physics/PhysicsBall.h"
+#include "Physics/PhysicsSceneNode.h"
 #include "Table/PlayTable.h"
 #include "Runtime/ORVInterface.h"
 #include "Sensors/Nudge.h"
@@ -457,14 +458,22 @@ TEST_F(DemoGame, TheScriptedGamesFramesAllocateNothing) {
   }
   ASSERT_EQ(launches.size(), 3u);
   // To just before the third ball drains.
+  // (A display event's start copies its texts: the launch's frames, and
+  // the frames of a bumper hit, which scores 100 and starts the bumper
+  // event, may allocate.)
+  s32 bumperHits = 0;
   for (s32 i = 0; i < 860; ++i) {
     const s64 frame = g.frame;
+    const u64 before = g.score();
     rvtest::AllocationCounter counter;
     g.frames(1);
     const s64 allocations = counter.stop();
     const bool launch = std::find(launches.begin(), launches.end(), frame) != launches.end();
-    if (!launch) EXPECT_EQ(allocations, 0) << "frame " << frame;
+    const bool bumperHit = g.score() - before == 100;
+    bumperHits += bumperHit ? 1 : 0;
+    if (!launch && !bumperHit) EXPECT_EQ(allocations, 0) << "frame " << frame;
   }
+  EXPECT_GT(bumperHits, 0);
   EXPECT_GT(g.score(), 1000u);
   EXPECT_EQ(*g.manager->GetBallsLeft(), 1);
 }
@@ -588,6 +597,40 @@ TEST_F(DemoGame, ABallStuckInADeadCornerEscapesAfterSevenSecondsAndIsRelaunched)
   EXPECT_LT(g.ball().m_position.z, 0.0f) << "not fired up the lane";
   EXPECT_TRUE(*g.manager->GetRun());
   EXPECT_EQ(*g.manager->GetBallsLeft(), 3);
+}
+
+// The walls' material throws the ball's wall sparks: a ball sent along
+// the left wall and into it at a slant spawns them where it slips, and a
+// second after it left the wall every spark has died. The floor throws
+// none.
+TEST_F(DemoGame, AScriptedWallHitSpawnsTheCollisionSparksAndTheyAreGoneASecondLater) {
+  ScriptedInput input;
+  input.press(Control::Launch, 100);
+  Run g = play(Rv::PureString("./demo.rvp|"), input);
+  ASSERT_NE(g.flow, nullptr);
+  g.frames(110);
+  Physics::Ball& ball = g.ball();
+  ASSERT_NE(ball.m_materialEmitters[11].emitter, nullptr) << "the walls' material has no emitter";
+  EXPECT_EQ(ball.m_materialEmitters[2].emitter, nullptr) << "the floor's material throws sparks";
+  Physics::ParticleEmitter& sparks = *ball.m_materialEmitters[11].emitter;
+  EXPECT_EQ(std::string(sparks.node().name().data(), size_t(sparks.node().name().length())), "wall_sparks");
+  EXPECT_FALSE(sparks.isRunning()) << "sparks before any wall hit";
+  // Upwards in the middle of the table, drifting left into the wall.
+  ball.m_position = Rv::Point3_float(-0.2f, 0.0135f, 0.0f);
+  ball.m_velocity = Rv::Vector3_float(-0.6f, 0.0f, -1.2f);
+  ball.m_angularVelocity = Rv::Vector3_float();
+  ASSERT_TRUE(g.until(30, [&] { return sparks.isRunning(); })) << "the wall hit threw no sparks " << ball.m_materialEmitters[11].threshold << " " << ball.m_position.x << " " << ball.m_position.z << " fx " << g.table->GetHost()->arcadeFxFlags();
+  EXPECT_LT(ball.m_position.x, -0.2f);
+  // Off the wall again, at rest in the middle: no new sparks.
+  g.frames(2);
+  ball.m_position = Rv::Point3_float(0.0f, 0.0135f, -0.2f);
+  ball.m_velocity = Rv::Vector3_float();
+  ball.m_angularVelocity = Rv::Vector3_float();
+  const s64 left = g.frame;
+  ASSERT_TRUE(g.until(60, [&] { return !sparks.isRunning(); }));
+  EXPECT_LE(g.frame - left, 60);
+  g.frames(30);
+  EXPECT_FALSE(sparks.isRunning());
 }
 
 // Three strong nudges while the ball is on the playfield tilt the table:

@@ -5,8 +5,15 @@
 // switched by a real "PIP_Camera" object of the table's engine.
 #include "DemoFixture.h"
 
+#include "BallManager/BallManager.h"
 #include "Camera/SpecialCameras.h"
+#include "Game/Controller.h"
+#include "Game/Controls.h"
 #include "Game/DisplayManager.h"
+#include "Lamps/VTLight.h"
+#include "OperatorMenu/OperatorMenu.h"
+#include "Physics/PhysicsBall.h"
+#include "Table/Light.h"
 #include "Profile/UserProfile.h"
 #include "Table/PlayTable.h"
 #include "TableFlow/GameTableEnvironment.h"
@@ -23,6 +30,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -82,6 +90,38 @@ class DemoTableView : public DemoTable {
     std::vector<u8> pixels = rvtest::readPixels(buffer->m_width, buffer->m_height);
     displayManager.context()->setBackFrameBuffer();
     return pixels;
+  }
+
+  // The insert lamp of the Light object named.
+  static Table::Light1* lamp(VTTable& table, const char* id) {
+    auto* light = dynamic_cast<VTLight*>(table.FindObjectByID(Rv::PureString(id)));
+    return light ? light->GetLamp() : nullptr;
+  }
+  // The pixels brighter in a than in b by more than 60 (the sum of the
+  // channels): their count and bounding box.
+  struct Difference {
+    int count = 0;
+    int left = kWidth, top = kHeight, right = -1, bottom = -1;
+  };
+  static Difference brighter(const std::vector<u8>& a, const std::vector<u8>& b) {
+    Difference d;
+    for (int y = 0; y < kHeight; ++y) {
+      for (int x = 0; x < kWidth; ++x) {
+        const size_t i = size_t(y * kWidth + x) * 4;
+        const int gain = int(a[i]) + a[i + 1] + a[i + 2] - (int(b[i]) + b[i + 1] + b[i + 2]);
+        if (gain <= 60) continue;
+        ++d.count;
+        d.left = std::min(d.left, x);
+        d.right = std::max(d.right, x);
+        d.top = std::min(d.top, y);
+        d.bottom = std::max(d.bottom, y);
+      }
+    }
+    return d;
+  }
+  // Frames of the game, each drawn.
+  void run(TableFlow::GameFlowObject_Table& flow, int n) {
+    for (int i = 0; i < n; ++i) frame(flow);
   }
 
   Rv::Platform::HeadlessGlContext m_gl;
@@ -203,6 +243,126 @@ TEST_F(DemoTableView, TheProfilesMarginsKeepTheGuiFromTheScreenEdges) {
   // 10 / 200 of 640 pixels and 5 / 200 of 360, at 100 pixels a GUI unit.
   EXPECT_NEAR(edge.x - inside.x, 0.32f, 1e-4f);
   EXPECT_NEAR(inside.y - edge.y, -0.09f, 1e-4f);
+}
+
+// The attract mode after a game: the middle insert flashes (a quarter
+// second lit, a quarter dark) while the display shows the game's last
+// score. Its lit frame is a golden; its dark frame differs from it in the
+// insert's pixels only, a small patch, and nowhere else.
+TEST_F(DemoTableView, TheAttractModeFlashesTheMiddleInsertInItsPixels) {
+  TableFlow::GameFlowObject_Table* flow = load();
+  ASSERT_NE(flow, nullptr);
+  ASSERT_TRUE(flow->loaded());
+  VTTable& table = *flow->table(0);
+  auto* balls = dynamic_cast<BallManager*>(&table.GetBallManager());
+  Table::Light1* middle = lamp(table, "insert 2");
+  ASSERT_TRUE(balls && middle);
+  Controller::Node idle;
+  Controller::Node launch;
+  launch.m_launchButton = 1;
+  launch.m_launchValue = 1.0f;
+  table.GetVTController().SetInputRecord(&idle);
+  for (s32 served = 0; served < 3; ++served) {
+    run(*flow, 90);
+    table.GetVTController().SetInputRecord(&launch);
+    run(*flow, 2);
+    table.GetVTController().SetInputRecord(&idle);
+    for (int i = 0; i < 900 && *balls->GetBallsLeft() == 3 - served && *balls->GetRun(); ++i) run(*flow, 1);
+  }
+  ASSERT_FALSE(*balls->GetRun());
+  // Two seconds into the attract mode, at a lit phase, then 15 frames on
+  // at the dark one.
+  run(*flow, 120);
+  for (int i = 0; i < 30 && middle->currentPower() < 0.99f; ++i) run(*flow, 1);
+  run(*flow, 3);
+  const std::vector<u8> lit = frame(*flow);
+  ASSERT_GT(middle->currentPower(), 0.9f);
+  for (int i = 0; i < 30 && middle->currentPower() > 0.0f; ++i) run(*flow, 1);
+  run(*flow, 3);
+  const std::vector<u8> dark = frame(*flow);
+  ASSERT_EQ(middle->currentPower(), 0.0f);
+  EXPECT_TRUE(rvtest::matchesGolden("demo_attract_lit", lit, kWidth, kHeight, 3));
+  // Lit, one small patch is brighter (the insert, about 16 x 8 pixels
+  // from this camera); dark, hardly a pixel is brighter than lit.
+  const Difference d = brighter(lit, dark);
+  EXPECT_GT(d.count, 30) << "the lit insert does not show";
+  EXPECT_LT(d.right - d.left, 40) << "more than the insert brightened";
+  EXPECT_LT(d.bottom - d.top, 40) << "more than the insert brightened";
+  EXPECT_LE(brighter(dark, lit).count, 8);
+}
+
+// A ball sent into the first bumper: the frame after the hit shows the
+// bumper event's ring on the display and the bumper's insert lit; its
+// lamp flashes twice, then the insert is dark again.
+TEST_F(DemoTableView, ABumperHitShowsItsEventAndLightsItsInsert) {
+  TableFlow::GameFlowObject_Table* flow = load();
+  ASSERT_NE(flow, nullptr);
+  ASSERT_TRUE(flow->loaded());
+  VTTable& table = *flow->table(0);
+  Table::Light1* insert = lamp(table, "bumper insert 1");
+  ASSERT_NE(insert, nullptr);
+  Controller::Node idle;
+  Controller::Node launch;
+  launch.m_launchButton = 1;
+  launch.m_launchValue = 1.0f;
+  table.GetVTController().SetInputRecord(&idle);
+  run(*flow, 90);
+  table.GetVTController().SetInputRecord(&launch);
+  run(*flow, 2);
+  table.GetVTController().SetInputRecord(&idle);
+  // The launch's event over, the ball placed below bumper 1 (at -0.05,
+  // -0.45) rolling straight at it.
+  run(*flow, 20);
+  Physics::Ball& ball = *table.FindPhysicsBall(0);
+  const u64 before = table.GetScoreBoard()->GetScore();
+  run(*flow, 80);
+  EXPECT_EQ(insert->currentPower(), 0.0f);
+  const u64 scored = table.GetScoreBoard()->GetScore();
+  ball.m_position = Rv::Point3_float(-0.05f, 0.0135f, -0.38f);
+  ball.m_velocity = Rv::Vector3_float(0.0f, 0.0f, -0.8f);
+  ball.m_angularVelocity = Rv::Vector3_float();
+  int frames = 0;
+  for (; frames < 30 && table.GetScoreBoard()->GetScore() - scored < 100; ++frames) run(*flow, 1);
+  ASSERT_LT(frames, 30) << "no bumper hit (" << before << " " << scored << ")";
+  run(*flow, 2);
+  const std::vector<u8> hit = frame(*flow);
+  EXPECT_GT(insert->currentPower(), 0.9f);
+  // Lit, the insert is a patch brighter than when dark.
+  for (int i = 0; i < 12 && insert->currentPower() > 0.0f; ++i) run(*flow, 1);
+  ASSERT_EQ(insert->currentPower(), 0.0f) << "the flash's dark phase";
+  const std::vector<u8> dark = frame(*flow);
+  const Difference d = brighter(hit, dark);
+  EXPECT_GT(d.count, 20) << "the lit insert does not show";
+  EXPECT_TRUE(rvtest::matchesGolden("demo_bumper_hit", hit, kWidth, kHeight, 3));
+  // Two flashes of a tenth of a second each way, then dark.
+  run(*flow, 60);
+  EXPECT_EQ(insert->currentPower(), 0.0f);
+}
+
+// The operator menu's first page, opened by its key.
+TEST_F(DemoTableView, TheOperatorMenusFirstPage) {
+  TableFlow::GameFlowObject_Table* flow = load();
+  ASSERT_NE(flow, nullptr);
+  ASSERT_TRUE(flow->loaded());
+  VTTable& table = *flow->table(0);
+  Controller::Node idle;
+  table.GetVTController().SetInputRecord(&idle);
+  run(*flow, 90);
+  Game::ControlState keys;
+  struct Unset {
+    ~Unset() { Game::setDebugKeyControls(nullptr); }
+  } unset;
+  Game::setDebugKeyControls(&keys);
+  keys.onKey(39, true, false);
+  run(*flow, 1);
+  keys.onKey(39, false, false);
+  run(*flow, 1);
+  auto* menu = dynamic_cast<OperatorMenu*>(table.FindObjectByID(Rv::PureString("menu")));
+  ASSERT_TRUE(menu && menu->IsOpen());
+  // In a phase where the blinking texts show.
+  run(*flow, 5);
+  const std::vector<u8> page = frame(*flow);
+  EXPECT_TRUE(rvtest::matchesGolden("demo_menu_first_page", page, kWidth, kHeight, 3));
 }
 
 }  // namespace

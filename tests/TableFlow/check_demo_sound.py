@@ -2,19 +2,23 @@
 """Checks the recording of a demo game played into OpenAL Soft's wave-file
 back end:
 
-check_demo_sound.py RECORDING SOUNDS RATE CHANNELS MUSIC_START FLIP...
+check_demo_sound.py RECORDING SOUNDS RATE CHANNELS MUSIC_START FLIP... [bumps BUMP...]
 
 RECORDING is the back end's WAVE file, SOUNDS the folder of the table's
 source WAVEs (flipper.wav, game_music_LOOP.wav), RATE and CHANNELS what the
 audio manager's device opened, MUSIC_START and each FLIP the moment, in
 seconds after the device opened, of the game's start and of a flipper
-button's press.
+button's press, each BUMP the moment of a bumper hit.
 
 - soxi reads the recording as RATE Hz, CHANNELS channels of 16-bit samples;
 - each flip: the flipper sample's start is found by normalised
   cross-correlation near the press, and lies within one frame of it once
   the device's output lag (the flips' median, at most four frames) is
   taken off;
+- each bumper hit that no other one follows or precedes within the bumper
+  sample's length (overlapping hits mix their samples): the bumper
+  sample's start lies within one frame of the hit, the same lag taken
+  off; at least one hit is checked;
 - the game music: a piece of the recording one second after the game's
   start matches the music source where the loop then is (within a frame,
   the same lag taken off), and the same piece of the source is not in the
@@ -76,7 +80,10 @@ def best_match(recording, template, centre, reach, step=1):
 
 def main():
     recording_path, sounds, rate, channels, music_start = sys.argv[1:6]
-    flips = [float(v) for v in sys.argv[6:]]
+    rest = sys.argv[6:]
+    cut = rest.index("bumps") if "bumps" in rest else len(rest)
+    flips = [float(v) for v in rest[:cut]]
+    bumps = [float(v) for v in rest[cut + 1:]]
     rate, channels, music_start = int(rate), int(channels), float(music_start)
     failures = []
     # The format of the recording.
@@ -110,6 +117,23 @@ def main():
             if abs(lag - common) > frame:
                 failures.append("flipper sound of %.4f s off by %.4f s" % (flip, (lag - common) / rate))
     common = sorted(lags)[len(lags) // 2] if lags else 0
+
+    # Each bumper hit clear of the others: the bumper sample where the hit
+    # was, within a frame once the common lag is taken off.
+    bumper = samples(sounds + "/bumper.wav")
+    length = len(bumper) / rate
+    clear = [b for b in bumps if all(o == b or abs(o - b) > length for o in bumps)]
+    print("bumper hits", bumps, "clear of the others", clear)
+    if not clear:
+        failures.append("no bumper hit clear of the others")
+    for bump in clear:
+        expected = int(round(bump * rate)) + common
+        score, lag = best_match(recording, bumper[:1024], expected, 5 * frame)
+        print("bumper at %.3f s: best %.3f at %s (expected %d)" % (bump, score, lag, expected))
+        if lag is None or score < 0.5:
+            failures.append("no bumper sound near %.3f s (best %.3f)" % (bump, score))
+        elif abs(lag - expected) > frame:
+            failures.append("bumper sound of %.4f s off by %.4f s" % (bump, (lag - expected) / rate))
 
     # The game music, from the game's start.
     music = samples(sounds + "/game_music_LOOP.wav")

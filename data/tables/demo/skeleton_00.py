@@ -59,6 +59,7 @@ setupTypeTable([
     "DebugKeys",
     "TableDebugInterface",
     "PIP_Camera",
+    "Setting",
 ])
 bd = Demo
 # The stuck-ball watchdog. A ball waiting for its launch rests on purpose:
@@ -497,12 +498,31 @@ gamesPlayed = obj(45, "games played")
 gamesPlayed.EntryName = "DEMO_GAMES_PLAYED"
 gamesCounter = obj(46, "games counter")
 gamesCounter.Booking = gamesPlayed
+# The adjustments' folder with the balls per game. The adjustment hands
+# the ball manager the chosen label's index, so each label sits at the
+# index of its own number: "3" at 3 (the factory value), "5" at 5.
+setupPage = obj(44, "setup page")
+setupPage.tag = "S"
+setupPage.EntryName = "DEMO_SETUP"
+ballsPerGame = obj(50, "balls per game")
+ballsPerGame.EntryName = "DEMO_BALLS_PER_GAME"
+ballsPerGame.value_3 = "DEMO_3"
+ballsPerGame.value_5 = "DEMO_5"
+ballsPerGame.NormalFactory = 3
+ballsPerGame.Easy = 5
+ballsPerGame.Hard = 3
 menu = obj(4, "menu")
 menu.font = font
 settings = obj(5, "settings")
 menu.connect("Childs", mainPage, "parent")
 mainPage.connect("Childs", auditPage, "parent")
 auditPage.connect("Childs", gamesPlayed, "parent")
+mainPage.connect("Childs", setupPage, "parent")
+setupPage.connect("Childs", ballsPerGame, "parent")
+ballsPerGame.connect("setted", bm, "setBallPerGame")
+# Back on the main page leaves the menu: the table resets, and the game
+# that starts has the adjusted balls.
+menu.connect("needAnExit", menu, "end")
 gameOverFan.connect("Signal3", gamesCounter, "inc")
 menuKey = obj(47, "menu key")
 menuKey.Key = "0"
@@ -520,3 +540,81 @@ pipKey.Key = "9"
 pipKey.processEnabled = True
 pipKey.connect("pressed", pipView, "Activate")
 gameOverFan.connect("Signal4", pipView, "PIPOff")
+
+# Particles. The walls' physics material (the wood slot: the tray's walls
+# are material 11) throws the ball model's "wall_sparks" where the ball
+# slips along a wall, matched by the emitter's name; its physics are those
+# of every other surface of the tray (no bounce, no friction).
+wallMaterial = obj(8, "wall material")
+wallMaterial.collisionParticleFxName = "wall_sparks"
+wallMaterial.collisionParticleThresholdVelocity = 0.05
+wallMaterial.RestitutionCoefficient = 0
+wallMaterial.StaticFriction = 0
+wallMaterial.KineticFriction = 0
+physics.Wood = wallMaterial
+
+# The bumpers' shows: a hit flashes the bumper's insert twice (a light
+# controller of its own over the insert, its Flash program above the
+# attract mode's priority) and shows the bumper event on the display, a
+# ring spreading from the middle (packed from ASCII-art frames) under its
+# message.
+bumperAnim = obj(35, "bumper anim")
+bumperAnim.filename = "bumper.dmv"
+bumperAnim.fps = 10
+bumperMsg = obj(32, "bumper msg")
+bumperMsg.font = font
+bumperMsg.msg = "DEMO_BUMPER"
+bumperMsg.horizontal = "Center"
+bumperMsg.vertical = "Up"
+bumperMsg.time = 0.5
+bumperEvent = obj(34, "bumper event")
+bumperEvent.animation = bumperAnim
+bumperEvent.msg = bumperMsg
+bumperEmitter = obj(36, "bumper emitter")
+bumperEmitter.key = bumperEvent
+bumperEmitter.DMI = eventDmi
+bumper1Insert = obj(39, "bumper insert 1")
+bumper1Insert.geometry = "insert_4"
+bumper1Lamps = obj(40, "bumper 1 lamps")
+bumper1Lamps.Lamp_0 = bumper1Insert
+bumper1Flash = obj(41, "bumper 1 flash")
+bumper1Flash.idx = 0
+bumper1Flash.onTime = 0.1
+bumper1Flash.offTime = 0.1
+bumper1Flash.count = 2
+bumper1Flashes = obj(42, "bumper 1 flashes")
+bumper1Flashes.lamplist = bumper1Lamps
+bumper1Flashes.prg = bumper1Flash
+bumper1Flashes.priority = 20
+bumper1Fan.connect("Signal3", bumper1Flashes, "activate")
+bumper1Fan.connect("Signal4", bumperEmitter, "emit")
+bumper2Insert = obj(39, "bumper insert 2")
+bumper2Insert.geometry = "insert_5"
+bumper2Lamps = obj(40, "bumper 2 lamps")
+bumper2Lamps.Lamp_0 = bumper2Insert
+bumper2Flash = obj(41, "bumper 2 flash")
+bumper2Flash.idx = 0
+bumper2Flash.onTime = 0.1
+bumper2Flash.offTime = 0.1
+bumper2Flash.count = 2
+bumper2Flashes = obj(42, "bumper 2 flashes")
+bumper2Flashes.lamplist = bumper2Lamps
+bumper2Flashes.prg = bumper2Flash
+bumper2Flashes.priority = 20
+bumper2Fan.connect("Signal3", bumper2Flashes, "activate")
+bumper2Fan.connect("Signal4", bumperEmitter, "emit")
+bumper3Insert = obj(39, "bumper insert 3")
+bumper3Insert.geometry = "insert_6"
+bumper3Lamps = obj(40, "bumper 3 lamps")
+bumper3Lamps.Lamp_0 = bumper3Insert
+bumper3Flash = obj(41, "bumper 3 flash")
+bumper3Flash.idx = 0
+bumper3Flash.onTime = 0.1
+bumper3Flash.offTime = 0.1
+bumper3Flash.count = 2
+bumper3Flashes = obj(42, "bumper 3 flashes")
+bumper3Flashes.lamplist = bumper3Lamps
+bumper3Flashes.prg = bumper3Flash
+bumper3Flashes.priority = 20
+bumper3Fan.connect("Signal3", bumper3Flashes, "activate")
+bumper3Fan.connect("Signal4", bumperEmitter, "emit")
