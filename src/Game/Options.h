@@ -8,7 +8,7 @@
 //           [--state FILE] [--state-hash FILE]
 //
 // --table: the table to start, by context id; "demo" is the bundled demo
-// table (context id 100).
+// table (context id 60).
 // --debug-keys: a held key whose name (a letter, a digit, "SPACE" as a
 // space) matches a debug key of the running table presses that key.
 // --players N: a hot-seat game of N players (1 to 4) on that table.
@@ -63,7 +63,7 @@ struct Options {
 };
 
 // The context id of the bundled demo table.
-inline constexpr s32 kDemoTableContextId = 100;
+inline constexpr s32 kDemoTableContextId = 60;
 
 // False with the reason in `error` for a command line that is not valid.
 bool parseOptions(int argc, const char* const* argv, Options& options, std::string& error);

@@ -40,7 +40,7 @@ class DemoTable : public ::testing::Test {
     previousFolder = std::filesystem::current_path();
     std::filesystem::current_path(RV_BINARY_DIR);
     info.basePath.set(Rv::PureString("./demo.rvp|"));
-    info.contextId = 100;
+    info.contextId = 60;
     Rv::TypeInfo::update();
   }
   void TearDown() override {

@@ -69,9 +69,7 @@ class DemoTableMenu : public DemoTableFixture {
     keys.onKey(39, false, false);
     frames(1);
   }
-  // The table under a node of the profile (its 64 table nodes; the
-  // demo's own context id, 100, lies beyond them, and keeps nothing), the
-  // node emptied.
+  // The table's node of the profile (the demo's context id), emptied.
   static constexpr s32 kStoredContext = 60;
   void resetProfileNode() {
     info.contextId = kStoredContext;

@@ -5,7 +5,7 @@ check_damaged_demo.py PINBALL RVPACK STAGE_FOLDER TABLEGUI WORK_FOLDER.
 Each copy is the built table's folder (STAGE_FOLDER) with one fault, packed
 with rvpack into a folder of its own beside the table GUI's model and a link
 to the game (which lists the tables beside itself), where the game is run
-with --table 100 (the demo's context id): a skeleton cut in half, and a text
+with --table 60 (the demo's context id): a skeleton cut in half, and a text
 skeleton without its nudge manager (a required singleton). The game refuses
 the table, says so on its standard error ("... could not be started"), runs
 its frames in the menus and exits with 1 (the table asked for was not
@@ -62,7 +62,7 @@ def main():
         with open(audio, "w") as f:
             f.write("drivers = null\n")
         env["ALSOFT_CONF"] = audio
-        result = subprocess.run([game, "--headless", "--size", "32x32", "--table", "100",
+        result = subprocess.run([game, "--headless", "--size", "32x32", "--table", "60",
                                  "--frames", "60"], capture_output=True, text=True, timeout=100, env=env, cwd=folder)
         sys.stdout.write(result.stdout)
         sys.stderr.write(result.stderr)
