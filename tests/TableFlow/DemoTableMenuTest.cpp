@@ -110,16 +110,7 @@ TEST_F(DemoTableMenu, ItsKeyOpensItAndTheTableIsNotActiveMeanwhile) {
   EXPECT_TRUE(table->IsActive()) << "a ball is in play";
   EXPECT_FALSE(menu->IsOpen());
   ASSERT_GE(table->GetHost()->findDebugKey(Rv::PureString("0")), 0) << "the menu's key is not registered";
-  // The keyboard's 0, as with --debug-keys.
-  Game::ControlState keys;
-  struct Unset {
-    ~Unset() { Game::setDebugKeyControls(nullptr); }
-  } unset;
-  Game::setDebugKeyControls(&keys);
-  keys.onKey(39, true, false);
-  frames(1);
-  keys.onKey(39, false, false);
-  frames(1);
+  openMenu();
   EXPECT_TRUE(menu->IsOpen());
   EXPECT_FALSE(table->IsActive());
   frames(30);
