@@ -4,6 +4,7 @@
 // the test runs.
 #include "FlowFixture.h"
 
+#include "Game/Options.h"
 #include "Runtime/ORVInterface.h"
 
 #include "rv/FileSystem_General.h"
@@ -40,7 +41,7 @@ class DemoTable : public ::testing::Test {
     previousFolder = std::filesystem::current_path();
     std::filesystem::current_path(RV_BINARY_DIR);
     info.basePath.set(Rv::PureString("./demo.rvp|"));
-    info.contextId = 60;
+    info.contextId = Game::kDemoTableContextId;
     Rv::TypeInfo::update();
   }
   void TearDown() override {

@@ -70,10 +70,8 @@ class DemoTableMenu : public DemoTableFixture {
     frames(1);
   }
   // The table's node of the profile (the demo's context id), emptied.
-  static constexpr s32 kStoredContext = 60;
   void resetProfileNode() {
-    info.contextId = kStoredContext;
-    if (sTableNodeBase* node = userProfile.m_TablesSection.GetNode(kStoredContext)) node->Reset();
+    if (sTableNodeBase* node = userProfile.m_TablesSection.GetNode(info.contextId)) node->Reset();
   }
   // Pumps the profile, a tenth of a second a pass, until its pending
   // write has started, then until the save has finished.
@@ -88,6 +86,15 @@ class DemoTableMenu : public DemoTableFixture {
     }
   }
 
+  // The table loaded, its controller at rest; whether it loaded.
+  bool start() {
+    flow = load();
+    if (!flow || !flow->loaded()) return false;
+    table = flow->table(0);
+    table->GetVTController().SetInputRecord(&idle);
+    return true;
+  }
+
   TableFlow::GameFlowObject_Table* flow = nullptr;
   VTTable* table = nullptr;
   Controller::Node idle;
@@ -95,11 +102,7 @@ class DemoTableMenu : public DemoTableFixture {
 };
 
 TEST_F(DemoTableMenu, ItsKeyOpensItAndTheTableIsNotActiveMeanwhile) {
-  flow = load();
-  ASSERT_NE(flow, nullptr);
-  ASSERT_TRUE(flow->loaded());
-  table = flow->table(0);
-  table->GetVTController().SetInputRecord(&idle);
+  ASSERT_TRUE(start());
   frames(90);
   table->GetVTController().SetInputRecord(&launch);
   frames(2);
@@ -119,11 +122,7 @@ TEST_F(DemoTableMenu, ItsKeyOpensItAndTheTableIsNotActiveMeanwhile) {
 }
 
 TEST_F(DemoTableMenu, TheGamesPlayedAuditCountsAFinishedGame) {
-  flow = load();
-  ASSERT_NE(flow, nullptr);
-  ASSERT_TRUE(flow->loaded());
-  table = flow->table(0);
-  table->GetVTController().SetInputRecord(&idle);
+  ASSERT_TRUE(start());
   auto* balls = dynamic_cast<BallManager*>(&table->GetBallManager());
   auto* audit = dynamic_cast<Booking*>(table->FindObjectByID(Rv::PureString("games played")));
   ASSERT_TRUE(balls && audit);
@@ -140,11 +139,7 @@ TEST_F(DemoTableMenu, TheGamesPlayedAuditCountsAFinishedGame) {
 TEST_F(DemoTableMenu, TheGamesPlayedAuditSurvivesARestartThroughTheProfileFile) {
   resetProfileNode();
   const std::string docs = tabletest::UseProfileFolder();
-  flow = load();
-  ASSERT_NE(flow, nullptr);
-  ASSERT_TRUE(flow->loaded());
-  table = flow->table(0);
-  table->GetVTController().SetInputRecord(&idle);
+  ASSERT_TRUE(start());
   auto* balls = dynamic_cast<BallManager*>(&table->GetBallManager());
   auto* audit = dynamic_cast<Booking*>(table->FindObjectByID(Rv::PureString("games played")));
   ASSERT_TRUE(balls && audit && audit->GetHandler());
@@ -175,11 +170,7 @@ TEST_F(DemoTableMenu, TheGamesPlayedAuditSurvivesARestartThroughTheProfileFile) 
 TEST_F(DemoTableMenu, BallsPerGameSetToFiveGivesAFiveBallGameOnceTheMenuIsLeft) {
   resetProfileNode();
   tabletest::UseProfileFolder();
-  flow = load();
-  ASSERT_NE(flow, nullptr);
-  ASSERT_TRUE(flow->loaded());
-  table = flow->table(0);
-  table->GetVTController().SetInputRecord(&idle);
+  ASSERT_TRUE(start());
   auto* balls = dynamic_cast<BallManager*>(&table->GetBallManager());
   auto* menu = dynamic_cast<OperatorMenu*>(table->FindObjectByID(Rv::PureString("menu")));
   auto* setting = dynamic_cast<Setting*>(table->FindObjectByID(Rv::PureString("balls per game")));
