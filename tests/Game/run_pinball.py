@@ -44,12 +44,15 @@ demoSuspend  the game suspended at a fixed frame into a file and resumed by
 playAttract  scripts/play --headless with no input plays the demo table's
              attract mode for its five seconds (on this build's game) and
              ends with 0
+demoGameOptimised
+             run_pinball.py demoGameOptimised PINBALL WORKDIR OPTIMISED:
+             the demoGame case on the optimised play build's game
+             (OPTIMISED, scripts/play's build/release/pinball), compared
+             with the same goldens and never rewriting them; skipped (exit
+             77) when there is no such game or it is older than PINBALL.
 
 RV_UPDATE_GOLDEN=1 rewrites the goldens instead of comparing (the PNG and
 the text files alike): `RV_UPDATE_GOLDEN=1 ctest -R game.pinball.demo`.
-The demo cases take any build's game, so the optimised play build is
-checked against the same goldens with
-`python3 tests/Game/run_pinball.py demoGame build/release/pinball /tmp/w`.
 
 Every case plays its sound into OpenAL Soft's null back end (an ALSOFT_CONF
 written here), never a real device.
@@ -232,8 +235,32 @@ def sha256_file(path):
     return hashlib.sha256(open(path, "rb").read()).hexdigest()
 
 
+SKIPPED = 77
+
+
+def optimised_game(pinball, reference):
+    """The optimised play build's game, or None (with the reason printed)
+    when there is none or it is older than the game this build made."""
+    if not os.path.exists(pinball):
+        print("no optimised play build at %s (scripts/play builds it): skipped" % pinball)
+        return None
+    if os.path.getmtime(pinball) < os.path.getmtime(reference):
+        print("the optimised play build at %s is older than %s: run scripts/play to rebuild it; skipped"
+              % (pinball, reference))
+        return None
+    return pinball
+
+
 def main():
     case, pinball, work = sys.argv[1:4]
+    if case == "demoGameOptimised":
+        # The optimised play build (scripts/play's) plays the scripted game
+        # to the same goldens; it only compares, never rewrites them.
+        pinball = optimised_game(sys.argv[4], pinball)
+        if pinball is None:
+            raise SystemExit(SKIPPED)
+        os.environ.pop("RV_UPDATE_GOLDEN", None)
+        case = "demoGame"
     os.makedirs(work, exist_ok=True)
     env = dict(os.environ)
     env["XDG_DATA_HOME"] = os.path.join(work, "data")
