@@ -396,6 +396,24 @@ TEST_F(FlowTest, SideBySideTheSecondTablesHudStepReachesTheProfileOnTheMainThrea
   parts.physics[1]->during = nullptr;
 }
 
+TEST(GameTableEnvironment, TheHudWordIsTheProfilesStoredAtOnceOrAfterTheDeferredFrame) {
+  ProfileHud profile(hud(0, 1));
+  TableFlow::GameTableEnvironment env;
+  EXPECT_EQ(env.hudLayout(), hud(0, 1));
+  env.setHudLayout(hud(3, 1));
+  EXPECT_EQ(ProfileHud::word(), hud(3, 1));
+  // Deferred: the frame reads its own choice, the profile waits.
+  env.takeSnapshot();
+  env.setDeferring(true);
+  env.setHudLayout(hud(4, 2));
+  EXPECT_EQ(env.hudLayout(), hud(4, 2));
+  EXPECT_EQ(ProfileHud::word(), hud(3, 1));
+  env.setDeferring(false);
+  env.applyDeferred();
+  EXPECT_EQ(ProfileHud::word(), hud(4, 2));
+  EXPECT_EQ(env.hudLayout(), hud(4, 2));
+}
+
 TEST(GameTableEnvironment, WhileDeferringTheHostsCallsWaitForTheMainThread) {
   TableFlow::HoldingPauseMenu menu;
   TableFlow::GameTableEnvironment env(&menu);
