@@ -207,6 +207,17 @@ TableGuiPlan planTableGui(const TableGuiInputs& in) {
   return plan;
 }
 
+namespace {
+
+bool hasTechnique(const Rv::EffectMaterial& material, const char* name) {
+  for (const Rv::EffectMaterial::Technique& technique : material.techniques) {
+    if (technique.name.view() == Rv::PureString(name)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 TableView::TableView() = default;
 
 TableView::~TableView() { detach(); }
@@ -229,12 +240,13 @@ void TableView::attach(Table& table) {
   }
   static const char* const kNames[3] = {"pf_dotmatrix_01", "pf_dotmatrix_02", "pf_dotmatrix_03"};
   for (s32 i = 0; i < 3; ++i) m_dmdMaterials[i] = table.playfield().findMaterialByName(Rv::PureString(kNames[i]));
-  // The reflecting materials.
+  // The reflecting materials: those with a "NoReflection" technique and a
+  // "reflSize" parameter.
   for (Rv::Fp::Space* node : table.playfield().spaces()) {
     Rv::Fp::Renderable* renderable = node->renderable();
     for (s32 i = 0; renderable && i < renderable->nSurfaces(); ++i) {
       auto* material = dynamic_cast<Rv::EffectMaterial*>(renderable->surface(i)->material());
-      if (!material) continue;
+      if (!material || !hasTechnique(*material, "NoReflection")) continue;
       bool listed = false;
       for (const ReflNode& r : m_reflNodes) listed = listed || r.material == material;
       if (listed) continue;
@@ -245,6 +257,12 @@ void TableView::attach(Table& table) {
         }
       }
     }
+  }
+  // The trophy model in a scene of its own; its first node's place is kept.
+  m_trophyScene.add(table.trophyModel());
+  m_trophyMatrix = Rv::Matrix_float();
+  if (m_trophyScene.renderables().count() > 0) {
+    if (Rv::Fp::Space* first = m_trophyScene.renderables()[0]) m_trophyMatrix = first->getWorldMatrix();
   }
   // The GUI model.
   Rv::Fp::Model& gui = table.guiModel();
@@ -350,6 +368,8 @@ void TableView::detach() {
   for (Rv::Fp::Model* ball : m_table->ballModels()) m_scene.remove(*ball);
   m_reflectionScene.remove(m_table->playfield());
   for (Rv::Fp::Model* ball : m_table->ballModels()) m_reflectionScene.remove(*ball);
+  m_trophyScene.remove(m_table->trophyModel());
+  m_trophyMatrix = Rv::Matrix_float();
   for (s32 i = 0; i < kGlyphs; ++i) {
     if (m_glyphNodes[i]) m_glyphScenes[i].removeRenderable(*m_glyphNodes[i]);
     m_glyphNodes[i] = nullptr;
@@ -371,6 +391,7 @@ void TableView::detach() {
 void TableView::prerender(Rv::GraphicsContext& context) {
   if (!m_table) return;
   m_guiScene.updateOn(context);
+  m_trophyScene.updateOn(context);
   m_scene.updateOn(context);
 }
 
@@ -554,6 +575,9 @@ void TableView::render(Rv::Graphics& graphics, s32 target, float aspect, bool fu
   m_scene.setActiveCamera(&m_camera);
   m_scene.render(graphics, {});
   renderScores(graphics);
+  // The trophy the host shows, over the table.
+  m_trophyScene.setActiveCamera(&m_camera);
+  m_trophyScene.render(graphics, {});
 }
 
 }  // namespace Table

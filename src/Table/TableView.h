@@ -173,9 +173,9 @@ class TableView {
   TableView(const TableView&) = delete;
   TableView& operator=(const TableView&) = delete;
 
-  // The table's playfield and ball models join the view's scene (once,
-  // after the table's upload), and the dot-matrix materials of the
-  // playfield are found.
+  // The table's playfield and ball models join the view's scene and its
+  // trophy model the trophy scene (once, after the table's upload); the
+  // dot-matrix materials of the playfield are found.
   void attach(Table& table);
   void detach();
   bool attached() const { return m_table != nullptr; }
@@ -197,7 +197,8 @@ class TableView {
   // The playfield materials that sample the reflection.
   s32 reflectionSamplerCount() const { return m_reflSamplers.count(); }
 
-  // The scene's per-frame resources brought up to date.
+  // The per-frame resources of the GUI scene, the trophy scene and the
+  // table scene brought up to date, in that order.
   void prerender(Rv::GraphicsContext& context);
   // A frame of the table, in its passes: the detail level of the split
   // applied; the picture-in-picture view into the off-screen buffer (when
@@ -239,9 +240,17 @@ class TableView {
   Rv::Fp::PerspectiveCamera& camera() { return m_camera; }
   Rv::Fp::PerspectiveCamera& pipCamera() { return m_pipCamera; }
   Rv::Fp::ObliquePerspectiveCamera& reflectionCamera() { return m_reflectionCamera; }
+  Rv::Fp::Scene& tableScene() { return m_scene; }
   Rv::Fp::Scene& reflectionScene() { return m_reflectionScene; }
-  // The playfield materials with a "reflSize" parameter, given the
-  // reflection's size each reflecting frame.
+  // The trophy model's scene, drawn by the main pass after the scores with
+  // the table camera (the host shows one trophy node at a time).
+  Rv::Fp::Scene& trophyScene() { return m_trophyScene; }
+  // The world matrix of the trophy scene's first node when the view took
+  // the table (the identity for a trophy model without nodes to draw).
+  const Rv::Matrix_float& trophyMatrix() const { return m_trophyMatrix; }
+  // The playfield materials that have a technique named "NoReflection" and
+  // a "reflSize" parameter, given the reflection's size each reflecting
+  // frame.
   s32 reflectionMaterialCount() const { return m_reflNodes.count(); }
   // Their "reflSize": the display's (width, height), (854, 480) for the
   // second display kind.
@@ -261,6 +270,8 @@ class TableView {
 
   Rv::Fp::Scene m_scene;
   Rv::Fp::Scene m_reflectionScene;
+  Rv::Fp::Scene m_trophyScene;
+  Rv::Matrix_float m_trophyMatrix;
   Rv::Fp::PerspectiveCamera m_camera;
   Rv::Fp::PerspectiveCamera m_pipCamera;
   Rv::Fp::ObliquePerspectiveCamera m_reflectionCamera;

@@ -96,6 +96,12 @@ u32 TableFlowParts::seed() {
   return u32(u64(Rv::BigTime::uptime().units()) & 0xFFFFFFFFu);
 }
 
+void TableFlowParts::hudSteps(s32 player, s32& position, s32& size) {
+  const Controller::Node& node = controller.node(player == 1 ? 1 : 0);
+  position = node.m_layoutX;
+  size = node.m_layoutY;
+}
+
 void TableFlowParts::loadFailed(const Rv::PureString& message) {
   Game::log_game.write(Rv::logError, "the table could not be loaded: %n", message);
   gameFlow.noteFailedChange();
@@ -162,7 +168,7 @@ std::unique_ptr<VTTable> GameFlowObject_Table::makeEngine(s32 index, Rv::LoadRep
   m_devices[index]->pathPrefix.format("%ndotmatrix/", m_info.basePath);
   m_envs[index].setPauseMenu(m_pauseMenu.get());
   const UserProfileTableHUDSection& hud = userProfile.m_TableHUDSection;
-  m_envs[index].setHud(hud.m_Layout, hud.m_SafeFrameX, hud.m_SafeFrameY);
+  m_envs[index].setHudMargins(hud.m_SafeFrameX, hud.m_SafeFrameY);
   auto engine = std::make_unique<VTTable>(&m_info, m_gameType, 1, &m_envs[index]);
   m_envs[index].setEngine(engine.get());
   m_envs[index].setFlow(this);
@@ -244,6 +250,7 @@ void GameFlowObject_Table::initialize(Rv::UploadRepository& uploads) {
     engine->GetHost()->playfield().addTo(uploads);
     engine->GetHost()->scoreModel().addTo(uploads);
     engine->GetHost()->guiModel().addTo(uploads);
+    engine->GetHost()->trophyModel().addTo(uploads);
     for (Rv::Fp::Model* ball : engine->GetHost()->ballModels()) ball->addTo(uploads);
   }
   if (m_tables[1]) startPhysicsThread();
@@ -331,6 +338,7 @@ void GameFlowObject_Table::removeFrom() {
       engine->GetHost()->playfield().removeFrom(*context);
       engine->GetHost()->scoreModel().removeFrom(*context);
       engine->GetHost()->guiModel().removeFrom(*context);
+      engine->GetHost()->trophyModel().removeFrom(*context);
       for (Rv::Fp::Model* ball : engine->GetHost()->ballModels()) ball->removeFrom(*context);
     }
   }
@@ -382,9 +390,13 @@ void GameFlowObject_Table::process(float dt) {
       controller.setActiveNode(0);
       threaded = m_thread.running();
     }
-    for (GameTableEnvironment& env : m_envs) {
-      env.takeSnapshot();
-      env.setDeferring(true);
+    for (s32 i = 0; i < 2; ++i) {
+      s32 position = 0;
+      s32 size = 0;
+      if (m_tables[i]) m_parts->hudSteps(i, position, size);
+      m_envs[i].setHudSteps(position, size);
+      m_envs[i].takeSnapshot();
+      m_envs[i].setDeferring(true);
     }
     if (threaded) m_thread.begin(*second->GetHost(), m_threadDt, m_threadTimeScale);
     const bool stepped = host1->process(dt, timeScale);

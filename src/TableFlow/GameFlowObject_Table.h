@@ -76,6 +76,10 @@ class TableFlowParts {
   // The table could not be loaded: the message is logged, the change
   // counted as failed, and the flow goes back to the GUI's starter.
   virtual void loadFailed(const Rv::PureString& message);
+  // The HUD step inputs of a player's controller this frame (0 the first,
+  // 1 the second): the dot-matrix position and size steps (the
+  // controller's screen-layout directions).
+  virtual void hudSteps(s32 player, s32& position, s32& size);
 };
 
 // Every table started from now on seeds its random generators with this

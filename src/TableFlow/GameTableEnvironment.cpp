@@ -17,6 +17,9 @@
 namespace TableFlow {
 
 void GameTableEnvironment::takeSnapshot() {
+  m_snapshot.hudLayout = userProfile.m_TableHUDSection.m_Layout;
+  m_snapshot.steps[0] = m_steps[0];
+  m_snapshot.steps[1] = m_steps[1];
   m_snapshot.holds = m_menu && m_menu->holdsTable();
   m_snapshot.shown = m_menu && m_menu->shown();
   m_snapshot.flowChanging = gameFlow.isChanging();
@@ -60,12 +63,34 @@ void GameTableEnvironment::apply(Op op, s32 type) {
     case kOpenMenu:
       if (m_menu) m_menu->open();
       break;
+    case kStoreHud: {
+      UserProfileTableHUDSection& hud = userProfile.m_TableHUDSection;
+      if (hud.m_Layout == u16(type)) break;
+      hud.m_Layout = u16(type);
+      userProfile.write();
+      break;
+    }
   }
 }
 
 void GameTableEnvironment::applyDeferred() {
   for (s32 i = 0; i < m_queued; ++i) apply(m_ops[i], m_types[i]);
   m_queued = 0;
+  m_hudPending = false;
+}
+
+u32 GameTableEnvironment::hudLayout() {
+  if (!m_deferring) return userProfile.m_TableHUDSection.m_Layout;
+  return m_hudPending ? m_pendingHud : m_snapshot.hudLayout;
+}
+
+void GameTableEnvironment::setHudLayout(u32 word) {
+  word &= 0xFFFFu;  // the profile's word
+  if (m_deferring) {
+    m_hudPending = true;
+    m_pendingHud = word;
+  }
+  run(kStoreHud, s32(word));
 }
 
 void GameTableEnvironment::setFlowGameType(s32 type) {

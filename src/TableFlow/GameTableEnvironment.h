@@ -11,6 +11,14 @@
 // while deferring and applied by the main thread after the thread is done
 // (applyDeferred). The first table works the same way, so both frames see
 // the same state.
+//
+// The HUD layout word is the profile's: a frame reads it from the snapshot
+// (or the word its own HUD step chose in that frame), and a HUD step
+// stores its word back in the profile on the main thread: queued while
+// deferring, at once otherwise. The profile is asked to write itself, so
+// the choice outlives the table and the run, and both tables of
+// side-by-side play read it from their next frame on (two steps in one
+// frame: the one applied last wins).
 #include "TableFlow/TablePauseMenu.h"
 
 #include "Table/TableEnvironment.h"
@@ -44,16 +52,24 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   void applyDeferred();
   s32 deferredCount() const { return m_queued; }
 
-  // The player's HUD choice (the profile's layout word and margins), read
-  // when the table is made; the table's own HUD steps change this copy.
-  void setHud(u32 word, s32 marginX, s32 marginY) {
-    setHudLayout(word);
+  // The HUD's margins from the profile, read when the table is made.
+  void setHudMargins(s32 marginX, s32 marginY) {
     m_marginX = marginX;
     m_marginY = marginY;
+  }
+  // The controller's two HUD step inputs for the next frame (dot-matrix
+  // position, dot-matrix size), set by the main thread before the
+  // snapshot.
+  void setHudSteps(s32 position, s32 size) {
+    m_steps[0] = position;
+    m_steps[1] = size;
   }
 
   // --- Table::TableEnvironment.
   bool reflections() override;
+  u32 hudLayout() override;
+  void setHudLayout(u32 word) override;
+  s32 hudStep(s32 which) override { return m_snapshot.steps[which & 1]; }
   s32 hudMarginX() override { return m_marginX; }
   s32 hudMarginY() override { return m_marginY; }
   // The player's arcade effects from the profile: switch 0 the ball trail
@@ -77,8 +93,10 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   bool heldDebugKey(Rv::PureString& name) override;
 
  private:
-  enum Op : u8 { kPause, kResume, kKill, kZeroVibration, kOpenMenu };
+  enum Op : u8 { kPause, kResume, kKill, kZeroVibration, kOpenMenu, kStoreHud };
   struct Snapshot {
+    u32 hudLayout = 0;
+    s32 steps[2] = {};
     bool holds = false;
     bool shown = false;
     bool flowChanging = false;
@@ -96,6 +114,11 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   bool m_deferring = false;
   s32 m_marginX = 0;
   s32 m_marginY = 0;
+  s32 m_steps[2] = {};
+  // The word a HUD step of the deferred frame chose (read back by that
+  // frame until it is stored).
+  bool m_hudPending = false;
+  u32 m_pendingHud = 0;
   Op m_ops[kQueueCapacity] = {};
   s32 m_types[kQueueCapacity] = {};
   s32 m_queued = 0;

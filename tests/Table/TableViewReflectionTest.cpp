@@ -1,6 +1,7 @@
 // The table view's reflection pass drawn headless: a red box above a floor
-// whose material samples the reflection buffer through the screen position
-// ("reflSize") at the view's "reflStrength". The box's mirror image shows
+// whose material (marked by its "NoReflection" technique) samples the
+// reflection buffer through the screen position ("reflSize") at the view's
+// "reflStrength". The box's mirror image shows
 // in the floor only while the view has a reflection buffer.
 #include "Table/PlayTable.h"
 #include "Table/TableView.h"
@@ -50,6 +51,18 @@ void main() {
 // RVEND
 
 technique mirror {
+  pass main {
+    VertexShader = compile glsl vs_mirror();
+    PixelShader = compile glsl fs_mirror();
+    RvBlend = none;
+    RvDepthTestEnable = true;
+    RvDepthWriteEnable = true;
+    RvCullFaceEnable = false;
+  }
+}
+
+// Marks the material as one that takes the reflection's size.
+technique NoReflection {
   pass main {
     VertexShader = compile glsl vs_mirror();
     PixelShader = compile glsl fs_mirror();

@@ -413,24 +413,39 @@ node root {
   node b {
     mesh tri.obj
   }
+  node c {
+    mesh other.obj
+  }
 }
 )";
   const char* kTri = "v 0 0 0\nv 1 0 0\nv 0 0 1\nusemtl plain\nf 1 2 3\n";
   rvtest::RecordingTableEnvironment env;
   TableInfo info;
   Table::PlayTable table(&info, env);
-  ASSERT_TRUE(rvtest::loadModel(table.playfield(), rvtest::modelBytes(kModel, {{"tri.obj", kTri}})));
-  // One material with "reflSize" on both nodes, one without on neither.
+  ASSERT_TRUE(rvtest::loadModel(table.playfield(), rvtest::modelBytes(kModel, {{"tri.obj", kTri}, {"other.obj", kTri}})));
+  // One material with a "NoReflection" technique and "reflSize" on both
+  // nodes a and b; on c one with "reflSize" whose techniques have other
+  // names (it is left alone).
   Rv::SharedPointer<Rv::EffectMaterial> reflecting{new Rv::EffectMaterial};
+  Rv::SharedPointer<Rv::EffectMaterial> unmarked{new Rv::EffectMaterial};
   Rv::EffectMaterial::Parameter other;
   other.name = Rv::IString("amount");
   Rv::EffectMaterial::Parameter size;
   size.name = Rv::IString("reflSize");
+  Rv::EffectMaterial::Technique main;
+  main.name = Rv::IString("main");
+  Rv::EffectMaterial::Technique noReflection;
+  noReflection.name = Rv::IString("NoReflection");
+  reflecting->techniques.add(main);
+  reflecting->techniques.add(noReflection);
   reflecting->parameters.add(other);
   reflecting->parameters.add(size);
+  unmarked->techniques.add(main);
+  unmarked->parameters.add(size);
   for (const char* name : {"a", "b"}) {
     table.playfield().findSpaceByName(Rv::PureString(name))->renderable()->surface(0)->setMaterial(*reflecting);
   }
+  table.playfield().findSpaceByName(Rv::PureString("c"))->renderable()->surface(0)->setMaterial(*unmarked);
   Table::TableView view;
   view.attach(table);
   EXPECT_EQ(view.reflectionMaterialCount(), 1);
@@ -441,6 +456,7 @@ node root {
   view.setReflectionSize(3, 1280, 720);
   EXPECT_FLOAT_EQ(reflecting->parameters[1].value[0], 854.0f);
   EXPECT_FLOAT_EQ(reflecting->parameters[1].value[1], 480.0f);
+  EXPECT_FLOAT_EQ(unmarked->parameters[0].value[0], 0.0f);
   view.detach();
   EXPECT_EQ(view.reflectionMaterialCount(), 0);
 }

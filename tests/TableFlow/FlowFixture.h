@@ -57,11 +57,15 @@ class MeetingPhysics final : public Table::TablePhysics {
   void reset(bool) override {}
   void coarseProcess(float, s32) override {
     if (m_meeting) m_meeting->arrive();
+    if (during) during();
   }
   void phase(s32, float) override {}
   void updateRigidBodiesAccordingToTransformables() override {}
   void actualize() override { frames.fetch_add(1); }
   std::atomic<s32> frames{0};
+  // Called in each frame's broad phase, on the thread that runs the host's
+  // frame (null: nothing).
+  std::function<void()> during;
 
  private:
   Meeting* m_meeting;
@@ -109,6 +113,10 @@ class TestParts final : public TableFlow::TableFlowParts {
   void loadFailed(const Rv::PureString& message) override {
     failures.emplace_back(message.data(), size_t(message.length()));
   }
+  void hudSteps(s32 player, s32& position, s32& size) override {
+    position = steps[player][0];
+    size = steps[player][1];
+  }
 
   Music music;
   bool online = false;
@@ -119,6 +127,8 @@ class TestParts final : public TableFlow::TableFlowParts {
   Meeting* meeting = nullptr;
   std::unique_ptr<MeetingPhysics> physics[2];
   std::vector<std::string> failures;
+  // Each player's HUD step inputs (dot-matrix position, size), every frame.
+  s32 steps[2][2] = {};
 };
 
 // An engine interface that notes, when the first table's post-processing

@@ -2,6 +2,7 @@
 
 #include "Game/Controller.h"
 #include "Game/Controls.h"
+#include "Profile/UserProfile.h"
 #include "rv/graphics/Gamepad.h"
 #include "support/InputDoubles.h"
 #include "Table/Table.h"
@@ -307,6 +308,110 @@ TEST_F(FlowTest, WithDebugKeysTheHeldKeyPressesTheTablesDebugKey) {
   Game::setDebugKeyControls(nullptr);
   env.takeSnapshot();
   EXPECT_FALSE(env.heldDebugKey(held));
+}
+
+// The profile's HUD layout word for the test, put back afterwards.
+class ProfileHud {
+ public:
+  explicit ProfileHud(u16 word) : m_saved(userProfile.m_TableHUDSection.m_Layout) {
+    userProfile.m_TableHUDSection.m_Layout = word;
+  }
+  ~ProfileHud() { userProfile.m_TableHUDSection.m_Layout = m_saved; }
+  static u16 word() { return userProfile.m_TableHUDSection.m_Layout; }
+
+ private:
+  u16 m_saved;
+};
+
+// A layout word's dot-matrix position (bits 0-2) and size (bits 3-4) over
+// the rest of the word.
+constexpr u16 hud(u16 position, u16 size) { return u16(0x6000u | position | size << 3); }
+
+TEST_F(FlowTest, AHudStepIsStoredInTheProfileAndOutlivesTheTable) {
+  ProfileHud profile(hud(4, 0));
+  load(0);
+  ASSERT_TRUE(flow->loaded()) << (parts.failures.empty() ? "" : parts.failures[0]);
+  Table::PlayTable* host = flow->table(0)->GetHost();
+  host->setLargeDmdAllowed(true);
+  // Position 4 + 1 wraps to 0, size 0 - 1 to 3; the profile is to be
+  // written.
+  parts.steps[0][0] = 1;
+  parts.steps[0][1] = -1;
+  flow->process(kDt);
+  EXPECT_EQ(ProfileHud::word(), hud(0, 3));
+  EXPECT_TRUE(userProfile.IsWritePending());
+  EXPECT_EQ(host->GetDMPos(), 0);
+  EXPECT_EQ(host->GetDMSize(), 3);
+  // No step: the word stays; the next table reads the player's choice.
+  parts.steps[0][0] = parts.steps[0][1] = 0;
+  flow->process(kDt);
+  EXPECT_EQ(ProfileHud::word(), hud(0, 3));
+  flow->destroy();
+  flow.reset();
+  load(0);
+  ASSERT_TRUE(flow->loaded());
+  EXPECT_EQ(flow->table(0)->GetHost()->GetDMPos(), 0);
+  parts.steps[0][0] = 1;
+  flow->process(kDt);
+  EXPECT_EQ(ProfileHud::word(), hud(1, 3));
+  // While the pause menu holds the table the steps do nothing.
+  parts.steps[0][0] = 0;
+  flow->onPauseRequest();
+  flow->process(kDt);
+  ASSERT_TRUE(flow->pauseMenu()->holdsTable());
+  parts.steps[0][0] = 1;
+  flow->process(kDt);
+  EXPECT_EQ(ProfileHud::word(), hud(1, 3));
+}
+
+TEST_F(FlowTest, SideBySideTheSecondTablesHudStepReachesTheProfileOnTheMainThread) {
+  ProfileHud profile(hud(1, 1));
+  Meeting meeting;
+  parts.meeting = &meeting;
+  load(-1);
+  ASSERT_TRUE(flow->loaded());
+  ASSERT_TRUE(flow->physicsThreadRunning());
+  Table::PlayTable* first = flow->table(0)->GetHost();
+  Table::PlayTable* second = flow->table(1)->GetHost();
+  // What the profile holds while the second host's frame runs on its
+  // thread, after that frame's HUD step.
+  const std::thread::id main = std::this_thread::get_id();
+  std::vector<u16> seen;
+  bool onThread = false;
+  parts.physics[1]->during = [&] {
+    onThread = std::this_thread::get_id() != main;
+    seen.push_back(ProfileHud::word());
+  };
+  parts.steps[1][0] = 1;  // the second player steps the position
+  flow->process(kDt);
+  parts.steps[1][0] = 0;
+  flow->process(kDt);
+  EXPECT_TRUE(onThread);
+  // Nothing written while the thread ran; stored after it was done, and
+  // both tables show it.
+  EXPECT_EQ(seen, (std::vector<u16>{hud(1, 1), hud(2, 1)}));
+  EXPECT_EQ(ProfileHud::word(), hud(2, 1));
+  EXPECT_EQ(first->GetDMPos(), 2);
+  EXPECT_EQ(second->GetDMPos(), 2);
+  parts.physics[1]->during = nullptr;
+}
+
+TEST(GameTableEnvironment, TheHudWordIsTheProfilesStoredAtOnceOrAfterTheDeferredFrame) {
+  ProfileHud profile(hud(0, 1));
+  TableFlow::GameTableEnvironment env;
+  EXPECT_EQ(env.hudLayout(), hud(0, 1));
+  env.setHudLayout(hud(3, 1));
+  EXPECT_EQ(ProfileHud::word(), hud(3, 1));
+  // Deferred: the frame reads its own choice, the profile waits.
+  env.takeSnapshot();
+  env.setDeferring(true);
+  env.setHudLayout(hud(4, 2));
+  EXPECT_EQ(env.hudLayout(), hud(4, 2));
+  EXPECT_EQ(ProfileHud::word(), hud(3, 1));
+  env.setDeferring(false);
+  env.applyDeferred();
+  EXPECT_EQ(ProfileHud::word(), hud(4, 2));
+  EXPECT_EQ(env.hudLayout(), hud(4, 2));
 }
 
 TEST(GameTableEnvironment, WhileDeferringTheHostsCallsWaitForTheMainThread) {

@@ -238,7 +238,7 @@ TEST_F(DemoTableView, TheProfilesMarginsKeepTheGuiFromTheScreenEdges) {
     return frameNode->localMatrix()->getTranslation();
   };
   const Rv::Point3_float inside = placed();
-  env.setHud(host.environment().hudLayout(), 0, 0);
+  env.setHudMargins(0, 0);
   const Rv::Point3_float edge = placed();
   // 10 / 200 of 640 pixels and 5 / 200 of 360, at 100 pixels a GUI unit.
   EXPECT_NEAR(edge.x - inside.x, 0.32f, 1e-4f);
