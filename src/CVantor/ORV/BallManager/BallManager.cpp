@@ -454,9 +454,11 @@ s32 BallManager::BallsInGame() {
     const Physics::Ball* ball = balls[i]->GetPhysicsBall();
     if (ball) n += static_cast<s8>(static_cast<u8>(ball->m_ballCount - 1));
   }
-  // A ball that waits in the ball house without being in play counts
-  // nothing: never fewer than no balls (the camera manager would take a
-  // negative count for several balls).
+  // The house sensor sees the balls parked in it whether they are captured
+  // or not, and a captured ball is not in play: a table that captures the
+  // balls it parks would have each counted out without having been counted
+  // in. Never fewer than no balls (the camera manager would take a negative
+  // count for several balls).
   return n < 0 ? 0 : n;
 }
 

@@ -353,6 +353,29 @@ TEST(BallManager, BallsInGameAndOnTheTableFollowTheSetsAndTheBalls) {
   EXPECT_EQ(g.bm->BallsInTable(), 0b001u);
 }
 
+// The house sensor sees every ball parked in it, captured or not, while
+// the balls in play are the balls that are not captured: a table that
+// captures the balls it parks in the house would count them out of the
+// game without having counted them in, fewer than no balls (the camera
+// manager would take -1 for several balls). Balls in the house count
+// nothing, captured or not.
+TEST(BallManager, BallsCapturedInTheHouseLeaveNoFewerThanNoBallsInGame) {
+  const std::vector<int> captured[] = {
+      {0},     // the one ball of the game captured in the house
+      {0, 1},  // both captured in it
+      {1},     // ball 1 captured in it, ball 0 free in it
+  };
+  for (const std::vector<int>& c : captured) {
+    Game g(table({0, 1}));
+    g.startGame();
+    for (int b : c) g.t.ball(b)->BallCaptured(true);
+    // The table's balls in play are its free balls (the balls keep them).
+    g.t.ballsInPlay = g.t.freeBalls;
+    g.t.object<flowtest::FakeBallSensor>("house")->sets().insideBalls = 0b11;
+    EXPECT_EQ(g.bm->BallsInGame(), 0) << c.size() << " captured, the first " << c[0];
+  }
+}
+
 TEST(BallManager, BallsReachThePhysicsInNumberOrder) {
   Game g(table({2, 0, 1}));
   const auto& balls = g.t.scene().balls();
