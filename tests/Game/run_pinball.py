@@ -38,9 +38,9 @@ demoHotseat  the same script with --players 2: the balls go to the players
              scores; matches tests/golden/demo_hotseat.txt
 demoSuspend  the game suspended at a fixed frame into a file and resumed by
              a fresh process: the resumed table has the suspended score,
-             ball, player and ball positions, and the rest of the script
-             ends with the score and hash of the run never suspended; a
-             damaged file is refused with exit 1
+             ball, player, ball positions and state hash, and the rest of
+             the script ends with the score and hash of the run never
+             suspended; a damaged file is refused with exit 1
 playAttract  scripts/play --headless with no input plays the demo table's
              attract mode for its five seconds (on this build's game) and
              ends with 0
@@ -426,17 +426,14 @@ def main():
         assert suspended["frame"] == [str(SUSPEND_FRAME)]
         second = play_demo(pinball, env, work, "resume", "--resume", saved)
         resumed = second["resumed"]
+        # The resumed table is the suspended one, stored state and all.
         for key in suspended:
-            if key == "state-hash":
-                continue
             assert resumed[key] == suspended[key], (key, suspended[key], resumed[key])
         assert any(key.startswith("ball ") for key in suspended), suspended
         end = second["end"]
         # The game goes on as if it had not been suspended: the same score,
-        # balls, player and ball positions at the end. The stored state's
-        # hash is not compared yet: the display's shown messages come back
-        # from a resume under new object numbers and with other start times.
-        for key in ("score", "players", "player", "balls-left", "game-ends", "game-end"):
+        # balls, player, ball positions and stored state at the end.
+        for key in ("score", "players", "player", "balls-left", "game-ends", "game-end", "state-hash"):
             assert end[key] == whole[key], (key, whole[key], end[key])
         for key in whole:
             if key.startswith("ball "):

@@ -256,9 +256,9 @@ TEST_F(DemoGame, TheScriptedGameServesPlungesScoresFlipsAndEndsAfterThreeBalls) 
 }
 
 // The scripted game's frames, with their bumper, target and slingshot hits,
-// awards, flips and drains, allocate nothing once the table runs. Only a
-// launch's frame may: its display event shows a message, and the engine
-// makes each shown message's objects when it is shown.
+// awards, flips, drains and the display events of the launches and the
+// bumper hits, allocate nothing once the table runs: the messages, timers
+// and texts an event shows were made when the table loaded.
 TEST_F(DemoGame, TheScriptedGamesFramesAllocateNothing) {
   Run g = play(Rv::PureString("./demo.rvp|"), gameScript());
   ASSERT_NE(g.flow, nullptr);
@@ -271,22 +271,21 @@ TEST_F(DemoGame, TheScriptedGamesFramesAllocateNothing) {
   }
   ASSERT_EQ(launches.size(), 3u);
   // To just before the third ball drains.
-  // (A display event's start copies its texts: the launch's frames, and
-  // the frames of a bumper hit, which scores 100 and starts the bumper
-  // event, may allocate.)
   s32 bumperHits = 0;
+  s32 launchFrames = 0;
   for (s32 i = 0; i < 860; ++i) {
     const s64 frame = g.frame;
     const u64 before = g.score();
     rvtest::AllocationCounter counter;
     g.frames(1);
     const s64 allocations = counter.stop();
-    const bool launch = std::find(launches.begin(), launches.end(), frame) != launches.end();
-    const bool bumperHit = g.score() - before == 100;
-    bumperHits += bumperHit ? 1 : 0;
-    if (!launch && !bumperHit) EXPECT_EQ(allocations, 0) << "frame " << frame;
+    launchFrames += std::find(launches.begin(), launches.end(), frame) != launches.end() ? 1 : 0;
+    // A bumper's hit is the one award of 100.
+    bumperHits += g.score() - before == 100 ? 1 : 0;
+    EXPECT_EQ(allocations, 0) << "frame " << frame;
   }
-  EXPECT_GT(bumperHits, 0);
+  EXPECT_EQ(launchFrames, 3);
+  EXPECT_GT(bumperHits, 1);
   EXPECT_GT(g.score(), 1000u);
   EXPECT_EQ(*g.manager->GetBallsLeft(), 1);
 }

@@ -24,6 +24,14 @@ void ObjectPool::Free(void* p) {
   --m_liveCount;
 }
 
+void ObjectPool::Reserve(s32 cells) {
+  VTPoolThreadCheck::Check();
+  m_freeList.reserve(cells);
+  while (m_liveCount + m_freeList.count() < cells) {
+    m_freeList.add(::operator new(static_cast<std::size_t>(m_objectSize > 0 ? m_objectSize : 1)));
+  }
+}
+
 void ObjectPool::Shutdown() {
   for (s32 i = 0; i < m_freeList.count(); ++i) ::operator delete(m_freeList[i]);
   m_freeList = Rv::DynamicArray<void*>();

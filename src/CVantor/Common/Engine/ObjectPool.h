@@ -44,6 +44,11 @@ class ObjectPool : public Shutdownable {
   void Free(void* p);
   // Deletes every cell on the free list, releases the list; liveCount 0.
   void Shutdown() override;
+  // At least `cells` cells, live and free together, and a free list that
+  // takes every one of them back without growing: up to that many objects
+  // then come and go without the heap. Beyond them Alloc takes new cells
+  // from the heap as before.
+  void Reserve(s32 cells);
 
   s32 GetObjectSize() const { return m_objectSize; }
   s32 GetLiveCount() const { return m_liveCount; }

@@ -513,6 +513,8 @@ class ScoreTextDisplay {
   virtual void Clear() {}
   // Switches the interface on.
   virtual void On() {}
+  // The queued runtime message with that key (a template's name), or null.
+  virtual VTTarget* FindMsg(const VTStr&) { return nullptr; }
 
  protected:
   ~ScoreTextDisplay() = default;

@@ -138,7 +138,7 @@ void VTBall::PreSave() {
 bool VTBall::PostLoad() {
   if (VTIsHotseatSaveMode(m_engine)) return false;
   if (m_ball) m_ball->m_active = m_ActiveSave ? 1 : 0;
-  BallCaptured(m_Captured);
+  ApplyCaptured();
   return false;
 }
 
@@ -170,8 +170,12 @@ void VTBall::SetArcadeFXs(u32 flags) {
 
 void VTBall::BallCaptured(bool captured) {
   m_Captured = captured;
-  if (m_ball) m_ball->m_captured = captured ? 1 : 0;
+  ApplyCaptured();
   if (m_stickBarrier) m_stickBarrier->ResetBallStickTimer(m_index);
+}
+
+void VTBall::ApplyCaptured() {
+  if (m_ball) m_ball->m_captured = m_Captured ? 1 : 0;
   SetFreeBit();
 }
 

@@ -94,6 +94,11 @@ class VTBall : public ArcadeFX {
   // Captured (v) or released (!v): the flag here and on the physics ball,
   // the stuck-ball timer restarted, the ball's free-ball bit cleared or set.
   void BallCaptured(bool captured);
+  // After a load: the loaded captured state applied to the physics ball and
+  // the free-ball set. The stuck-ball timer keeps the state it was loaded
+  // with (it is saved with the table), so a resumed ball escapes when it
+  // would have.
+  void ApplyCaptured();
 
   // The "BallContact" signal, for the ball manager, which forwards the
   // physics ball's ball-to-ball contacts through it.

@@ -751,7 +751,34 @@ void BallManager::RestoreState(s32 slot, bool perPlayer) {
     return;
   }
   if (m_state) m_state->StopVibration();
-  if (ShowsTexts()) SetupTXT();
+  if (!ShowsTexts()) return;
+  // A stored game brings the display back with it: the score texts it shows
+  // are the messages the load made, with their ages, and they are taken
+  // over. Building them anew would restart them and clear the display's
+  // other messages and animations.
+  if (!perPlayer && AdoptShownTexts()) return;
+  SetupTXT();
+}
+
+bool BallManager::AdoptShownTexts() {
+  ScoreTextDisplay* display = dynamic_cast<ScoreTextDisplay*>(m_DMI);
+  ScoreDisplaySetup* setup = m_ScoreDisplaySetup;
+  if (!display || !setup) return false;
+  VTTarget* const templates[kTextMessages] = {*setup->GetpointsMsg(), *setup->GetplayersMsg(),
+                                              *setup->GetballsLeftMsg(), *setup->GetScoreSpeedMessage(),
+                                              *setup->GetBestOneMinute()};
+  VTTarget* shown[kTextMessages] = {};
+  for (s32 i = 0; i < kTextMessages; ++i) {
+    if (templates[i]) shown[i] = display->FindMsg(templates[i]->GetName());
+    // The three texts every game shows must all be there.
+    if (i <= kBallsLeftText && !shown[i]) return false;
+  }
+  for (s32 i = 0; i < kTextMessages; ++i) {
+    RuntimeText& text = m_texts[i];
+    text.object.Set(shown[i]);
+    text.message = shown[i] ? dynamic_cast<ScoreTextMessage*>(shown[i]) : nullptr;
+  }
+  return true;
 }
 
 void BallManager::GetStoredState(DataBufferIOHandler& out) {

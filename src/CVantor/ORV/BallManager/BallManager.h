@@ -242,6 +242,10 @@ class BallManager : public ExtraBallHandler, public BallManagerServices {
   // template is none or makes none).
   void BuildMessage(TextMessage which, VTTarget* messageTemplate);
   void ReleaseMessage(TextMessage which);
+  // After a stored game's load: takes the display's restored score texts
+  // (found by their templates' names) as this manager's; false, changing
+  // nothing, when the points, players or balls-left text is not shown.
+  bool AdoptShownTexts();
   void AddToDisplay(TextMessage which);
   void SetText(TextMessage which, const Rv::PureUcs2& text);
   // "pLayer <n>" (empty for fewer than two players) and "BALL <n>".

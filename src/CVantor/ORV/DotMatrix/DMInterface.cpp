@@ -207,6 +207,25 @@ void DMInterface::AddMsg(const VTPtr<MsgBase>& message) {
   m_Messages.add(message);
 }
 
+void DMInterface::ReserveFor(s32 messages, s32 animations) {
+  // A queue holds one message of a key; one more comes in while it
+  // replaces another.
+  m_Messages.reserve(messages + 1);
+  m_msgScratch.reserve(messages + 1);
+  m_MsgEnd.Reserve(messages + 1);
+  m_Anims.reserve(animations);
+  m_animScratch.reserve(animations);
+  m_AnimEnd.Reserve(animations);
+  m_AnimSoundsPlayed.Reserve(animations);
+}
+
+VTTarget* DMInterface::FindMsg(const VTStr& key) {
+  for (s32 i = 0; i < m_Messages.count(); ++i) {
+    if (*m_Messages[i]->GetKey() == key) return m_Messages[i].Get();
+  }
+  return nullptr;
+}
+
 DMIEventEntry DMInterface::RemoveMsg(const VTPtr<MsgBase>& message) {
   const s32 at = m_Messages.indexOf(message);
   if (at >= 0) m_Messages.removeAt(at);

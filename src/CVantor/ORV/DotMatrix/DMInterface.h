@@ -93,6 +93,11 @@ class DMInterface : public DMInterfaceBase, public ScoreTextDisplay {
   // On as DMInterfaceBase's.
   void AddMsg(VTTarget& message) override;
   void On() override { DMInterfaceBase::On(); }
+  // The queued message with that key, or null.
+  VTTarget* FindMsg(const VTStr& key) override;
+  // Room in the queues, end maps and scratch lists for that many message
+  // keys (templates) and animations (the display object's PostInitialize).
+  void ReserveFor(s32 messages, s32 animations);
   // Takes the message off the queue; its end entry (taken out of MsgEnd),
   // or an entry without event.
   DMIEventEntry RemoveMsg(const VTPtr<MsgBase>& message);

@@ -1,7 +1,12 @@
 #include "DotMatrix/DotMatrix.h"
 
+#include "DotMatrix/DMInterface.h"
 #include "DotMatrix/DMInterfaceBase.h"
 #include "DotMatrix/DMInterfaceList.h"
+#include "DotMatrix/DotmatrixAnimation.h"
+#include "DotMatrix/MessageBase.h"
+#include "DotMatrix/MessageTimers.h"
+#include "DotMatrix/Msg.h"
 #include "DotMatrix/VTFont.h"
 
 #include "Dotmatrix/DotMatrixColors.h"
@@ -99,6 +104,65 @@ void DotMatrix::DisplayInterfaces() {
   DMInterfaceBase* previous = state->current;
   if (previous && previous->ClearIfNotVisible()) previous->Clear();
   state->current = chosen;
+}
+
+void DotMatrix::PostInitialize() {
+  VTEngine* engine = GetEngine();
+  if (!engine) return;
+  VTTypeManager& types = engine->GetTypeManager();
+  s32 messages = 0, scrolled = 0, endless = 0, simple = 0, video = 0;
+  {
+    VTTypeManager::Iterator it = types.GetIterator(Rv::PureString("MessageBase"));
+    VTTarget* object = nullptr;
+    while (it.GetNext(object)) {
+      if (auto* m = VTObjectPVP<Message>::Resolve(object)) {
+        ++messages;
+        const f32 time = *m->Gettime();
+        if (time == 0.0f) {
+          ++endless;
+        } else {
+          // A negative time: a video timer with an animation, else a
+          // simple one.
+          ++simple;
+          if (!(time >= 0.0f)) ++video;
+        }
+      } else if (VTObjectPVP<ScrolledMessage>::Resolve(object)) {
+        ++scrolled;
+      }
+    }
+  }
+  const s32 k = kMessagesPerTemplate;
+  Msg::GetObjectPool().Reserve(Msg::GetObjectPool().GetLiveCount() + messages * k);
+  ScrolledMsg::GetObjectPool().Reserve(ScrolledMsg::GetObjectPool().GetLiveCount() + scrolled * k);
+  EndlessTimer::GetObjectPool().Reserve(EndlessTimer::GetObjectPool().GetLiveCount() + endless * k);
+  SimpleTimer::GetObjectPool().Reserve(SimpleTimer::GetObjectPool().GetLiveCount() + simple * k);
+  VideoTimer::GetObjectPool().Reserve(VideoTimer::GetObjectPool().GetLiveCount() + video * k);
+  // A message's text, and the reference text a scrolled one measures.
+  VTDotMatrixTextPool::Get().Reserve((messages + 2 * scrolled) * k, kReservedGlyphs);
+
+  Rv::DynamicArray<DMInterfaceBase*> interfaces;
+  Rv::DynamicArray<DotmatrixAnimation*> animations;
+  {
+    VTTypeManager::Iterator it = types.GetIterator(Rv::PureString("DMInterfaceBase"));
+    VTTarget* object = nullptr;
+    while (it.GetNext(object)) {
+      if (auto* dmi = VTObjectPVP<DMInterfaceBase>::Resolve(object)) interfaces.add(dmi);
+    }
+  }
+  {
+    VTTypeManager::Iterator it = types.GetIterator(Rv::PureString("DotmatrixAnimation"));
+    VTTarget* object = nullptr;
+    while (it.GetNext(object)) {
+      if (auto* animation = VTObjectPVP<DotmatrixAnimation>::Resolve(object)) animations.add(animation);
+    }
+  }
+  if (DotMatrixTableState* state = TableState()) state->interfaces.Reserve(interfaces.count());
+  m_walk.reserve(interfaces.count());
+  m_delayedInterfaces.reserve(interfaces.count());
+  for (DMInterfaceBase* dmi : interfaces) {
+    if (auto* full = VTObjectPVP<DMInterface>::Resolve(dmi)) full->ReserveFor(messages + scrolled, animations.count());
+  }
+  for (DotmatrixAnimation* animation : animations) animation->ReserveInterfaces(interfaces.count());
 }
 
 void DotMatrix::Reset() {

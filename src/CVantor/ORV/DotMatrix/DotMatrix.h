@@ -51,6 +51,17 @@ class DotMatrix : public VTTarget, public DotMatrixServices {
   void SetDMDPalette(s32 preset) override;
   void SetSubtitles(bool on) override;
 
+  // Once the table's objects are made: room for what showing its events
+  // takes, so that starting one allocates nothing. The pools of runtime
+  // messages and timers get cells for kMessagesPerTemplate messages of
+  // every template (and the timers of the kinds it makes), the pool of
+  // laid-out texts as many texts of kReservedGlyphs glyphs, and the
+  // interface lists, queues and end maps room for every interface,
+  // template and animation of the table. More than that still works: the
+  // pools and lists then grow from the heap.
+  void PostInitialize() override;
+  static constexpr s32 kMessagesPerTemplate = 3;
+  static constexpr s32 kReservedGlyphs = 64;
   // The interface list emptied, no current interface.
   void Reset() override;
   // DumpInterface on every "DMInterface" object, then on every listed

@@ -52,10 +52,26 @@ VTDotMatrixText* VTDotMatrixTextPool::Acquire() {
     m_freeList.removeAt(m_freeList.count() - 1);
     return t;
   }
+  ++m_made;
   return new VTDotMatrixText();
+}
+
+void VTDotMatrixTextPool::Reserve(s32 texts, s32 glyphs) {
+  for (s32 i = 0; i < m_freeList.count(); ++i) {
+    if (m_freeList[i]->capacity() < glyphs) m_freeList[i]->setBufferSize(static_cast<u32>(glyphs));
+  }
+  const s32 missing = texts - m_freeList.count();
+  m_freeList.reserve(m_made + (missing > 0 ? missing : 0));
+  while (m_freeList.count() < texts) {
+    auto* t = new VTDotMatrixText();
+    ++m_made;
+    t->setBufferSize(static_cast<u32>(glyphs));
+    m_freeList.add(t);
+  }
 }
 
 void VTDotMatrixTextPool::Shutdown() {
   for (s32 i = 0; i < m_freeList.count(); ++i) delete m_freeList[i];
+  m_made -= m_freeList.count();
   m_freeList = Rv::DynamicArray<VTDotMatrixText*>();
 }

@@ -75,6 +75,10 @@ class VTDotMatrixTextPool : public Shutdownable {
 
   VTDotMatrixText* Acquire();
   void Shutdown() override;
+  // At least `texts` free texts whose buffers hold `glyphs` glyphs each,
+  // and a free list that takes every text made back without growing: texts
+  // of up to that many glyphs are then laid out without the heap.
+  void Reserve(s32 texts, s32 glyphs);
 
   // The texts no reference holds, last released last.
   const Rv::DynamicArray<VTDotMatrixText*>& FreeList() const { return m_freeList; }
@@ -86,4 +90,6 @@ class VTDotMatrixTextPool : public Shutdownable {
   friend struct VTDotMatrixTextPoolHolder;
 
   Rv::DynamicArray<VTDotMatrixText*> m_freeList;
+  // Texts made and not destroyed.
+  s32 m_made = 0;
 };

@@ -74,6 +74,8 @@ class DotmatrixAnimation : public VTTarget {
   void ReInit();
 
   void AddDMI(DMInterfaceBase* dmi);
+  // Room for that many interfaces to play it at once.
+  void ReserveInterfaces(s32 n) { m_interfaces.reserve(n); }
   void RemoveDMI(DMInterfaceBase* dmi);
   const Rv::DynamicArray<DMInterfaceBase*>& GetInterfaces() const { return m_interfaces; }
 

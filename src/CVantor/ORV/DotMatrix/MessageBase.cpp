@@ -116,6 +116,16 @@ VTStr MessageBase::NameWith(const char* suffix) const {
   return name;
 }
 
+const VTStr& MessageBase::MessageName() {
+  if (m_messageName.isEmpty()) m_messageName = NameWith("_msg");
+  return m_messageName;
+}
+
+const VTStr& MessageBase::TimerName() {
+  if (m_timerName.isEmpty()) m_timerName = NameWith("_timer");
+  return m_timerName;
+}
+
 void MessageBase::Reset() {
   VTEngine* engine = GetEngine();
   VTFont* languageFont = nullptr;
@@ -166,6 +176,8 @@ void MessageBase::Reset() {
 }
 
 void MessageBase::Initialize() {
+  MessageName();
+  TimerName();
   if (VTInterface* host = VTInterface::m_Instance) host->RegisterString(m_msg);
   Reset();
 }
@@ -225,7 +237,7 @@ T* MakeDynamic(VTEngine* engine, const char* className, const VTStr& name) {
 MsgBase* Message::GetMsg(DotmatrixAnimation* animation, DotmatrixMessageClip* clip, const VTUcs2& data) {
   VTEngine* engine = GetEngine();
   if (!engine) return nullptr;
-  const VTStr timerName = NameWith("_timer");
+  const VTStr& timerName = TimerName();
   TimerBase* timer = nullptr;
   if (animation && !(m_time >= 0.0f)) {
     auto* video = MakeDynamic<VideoTimer>(engine, "VideoTimer", timerName);
@@ -242,7 +254,7 @@ MsgBase* Message::GetMsg(DotmatrixAnimation* animation, DotmatrixMessageClip* cl
     timer = simple;
   }
   if (!timer) return nullptr;
-  Msg* message = MakeDynamic<Msg>(engine, "Msg", NameWith("_msg"));
+  Msg* message = MakeDynamic<Msg>(engine, "Msg", MessageName());
   if (!message) {
     VTPtr<TimerBase> drop(timer);
     return nullptr;
@@ -271,7 +283,7 @@ MsgBase* ScrolledMessage::GetMsg(DotmatrixAnimation*, DotmatrixMessageClip*, con
   VTEngine* engine = GetEngine();
   if (!engine) return nullptr;
   const VTUcs2 text = GetMessageText(data);
-  ScrolledMsg* message = MakeDynamic<ScrolledMsg>(engine, "ScrolledMsg", NameWith("_msg"));
+  ScrolledMsg* message = MakeDynamic<ScrolledMsg>(engine, "ScrolledMsg", MessageName());
   if (!message) return nullptr;
   message->Create(chosenFont, text, m_speed, preparedText, static_cast<s32>(m_y_offset), m_clip_X, m_clip_Y,
                   m_clip_Width, m_clip_Height);

@@ -138,6 +138,14 @@ class MessageBase : public VTTarget, public ScoreTextTemplate {
   VTFont* LanguageFont(const Rv::PureString& code) const;
   // A name of the template's own name and the suffix.
   VTStr NameWith(const char* suffix) const;
+  // The names of its messages and timers ("<template>_msg",
+  // "<template>_timer"), made once (at Initialize).
+  const VTStr& MessageName();
+  const VTStr& TimerName();
+
+ private:
+  VTStr m_messageName;
+  VTStr m_timerName;
 };
 
 VT_OBJECT_PVP(VTObjectPVPMessageBase, MessageBase, "MessageBase");

@@ -66,8 +66,19 @@ void VTLightControllerBase::PreSave() {
 }
 
 bool VTLightControllerBase::PostLoad() {
+  // States 0 to 2 were saved by the light controller that had activated its
+  // host controller last; it is that one again.
+  AllLightController* registry = Registry();
+  if (registry && m_controller && m_ControllerState >= 0 && m_ControllerState <= 2) {
+    registry->SetLastFx(m_controller, this);
+  }
   switch (m_ControllerState) {
     case 0:
+      // A host controller that is on but holds no lamp any more (its
+      // program ended and let them go) shows nothing either way; it is
+      // left as the table restored it, so that the restored table is the
+      // one that was saved.
+      if (m_controller && m_controller->on && !m_controller->hasControlledLights()) break;
       Onoff();
       break;
     case 1:

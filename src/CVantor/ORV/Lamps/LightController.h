@@ -24,9 +24,12 @@
 // Saved games: PreSave records ControllerState 3 (another controller
 // programmed the shared host controller last), 0 (inactive or holding no
 // lamp), 2 (autoOff at 9 or more, or running), 1 (finished, holding);
-// PostLoad: 0 off, 1 the program's TurnOn (the lamps the host restored held
-// again), 2 the program started anew, 3 off when it is now the last to have
-// programmed it. The host controllers' slots travel in the host's state.
+// PostLoad: 0 off (a host controller that is on but holds no lamp is left
+// as the host restored it), 1 the program's TurnOn (the lamps the host
+// restored held again), 2 the program started anew, 3 off when it is now
+// the last to have programmed it; after 0, 1 or 2 it is the last to have
+// programmed its host controller again, as when it was saved. The host
+// controllers' slots travel in the host's state.
 //
 // A controller without a program, lamp or list does nothing.
 //

@@ -7,6 +7,8 @@
 #include "Engine/VTStringPool.h"
 #include "Engine/VTUcs2.h"
 
+#include "support/AllocationCounter.h"
+
 #include <gtest/gtest.h>
 #include <cstring>
 #include <string>
@@ -295,6 +297,27 @@ TEST(ObjectPool, FreedCellsComeBackLastInFirstOut) {
   PoolRow* second = new PoolRow();
   EXPECT_EQ(second, first);
   delete second;
+}
+
+TEST(ObjectPool, AReserveMakesItsCellsAtOnce) {
+  ObjectPool pool(24, 2);
+  void* held = pool.Alloc(24);
+  // Five cells in all: the one held and four free ones, made now.
+  pool.Reserve(5);
+  EXPECT_EQ(pool.GetLiveCount(), 1);
+  EXPECT_EQ(pool.GetFreeCount(), 4);
+  pool.Reserve(3);  // it has that many already
+  EXPECT_EQ(pool.GetFreeCount(), 4);
+  // Taken and given back, the reserved cells cost the heap nothing.
+  rvtest::AllocationCounter counter;
+  void* cells[4];
+  for (void*& c : cells) c = pool.Alloc(24);
+  EXPECT_EQ(pool.GetFreeCount(), 0);
+  for (void* c : cells) pool.Free(c);
+  pool.Free(held);
+  EXPECT_EQ(counter.stop(), 0);
+  EXPECT_EQ(pool.GetFreeCount(), 5);
+  pool.Shutdown();
 }
 
 namespace {

@@ -179,6 +179,25 @@ TEST(Ball, CaptureKeepsTheFreeBallSetAndTheWatchdogInStep) {
   EXPECT_EQ(watchdog->resets, (std::vector<s64>{1, 1, 2}));
 }
 
+TEST(Ball, ALoadRestoresTheCaptureAndLeavesTheWatchdogsTimerAsLoaded) {
+  TestTable t;
+  build(t, {0, 1}, "w = obj(2, \"watchdog\")\n");
+  t.ball(1)->BallCaptured(true);
+  const std::string state = t.saveState();
+  ASSERT_FALSE(state.empty());
+  TestTable u;
+  build(u, {0, 1}, "w = obj(2, \"watchdog\")\n");
+  auto* watchdog = u.object<rvtest::TestStickBarrier>("watchdog");
+  watchdog->resets.clear();
+  ASSERT_TRUE(u.loadState(state));
+  EXPECT_TRUE(u.ball(1)->IsCaptured());
+  EXPECT_EQ(u.physicsBall(1)->m_captured, 1);
+  EXPECT_EQ(u.freeBalls, 1u);
+  // The stuck-ball timer is saved with the table: a load must not restart
+  // it, or a resumed ball escapes later than it would have.
+  EXPECT_TRUE(watchdog->resets.empty());
+}
+
 TEST(Ball, ABallNumberedAbove31HasNoFreeBallBit) {
   TestTable t;
   std::vector<int> numbers;

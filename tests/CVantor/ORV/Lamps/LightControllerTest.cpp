@@ -181,6 +181,21 @@ TEST(LightControllers, SavesHoldFinishedProgramsAndRestartRunningOnes) {
     EXPECT_EQ(timeline(u, 4), std::vector<float>(4, 0.0f));
     EXPECT_EQ(u.object<VTLightControllerBase>("A")->GetState(), 0);
   }
+  // Off (0) because its program ended and let its lamp go: the restored
+  // table is the saved one, saved again byte for byte, and still dark.
+  {
+    const std::string lines = lamps(1) + kPrograms + "a = obj(3, \"A\")\na.lamp = l0\na.prg = two\na.priority = 9\n";
+    LampTable t;
+    build(t, lines);
+    run(t, {"f1", "+A", "f16"});
+    const std::string state = t.saveState();
+    EXPECT_EQ(*t.object<VTLightControllerBase>("A")->GetControllerState(), 0);
+    LampTable u;
+    build(u, lines);
+    ASSERT_TRUE(u.loadState(state));
+    EXPECT_EQ(u.saveState(), state);
+    EXPECT_EQ(timeline(u, 4), std::vector<float>(4, 0.0f));
+  }
 }
 
 TEST(LightControllers, TheProcessableControllerReportsTheEndOnce) {
