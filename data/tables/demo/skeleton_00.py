@@ -60,6 +60,11 @@ setupTypeTable([
     "TableDebugInterface",
     "PIP_Camera",
     "Setting",
+    "Mechanics",
+    "MechanicsController",
+    "Button",
+    "GlobalLampOnOffHandler",
+    "IntNumber",
 ])
 bd = Demo
 # The stuck-ball watchdog. A ball waiting for its launch rests on purpose:
@@ -618,3 +623,115 @@ bumper3Flashes.prg = bumper3Flash
 bumper3Flashes.priority = 20
 bumper3Fan.connect("Signal3", bumper3Flashes, "activate")
 bumper3Fan.connect("Signal4", bumperEmitter, "emit")
+
+# The outhole's burst: a drained ball throws a fountain of embers out of
+# the outhole (the table model's emitter "outhole_burst"). The emitter
+# stands stopped; its one clip (the "outhole" animation's "burst") lets it
+# emit for a moment, played from its start at each drain by a mechanism
+# controller. A controller acts only while its owner runs: the outhole's
+# game mode, started with every player's ball. (Stopped in the model, the
+# emitter throws nothing until the first drain.) Each game mode has a
+# priority of its own: a mode whose priority another one holds is refused
+# and never runs (the targets' mode holds 0).
+outholeMech = obj(51, "outhole mechanism")
+outholeMech.Animation = "outhole"
+outholeMech.clip0 = "burst"
+outholeMode = obj(24, "outhole mode")
+outholeMode.priority = 1
+outholeBurst = obj(52, "outhole burst")
+outholeBurst.Resource = outholeMech
+outholeBurst.Owner = outholeMode
+playerSelected.connect("Signal3", outholeMode, "activate")
+drainFan.connect("Signal3", outholeBurst, "rewind_0")
+
+# The targets' lamps. Each target is also a button (its collider and a
+# mechanism that goes from up, state 0, to made, state 1, through the hit
+# clips; the targets' game mode switches it on with each ball), and a
+# button lights its insert through the table's one lamp switcher (the
+# "GlobalLampOnOffHandler", which each button finds by its class): a
+# target still to be hit blinks its insert, a made one lights it steadily.
+# When the three are made they are all up again and blink. The switcher's
+# three programs are one-lamp flashes: "on" lit for good (count 0), "off"
+# dark, "blink" a quarter second lit, a quarter dark, for ever. The
+# targets still score through their collider interfaces above.
+targetLampOn = obj(41, "target lamp on")
+targetLampOn.idx = 0
+targetLampOn.count = 0
+targetLampOff = obj(41, "target lamp off")
+targetLampOff.idx = 0
+targetLampOff.count = 0
+targetLampOff.isOnAtBegin = False
+targetLampBlink = obj(41, "target lamp blink")
+targetLampBlink.idx = 0
+targetLampBlink.onTime = 0.25
+targetLampBlink.offTime = 0.25
+targetLampBlink.count = -1
+lampSwitch = obj(54, "lamp switch")
+lampSwitch.OnFx = targetLampOn
+lampSwitch.OffFx = targetLampOff
+lampSwitch.BlinkFx = targetLampBlink
+target1Lamp = obj(39, "target 1 lamp")
+target1Lamp.geometry = "insert_7"
+target2Lamp = obj(39, "target 2 lamp")
+target2Lamp.geometry = "insert_8"
+target3Lamp = obj(39, "target 3 lamp")
+target3Lamp.geometry = "insert_9"
+# (Without fades: a blinking insert is lit or dark in every frame.)
+target1Lamp.onTime = 0
+target1Lamp.offTime = 0
+target2Lamp.onTime = 0
+target2Lamp.offTime = 0
+target3Lamp.onTime = 0
+target3Lamp.offTime = 0
+target1Mech = obj(51, "target 1 mechanism")
+target1Mech.Animation = "hits"
+target1Mech.clip0 = "target_up"
+target1Mech.clip1 = "target_made"
+target2Mech = obj(51, "target 2 mechanism")
+target2Mech.Animation = "hits"
+target2Mech.clip0 = "target_up"
+target2Mech.clip1 = "target_made"
+target3Mech = obj(51, "target 3 mechanism")
+target3Mech.Animation = "hits"
+target3Mech.clip0 = "target_up"
+target3Mech.clip1 = "target_made"
+target1Button = obj(53, "target 1 button")
+target1Button.Owner = targetsMode
+target1Button.Collider = target1
+target1Button.Mechanics = target1Mech
+target1Button.Lamps = target1Lamp
+target1Button.AutoOn = True
+target2Button = obj(53, "target 2 button")
+target2Button.Owner = targetsMode
+target2Button.Collider = target2
+target2Button.Mechanics = target2Mech
+target2Button.Lamps = target2Lamp
+target2Button.AutoOn = True
+target3Button = obj(53, "target 3 button")
+target3Button.Owner = targetsMode
+target3Button.Collider = target3
+target3Button.Mechanics = target3Mech
+target3Button.Lamps = target3Lamp
+target3Button.AutoOn = True
+# Counting the made targets: each press counts one and compares the count
+# with 3; the third puts the three up again and the count back to 0.
+targetsMade = obj(55, "targets made")
+targetsMade.Number = 0
+threeTargets = obj(14, "three targets")
+threeTargets.Const = 3
+noTargets = obj(14, "no targets")
+noTargets.Const = 0
+madeFan = obj(28, "target made fan")
+target1Button.connect("pressed", madeFan, "input")
+target2Button.connect("pressed", madeFan, "input")
+target3Button.connect("pressed", madeFan, "input")
+madeFan.connect("Signal1", targetsMade, "inc1")
+madeFan.connect("Signal2", threeTargets, "get")
+threeTargets.connect("number", targetsMade, "test")
+allMadeFan = obj(28, "all targets made fan")
+targetsMade.connect("equals", allMadeFan, "input")
+allMadeFan.connect("Signal1", target1Button, "setOn")
+allMadeFan.connect("Signal2", target2Button, "setOn")
+allMadeFan.connect("Signal3", target3Button, "setOn")
+allMadeFan.connect("Signal4", noTargets, "get")
+noTargets.connect("number", targetsMade, "set")

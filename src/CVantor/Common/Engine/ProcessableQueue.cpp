@@ -16,6 +16,15 @@ void ProcessableQueue::Add(VTProcessableBase* p) {
   if (m_removed.capacity() < m_entries.capacity()) m_removed.reserve(m_entries.capacity());
 }
 
+void ProcessableQueue::ReserveOne() {
+  ++m_reserved;
+  if (m_entries.capacity() < m_reserved) {
+    const s32 doubled = 2 * m_entries.capacity();
+    m_entries.reserve(doubled > m_reserved ? doubled : m_reserved);
+  }
+  if (m_removed.capacity() < m_entries.capacity()) m_removed.reserve(m_entries.capacity());
+}
+
 void ProcessableQueue::Process(f32 dt) {
   if (m_processing) return;
   m_processing = true;

@@ -15,6 +15,10 @@
 //
 // A processable destroyed while listed leaves the list at once (or, during
 // a pass, at its end; it is not processed any more).
+//
+// Room: each processable that registers (at its initialisation) makes room
+// for one more entry, so that enabling the registered ones during play
+// never allocates.
 #include "rv/DynamicArray.h"
 #include "rv/Types.h"
 
@@ -29,6 +33,8 @@ class ProcessableQueue {
   // Appends p and stores its position, only when p is neither enabled nor
   // listed.
   void Add(VTProcessableBase* p);
+  // Room for one more entry (capacity grows by doubling).
+  void ReserveOne();
   // One pass. A pass started from inside a pass of the same queue does
   // nothing.
   void Process(f32 dt);
@@ -49,5 +55,7 @@ class ProcessableQueue {
   Rv::DynamicArray<VTProcessableBase*> m_removed;
   // Entries nulled during the current pass.
   s32 m_holes = 0;
+  // Entries room was made for.
+  s32 m_reserved = 0;
   bool m_processing = false;
 };

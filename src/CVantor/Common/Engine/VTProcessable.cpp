@@ -1,5 +1,6 @@
 #include "Engine/VTProcessable.h"
 
+#include "Engine/ProcessableQueue.h"
 #include "Engine/VTEngine.h"
 
 void VTProcessableBase::ResetProcess() {
@@ -15,6 +16,8 @@ void VTProcessableBase::RegisterProcessable() {
   GetOriginalProcessEnabledRef() = GetProcessEnabledRef();
   VTEngine* engine = GetEngine();
   if (engine) {
+    // Room in its queue now: enabling it during play allocates nothing.
+    engine->GetProcessableQueue(GetProcessableType()).ReserveOne();
     engine->AddPostLoadCallback(
         VTEngine::PostLoadCallback::create<VTProcessableBase, &VTProcessableBase::SpecPostLoad>(this));
   }

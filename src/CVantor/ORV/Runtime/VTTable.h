@@ -100,6 +100,9 @@ class VTTable : public VTEngine,
                 public ElementHostServices,
                 public DotMatrixTableServices,
                 public LampTableServices,
+                // Where the buttons find the table's lamp switcher (its
+                // first "GlobalLampOnOffHandler", Ball/TableServices.h).
+                public LampHostServices,
                 public ToyHostServices,
                 public GameStateServices,
                 public ScoreBoardTable,

@@ -235,3 +235,31 @@ TEST(ProcessingQueues, APassThatDropsDisabledEntriesAllocatesNothing) {
   EXPECT_EQ(counter.stop(), 0);
   EXPECT_EQ(engine.GetProcessableQueue(kVTProcessTimers).GetCount(), 0);
 }
+
+TEST(ProcessingQueues, EnablingRegisteredProcessablesForTheFirstTimeAllocatesNothing) {
+  // Each processable makes room in its queue when it registers (at its
+  // initialization), so the first enabling of every one of them during
+  // play, into a queue no one used yet, finds the room made.
+  VTEngine engine{64};
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) names.push_back("p" + std::to_string(i));
+  std::vector<QueueProbe*> probes;
+  for (const std::string& name : names) {
+    probes.push_back(
+        static_cast<QueueProbe*>(engine.AddObject("QueueProbe", VTStr::Ref(name.c_str()), VTStr::Ref(name.c_str()), false)));
+  }
+  engine.PreInitialize();
+  engine.Initialize();
+  engine.PostInitialize();
+  engine.Reset();
+  // (The probes log their names.)
+  Log().clear();
+  Log().reserve(2 * probes.size());
+  rvtest::AllocationCounter counter;
+  for (QueueProbe* p : probes) p->EnableProcess();
+  engine.ProcessQueue(kVTProcessTimers, 0.25f);
+  for (QueueProbe* p : probes) p->DisableProcess();
+  engine.ProcessQueue(kVTProcessTimers, 0.25f);
+  EXPECT_EQ(counter.stop(), 0);
+  EXPECT_EQ(*probes.back()->GetElapsed(), 0.25f);
+}
