@@ -1,10 +1,9 @@
 // The demo table's outhole burst and its targets' lamps. A drained ball
 // throws the outhole's embers at the outhole, at every drain of the game
 // and never before the first; they are gone within a second. Each target
-// blinks its insert while it is still to be hit and lights it steadily once
-// made, through the table's one lamp switcher; the third made target puts
-// all three up again, blinking. Each with the skeleton trap it depends on
-// undone.
+// has its insert dark while it is still to be hit and lit once made,
+// through the table's one lamp switcher; the third made target puts all
+// three up again, dark. Each with the skeleton trap it depends on undone.
 #include "DemoFixture.h"
 
 #include "BallManager/BallManager.h"
@@ -201,7 +200,7 @@ const char* ShownName(Shown s) {
   }
 }
 
-TEST_F(DemoOutholeAndTargets, TheTargetsBlinkUntilMadeAreLitWhenMadeAndAllBlinkAgainWhenTheThreeAreMade) {
+TEST_F(DemoOutholeAndTargets, TheTargetsAreDarkUntilMadeLitWhenMadeAndAllDarkAgainWhenTheThreeAreMade) {
   Run g = play();
   ASSERT_NE(g.flow, nullptr);
   Table::Light1* lamps[3] = {};
@@ -242,7 +241,7 @@ TEST_F(DemoOutholeAndTargets, TheTargetsBlinkUntilMadeAreLitWhenMadeAndAllBlinkA
   g.frames(90);
   g.launch();
   g.parked = true;
-  allShown(Shown::Blinking, Shown::Blinking, Shown::Blinking);
+  allShown(Shown::Dark, Shown::Dark, Shown::Dark);
   // A ball thrown up into a target's face from below makes it; it scores
   // its 500 as before.
   const float targetX[3] = {-0.15f, -0.04f, 0.07f};
@@ -256,18 +255,18 @@ TEST_F(DemoOutholeAndTargets, TheTargetsBlinkUntilMadeAreLitWhenMadeAndAllBlinkA
   };
   hit(0);
   EXPECT_EQ(buttons[0]->GetState(), 1);
-  allShown(Shown::Lit, Shown::Blinking, Shown::Blinking);
+  allShown(Shown::Lit, Shown::Dark, Shown::Dark);
   // A made target hit again stays made and counts no further.
   hit(0);
   hit(1);
-  allShown(Shown::Lit, Shown::Lit, Shown::Blinking);
+  allShown(Shown::Lit, Shown::Lit, Shown::Dark);
   hit(2);
-  // The three made: all up again, blinking.
-  allShown(Shown::Blinking, Shown::Blinking, Shown::Blinking);
+  // The three made: all up again, dark.
+  allShown(Shown::Dark, Shown::Dark, Shown::Dark);
   for (Button* b : buttons) EXPECT_EQ(b->GetState(), 0);
   // And a new round counts from none.
   hit(2);
-  allShown(Shown::Blinking, Shown::Blinking, Shown::Lit);
+  allShown(Shown::Dark, Shown::Dark, Shown::Lit);
 }
 
 }  // namespace

@@ -649,11 +649,14 @@ drainFan.connect("Signal3", outholeBurst, "rewind_0")
 # clips; the targets' game mode switches it on with each ball), and a
 # button lights its insert through the table's one lamp switcher (the
 # "GlobalLampOnOffHandler", which each button finds by its class): a
-# target still to be hit blinks its insert, a made one lights it steadily.
-# When the three are made they are all up again and blink. The switcher's
-# three programs are one-lamp flashes: "on" lit for good (count 0), "off"
-# dark, "blink" a quarter second lit, a quarter dark, for ever. The
-# targets still score through their collider interfaces above.
+# target still to be hit has its insert dark, a made one lit. When the three
+# are made they are all up again and dark. The switcher's programs are
+# one-lamp flashes that end at once: "on" lit for good (count 0), "off"
+# dark; a button still up asks for "blink", which here is the dark one too.
+# (A program that runs for ever would start again from its beginning when a
+# saved game is loaded: a resumed game would no longer go on exactly as the
+# suspended one.) The targets still score through their collider
+# interfaces above.
 targetLampOn = obj(41, "target lamp on")
 targetLampOn.idx = 0
 targetLampOn.count = 0
@@ -661,22 +664,17 @@ targetLampOff = obj(41, "target lamp off")
 targetLampOff.idx = 0
 targetLampOff.count = 0
 targetLampOff.isOnAtBegin = False
-targetLampBlink = obj(41, "target lamp blink")
-targetLampBlink.idx = 0
-targetLampBlink.onTime = 0.25
-targetLampBlink.offTime = 0.25
-targetLampBlink.count = -1
 lampSwitch = obj(54, "lamp switch")
 lampSwitch.OnFx = targetLampOn
 lampSwitch.OffFx = targetLampOff
-lampSwitch.BlinkFx = targetLampBlink
+lampSwitch.BlinkFx = targetLampOff
 target1Lamp = obj(39, "target 1 lamp")
 target1Lamp.geometry = "insert_7"
 target2Lamp = obj(39, "target 2 lamp")
 target2Lamp.geometry = "insert_8"
 target3Lamp = obj(39, "target 3 lamp")
 target3Lamp.geometry = "insert_9"
-# (Without fades: a blinking insert is lit or dark in every frame.)
+# (Without fades: an insert is lit or dark in every frame.)
 target1Lamp.onTime = 0
 target1Lamp.offTime = 0
 target2Lamp.onTime = 0
