@@ -84,7 +84,7 @@ function(rv_test_warnings target)
   endif()
 endfunction()
 
-# rv_test(<name> DIRS <dir>... LIBS <target>... [SUPPORT <target>...])
+# rv_test(<name> DIRS <dir>... LIBS <target>... [SUPPORT <target>...] [SERIAL <test>...])
 # One GoogleTest binary per test folder; every test case becomes a CTest test.
 # LIBS: the libraries the binary tests (and what they need beyond their own
 # dependencies); SUPPORT: the test-support libraries it uses (tests/support,
@@ -92,7 +92,7 @@ endfunction()
 # else is linked: the engine classes a binary registers are those of the
 # libraries it links.
 function(rv_test name)
-  cmake_parse_arguments(ARG "" "" "DIRS;LIBS;SUPPORT" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;LIBS;SUPPORT;SERIAL" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
@@ -105,10 +105,22 @@ function(rv_test name)
   target_compile_definitions(${name} PRIVATE RV_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/lsan.supp")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${ARG_SUPPORT} GTest::gtest_main GTest::gmock)
   rv_test_warnings(${name})
+  # SERIAL: tests that run in real time (a recording paced by the clock)
+  # run alone, never beside other tests on a loaded machine.
+  set(filter)
+  if(ARG_SERIAL)
+    list(JOIN ARG_SERIAL ":" serial)
+    set(filter TEST_FILTER "-${serial}")
+    foreach(test IN LISTS ARG_SERIAL)
+      add_test(NAME ${test} COMMAND ${name} --gtest_filter=${test} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+      set_tests_properties(${test} PROPERTIES RUN_SERIAL TRUE)
+    endforeach()
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT 60
+    ${filter})
 endfunction()
 
 # rv_mirrored_library(<out> <folder>)
