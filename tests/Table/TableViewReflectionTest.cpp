@@ -8,6 +8,7 @@
 
 #include "TableFixtures.h"
 
+#include "support/FlatEffect.h"
 #include "support/GoldenImage.h"
 #include "support/HeadlessModelRender.h"
 #include "support/TableHostDoubles.h"
@@ -74,35 +75,6 @@ technique NoReflection {
 }
 )";
 
-const char* kFlatEffect = R"(// One colour.
-// RVBEGIN vs_flat
-attribute vec3 pos;
-uniform mat4 worldViewProjection;
-void main() {
-  gl_Position = vec4(pos, 1.0) * worldViewProjection;
-}
-// RVEND
-
-// RVBEGIN fs_flat
-precision mediump float;
-uniform vec4 tint;
-void main() {
-  gl_FragColor = tint;
-}
-// RVEND
-
-technique flat {
-  pass main {
-    VertexShader = compile glsl vs_flat();
-    PixelShader = compile glsl fs_flat();
-    RvBlend = none;
-    RvDepthTestEnable = true;
-    RvDepthWriteEnable = true;
-    RvCullFaceEnable = false;
-  }
-}
-)";
-
 // The box is the only node marked to reflect (user flag 1).
 const char* kModel = R"(material floor effect mirror.fx
 param reflectionTextureSampler texture blank.rvt
@@ -150,7 +122,7 @@ class TableViewMirror : public rvtest::HeadlessModelTest {
     m_files.addFile(Rv::PureString("blank.rvt"), m_blank.data(), s32(m_blank.size()));
     ASSERT_TRUE(rvtest::loadModel(
         m_table.playfield(),
-        rvtest::modelBytes(kModel, {{"mirror.fx", kMirrorEffect}, {"flat.fx", kFlatEffect}, {"floor.obj", kFloorObj},
+        rvtest::modelBytes(kModel, {{"mirror.fx", kMirrorEffect}, {"flat.fx", rvtest::flatColourEffect()}, {"floor.obj", kFloorObj},
                                     {"box.obj", kBoxObj}})));
     Rv::bitmapRepository.loadTextures_(nullptr, false);
     m_table.playfield().upload(*m_context, false);

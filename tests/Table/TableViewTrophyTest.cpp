@@ -7,6 +7,7 @@
 
 #include "TableFixtures.h"
 
+#include "support/FlatEffect.h"
 #include "support/GoldenImage.h"
 #include "support/HeadlessModelRender.h"
 #include "support/TableHostDoubles.h"
@@ -26,35 +27,6 @@ namespace {
 
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
-
-const char* kFlatEffect = R"(// One colour.
-// RVBEGIN vs_flat
-attribute vec3 pos;
-uniform mat4 worldViewProjection;
-void main() {
-  gl_Position = vec4(pos, 1.0) * worldViewProjection;
-}
-// RVEND
-
-// RVBEGIN fs_flat
-precision mediump float;
-uniform vec4 tint;
-void main() {
-  gl_FragColor = tint;
-}
-// RVEND
-
-technique flat {
-  pass main {
-    VertexShader = compile glsl vs_flat();
-    PixelShader = compile glsl fs_flat();
-    RvBlend = none;
-    RvDepthTestEnable = true;
-    RvDepthWriteEnable = true;
-    RvCullFaceEnable = false;
-  }
-}
-)";
 
 const char* kPlayfield = R"(material floor effect flat.fx
 param tint float4 0.1 0.3 0.2 1
@@ -118,7 +90,7 @@ class TableViewTrophy : public rvtest::HeadlessModelTest {
     openHeadless();
     if (HasFatalFailure()) return;
     const std::map<std::string, std::string> files = {
-        {"flat.fx", kFlatEffect}, {"floor.obj", kFloorObj}, {"box.obj", kBoxObj}};
+        {"flat.fx", rvtest::flatColourEffect()}, {"floor.obj", kFloorObj}, {"box.obj", kBoxObj}};
     ASSERT_TRUE(rvtest::loadModel(m_table.playfield(), rvtest::modelBytes(kPlayfield, files)));
     ASSERT_TRUE(rvtest::loadModel(m_table.trophyModel(), rvtest::modelBytes(kTrophies, files), "trophy.rvm"));
     RvTools::RvaAnimation animation;

@@ -22,6 +22,7 @@
 #include "platform/HeadlessGlContext.h"
 #include "rv/graphics/Display.h"
 #include "rv/Types.h"
+#include "support/FlatEffect.h"
 #include "Table/TableView.h"
 
 #include <gtest/gtest.h>
@@ -43,11 +44,6 @@ class Table;
 
 namespace rvtest {
 
-// An unlit effect of one colour, the material's "tint" (float4), drawn
-// opaque from both sides. With a lamp parameter named (a lamp material's
-// "amount"), the colour is tint × (0.25 + 0.75 × the parameter held to
-// 0 .. 1): a dark lamp shows dim, a lit one in its full colour.
-std::string flatColourEffect(const std::string& lampParameter = "");
 
 // OBJ texts: a box of half extents (hx, hy, hz) around the origin, and a
 // double pyramid of radius r (a ball seen from anywhere).
