@@ -40,6 +40,59 @@ class RecordingHost final : public ORVInterface {
 
 class DemoTable : public ::testing::Test {
  protected:
+  // A copy of the built table in the folder demo_variants/<name> of the
+  // build folder, with the text skeleton alone (edited by edit) or, when
+  // binary is set, the binary one alone (edited by editBinary): the base
+  // path to load it from.
+  static std::string variant(const std::string& name, const std::function<void(std::string&)>& edit,
+                             const std::function<void(std::string&)>& editBinary = nullptr) {
+    namespace fs = std::filesystem;
+    const fs::path build(RV_BINARY_DIR);
+    const fs::path folder = build / "demo_variants" / name;
+    fs::remove_all(folder);
+    fs::create_directories(folder.parent_path());
+    fs::copy(build / "demo_build" / "table", folder, fs::copy_options::recursive);
+    const fs::path text = folder / "game" / "VT" / "skeleton_00.py";
+    const fs::path binary = folder / "game" / "VT" / "skeleton.bvt";
+    const auto rewrite = [](const fs::path& path, const std::function<void(std::string&)>& change) {
+      std::ifstream in(path, std::ios::binary);
+      std::stringstream bytes;
+      bytes << in.rdbuf();
+      std::string data = bytes.str();
+      change(data);
+      std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
+    };
+    if (editBinary) {
+      fs::remove(text);
+      rewrite(binary, editBinary);
+    } else {
+      fs::remove(binary);
+      if (edit) rewrite(text, edit);
+    }
+    return "./demo_variants/" + name + "/";
+  }
+
+  // Skeleton edits: lines holding a text dropped, a text replaced.
+  static std::function<void(std::string&)> dropLines(std::vector<std::string> needles) {
+    return [needles](std::string& text) {
+      std::istringstream in(text);
+      std::string out;
+      for (std::string line; std::getline(in, line);) {
+        bool drop = false;
+        for (const std::string& n : needles) drop = drop || line.find(n) != std::string::npos;
+        if (!drop) out += line + "\n";
+      }
+      text = out;
+    };
+  }
+  static std::function<void(std::string&)> replace(std::string from, std::string to) {
+    return [from, to](std::string& text) {
+      const size_t at = text.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      text.replace(at, from.size(), to);
+    };
+  }
+
   void SetUp() override {
     previousFiles = Rv::fileSystem;
     Rv::fileSystem = &Rv::fileSystem_default;
@@ -201,59 +254,6 @@ class ScriptedInput {
 // The demo table with its copies, scripted runs and saves.
 class DemoGame : public DemoTable {
  protected:
-  // A copy of the built table in the folder demo_variants/<name> of the
-  // build folder, with the text skeleton alone (edited by edit) or, when
-  // binary is set, the binary one alone (edited by editBinary): the base
-  // path to load it from.
-  static std::string variant(const std::string& name, const std::function<void(std::string&)>& edit,
-                             const std::function<void(std::string&)>& editBinary = nullptr) {
-    namespace fs = std::filesystem;
-    const fs::path build(RV_BINARY_DIR);
-    const fs::path folder = build / "demo_variants" / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder.parent_path());
-    fs::copy(build / "demo_build" / "table", folder, fs::copy_options::recursive);
-    const fs::path text = folder / "game" / "VT" / "skeleton_00.py";
-    const fs::path binary = folder / "game" / "VT" / "skeleton.bvt";
-    const auto rewrite = [](const fs::path& path, const std::function<void(std::string&)>& change) {
-      std::ifstream in(path, std::ios::binary);
-      std::stringstream bytes;
-      bytes << in.rdbuf();
-      std::string data = bytes.str();
-      change(data);
-      std::ofstream(path, std::ios::binary | std::ios::trunc) << data;
-    };
-    if (editBinary) {
-      fs::remove(text);
-      rewrite(binary, editBinary);
-    } else {
-      fs::remove(binary);
-      if (edit) rewrite(text, edit);
-    }
-    return "./demo_variants/" + name + "/";
-  }
-
-  // Skeleton edits: lines holding a text dropped, a text replaced.
-  static std::function<void(std::string&)> dropLines(std::vector<std::string> needles) {
-    return [needles](std::string& text) {
-      std::istringstream in(text);
-      std::string out;
-      for (std::string line; std::getline(in, line);) {
-        bool drop = false;
-        for (const std::string& n : needles) drop = drop || line.find(n) != std::string::npos;
-        if (!drop) out += line + "\n";
-      }
-      text = out;
-    };
-  }
-  static std::function<void(std::string&)> replace(std::string from, std::string to) {
-    return [from, to](std::string& text) {
-      const size_t at = text.find(from);
-      ASSERT_NE(at, std::string::npos) << from;
-      text.replace(at, from.size(), to);
-    };
-  }
-
   // A loaded table's frames run with the scripted input, counted from 0.
   struct Run {
     TableFlow::GameFlowObject_Table* flow = nullptr;

@@ -19,10 +19,7 @@
 #include "rv/scene/ParticleEmitter.h"
 
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 namespace flowtest {
@@ -30,28 +27,6 @@ namespace {
 
 class DemoOutholeAndTargets : public DemoTableFixture {
  protected:
-  // A copy of the built table (text skeleton only) in
-  // demo_variants/<name>, its skeleton's line holding from replaced by to:
-  // the base path to load it from.
-  static std::string variant(const std::string& name, const std::string& from, const std::string& to) {
-    namespace fs = std::filesystem;
-    const fs::path build(RV_BINARY_DIR);
-    const fs::path folder = build / "demo_variants" / name;
-    fs::remove_all(folder);
-    fs::create_directories(folder.parent_path());
-    fs::copy(build / "demo_build" / "table", folder, fs::copy_options::recursive);
-    fs::remove(folder / "game" / "VT" / "skeleton.bvt");
-    const fs::path text = folder / "game" / "VT" / "skeleton_00.py";
-    std::stringstream bytes;
-    bytes << std::ifstream(text, std::ios::binary).rdbuf();
-    std::string data = bytes.str();
-    const size_t at = data.find(from);
-    EXPECT_NE(at, std::string::npos) << from;
-    if (at != std::string::npos) data.replace(at, from.size(), to);
-    std::ofstream(text, std::ios::binary | std::ios::trunc) << data;
-    return "./demo_variants/" + name + "/";
-  }
-
   // The loaded table, run frame by frame with the launch button held while
   // asked for.
   struct Run {
@@ -170,7 +145,7 @@ TEST_F(DemoOutholeAndTargets, WithoutItsGameModeTheOutholeThrowsNothing) {
   };
   for (const Undo& undo : undos) {
     SCOPED_TRACE(undo.name);
-    Run g = play(variant(undo.name, undo.from, ""));
+    Run g = play(variant(undo.name, replace(undo.from, "")));
     ASSERT_NE(g.flow, nullptr);
     g.frames(90);
     g.launch();

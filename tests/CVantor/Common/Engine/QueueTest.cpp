@@ -211,22 +211,31 @@ TEST(ProcessingQueues, ADestroyedProcessableLeavesItsQueueAndThePostLoadCallback
   EXPECT_EQ(p.engine.GetPostLoadCallbacks().count(), callbacks);
 }
 
+// An engine of 40 processables, initialised and reset.
+struct FortyProbes {
+  FortyProbes() {
+    for (int i = 0; i < 40; ++i) names.push_back("p" + std::to_string(i));
+    for (const std::string& name : names) {
+      probes.push_back(static_cast<QueueProbe*>(
+          engine.AddObject("QueueProbe", VTStr::Ref(name.c_str()), VTStr::Ref(name.c_str()), false)));
+    }
+    engine.PreInitialize();
+    engine.Initialize();
+    engine.PostInitialize();
+    engine.Reset();
+  }
+  VTEngine engine{64};
+  std::vector<std::string> names;
+  std::vector<QueueProbe*> probes;
+};
+
 TEST(ProcessingQueues, APassThatDropsDisabledEntriesAllocatesNothing) {
   // The list of entries a pass drops has room for the whole queue from the
   // moment the entries are listed, also when the queue grew past what it
   // reserved.
-  VTEngine engine{64};
-  std::vector<std::string> names;
-  for (int i = 0; i < 40; ++i) names.push_back("p" + std::to_string(i));
-  std::vector<QueueProbe*> probes;
-  for (const std::string& name : names) {
-    probes.push_back(
-        static_cast<QueueProbe*>(engine.AddObject("QueueProbe", VTStr::Ref(name.c_str()), VTStr::Ref(name.c_str()), false)));
-  }
-  engine.PreInitialize();
-  engine.Initialize();
-  engine.PostInitialize();
-  engine.Reset();
+  FortyProbes forty;
+  VTEngine& engine = forty.engine;
+  std::vector<QueueProbe*>& probes = forty.probes;
   for (QueueProbe* p : probes) p->EnableProcess();
   engine.ProcessQueue(kVTProcessTimers, 0.25f);
   for (QueueProbe* p : probes) p->DisableProcess();
@@ -240,18 +249,9 @@ TEST(ProcessingQueues, EnablingRegisteredProcessablesForTheFirstTimeAllocatesNot
   // Each processable makes room in its queue when it registers (at its
   // initialization), so the first enabling of every one of them during
   // play, into a queue no one used yet, finds the room made.
-  VTEngine engine{64};
-  std::vector<std::string> names;
-  for (int i = 0; i < 40; ++i) names.push_back("p" + std::to_string(i));
-  std::vector<QueueProbe*> probes;
-  for (const std::string& name : names) {
-    probes.push_back(
-        static_cast<QueueProbe*>(engine.AddObject("QueueProbe", VTStr::Ref(name.c_str()), VTStr::Ref(name.c_str()), false)));
-  }
-  engine.PreInitialize();
-  engine.Initialize();
-  engine.PostInitialize();
-  engine.Reset();
+  FortyProbes forty;
+  VTEngine& engine = forty.engine;
+  std::vector<QueueProbe*>& probes = forty.probes;
   // (The probes log their names.)
   Log().clear();
   Log().reserve(2 * probes.size());
