@@ -32,6 +32,11 @@ FlowManager::~FlowManager() {
 
 void FlowManager::removeCurrent() {
   if (isChanging()) unreachable("FlowManager: removeCurrent during a switch");
+  // As in the switching frame: the current object's uploads leave the
+  // contexts before it goes, and none of its resources stays listed.
+  for (GraphicsContext* context : graphicsContexts()) graphicsServices->unbind(*context);
+  m_currentUploads.removeFrom(SmallTime::unlimited());
+  m_currentUploads.removeAllResources();
   FlowObject* current = m_current;
   m_current = nullptr;
   if (!current) return;

@@ -252,7 +252,7 @@ void TableView::attach(Table& table) {
       if (listed) continue;
       for (s32 p = 0; p < material->parameters.count(); ++p) {
         if (material->parameters[p].name.view() == Rv::PureString("reflSize")) {
-          m_reflNodes.add(ReflNode{material, p});
+          m_reflNodes.add(ReflNode{material, p, {}});
           break;
         }
       }
@@ -330,6 +330,7 @@ void TableView::bindViewBuffers(Rv::FrameBuffer* offscreen, Rv::FrameBuffer* ref
       auto* material = dynamic_cast<Rv::EffectMaterial*>(pip->renderable()->surface(i)->material());
       const s32 sampler = material ? parameterIndex(*material, "textureSampler", kTexture) : -1;
       if (sampler < 0) continue;
+      m_pipOriginal = material->parameters[sampler].texture;
       material->setParameterValue(sampler, &offscreen->m_colour);
       m_pipMaterial = material;
       m_pipSampler = sampler;
@@ -345,19 +346,21 @@ void TableView::bindViewBuffers(Rv::FrameBuffer* offscreen, Rv::FrameBuffer* ref
       bool listed = false;
       for (const ReflNode& r : m_reflSamplers) listed = listed || r.material == material;
       if (listed) continue;
+      ReflNode bound{material, sampler, material->parameters[sampler].texture};
       material->setParameterValue(sampler, &reflection->m_colour);
       const s32 strength = parameterIndex(*material, "reflStrength", -1);
       if (strength >= 0) material->animatableSet(strength, kReflectionStrength);
-      m_reflSamplers.add(ReflNode{material, sampler});
+      m_reflSamplers.add(bound);
     }
   }
 }
 
 void TableView::unbindViewBuffers() {
-  if (m_pipMaterial) m_pipMaterial->setParameterValue(m_pipSampler, nullptr);
+  if (m_pipMaterial) m_pipMaterial->setParameterValue(m_pipSampler, m_pipOriginal.get());
   m_pipMaterial = nullptr;
   m_pipSampler = -1;
-  for (const ReflNode& r : m_reflSamplers) r.material->setParameterValue(r.parameter, nullptr);
+  m_pipOriginal.reset();
+  for (const ReflNode& r : m_reflSamplers) r.material->setParameterValue(r.parameter, r.original.get());
   m_reflSamplers.removeAll();
 }
 

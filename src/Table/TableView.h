@@ -32,8 +32,10 @@
 #include "rv/Matrix.h"
 #include "rv/Plane.h"
 #include "rv/PureString.h"
+#include "rv/SharedPointer.h"
 #include "rv/Types.h"
 #include "rv/Vector3.h"
+#include "rv/graphics/Texture.h"
 #include "rv/scene/Camera.h"
 #include "rv/scene/Scene.h"
 
@@ -187,9 +189,9 @@ class TableView {
   // "PiP" frame samples the off-screen buffer as its "textureSampler"; with
   // a reflection buffer every playfield material with a
   // "reflectionTextureSampler" samples it, at "reflStrength" 0.3. Null
-  // buffers leave those materials alone. detach (and a second bind) clears
-  // what a bind set, so no material keeps a buffer's texture after the view
-  // lets go of the table.
+  // buffers leave those materials alone. detach (and a second bind) puts
+  // back the textures a bind replaced (kept alive meanwhile), so no
+  // material keeps a buffer's texture after the view lets go of the table.
   void bindViewBuffers(Rv::FrameBuffer* offscreen, Rv::FrameBuffer* reflection);
   void unbindViewBuffers();
   // The GUI's picture-in-picture material (null: none bound).
@@ -280,12 +282,18 @@ class TableView {
   struct ReflNode {
     Rv::EffectMaterial* material = nullptr;
     s32 parameter = -1;
+    // The texture the parameter held before the bind, put back by the
+    // unbind: held here meanwhile, since the model that lists it (and the
+    // change's uploads that put it on the context) outlive the bind, and a
+    // texture only the registry holds is freed by its next clean-up.
+    Rv::SharedPointer<Rv::Texture> original;
   };
   Rv::DynamicArray<ReflNode> m_reflNodes;
   // Bound by bindViewBuffers: the materials and their texture parameters.
   Rv::DynamicArray<ReflNode> m_reflSamplers;
   Rv::EffectMaterial* m_pipMaterial = nullptr;
   s32 m_pipSampler = -1;
+  Rv::SharedPointer<Rv::Texture> m_pipOriginal;
   // The GUI model's elements.
   enum GuiNode : s32 {
     kGuiDmd,

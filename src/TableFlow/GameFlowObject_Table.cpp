@@ -333,15 +333,12 @@ void GameFlowObject_Table::removeFrom() {
       if (display && context) display->removeFrom(*context);
       display = nullptr;
     }
-    VTTable* engine = m_tables[i].get();
-    if (context && engine && engine->GetHost()) {
-      engine->GetHost()->playfield().removeFrom(*context);
-      engine->GetHost()->scoreModel().removeFrom(*context);
-      engine->GetHost()->guiModel().removeFrom(*context);
-      engine->GetHost()->trophyModel().removeFrom(*context);
-      for (Rv::Fp::Model* ball : engine->GetHost()->ballModels()) ball->removeFrom(*context);
-    }
   }
+  // The models went up with the change's uploads, and the flow manager
+  // takes those off the contexts itself. Removing them here as well would
+  // release a second use of every texture they share with the next table
+  // (the same file names find the same textures, and the next table's
+  // uploads come first): that table would then draw without them.
   if (m_pauseMenu) m_pauseMenu->removeFrom();
 }
 

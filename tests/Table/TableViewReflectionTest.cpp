@@ -163,6 +163,12 @@ class TableViewMirror : public rvtest::HeadlessModelTest {
 };
 
 TEST_F(TableViewMirror, TheFloorMirrorsTheMarkedNodesThroughTheReflectionBuffer) {
+  auto* floor = dynamic_cast<Rv::EffectMaterial*>(
+      m_table.playfield().findSpaceByName("floor")->renderable()->surface(0)->material());
+  ASSERT_NE(floor, nullptr);
+  const s32 sampler = floor->getParameterIndexByName(Rv::PureString("reflectionTextureSampler"));
+  ASSERT_GE(sampler, 0);
+  const Rv::Texture* own = floor->parameters[sampler].texture.get();
   m_view.bindViewBuffers(nullptr, m_reflection);
   ASSERT_EQ(m_view.reflectionSamplerCount(), 1);
   ASSERT_EQ(m_view.reflectionMaterialCount(), 1);
@@ -177,14 +183,12 @@ TEST_F(TableViewMirror, TheFloorMirrorsTheMarkedNodesThroughTheReflectionBuffer)
   const std::vector<u8> plain = frame(false);
   EXPECT_NE(plain, mirrored);
   EXPECT_TRUE(rvtest::matchesGolden("table_view_no_reflection", plain, kWidth, kHeight, 3));
-  // Unbinding leaves the floor's sampler without the buffer's texture.
-  auto* floor = dynamic_cast<Rv::EffectMaterial*>(
-      m_table.playfield().findSpaceByName("floor")->renderable()->surface(0)->material());
-  ASSERT_NE(floor, nullptr);
-  const s32 sampler = floor->getParameterIndexByName(Rv::PureString("reflectionTextureSampler"));
+  // Unbinding leaves the floor's sampler without the buffer's texture: it
+  // has its own again.
   EXPECT_EQ(floor->parameters[sampler].texture.get(), &m_reflection->m_colour);
   m_view.unbindViewBuffers();
-  EXPECT_EQ(floor->parameters[sampler].texture.get(), nullptr);
+  EXPECT_EQ(floor->parameters[sampler].texture.get(), own);
+  EXPECT_NE(own, &m_reflection->m_colour);
   EXPECT_EQ(m_view.reflectionSamplerCount(), 0);
 }
 

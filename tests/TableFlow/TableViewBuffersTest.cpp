@@ -2,7 +2,8 @@
 // headless context with its off-screen and reflection buffers, the table
 // flow object's frame rendering the host's passes into them and its table
 // GUI showing the picture-in-picture frame. The picture-in-picture view is
-// switched by a real "PIP_Camera" object of the table's engine.
+// switched by a real "PIP_Camera" object of the table's engine. A table
+// started again in the same process draws as it did the first time.
 #include "DemoFixture.h"
 
 #include "BallManager/BallManager.h"
@@ -26,6 +27,7 @@
 #include "rv/graphics/GraphicsContext.h"
 #include "rv/graphics/GraphicsServices_Rendering.h"
 #include "rv/scene/Transformable.h"
+#include "support/FlowDoubles.h"
 #include "support/GoldenImage.h"
 
 #include <GLES2/gl2.h>
@@ -33,6 +35,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace flowtest {
@@ -61,6 +64,15 @@ class DemoTableView : public DemoTable {
   }
   void TearDown() override {
     if (manager.current()) manager.removeCurrent();
+    // What the game's next switch does once the table is gone: the
+    // materials and textures only the registries still hold are freed.
+    // Without it the next test's table would find this one's textures by
+    // name, loaded and uploaded already, their pixels freed after the
+    // upload, and put them empty on its new context; the game keeps one
+    // context from start to end, and every table it leaves is cleaned up
+    // by the switch that follows.
+    Rv::graphicsServices->cleanupMaterials();
+    Rv::graphicsServices->cleanupBitmaps();
     displayManager.deactivate();
     Rv::gWindow = nullptr;
     Rv::graphicsServices = m_previousServices;
@@ -363,6 +375,60 @@ TEST_F(DemoTableView, TheOperatorMenusFirstPage) {
   run(*flow, 5);
   const std::vector<u8> page = frame(*flow);
   EXPECT_TRUE(rvtest::matchesGolden("demo_menu_first_page", page, kWidth, kHeight, 3));
+}
+
+// A table left and started again in one process, on the display's one
+// context, draws as it did the first time: started again straight from
+// itself (the new table's uploads come before the old one leaves, and the
+// two share their textures by name) and after leaving it for another game
+// state (whose switch frees the old table's textures before the table
+// loads again).
+TEST_F(DemoTableView, ATableStartedAgainDrawsAsItDidTheFirstTime) {
+  const auto play = [&](TableFlow::GameFlowObject_Table* flow) {
+    EXPECT_NE(flow, nullptr);
+    if (!flow) return std::vector<u8>();
+    // What the game flow does after every switch: the materials and
+    // textures only the registries hold are freed (a texture the table's
+    // view took off a material while its model still lists it among them).
+    Rv::graphicsServices->cleanupMaterials();
+    Rv::graphicsServices->cleanupBitmaps();
+    Controller::Node idle;
+    flow->table(0)->GetVTController().SetInputRecord(&idle);
+    run(*flow, 30);
+    return frame(*flow);
+  };
+  // The pixels off by more than 3 in a channel.
+  const auto differing = [](const std::vector<u8>& a, const std::vector<u8>& b) {
+    if (a.size() != b.size()) return -1;
+    int n = 0;
+    for (size_t i = 0; i < a.size(); i += 4) {
+      bool same = true;
+      for (size_t c = 0; c < 3; ++c) same = same && std::abs(int(a[i + c]) - int(b[i + c])) <= 3;
+      n += same ? 0 : 1;
+    }
+    return n;
+  };
+  const std::vector<u8> first = play(load());
+  ASSERT_EQ(first.size(), size_t(kWidth * kHeight * 4));
+  // The playfield shows its green squares (a table drawn without its
+  // textures is black or white).
+  int green = 0;
+  for (size_t i = 0; i < first.size(); i += 4) green += first[i + 1] > first[i] + 30 ? 1 : 0;
+  EXPECT_GT(green, 10000);
+
+  const std::vector<u8> again = play(load());
+  EXPECT_EQ(differing(again, first), 0) << "started again from itself";
+
+  rvtest::Journal journal;
+  manager.change(*new rvtest::TestGameState(journal, "menu"));
+  s32 result = Rv::FlowManager::kChanging;
+  for (int i = 0; i < 1000000 && manager.isChanging(); ++i) {
+    result = manager.process();
+    std::this_thread::yield();
+  }
+  ASSERT_EQ(result, Rv::FlowManager::kChanged);
+  const std::vector<u8> later = play(load());
+  EXPECT_EQ(differing(later, first), 0) << "started again after another game state";
 }
 
 }  // namespace

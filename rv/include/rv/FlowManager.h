@@ -87,8 +87,10 @@ class FlowManager {
   void stopChange() { m_uploader.setStop(true); }
 
   FlowObject* current() const { return m_current; }
-  // Takes the current object off the contexts, destroys and deletes it
-  // (at shut-down); only while no switch is in progress.
+  // Takes the current object off the contexts (the resources it uploaded
+  // with its switch, then its removeFrom), destroys and deletes it (at
+  // shut-down, or before a switch from nothing); only while no switch is in
+  // progress.
   void removeCurrent();
   FlowObject* next() const { return m_next; }
   s32 state() const { return m_state.load(); }

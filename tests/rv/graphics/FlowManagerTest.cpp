@@ -168,6 +168,27 @@ TEST_F(FlowManagerTest, AFullSwitchRunsEachOperationOnItsThreadInOrder) {
   }
 }
 
+// Removing the current object (at shut-down, or before starting again from
+// nothing) takes its switch's uploads off the contexts as a switch would,
+// and a switch after it has nothing of the old object left to remove.
+TEST_F(FlowManagerTest, RemovingTheCurrentObjectTakesItsUploadsOffTheContexts) {
+  rvtest::RecordingResource& a = resource("a");
+  m_flow.changeTo(state("A", GameStateHooks().initialize([&](Rv::UploadRepository& up) { up.add(a); })));
+  ASSERT_EQ(m_flow.finishChange().back(), Rv::FlowManager::kChanged);
+  m_journal.clear();
+  Rv::FlowManager& manager = m_flow.manager();
+  manager.removeCurrent();
+  EXPECT_EQ(m_journal.entries(), (Strings{"unbind c0", "unbind c1", "remove a c0", "remove a c1", "A.removeFrom main",
+                                          "A.destroy main", "A.deleted"}));
+  EXPECT_EQ(a.m_nContexts, 0);
+  EXPECT_EQ(manager.currentUploadRepository().nResources(), 0);
+  m_resources.clear();  // a is gone with its object
+  m_journal.clear();
+  m_flow.changeTo(state("B"));
+  ASSERT_EQ(m_flow.finishChange().back(), Rv::FlowManager::kChanged);
+  EXPECT_TRUE(m_journal.startingWith("remove").empty());
+}
+
 TEST_F(FlowManagerTest, TheSwitchingFrameReplacesTheCurrentObjectInOneFrame) {
   // The first switch has no old object to remove.
   rvtest::RecordingResource& a = resource("a");
