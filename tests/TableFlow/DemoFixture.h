@@ -142,10 +142,7 @@ class DemoTable : public ::testing::Test {
     EXPECT_TRUE(flow->setMetaInfo(info, 0, Rv::PureString("table.rvm"), Rv::PureString("score.rvm")));
     manager.loadRepository().addSearchPath(Rv::PureString(""));
     manager.change(*flow);
-    for (int i = 0; i < 1000000 && manager.isChanging(); ++i) {
-      a.result = manager.process();
-      std::this_thread::yield();
-    }
+    a.result = rvtest::runChange(manager);
     const Rv::LoadFailure& failure = manager.loadFailure();
     if (a.result != Rv::FlowManager::kChanged) {
       a.failure = std::string(failure.name.data(), size_t(failure.name.length())) + ": " +

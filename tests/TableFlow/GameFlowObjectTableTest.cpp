@@ -199,11 +199,7 @@ TEST_F(FlowTest, AFlowStoppedWhileTheTableIsAddedEndsCleanly) {
   gate.waitForArrival();
   manager.stopChange();
   gate.open();
-  s32 result = Rv::FlowManager::kChanging;
-  for (int i = 0; i < 100000 && manager.isChanging(); ++i) {
-    result = manager.process();
-    std::this_thread::yield();
-  }
+  const s32 result = rvtest::runChange(manager);
   EXPECT_FALSE(manager.isChanging());
   EXPECT_EQ(result, Rv::FlowManager::kStopped);
   EXPECT_EQ(GameFlowObject_Table::m_Instance, nullptr);

@@ -421,11 +421,7 @@ TEST_F(DemoTableView, ATableStartedAgainDrawsAsItDidTheFirstTime) {
 
   rvtest::Journal journal;
   manager.change(*new rvtest::TestGameState(journal, "menu"));
-  s32 result = Rv::FlowManager::kChanging;
-  for (int i = 0; i < 1000000 && manager.isChanging(); ++i) {
-    result = manager.process();
-    std::this_thread::yield();
-  }
+  const s32 result = rvtest::runChange(manager);
   ASSERT_EQ(result, Rv::FlowManager::kChanged);
   const std::vector<u8> later = play(load());
   EXPECT_EQ(differing(later, first), 0) << "started again after another game state";

@@ -90,6 +90,16 @@ s32 TestGameFlow::process(float dt) {
   return result;
 }
 
+s32 runChange(Rv::FlowManager& manager) {
+  s32 result = Rv::FlowManager::kChanging;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (manager.isChanging() && std::chrono::steady_clock::now() < deadline) {
+    result = manager.process();
+    std::this_thread::yield();
+  }
+  return result;
+}
+
 std::vector<s32> TestGameFlow::finishChange(float dt) {
   std::vector<s32> results;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

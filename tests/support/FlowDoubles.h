@@ -8,6 +8,7 @@
 // - rvtest::TestGameState: a flow object that journals each operation
 //   ("A.addTo loader", "A.upload main", "A.deleted", ...) and runs the
 //   hooks given to it.
+// - rvtest::runChange: a flow manager's switch run to its end.
 // - rvtest::TestGameFlow: the game flow: owns the flow manager with a
 //   budget of 2^17 units, registers the display's context, forwards the
 //   frame to the current game state and handles the results (3 fatal, 2
@@ -84,6 +85,11 @@ class TestGameState : public GameState {
   std::string m_name;
   GameStateHooks m_hooks;
 };
+
+// The manager's process, yielding between calls, until its switch has
+// ended or a minute has gone by (a loaded machine's loader thread is
+// slow): the last result (kChanging when the minute ran out).
+s32 runChange(Rv::FlowManager& manager);
 
 class TestGameFlow {
  public:
