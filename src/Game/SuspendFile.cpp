@@ -1,5 +1,6 @@
 #include "Game/SuspendFile.h"
 
+#include "rv/ByteOrder.h"
 #include "rv/FileInputStream.h"
 #include "rv/FileOutputStream.h"
 
@@ -10,12 +11,6 @@ namespace Game {
 namespace {
 
 constexpr char kMagic[8] = {'P', 'B', 'S', 'U', 'S', 'P', 'N', 'D'};
-
-u64 readLe(const u8* p, s32 bytes) {
-  u64 value = 0;
-  for (s32 i = bytes - 1; i >= 0; --i) value = (value << 8) | p[i];
-  return value;
-}
 
 void writeLe(u8* p, u64 value, s32 bytes) {
   for (s32 i = 0; i < bytes; ++i) p[i] = static_cast<u8>(value >> (8 * i));
@@ -32,14 +27,14 @@ bool parseSuspendedGame(const u8* data, u32 length, SuspendedGame& out, Rv::Stri
     error = "not a suspended game";
     return false;
   }
-  const u32 version = static_cast<u32>(readLe(data + 8, 4));
+  const u32 version = Rv::le32(data + 8);
   if (version != SuspendedGame::kVersion) {
     error.format("a suspended game of version %n, not %n", s64(version), s64(SuspendedGame::kVersion));
     return false;
   }
-  const s64 frame = static_cast<s64>(readLe(data + 12, 8));
-  const s32 players = static_cast<s32>(static_cast<u32>(readLe(data + 20, 4)));
-  const u32 stateBytes = static_cast<u32>(readLe(data + 24, 4));
+  const s64 frame = static_cast<s64>(Rv::le64(data + 12));
+  const s32 players = static_cast<s32>(Rv::le32(data + 20));
+  const u32 stateBytes = Rv::le32(data + 24);
   if (frame < 0) {
     error = "the suspended game's frame is negative";
     return false;

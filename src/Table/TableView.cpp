@@ -209,6 +209,15 @@ TableGuiPlan planTableGui(const TableGuiInputs& in) {
 
 namespace {
 
+// The parameter of that name (and kind, unless negative), or -1.
+s32 parameterIndex(const Rv::EffectMaterial& material, const char* name, s32 kind) {
+  for (s32 p = 0; p < material.parameters.count(); ++p) {
+    const Rv::EffectMaterial::Parameter& parameter = material.parameters[p];
+    if (parameter.name.view() == Rv::PureString(name) && (kind < 0 || s32(parameter.type) == kind)) return p;
+  }
+  return -1;
+}
+
 bool hasTechnique(const Rv::EffectMaterial& material, const char* name) {
   for (const Rv::EffectMaterial::Technique& technique : material.techniques) {
     if (technique.name.view() == Rv::PureString(name)) return true;
@@ -250,12 +259,8 @@ void TableView::attach(Table& table) {
       bool listed = false;
       for (const ReflNode& r : m_reflNodes) listed = listed || r.material == material;
       if (listed) continue;
-      for (s32 p = 0; p < material->parameters.count(); ++p) {
-        if (material->parameters[p].name.view() == Rv::PureString("reflSize")) {
-          m_reflNodes.add(ReflNode{material, p, {}});
-          break;
-        }
-      }
+      const s32 size = parameterIndex(*material, "reflSize", -1);
+      if (size >= 0) m_reflNodes.add(ReflNode{material, size, {}});
     }
   }
   // The trophy model in a scene of its own; its first node's place is kept.
@@ -308,14 +313,6 @@ void TableView::attach(Table& table) {
 }
 
 namespace {
-
-s32 parameterIndex(const Rv::EffectMaterial& material, const char* name, s32 kind) {
-  for (s32 p = 0; p < material.parameters.count(); ++p) {
-    const Rv::EffectMaterial::Parameter& parameter = material.parameters[p];
-    if (parameter.name.view() == Rv::PureString(name) && (kind < 0 || s32(parameter.type) == kind)) return p;
-  }
-  return -1;
-}
 
 constexpr float kReflectionStrength = 0.3f;
 
