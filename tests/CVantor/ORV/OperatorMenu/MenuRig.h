@@ -25,6 +25,12 @@
 
 namespace menutest {
 
+// The controller's button bits the menu reads: Enter, Back, Right, Left.
+constexpr u32 kEnter = 0x1;
+constexpr u32 kBack = 0x2;
+constexpr u32 kRight = 0x10;
+constexpr u32 kLeft = 0x40;
+
 // GetString(key, english): English texts when asked for English, else the
 // localised ones falling back to English; the key itself when neither has
 // it; a UCS-2 key is looked up the same way. Registered keys are kept.

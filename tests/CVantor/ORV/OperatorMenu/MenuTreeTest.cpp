@@ -20,10 +20,10 @@ namespace {
 using menutest::MenuTable;
 using menutest::Obj;
 
-constexpr u32 kEnter = 0x1;
-constexpr u32 kBack = 0x2;
-constexpr u32 kRight = 0x10;
-constexpr u32 kLeft = 0x40;
+using menutest::kBack;
+using menutest::kEnter;
+using menutest::kLeft;
+using menutest::kRight;
 
 std::string page(const std::string& id, const std::string& tag, const std::string& title,
                  const std::string& cls = "GUIMenu") {

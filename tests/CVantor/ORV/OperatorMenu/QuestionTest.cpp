@@ -16,10 +16,10 @@ namespace {
 using settingstest::Obj;
 using settingstest::SettingsRigTable;
 
-constexpr u32 kEnter = 0x1;
-constexpr u32 kBack = 0x2;
-constexpr u32 kRight = 0x10;
-constexpr u32 kLeft = 0x40;
+using menutest::kBack;
+using menutest::kEnter;
+using menutest::kLeft;
+using menutest::kRight;
 
 std::string RootLines() {
   std::string lines = Obj("Font", "F") + "F.font_file = \"menu.dmf\"\nF.space2 = 4\nF.Border = \"Transparent\"\n";

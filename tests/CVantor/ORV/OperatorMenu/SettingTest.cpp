@@ -19,10 +19,10 @@ namespace {
 using settingstest::Obj;
 using settingstest::SettingsRigTable;
 
-constexpr u32 kEnter = 0x1;
-constexpr u32 kBack = 0x2;
-constexpr u32 kRight = 0x10;
-constexpr u32 kLeft = 0x40;
+using menutest::kBack;
+using menutest::kEnter;
+using menutest::kLeft;
+using menutest::kRight;
 
 std::string Handler() { return Obj("SettingsHandler", "settings"); }
 

@@ -26,10 +26,10 @@
 
 namespace {
 
-constexpr u32 kEnter = 0x1;
-constexpr u32 kBack = 0x2;
-constexpr u32 kRight = 0x10;
-constexpr u32 kLeft = 0x40;
+using menutest::kBack;
+using menutest::kEnter;
+using menutest::kLeft;
+using menutest::kRight;
 
 using testmodes::O;
 using testmodes::Page;
