@@ -29,6 +29,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include "support/TestPaths.h"
 
 namespace {
 

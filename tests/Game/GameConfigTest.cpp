@@ -13,6 +13,7 @@
 
 #include <deque>
 #include <string>
+#include "support/TestPaths.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include "support/TestPaths.h"
 
 using Game::OpenALVoice;
 using Game::WaveStream;

@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "support/TestPaths.h"
 
 using Physics::Mesh;
 using Rv::Point3_float;

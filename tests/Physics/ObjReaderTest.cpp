@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "support/TestPaths.h"
 
 using RvTools::CollisionTriangle;
 

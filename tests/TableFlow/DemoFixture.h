@@ -28,6 +28,7 @@
 #include <thread>
 #include <utility>
 #include <vector>
+#include "support/TestPaths.h"
 
 namespace flowtest {
 

@@ -28,6 +28,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "support/TestPaths.h"
 
 namespace flowtest {
 namespace {
@@ -167,7 +168,7 @@ class DemoCameraRun : public DemoGame {
 TEST_F(DemoCameraRun, TheScriptedGamesCameraIsTheGoldenRunFrameForFrame) {
   const std::vector<CameraFrame> frames = playTheScriptedGame();
   ASSERT_FALSE(frames.empty());
-  const std::string golden = RV_SOURCE_DIR "/tests/golden/demo_camera_run.txt";
+  const std::string golden = std::string(RV_SOURCE_DIR) + "/tests/golden/demo_camera_run.txt";
   const char* update = std::getenv("RV_UPDATE_GOLDEN");
   if (update && std::string(update) == "1") {
     std::string text =

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+#include "support/TestPaths.h"
 
 namespace flowtest {
 namespace {
@@ -84,7 +85,7 @@ TEST_F(DemoTableDisplay, AfterTheFirstScoreShowsThePointsInTheTablesFont) {
   auto* balls = dynamic_cast<BallManager*>(&table->GetBallManager());
   ASSERT_EQ(*balls->GetBallsLeft(), 3) << "the first ball drained before the display was read";
   const std::string actual = dots(device());
-  const std::string golden = RV_SOURCE_DIR "/tests/golden/demo_dmd_first_score.txt";
+  const std::string golden = std::string(RV_SOURCE_DIR) + "/tests/golden/demo_dmd_first_score.txt";
   if (std::getenv("RV_UPDATE_GOLDEN")) rvtest::writeFile(golden, actual);
   ASSERT_TRUE(std::filesystem::exists(golden)) << "no golden buffer; RV_UPDATE_GOLDEN=1 writes it";
   EXPECT_EQ(actual, rvtest::readFile(golden));

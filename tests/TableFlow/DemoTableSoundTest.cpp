@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <thread>
 #include <vector>
+#include "support/TestPaths.h"
 
 namespace flowtest {
 namespace {
@@ -136,9 +137,9 @@ TEST_F(DemoTableSound, TheRecordingHoldsEachFlipAndTheGameMusic) {
   Game::sfxManager.setLoadRepository(nullptr);
   Game::openALDevice.close();
 
-  std::string command = "python3 " + rvtest::shellQuote(RV_SOURCE_DIR "/tests/TableFlow/check_demo_sound.py") + " " +
+  std::string command = "python3 " + rvtest::shellQuote(std::string(RV_SOURCE_DIR) + "/tests/TableFlow/check_demo_sound.py") + " " +
                         rvtest::shellQuote(g_waveAudio.wavePath) + " " +
-                        rvtest::shellQuote(RV_BINARY_DIR "/demo_build/table") + " " + std::to_string(rate) + " 1 " +
+                        rvtest::shellQuote(std::string(RV_BINARY_DIR) + "/demo_build/table") + " " + std::to_string(rate) + " 1 " +
                         std::to_string(gameStart);
   for (double flip : flips) command += " " + std::to_string(flip);
   ASSERT_FALSE(bumps.empty()) << "the ball hit no bumper";

@@ -36,6 +36,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "support/TestPaths.h"
 
 namespace flowtest {
 namespace {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <unistd.h>
+#include "support/TestPaths.h"
 
 using Rv::Platform::AudioDevice;
 

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include "support/TestPaths.h"
 
 namespace rvtest {
 

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include "support/TestPaths.h"
 
 namespace rvtest {
 

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <vector>
+#include "support/TestPaths.h"
 
 namespace rvtest {
 namespace {

@@ -20,6 +20,7 @@
 #include <system_error>
 
 #include <unistd.h>
+#include "support/TestPaths.h"
 
 namespace rvtest {
 

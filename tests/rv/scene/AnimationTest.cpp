@@ -25,6 +25,7 @@
 #include <cstring>
 #include <string>
 #include <vector>
+#include "support/TestPaths.h"
 
 namespace {
 

@@ -25,6 +25,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "support/TestPaths.h"
 
 using namespace Rv;
 using namespace Rv::Fp;
@@ -253,7 +254,7 @@ TEST_F(ModelpackGeneralMeshes, AnimatedMorphWeightMatchesNumpy) {
 // The model reader's fuzz seed of general meshes (written by modelpack):
 // a skinned, morphed mesh and a textured one under it.
 TEST_F(ModelpackGeneralMeshes, FuzzSeedLoads) {
-  const std::string seed = rvtest::readFile(RV_SOURCE_DIR "/fuzz/corpus/model/general.rvm");
+  const std::string seed = rvtest::readFile(std::string(RV_SOURCE_DIR) + "/fuzz/corpus/model/general.rvm");
   Fp::Model model;
   ASSERT_TRUE(load(model, std::vector<u8>(seed.begin(), seed.end())));
   ASSERT_EQ(model.spaces().count(), 2);

@@ -21,6 +21,7 @@
 
 #include <string>
 #include <vector>
+#include "support/TestPaths.h"
 
 using namespace Rv;
 using namespace Rv::Fp;

@@ -43,6 +43,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "support/TestPaths.h"
 
 using namespace Rv;
 using namespace Rv::Fp;

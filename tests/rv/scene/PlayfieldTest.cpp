@@ -41,6 +41,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "support/TestPaths.h"
 
 using namespace Rv;
 using namespace Rv::Fp;

@@ -32,6 +32,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "support/TestPaths.h"
 
 using namespace Rv;
 using namespace Rv::Fp;
@@ -343,7 +344,7 @@ namespace {
 // picks on the posed triangle (the hand joint at x 10 + 2, the vertices
 // shared half and half between the root and the hand).
 TEST_F(SkinnedMeshTest, FuzzSeedModelLoadsAndPicks) {
-  const std::string bytes = rvtest::readFile(RV_SOURCE_DIR "/fuzz/corpus/model/skinned.rvm");
+  const std::string bytes = rvtest::readFile(std::string(RV_SOURCE_DIR) + "/fuzz/corpus/model/skinned.rvm");
   MemoryInputStream stream(bytes.data(), s32(bytes.size()));
   stream.setErrorHandler(&throwingErrorHandler);
   Fp::Model model;
@@ -377,7 +378,7 @@ namespace {
 // its surface keeps the skeleton alive after the load, and the skeleton is
 // not listed among the model's animatables.
 TEST_F(SkinnedMeshTest, SurfacesKeepASkeletonWithoutJointNodes) {
-  const std::string bytes = rvtest::readFile(RV_SOURCE_DIR "/fuzz/corpus/model/skinned_swapped.rvm");
+  const std::string bytes = rvtest::readFile(std::string(RV_SOURCE_DIR) + "/fuzz/corpus/model/skinned_swapped.rvm");
   MemoryInputStream stream(bytes.data(), s32(bytes.size()));
   stream.setErrorHandler(&throwingErrorHandler);
   Fp::Model model;

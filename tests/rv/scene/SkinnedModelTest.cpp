@@ -44,6 +44,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "support/TestPaths.h"
 
 using namespace Rv;
 using namespace Rv::Fp;
@@ -492,7 +493,7 @@ TEST(SkinnedModelSeed, LoadsWithBothRecordFormsSkinningAlike) {
   ASSERT_TRUE(ForceLink::skeletons && ForceLink::skeletalMeshes);
   rvtest::registerTestMaterial();  // the fuzzer's material kind and record
   TypeInfo::update();
-  const std::string bytes = rvtest::readFile(RV_SOURCE_DIR "/fuzz/corpus/model/skinned_modelpack.rvm");
+  const std::string bytes = rvtest::readFile(std::string(RV_SOURCE_DIR) + "/fuzz/corpus/model/skinned_modelpack.rvm");
   MemoryInputStream stream(bytes.data(), s32(bytes.size()));
   ThrowingReads throwing(stream);
   Fp::Model model;

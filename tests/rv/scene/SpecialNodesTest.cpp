@@ -14,6 +14,7 @@
 #include <cmath>
 #include <memory>
 #include <numbers>
+#include "support/TestPaths.h"
 
 using namespace Rv;
 using namespace Rv::Fp;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <vector>
+#include "support/TestPaths.h"
 
 namespace {
 

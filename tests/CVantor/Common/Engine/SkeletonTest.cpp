@@ -14,6 +14,7 @@
 
 #include <string>
 #include <vector>
+#include "support/TestPaths.h"
 
 using skeltest::Widget;
 

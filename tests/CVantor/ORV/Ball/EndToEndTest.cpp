@@ -19,6 +19,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include "support/TestPaths.h"
 
 using Rv::Point3_float;
 using Rv::Vector3_float;

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include "support/TestPaths.h"
 
 namespace {
 

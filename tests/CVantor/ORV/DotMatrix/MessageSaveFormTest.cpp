@@ -19,6 +19,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "support/TestPaths.h"
 
 using rvtest::MessageRig;
 

@@ -21,6 +21,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "support/TestPaths.h"
 
 using rvtest::DisplayTable;
 

@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include "support/TestPaths.h"
 
 using elemtest::Rig;
 

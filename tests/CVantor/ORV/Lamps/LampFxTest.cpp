@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include "support/TestPaths.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "rv/scene/Space.h"
 
 #include <gtest/gtest.h>
+#include "support/TestPaths.h"
 
 namespace {
 

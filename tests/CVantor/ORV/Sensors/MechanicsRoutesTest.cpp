@@ -15,6 +15,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "support/TestPaths.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include "support/TestPaths.h"
 
 using soundtest::at;
 using soundtest::build;
