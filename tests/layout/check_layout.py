@@ -28,6 +28,12 @@ folder first, then the library roots) and held to four rules:
               VT_REGISTER_TEMPLATE) is registered in one place of the whole
               tree, test doubles too.
 
+the README to one:
+
+  readme      where the tree has a README.md with a "## Layout" section, that
+              section names every folder of every library (in backticks)
+              outside the tests' own folders;
+
 and the archives to one more:
 
   link        every symbol an archive leaves undefined is defined in the
@@ -446,6 +452,28 @@ def check_class_names(tree, files):
     return findings
 
 
+def check_readme(tree, libraries):
+    """The README's Layout list names every library folder."""
+    path = tree.path("README.md")
+    if not os.path.isfile(path):
+        return []
+    with open(path, encoding="utf-8") as readme:
+        lines = readme.read().split("\n")
+    start = next((i for i, line in enumerate(lines) if line.strip() == "## Layout"), None)
+    if start is None:
+        return []
+    end = next((i for i in range(start + 1, len(lines)) if lines[i].startswith("## ")), len(lines))
+    section = "\n".join(lines[start:end])
+    findings = []
+    for library in sorted(libraries.values(), key=lambda l: l.line):
+        for folder in library.dirs:
+            if folder.split("/")[0] in USER_FOLDERS or f"`{folder}`" in section:
+                continue
+            findings.append(Finding("README.md", start + 1,
+                                    f"the Layout list does not name {folder} ({library.name})"))
+    return findings
+
+
 # ------------------------------------------------------------------- the links
 
 # nm's portable format: "name type [value size]", an archive's members
@@ -544,6 +572,7 @@ def check(top, manifest, nm="nm"):
             findings += check_spelling(tree, include)
             findings += check_resolution(tree, include)
     findings += check_class_names(tree, files)
+    findings += check_readme(tree, by_name)
     findings += check_links(by_name, shown, allowed, nm)
     findings.sort(key=lambda f: (f.file, f.line, f.text))
     archives = sum(1 for library in libraries if library.archive)
