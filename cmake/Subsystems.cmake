@@ -49,8 +49,8 @@ function(rv_library name)
   if(NOT ARG_INTERNAL)
     set_property(GLOBAL APPEND PROPERTY RV_ALL_LIBS ${name})
   endif()
-  # The layout manifest: the library, its folders, its root and the
-  # project libraries it may use.
+  # The layout manifest: the library, its folders, its root, the project
+  # libraries it may use and its archive (the link check reads its symbols).
   set(project_deps)
   foreach(dep IN LISTS ARG_DEPS)
     if(NOT dep MATCHES "::")
@@ -59,14 +59,19 @@ function(rv_library name)
   endforeach()
   string(JOIN "," dirs ${ARG_DIRS})
   string(JOIN "," deps ${project_deps})
-  set_property(GLOBAL APPEND PROPERTY RV_LAYOUT "library ${name} root ${ARG_ROOT} dirs ${dirs} deps ${deps}")
+  set(line "library ${name} root ${ARG_ROOT} dirs ${dirs} deps ${deps}")
+  if(sources)
+    string(APPEND line " archive $<TARGET_FILE:${archive}>")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY RV_LAYOUT "${line}")
 endfunction()
 
-# Writes the layout manifest (one line per library) for the layout check.
+# Writes the layout manifest (one line per library) for the layout check,
+# with the archives' paths filled in when the build is generated.
 function(rv_write_layout path)
   get_property(lines GLOBAL PROPERTY RV_LAYOUT)
   string(JOIN "\n" text ${lines})
-  file(WRITE "${path}" "${text}\n")
+  file(GENERATE OUTPUT "${path}" CONTENT "${text}\n")
 endfunction()
 
 # The product libraries declared so far, in declaration order.
