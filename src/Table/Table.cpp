@@ -890,6 +890,7 @@ void Table::process(float dt, bool held, bool& stepped, bool& frozenOut) {
   const s32 n = subStepCount(dt, m_subStep);
   if (n > 0) {
     const float h = dt / static_cast<float>(n);
+    m_env.beforePhysicsStep();
     m_physics->updateRigidBodyVelocitiesAccordingToTransformables(dt);
     m_physics->reset(false);
     m_physics->coarseProcess(dt, n);
