@@ -86,7 +86,7 @@ class DemoFlipperInput : public DemoGame, public ::testing::WithParamInterface<C
     g.table->GetHost()->setPhysics(probe.get());
     return g;
   }
-  Physics::Arm& body(Run& g, s32 side) { return *g.arm(kArms[side])->GetBody(); }
+  ::Arm& body(Run& g, s32 side) { return *g.arm(kArms[side])->GetBody(); }
   // Where the flipper's node is drawn: its world matrix in the playfield.
   Rv::Matrix_float drawn(Run& g, s32 side) {
     Rv::Fp::Space* node = g.table->GetHost()->playfield().findSpaceByName(Rv::PureString(
@@ -114,8 +114,8 @@ TEST_P(DemoFlipperInput, APressAndAReleaseMoveTheFlipperInTheFrameTheyWereRead) 
   const Case c = GetParam();
   Run g = start();
   ASSERT_NE(g.flow, nullptr);
-  Physics::Arm& arm = body(g, c.side);
-  Physics::Arm& other = body(g, 1 - c.side);
+  ::Arm& arm = body(g, c.side);
+  ::Arm& other = body(g, 1 - c.side);
   ASSERT_EQ(arm.m_angle, 0.0f);
 
   // Frame F without the press: nothing moves.

@@ -21,7 +21,7 @@ class ArmSubStepProbe final : public Table::TablePhysics {
   explicit ArmSubStepProbe(Physics::Scene& scene) : m_scene(scene) {}
 
   // Watches the arm from the next stepped frame on.
-  void watch(const Physics::Arm& arm) {
+  void watch(const ::Arm& arm) {
     m_arm = &arm;
     m_angle = arm.m_angle;
     m_frame = -1;
@@ -63,7 +63,7 @@ class ArmSubStepProbe final : public Table::TablePhysics {
  private:
   Physics::Scene& m_scene;
   Table::SceneTablePhysics m_forward{m_scene};
-  const Physics::Arm* m_arm = nullptr;
+  const ::Arm* m_arm = nullptr;
   float m_angle = 0.0f;
   s32 m_frame = -1;
   s32 m_subStep = 0;
