@@ -172,8 +172,8 @@ bool flipperLatency(Demo& d) {
   d.load();
   VTTable& table = *d.flow->table(0);
   for (int i = 0; i < 90; ++i) d.flow->process(kDt);
-  rvtest::ArmSubStepProbe probe(table.GetHost()->scene());
-  table.GetHost()->setPhysics(&probe);
+  rvtest::ArmSubStepProbe probe;
+  table.GetHost()->setStepObserver(&probe);
   bool met = true;
   const char* names[2] = {"left flipper", "right flipper"};
   for (int side = 0; side < 2; ++side) {
@@ -198,7 +198,7 @@ bool flipperLatency(Demo& d) {
     std::printf("demo_frame: flipper latency, %s: press read before frame F moves it in %s; release in %s\n",
                 names[side], press.c_str(), release.c_str());
   }
-  table.GetHost()->setPhysics(nullptr);
+  table.GetHost()->setStepObserver(nullptr);
   return met;
 }
 

@@ -23,7 +23,6 @@
 
 #include <SDL.h>
 
-#include <memory>
 #include <string>
 
 namespace flowtest {
@@ -75,15 +74,14 @@ class DemoFlipperInput : public DemoGame, public ::testing::WithParamInterface<C
     ++g.frame;
   }
   // The demo loaded, its game started and its flippers at rest, with the
-  // probe in the host's physics.
+  // probe watching the host's physics step.
   Run start() {
     Run g = play();
     if (!g.flow) return g;
     g.table->GetVTController().SetInputRecord(nullptr);
     for (s32 i = 0; i < 90; ++i) frame(g);
     EXPECT_TRUE(*g.manager->GetRun());
-    probe = std::make_unique<rvtest::ArmSubStepProbe>(g.table->GetHost()->scene());
-    g.table->GetHost()->setPhysics(probe.get());
+    g.table->GetHost()->setStepObserver(&probe);
     return g;
   }
   ::Arm& body(Run& g, s32 side) { return *g.arm(kArms[side])->GetBody(); }
@@ -101,7 +99,7 @@ class DemoFlipperInput : public DemoGame, public ::testing::WithParamInterface<C
   Rv::GamepadSource source;
   Game::ProfileControllerSettings settings{userProfile};
   UserProfileControlSection::sData savedControls{};
-  std::unique_ptr<rvtest::ArmSubStepProbe> probe;
+  rvtest::ArmSubStepProbe probe;
 };
 
 // Press at frame F: the flipper leaves its rest in F's first sub-step and
@@ -120,18 +118,18 @@ TEST_P(DemoFlipperInput, APressAndAReleaseMoveTheFlipperInTheFrameTheyWereRead) 
 
   // Frame F without the press: nothing moves.
   const Rv::Matrix_float atRest = drawn(g, c.side);
-  probe->watch(arm);
+  probe.watch(arm);
   frame(g);
-  EXPECT_FALSE(probe->changed());
+  EXPECT_FALSE(probe.changed());
   EXPECT_EQ(arm.m_angle, 0.0f);
   EXPECT_TRUE(drawn(g, c.side) == atRest);
 
   // The press before frame F.
-  probe->watch(arm);
+  probe.watch(arm);
   hold(c, true);
   frame(g);
-  EXPECT_EQ(probe->changedFrame, 0) << "the flipper did not move in the frame of its press";
-  EXPECT_EQ(probe->changedSubStep, 1);
+  EXPECT_EQ(probe.changedFrame, 0) << "the flipper did not move in the frame of its press";
+  EXPECT_EQ(probe.changedSubStep, 1);
   EXPECT_GT(arm.m_angle, 0.0f);
   EXPECT_FALSE(drawn(g, c.side) == atRest) << "frame F draws the flipper where a run without the press does";
   EXPECT_EQ(other.m_angle, 0.0f);
@@ -140,11 +138,11 @@ TEST_P(DemoFlipperInput, APressAndAReleaseMoveTheFlipperInTheFrameTheyWereRead) 
   for (s32 i = 0; i < 10; ++i) frame(g);
   ASSERT_EQ(arm.m_angle, arm.m_maxAngle);
   const Rv::Matrix_float up = drawn(g, c.side);
-  probe->watch(arm);
+  probe.watch(arm);
   hold(c, false);
   frame(g);
-  EXPECT_EQ(probe->changedFrame, 0) << "the flipper did not fall in the frame of its release";
-  EXPECT_EQ(probe->changedSubStep, 2);
+  EXPECT_EQ(probe.changedFrame, 0) << "the flipper did not fall in the frame of its release";
+  EXPECT_EQ(probe.changedSubStep, 2);
   EXPECT_LT(arm.m_angle, arm.m_maxAngle);
   EXPECT_FALSE(drawn(g, c.side) == up);
 }
