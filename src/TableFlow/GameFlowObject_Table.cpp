@@ -386,6 +386,7 @@ void GameFlowObject_Table::process(float dt) {
       m_threadTimeScale = second->GetTimeScale();
       controller.setActiveNode(0);
       threaded = m_thread.running();
+      m_envs[1].setEngineBeforeStep(!threaded);
     }
     for (s32 i = 0; i < 2; ++i) {
       s32 position = 0;

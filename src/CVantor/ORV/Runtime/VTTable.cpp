@@ -2,6 +2,7 @@
 
 #include "rv/scene/Transformable.h"
 
+#include "Runtime/ControllerInterface.h"
 #include "Runtime/DebugKeys.h"
 #include "Runtime/PhysicsDescriptors.h"
 
@@ -11,6 +12,7 @@
 #include "BallManager/BallManager.h"
 #include "BallManager/BallSaver.h"
 #include "BallManager/Launcher.h"
+#include "Engine/ProcessableQueue.h"
 #include "Engine/VTInterface.h"
 #include "Engine/VTResourceOwner.h"
 #include "Engine/VTTarget.h"
@@ -485,6 +487,27 @@ void VTTable::ProcessCoreVT(f32 dt) {
   m_BallManager->Process(dt);
   m_ScoreBoard->LaunchScore(this);
   ++m_FrameCount;
+}
+
+namespace {
+
+// The flipper part of the enabled controller objects of one queue, in the
+// queue's order; by index, as a signal may enable or disable objects.
+template <class Kind>
+void ProcessFlippers(ProcessableQueue& queue) {
+  for (s32 i = 0; i < queue.GetCount(); ++i) {
+    VTProcessableBase* p = queue.GetEntry(i);
+    if (!p || !p->IsEnabled()) continue;
+    if (auto* object = dynamic_cast<Kind*>(p)) object->CIBProcessFlippers();
+  }
+}
+
+}  // namespace
+
+void VTTable::ProcessFlippersBeforeStep() {
+  if (!Ready()) return;
+  if (!MenuOpen()) ProcessFlippers<VTControllerInterface>(GetProcessableQueue(kVTProcessControllers));
+  if (m_OwnedControllers) ProcessFlippers<OwnedControllerInterface>(GetProcessableQueue(kVTProcessResources));
 }
 
 void VTTable::NotifyAnimFinished() {
