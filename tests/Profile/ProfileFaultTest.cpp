@@ -82,7 +82,7 @@ TEST_F(ProfileFaults, ASaveRefusedByTheFileSizeLimitIsReportedAndRetriedOnceTheL
   UserProfile a;
   const std::string imageA = image(a);
   ASSERT_TRUE(save(buffer(imageA)));
-  const std::string errors = rvtest::testTempDir() + "/stderr.txt";
+  const std::string errors = docs + "/stderr.txt";
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {

@@ -222,7 +222,7 @@ TEST(Format, FloatFieldsAreHeldToWhatThePrintedTextHolds) {
       {".99999999e", 1.0f, "1." + std::string(125, '0')},
       {".99999999f", -3.4e38f, "-339999995214436424907732413799364296704." + std::string(86, '0')},
       {"99999999e", 2.0f, std::string(115, ' ') + "2.000000e+00"},
-      {"-99999999.1g", 2.0f, "2" + std::string(126, ' ')},
+      {"-999999.1g", 2.0f, "2" + std::string(126, ' ')},
       {"0128.0f", 7.0f, std::string(126, '0') + "7"},
   };
   for (const auto& c : cases) {

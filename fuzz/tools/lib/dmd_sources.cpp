@@ -38,44 +38,45 @@ s64 checkImage(const RvTools::DmdImage& image) {
   return s64(image.width) * image.height;
 }
 
-// The font written and read back by the device's reader.
-void checkFont(const std::vector<RvTools::DmdGlyph>& glyphs, const std::string& error) {
+// The images within the limits, their file written and read back whole by
+// the device's reader (a throw ends the run): as many glyphs or frames.
+template <class Item, class Write, class Read>
+void checkFile(const std::vector<Item>& items, const RvTools::DmdImage& (*image)(const Item&), Write write,
+               Read read) {
   s64 dots = 0;
-  for (const RvTools::DmdGlyph& g : glyphs) dots += checkImage(g.image);
+  for (const Item& item : items) dots += checkImage(image(item));
   check(dots <= RvTools::kMaxDmdSourceDots);
   std::vector<u8> bytes;
   std::string why;
-  if (!RvTools::writeDmdFont(glyphs, bytes, why)) {
+  if (!write(items, bytes, why)) {
     check(!why.empty());
     return;
   }
   Rv::LoadRepository loads;
   DotMatrixDevice device(loads);
-  DotMatrixFont* font = device.createFont("f", 1, 3, 3);
   Rv::MemoryInputStream stream(bytes.data(), s32(bytes.size()));
   stream.setErrorHandler(&Rv::throwingErrorHandler);
-  font->read(stream);  // a written font is whole: a throw ends the run
-  check(font->nGlyphs() == s32(glyphs.size()));
-  (void)error;
+  check(read(device, stream) == s32(items.size()));
+}
+
+void checkFont(const std::vector<RvTools::DmdGlyph>& glyphs) {
+  checkFile(
+      glyphs, +[](const RvTools::DmdGlyph& g) -> const RvTools::DmdImage& { return g.image; }, &RvTools::writeDmdFont,
+      [](DotMatrixDevice& device, Rv::InputStream& stream) {
+        DotMatrixFont* font = device.createFont("f", 1, 3, 3);
+        font->read(stream);
+        return font->nGlyphs();
+      });
 }
 
 void checkFrames(const std::vector<RvTools::DmdImage>& frames) {
-  s64 dots = 0;
-  for (const RvTools::DmdImage& f : frames) dots += checkImage(f);
-  check(dots <= RvTools::kMaxDmdSourceDots);
-  std::vector<u8> bytes;
-  std::string why;
-  if (!RvTools::writeDmdMovie(frames, bytes, why)) {
-    check(!why.empty());
-    return;
-  }
-  Rv::LoadRepository loads;
-  DotMatrixDevice device(loads);
-  DotMatrixMovie* movie = device.createMovie("m", 10);
-  Rv::MemoryInputStream stream(bytes.data(), s32(bytes.size()));
-  stream.setErrorHandler(&Rv::throwingErrorHandler);
-  movie->read(stream);
-  check(movie->frameCount() == s32(frames.size()));
+  checkFile(
+      frames, +[](const RvTools::DmdImage& f) -> const RvTools::DmdImage& { return f; }, &RvTools::writeDmdMovie,
+      [](DotMatrixDevice& device, Rv::InputStream& stream) {
+        DotMatrixMovie* movie = device.createMovie("m", 10);
+        movie->read(stream);
+        return movie->frameCount();
+      });
 }
 
 }  // namespace
@@ -89,10 +90,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<RvTools::DmdGlyph> glyphs;
   std::vector<RvTools::DmdImage> frames;
   if (kind == 0) {
-    if (RvTools::parseBdf(text, 1 + option % 2, glyphs, error)) checkFont(glyphs, error);
+    if (RvTools::parseBdf(text, 1 + option % 2, glyphs, error)) checkFont(glyphs);
     else check(!error.empty() && glyphs.empty());
   } else if (kind == 1) {
-    if (RvTools::parseDmdSheetGlyphs(text, glyphs, error)) checkFont(glyphs, error);
+    if (RvTools::parseDmdSheetGlyphs(text, glyphs, error)) checkFont(glyphs);
     else check(!error.empty());
   } else if (kind == 2) {
     if (RvTools::parseDmdSheetFrames(text, frames, error)) checkFrames(frames);
@@ -115,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       frames.push_back(image);
       checkFrames(frames);
     } else if (RvTools::dmdGlyphsFromSheet(image, 1 + option % 16, 1 + option / 16, 32, glyphs, error)) {
-      checkFont(glyphs, error);
+      checkFont(glyphs);
     } else {
       check(!error.empty());
     }
