@@ -20,7 +20,8 @@
 //       3 of their entries, sizes 1 to 3 the 512 x 128 display texture at
 //       that dot size; the palette is the colour preset (0).
 //
-// Sheets and PNG pixels are described in tools/lib/DmdWriter.h.
+// Sheets, PNG pixels and the limits of every source are described in
+// tools/lib/DmdWriter.h.
 #include "Dotmatrix/DotMatrixColors.h"
 #include "Dotmatrix/DotMatrixDevice.h"
 #include "Dotmatrix/DotMatrixDisplay.h"
