@@ -244,6 +244,10 @@ bool Application::launchHeadless(const Options& options) {
     return false;
   }
   m_resuming = false;
+  // Suspend writes cut off by the end of an earlier run leave their
+  // temporary files beside the suspend file.
+  for (const std::string* file : {&options.suspendFile, &options.resumeFile})
+    if (!file->empty()) Rv::FileOutputStream::removeStaleTemporaries(Rv::PureString(file->c_str()));
   if (!options.resumeFile.empty()) {
     Rv::String why;
     if (!readSuspendedGame(Rv::PureString(options.resumeFile.c_str()), m_resume, why)) {
