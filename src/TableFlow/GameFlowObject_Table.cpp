@@ -15,6 +15,7 @@
 #include "Table/Table.h"
 
 #include "Dotmatrix/DotMatrixDisplay.h"
+#include "Dotmatrix/DotMatrixImageRepository.h"
 #include "rv/graphics/EffectMaterial.h"
 #include "rv/graphics/Graphics.h"
 #include "rv/graphics/GraphicsContext.h"
@@ -176,6 +177,8 @@ std::unique_ptr<VTTable> GameFlowObject_Table::makeEngine(s32 index, Rv::LoadRep
   engine->m_MetaValue2 = m_setting2;
   engine->m_MetaFloat = m_setting3;
   engine->SetDotMatrixDevice(m_devices[index].get());
+  m_stateParts[index].setDevice(m_devices[index].get());
+  engine->GetHost()->setStateParts(&m_stateParts[index]);
   engine->SetLoadRepository(&loads, gApplet.gameDataPath());
   m_parts->engineCreated(*engine, index);
   return engine;
@@ -551,6 +554,9 @@ void GameFlowObject_Table::destroy() {
   tableStringTable_eng.initialize();
   m_tables[1].reset();
   m_tables[0].reset();
+  // The display images were the table's: the next table (or this one
+  // started again) loads its own.
+  dotMatrixImageRepository.destroy();
 }
 
 }  // namespace TableFlow

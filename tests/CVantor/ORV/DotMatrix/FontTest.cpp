@@ -3,6 +3,7 @@
 #include "DotMatrix/DotMatrix.h"
 #include "DotMatrix/DotMatrixTextPool.h"
 #include "DotMatrix/VTFont.h"
+#include "Elements/TestBallShooter.h"
 
 #include "support/AllocationCounter.h"
 #include "support/DotMatrixDoubles.h"
@@ -138,6 +139,23 @@ TEST(VTFont, ALongTextIsCutAtTheWorkingString) {
   ASSERT_TRUE(rig.ok);
   const VTDotMatrixTextRef text = DotMatrix::Text(&rig.font(), ucs2(std::string(VTFont::kMaxTextLength + 50, 'A')));
   EXPECT_EQ(text->m_count, VTFont::kMaxTextLength);
+}
+
+// The test ball shooter's "font" refers to a display font: a font object
+// resolves (by name, and through a save and load), any other object reads
+// as none.
+TEST(VTFont, TheTestBallShootersFontReferenceIsAFont) {
+  const std::string lines =
+      "F = obj(0, \"F\")\nF.font_file = \"letters.dmf\"\n"
+      "s = obj(1, \"s\")\ns.font = F\nt = obj(1, \"t\")\nt.font = s\n";
+  DisplayTable table;
+  ASSERT_TRUE(table.build({"Font", "TestBallShooter"}, lines));
+  EXPECT_EQ(*table.as<TestBallShooter>("s")->Getfont(), table.obj("F"));
+  EXPECT_EQ(*table.as<TestBallShooter>("t")->Getfont(), nullptr);
+  const std::vector<u8> saved = table.save();
+  table.as<TestBallShooter>("s")->Setfont(nullptr);
+  ASSERT_TRUE(table.load(saved));
+  EXPECT_EQ(*table.as<TestBallShooter>("s")->Getfont(), table.obj("F"));
 }
 
 TEST(BorderList, TextBinaryAndSavedForms) {
