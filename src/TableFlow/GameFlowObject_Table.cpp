@@ -125,6 +125,7 @@ GameFlowObject_Table::~GameFlowObject_Table() {
   }
   if (m_addedSearchPath) Game::sfxManager.removeSearchPath(m_info.basePath);
   if (m_trustedRoot) Rv::LoadRepository::removeTrustedRoot(m_info.basePath);
+  releaseImages();
   if (m_Instance == this) m_Instance = nullptr;
 }
 
@@ -186,6 +187,8 @@ std::unique_ptr<VTTable> GameFlowObject_Table::makeEngine(s32 index, Rv::LoadRep
 
 s32 GameFlowObject_Table::addTo(Rv::LoadRepository& loads) {
   VTPoolClaim claim;
+  // The display images loaded from here on are this table's.
+  if (m_imageOwner == DotMatrixImageRepository::kNoOwner) m_imageOwner = dotMatrixImageRepository.claim();
   m_pauseMenu = m_parts->createPauseMenu();
   m_pauseMenu->addTo(loads);
 
@@ -544,7 +547,10 @@ void GameFlowObject_Table::destroy() {
   for (GameTableEnvironment& env : m_envs) env.setPauseMenu(nullptr);
   m_pauseMenu.reset();
   stopPhysicsThread();
-  if (!m_loaded) return;
+  if (!m_loaded) {
+    releaseImages();
+    return;
+  }
   for (Table::TableView& view : m_views) view.detach();
   if (m_tables[1]) m_tables[1]->Shutdown();
   m_tables[0]->Shutdown();
@@ -554,9 +560,14 @@ void GameFlowObject_Table::destroy() {
   tableStringTable_eng.initialize();
   m_tables[1].reset();
   m_tables[0].reset();
+  releaseImages();
+}
+
+void GameFlowObject_Table::releaseImages() {
   // The display images were the table's: the next table (or this one
-  // started again) loads its own.
-  dotMatrixImageRepository.destroy();
+  // started again) keeps only those it loaded itself.
+  dotMatrixImageRepository.release(m_imageOwner);
+  m_imageOwner = DotMatrixImageRepository::kNoOwner;
 }
 
 }  // namespace TableFlow

@@ -141,6 +141,7 @@ class GameFlowObject_Table : public GameFlowObject, public RestartableFlowObject
   s32 renderedTarget(s32 i) const { return m_renderedTargets[i]; }
   Table::TableView& view(s32 i) { return m_views[i]; }
   DotMatrixDevice* device(s32 i) const { return i == 0 ? m_devices[0].get() : m_devices[1].get(); }
+  FlowStateParts& stateParts(s32 i) { return m_stateParts[i == 0 ? 0 : 1]; }
   // Whether the tables' state streams hold their displays' states (true;
   // false while a stream written before they did is read).
   void setDisplayStateStored(bool stored) {
@@ -159,6 +160,7 @@ class GameFlowObject_Table : public GameFlowObject, public RestartableFlowObject
   void stopPhysicsThread();
   bool checkLoad(s32 i);
   void fail(const Rv::PureString& message);
+  void releaseImages();
   std::unique_ptr<VTTable> makeEngine(s32 index, Rv::LoadRepository& loads);
   // The table into its part of the screen (its dot-matrix displays
   // refreshed first), and its GUI.
@@ -192,6 +194,9 @@ class GameFlowObject_Table : public GameFlowObject, public RestartableFlowObject
   bool m_destroyed = false;
   bool m_failureReported = false;
   Rv::String m_failure;
+
+  // The display images' owner in the image repository (claimed by addTo).
+  s32 m_imageOwner = -1;
 
   HostStepThread m_thread;
   f32 m_threadDt = 0.0f;

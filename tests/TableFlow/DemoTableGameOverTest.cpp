@@ -4,6 +4,7 @@
 #include "DemoFixture.h"
 
 #include "DotMatrix/DotMatrix.h"
+#include "Dotmatrix/DotMatrixImageRepository.h"
 
 #include <string>
 
@@ -53,6 +54,30 @@ TEST_F(DemoGame, AfterTheGameNoBallIsServedNothingScoresUntilANewGameStarts) {
   EXPECT_FALSE(g.parked()) << "the new game's ball was not launched";
   EXPECT_GE(g.score(), 1000u);
   EXPECT_NE(dots(*display->GetDevice()), shown);
+}
+
+// The table started again (the next one loads while the first still shows):
+// the display's image store holds the new table's images only, as many as
+// the first table had, and the display draws from them; leaving the table
+// empties it.
+TEST_F(DemoTable, ATableStartedAgainHoldsOnlyItsOwnDisplayImages) {
+  dotMatrixImageRepository.destroy();
+  TableFlow::GameFlowObject_Table* first = load();
+  ASSERT_NE(first, nullptr);
+  const s32 blocks = dotMatrixImageRepository.nBlocks();
+  const s64 bytes = dotMatrixImageRepository.storedBytes();
+  ASSERT_GT(blocks, 0);
+  for (int i = 0; i < 120; ++i) first->process(1.0f / 60.0f);
+  const std::string shown = dots(*first->device(0));
+
+  TableFlow::GameFlowObject_Table* again = load();
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(dotMatrixImageRepository.nBlocks(), blocks);
+  EXPECT_EQ(dotMatrixImageRepository.storedBytes(), bytes);
+  for (int i = 0; i < 120; ++i) again->process(1.0f / 60.0f);
+  EXPECT_EQ(dots(*again->device(0)), shown);
+  manager.removeCurrent();
+  EXPECT_EQ(dotMatrixImageRepository.nBlocks(), 0);
 }
 
 }  // namespace
