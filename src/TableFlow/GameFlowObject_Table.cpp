@@ -15,6 +15,7 @@
 #include "Table/Table.h"
 
 #include "Dotmatrix/DotMatrixDisplay.h"
+#include "Dotmatrix/DotMatrixImageRepository.h"
 #include "rv/graphics/EffectMaterial.h"
 #include "rv/graphics/Graphics.h"
 #include "rv/graphics/GraphicsContext.h"
@@ -124,6 +125,7 @@ GameFlowObject_Table::~GameFlowObject_Table() {
   }
   if (m_addedSearchPath) Game::sfxManager.removeSearchPath(m_info.basePath);
   if (m_trustedRoot) Rv::LoadRepository::removeTrustedRoot(m_info.basePath);
+  releaseImages();
   if (m_Instance == this) m_Instance = nullptr;
 }
 
@@ -176,6 +178,8 @@ std::unique_ptr<VTTable> GameFlowObject_Table::makeEngine(s32 index, Rv::LoadRep
   engine->m_MetaValue2 = m_setting2;
   engine->m_MetaFloat = m_setting3;
   engine->SetDotMatrixDevice(m_devices[index].get());
+  m_stateParts[index].setDevice(m_devices[index].get());
+  engine->GetHost()->setStateParts(&m_stateParts[index]);
   engine->SetLoadRepository(&loads, gApplet.gameDataPath());
   m_parts->engineCreated(*engine, index);
   return engine;
@@ -183,6 +187,8 @@ std::unique_ptr<VTTable> GameFlowObject_Table::makeEngine(s32 index, Rv::LoadRep
 
 s32 GameFlowObject_Table::addTo(Rv::LoadRepository& loads) {
   VTPoolClaim claim;
+  // The display images loaded from here on are this table's.
+  if (m_imageOwner == DotMatrixImageRepository::kNoOwner) m_imageOwner = dotMatrixImageRepository.claim();
   m_pauseMenu = m_parts->createPauseMenu();
   m_pauseMenu->addTo(loads);
 
@@ -542,7 +548,10 @@ void GameFlowObject_Table::destroy() {
   for (GameTableEnvironment& env : m_envs) env.setPauseMenu(nullptr);
   m_pauseMenu.reset();
   stopPhysicsThread();
-  if (!m_loaded) return;
+  if (!m_loaded) {
+    releaseImages();
+    return;
+  }
   for (Table::TableView& view : m_views) view.detach();
   if (m_tables[1]) m_tables[1]->Shutdown();
   m_tables[0]->Shutdown();
@@ -552,6 +561,14 @@ void GameFlowObject_Table::destroy() {
   tableStringTable_eng.initialize();
   m_tables[1].reset();
   m_tables[0].reset();
+  releaseImages();
+}
+
+void GameFlowObject_Table::releaseImages() {
+  // The display images were the table's: the next table (or this one
+  // started again) keeps only those it loaded itself.
+  dotMatrixImageRepository.release(m_imageOwner);
+  m_imageOwner = DotMatrixImageRepository::kNoOwner;
 }
 
 }  // namespace TableFlow

@@ -770,3 +770,25 @@ allMadeFan.connect("Signal2", target2Button, "setOn")
 allMadeFan.connect("Signal3", target3Button, "setOn")
 allMadeFan.connect("Signal4", noTargets, "get")
 noTargets.connect("number", targetsMade, "set")
+
+# The game's end. No ball is served until the next game: the launch button
+# goes dead (the ball the last ball-out parked stays in the lane) and comes
+# back with the next game's start; the ball manager's game over has put the
+# flippers out until then, and with no ball on the playfield nothing
+# scores. The display shows "Game over" (in place of the score) until the
+# next game starts (the attract mode's lamps flash meanwhile).
+gameOverFan.connect("Signal5", launchButton, "disableProcess")
+startFan.connect("Signal5", launchButton, "enableProcess")
+gameOverMsg = obj(32, "game over msg")
+gameOverMsg.font = font
+gameOverMsg.msg = "DEMO_GAME_OVER"
+gameOverMsg.horizontal = "Center"
+gameOverMsg.vertical = "Center"
+gameOverMsg.time = 0
+gameOverEvent = obj(34, "game over event")
+gameOverEvent.msg = gameOverMsg
+gameOverEmitter = obj(36, "game over emitter")
+gameOverEmitter.key = gameOverEvent
+gameOverEmitter.DMI = eventDmi
+gameOverFan.connect("Signal6", gameOverEmitter, "emit")
+startFan.connect("Signal6", gameOverEmitter, "clearDMI")

@@ -3,6 +3,7 @@
 #include "DotMatrix/DotMatrix.h"
 #include "DotMatrix/DotMatrixTextPool.h"
 #include "DotMatrix/VTFont.h"
+#include "Elements/TestBallShooter.h"
 
 #include "support/AllocationCounter.h"
 #include "support/LogCapture.h"
@@ -176,6 +177,22 @@ TEST(VTFont, SpacingsOutsideTheLayoutsRangeAreClampedWithAWarning) {
     const s64 glyphs = VTFont::kMaxTextLength / 2;
     EXPECT_EQ(text->m_width, glyphs * (6 + s64(c.letterSpacing)) + glyphs * c.spaceWidth - c.letterSpacing);
   }
+
+// The test ball shooter's "font" refers to a display font: a font object
+// resolves (by name, and through a save and load), any other object reads
+// as none.
+TEST(VTFont, TheTestBallShootersFontReferenceIsAFont) {
+  const std::string lines =
+      "F = obj(0, \"F\")\nF.font_file = \"letters.dmf\"\n"
+      "s = obj(1, \"s\")\ns.font = F\nt = obj(1, \"t\")\nt.font = s\n";
+  DisplayTable table;
+  ASSERT_TRUE(table.build({"Font", "TestBallShooter"}, lines));
+  EXPECT_EQ(*table.as<TestBallShooter>("s")->Getfont(), table.obj("F"));
+  EXPECT_EQ(*table.as<TestBallShooter>("t")->Getfont(), nullptr);
+  const std::vector<u8> saved = table.save();
+  table.as<TestBallShooter>("s")->Setfont(nullptr);
+  ASSERT_TRUE(table.load(saved));
+  EXPECT_EQ(*table.as<TestBallShooter>("s")->Getfont(), table.obj("F"));
 }
 
 TEST(BorderList, TextBinaryAndSavedForms) {
