@@ -97,9 +97,11 @@ void DataBufferIOHandler::Write_str(const Rv::PureString& s) {
 }
 
 Rv::String DataBufferIOHandler::Read_str() {
+  Rv::String result;
   if (Left() == 0) {
     m_readPastEnd = true;
-    return Rv::String();
+    result.allocate(0);
+    return result;
   }
   u32 length = ReadTextLength(*this, m_data, 1);
   // A stored length beyond the block takes what is left (and asks for no
@@ -108,7 +110,6 @@ Rv::String DataBufferIOHandler::Read_str() {
     m_readPastEnd = true;
     length = Left();
   }
-  Rv::String result;
   result.allocate(static_cast<s32>(length));
   if (length > 0) ReadBytes(result.writableData(), length);
   return result;
@@ -136,16 +137,17 @@ void DataBufferIOHandler::Write_ucs2(const Rv::PureUcs2& s) {
 }
 
 Rv::Ucs2 DataBufferIOHandler::Read_ucs2() {
+  Rv::Ucs2 result;
   if (Left() == 0) {
     m_readPastEnd = true;
-    return Rv::Ucs2();
+    result.allocate(0);
+    return result;
   }
   u32 count = ReadTextLength(*this, m_data, 2);
   if (count > kShortLimit && count > Left() / 2) {
     m_readPastEnd = true;
     count = Left() / 2;
   }
-  Rv::Ucs2 result;
   result.allocate(static_cast<s32>(count));
   if (count == 0) return result;
   u16* units = result.writableData();

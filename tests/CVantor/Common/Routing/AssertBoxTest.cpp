@@ -103,7 +103,8 @@ TEST(AssertBox, TextsOfAnyLengthSurviveSaveAndLoadWhole) {
   EXPECT_EQ(*again.as<AssertBoxBase>("s")->GetifFalse_then_stop(), *t.as<AssertBoxBase>("s")->GetifFalse_then_stop());
   EXPECT_EQ(again.save(), saved);
   // The 255-byte text in the short form: its length byte, then its bytes.
-  const std::string shortForm = "\xFF" + std::string(255, 'q');
+  std::vector<u8> shortForm(256, u8('q'));
+  shortForm[0] = 255;
   EXPECT_NE(std::search(saved.begin(), saved.end(), shortForm.begin(), shortForm.end()), saved.end());
 }
 
