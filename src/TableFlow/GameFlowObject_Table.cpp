@@ -171,7 +171,15 @@ std::unique_ptr<VTTable> GameFlowObject_Table::makeEngine(s32 index, Rv::LoadRep
   m_envs[index].setPauseMenu(m_pauseMenu.get());
   const UserProfileTableHUDSection& hud = userProfile.m_TableHUDSection;
   m_envs[index].setHudMargins(hud.m_SafeFrameX, hud.m_SafeFrameY);
-  auto engine = std::make_unique<VTTable>(&m_info, m_gameType, 1, &m_envs[index]);
+  // The engine version the table was made for: its description's
+  // "vantorVersion=" (the reader keeps it to 1 .. 2^31 - 1).
+  s32 version = s32(m_info.vantorVersion);
+  if (m_info.vantorVersion < 1 || m_info.vantorVersion > 0x7FFFFFFFu) {
+    Game::log_game.write(Rv::logWarning, "the table's engine version %n is none; %n used", m_info.vantorVersion,
+                         TableInfo::kDefaultEngineVersion);
+    version = s32(TableInfo::kDefaultEngineVersion);
+  }
+  auto engine = std::make_unique<VTTable>(&m_info, m_gameType, version, &m_envs[index]);
   m_envs[index].setEngine(engine.get());
   m_envs[index].setFlow(this);
   engine->m_MetaValue1 = m_setting1;

@@ -20,9 +20,9 @@
 // - a byte (u8, bool, kind code): one byte;
 // - a float: its four raw bytes, little-endian, never swapped;
 // - an 8-bit string: u8 length, then the bytes; a UCS-2 string: u8 unit
-//   count, then the units little-endian. Texts longer than 255 are cut to
-//   255 (8-bit text before a UTF-8 sequence, never inside one), so that the
-//   length byte counts exactly what follows (HasCutString records it).
+//   count, then the units little-endian. A longer text is stored whole in
+//   the long form: 255, a marker byte 0xFF (unit 0xFFFF), the u32 length,
+//   the body (DataBufferIOHandler.cpp); nothing is cut.
 #include "Engine/DataBuffer.h"
 #include "Engine/RCOReference.h"
 
@@ -160,7 +160,7 @@ class DataBufferIOHandler {
   bool HasOverflowed() const { return m_overflowed; }
   // A read found fewer bytes than it asked for.
   bool HasReadPastEnd() const { return m_readPastEnd; }
-  // A string longer than 255 bytes or units was written shortened.
+  // Never set any more: strings are written whole (see the stored forms).
   bool HasCutString() const { return m_cutString; }
   // The data read is inconsistent; set by readers, never by the handler.
   void MarkMalformed() { m_malformed = true; }

@@ -824,7 +824,7 @@ bool VTTable::GetStoredState(DataBufferIOHandler& out, bool withHash) {
   out.Write_u8(static_cast<u8>(m_MetaValue2));
   out.Write_float(m_MetaFloat);
   out.Write_u8(static_cast<u8>(m_MetaValue1));
-  return !out.HasOverflowed() && !out.HasCutString();
+  return !out.HasOverflowed();
 }
 
 bool VTTable::ApplyStoredState(const StoredState::View& view, const u8* data, u32 length, u32 byteOrder) {
