@@ -14,6 +14,7 @@
 
 #include "rv/MemoryInputStream.h"
 
+#include "Game/GameLog.h"
 #include "support/LogCapture.h"
 
 namespace flowtest {

@@ -177,6 +177,7 @@ TEST(VTFont, SpacingsOutsideTheLayoutsRangeAreClampedWithAWarning) {
     const s64 glyphs = VTFont::kMaxTextLength / 2;
     EXPECT_EQ(text->m_width, glyphs * (6 + s64(c.letterSpacing)) + glyphs * c.spaceWidth - c.letterSpacing);
   }
+}
 
 // The test ball shooter's "font" refers to a display font: a font object
 // resolves (by name, and through a save and load), any other object reads
