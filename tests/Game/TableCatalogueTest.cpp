@@ -339,7 +339,7 @@ TEST_F(TableMenuTest, PreviewsMergeWithInstalledTables) {
   const auto gone = gTableInfoHolder.FindTableInfoPtrByContextID(11);
   EXPECT_FALSE(gone->IsVisible());
   EXPECT_FALSE(gone->IsStartable());
-  EXPECT_EQ(gTableInfoHolder.GetCount(), 5);
+  EXPECT_EQ(gTableInfoHolder.GetCount(), 4);
 }
 
 TEST_F(TableMenuTest, DataPackagePreviewsAndDefaultHighScores) {

@@ -371,8 +371,9 @@ def main():
             assert result.returncode == 0, (name, result.returncode)
             centres.append(ball_centre(read_png(out)))
         (ix, iy), (lx, ly) = centres
-        # At rest in the ball house at the lane's foot (bottom right).
-        assert 145 <= ix <= 165 and 270 <= iy <= 290, centres
+        # At rest in the ball house at the lane's foot (bottom right; the
+        # playfield fills the window's width).
+        assert 155 <= ix <= 178 and 270 <= iy <= 290, centres
         # Up the lane and over its top: well above the foot.
         assert ly < iy - 100, centres
     elif case == "silent":
