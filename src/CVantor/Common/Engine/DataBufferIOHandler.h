@@ -160,14 +160,12 @@ class DataBufferIOHandler {
   bool HasOverflowed() const { return m_overflowed; }
   // A read found fewer bytes than it asked for.
   bool HasReadPastEnd() const { return m_readPastEnd; }
-  // Never set any more: strings are written whole (see the stored forms).
-  bool HasCutString() const { return m_cutString; }
   // The data read is inconsistent; set by readers, never by the handler.
   void MarkMalformed() { m_malformed = true; }
   bool IsMalformed() const { return m_malformed; }
   // A read went past the end or met inconsistent data.
   bool HasReadError() const { return m_readPastEnd || m_malformed; }
-  void ClearFlags() { m_overflowed = m_readPastEnd = m_cutString = m_malformed = false; }
+  void ClearFlags() { m_overflowed = m_readPastEnd = m_malformed = false; }
 
  private:
   bool Fits(u32 n) const { return n <= m_size - m_position; }
@@ -179,6 +177,5 @@ class DataBufferIOHandler {
   u32 m_mode = 0;
   bool m_overflowed = false;
   bool m_readPastEnd = false;
-  bool m_cutString = false;
   bool m_malformed = false;
 };
