@@ -66,6 +66,8 @@ void FileInputStream::close() {
   if (m_descriptor >= 0) ::close(m_descriptor);
   m_descriptor = -1;
   m_fileSize = 0;
+  m_baseOffset = 0;
+  m_windowLength = -1;
   dropWindow();
   m_sourcePosition = 0;
   m_areaStart = 0;
@@ -84,11 +86,13 @@ bool FileInputStream::getSize(s64& size) {
   }
   size = s64(info.st_size) - m_baseOffset;
   if (size < 0) size = 0;
+  if (m_windowLength >= 0 && size > m_windowLength) size = m_windowLength;
   return true;
 }
 
-void FileInputStream::setBaseOffset(s32 offset) {
+void FileInputStream::setWindow(s64 offset, s64 length) {
   m_baseOffset = offset > 0 ? offset : 0;
+  m_windowLength = length;
   dropWindow();
   m_sourcePosition = 0;
   lsetWholeArea();
@@ -98,6 +102,14 @@ s32 FileInputStream::lread(void* memory, s32 count, SysError& error) {
   if (m_descriptor < 0) {
     error.set(SysError::Error, EBADF);
     return 0;
+  }
+  if (m_windowLength >= 0) {
+    const s64 left = m_windowLength - m_sourcePosition;
+    if (left <= 0) {
+      error.set(SysError::EndOfData, 0);
+      return 0;
+    }
+    if (count > left) count = static_cast<s32>(left);
   }
   for (;;) {
     // Pipes and terminals cannot be read at a position: they are read on.
@@ -136,6 +148,7 @@ void FileInputStream::lsetWholeArea() {
     m_areaEnd = kNoAreaEnd;
   } else {
     m_areaEnd = m_fileSize > m_baseOffset ? m_fileSize - m_baseOffset : 0;
+    if (m_windowLength >= 0 && m_areaEnd > m_windowLength) m_areaEnd = m_windowLength;
   }
 }
 

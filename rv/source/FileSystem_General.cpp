@@ -156,14 +156,15 @@ s32 FileSystem_General::openArchive(const PureString& resolvedArchive, Rvp*& slo
   return result;
 }
 
-bool FileSystem_General::locateStored(const PureString& archive, String& file, s64& offset) {
+bool FileSystem_General::locateStored(const PureString& archive, String& file, s64& offset, s64& length) {
   const s32 bar = archive.lastIndexOf('|');
   if (bar < 0) {
     file = archive;
     offset = 0;
+    length = -1;
     return true;
   }
-  if (!locateStored(archive.sub(0, bar), file, offset)) return false;
+  if (!locateStored(archive.sub(0, bar), file, offset, length)) return false;
   Rvp* slot = nullptr;
   if (openArchive(archive.sub(0, bar), slot) != 0) return false;
   RvpEntry entry;
@@ -171,20 +172,25 @@ bool FileSystem_General::locateStored(const PureString& archive, String& file, s
   rvpManager.close(slot);
   // A packed member cannot be read in place.
   if (!found || entry.method() != 0 || entry.needsCompanion()) return false;
+  // The entry lies inside its archive's window (the header reader checked
+  // it against that stream's end): the member's bytes are the new window.
   offset += entry.offset;
+  length = entry.storedSize;
   return offset <= 0x7FFFFFFF;
 }
 
 InputStream* FileSystem_General::openNestedArchive(const PureString& resolved, OnFailure onFailure) {
   String file;
   s64 offset = 0;
-  if (m_plainFilesOff || !locateStored(resolved, file, offset)) {
+  s64 length = -1;
+  if (m_plainFilesOff || !locateStored(resolved, file, offset, length)) {
     if (onFailure == OnFailure::CallHandler)
       failOpen(SysError(SysError::NotFound, 0), "no archive stored whole at: ", resolved);
     return nullptr;
   }
   InputStream* const stream = openPlain(file, onFailure);
-  if (stream) static_cast<FileInputStream*>(stream)->setBaseOffset(static_cast<s32>(offset));
+  // The inner archive reads its member's bytes and no others.
+  if (stream) static_cast<FileInputStream*>(stream)->setWindow(offset, length);
   return stream;
 }
 
@@ -332,7 +338,6 @@ void FileSystem_General::close(InputStream* stream) {
   if (file >= 0) {
     FileInputStream& s = m_fileStreams[file];
     s.close();
-    s.setBaseOffset(0);
     s.freeBuffer_();
     s.clearLastError();
     s.setErrorHandler(nullptr);

@@ -5,6 +5,7 @@
 #include "rv/ErrorHandler.h"
 #include "rv/FileSystem_General.h"
 #include "rv/Rvp.h"
+#include "rv/RvpFormat.h"
 #include "rv/RvzFormat.h"
 #include "rv/SimpleMemoryFileSystem.h"
 #include "rv/Thread.h"
@@ -251,6 +252,50 @@ TEST(FileSystem_General, ArchivesInsideArchives) {
   fs.closeCached();
   EXPECT_EQ(readThrough(fs, "outer.rvp|front.txt"), "before the inner archive");
   for (s32 i = 0; i < Rv::rvpManager.size(); ++i) EXPECT_FALSE(Rv::rvpManager.slot(i).isInUse());
+  fs.closeCached();
+}
+
+// An archive inside another reads its member's bytes only: an inner entry
+// whose offset points past the inner archive, at the outer archive's next
+// member, makes the inner archive corrupt rather than a way to that member.
+TEST(FileSystem_General, ArchiveInsideAnotherEndsAtItsMember) {
+  RvTools::RvpWriter inner(1);
+  ASSERT_TRUE(inner.addStored("meta/table.cfg", rvtest::toBytes("name=Inner")));
+  const std::string innerBytes = build(inner);
+  const std::string secret = "the neighbour's own bytes";
+  RvTools::RvpWriter outer(1);
+  ASSERT_TRUE(outer.addStored("package/inner.rvp", rvtest::toBytes(innerBytes)));
+  ASSERT_TRUE(outer.addStored("tail/neighbour.txt", rvtest::toBytes(secret)));
+  std::string bytes = build(outer);
+  const std::size_t innerAt = bytes.find(innerBytes);
+  const std::size_t secretAt = bytes.find(secret);
+  ASSERT_NE(innerAt, std::string::npos);
+  ASSERT_NE(secretAt, std::string::npos);
+  ASSERT_GE(secretAt, innerAt + innerBytes.size());
+
+  // The inner entry (the first after its header: offset, then size) aimed at
+  // the neighbour, and a copy of it aimed at itself to show the form is sound.
+  auto aimed = [&](u32 offset, u32 size) {
+    std::string crafted = bytes;
+    u8* entry = reinterpret_cast<u8*>(crafted.data()) + innerAt + Rv::RvpFormat::kHeaderSize1;
+    for (int i = 0; i < 4; ++i) {
+      entry[i] = u8(offset >> (8 * i));
+      entry[4 + i] = u8(size >> (8 * i));
+    }
+    return crafted;
+  };
+  const std::size_t ownAt = innerBytes.find("name=Inner");
+  const std::string dir = rvtest::testTempDir();
+  rvtest::writeFile(dir + "/honest.rvp", aimed(u32(ownAt), 4));
+  rvtest::writeFile(dir + "/outer.rvp", aimed(u32(secretAt - innerAt), u32(secret.size())));
+
+  LocalFileSystem local;
+  Rv::FileSystem_General& fs = local.fs;
+  fs.setRootDirectory(Rv::PureString((dir + "/").c_str()));
+  EXPECT_EQ(readThrough(fs, "honest.rvp|package/inner.rvp|meta/table.cfg"), "name");
+  EXPECT_EQ(readThrough(fs, "outer.rvp|package/inner.rvp|meta/table.cfg"), "<none>");
+  EXPECT_NE(fs.eexists("outer.rvp|package/inner.rvp|meta/table.cfg"), 0);
+  EXPECT_EQ(readThrough(fs, "outer.rvp|tail/neighbour.txt"), secret);
   fs.closeCached();
 }
 

@@ -73,9 +73,22 @@ TEST(FileInputStream, ReadsSeeksAndKnowsItsSize) {
   s.fread(five, 5);
   EXPECT_EQ(std::string(five, 5), data.substr(5, 5));
 
-  s.setBaseOffset(30000);
+  s.setWindow(30000, -1);
   EXPECT_EQ(s.areaEnd(), 10000);
   EXPECT_EQ(rvtest::readToEnd(s), data.substr(30000));
+  // A window of a given length ends there, even for an area set past it.
+  s.setWindow(20000, 5000);
+  EXPECT_EQ(s.areaEnd(), 5000);
+  ASSERT_TRUE(s.getSize(size));
+  EXPECT_EQ(size, 5000);
+  EXPECT_EQ(rvtest::readToEnd(s, 1000), data.substr(20000, 5000));
+  ASSERT_TRUE(s.seekSet_(4000));
+  s.setArea_(4000, 9000);
+  EXPECT_EQ(rvtest::readToEnd(s, 700), data.substr(24000, 1000));
+  // Closing forgets the window.
+  s.close();
+  ASSERT_TRUE(s.open((dir + "/f.bin").c_str()));
+  EXPECT_EQ(s.areaEnd(), 40000);
 
   EXPECT_FALSE(s.open((dir + "/missing").c_str()));
   EXPECT_EQ(s.lastError().code(), Rv::SysError::NotFound);

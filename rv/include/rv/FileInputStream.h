@@ -1,8 +1,8 @@
 #pragma once
 // Rv::FileInputStream: an input stream over a file of the operating system.
-// The whole file is the area; reads take the bytes at the stream's source
-// position (plus the base offset), so seeking costs nothing until the next
-// read. The stream reads through whatever buffer it has been given (the
+// The whole file (or the window set on it) is the area; reads take the
+// bytes at the stream's source position (plus the base offset), so seeking
+// costs nothing until the next read. The stream reads through whatever buffer it has been given (the
 // general file system gives its pool streams 16 KB).
 #include "rv/InputStream.h"
 #include "rv/PureString.h"
@@ -22,18 +22,22 @@ class FileInputStream : public InputStream {
   bool open(const PureString& path);
   // The same; a failure goes to the stream's error handler.
   void fopen(const PureString& path);
-  // Closes the file; the buffer stays.
+  // Closes the file and forgets the window; the buffer stays.
   void close();
   bool isOpen() const { return m_descriptor >= 0; }
   int descriptor() const { return m_descriptor; }
 
-  // The file's size less the base offset; false when the system cannot
-  // tell (the error in lastError()).
+  // The size of the window: the file's size less the base offset, at most
+  // the window's length; false when the system cannot tell (the error in
+  // lastError()).
   bool getSize(s64& size);
 
-  // Bytes of the file before the stream's position 0 (0 for whole files).
-  void setBaseOffset(s32 offset);
-  s32 baseOffset() const { return m_baseOffset; }
+  // The part of the file the stream reads (a file stored inside another):
+  // the bytes before its position 0, and its length (negative: to the end
+  // of the file). No read goes past the window's end, whatever area is set
+  // on the stream. (0, -1), as after open, is the whole file.
+  void setWindow(s64 offset, s64 length);
+  s64 baseOffset() const { return m_baseOffset; }
 
   s32 lread(void* memory, s32 count, SysError& error) override;
   bool lseekSet(s64 position, SysError& error) override;
@@ -41,7 +45,8 @@ class FileInputStream : public InputStream {
 
  private:
   int m_descriptor = -1;
-  s32 m_baseOffset = 0;
+  s64 m_baseOffset = 0;
+  s64 m_windowLength = -1;  // negative: to the end of the file
   s64 m_fileSize = 0;  // when opened
 };
 

@@ -110,8 +110,9 @@ class FileSystem_General : public FileSystem {
   // archive: the archive manager opens the file of an archive.
   InputStream* eopen_(const PureString& name, bool resolved, OnFailure onFailure, bool archive = false);
   // An archive stored (not packed) inside another ("outer.rvp|inner.rvp",
-  // to any depth): the outermost file and the inner archive's offset in it.
-  bool locateStored(const PureString& archive, String& file, s64& offset);
+  // to any depth): the outermost file, and the inner archive's offset and
+  // length in it (-1: the whole file).
+  bool locateStored(const PureString& archive, String& file, s64& offset, s64& length);
   InputStream* openNestedArchive(const PureString& resolved, OnFailure onFailure);
   InputStream* openMember(const PureString& resolved, s32 bar, const String& companion, OnFailure onFailure);
   InputStream* openPlain(const PureString& resolved, OnFailure onFailure);
