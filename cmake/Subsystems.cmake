@@ -43,6 +43,9 @@ function(rv_library name)
     set(scope PUBLIC)
   endif()
   target_include_directories(${archive} ${scope} "${PROJECT_SOURCE_DIR}/${ARG_ROOT}")
+  if(sources AND TARGET rv_product_pch)
+    target_precompile_headers(${archive} REUSE_FROM rv_product_pch)
+  endif()
   if(ARG_DEPS)
     target_link_libraries(${archive} ${scope} ${ARG_DEPS})
   endif()
@@ -89,6 +92,17 @@ function(rv_test_warnings target)
   endif()
 endfunction()
 
+# The tests' own code (test programs, their support and precompiled header):
+# the warnings above, and no optimisation under the sanitizers. Test files
+# are most of the build, and a test's run time is in the product code it
+# calls, which keeps its light optimisation.
+function(rv_test_code target)
+  rv_test_warnings(${target})
+  if(RV_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
 # rv_test(<name> DIRS <dir>... LIBS <target>... [SUPPORT <target>...] [SERIAL <test>...]
 #         [ALONE <regex>=<cost>...] [COSTS <Suite>=<cost>...])
 # One GoogleTest binary per test folder. Its cases become CTest entries when
@@ -115,7 +129,7 @@ function(rv_test name)
   add_executable(${name} ${sources} "${PROJECT_SOURCE_DIR}/tests/support/SanitizerOptions.cpp")
   target_compile_definitions(${name} PRIVATE RV_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/lsan.supp")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${ARG_SUPPORT} GTest::gtest_main GTest::gmock)
-  rv_test_warnings(${name})
+  rv_test_code(${name})
   if(TARGET rv_test_pch)
     target_precompile_headers(${name} REUSE_FROM rv_test_pch)
   endif()
