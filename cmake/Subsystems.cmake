@@ -43,6 +43,9 @@ function(rv_library name)
     set(scope PUBLIC)
   endif()
   target_include_directories(${archive} ${scope} "${PROJECT_SOURCE_DIR}/${ARG_ROOT}")
+  if(sources AND TARGET rv_product_pch)
+    target_precompile_headers(${archive} REUSE_FROM rv_product_pch)
+  endif()
   if(ARG_DEPS)
     target_link_libraries(${archive} ${scope} ${ARG_DEPS})
   endif()
@@ -89,20 +92,32 @@ function(rv_test_warnings target)
   endif()
 endfunction()
 
+# The tests' own code (test programs, their support and precompiled header):
+# the warnings above, and no optimisation under the sanitizers. Test files
+# are most of the build, and a test's run time is in the product code it
+# calls, which keeps its light optimisation.
+function(rv_test_code target)
+  rv_test_warnings(${target})
+  if(RV_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+endfunction()
+
 # rv_test(<name> DIRS <dir>... LIBS <target>... [SUPPORT <target>...] [SERIAL <test>...]
-#         [ALONE <regex>=<cost>...])
+#         [ALONE <regex>=<cost>...] [COSTS <Suite>=<cost>...])
 # One GoogleTest binary per test folder. Its cases become CTest entries when
 # ctest starts (cmake/GTestEntries.cmake): a suite's cases run in one process,
 # except those matching an ALONE regex (over "Suite.Case"), which get an
 # entry each with that CTest COST (about their seconds), so that they start
-# first; with RV_CTEST_PER_CASE=1 every case is an entry.
+# first; a suite named in COSTS gives its one entry that COST; with
+# RV_CTEST_PER_CASE=1 every case is an entry.
 # LIBS: the libraries the binary tests (and what they need beyond their own
 # dependencies); SUPPORT: the test-support libraries it uses (tests/support,
 # declared in tests/CMakeLists.txt) and the tools' writers (rvtools). Nothing
 # else is linked: the engine classes a binary registers are those of the
 # libraries it links.
 function(rv_test name)
-  cmake_parse_arguments(ARG "" "" "DIRS;LIBS;SUPPORT;SERIAL;ALONE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;LIBS;SUPPORT;SERIAL;ALONE;COSTS" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
@@ -114,7 +129,10 @@ function(rv_test name)
   add_executable(${name} ${sources} "${PROJECT_SOURCE_DIR}/tests/support/SanitizerOptions.cpp")
   target_compile_definitions(${name} PRIVATE RV_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/lsan.supp")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${ARG_SUPPORT} GTest::gtest_main GTest::gmock)
-  rv_test_warnings(${name})
+  rv_test_code(${name})
+  if(TARGET rv_test_pch)
+    target_precompile_headers(${name} REUSE_FROM rv_test_pch)
+  endif()
   # SERIAL: tests that run in real time (a recording paced by the clock)
   # run alone, never beside other tests on a loaded machine.
   set(filter)
@@ -133,6 +151,7 @@ set(RV_GTEST_BINARY [==[$<TARGET_FILE:${name}>]==])
 set(RV_GTEST_WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(RV_GTEST_FILTER [==[${filter}]==])
 set(RV_GTEST_ALONE [==[${ARG_ALONE}]==])
+set(RV_GTEST_COSTS [==[${ARG_COSTS}]==])
 set(RV_GTEST_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_list.txt]==])
 include([==[${PROJECT_SOURCE_DIR}/cmake/GTestEntries.cmake]==])
 ")
