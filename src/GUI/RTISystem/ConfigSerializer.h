@@ -87,6 +87,11 @@ class cConfigSerializer {
   // to the caller.
   s32 GetCreatedCount() const { return m_Created.count(); }
   cObjectPtr GetCreatedObject(s32 i) const { return m_Created[i]; }
+  // Every object of the last run, in creation order, with its path (the
+  // null pair for one that was discarded).
+  s32 GetObjectCount() const { return m_Objects.count(); }
+  Rv::PureString GetObjectPath(s32 i) const { return m_Objects[i].path.view(); }
+  cObjectPtr GetObjectAt(s32 i) const { return m_Objects[i].object; }
   // The first object of the last run with that path, or the null pair.
   cObjectPtr GetObject(const Rv::PureString& path) const;
 
