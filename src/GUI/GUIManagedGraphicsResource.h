@@ -6,6 +6,7 @@
 // list can simply be uploaded again. cGUIManagedGraphicsResourceHandler is
 // the list (intrusive, not owning); a resource leaves its list when it is
 // destroyed.
+#include "rv/List.h"
 #include "rv/Types.h"
 
 namespace Rv {
@@ -15,14 +16,10 @@ class Scene;
 }  // namespace Fp
 }  // namespace Rv
 
-class cGUIManagedGraphicsResourceHandler;
-
-class cGUIManagedGraphicsResource {
+class cGUIManagedGraphicsResource : public Rv::PublicListNode<cGUIManagedGraphicsResource> {
  public:
   cGUIManagedGraphicsResource() = default;
-  virtual ~cGUIManagedGraphicsResource();
-  cGUIManagedGraphicsResource(const cGUIManagedGraphicsResource&) = delete;
-  cGUIManagedGraphicsResource& operator=(const cGUIManagedGraphicsResource&) = delete;
+  virtual ~cGUIManagedGraphicsResource() = default;
 
   // OnUpload unless already uploaded; true.
   virtual bool Upload(Rv::GraphicsContext& context);
@@ -33,43 +30,19 @@ class cGUIManagedGraphicsResource {
   virtual void RemoveRenderableFrom(Rv::Fp::Scene*) {}
   virtual void Release() {}
 
-  cGUIManagedGraphicsResource* GetPrevious() const { return m_Previous; }
-  cGUIManagedGraphicsResource* GetNext() const { return m_Next; }
-  cGUIManagedGraphicsResourceHandler* GetList() const { return m_List; }
-
  protected:
   virtual void OnUpload(Rv::GraphicsContext& context) = 0;
   virtual void OnRemoveFrom(Rv::GraphicsContext& context) = 0;
 
  private:
-  friend class cGUIManagedGraphicsResourceHandler;
-  cGUIManagedGraphicsResource* m_Previous = nullptr;
-  cGUIManagedGraphicsResource* m_Next = nullptr;
-  cGUIManagedGraphicsResourceHandler* m_List = nullptr;
   bool m_Uploaded = false;
 };
 
-class cGUIManagedGraphicsResourceHandler {
+// Add appends (moving a resource of another list), Remove unlinks.
+class cGUIManagedGraphicsResourceHandler : public Rv::List<cGUIManagedGraphicsResource> {
  public:
-  cGUIManagedGraphicsResourceHandler() = default;
-  // The resources left stay alive, unlinked.
-  ~cGUIManagedGraphicsResourceHandler();
-  cGUIManagedGraphicsResourceHandler(const cGUIManagedGraphicsResourceHandler&) = delete;
-  cGUIManagedGraphicsResourceHandler& operator=(const cGUIManagedGraphicsResourceHandler&) = delete;
-
-  // Appends at the end (a resource of another list leaves that one first;
-  // one already here stays where it is).
-  void Add(cGUIManagedGraphicsResource& resource);
-  // Unlinks it; nothing for a resource of another list or of none.
-  void Remove(cGUIManagedGraphicsResource& resource);
+  void Add(cGUIManagedGraphicsResource& resource) { add(resource); }
+  void Remove(cGUIManagedGraphicsResource& resource) { remove(resource); }
   // Upload on every resource, first to last (uploaded ones are skipped).
   void Upload(Rv::GraphicsContext& context);
-
-  cGUIManagedGraphicsResource* GetFirst() const { return m_First; }
-  cGUIManagedGraphicsResource* GetLast() const { return m_Last; }
-  bool IsEmpty() const { return m_First == nullptr; }
-
- private:
-  cGUIManagedGraphicsResource* m_First = nullptr;
-  cGUIManagedGraphicsResource* m_Last = nullptr;
 };

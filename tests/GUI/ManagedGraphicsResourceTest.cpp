@@ -95,9 +95,9 @@ TEST(ManagedResourceList, AddAndRemoveKeepTheEnds) {
   };
   auto order = [](const cGUIManagedGraphicsResourceHandler& h) {
     std::vector<const cGUIManagedGraphicsResource*> forward;
-    for (const cGUIManagedGraphicsResource* r = h.GetFirst(); r; r = r->GetNext()) forward.push_back(r);
+    for (const cGUIManagedGraphicsResource* r = h.first(); r; r = r->next()) forward.push_back(r);
     std::vector<const cGUIManagedGraphicsResource*> backward;
-    for (const cGUIManagedGraphicsResource* r = h.GetLast(); r; r = r->GetPrevious()) backward.insert(backward.begin(), r);
+    for (const cGUIManagedGraphicsResource* r = h.last(); r; r = r->previous()) backward.insert(backward.begin(), r);
     EXPECT_EQ(forward, backward);
     return forward;
   };
@@ -105,8 +105,8 @@ TEST(ManagedResourceList, AddAndRemoveKeepTheEnds) {
   cGUIManagedGraphicsResourceHandler handler;
   handler.Add(a);
   handler.Remove(a);  // the only one
-  EXPECT_TRUE(handler.IsEmpty());
-  EXPECT_EQ(handler.GetLast(), nullptr);
+  EXPECT_TRUE(handler.isEmpty());
+  EXPECT_EQ(handler.last(), nullptr);
   handler.Add(a);
   handler.Add(b);
   handler.Add(c);
@@ -114,9 +114,9 @@ TEST(ManagedResourceList, AddAndRemoveKeepTheEnds) {
   using V = std::vector<const cGUIManagedGraphicsResource*>;
   EXPECT_EQ(order(handler), (V{&a, &b, &c}));
   handler.Remove(a);  // the first
-  EXPECT_EQ(handler.GetFirst(), &b);
+  EXPECT_EQ(handler.first(), &b);
   handler.Remove(c);  // the last
-  EXPECT_EQ(handler.GetLast(), &b);
+  EXPECT_EQ(handler.last(), &b);
   handler.Remove(c);  // not in the list any more
   EXPECT_EQ(order(handler), (V{&b}));
   {
@@ -127,8 +127,8 @@ TEST(ManagedResourceList, AddAndRemoveKeepTheEnds) {
   EXPECT_EQ(order(handler), (V{&b}));
   cGUIManagedGraphicsResourceHandler other;
   other.Add(b);  // moves
-  EXPECT_TRUE(handler.IsEmpty());
-  EXPECT_EQ(other.GetFirst(), &b);
+  EXPECT_TRUE(handler.isEmpty());
+  EXPECT_EQ(other.first(), &b);
 }
 
 }  // namespace

@@ -297,52 +297,28 @@ s32 BaseOffsetOf() {
     delete static_cast<C*>(object.m_Object);                              \
     object = cObjectPtr();                                                \
   }
+#define GUI_NO_FACTORY_(C)                                                \
+  static constexpr void* CreateObject = nullptr;                          \
+  static constexpr void* DestroyObject = nullptr;
 
-#define GUI_FAMILY_ROOT_CLASS(C, Descriptor)                              \
+// The declarations of class C below P (void for a root), whose descriptor
+// is Rti and whose concrete descendants take Family.
+#define GUI_DECLARE_(C, P, Family, Rti, VIRTUAL, OVERRIDE, FACTORY)       \
   GUI_CLASS_COMMON_(C)                                                    \
-  using Base = void;                                                      \
-  using FamilyRTI = Descriptor;                                           \
-  static FamilyRTI s_ClassRTI;                                            \
-  virtual cClassRTIBase* GetClass() const { return &s_ClassRTI; }         \
-  GUI_FACTORY_(C)
+  using Base = P;                                                         \
+  using FamilyRTI = Family;                                               \
+  static Rti s_ClassRTI;                                                  \
+  VIRTUAL cClassRTIBase* GetClass() const OVERRIDE { return &s_ClassRTI; } \
+  FACTORY(C)
 
+#define GUI_FAMILY_ROOT_CLASS(C, Descriptor) GUI_DECLARE_(C, void, Descriptor, FamilyRTI, virtual, , GUI_FACTORY_)
 #define GUI_ROOT_CLASS(C) GUI_FAMILY_ROOT_CLASS(C, tClassRTI)
-
-#define GUI_CLASS(C, P)                                                   \
-  GUI_CLASS_COMMON_(C)                                                    \
-  using Base = P;                                                         \
-  using FamilyRTI = P::FamilyRTI;                                         \
-  static FamilyRTI s_ClassRTI;                                            \
-  cClassRTIBase* GetClass() const override { return &s_ClassRTI; }        \
-  GUI_FACTORY_(C)
-
-#define GUI_ABSTRACT_ROOT_CLASS(C)                                        \
-  GUI_CLASS_COMMON_(C)                                                    \
-  using Base = void;                                                      \
-  using FamilyRTI = tClassRTI;                                            \
-  static tAbstractClassRTI s_ClassRTI;                                    \
-  virtual cClassRTIBase* GetClass() const { return &s_ClassRTI; }         \
-  static constexpr void* CreateObject = nullptr;                          \
-  static constexpr void* DestroyObject = nullptr;
-
+#define GUI_CLASS(C, P) GUI_DECLARE_(C, P, P::FamilyRTI, FamilyRTI, , override, GUI_FACTORY_)
 // FamilyRTI names the descriptor of a family's concrete classes below it.
-#define GUI_ABSTRACT_FAMILY_ROOT_CLASS(C, Descriptor)                     \
-  GUI_CLASS_COMMON_(C)                                                    \
-  using Base = void;                                                      \
-  using FamilyRTI = Descriptor;                                           \
-  static tAbstractClassRTI s_ClassRTI;                                    \
-  virtual cClassRTIBase* GetClass() const { return &s_ClassRTI; }         \
-  static constexpr void* CreateObject = nullptr;                          \
-  static constexpr void* DestroyObject = nullptr;
-
-#define GUI_ABSTRACT_CLASS(C, P)                                          \
-  GUI_CLASS_COMMON_(C)                                                    \
-  using Base = P;                                                         \
-  using FamilyRTI = P::FamilyRTI;                                         \
-  static tAbstractClassRTI s_ClassRTI;                                    \
-  cClassRTIBase* GetClass() const override { return &s_ClassRTI; }        \
-  static constexpr void* CreateObject = nullptr;                          \
-  static constexpr void* DestroyObject = nullptr;
+#define GUI_ABSTRACT_FAMILY_ROOT_CLASS(C, Descriptor) \
+  GUI_DECLARE_(C, void, Descriptor, tAbstractClassRTI, virtual, , GUI_NO_FACTORY_)
+#define GUI_ABSTRACT_ROOT_CLASS(C) GUI_ABSTRACT_FAMILY_ROOT_CLASS(C, tClassRTI)
+#define GUI_ABSTRACT_CLASS(C, P) GUI_DECLARE_(C, P, P::FamilyRTI, tAbstractClassRTI, , override, GUI_NO_FACTORY_)
 
 // A member with its default (none: the type's default).
 #define GUI_MEMBER(Type, Name, ...) Type m_##Name{__VA_ARGS__};
