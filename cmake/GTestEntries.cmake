@@ -6,7 +6,8 @@
 # much as a short case, and the suite has thousands. A failing case is named
 # in the entry's output ("[  FAILED  ] Suite.Case"). Cases matching one of
 # the program's ALONE patterns keep an entry of their own (slow, real-time or
-# image tests), with the COST given, so that they start first.
+# image tests), with the COST given, so that they start first. A suite
+# named in the program's COSTS ("Suite=cost") gives its entry that COST.
 #
 # With RV_CTEST_PER_CASE=1 in the environment (scripts/test sets it when it
 # is given arguments, so that "-R Suite.Case" selects one case) every case is
@@ -14,8 +15,8 @@
 #
 # Variables set by the including file: RV_GTEST_NAME (the program's target),
 # RV_GTEST_BINARY, RV_GTEST_WORKDIR, RV_GTEST_FILTER (a negative gtest filter,
-# "-A.b:C.d", of cases run elsewhere), RV_GTEST_ALONE (a list of "regex=cost"), RV_GTEST_LIST (the
-# cached listing's path).
+# "-A.b:C.d", of cases run elsewhere), RV_GTEST_ALONE (a list of "regex=cost"), RV_GTEST_COSTS (a list of
+# "Suite=cost"), RV_GTEST_LIST (the cached listing's path).
 
 cmake_policy(VERSION 3.25)
 
@@ -72,10 +73,16 @@ macro(rv_gtest_flush_suite)
     list(JOIN together ":" joined)
     list(LENGTH together count)
     list(LENGTH cases total)
+    set(suite_properties)
+    foreach(entry IN LISTS RV_GTEST_COSTS)
+      if(entry MATCHES "^(.*)=([0-9]+)$" AND CMAKE_MATCH_1 STREQUAL suite)
+        set(suite_properties COST ${CMAKE_MATCH_2})
+      endif()
+    endforeach()
     if(count EQUAL total)
-      rv_gtest_add("${suite}.*" "${suite}.*${RV_GTEST_FILTER}")
+      rv_gtest_add("${suite}.*" "${suite}.*${RV_GTEST_FILTER}" ${suite_properties})
     else()
-      rv_gtest_add("${suite}.*" "${joined}")
+      rv_gtest_add("${suite}.*" "${joined}" ${suite_properties})
     endif()
   endif()
   set(together)

@@ -90,19 +90,20 @@ function(rv_test_warnings target)
 endfunction()
 
 # rv_test(<name> DIRS <dir>... LIBS <target>... [SUPPORT <target>...] [SERIAL <test>...]
-#         [ALONE <regex>=<cost>...])
+#         [ALONE <regex>=<cost>...] [COSTS <Suite>=<cost>...])
 # One GoogleTest binary per test folder. Its cases become CTest entries when
 # ctest starts (cmake/GTestEntries.cmake): a suite's cases run in one process,
 # except those matching an ALONE regex (over "Suite.Case"), which get an
 # entry each with that CTest COST (about their seconds), so that they start
-# first; with RV_CTEST_PER_CASE=1 every case is an entry.
+# first; a suite named in COSTS gives its one entry that COST; with
+# RV_CTEST_PER_CASE=1 every case is an entry.
 # LIBS: the libraries the binary tests (and what they need beyond their own
 # dependencies); SUPPORT: the test-support libraries it uses (tests/support,
 # declared in tests/CMakeLists.txt) and the tools' writers (rvtools). Nothing
 # else is linked: the engine classes a binary registers are those of the
 # libraries it links.
 function(rv_test name)
-  cmake_parse_arguments(ARG "" "" "DIRS;LIBS;SUPPORT;SERIAL;ALONE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;LIBS;SUPPORT;SERIAL;ALONE;COSTS" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
@@ -115,6 +116,9 @@ function(rv_test name)
   target_compile_definitions(${name} PRIVATE RV_LSAN_SUPPRESSIONS="${PROJECT_SOURCE_DIR}/tests/lsan.supp")
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${ARG_SUPPORT} GTest::gtest_main GTest::gmock)
   rv_test_warnings(${name})
+  if(TARGET rv_test_pch)
+    target_precompile_headers(${name} REUSE_FROM rv_test_pch)
+  endif()
   # SERIAL: tests that run in real time (a recording paced by the clock)
   # run alone, never beside other tests on a loaded machine.
   set(filter)
@@ -133,6 +137,7 @@ set(RV_GTEST_BINARY [==[$<TARGET_FILE:${name}>]==])
 set(RV_GTEST_WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
 set(RV_GTEST_FILTER [==[${filter}]==])
 set(RV_GTEST_ALONE [==[${ARG_ALONE}]==])
+set(RV_GTEST_COSTS [==[${ARG_COSTS}]==])
 set(RV_GTEST_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_list.txt]==])
 include([==[${PROJECT_SOURCE_DIR}/cmake/GTestEntries.cmake]==])
 ")
