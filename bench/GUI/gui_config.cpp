@@ -50,7 +50,7 @@ const std::string& configText() {
     for (int i = 0; i < kObjects; ++i) {
       s += "Object" + std::to_string(i) + " = { Template = T" + std::to_string(i % 5) +
            " Value = " + std::to_string(i) + " Child:Value = Width Visible = " + (i % 2 ? "1" : "0");
-      if (i > 0) s += " Next = Object" + std::to_string(i - 1) + " Child:Next = \":Object" + std::to_string(i / 2) + "\"";
+      if (i > 0) s += " Next = Object" + std::to_string(i - 1) + " Child:Next = \"::Object" + std::to_string(i / 2) + "\"";
       s += " Items = [ { Class = cBenchNode Value = 1 } Object" + std::to_string(i / 3) + " ] }\n";
     }
     return s;
@@ -77,7 +77,11 @@ void BM_GuiConfigCreate(benchmark::State& state) {
     cConfigSerializer serializer;
     serializer.SetFileSystem(&fs);
     serializer.Create(Rv::PureString("gui/menu.cfg"));
-    if (serializer.GetCreatedCount() != kObjects || serializer.GetErrorCount() != 0) state.SkipWithError("objects");
+    if (serializer.GetCreatedCount() != kObjects || serializer.GetErrorCount() != 0) {
+      std::fprintf(stderr, "%d objects, %d errors\n", serializer.GetCreatedCount(), serializer.GetErrorCount());
+      state.SkipWithError("the configuration did not create as it should");
+      break;
+    }
     state.PauseTiming();
     for (s32 i = 0; i < serializer.GetObjectCount(); ++i) {
       cObjectPtr object = serializer.GetObjectAt(i);

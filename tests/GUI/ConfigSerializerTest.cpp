@@ -227,6 +227,36 @@ TEST(ConfigSerializer, TheInstalledLoaderReadsTheFiles) {
   destroyAll(serializer);
 }
 
+// A loader whose parser reports messages (code 2): the run logs them with
+// the file and the entry, and goes on.
+TEST(ConfigSerializer, ParseMessagesAreLogged) {
+  struct ComplainingLoader : cGUIDefaultConfigLoader {
+    s32 TryLoadConfig(const Rv::PureString& path, Rv::Config*& out, Rv::FileSystem* fs) override {
+      if (path == Rv::PureString("noisy.cfg")) {
+        out = nullptr;
+        return 2;
+      }
+      return cGUIDefaultConfigLoader::TryLoadConfig(path, out, fs);
+    }
+    Rv::PureString LastMessages() const override { return Rv::PureString("noisy.cfg:3: a stray brace"); }
+  } loader;
+  Rv::SimpleMemoryFileSystem fs;
+  const std::string main = "Includes = { a = noisy.cfg }\nX = { Class = cTestNode }\n";
+  fs.addFile(Rv::PureString("m.cfg"), main.data(), s32(main.size()));
+  rvtest::LogCapture log(GUI::log_gui);
+  gGUIConfigLoader = &loader;
+  cConfigSerializer serializer;
+  serializer.SetFileSystem(&fs);
+  serializer.Create(Rv::PureString("m.cfg"));
+  gGUIConfigLoader = nullptr;
+  EXPECT_EQ(serializer.GetCreatedCount(), 1);
+  ASSERT_EQ(log.messages.size(), 1u);
+  EXPECT_NE(log.messages[0].find("m.cfg: a: the include \"noisy.cfg\" reported messages: noisy.cfg:3: a stray brace"),
+            std::string::npos)
+      << log.messages[0];
+  destroyAll(serializer);
+}
+
 TEST(ConfigSerializer, LoaderCodes) {
   Rv::SimpleMemoryFileSystem fs;
   const std::string good = "A = 1\n";

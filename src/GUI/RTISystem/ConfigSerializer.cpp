@@ -87,6 +87,7 @@ void cConfigSerializer::Reset() {
   m_Stack.removeAll();
   m_Objects.removeAll();
   m_ObjectIndex.removeAll();
+  m_PathPool.removeAll();
   m_Constants.removeAll();
   m_Templates.removeAll();
   m_References.removeAll();
@@ -392,8 +393,9 @@ bool cConfigSerializer::PushObject(cObjectPtr object, const Rv::PureString& name
     return false;
   }
   m_Stack.add(sStackEntry{object, length});
+  const sPoolText path = Pool(m_Path);
   sObjectEntry& entry = m_Objects.add();
-  entry.path = m_Path;
+  entry.path = path;
   entry.object = object;
   IndexObject(m_Objects.count() - 1);
   return true;
@@ -442,8 +444,7 @@ void cConfigSerializer::AddReference(cObjectPtr owner, cReferencedRTIProperty* p
   reference.property = property;
   reference.index = index;
   reference.file = m_FileStack.count() > 0 ? m_FileStack[m_FileStack.count() - 1] : -1;
-  reference.entry = m_Path;
-  appendComponent(reference.entry, property->GetName());
+  Path target;
   Rv::PureString rest = path;
   bool fits = true;
   if (!rest.isEmpty() && rest[0] == ':') {
@@ -455,20 +456,25 @@ void cConfigSerializer::AddReference(cObjectPtr owner, cReferencedRTIProperty* p
       const s32 colon = base.lastIndexOf(':');
       base = colon >= 0 ? base.sub(0, colon) : Rv::PureString("", 0);
     }
-    fits = reference.path.set(base) && appendComponent(reference.path, rest);
+    fits = target.set(base) && appendComponent(target, rest);
   } else {
-    fits = reference.path.set(path);
+    fits = target.set(path);
   }
   if (!fits) {
     Error(property->GetName(), Rv::PureString("the reference's path is longer than 256 bytes"));
     return;
   }
+  Rv::EmbeddedString<kPathCapacity + kNameCapacity + 1> entry;
+  entry.set(m_Path);
+  appendComponent(entry, property->GetName());
+  reference.path = Pool(target);
+  reference.entry = Pool(entry);
   m_References.add(reference);
 }
 
 void cConfigSerializer::ResolveReferences() {
   for (const sReference& reference : m_References) {
-    const cObjectPtr target = GetObject(reference.path);
+    const cObjectPtr target = GetObject(PoolText(reference.path));
     const bool taken = reference.property->ResolveReference(reference.owner, target, reference.index);
     if (!taken) {
       const Rv::PureString file =
@@ -477,7 +483,7 @@ void cConfigSerializer::ResolveReferences() {
       GUI::log_gui.write(Rv::logWarning,
                          target.IsNull() ? Rv::PureString("%n: %n: the reference \"%n\" names no object")
                                          : Rv::PureString("%n: %n: the reference \"%n\" names an object of another class"),
-                         file, reference.entry.view(), reference.path.view());
+                         file, PoolText(reference.entry), PoolText(reference.path));
     }
   }
   m_References.removeAll();
@@ -490,7 +496,7 @@ s32 cConfigSerializer::FindObjectIndex(const Rv::PureString& path) const {
   for (u32 slot = hashOf(path) & mask;; slot = (slot + 1) & mask) {
     const s32 i = m_ObjectIndex[s32(slot)];
     if (i < 0) return -1;
-    if (m_Objects[i].path.view() == path) return i;
+    if (PoolText(m_Objects[i].path) == path) return i;
   }
 }
 
@@ -505,7 +511,7 @@ void cConfigSerializer::IndexObject(s32 index) {
     }
   }
   const u32 mask = u32(m_ObjectIndex.count() - 1);
-  const Rv::PureString path = m_Objects[index].path.view();
+  const Rv::PureString path = PoolText(m_Objects[index].path);
   for (u32 slot = hashOf(path) & mask;; slot = (slot + 1) & mask) {
     s32& i = m_ObjectIndex[s32(slot)];
     if (i < 0) {
@@ -513,8 +519,14 @@ void cConfigSerializer::IndexObject(s32 index) {
       return;
     }
     // Two objects of one path: the first one created is the one found.
-    if (m_Objects[i].path.view() == path) return;
+    if (PoolText(m_Objects[i].path) == path) return;
   }
+}
+
+cConfigSerializer::sPoolText cConfigSerializer::Pool(const Rv::PureString& text) {
+  const sPoolText stored{m_PathPool.count(), text.length()};
+  m_PathPool.addArray(Rv::StaticArray<const char>(text.data(), text.length()));
+  return stored;
 }
 
 cObjectPtr cConfigSerializer::GetObject(const Rv::PureString& path) const {
@@ -525,10 +537,10 @@ cObjectPtr cConfigSerializer::GetObject(const Rv::PureString& path) const {
 void cConfigSerializer::Discard(cObjectPtr object) {
   for (s32 i = m_Objects.count() - 1; i >= 0; --i) {
     if (m_Objects[i].object.m_Object != object.m_Object) continue;
-    const Path path = m_Objects[i].path;
+    const Rv::PureString path = PoolText(m_Objects[i].path);
     for (sObjectEntry& entry : m_Objects) {
-      const Rv::PureString p = entry.path.view();
-      if (p.startsWith(path.view()) && (p.length() == path.count() || p[path.count()] == ':')) {
+      const Rv::PureString p = PoolText(entry.path);
+      if (p.startsWith(path) && (p.length() == path.length() || p[path.length()] == ':')) {
         entry.object = cObjectPtr();
       }
     }

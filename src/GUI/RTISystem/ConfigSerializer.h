@@ -90,7 +90,7 @@ class cConfigSerializer {
   // Every object of the last run, in creation order, with its path (the
   // null pair for one that was discarded).
   s32 GetObjectCount() const { return m_Objects.count(); }
-  Rv::PureString GetObjectPath(s32 i) const { return m_Objects[i].path.view(); }
+  Rv::PureString GetObjectPath(s32 i) const { return PoolText(m_Objects[i].path); }
   cObjectPtr GetObjectAt(s32 i) const { return m_Objects[i].object; }
   // The first object of the last run with that path, or the null pair.
   cObjectPtr GetObject(const Rv::PureString& path) const;
@@ -135,8 +135,13 @@ class cConfigSerializer {
     cObjectPtr object;
     s32 pathLength;  // of m_Path before the object was pushed
   };
+  // A text of the run's path pool.
+  struct sPoolText {
+    s32 offset;
+    s32 length;
+  };
   struct sObjectEntry {
-    Path path;
+    sPoolText path;
     cObjectPtr object;
   };
   struct sNamedValue {
@@ -148,8 +153,8 @@ class cConfigSerializer {
     cReferencedRTIProperty* property;
     s32 index;
     s32 file;
-    Path path;
-    Path entry;  // the owner's path and entry, for the message
+    sPoolText path;
+    sPoolText entry;  // the owner's path and entry, for the message
   };
 
   void Reset();
@@ -170,7 +175,12 @@ class cConfigSerializer {
   void IndexObject(s32 index);
   cGUIConfigLoader& Loader() { return gGUIConfigLoader ? *gGUIConfigLoader : m_DefaultLoader; }
 
+  sPoolText Pool(const Rv::PureString& text);
+  Rv::PureString PoolText(sPoolText text) const { return Rv::PureString(m_PathPool.items() + text.offset, text.length); }
+
   Rv::DynamicArray<sStackEntry> m_Stack;
+  // The paths of the run's objects and references, one after another.
+  Rv::DynamicArray<char> m_PathPool;
   Rv::DynamicArray<sObjectEntry> m_Objects;
   Rv::DynamicArray<s32> m_ObjectIndex;  // open hash of m_Objects by path; -1 empty
   Rv::DynamicArray<sNamedValue> m_Constants;
