@@ -198,6 +198,14 @@ TEST(ConfigSerializer, RootFilledFromTheFirstDefinitionOnly) {
   delete root.m_Link;
 }
 
+// Creates "m.cfg" of the file system with the loader installed.
+void createWithLoader(cGUIConfigLoader& loader, Rv::SimpleMemoryFileSystem& fs, cConfigSerializer& serializer) {
+  gGUIConfigLoader = &loader;
+  serializer.SetFileSystem(&fs);
+  serializer.Create(Rv::PureString("m.cfg"));
+  gGUIConfigLoader = nullptr;
+}
+
 TEST(ConfigSerializer, TheInstalledLoaderReadsTheFiles) {
   struct CountingLoader : cGUIDefaultConfigLoader {
     s32 TryLoadConfig(const Rv::PureString& path, Rv::Config*& out, Rv::FileSystem* fs) override {
@@ -216,11 +224,8 @@ TEST(ConfigSerializer, TheInstalledLoaderReadsTheFiles) {
   const std::string x = "X = { Class = cTestNode }\n";
   fs.addFile(Rv::PureString("m.cfg"), main.data(), s32(main.size()));
   fs.addFile(Rv::PureString("x.cfg"), x.data(), s32(x.size()));
-  gGUIConfigLoader = &loader;
   cConfigSerializer serializer;
-  serializer.SetFileSystem(&fs);
-  serializer.Create(Rv::PureString("m.cfg"));
-  gGUIConfigLoader = nullptr;
+  createWithLoader(loader, fs, serializer);
   EXPECT_EQ(serializer.GetCreatedCount(), 1);
   EXPECT_EQ(loader.loads, 2);
   EXPECT_EQ(loader.releases, 2);
@@ -244,11 +249,8 @@ TEST(ConfigSerializer, ParseMessagesAreLogged) {
   const std::string main = "Includes = { a = noisy.cfg }\nX = { Class = cTestNode }\n";
   fs.addFile(Rv::PureString("m.cfg"), main.data(), s32(main.size()));
   rvtest::LogCapture log(GUI::log_gui);
-  gGUIConfigLoader = &loader;
   cConfigSerializer serializer;
-  serializer.SetFileSystem(&fs);
-  serializer.Create(Rv::PureString("m.cfg"));
-  gGUIConfigLoader = nullptr;
+  createWithLoader(loader, fs, serializer);
   EXPECT_EQ(serializer.GetCreatedCount(), 1);
   ASSERT_EQ(log.messages.size(), 1u);
   EXPECT_NE(log.messages[0].find("m.cfg: a: the include \"noisy.cfg\" reported messages: noisy.cfg:3: a stray brace"),
