@@ -176,7 +176,7 @@ void cConfigSerializer::SerializeRoot(Rv::Config& config, cObjectPtr root, const
   Reset();
   m_Files.add(Rv::String(file));
   m_FileStack.add(0);
-  if (root.m_Class) root.m_Class->InitClass();
+  if (!cClassRTIRegistry::GetInstance().IsInitialized()) cClassRTIRegistry::GetInstance().Initialize();
   m_Root = root;
   m_RootMode = true;
   CreateFrom(config);
@@ -296,21 +296,23 @@ cClassRTIBase* cConfigSerializer::ClassOf(const Rv::PureString& entry, const Rv:
     name = GetValueText(*type);
   }
   if (name.isNull() && defaultClass) {
-    defaultClass->InitClass();
+    if (!cClassRTIRegistry::GetInstance().IsInitialized()) cClassRTIRegistry::GetInstance().Initialize();
     if (defaultClass->IsCreatable()) return defaultClass;
   }
   if (name.isNull()) {
     Error(entry, Rv::PureString("names no class"));
     return nullptr;
   }
-  cClassRTIBase* rti = cClassRTIRegistry::GetInstance().GetClass(name);
+  cClassRTIRegistry& registry = cClassRTIRegistry::GetInstance();
+  // Interfaces and ancestors must know their own ancestors too.
+  if (!registry.IsInitialized()) registry.Initialize();
+  cClassRTIBase* rti = registry.GetClass(name);
   if (!rti) {
     Rv::String what;
     what.format("unknown class \"%n\"", name);
     Error(entry, what);
     return nullptr;
   }
-  rti->InitClass();
   if (!rti->IsCreatable()) {
     Rv::String what;
     what.format("the class \"%n\" makes no objects", name);
