@@ -2,10 +2,10 @@
 // configuration serializer: any bytes stay within the records' bounds.
 // The first byte chooses: even a table description, odd a configuration
 // (filled into the game configuration, then created object by object).
-#include "Game/ConfigSerializer.h"
 #include "Game/GameConfig.h"
 #include "Game/TableInfo.h"
 #include "Game/TableInfoHolder.h"
+#include "GUI/RTISystem/ConfigSerializer.h"
 
 #include "rv/Config.h"
 #include "rv/MemoryInputStream.h"
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     cGameConfig game;
     cConfigSerializer serializer;
-    serializer.SerializeRoot(config, &game, &cGameConfig::s_ClassRTI);
+    serializer.SerializeRoot(config, cObjectPtr(&game, &cGameConfig::s_ClassRTI));
     if (game.m_TitleName.count() > cGameConfig::kTitleCapacity) __builtin_trap();
     if (game.m_BOSSCodeLength > cGameConfig::kBossCodeCapacity) __builtin_trap();
     if (game.m_AccessKeyCount > cGameConfig::kAccessKeyCapacity) __builtin_trap();

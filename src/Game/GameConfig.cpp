@@ -1,14 +1,13 @@
 #include "Game/GameConfig.h"
 
-#include "Game/ConfigSerializer.h"
 #include "Game/GameLog.h"
-#include "Game/GuiClassProperties.h"
+#include "GUI/RTISystem/ConfigSerializer.h"
+#include "GUI/RTISystem/RTIProperties.h"
 
 #include "rv/Utf8Util.h"
 
 #include <cstring>
 
-tClassRTI<cGameConfig> cGameConfig::s_ClassRTI("cGameConfig", &cGameConfig::InitClass);
 cGameConfig gGameConfig;
 
 cGameConfig::~cGameConfig() {
@@ -90,39 +89,40 @@ void cGameConfig::SetAccessKey(const Rv::PureString& text) {
   m_AccessKeyCount = n + 1;
 }
 
-void cGameConfig::InitClass(cClassRTIBase& rti) {
-  using C = cGameConfig;
-  rti.AddProperty(new tSimpleRTIProperty<C, s32>("GameVersion", &C::m_GameVersion));
-  rti.AddProperty(new tManualRTIProperty<C>("TitleName", &C::SetTitleName));
-  rti.AddProperty(new tManualRTIProperty<C>("SocialAppID", &C::SetFacebookAppID));
-  rti.AddProperty(new tComplexRTIProperty<C, Rv::String>("CompanyID", &C::m_CompanyID));
-  rti.AddProperty(new tComplexRTIProperty<C, Rv::String>("TitleID", &C::m_TitleID));
-  rti.AddProperty(new tSimpleRTIProperty<C, s32>("AgeRating", &C::m_AgeRating));
-  rti.AddProperty(new tSimpleRTIProperty<C, bool>("USVersion", &C::m_USVersion));
-  rti.AddProperty(new tPtrDynamicArrayRTIProperty<C, cPreviewTableInfo>("PreviewTables", &C::m_PreviewTables));
-  rti.AddProperty(new tManualRTIProperty<C>("BOSSCode", &C::SetBOSSCode));
-  rti.AddProperty(new tSimpleRTIProperty<C, s32>("BOSSMaxFileSize", &C::m_BOSSMaxFileSize));
-  rti.AddProperty(new tSimpleRTIProperty<C, s32>("GameID", &C::m_GameID));
-  rti.AddProperty(new tManualRTIProperty<C>("AccessKey", &C::SetAccessKey));
-  rti.AddProperty(new tSimpleRTIProperty<C, s16>("MinDisplayWidth", &C::m_MinDisplayWidth));
-  rti.AddProperty(new tSimpleRTIProperty<C, s16>("MinDisplayHeight", &C::m_MinDisplayHeight));
-  rti.AddProperty(new tSimpleRTIProperty<C, u32>("GameServerIP", &C::m_GameServerIP));
-  rti.AddProperty(new tSimpleRTIProperty<C, s32>("GameServerPort", &C::m_GameServerPort));
+GUI_REGISTER(cGameConfig, "cGameConfig") {
+  GUI_PROP(GameVersion);
+  r.Setter("TitleName", &Self::SetTitleName);
+  r.Setter("SocialAppID", &Self::SetFacebookAppID);
+  GUI_PROP(CompanyID);
+  GUI_PROP(TitleID);
+  GUI_PROP(AgeRating);
+  GUI_PROP(USVersion);
+  GUI_PROP(PreviewTables);
+  r.Setter("BOSSCode", &Self::SetBOSSCode);
+  GUI_PROP(BOSSMaxFileSize);
+  GUI_PROP(GameID);
+  r.Setter("AccessKey", &Self::SetAccessKey);
+  GUI_PROP(MinDisplayWidth);
+  GUI_PROP(MinDisplayHeight);
+  GUI_PROP(GameServerIP);
+  GUI_PROP(GameServerPort);
 }
 
 void cGameConfig::Init() {
+  cGUIDefaultConfigLoader loader;
   Rv::Config* config = nullptr;
-  if (cGUIDefaultConfigLoader::TryLoadConfig(Rv::PureString("game_cfg.rvp|Config.cfg"), config, nullptr) == 0) {
+  const Rv::PureString gamePath("game_cfg.rvp|Config.cfg");
+  if (loader.TryLoadConfig(gamePath, config, nullptr) == 0) {
     cConfigSerializer serializer;
-    serializer.SerializeRoot(*config, this, &s_ClassRTI);
-    cGUIDefaultConfigLoader::ReleaseConfig(config);
+    serializer.SerializeRoot(*config, cObjectPtr(this, &s_ClassRTI), gamePath);
+    loader.ReleaseConfig(*config);
   }
   m_Loaded = true;
   config = nullptr;
-  if (cGUIDefaultConfigLoader::TryLoadConfig(Rv::PureString("preview/Tables.rvp|PreviewTables.cfg"), config, nullptr) ==
-      0) {
+  const Rv::PureString previewPath("preview/Tables.rvp|PreviewTables.cfg");
+  if (loader.TryLoadConfig(previewPath, config, nullptr) == 0) {
     cConfigSerializer serializer;
-    serializer.Create(*config);
+    serializer.Create(*config, previewPath);
     for (s32 i = 0; i < serializer.GetCreatedCount(); ++i) {
       cObjectPtr object = serializer.GetCreatedObject(i);
       if (object.m_Class == &cPreviewTableInfo::s_ClassRTI) {
@@ -132,6 +132,6 @@ void cGameConfig::Init() {
         object.m_Class->DestroyObject(object);
       }
     }
-    cGUIDefaultConfigLoader::ReleaseConfig(config);
+    loader.ReleaseConfig(*config);
   }
 }

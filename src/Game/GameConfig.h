@@ -9,7 +9,7 @@
 // and "AccessKey" 8 characters (each with a terminator counted in its
 // length); longer values are cut with a log line. The access key is never
 // logged; it ships empty.
-#include "Game/GuiClassRegistry.h"
+#include "GUI/RTISystem/ClassRTI.h"
 #include "Game/PreviewTableInfo.h"
 
 #include "rv/DynamicArray.h"
@@ -18,6 +18,8 @@
 #include "rv/Types.h"
 
 class cGameConfig {
+  GUI_ROOT_CLASS(cGameConfig)
+
  public:
   static constexpr s32 kTitleCapacity = 128;
   static constexpr s32 kBossCodeCapacity = 17;
@@ -25,7 +27,7 @@ class cGameConfig {
 
   cGameConfig() = default;
   // Deletes the preview records.
-  ~cGameConfig();
+  virtual ~cGameConfig();
   cGameConfig(const cGameConfig&) = delete;
   cGameConfig& operator=(const cGameConfig&) = delete;
 
@@ -39,29 +41,25 @@ class cGameConfig {
   void SetBOSSCode(const Rv::PureString& text);
   void SetAccessKey(const Rv::PureString& text);
 
-  s32 m_GameVersion = 30;
+  GUI_MEMBER(s32, GameVersion, 30)
   Rv::EmbeddedUcs2<kTitleCapacity> m_TitleName;
   u64 m_FacebookAppID = ~u64(0);
-  Rv::String m_CompanyID;
-  Rv::String m_TitleID;
-  s32 m_AgeRating = 0;
-  bool m_USVersion = false;
+  GUI_MEMBER(Rv::String, CompanyID)
+  GUI_MEMBER(Rv::String, TitleID)
+  GUI_MEMBER(s32, AgeRating, 0)
+  GUI_MEMBER(bool, USVersion, false)
   Rv::DynamicArray<cPreviewTableInfo*> m_PreviewTables;
   char m_BOSSCode[kBossCodeCapacity] = {};
   s32 m_BOSSCodeLength = 0;
-  s32 m_BOSSMaxFileSize = 0;
-  s32 m_GameID = 0;
+  GUI_MEMBER(s32, BOSSMaxFileSize, 0)
+  GUI_MEMBER(s32, GameID, 0)
   u16 m_AccessKey[kAccessKeyCapacity] = {};
   s32 m_AccessKeyCount = 0;
-  s16 m_MinDisplayWidth = 1024;
-  s16 m_MinDisplayHeight = 768;
-  u32 m_GameServerIP = 0;
-  s32 m_GameServerPort = 0;
+  GUI_MEMBER(s16, MinDisplayWidth, 1024)
+  GUI_MEMBER(s16, MinDisplayHeight, 768)
+  GUI_MEMBER(u32, GameServerIP, 0)
+  GUI_MEMBER(s32, GameServerPort, 0)
   bool m_Loaded = false;
-
-  static tClassRTI<cGameConfig> s_ClassRTI;
-  static void InitClass(cClassRTIBase& rti);
-  cClassRTIBase* GetClass() const { return &s_ClassRTI; }
 };
 
 extern cGameConfig gGameConfig;

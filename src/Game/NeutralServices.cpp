@@ -6,7 +6,7 @@
 #include "Game/DisplayManager.h"
 #include "Game/GameConfig.h"
 #include "Game/GameFlow.h"
-#include "Game/GuiClassRegistry.h"
+#include "GUI/RTISystem/ClassRTI.h"
 #include "Game/SfxManager.h"
 #include "Game/StringTable.h"
 #include "Game/TableInfo.h"

@@ -1,10 +1,9 @@
 #include "Game/PreviewTableInfo.h"
 
-#include "Game/GuiClassProperties.h"
+#include "GUI/RTISystem/RTIProperties.h"
 
 #include "rv/graphics/BitmapRepository.h"
 
-tClassRTI<cPreviewTableInfo> cPreviewTableInfo::s_ClassRTI("cPreviewTableInfo", &cPreviewTableInfo::InitClass);
 
 namespace {
 
@@ -40,26 +39,25 @@ void cPreviewTableInfo::ParseColor(const Rv::PureString& text, f32 (&color)[3]) 
   }
 }
 
-void cPreviewTableInfo::InitClass(cClassRTIBase& rti) {
-  using C = cPreviewTableInfo;
-  rti.AddProperty(new tSimpleRTIProperty<C, s32>("ContextID", &C::m_ContextID));
-  rti.AddProperty(new tSimpleRTIProperty<C, s32>("GroupID", &C::m_GroupID));
-  rti.AddProperty(new tSimpleRTIProperty<C, s32>("GUIIndex", &C::m_GUIIndex));
-  rti.AddProperty(new tSimpleRTIProperty<C, s32>("GuiGroup", &C::m_GuiGroup));
-  rti.AddProperty(new tManualRTIProperty<C>("IconTexture", &C::SetIconTexture));
-  rti.AddProperty(new tManualRTIProperty<C>("IconTextureUnlocked", &C::SetIconTextureUnlocked));
-  rti.AddProperty(new tComplexRTIProperty<C, Rv::String>("NameKey", &C::m_NameKey));
-  rti.AddProperty(new tComplexRTIProperty<C, Rv::String>("DescriptionKey", &C::m_DescriptionKey));
-  rti.AddProperty(new tComplexRTIProperty<C, Rv::String>("PackageName", &C::m_PackageName));
-  rti.AddProperty(new tComplexRTIProperty<C, Rv::String>("PackageDesc", &C::m_PackageDesc));
-  rti.AddProperty(new tSimpleRTIProperty<C, s32>("UpdatetoVersion", &C::m_UpdatetoVersion));
-  rti.AddProperty(new tSimpleRTIProperty<C, s32>("AllTimeLBID", &C::m_AllTimeLBID));
-  rti.AddProperty(new tSimpleRTIProperty<C, s32>("MultiLBID", &C::m_MultiLBID));
-  rti.AddProperty(new tSimpleRTIProperty<C, bool>("ComingSoon", &C::m_ComingSoon));
-  rti.AddProperty(new tManualRTIProperty<C>("SkinColor1", &C::SetSkinColor1));
-  rti.AddProperty(new tManualRTIProperty<C>("SkinColor2", &C::SetSkinColor2));
-  rti.AddProperty(new tComplexRTIProperty<C, Rv::String>("SkinPath", &C::m_SkinPath));
-  rti.AddProperty(new tSimpleRTIProperty<C, s32>("RequiredAppVersion", &C::m_RequiredAppVersion));
-  rti.AddProperty(new tComplexRTIProperty<C, Rv::String>("FeaturesKey", &C::m_FeaturesKey));
-  rti.AddProperty(new tComplexRTIProperty<C, Rv::String>("TrailerURL", &C::m_TrailerURL));
+GUI_REGISTER(cPreviewTableInfo, "cPreviewTableInfo") {
+  GUI_PROP(ContextID);
+  GUI_PROP(GroupID);
+  GUI_PROP(GUIIndex);
+  GUI_PROP(GuiGroup);
+  r.Setter("IconTexture", &Self::SetIconTexture);
+  r.Setter("IconTextureUnlocked", &Self::SetIconTextureUnlocked);
+  GUI_PROP(NameKey);
+  GUI_PROP(DescriptionKey);
+  GUI_PROP(PackageName);
+  GUI_PROP(PackageDesc);
+  GUI_PROP(UpdatetoVersion);
+  GUI_PROP(AllTimeLBID);
+  GUI_PROP(MultiLBID);
+  GUI_PROP(ComingSoon);
+  r.Setter("SkinColor1", &Self::SetSkinColor1);
+  r.Setter("SkinColor2", &Self::SetSkinColor2);
+  GUI_PROP(SkinPath);
+  GUI_PROP(RequiredAppVersion);
+  GUI_PROP(FeaturesKey);
+  GUI_PROP(TrailerURL);
 }

@@ -5,7 +5,7 @@
 // data package's test (IsNew, false here). Its icon textures are those of
 // the texture registry named by "IconTexture" and "IconTextureUnlocked"
 // (none when the registry does not hold them).
-#include "Game/GuiClassRegistry.h"
+#include "GUI/RTISystem/ClassRTI.h"
 
 #include "rv/graphics/Texture.h"
 #include "rv/SharedPointer.h"
@@ -13,6 +13,8 @@
 #include "rv/Types.h"
 
 class cPreviewTableInfo {
+  GUI_ROOT_CLASS(cPreviewTableInfo)
+
  public:
   virtual ~cPreviewTableInfo() = default;
   virtual bool IsNew() const { return false; }
@@ -24,27 +26,24 @@ class cPreviewTableInfo {
   void SetSkinColor2(const Rv::PureString& text) { ParseColor(text, m_SkinColor2); }
   static void ParseColor(const Rv::PureString& text, f32 (&color)[3]);
 
-  s32 m_ContextID = -1;
-  s32 m_GroupID = -1;
-  s32 m_GUIIndex = 0;
-  s32 m_GuiGroup = -1;
+  GUI_MEMBER(s32, ContextID, -1)
+  GUI_MEMBER(s32, GroupID, -1)
+  GUI_MEMBER(s32, GUIIndex, 0)
+  GUI_MEMBER(s32, GuiGroup, -1)
   Rv::SharedPointer<Rv::Texture> m_IconTexture;
   Rv::SharedPointer<Rv::Texture> m_IconTextureUnlocked;
-  Rv::String m_NameKey;
-  Rv::String m_DescriptionKey;
-  Rv::String m_PackageName;
-  Rv::String m_PackageDesc;
-  s32 m_UpdatetoVersion = 0;
-  s32 m_AllTimeLBID = -1;
-  s32 m_MultiLBID = -1;
-  bool m_ComingSoon = false;
+  GUI_MEMBER(Rv::String, NameKey)
+  GUI_MEMBER(Rv::String, DescriptionKey)
+  GUI_MEMBER(Rv::String, PackageName)
+  GUI_MEMBER(Rv::String, PackageDesc)
+  GUI_MEMBER(s32, UpdatetoVersion, 0)
+  GUI_MEMBER(s32, AllTimeLBID, -1)
+  GUI_MEMBER(s32, MultiLBID, -1)
+  GUI_MEMBER(bool, ComingSoon, false)
   f32 m_SkinColor1[3] = {1, 1, 1};
   f32 m_SkinColor2[3] = {1, 1, 1};
-  Rv::String m_SkinPath;
-  s32 m_RequiredAppVersion = 0;
-  Rv::String m_FeaturesKey;
-  Rv::String m_TrailerURL;
-
-  static tClassRTI<cPreviewTableInfo> s_ClassRTI;
-  static void InitClass(cClassRTIBase& rti);
+  GUI_MEMBER(Rv::String, SkinPath)
+  GUI_MEMBER(s32, RequiredAppVersion, 0)
+  GUI_MEMBER(Rv::String, FeaturesKey)
+  GUI_MEMBER(Rv::String, TrailerURL)
 };

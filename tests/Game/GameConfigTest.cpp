@@ -1,7 +1,7 @@
 // The game configuration and the serializer that fills it.
-#include "Game/ConfigSerializer.h"
 #include "Game/GameConfig.h"
 #include "Game/GameLog.h"
+#include "GUI/RTISystem/ConfigSerializer.h"
 
 #include "rv/FileSystem.h"
 #include "rv/Rvp.h"
@@ -98,8 +98,9 @@ TEST_F(GameConfigTest, ReadsPropertiesWithTheirBounds) {
             "Later = { GameVersion = 99 }\n");
   {
     Rv::Config* loaded = nullptr;
-    ASSERT_EQ(cGUIDefaultConfigLoader::TryLoadConfig(Rv::PureString("game_cfg.rvp|Config.cfg"), loaded, nullptr), 0);
-    cGUIDefaultConfigLoader::ReleaseConfig(loaded);
+    cGUIDefaultConfigLoader loader;
+    ASSERT_EQ(loader.TryLoadConfig(Rv::PureString("game_cfg.rvp|Config.cfg"), loaded, nullptr), 0);
+    loader.ReleaseConfig(*loaded);
   }
   config.Init();
   EXPECT_EQ(config.m_GameVersion, 31);
@@ -136,7 +137,7 @@ TEST_F(GameConfigTest, OnePreviewStructureIsOneRecordNamedByItsNode) {
   Rv::TextFileMessages messages;
   ASSERT_TRUE(tree.load(Rv::PureString("Root = { PreviewTables = { ContextID = 5 } }"), messages));
   cConfigSerializer serializer;
-  serializer.SerializeRoot(tree, &config, &cGameConfig::s_ClassRTI);
+  serializer.SerializeRoot(tree, cObjectPtr(&config, &cGameConfig::s_ClassRTI));
   ASSERT_EQ(config.m_PreviewTables.count(), 1);
   EXPECT_EQ(serializer.GetObject(Rv::PureString("Root:PreviewTables:0")).m_Object, config.m_PreviewTables[0]);
 }
