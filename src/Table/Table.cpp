@@ -55,7 +55,8 @@ s32 findParameter(const Rv::EffectMaterial& material, const char* name, s32 kind
   return -1;
 }
 
-// The world position of the playfield's corner node (null: none).
+// The world position of the playfield's corner node; false when there is
+// none.
 bool cornerPosition(const Rv::Fp::Model& playfield, const char* name, Rv::Point3_float& out) {
   Rv::Fp::Space* node = playfield.findSpaceByName(Rv::PureString(name));
   if (!node) return false;

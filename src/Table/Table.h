@@ -226,8 +226,8 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   // --- Loading (loader thread).
   // Adds the playfield and score models (named from the table path), the
   // trophy model and animation, unless this is a second table; then, always,
-  // the GUI model (guiPath + "tablegui.rvm"). The engine objects' model
-  // repositories go to the same load repository (addModelRepository(name)).
+  // the GUI model and the countdown's numbers (guiPath + "tablegui.rvm",
+  // "gui_counter_N.rvt"); the objects' model repositories join (addModelRepository).
   void addToLoadRepository(Rv::LoadRepository& loads, const Rv::PureString& tableModel,
                            const Rv::PureString& scoreModel, const Rv::PureString& guiPath);
   // The application loader of the playfield model.
