@@ -7,7 +7,10 @@
 
 #include "rv/InputStream.h"
 #include "rv/Matrix3x4.h"
+#include "rv/graphics/BitmapRepository.h"
+#include "rv/graphics/EffectMaterial.h"
 #include "rv/graphics/MaterialRepository.h"
+#include "rv/graphics/TextureLoaders.h"
 #include "rv/scene/EffectElement.h"
 #include "rv/scene/Processable.h"
 #include "rv/scene/Mesh.h"
@@ -43,10 +46,56 @@ void forEachNode(Rv::Fp::Space* node, F&& f) {
   }
 }
 
+// The parameter of that name and kind (negative: any), or -1.
+s32 findParameter(const Rv::EffectMaterial& material, const char* name, s32 kind) {
+  for (s32 p = 0; p < material.parameters.count(); ++p) {
+    const Rv::EffectMaterial::Parameter& parameter = material.parameters[p];
+    if (parameter.name.view() == Rv::PureString(name) && (kind < 0 || s32(parameter.type) == kind)) return p;
+  }
+  return -1;
+}
+
+// The world position of the playfield's corner node; false when there is
+// none.
+bool cornerPosition(const Rv::Fp::Model& playfield, const char* name, Rv::Point3_float& out) {
+  Rv::Fp::Space* node = playfield.findSpaceByName(Rv::PureString(name));
+  if (!node) return false;
+  out = node->getWorldMatrix().getTranslation();
+  return true;
+}
+
 }  // namespace
 
+bool HostModel::loadableLoad(const Rv::PureString& name, Rv::InputStream& stream, Rv::LoadEvents* events) {
+  m_read = false;
+  m_read = Rv::Fp::Model::loadableLoad(name, stream, events);
+  return m_read;
+}
+
+void HostModel::loadableDestroy() {
+  m_read = false;
+  Rv::Fp::Model::loadableDestroy();
+}
+
+bool CounterTexture::loadableLoad(const Rv::PureString& name, Rv::InputStream& stream, Rv::LoadEvents*) {
+  m_texture.reset();
+  const char* error = nullptr;
+  Rv::Texture* texture = Rv::BitmapLoader::sloadTexture(stream, nullptr, nullptr, &error);
+  if (!texture) {
+    log_table.write(Rv::logError, "the countdown's texture %n is refused: %n", name,
+                    Rv::PureString(error ? error : "not a texture"));
+    return false;
+  }
+  texture->m_name.set(name);
+  m_texture = texture;
+  Rv::bitmapRepository.add(*texture, false);
+  return true;
+}
+
 bool AppModel::loadableLoad(const Rv::PureString& name, Rv::InputStream& stream, Rv::LoadEvents* events) {
+  m_read = false;
   loadWithHeader(name, stream, owner, events);
+  m_read = true;
   return true;
 }
 
@@ -75,6 +124,11 @@ Table::~Table() {
   for (ScenePhysics::ModelSceneNode* node : m_sceneNodes) delete node;
   for (AnimationPlayerNode& node : m_players) delete node.player;
   for (Toy* toy : m_toys) toy->forgetOwner();
+  for (s32 p = 0; p < kPlayers; ++p) {
+    Rv::Fp::Space* plane = m_gui.playerPlane[p];
+    if (!m_playerOriginals[p] || !plane || !plane->renderable()) continue;
+    plane->renderable()->surface(0)->setMaterial(*m_playerOriginals[p]);
+  }
 }
 
 // --- Loading.
@@ -96,6 +150,12 @@ void Table::addToLoadRepository(Rv::LoadRepository& loads, const Rv::PureString&
   }
   name.format("%ntablegui.rvm", guiPath);
   loads.add(name, m_guiModel);
+  // The countdown's numbers load with the models' textures; they go up
+  // with the table's uploads.
+  for (s32 i = 0; i < 3; ++i) {
+    name.format("%ngui_counter_%n.rvt", guiPath, i + 1);
+    loads.add(name, m_counterFiles[i]);
+  }
 }
 
 void Table::load(Rv::Fp::Space& node, int size, Rv::InputStream& stream) {
@@ -156,6 +216,7 @@ void Table::cloneFromMasterTable() {
   if (!m_master) return;
   m_master->m_playfield.copyTo(m_playfield, 7, true);
   m_master->m_scoreModel.copyTo(m_scoreModel, 7, true);
+  m_scoreModel.setRead(m_master->m_scoreModel.read());
   m_master->m_trophyModel.copyTo(m_trophyModel, 7, true);
   // Collidables are shared: each node takes the master's node's at the same
   // index (the copy's app slots already say so).
@@ -197,6 +258,115 @@ Rv::Fp::Space* Table::requireNode(const Rv::PureString& name, const char* what) 
   Rv::Fp::Space* node = m_playfield.findSpaceByName(name);
   if (!node) fail(Rv::PureString(what), name);
   return node;
+}
+
+Rv::Fp::Space* Table::hostNode(const HostModel& model, const Rv::PureString& name, bool required) {
+  Rv::Fp::Space* node = model.findSpaceByName(name);
+  if (!node && required && model.read()) {
+    fail(&model == &m_guiModel ? Rv::PureString("the table GUI has no node") : Rv::PureString("the score model has no node"),
+         name);
+  }
+  return node;
+}
+
+void Table::findGuiNodes() {
+  m_gui = Gui();
+  auto find = [this](const char* name, bool required = false) {
+    return hostNode(m_guiModel, Rv::PureString(name), required);
+  };
+  m_gui.dotMatrix = find("dotMatrix", true);
+  m_gui.dmxBack = find("dmx_back");
+  m_gui.pip = find("PiP");
+  m_gui.pipDrc = find("PiP_DRC");
+  m_gui.multiBgLine = find("multi_bg_line");
+  m_gui.planeMultiText = find("plane_multi_text");
+  static const char* const kArrows[4] = {"multi_arrow_red", "multi_arrow_green", "multi_arrow_blue",
+                                         "multi_arrow_yellow"};
+  for (s32 i = 0; i < 4; ++i) m_gui.arrows[i] = find(kArrows[i]);
+  m_gui.splitLine = find("split_line");
+  m_gui.iconCam = find("icon_cam");
+  m_gui.iconPause = find("icon_pause");
+  m_gui.counter = find("rectangle_counter", true);
+  Rv::String name;
+  for (s32 i = 0; i < kPlayers; ++i) {
+    name.format("videochat%n", i);
+    m_gui.videochat[i] = hostNode(m_guiModel, name, false);
+    name.format("p%n_tl", i + 1);
+    m_gui.playerTopLeft[i] = hostNode(m_guiModel, name, false);
+    name.format("p%n_br", i + 1);
+    m_gui.playerBottomRight[i] = hostNode(m_guiModel, name, false);
+    name.format("p%n_plane", i + 1);
+    m_gui.playerPlane[i] = hostNode(m_guiModel, name, false);
+  }
+  m_gui.launch = find("dummy_icon_launch");
+  m_gui.nudgeLeft = find("dummy_nudge_left");
+  m_gui.nudgeRight = find("dummy_nudge_right");
+
+  // Hidden until the view or a multi-table game shows them.
+  auto hide = [](Rv::Fp::Space* node) {
+    if (node) node->setVisible(false);
+  };
+  for (Rv::Fp::Space* node : m_gui.arrows) hide(node);
+  for (Rv::Fp::Space* node : m_gui.videochat) hide(node);
+  hide(m_gui.multiBgLine);
+  hide(m_gui.planeMultiText);
+  static const char* const kIcons[] = {"icon_cam_select", "icon_pause_select", "icon_left", "icon_right",
+                                       "icon_ok",         "icon_cancel",       "icon_cam",  "icon_pause"};
+  for (const char* icon : kIcons) hide(find(icon));
+
+  // The player planes show textures of their own: each gets a material of
+  // its own (uploaded with the GUI model), the model's back at the end.
+  for (s32 p = 0; p < kPlayers; ++p) {
+    Rv::Fp::Space* plane = m_gui.playerPlane[p];
+    Rv::Fp::Renderable* renderable = plane && !m_playerMaterials[p] ? ownRenderable(*plane) : nullptr;
+    if (!renderable || renderable->nSurfaces() == 0) continue;
+    Rv::Fp::RenderableSurface& surface = *renderable->surface(0);
+    Rv::Material* original = surface.material();
+    Rv::Material* copy = original ? original->clone() : nullptr;
+    if (!copy) continue;
+    m_playerMaterials[p] = Rv::SharedPointer<Rv::Material>(copy);
+    m_playerOriginals[p] = original;
+    Rv::materialRepository.add(*copy, false);
+    surface.setMaterial(*copy);
+  }
+
+  // The score model's glyphs "Text00" to "Text11".
+  for (s32 i = 0; i < 12; ++i) {
+    name.format("Text%n", Rv::fs32(2, Rv::alignZeros, i));
+    hostNode(m_scoreModel, name, true);
+  }
+
+  // The countdown's numbers, loaded with the models' textures.
+  for (s32 i = 0; i < 3; ++i) m_counterTextures[i] = m_counterFiles[i].texture();
+}
+
+void Table::HideMultiTableGUI() {
+  auto hide = [](Rv::Fp::Space* node) {
+    if (node) node->setVisible(false);
+  };
+  hide(m_gui.planeMultiText);
+  hide(m_gui.multiBgLine);
+  hide(m_gui.splitLine);
+  for (Rv::Fp::Space* node : m_gui.arrows) hide(node);
+  for (Rv::Fp::Space* node : m_gui.videochat) hide(node);
+  for (Rv::Fp::Space* node : m_gui.playerPlane) hide(node);
+}
+
+void Table::setCorners(const Rv::Fp::Model& model) {
+  Rv::Point3_float topLeft, bottomRight;
+  if (!cornerPosition(m_playfield, "playfieldTopLeft", topLeft) ||
+      !cornerPosition(m_playfield, "playfieldBottomRight", bottomRight)) {
+    return;
+  }
+  for (Rv::Fp::RenderableSurface* surface : model.surfaces()) {
+    auto* material = dynamic_cast<Rv::EffectMaterial*>(surface ? surface->material() : nullptr);
+    if (!material) continue;
+    // animatableSet marks the material changed when a value changes.
+    const s32 tl = findParameter(*material, "topLeft", -1);
+    if (tl >= 0) material->animatableSet(tl, topLeft);
+    const s32 br = findParameter(*material, "bottomRight", -1);
+    if (br >= 0) material->animatableSet(br, bottomRight);
+  }
 }
 
 Physics::Collidable* Table::collidableOf(const Rv::Fp::Space& node) const {
@@ -291,6 +461,7 @@ void Table::add(const Rv::PureString& modelName, Physics::Ball& ball) {
     return;
   }
   RModel& model = repository->getAnUnused();
+  setCorners(model);
   m_ballModels.add(&model);
   m_scene.add(ball);
   // The ball's nodes: "ball" (else the root) and "shadow"; its particle
@@ -314,20 +485,25 @@ void Table::add(const Rv::PureString& modelName, Physics::Ball& ball) {
   ball.m_active = 1;
 }
 
-bool Table::add(const Rv::PureString& name, Lamp& lamp) {
-  Rv::Fp::Space* node = requireNode(name, "no playfield node for a lamp:");
-  if (!node) return false;
-  Rv::Fp::Renderable* renderable = node->renderable();
-  // A mesh that other nodes show too is replaced by one of the lamp's own
+Rv::Fp::Renderable* Table::ownRenderable(Rv::Fp::Space& node) {
+  Rv::Fp::Renderable* renderable = node.renderable();
+  // A mesh that other nodes show too is replaced by one of the node's own
   // (sharing the geometry), so that its surfaces can take materials of
   // their own; its surfaces are queued for upload.
   if (auto* mesh = dynamic_cast<Rv::Fp::Mesh*>(renderable); mesh && mesh->referenceCount() > 1) {
     if (Rv::Fp::Mesh* copy = mesh->clone(false, false)) {
-      node->setRenderable(copy);
+      node.setRenderable(copy);
       renderable = copy;
       for (s32 i = 0; i < copy->nSurfaces(); ++i) m_uploads->add(*copy->surface(i));
     }
   }
+  return renderable;
+}
+
+bool Table::add(const Rv::PureString& name, Lamp& lamp) {
+  Rv::Fp::Space* node = requireNode(name, "no playfield node for a lamp:");
+  if (!node) return false;
+  Rv::Fp::Renderable* renderable = ownRenderable(*node);
   bool onPlayfield = false;
   for (Rv::Fp::Space* p = node->parent(); p; p = p->parent()) {
     if (p->name() == "playfield") onPlayfield = true;
@@ -531,12 +707,45 @@ void Table::initialize() {
   }
   m_pauseValue = -1;
   m_tilt = Rv::Vector3_float();
+  findGuiNodes();
   // The frame runs the scene's first reset with its lists sized.
   m_scene.makeClean();
   m_initialized = true;
 }
 
+void Table::postInitialize() {
+  // The countdown's plane: its material's texture is its own until a
+  // countdown shows a number on it.
+  m_counterMaterial = nullptr;
+  m_counterSampler = -1;
+  m_counterAlpha = -1;
+  m_counterMain.reset();
+  m_counterShown = 0;
+  if (Rv::Fp::Space* plane = m_gui.counter) {
+    Rv::Fp::Renderable* renderable = plane->renderable();
+    for (s32 i = 0; renderable && i < renderable->nSurfaces() && !m_counterMaterial; ++i) {
+      auto* material = dynamic_cast<Rv::EffectMaterial*>(renderable->surface(i)->material());
+      const s32 sampler = material ? findParameter(*material, "textureSampler", Rv::EffectMaterial::kTexture) : -1;
+      if (sampler < 0) continue;
+      m_counterMaterial = material;
+      m_counterSampler = sampler;
+      m_counterAlpha = findParameter(*material, "alpha", -1);
+      m_counterMain = material->parameters[sampler].texture;
+    }
+    plane->setVisible(false);
+  }
+  m_pauseValue = -1;
+  m_pauseFade = 1.0f;
+  setCorners(m_playfield);
+}
+
 void Table::shutdown() {
+  if (m_counterMaterial) m_counterMaterial->setParameterValue(m_counterSampler, m_counterMain.get());
+  if (m_gui.counter) m_gui.counter->setVisible(false);
+  m_counterMaterial = nullptr;
+  m_counterMain.reset();
+  m_counterShown = 0;
+  for (Rv::SharedPointer<Rv::Texture>& texture : m_counterTextures) texture.reset();
   m_env.resetPinballPitch();
   m_attachCount = 0;
   m_popupCount = 0;
@@ -544,10 +753,16 @@ void Table::shutdown() {
 }
 
 void Table::preReset(bool full) {
+  // The players' stamp counter starts again only with the players: a
+  // player keeps its stamp through a partial reset, and a counter started
+  // again under it would give the moves after the reset stamps below that
+  // one's (and equal to others), so that the order of the last changes,
+  // which the table state keeps, would no longer be the order they
+  // happened in.
   if (full) {
     for (AnimationPlayerNode& node : m_players) node.player->reset();
+    AnimationPlayer::gtimeStamp = 0;
   }
-  AnimationPlayer::gtimeStamp = 0;
   for (Rv::Fp::Processable* p : m_playfield.processables()) p->reset();
   for (Rv::Fp::Model* model : m_ballModels) {
     for (Rv::Fp::Processable* p : model->processables()) p->reset();
@@ -904,6 +1119,22 @@ void Table::setDelayedPauseValue(s32 value, float fade) {
   if (value == -1 && m_pauseValue == -1) return;
   m_pauseValue = value;
   m_pauseFade = 0.5f * fade + 0.01f;
+  Rv::Fp::Space* plane = m_gui.counter;
+  if (!plane) return;
+  Rv::Texture* number = value >= 1 && value <= 3 ? m_counterTextures[value - 1].get() : nullptr;
+  if (!number) {
+    // No number (or none loaded): the plane's own texture back, hidden.
+    if (m_counterShown != 0 && m_counterMaterial) m_counterMaterial->setParameterValue(m_counterSampler, m_counterMain.get());
+    m_counterShown = 0;
+    plane->setVisible(false);
+    return;
+  }
+  if (m_counterMaterial) {
+    if (m_counterShown != value) m_counterMaterial->setParameterValue(m_counterSampler, number);
+    if (m_counterAlpha >= 0) m_counterMaterial->animatableSet(m_counterAlpha, m_pauseFade);
+  }
+  m_counterShown = value;
+  plane->setVisible(true);
 }
 
 void Table::playAchievementAnimation(s32 index) {

@@ -62,6 +62,7 @@
 #include "rv/UploadRepository.h"
 #include "rv/Vector3.h"
 #include "rv/graphics/Material.h"
+#include "rv/graphics/Texture.h"
 #include "rv/scene/Animation.h"
 #include "rv/scene/AnimationInstance.h"
 #include "rv/scene/AnimationIterator.h"
@@ -71,7 +72,13 @@
 #include <memory>
 
 namespace Rv {
+class EffectMaterial;
 class Material;
+class Texture;
+}  // namespace Rv
+
+namespace Rv::Fp {
+class Renderable;
 }
 
 namespace Table {
@@ -117,10 +124,40 @@ class Toy {
   virtual void saveState(Rv::OutputStream&) const {}
 };
 
-// The playfield model: read with the table as its application loader.
-class AppModel : public Rv::Fp::Model {
+// A model of the host's that knows whether a file was read into it (or
+// copied from one that was): the nodes the host requires are required of
+// the models it read.
+class HostModel : public Rv::Fp::Model {
  public:
   using Rv::Fp::Model::loadableLoad;
+  bool loadableLoad(const Rv::PureString& name, Rv::InputStream& stream, Rv::LoadEvents* events) override;
+  void loadableDestroy() override;
+  bool read() const { return m_read; }
+  void setRead(bool read) { m_read = read; }
+
+ protected:
+  bool m_read = false;
+};
+
+// One of the resume countdown's number textures, read with the table's
+// load and entered in the texture registry (which keeps it until its
+// clean-up, as it keeps the models' textures). A file that is no texture
+// fails the load.
+class CounterTexture : public Rv::Loadable {
+ public:
+  using Rv::Loadable::loadableLoad;
+  bool loadableLoad(const Rv::PureString& name, Rv::InputStream& stream, Rv::LoadEvents* events) override;
+  void loadableDestroy() override { m_texture.reset(); }
+  Rv::Texture* texture() const { return m_texture.get(); }
+
+ private:
+  Rv::SharedPointer<Rv::Texture> m_texture;
+};
+
+// The playfield model: read with the table as its application loader.
+class AppModel : public HostModel {
+ public:
+  using HostModel::loadableLoad;
   bool loadableLoad(const Rv::PureString& name, Rv::InputStream& stream, Rv::LoadEvents* events) override;
   Rv::Fp::ModelAppLoader* owner = nullptr;
 };
@@ -131,6 +168,32 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   static constexpr s32 kMaxBallAttachments = 16;
   static constexpr s32 kMaxScorePopups = 32;
   static constexpr s32 kCountdownFrames = 192;
+  static constexpr s32 kPlayers = 4;
+
+  // The table GUI model's nodes (null: the model has none of that name;
+  // the dot-matrix panel and the countdown's plane must exist).
+  struct Gui {
+    Rv::Fp::Space* dotMatrix = nullptr;
+    Rv::Fp::Space* dmxBack = nullptr;
+    Rv::Fp::Space* pip = nullptr;
+    Rv::Fp::Space* pipDrc = nullptr;
+    Rv::Fp::Space* multiBgLine = nullptr;
+    Rv::Fp::Space* planeMultiText = nullptr;
+    // Red, green, blue, yellow.
+    Rv::Fp::Space* arrows[4] = {};
+    Rv::Fp::Space* splitLine = nullptr;
+    Rv::Fp::Space* iconCam = nullptr;
+    Rv::Fp::Space* iconPause = nullptr;
+    Rv::Fp::Space* counter = nullptr;  // "rectangle_counter"
+    Rv::Fp::Space* videochat[kPlayers] = {};
+    // Player p + 1's corners and plane.
+    Rv::Fp::Space* playerTopLeft[kPlayers] = {};
+    Rv::Fp::Space* playerBottomRight[kPlayers] = {};
+    Rv::Fp::Space* playerPlane[kPlayers] = {};
+    Rv::Fp::Space* launch = nullptr;
+    Rv::Fp::Space* nudgeLeft = nullptr;
+    Rv::Fp::Space* nudgeRight = nullptr;
+  };
 
   enum AttachMode : s32 { kAttachPosition = 0, kAttachVelocity = 1, kAttachToward = 2, kAttachTowardFlat = 3 };
   // A turning node's kept direction whose cross product with the up axis
@@ -163,8 +226,8 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   // --- Loading (loader thread).
   // Adds the playfield and score models (named from the table path), the
   // trophy model and animation, unless this is a second table; then, always,
-  // the GUI model (guiPath + "tablegui.rvm"). The engine objects' model
-  // repositories go to the same load repository (addModelRepository(name)).
+  // the GUI model and the countdown's numbers (guiPath + "tablegui.rvm",
+  // "gui_counter_N.rvt"); the objects' model repositories join (addModelRepository).
   void addToLoadRepository(Rv::LoadRepository& loads, const Rv::PureString& tableModel,
                            const Rv::PureString& scoreModel, const Rv::PureString& guiPath);
   // The application loader of the playfield model.
@@ -213,7 +276,13 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   // "nonnudge_" nodes removed, trophy nodes collected, the scene's
   // post-initialisation; the lists of the frame sized.
   virtual void initialize();
-  // The frame's lists released.
+  // Main thread, after the upload: the countdown's plane hidden with its
+  // own texture kept, every playfield material's "topLeft" and
+  // "bottomRight" at the playfield's corners, the player planes' materials
+  // made their own.
+  virtual void postInitialize();
+  // The frame's lists released; the countdown's plane back on its own
+  // texture, the counter textures let go.
   virtual void shutdown();
   virtual void preReset(bool full);
   // Shake stopped, preReset, the pause menu told; the table's sounds
@@ -258,6 +327,15 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   void setOperatorMenuPosition(s32 position) { m_opMenuDmdPosition = position; }
   s32 operatorMenuSize() const { return m_opMenuDmdSize; }
   s32 operatorMenuPosition() const { return m_opMenuDmdPosition; }
+  // Hides the multi-table overlays: "plane_multi_text", "multi_bg_line",
+  // "split_line", the arrows, the video-chat windows and the player planes.
+  void HideMultiTableGUI();
+  const Gui& gui() const { return m_gui; }
+  // The resume countdown's number textures ("<gui path>gui_counter_N.rvt",
+  // N = 1 to 3; null before the table's initialisation or when not loaded).
+  Rv::Texture* counterTexture(s32 i) const { return m_counterTextures[i].get(); }
+  // Their files' entries in the table's load.
+  Rv::Loadable& counterFile(s32 i) { return m_counterFiles[i]; }
   void ShowTableGUI() { m_tableGuiVisible = true; }
   void HideTableGUI() { m_tableGuiVisible = false; }
   bool tableGuiVisible() const { return m_tableGuiVisible; }
@@ -287,9 +365,9 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   const Rv::String& path() const { return m_path; }
   bool isMultiTable() const { return m_multiTable; }
   AppModel& playfield() { return m_playfield; }
-  Rv::Fp::Model& scoreModel() { return m_scoreModel; }
+  HostModel& scoreModel() { return m_scoreModel; }
   Rv::Fp::Model& trophyModel() { return m_trophyModel; }
-  Rv::Fp::Model& guiModel() { return m_guiModel; }
+  HostModel& guiModel() { return m_guiModel; }
   Rv::Fp::Animation& trophyAnimation() { return m_trophyAnimation; }
   DataRepository& dataRepository() { return m_master ? m_master->m_data : m_data; }
   // The node's collidable (null for none).
@@ -396,6 +474,15 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
 
   // A must-exist playfield node; null (and a load failure) when missing.
   Rv::Fp::Space* requireNode(const Rv::PureString& name, const char* what);
+  // A node of the GUI or score model: null when missing, which fails the
+  // table's load when the model was read and the node must exist.
+  Rv::Fp::Space* hostNode(const HostModel& model, const Rv::PureString& name, bool required);
+  void findGuiNodes();
+  // The node's renderable, a copy of its own when other nodes show it too.
+  Rv::Fp::Renderable* ownRenderable(Rv::Fp::Space& node);
+  // The ball model's (or playfield's) materials with "topLeft" and
+  // "bottomRight" parameters take the playfield's corners.
+  void setCorners(const Rv::Fp::Model& model);
   void fail(const Rv::PureString& what, const Rv::PureString& name);
   // The node's scene-node view for the physics (made once per node).
   Physics::SceneNode* sceneNode(Rv::Fp::Space& node);
@@ -416,9 +503,22 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
 
   Rv::DynamicArray<Rv::Fp::Model*> m_ballModels;
   AppModel m_playfield;
-  Rv::Fp::Model m_scoreModel;
-  Rv::Fp::Model m_guiModel;
+  HostModel m_scoreModel;
+  HostModel m_guiModel;
   Rv::Fp::Model m_trophyModel;
+  Gui m_gui;
+  // The countdown: the numbers' files and textures, the plane's
+  // material, its texture and fade parameters and its own texture.
+  CounterTexture m_counterFiles[3];
+  Rv::SharedPointer<Rv::Texture> m_counterTextures[3];
+  Rv::EffectMaterial* m_counterMaterial = nullptr;
+  s32 m_counterSampler = -1;
+  s32 m_counterAlpha = -1;
+  Rv::SharedPointer<Rv::Texture> m_counterMain;
+  s32 m_counterShown = 0;
+  // The player planes' own materials and the ones they had.
+  Rv::SharedPointer<Rv::Material> m_playerMaterials[kPlayers];
+  Rv::Material* m_playerOriginals[kPlayers] = {};
   Rv::Fp::Animation m_trophyAnimation;
   Rv::Fp::AnimationInstance m_trophyInstance;
   Rv::Fp::AnimationIterator m_trophyIterator;

@@ -266,6 +266,9 @@ void GameFlowObject_Table::initialize(Rv::UploadRepository& uploads) {
     engine->GetHost()->guiModel().addTo(uploads);
     engine->GetHost()->trophyModel().addTo(uploads);
     for (Rv::Fp::Model* ball : engine->GetHost()->ballModels()) ball->addTo(uploads);
+    for (s32 n = 0; n < 3; ++n) {
+      if (Rv::Texture* counter = engine->GetHost()->counterTexture(n)) uploads.add(*counter);
+    }
   }
   if (m_tables[1]) startPhysicsThread();
 }

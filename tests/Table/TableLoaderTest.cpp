@@ -218,17 +218,23 @@ TEST(TableLoader, ASecondTableAddsOnlyTheGuiModel) {
   Rv::LoadRepository a, b;
   first.addToLoadRepository(a, "table.rvm", "score.rvm", "gui/");
   second.addToLoadRepository(b, "table.rvm", "score.rvm", "gui/");
-  ASSERT_EQ(a.nLoadables(), 5);
+  ASSERT_EQ(a.nLoadables(), 8);
   EXPECT_EQ(a.loadable(0)->loadableName(), Rv::PureString("t/table.rvm"));
   EXPECT_EQ(a.loadable(1)->loadableName(), Rv::PureString("t/score.rvm"));
   EXPECT_EQ(a.loadable(2)->loadableName(), Rv::PureString("t/trophy.rvm"));
   EXPECT_EQ(a.loadable(3)->loadableName(), Rv::PureString("t/trophy.rva"));
-  ASSERT_EQ(b.nLoadables(), 1);
-  EXPECT_EQ(b.loadable(0)->loadableName(), Rv::PureString("gui/tablegui.rvm"));
+  // The GUI model and the countdown's numbers, for both tables.
+  ASSERT_EQ(b.nLoadables(), 4);
+  for (Rv::LoadRepository* loads : {&a, &b}) {
+    const s32 gui = loads->nLoadables() - 4;
+    EXPECT_EQ(loads->loadable(gui)->loadableName(), Rv::PureString("gui/tablegui.rvm"));
+    EXPECT_EQ(loads->loadable(gui + 1)->loadableName(), Rv::PureString("gui/gui_counter_1.rvt"));
+    EXPECT_EQ(loads->loadable(gui + 3)->loadableName(), Rv::PureString("gui/gui_counter_3.rvt"));
+  }
   // Its model repositories are the master's.
   first.addModelRepository(a, "ball.rvm");
   EXPECT_EQ(&second.addModelRepository(b, "ball.rvm"), first.dataRepository().findModelRepository("t/ball.rvm"));
-  EXPECT_EQ(b.nLoadables(), 1);
+  EXPECT_EQ(b.nLoadables(), 4);
 }
 
 TEST(TableRepositories, OneNameOneLoadMasterFirstThenCopies) {
@@ -273,7 +279,7 @@ TEST(TableRepositories, BallsTakeOneCopyEach) {
   table.addToLoadRepository(loads, "table.rvm", "score.rvm", "gui/");
   host.addModelRepository("ball.rvm");
   host.addModelRepository("ball.rvm");
-  ASSERT_EQ(loads.nLoadables(), 6);
+  ASSERT_EQ(loads.nLoadables(), 9);
   Table::ModelRepository& balls = *table.dataRepository().findModelRepository("t/ball.rvm");
   ASSERT_TRUE(rvtest::loadModel(balls[0], rvtest::modelBytes("node root {\n  node ball {\n  }\n  node shadow {\n  }\n}\n")));
   Physics::Ball a, b;

@@ -243,6 +243,29 @@ TEST(TableState, HiddenNodesAndTheLastChangedPlayerComeBack) {
   EXPECT_EQ(u.state(), bytes);
 }
 
+TEST(TableState, APartialResetKeepsTheOrderOfThePlayersLastMoves) {
+  // a moves for some frames, the table is reset in part (the players keep
+  // their poses and stamps), then b moves: b's pose is on screen, and it is
+  // after a load too.
+  StateTable t;
+  t.a->playClip(0);
+  for (s32 f = 0; f < 5; ++f) t.frame(1.0f / 60.0f);
+  t.table.reset(false);
+  t.b->playClip(0);
+  ASSERT_GT(t.arm(), 999.0f);
+  EXPECT_GT(t.b->timeStamp(), t.a->timeStamp());
+  const std::string saved = t.state();
+  // A move after the save: the order the game never saved has then (the
+  // stamp counter is shared: taken before the next table starts it again).
+  t.a->playClip(0);
+  const std::string after = t.state();
+  StateTable u;
+  ASSERT_TRUE(u.load(saved));
+  EXPECT_GT(u.arm(), 999.0f);
+  u.a->playClip(0);
+  EXPECT_EQ(u.state(), after);
+}
+
 TEST(TableState, SavedMidPlayRunsTheSameNextFrames) {
   StateTable t;
   t.controller.setRunningLight_idx(0.05f, 0.07f, -1, true, 0.0f, true);

@@ -1,9 +1,10 @@
 // A demo game suspended at a busy moment (the launch's display animation
 // running, the game's music asked for by the rules, the camera following
 // the ball up the lane) and restored into a fresh table goes on as the
-// game never suspended: the same stored state and the same display after
-// the countdown. A stored state written before the display's state went
-// into the table's stream still loads, its display as the reset left it.
+// game never suspended: the same display and ball after the countdown, and
+// then the same stored state. A stored state written before the display's
+// state went into the table's stream still loads, its display as the reset
+// left it.
 #include "DemoFixture.h"
 
 #include "DotMatrix/DotMatrix.h"
@@ -58,6 +59,7 @@ TEST_F(DemoGame, ASuspendAtABusyMomentResumesAsTheGameNeverSuspended) {
     wholeBall.push_back(whole.ball().m_position);
   }
   const u64 wholeScore = whole.score();
+  const std::vector<u8> wholeAfter = stored(*whole.table);
   const s32 wholeMusic = whole.table->GetHost()->requestedMusic();
   manager.removeCurrent();
 
@@ -85,6 +87,9 @@ TEST_F(DemoGame, ASuspendAtABusyMomentResumesAsTheGameNeverSuspended) {
                                                                                 << " frames on";
   }
   EXPECT_EQ(resumed.score(), wholeScore);
+  // The whole stored state too, the animation players' part included (the
+  // order of their last moves).
+  EXPECT_TRUE(stored(*resumed.table) == wholeAfter) << "the stored state differs from the game never suspended";
   manager.removeCurrent();
 
   // The older stream loads; its display is the reset's (the launch's event

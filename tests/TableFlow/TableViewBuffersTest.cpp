@@ -396,6 +396,56 @@ TEST_F(DemoTableView, TheViewKeyStepsThroughTheTablesCameras) {
   }
 }
 
+// A pause and its end: the table stands still for the countdown, the
+// counter plane showing 3, 2 and 1 in the middle of the screen over the
+// table (goldens at each number's start), then play goes on with the plane
+// gone.
+TEST_F(DemoTableView, TheResumeCountdownShowsThreeTwoOneOverTheStillTable) {
+  TableFlow::GameFlowObject_Table* flow = load();
+  ASSERT_NE(flow, nullptr);
+  ASSERT_TRUE(flow->loaded());
+  VTTable& table = *flow->table(0);
+  const Table::PlayTable& host = *table.GetHost();
+  Controller::Node idle;
+  table.GetVTController().SetInputRecord(&idle);
+  run(*flow, 90);
+  const std::vector<u8> before = frame(*flow);
+  flow->onPauseRequest();
+  run(*flow, 2);
+  ASSERT_TRUE(flow->pauseMenu()->shown());
+  flow->onPauseRequest();
+  ASSERT_FALSE(flow->pauseMenu()->shown());
+  const Rv::Point3_float at = table.FindPhysicsBall(0)->m_position;
+  const struct {
+    s32 countdown;
+    s32 shown;
+    const char* golden;
+  } steps[] = {{191, 3, "demo_countdown_3"}, {127, 2, "demo_countdown_2"}, {63, 1, "demo_countdown_1"}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.golden);
+    for (int i = 0; i < 200 && host.countdown() != step.countdown; ++i) run(*flow, 1);
+    ASSERT_EQ(host.countdown(), step.countdown);
+    ASSERT_EQ(host.delayedPauseValue(), step.shown);
+    const std::vector<u8> shown = frame(*flow);
+    ASSERT_TRUE(host.gui().counter && host.gui().counter->isVisible());
+    EXPECT_EQ(table.FindPhysicsBall(0)->m_position.z, at.z) << "the ball moved during the countdown";
+    // The number over the table in the middle of the screen, nothing else
+    // changed.
+    const Difference d = brighter(shown, before);
+    EXPECT_GT(d.count, 200) << "the number does not show";
+    EXPECT_GT(d.left, kWidth / 2 - 90);
+    EXPECT_LT(d.right, kWidth / 2 + 90);
+    EXPECT_GT(d.top, kHeight / 2 - 90);
+    EXPECT_LT(d.bottom, kHeight / 2 + 90);
+    EXPECT_TRUE(rvtest::matchesGolden(step.golden, shown, kWidth, kHeight, 3));
+  }
+  for (int i = 0; i < 80 && host.countdown() >= 0; ++i) run(*flow, 1);
+  ASSERT_LT(host.countdown(), 0);
+  run(*flow, 1);
+  EXPECT_FALSE(host.gui().counter->isVisible());
+  EXPECT_EQ(host.delayedPauseValue(), -1);
+}
+
 // The operator menu's first page, opened by its key.
 TEST_F(DemoTableView, TheOperatorMenusFirstPage) {
   TableFlow::GameFlowObject_Table* flow = load();

@@ -3,14 +3,15 @@
 check_damaged_demo.py PINBALL RVPACK STAGE_FOLDER TABLEGUI WORK_FOLDER.
 
 Each copy is the built table's folder (STAGE_FOLDER) with one fault, packed
-with rvpack into a folder of its own beside the table GUI's model and a link
-to the game (which lists the tables beside itself), where the game is run
+with rvpack into a folder of its own beside the table GUI's model (with the
+resume countdown's number textures of its folder) and a link to the game (which lists the tables beside itself), where the game is run
 with --table 60 (the demo's context id): a skeleton cut in half, and a text
 skeleton without its nudge manager (a required singleton). The game refuses
 the table, says so on its standard error ("... could not be started"), runs
 its frames in the menus and exits with 1 (the table asked for was not
 started), without a crash or a sanitizer's report.
 """
+import glob
 import os
 import shutil
 import subprocess
@@ -50,6 +51,8 @@ def main():
                        capture_output=True)
         shutil.rmtree(copy)
         shutil.copy(tablegui, folder)
+        for counter in glob.glob(os.path.join(os.path.dirname(tablegui), "gui_counter_*.rvt")):
+            shutil.copy(counter, folder)
         game = os.path.join(folder, "pinball")
         try:
             os.link(pinball, game)

@@ -337,6 +337,10 @@ void VTTable::InitializeObjects() {
   SetArcadeFXs(m_Table->arcadeFxFlags());
 }
 
+void VTTable::PostInitialize() {
+  if (Ready()) m_PlayTable->postInitialize();
+}
+
 void VTTable::InitVacuum() {
   m_Vacuums.removeAll();
   VTTypeManager::Iterator it = GetTypeManager().GetIterator(Rv::PureString("Vacuum"));

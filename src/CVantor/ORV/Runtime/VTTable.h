@@ -169,7 +169,9 @@ class VTTable : public VTEngine,
   void SetDotMatrixDevice(DotMatrixDevice* device) { m_DotMatrixDevice = device; }
   void AddToLoadRepository(const Rv::PureString& tableModel, const Rv::PureString& scoreModel) override;
   void Initialize() override;
-  void PostInitialize() override {}
+  // Main thread, after the upload: the host's post-initialisation (its
+  // objects' ran in Initialize).
+  void PostInitialize() override;
   void Shutdown() override;
   bool LoadFailed() const { return !m_LoadFailure.isEmpty(); }
   const Rv::String& LoadFailure() const { return m_LoadFailure; }
