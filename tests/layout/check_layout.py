@@ -24,7 +24,16 @@ folder first, then the library roots) and held to four rules:
   class names an engine class name (VT_REGISTER, the members of
               VT_REGISTER_FAMILY, VT_REGISTER_FAMILY_TEMPLATE and
               VT_REGISTER_TEMPLATE) is registered in one place of the whole
-              tree, test doubles too.
+              tree, test doubles too;
+  retired     no file includes a header that was split up and removed (the
+              table's old interface hub): each of its interfaces has a
+              header of its own in the library that owns it;
+  raise       no library file outside the engine raises a signal by index
+              and untyped value (RaiseSignal): objects raise their own
+              signals through typed handles and other objects' through
+              typed references resolved at load (VTSignalRef). The
+              families that still pass an erased value to their own signals
+              are listed in UNTYPED_RAISE_LEFT.
 
 Headers of a library are those in its folders and in its public folder: for a
 folder <base>/source[/<sub>] outside its root <base>/include, that is
@@ -417,6 +426,45 @@ def check_class_names(tree, files):
     return findings
 
 
+# Headers that were split up and removed, with where their parts went.
+RETIRED_HEADERS = {
+    "Ball/TableServices.h": "its interfaces have headers of their own in the libraries that own them",
+}
+
+
+def check_retired(include):
+    reason = RETIRED_HEADERS.get(include.spelled)
+    if reason is None:
+        return []
+    return [Finding(include.file, include.line, f'"{include.spelled}" was removed: {reason}')]
+
+
+# The library whose objects may raise by index and untyped value, and the
+# files of other libraries that still raise their own signals so: the far
+# receivers, whose sender's value type the table file chooses (they check it
+# against their "Receive" when they join).
+ENGINE_LIBRARY = "engine"
+UNTYPED_RAISE_LEFT = {
+    "src/CVantor/Common/Routing/FarSend.h",
+}
+RAISE_RE = re.compile(r"\bRaiseSignal\s*\(")
+
+
+def check_untyped_raise(tree, files):
+    findings = []
+    for name in files:
+        library = tree.owner(name)
+        if library is None or library.name == ENGINE_LIBRARY or name in UNTYPED_RAISE_LEFT:
+            continue
+        with open(tree.path(name), encoding="utf-8", errors="replace") as source:
+            for number, text in enumerate(source, 1):
+                code = text.split("//", 1)[0]
+                if RAISE_RE.search(code):
+                    findings.append(Finding(name, number, f"{library.name} raises a signal by index and untyped "
+                                                          "value (RaiseSignal): use a typed handle or VTSignalRef"))
+    return findings
+
+
 # ------------------------------------------------------------------ the driver
 
 def check(top, manifest):
@@ -436,7 +484,9 @@ def check(top, manifest):
             findings += check_dependencies(tree, include, allowed)
             findings += check_spelling(tree, include)
             findings += check_resolution(tree, include)
+            findings += check_retired(include)
     findings += check_class_names(tree, files)
+    findings += check_untyped_raise(tree, files)
     findings.sort(key=lambda f: (f.file, f.line, f.text))
     summary = f"{len(libraries)} libraries, {len(files)} files, {count} includes"
     return [str(f) for f in findings], summary

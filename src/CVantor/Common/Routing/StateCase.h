@@ -125,7 +125,7 @@ class StateCase : public StateCaseBase {
     const VTSignal<V> output = Signal[index];
     if constexpr (kCarriesValue) {
       static const V kNone{};
-      RaiseSignal(output.index, value ? value : &kNone);
+      Raise(output, value ? *static_cast<const V*>(value) : kNone);
     } else {
       Raise(output);
     }

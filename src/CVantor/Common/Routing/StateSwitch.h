@@ -79,13 +79,12 @@ void ReportNoHolder(const VTTarget& object, bool& reported, bool toElse);
 // Raises `signal` with the value at data: VOID with a 32-bit zero, a typed
 // signal given no data with V's zero value.
 template <class V>
-void Pass(VTTarget& object, u32 signal, const void* data) {
+void Pass(VTTarget& object, const VTSignal<V>& signal, const void* data) {
   if constexpr (std::is_same_v<V, VTVoid>) {
-    static constexpr u32 kZero = 0;
-    object.RaiseSignal(signal, &kZero);
+    object.Raise(signal);
   } else {
     static const V kZero{};
-    object.RaiseSignal(signal, data ? data : &kZero);
+    object.Raise(signal, data ? *static_cast<const V*>(data) : kZero);
   }
 }
 
@@ -176,9 +175,9 @@ class StateSwitch : public StateSwitchBase {
   }
 
   void CallSignal(s32 index, const void* data) override {
-    StateRouting::Pass<V>(*this, Signal[index].index, data);
+    StateRouting::Pass<V>(*this, Signal[index], data);
   }
-  void CallElse(const void* data) override { StateRouting::Pass<V>(*this, Else.index, data); }
+  void CallElse(const void* data) override { StateRouting::Pass<V>(*this, Else, data); }
 };
 
 template <class V>
@@ -197,9 +196,9 @@ class StateDiverter : public StateDiverterBase {
   }
 
   void CallSignalSignals(s32 index, const void* data) override {
-    StateRouting::Pass<V>(*this, Signal[index].index, data);
+    StateRouting::Pass<V>(*this, Signal[index], data);
   }
-  void CallElseSignal(const void* data) override { StateRouting::Pass<V>(*this, Else.index, data); }
+  void CallElseSignal(const void* data) override { StateRouting::Pass<V>(*this, Else, data); }
 };
 
 VT_REGISTER_FAMILY_TEMPLATE(StateSwitch, "StateSwitch") {

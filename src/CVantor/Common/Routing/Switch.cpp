@@ -9,10 +9,7 @@ VT_REGISTER(SwitchBase, "SwitchBase") {
   r.Slot("intSetValue", &Self::OnintSetValue);
 }
 
-void SwitchBase::CallSignal(s32 index, const void*) {
-  static constexpr u32 kNone = 0;
-  RaiseSignal(static_cast<u32>(index), &kNone);
-}
+void SwitchBase::CallSignal(s32, const void*) {}
 
 void SwitchBase::HandleInput(const void* data) {
   for (s32 i = static_cast<s32>(GetVariantSize()) - 1; i >= 0; --i) {

@@ -53,8 +53,8 @@ class SwitchBase : public VTTarget {
   // Limits below this one (half of kNoLimit) count as unset.
   static constexpr f32 kUnsetBelow = VTFloatPVP::kNoneBelow;
 
-  // Raises signal `index` with data; the base (and SwitchVOID) with a
-  // 32-bit zero.
+  // Raises signal `index` with data; the bare base has no signals and
+  // raises nothing.
   virtual void CallSignal(s32 index, const void* data);
   virtual f32 GetLimit(u32) { return kNoLimit; }
 
@@ -91,9 +91,9 @@ class Switch : public SwitchBase {
   void CallSignal(s32 index, const void* data) override {
     if constexpr (kCarriesValue) {
       static const V kNone{};
-      RaiseSignal(Signal[index].index, data ? data : &kNone);
+      Raise(Signal[index], data ? *static_cast<const V*>(data) : kNone);
     } else {
-      SwitchBase::CallSignal(index, data);
+      Raise(Signal[index]);
     }
   }
 

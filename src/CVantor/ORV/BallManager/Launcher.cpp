@@ -136,8 +136,9 @@ void Launcher::OnballLaunched() {
 }
 
 void Launcher::OngetAutoLaunch() {
-  const bool automatic = m_AutoLaunch;
-  RaiseSignal(ballLaunchedManualy.index, &automatic);
+  // "ballLaunchedManualy" is declared valueless, so only valueless slots
+  // connect to it: the flag was never theirs to read.
+  Raise(ballLaunchedManualy);
 }
 
 void Launcher::OnballPrepared() {

@@ -43,7 +43,8 @@
 // Hot-seat play: the controller follows its mechanism's "skipHotseat"; when
 // a player's state is restored it asks again for a waiting "Next" after the
 // mechanism was put back into its state.
-#include "Ball/TableServices.h"
+#include "Ball/AnimFinishedNotificationTarget.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTObjectPVP.h"
 #include "Engine/VTRegistration.h"
 #include "Engine/VTResourceInterface.h"
