@@ -49,8 +49,8 @@ function(rv_library name)
   if(NOT ARG_INTERNAL)
     set_property(GLOBAL APPEND PROPERTY RV_ALL_LIBS ${name})
   endif()
-  # The layout manifest: the library, its folders, its root and the
-  # project libraries it may use.
+  # The layout manifest: the library, its folders, its root, the project
+  # libraries it may use and its archive (the link check reads its symbols).
   set(project_deps)
   foreach(dep IN LISTS ARG_DEPS)
     if(NOT dep MATCHES "::")
@@ -59,14 +59,19 @@ function(rv_library name)
   endforeach()
   string(JOIN "," dirs ${ARG_DIRS})
   string(JOIN "," deps ${project_deps})
-  set_property(GLOBAL APPEND PROPERTY RV_LAYOUT "library ${name} root ${ARG_ROOT} dirs ${dirs} deps ${deps}")
+  set(line "library ${name} root ${ARG_ROOT} dirs ${dirs} deps ${deps}")
+  if(sources)
+    string(APPEND line " archive $<TARGET_FILE:${archive}>")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY RV_LAYOUT "${line}")
 endfunction()
 
-# Writes the layout manifest (one line per library) for the layout check.
+# Writes the layout manifest (one line per library) for the layout check,
+# with the archives' paths filled in when the build is generated.
 function(rv_write_layout path)
   get_property(lines GLOBAL PROPERTY RV_LAYOUT)
   string(JOIN "\n" text ${lines})
-  file(WRITE "${path}" "${text}\n")
+  file(GENERATE OUTPUT "${path}" CONTENT "${text}\n")
 endfunction()
 
 # The product libraries declared so far, in declaration order.
@@ -84,15 +89,20 @@ function(rv_test_warnings target)
   endif()
 endfunction()
 
-# rv_test(<name> DIRS <dir>... LIBS <target>... [SUPPORT <target>...] [SERIAL <test>...])
-# One GoogleTest binary per test folder; every test case becomes a CTest test.
+# rv_test(<name> DIRS <dir>... LIBS <target>... [SUPPORT <target>...] [SERIAL <test>...]
+#         [ALONE <regex>=<cost>...])
+# One GoogleTest binary per test folder. Its cases become CTest entries when
+# ctest starts (cmake/GTestEntries.cmake): a suite's cases run in one process,
+# except those matching an ALONE regex (over "Suite.Case"), which get an
+# entry each with that CTest COST (about their seconds), so that they start
+# first; with RV_CTEST_PER_CASE=1 every case is an entry.
 # LIBS: the libraries the binary tests (and what they need beyond their own
 # dependencies); SUPPORT: the test-support libraries it uses (tests/support,
 # declared in tests/CMakeLists.txt) and the tools' writers (rvtools). Nothing
 # else is linked: the engine classes a binary registers are those of the
 # libraries it links.
 function(rv_test name)
-  cmake_parse_arguments(ARG "" "" "DIRS;LIBS;SUPPORT;SERIAL" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;LIBS;SUPPORT;SERIAL;ALONE" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
@@ -110,17 +120,23 @@ function(rv_test name)
   set(filter)
   if(ARG_SERIAL)
     list(JOIN ARG_SERIAL ":" serial)
-    set(filter TEST_FILTER "-${serial}")
+    set(filter "-${serial}")
     foreach(test IN LISTS ARG_SERIAL)
       add_test(NAME ${test} COMMAND ${name} --gtest_filter=${test} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
       set_tests_properties(${test} PROPERTIES RUN_SERIAL TRUE)
     endforeach()
   endif()
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}"
-    DISCOVERY_TIMEOUT 60
-    ${filter})
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(RV_GTEST_NAME [==[${name}]==])
+set(RV_GTEST_BINARY [==[$<TARGET_FILE:${name}>]==])
+set(RV_GTEST_WORKDIR [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(RV_GTEST_FILTER [==[${filter}]==])
+set(RV_GTEST_ALONE [==[${ARG_ALONE}]==])
+set(RV_GTEST_LIST [==[${CMAKE_CURRENT_BINARY_DIR}/${name}_list.txt]==])
+include([==[${PROJECT_SOURCE_DIR}/cmake/GTestEntries.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # rv_mirrored_library(<out> <folder>)

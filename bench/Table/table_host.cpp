@@ -54,7 +54,7 @@ struct Bench {
   TableInfo info;
   Table::PlayTable table{&info, env};
   Physics::Ball balls[referencescene::kBalls];
-  rvtest::TimedTablePhysics physics{table.scene()};
+  rvtest::TimedTablePhysics physics;
 
   Bench() {
     rvtest::registerTestMaterial();
@@ -86,7 +86,7 @@ struct Bench {
       if (!table.attachToBall(i % 4, nodes[i / 4], i % 4, 0.5f)) fail("an attachment was refused");
     }
     if (table.loadFailed()) fail(std::string(table.loadFailure().data(), size_t(table.loadFailure().length())));
-    table.setPhysics(&physics);
+    table.setStepObserver(&physics);
   }
 
   // One frame as the frame loop runs it: whole, or in two halves above

@@ -100,6 +100,7 @@ int Application::run(const Options& options) {
 
 bool Application::launch(Rv::Platform::GlContext& window, const Options& options) {
   Rv::graphicsServices = &Rv::graphicsServices_rendering;
+  setUpDocumentPath();
   applePlatform = options.tablet ? 0 : 1;
   services.online->resetOrientationSetting();
   Rv::gWindow = &window;

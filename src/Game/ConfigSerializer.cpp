@@ -1,7 +1,6 @@
 #include "Game/ConfigSerializer.h"
 
 #include "Game/GameLog.h"
-#include "Game/GuiClassRegistry.h"
 
 #include "rv/TextFileMessages.h"
 

@@ -16,22 +16,14 @@
 // are reported and skipped.
 //
 // cGUIDefaultConfigLoader opens and parses files through a file system.
+#include "Game/GuiClassRegistry.h"
+
 #include "rv/Config.h"
 #include "rv/DynamicArray.h"
 #include "rv/FileSystem.h"
 #include "rv/PureString.h"
 #include "rv/String.h"
 #include "rv/Types.h"
-
-class cRTIProperty;
-class cClassRTIBase;
-
-// An object together with its class descriptor.
-struct cObjectPtr {
-  void* m_Object = nullptr;
-  cClassRTIBase* m_Class = nullptr;
-  bool IsNull() const { return m_Object == nullptr; }
-};
 
 class cConfigSerializer {
  public:

@@ -1,6 +1,5 @@
 #include "Game/DisplayManager.h"
 
-#include "Game/GameFlow.h"
 #include "Game/Services.h"
 
 #include "rv/graphics/Display.h"
@@ -127,8 +126,7 @@ void DisplayManager::onDisplayResized(int width, int height) {
     upload();
   }
   resizeViewBuffers();
-  gameFlow.reinitialize();
-  gameFlow.onResolutionChanged();
+  if (m_resizeListener) m_resizeListener();
 }
 
 int DisplayManager::tableGuiScale() const { return m_width > 1600 || m_height > 1600 ? 512 : 256; }

@@ -83,9 +83,12 @@ class DisplayManager {
   // Leaves no program bound on the context.
   void release();
   // A new display size: stored in the manager and the display, the
-  // enhancements' buffers remade at it, then the game flow registers the
-  // context again and its current object adapts.
+  // enhancements' buffers remade at it, then the resize listener is told:
+  // the game flow, which registers the context again and lets its current
+  // object adapt (GameFlow::initialize makes itself the listener).
   void onDisplayResized(int width, int height);
+  using ResizeListener = void (*)();
+  void setResizeListener(ResizeListener listener) { m_resizeListener = listener; }
 
   // 512 when the width or the height exceeds 1600 pixels, else 256.
   int tableGuiScale() const;
@@ -127,6 +130,7 @@ class DisplayManager {
   std::unique_ptr<Rv::GraphicsContext> m_context;
   std::unique_ptr<Rv::Graphics> m_graphics;
   Rv::FrameBuffer* m_glowSource = nullptr;
+  ResizeListener m_resizeListener = nullptr;
   void uploadViewBuffers();
   void removeViewBuffers();
   void resizeViewBuffers();

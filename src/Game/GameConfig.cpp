@@ -2,6 +2,7 @@
 
 #include "Game/ConfigSerializer.h"
 #include "Game/GameLog.h"
+#include "Game/GuiClassProperties.h"
 
 #include "rv/Utf8Util.h"
 

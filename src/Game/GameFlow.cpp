@@ -22,6 +22,12 @@ GameFlow::~GameFlow() {
 void GameFlow::initialize() {
   reinitialize();
   m_quit = false;
+  // A resize registers the display's new context and tells the current
+  // object.
+  displayManager.setResizeListener([] {
+    gameFlow.reinitialize();
+    gameFlow.onResolutionChanged();
+  });
 }
 
 void GameFlow::reinitialize() {

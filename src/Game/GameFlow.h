@@ -48,7 +48,8 @@ class GameFlow {
   GameFlow& operator=(const GameFlow&) = delete;
 
   // Registers the display manager's graphics context for uploads (after
-  // forgetting all) and clears the quit flag.
+  // forgetting all), clears the quit flag and listens to the display's
+  // resizes (reinitialize, then the current object's onResolutionChanged).
   void initialize();
   // The same, keeping the quit flag; after a resize.
   void reinitialize();

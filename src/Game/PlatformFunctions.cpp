@@ -1,6 +1,5 @@
 #include "Game/PlatformFunctions.h"
 
-#include "Engine/VTUtil.h"
 #include "platform/UserFolders.h"
 
 #include <spawn.h>
@@ -12,7 +11,6 @@
 
 extern char** environ;
 
-int iOSOrientation = 1;
 int oldOrientation = -1;
 bool rotate = true;
 bool rotate_enabled = true;
@@ -52,7 +50,7 @@ bool startsWith(const char* text, const char* prefix) {
 
 }  // namespace
 
-Rv::String getDocumentPath() { return folder(Rv::Platform::userDataFolder()); }
+void setUpDocumentPath() { setDocumentPath(folder(Rv::Platform::userDataFolder())); }
 
 Rv::String getLibraryPath() {
   Rv::String path = Rv::Platform::userDataFolder();

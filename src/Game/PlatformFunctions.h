@@ -5,22 +5,26 @@
 // other audio (none), external links (through xdg-open, http and https
 // only), the orientation of the display, and the globals they keep.
 //
-// getDocumentPath() itself is declared with the engine's helpers
-// (Engine/VTUtil.h) and defined here.
+// The documents folder (getDocumentPath) and the orientation
+// (iOSOrientation) are kept by the base library (rv/ApplicationState.h),
+// for the libraries below the shell that read them; the shell sets them.
+#include "rv/ApplicationState.h"
 #include "rv/PureString.h"
 #include "rv/String.h"
 #include "rv/Types.h"
 
 // Orientation codes: 0 and 2 landscape, 1 and 3 portrait. On a desktop the
 // code follows the window's shape: 0 when it is at least as wide as high,
-// else 1.
-extern int iOSOrientation;  // 1 at start
+// else 1 (iOSOrientation: 1 at start).
 extern int oldOrientation;  // -1 at start
 extern bool rotate;
 extern bool rotate_enabled;
 // True on phones; false with --tablet (read by the nudge tuning).
 extern int applePlatform;
 
+// Sets the documents folder (getDocumentPath) to $XDG_DATA_HOME/pinball,
+// made when missing; at start-up.
+void setUpDocumentPath();
 // The library folder ($XDG_DATA_HOME/pinball/library), made when missing.
 Rv::String getLibraryPath();
 // The caches folder ($XDG_CACHE_HOME/pinball), made when missing.

@@ -1,5 +1,7 @@
 #include "Game/PreviewTableInfo.h"
 
+#include "Game/GuiClassProperties.h"
+
 #include "rv/graphics/BitmapRepository.h"
 
 tClassRTI<cPreviewTableInfo> cPreviewTableInfo::s_ClassRTI("cPreviewTableInfo", &cPreviewTableInfo::InitClass);

@@ -282,8 +282,10 @@ void Scene::removeBallSfx(s32 i, s32 j, Sfx sound) {
 // --- The frame.
 
 s32 Scene::subStepCount(float dt, float subStep) {
-  if (!(dt > 1e-30f) || !std::isfinite(dt)) return 0;
-  const float n = std::ceil(dt / subStep);
+  if (!(dt > 1e-30f) || !std::isfinite(dt) || !(subStep > 0.0f)) return 0;
+  // A quotient a rounding error above a whole number (0.05 / 0.0001 gives
+  // 500.00003) does not add a sub-step.
+  const float n = std::ceil(dt / subStep * (1.0f - 1e-5f));
   if (!(n < static_cast<float>(kMaxSubStepsPerFrame))) return kMaxSubStepsPerFrame;
   return n < 1.0f ? 1 : static_cast<s32>(n);
 }
@@ -336,32 +338,59 @@ void Scene::addContact(RigidBodyBase& body, const Contact& contact) {
   body.m_contacts.add(contact);
 }
 
-void Scene::step(float dt) {
+s32 Scene::step(float dt, StepObserver* observer) {
   const s32 n = subStepCount(dt, m_subStep);
-  if (n == 0) return;
+  if (n == 0) return 0;
+  const float h = dt / static_cast<float>(n);
+  StepPoint point{StepPhase::kNodeVelocities, -1, n, dt, h};
+  auto enter = [&](StepPhase phase) {
+    if (!observer) return;
+    point.phase = phase;
+    observer->onPhase(point);
+  };
+
+  enter(StepPhase::kNodeVelocities);
   updateRigidBodyVelocitiesAccordingToTransformables(dt);
+  enter(StepPhase::kReset);
   reset(false);
   // A ball resolves at most one contact per resolution pass, so no body
   // records more than balls x passes x sub-steps contacts in the frame: with
   // room for that, nothing grows inside a sub-step.
   reserveContacts(n);
+  enter(StepPhase::kBroadPhase);
   coarseProcess(dt);
-  const float h = dt / static_cast<float>(n);
   for (s32 i = 0; i < n; ++i) {
+    point.subStep = i;
+    enter(StepPhase::kMoveBodies);
     process0(h);
+    enter(StepPhase::kMoveEffectors);
     process1(h);
+    enter(StepPhase::kResponsiveBodies);
     process2(h);
+    enter(StepPhase::kProcessableBodies);
     process3(h);
+    enter(StepPhase::kBalls);
     process4(h);
+    enter(StepPhase::kNearBodies);
     process5(h);
+    enter(StepPhase::kSnapping);
     process6(h);
+    enter(StepPhase::kForces);
     process7(h);
+    enter(StepPhase::kBlunt);
     process8(h);
+    enter(StepPhase::kSeparation);
     process9(h);
+    enter(StepPhase::kSensors);
     processA(h);
   }
+  point.subStep = -1;
+  enter(StepPhase::kBodiesToNodes);
   updateRigidBodiesAccordingToTransformables();
+  enter(StepPhase::kActualize);
   actualize();
+  enter(StepPhase::kDone);
+  return n;
 }
 
 void Scene::postInitialize() {

@@ -12,12 +12,14 @@
 //   scene.step(dt);                 // the physics frame below
 //   scene.postSfx();                // after the engine objects ran
 //
-// step(dt) runs: node velocities -> reset -> broad phase -> n sub-steps of
-// process0 ... processA -> bodies back to their nodes -> actualize, with
-// n = ceil(dt / sub-step). Within a sub-step: bodies move (0-3), balls
-// integrate (4), near bodies (5), snapping contact passes with restitution
-// (6), magnets and gravity into the velocities (7), blunt passes without
-// restitution (8), separation passes (9), sensors (A).
+// step(dt) runs the frame's phases (Physics/PhysicsStep.h): node
+// velocities -> reset -> broad phase -> n sub-steps of process0 ...
+// processA -> bodies back to their nodes -> actualize, n from subStepCount.
+// Within a sub-step: bodies move (0-3), balls integrate (4), near bodies
+// (5), snapping contact passes with restitution (6), magnets and gravity
+// into the velocities (7), blunt passes without restitution (8),
+// separation passes (9), sensors (A). The table host's frame and the
+// benchmarks run this one step; an observer sees each phase begin.
 //
 // Nothing is allocated in a frame once the registrations have been applied
 // (makeClean, run by the first reset): the per-ball lists are sized there,
@@ -32,6 +34,7 @@
 #include "Physics/PhysicsContact.h"
 #include "Physics/PhysicsSensor.h"
 #include "Physics/PhysicsSound.h"
+#include "Physics/PhysicsStep.h"
 #include "Physics/PointMagnet.h"
 
 #include "rv/DynamicArray.h"
@@ -146,19 +149,21 @@ class Scene {
   Rv::FastRandom& random() { return m_random; }
 
   // --- The frame.
-  // How many sub-steps a frame of dt runs: none for dt <= 1e-30 (or not a
-  // finite number), otherwise ceil(dt / subStep), at least 1 and at most
-  // kMaxSubStepsPerFrame.
+  // How many sub-steps a frame of dt runs: none for dt <= 1e-30 or not a
+  // finite number (or a sub-step that is not positive); otherwise
+  // ceil(dt / subStep), a quotient a rounding error above a whole number
+  // taken as that number (0.05 / 0.0001 gives 500.00003: 500), at least 1
+  // and at most kMaxSubStepsPerFrame.
   static s32 subStepCount(float dt, float subStep);
-  // One physics frame of dt (the host's frame without the sounds); nothing
-  // when subStepCount gives none.
-  void step(float dt);
+  // One physics frame of dt (the host's frame without the sounds), its
+  // phases told to the observer (none: nothing is told). Returns the
+  // sub-steps it ran; nothing runs when subStepCount gives none.
+  s32 step(float dt, StepObserver* observer = nullptr);
 
   void postInitialize();
   void makeClean();
   // Sizes the contact lists for a frame of that many sub-steps, so that
-  // nothing grows inside them: step does it before its first sub-step, and
-  // a host that drives the phases itself calls it before coarseProcess.
+  // nothing grows inside them: step does it before its first sub-step.
   void reserveContacts(s32 subSteps);
   void reset(bool full);
   void coarseProcess(float dt);

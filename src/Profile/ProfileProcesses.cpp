@@ -2,10 +2,9 @@
 
 #include "Profile/ProfileLog.h"
 
-#include "Engine/VTUtil.h"
-
 #include "platform/UserFolders.h"
 
+#include "rv/ApplicationState.h"
 #include "rv/FileInputStream.h"
 #include "rv/FileOutputStream.h"
 

@@ -58,7 +58,6 @@ Table::Table(TableInfo* info, TableEnvironment& environment)
   // with the table.
   if (!Rv::ForceLink::meshes || !Rv::ForceLink::specialNodes) log_table.write(Rv::logError, "node kinds missing");
   if (info) m_path.set(info->basePath);
-  m_subStep = kSubStep;
   m_scene.setSubStep(kSubStep);
   m_scene.setIterationCounts(3, 3, 3);
   m_scene.setGravity(kGravity);
@@ -591,17 +590,7 @@ void Table::setSubStep(float seconds) {
     value = Physics::Scene::kMaxSubStep;
   }
   if (value != seconds) log_table.write(Rv::logWarning, "physics sub-step %n s out of range, %n s used", seconds, value);
-  m_subStep = value;
   m_scene.setSubStep(value);
-}
-
-s32 Table::subStepCount(float dt, float subStep) {
-  if (!(dt > 1e-30f) || !std::isfinite(dt) || !(subStep > 0.0f)) return 0;
-  // A quotient a rounding error above a whole number (0.05 / 0.0001 gives
-  // 500.00003) does not add a sub-step.
-  const float n = std::ceil(dt / subStep * (1.0f - 1e-5f));
-  if (!(n < float(Physics::Scene::kMaxSubStepsPerFrame))) return Physics::Scene::kMaxSubStepsPerFrame;
-  return n < 1.0f ? 1 : s32(n);
 }
 
 void Table::nudge(float ax, float az) {
@@ -887,19 +876,7 @@ void Table::process(float dt, bool held, bool& stepped, bool& frozenOut) {
     }
   }
 
-  const s32 n = subStepCount(dt, m_subStep);
-  if (n > 0) {
-    const float h = dt / static_cast<float>(n);
-    m_physics->updateRigidBodyVelocitiesAccordingToTransformables(dt);
-    m_physics->reset(false);
-    m_physics->coarseProcess(dt, n);
-    for (s32 i = 0; i < n; ++i) {
-      for (s32 phase = 0; phase < TablePhysics::kPhases; ++phase) m_physics->phase(phase, h);
-    }
-    m_physics->updateRigidBodiesAccordingToTransformables();
-    m_physics->actualize();
-    stepped = true;
-  }
+  if (m_scene.step(dt, m_stepObserver) > 0) stepped = true;
 
   s32 kept = 0;
   for (s32 i = 0; i < m_popupCount; ++i) {

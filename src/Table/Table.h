@@ -28,16 +28,15 @@
 // passes.
 //
 // The frame (preProcess, process, postProcess) is in Table.cpp: shake,
-// gravity node, n = ceil(dt / sub-step) equal sub-steps over the scene's
-// eleven phases, pop-up ageing and ball attachments. Nothing in it
-// allocates once the table is loaded: every list it touches is sized at
-// load.
+// gravity node, the scene's physics step (Physics::Scene::step: n equal
+// sub-steps over its eleven phases), pop-up ageing and ball attachments.
+// Nothing in it allocates once the table is loaded: every list it touches
+// is sized at load.
 #include "Table/AnimationPlayer.h"
 #include "Table/DataRepository.h"
 #include "Table/Processable.h"
 #include "Table/TableCamera.h"
 #include "Table/TableEnvironment.h"
-#include "Table/TablePhysics.h"
 #include "Table/TableState.h"
 
 #include "Ball/AnimationPlayer.h"
@@ -51,6 +50,7 @@
 #include "Physics/PhysicsCollidable.h"
 #include "Physics/PhysicsScene.h"
 #include "Physics/PhysicsSensor.h"
+#include "Physics/PhysicsStep.h"
 #include "Physics/PointMagnet.h"
 #include "ScenePhysics/ModelParticleEmitter.h"
 
@@ -234,11 +234,7 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   // The sub-step length; outside 1e-4 ... 0.01 s (or not a number) it is
   // clamped with a log line (NaN: the default).
   void setSubStep(float seconds);
-  float subStep() const { return m_subStep; }
-  // The sub-steps of a frame of dt: none for dt <= 1e-30 or not finite,
-  // else ceil(dt / subStep) with a quotient a rounding error above a whole
-  // number taken as that number, at least 1 and at most the scene's cap.
-  static s32 subStepCount(float dt, float subStep);
+  float subStep() const { return m_scene.subStep(); }
   void nudge(float ax, float az);
   // The gravity follows the named node's X axis; an empty name restores
   // the fixed gravity. False (and a load failure) for a missing node.
@@ -391,9 +387,9 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   bool loadFailed() const { return !m_failure.isEmpty(); }
   const Rv::String& loadFailure() const { return m_failure; }
 
-  // The physics phases the frame drives (the scene's by default; tests
-  // record them).
-  void setPhysics(TablePhysics* physics) { m_physics = physics ? physics : &m_scenePhysics; }
+  // Told each phase of the frame's physics step (Physics/PhysicsStep.h);
+  // none by default. Tests record the phases, benchmarks time them.
+  void setStepObserver(Physics::StepObserver* observer) { m_stepObserver = observer; }
 
  protected:
   // Reads sections 1 to 10 (the playing table: and its fields); a refused
@@ -419,7 +415,6 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   DataRepository m_data;
   Rv::String m_path;
   Table* m_master = nullptr;
-  float m_subStep = kSubStep;
 
   Rv::DynamicArray<Rv::Fp::Model*> m_ballModels;
   AppModel m_playfield;
@@ -432,8 +427,7 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   float m_trophyTime = 0.0f;
 
   Physics::Scene m_scene;
-  SceneTablePhysics m_scenePhysics{m_scene};
-  TablePhysics* m_physics = &m_scenePhysics;
+  Physics::StepObserver* m_stepObserver = nullptr;
 
   Rv::DynamicArray<Rv::Fp::Space*> m_trophies;
   s32 m_trophyShown = -1;

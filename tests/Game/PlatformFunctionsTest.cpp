@@ -62,6 +62,8 @@ TEST(PlatformFunctions, PlayerFoldersFollowTheXdgVariables) {
   const std::string data = savedData ? savedData : "", cache = savedCache ? savedCache : "";
   setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
   setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+  const Rv::String documents = getDocumentPath();
+  setUpDocumentPath();
   EXPECT_EQ(text(getDocumentPath()), root + "/data/pinball");
   EXPECT_EQ(text(GetRootDir()), root + "/data/pinball/");
   EXPECT_EQ(text(getLibraryPath()), root + "/data/pinball/library");
@@ -73,6 +75,7 @@ TEST(PlatformFunctions, PlayerFoldersFollowTheXdgVariables) {
   ASSERT_EQ(stat((root + "/cache/pinball").c_str(), &info), 0);
   savedData ? setenv("XDG_DATA_HOME", data.c_str(), 1) : unsetenv("XDG_DATA_HOME");
   savedCache ? setenv("XDG_CACHE_HOME", cache.c_str(), 1) : unsetenv("XDG_CACHE_HOME");
+  setDocumentPath(documents);
   EXPECT_EQ(std::system(("rm -rf '" + root + "'").c_str()), 0);
 }
 

@@ -38,6 +38,12 @@ TEST(PhysicsStep, SubStepCountsOfFrameTimes) {
   };
   for (const Case& c : cases) EXPECT_EQ(Scene::subStepCount(c.dt, Scene::kDefaultSubStep), c.n) << c.dt;
   EXPECT_NEAR(0.025f / 21.0f, 0.00119f, 5e-6f);
+  // A quotient a rounding error above a whole number adds no sub-step
+  // (0.05 / 0.0001 is 500.00003 in floats); a real remainder does.
+  EXPECT_EQ(Scene::subStepCount(0.05f, 0.0001f), 500);
+  EXPECT_EQ(Scene::subStepCount(0.0012f, 0.0001f), 12);
+  EXPECT_EQ(Scene::subStepCount(0.0013f, 0.0012f), 2);
+  EXPECT_EQ(Scene::subStepCount(0.01f, 0.0f), 0);
 }
 
 TEST(PhysicsStep, SubStepFromDataIsClampedToASaneRange) {
@@ -58,7 +64,7 @@ TEST(PhysicsStep, SubStepFromDataIsClampedToASaneRange) {
     scene.setSubStep(c.given);
     EXPECT_EQ(scene.subStep(), c.kept) << c.given;
     // Every frame time the host passes on gives a bounded count.
-    EXPECT_LE(Scene::subStepCount(0.05f, scene.subStep()), 501);
+    EXPECT_LE(Scene::subStepCount(0.05f, scene.subStep()), 500);
   }
 }
 

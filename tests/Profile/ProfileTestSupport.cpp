@@ -1,5 +1,7 @@
 #include "ProfileTestSupport.h"
 
+#include "rv/ApplicationState.h"
+
 #include <cstring>
 
 namespace profiletest {
@@ -7,7 +9,7 @@ namespace profiletest {
 void ProfileFixture::SetUp() {
   dir = rvtest::testTempDir();
   docs = dir + "/docs/pinball";  // made by the first save
-  rvtest::setDocumentPath(docs);
+  setDocumentPath(Rv::PureString(docs.c_str()));
   m_scopedHost = std::make_unique<rvtest::ScopedProfileHost>(&host);
   PlatformLib::gProcessManager.SetUptimeSource(&fakeUptime);
   fakeNow() = PlatformLib::gProcessManager.GetLastUptime();

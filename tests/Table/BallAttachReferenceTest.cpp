@@ -37,16 +37,6 @@ node root {
 }
 )";
 
-class QuietPhysics : public Table::TablePhysics {
- public:
-  void updateRigidBodyVelocitiesAccordingToTransformables(float) override {}
-  void reset(bool) override {}
-  void coarseProcess(float, s32) override {}
-  void phase(s32, float) override {}
-  void updateRigidBodiesAccordingToTransformables() override {}
-  void actualize() override {}
-};
-
 // The ball of frame i (before the frame runs): it moves along a curve, and
 // rests during the first ten frames.
 Rv::Point3_float ballAt(int i) { return {0.5f + 0.02f * i, 0.1f + 0.01f * i, 0.3f - 0.015f * i}; }
@@ -102,11 +92,12 @@ TEST(TableAttachments, ThirtyFramesAgainstAReferenceModel) {
   rvtest::RecordingTableEnvironment env;
   TableInfo info;
   Table::PlayTable table{&info, env};
-  QuietPhysics physics;
   ASSERT_TRUE(rvtest::loadModel(table.playfield(), rvtest::modelBytes(kModel, {{"floor.obj", rvtest::kFloorObj}})));
   table.initialize();
-  table.setPhysics(&physics);
+  // Out of play, so that the physics step leaves the ball where each frame
+  // puts it.
   Physics::Ball ball;
+  ball.m_active = 0;
   ball.m_position = ballAt(0);
   ball.m_velocity = velocityAt(0);
   table.scene().add(ball);
@@ -153,11 +144,10 @@ TEST(TableAttachments, ADirectionAlongTheUpAxisKeepsTheNodesOrientation) {
   rvtest::RecordingTableEnvironment env;
   TableInfo info;
   Table::PlayTable table{&info, env};
-  QuietPhysics physics;
   ASSERT_TRUE(rvtest::loadModel(table.playfield(), rvtest::modelBytes(kModel, {{"floor.obj", rvtest::kFloorObj}})));
   table.initialize();
-  table.setPhysics(&physics);
   Physics::Ball ball;
+  ball.m_active = 0;
   table.scene().add(ball);
   struct Case {
     const char* name;

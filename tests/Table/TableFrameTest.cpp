@@ -4,9 +4,14 @@
 
 #include "TableFixtures.h"
 
+#include "Physics/PhysicsBody.h"
+#include "Physics/PhysicsScene.h"
+#include "Physics/PhysicsStep.h"
+
 #include "support/AllocationCounter.h"
 #include "support/LogCapture.h"
 #include "support/TableHostDoubles.h"
+#include "support/TestStreams.h"
 
 #include "rv/LoadRepository.h"
 #include "rv/scene/Space.h"
@@ -24,20 +29,17 @@ using rvtest::RecordingTableEnvironment;
 
 constexpr float kPi = 3.14159265358979323846f;
 
-// Records the calls the frame makes.
-class RecordingPhysics : public Table::TablePhysics {
+// Records the phases of the frame's physics step.
+class RecordingPhysics : public Physics::StepObserver {
  public:
-  void updateRigidBodyVelocitiesAccordingToTransformables(float) override { calls.push_back("velocities"); }
-  void reset(bool) override { calls.push_back("reset"); }
-  void coarseProcess(float, s32 n) override { calls.push_back("coarse " + std::to_string(n)); }
-  void phase(s32 i, float h) override {
-    calls.push_back("p" + std::to_string(i));
-    steps.push_back(h);
+  void onPhase(const Physics::StepPoint& point) override {
+    phases.push_back(point.phase);
+    if (point.subStep >= 0) steps.push_back(point.h);
+    subSteps = point.subSteps;
   }
-  void updateRigidBodiesAccordingToTransformables() override { calls.push_back("bodies"); }
-  void actualize() override { calls.push_back("actualize"); }
-  std::vector<std::string> calls;
-  std::vector<float> steps;  // h of every phase call
+  std::vector<Physics::StepPhase> phases;
+  std::vector<float> steps;  // h of every sub-step phase
+  s32 subSteps = 0;
 };
 
 const char* kModel = R"(
@@ -68,7 +70,7 @@ struct Frame {
   explicit Frame(bool record = true) {
     EXPECT_TRUE(rvtest::loadModel(table.playfield(), rvtest::modelBytes(kModel, {{"floor.obj", rvtest::kFloorObj}})));
     table.initialize();
-    if (record) table.setPhysics(&physics);
+    if (record) table.setStepObserver(&physics);
   }
   Rv::Fp::Space& node(const char* name) { return *table.playfield().findSpaceByName(name); }
   // One host frame; whether the physics stepped.
@@ -80,6 +82,7 @@ struct Frame {
 };
 
 TEST(TableFrame, EqualSubStepsOverTheElevenPhasesInOrder) {
+  using Physics::StepPhase;
   struct Case {
     float dt;
     s32 n;
@@ -90,17 +93,80 @@ TEST(TableFrame, EqualSubStepsOverTheElevenPhasesInOrder) {
     Frame f;
     EXPECT_EQ(f.run(c.dt), c.n > 0);
     if (c.n == 0) {
-      EXPECT_TRUE(f.physics.calls.empty());
+      EXPECT_TRUE(f.physics.phases.empty());
       continue;
     }
-    std::vector<std::string> expected = {"velocities", "reset", "coarse " + std::to_string(c.n)};
+    std::vector<StepPhase> expected = {StepPhase::kNodeVelocities, StepPhase::kReset, StepPhase::kBroadPhase};
     for (s32 i = 0; i < c.n; ++i) {
-      for (s32 p = 0; p < 11; ++p) expected.push_back("p" + std::to_string(p));
+      for (s32 p = 0; p < Physics::kSubStepPhases; ++p) expected.push_back(StepPhase(s32(StepPhase::kMoveBodies) + p));
     }
-    expected.push_back("bodies");
-    expected.push_back("actualize");
-    EXPECT_EQ(f.physics.calls, expected);
+    for (StepPhase p : {StepPhase::kBodiesToNodes, StepPhase::kActualize, StepPhase::kDone}) expected.push_back(p);
+    EXPECT_EQ(f.physics.phases, expected);
+    EXPECT_EQ(f.physics.subSteps, c.n);
     for (float h : f.physics.steps) EXPECT_FLOAT_EQ(h, c.dt / float(c.n));
+  }
+}
+
+// The table's frame steps its scene as a bare scene steps itself: the same
+// floor (the table's own mesh), balls and settings give the same balls and
+// the same contacts, every one of every sub-step recorded, for frames of
+// many sub-steps, of a few, and shorter than one.
+TEST(TableFrame, StepsItsSceneAsABareSceneStepsItself) {
+  struct Case {
+    float dt, subStep;
+    s32 n;
+  };
+  for (const Case c : {Case{0.05f, 0.0001f, 500}, Case{1.0f / 60, 0.0012f, 14}, Case{0.025f, 0.0012f, 21},
+                       Case{0.0013f, 0.0012f, 2}, Case{0.0005f, 0.0012f, 1}}) {
+    SCOPED_TRACE(c.dt);
+    Frame f;
+    Physics::Scene bare;
+    ASSERT_EQ(f.table.collidables().count(), 1);
+    Physics::RigidBody floor;
+    floor.setCollidable(*f.table.collidables()[0]);
+    bare.add(floor);
+    for (Physics::Scene* scene : {&f.table.scene(), &bare}) {
+      scene->setSubStep(c.subStep);
+      Physics::MaterialProperties& material = scene->material(2);
+      material.restitution = 0.3f;
+      material.staticFriction = 0.2f;
+      material.kineticFriction = 0.2f;
+    }
+    f.table.setSubStep(c.subStep);
+    bare.setGravity(f.table.scene().gravity());
+    bare.setIterationCounts(3, 3, 3);
+    // Two balls that meet over the floor and one that drops onto it.
+    Physics::Ball balls[2][3];
+    for (s32 k = 0; k < 2; ++k) {
+      Physics::Scene& scene = k == 0 ? f.table.scene() : bare;
+      const Rv::Point3_float at[] = {{0.3f, 0.0135f, 0.5f}, {0.34f, 0.0135f, 0.5f}, {0.7f, 0.03f, 0.2f}};
+      const Rv::Vector3_float velocity[] = {{1.0f, 0.0f, 0.0f}, {-1.0f, 0.0f, 0.0f}, {0.2f, -0.5f, 0.6f}};
+      for (s32 i = 0; i < 3; ++i) {
+        balls[k][i].setRadius(0.0135f);
+        balls[k][i].setMass(80.0f);
+        balls[k][i].m_position = at[i];
+        balls[k][i].m_velocity = velocity[i];
+        scene.add(balls[k][i]);
+      }
+      scene.makeClean();
+      for (Physics::RigidBodyBase* body : scene.allBodies()) body->m_contactThreshold = -1.0f;
+    }
+    // At least 20 ms, so that the two balls meet.
+    const s32 frames = 8 + s32(0.02f / c.dt);
+    s32 contacts = 0, ballContacts = 0;
+    for (s32 frame = 0; frame < frames; ++frame) {
+      ASSERT_TRUE(f.run(c.dt));
+      ASSERT_EQ(f.physics.subSteps, c.n);
+      ASSERT_EQ(bare.step(c.dt), c.n);
+      rvtest::StringOutputStream hosted, alone;
+      f.table.scene().saveState(hosted);
+      bare.saveState(alone);
+      ASSERT_EQ(hosted.text(), alone.text()) << "frame " << frame;
+      contacts += floor.m_contacts.count();
+      for (const Physics::Ball& ball : balls[1]) ballContacts += ball.m_ballContacts.count();
+    }
+    EXPECT_GT(contacts, 0);
+    EXPECT_GT(ballContacts, 0);
   }
 }
 
@@ -114,7 +180,7 @@ TEST(TableFrame, HeldOrFrozenTablesDoNotStep) {
   f.table.Table::process(0.01f, false, stepped, frozen);
   EXPECT_FALSE(stepped);
   EXPECT_TRUE(frozen);
-  EXPECT_TRUE(f.physics.calls.empty());
+  EXPECT_TRUE(f.physics.phases.empty());
 }
 
 TEST(TableFrame, SubStepSettingIsClampedSoEveryFrameEnds) {
@@ -134,7 +200,7 @@ TEST(TableFrame, SubStepSettingIsClampedSoEveryFrameEnds) {
     EXPECT_FLOAT_EQ(f.table.subStep(), c.used);
     EXPECT_FLOAT_EQ(f.table.scene().subStep(), c.used);
     f.run(0.05f);
-    EXPECT_EQ(f.physics.steps.size(), size_t(11 * c.n));
+    EXPECT_EQ(f.physics.subSteps, c.n);
   }
 }
 
@@ -188,6 +254,8 @@ struct Attached : Frame {
   Attached() {
     ball.m_position = {0.5f, 0.1f, 0.3f};
     ball.m_velocity = {0.0f, 0.0f, 2.0f};
+    // Out of play: the physics step leaves it where the test puts it.
+    ball.m_active = 0;
     table.scene().add(ball);
   }
   Rv::Point3_float worldPosition(const char* name) { return node(name).getWorldMatrix().getTranslation(); }

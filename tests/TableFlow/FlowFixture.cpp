@@ -49,7 +49,7 @@ bool Meeting::arrive() {
 void TestParts::engineCreated(VTTable& table, s32 index) {
   if (meeting) {
     physics[index] = std::make_unique<MeetingPhysics>(meeting);
-    table.GetHost()->setPhysics(physics[index].get());
+    table.GetHost()->setStepObserver(physics[index].get());
   }
   if (gate && index == 0) gate->pass();
 }

@@ -2,9 +2,10 @@
 // The table flow object's tests: tables from a small text skeleton (the
 // required singletons) in an in-memory file system, the game's services
 // recorded, and parts that record the music, hold the loader thread at a
-// gate and put instrumented physics into the hosts.
+// gate and watch the hosts' physics steps.
 #include "TableFlow/GameFlowObject_Table.h"
 
+#include "Physics/PhysicsStep.h"
 #include "Runtime/ORVInterface.h"
 #include "Runtime/VTTable.h"
 #include "Table/PlayTable.h"
@@ -48,20 +49,19 @@ class Meeting {
   std::atomic<s32> m_met{0};
 };
 
-// Host physics that meet at the meeting in each frame's broad phase, and
-// count the frames they finished.
-class MeetingPhysics final : public Table::TablePhysics {
+// A host's physics step observer that meets at the meeting in each frame's
+// broad phase, and counts the frames it finished.
+class MeetingPhysics final : public Physics::StepObserver {
  public:
   explicit MeetingPhysics(Meeting* meeting) : m_meeting(meeting) {}
-  void updateRigidBodyVelocitiesAccordingToTransformables(float) override {}
-  void reset(bool) override {}
-  void coarseProcess(float, s32) override {
-    if (m_meeting) m_meeting->arrive();
-    if (during) during();
+  void onPhase(const Physics::StepPoint& point) override {
+    if (point.phase == Physics::StepPhase::kBroadPhase) {
+      if (m_meeting) m_meeting->arrive();
+      if (during) during();
+    } else if (point.phase == Physics::StepPhase::kDone) {
+      frames.fetch_add(1);
+    }
   }
-  void phase(s32, float) override {}
-  void updateRigidBodiesAccordingToTransformables() override {}
-  void actualize() override { frames.fetch_add(1); }
   std::atomic<s32> frames{0};
   // Called in each frame's broad phase, on the thread that runs the host's
   // frame (null: nothing).

@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
 """Holds the include graph of the tree to the libraries declared in CMake.
 
-usage: check_layout.py <project root> <layout manifest> [--expect <file>]
+usage: check_layout.py <project root> <layout manifest> [--expect <file>] [--nm <program>]
 
 The manifest (written by rv_write_layout, cmake/Subsystems.cmake) has one
 line per library:
 
-    library <name> root <root> dirs <dir>,<dir> deps <lib>,<lib>
+    library <name> root <root> dirs <dir>,<dir> deps <lib>,<lib> [archive <file>]
 
-with folders relative to the project root. Every quoted include of the
+with folders relative to the project root, and the library's built archive
+(absolute, or relative to the manifest's folder; none for a library of
+headers only). Every quoted include of the
 libraries' files, and of the users of them under tests/, fuzz/, bench/ and
 tools/, is resolved the way the compiler does it (the including file's own
-folder first, then the library roots) and held to four rules:
+folder first, then the library roots) and held to these rules:
 
   dependency  a library includes headers of itself and of the libraries it
               declares (taken transitively) only;
@@ -35,6 +37,21 @@ folder first, then the library roots) and held to four rules:
               families that still pass an erased value to their own signals
               are listed in UNTYPED_RAISE_LEFT.
 
+the README to one:
+
+  readme      where the tree has a README.md with a "## Layout" section, that
+              section names every folder of every library (in backticks)
+              outside the tests' own folders;
+
+and the archives to one more:
+
+  link        every symbol an archive leaves undefined is defined in the
+              library itself, in a library it may use (as for includes), or
+              in none of the libraries: a symbol that no library's archive
+              defines is a system library's (the programs' links find it
+              there). The archives' symbols are read with nm; an archive
+              that is missing is a finding.
+
 Headers of a library are those in its folders and in its public folder: for a
 folder <base>/source[/<sub>] outside its root <base>/include, that is
 <base>/include/<base>[/<sub>] ("rv/source/graphics" -> "rv/include/rv/graphics");
@@ -51,13 +68,16 @@ of its own (the fixture of this check) and is left out.
 """
 
 import argparse
+import concurrent.futures
 import os
 import posixpath
 import re
+import subprocess
 import sys
 from dataclasses import dataclass, field
 
 SOURCE_SUFFIXES = (".c", ".cc", ".cpp", ".h", ".hh", ".hpp", ".inl")
+MANIFEST_KEYS = ("root", "dirs", "deps", "archive")
 USER_FOLDERS = ("tests", "fuzz", "bench", "tools")
 MANIFEST_NAME = "layout.txt"
 INCLUDE_RE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
@@ -70,6 +90,7 @@ class Library:
     dirs: list
     deps: list
     line: int
+    archive: str = None  # absolute path of the built archive, or None
     public: list = field(default_factory=list)
 
 
@@ -109,16 +130,30 @@ def read_manifest(path):
             words = text.split()
             if not words or words[0].startswith("#"):
                 continue
-            fields = dict(zip(words[2::2], words[3::2]))
-            if words[0] != "library" or len(words) < 2 or "root" not in fields:
+            # Each key is followed by its value, which may be missing (no
+            # dependencies).
+            fields, key = {}, None
+            for word in words[2:]:
+                if word in MANIFEST_KEYS and key != word:
+                    key = word
+                    fields[key] = ""
+                elif key is not None and not fields[key]:
+                    fields[key] = word
+                else:
+                    key = None
+                    break
+            if words[0] != "library" or len(words) < 2 or "root" not in fields or key is None:
                 raise SystemExit(f"{path}:{number}: not a library line: {text.strip()}")
 
             def listed(key):
                 return [item for item in fields.get(key, "").split(",") if item]
 
+            archive = fields.get("archive") or None
+            if archive:
+                archive = os.path.join(os.path.dirname(os.path.abspath(path)), archive)
             libraries.append(Library(words[1], posixpath.normpath(fields["root"]),
                                      [posixpath.normpath(d) for d in listed("dirs")],
-                                     listed("deps"), number))
+                                     listed("deps"), number, archive))
     return libraries
 
 
@@ -465,9 +500,109 @@ def check_untyped_raise(tree, files):
     return findings
 
 
+def check_readme(tree, libraries):
+    """The README's Layout list names every library folder."""
+    path = tree.path("README.md")
+    if not os.path.isfile(path):
+        return []
+    with open(path, encoding="utf-8") as readme:
+        lines = readme.read().split("\n")
+    start = next((i for i, line in enumerate(lines) if line.strip() == "## Layout"), None)
+    if start is None:
+        return []
+    end = next((i for i in range(start + 1, len(lines)) if lines[i].startswith("## ")), len(lines))
+    section = "\n".join(lines[start:end])
+    findings = []
+    for library in sorted(libraries.values(), key=lambda l: l.line):
+        for folder in library.dirs:
+            if folder.split("/")[0] in USER_FOLDERS or f"`{folder}`" in section:
+                continue
+            findings.append(Finding("README.md", start + 1,
+                                    f"the Layout list does not name {folder} ({library.name})"))
+    return findings
+
+
+# ------------------------------------------------------------------- the links
+
+# nm's portable format: "name type [value size]", an archive's members
+# introduced by "archive[member]:" (GNU nm) or "member:" (llvm-nm).
+MEMBER_RE = re.compile(r"^(?:[^\s\[]*\[([^\]]+)\]|(\S+)):$")
+UNDEFINED_TYPES = "U"          # weak undefined symbols (w, v) may stay unresolved
+NOT_DEFINITIONS = "Uwv?N-"     # undefined, weak undefined, unknown, debug
+
+
+def archive_symbols(nm, archive):
+    """The symbols an archive defines, and those its members leave undefined
+    ({symbol: first member that needs it})."""
+    result = subprocess.run([nm, "-g", "-P", archive], capture_output=True, text=True)
+    if result.returncode != 0:
+        raise OSError(result.stderr.strip() or f"{nm} failed on {archive}")
+    defined, undefined, member = set(), {}, "?"
+    for line in result.stdout.splitlines():
+        found = MEMBER_RE.match(line)
+        if found:
+            member = found.group(1) or found.group(2)
+            continue
+        words = line.split()
+        if len(words) < 2:
+            continue
+        name, kind = words[0], words[1]
+        if kind in UNDEFINED_TYPES:
+            undefined.setdefault(name, member)
+        elif kind not in NOT_DEFINITIONS:
+            defined.add(name)
+    return defined, {name: m for name, m in undefined.items() if name not in defined}
+
+
+def demangled(names):
+    """The readable form of each symbol (c++filt when it is at hand)."""
+    names = list(names)
+    try:
+        result = subprocess.run(["c++filt"], input="\n".join(names), capture_output=True, text=True)
+        readable = result.stdout.splitlines()
+        if result.returncode == 0 and len(readable) == len(names):
+            return dict(zip(names, readable))
+    except OSError:
+        pass
+    return {name: name for name in names}
+
+
+def check_links(libraries, manifest, allowed, nm):
+    """Every symbol an archive needs is its own, a library's it may use, or
+    no library's (the system's)."""
+    findings, symbols = [], {}
+    built = [library for library in sorted(libraries.values(), key=lambda l: l.line) if library.archive]
+    # One nm at a time would wait on each archive in turn.
+    with concurrent.futures.ThreadPoolExecutor(max_workers=4) as pool:
+        reads = [(library, pool.submit(archive_symbols, nm, library.archive)) for library in built]
+        for library, read in reads:
+            try:
+                symbols[library.name] = read.result()
+            except OSError as error:
+                findings.append(Finding(manifest, library.line,
+                                        f"{library.name}: cannot read its archive ({error})"))
+    definers = {}
+    for name, (defined, _) in symbols.items():
+        for symbol in defined:
+            definers.setdefault(symbol, []).append(name)
+    wrong = []
+    for name, (_, undefined) in symbols.items():
+        for symbol, member in undefined.items():
+            owners = definers.get(symbol)
+            if owners and not any(owner in allowed[name] for owner in owners):
+                wrong.append((name, symbol, member, sorted(owners, key=lambda n: libraries[n].line)))
+    readable = demangled({symbol for _, symbol, _, _ in wrong})
+    for name, symbol, member, owners in wrong:
+        uses = ", ".join(sorted(allowed[name] - {name}))
+        findings.append(Finding(manifest, libraries[name].line,
+                                f"{name} links {readable[symbol]} ({member}) of {', '.join(owners)}, but "
+                                + (f"it may use {uses} only" if uses else "it may use no other library")))
+    return findings
+
+
 # ------------------------------------------------------------------ the driver
 
-def check(top, manifest):
+def check(top, manifest, nm="nm"):
     libraries = read_manifest(manifest)
     tree = Tree(top, libraries)
     by_name = tree.libraries
@@ -487,8 +622,11 @@ def check(top, manifest):
             findings += check_retired(include)
     findings += check_class_names(tree, files)
     findings += check_untyped_raise(tree, files)
+    findings += check_readme(tree, by_name)
+    findings += check_links(by_name, shown, allowed, nm)
     findings.sort(key=lambda f: (f.file, f.line, f.text))
-    summary = f"{len(libraries)} libraries, {len(files)} files, {count} includes"
+    archives = sum(1 for library in libraries if library.archive)
+    summary = f"{len(libraries)} libraries, {len(files)} files, {count} includes, {archives} archives"
     return [str(f) for f in findings], summary
 
 
@@ -504,8 +642,9 @@ def main():
     parser.add_argument("manifest", help="the layout manifest (layout.txt)")
     parser.add_argument("--expect", metavar="FILE",
                         help="pass when the findings are exactly the lines of FILE")
+    parser.add_argument("--nm", default="nm", help="the nm program that reads the archives")
     args = parser.parse_args()
-    findings, summary = check(os.path.abspath(args.root), os.path.abspath(args.manifest))
+    findings, summary = check(os.path.abspath(args.root), os.path.abspath(args.manifest), args.nm)
     for line in findings:
         print(line)
     if args.expect:

@@ -1,9 +1,8 @@
 #pragma once
 // Stand-ins for the application shell's services that the engine uses: a
-// host interface with a table of localized strings (and, in
-// support/DocumentPathStub.h, the documents directory).
+// host interface with a table of localized strings. (The documents
+// directory is the base library's, rv/ApplicationState.h: a test sets it.)
 #include "Engine/VTInterface.h"
-#include "support/DocumentPathStub.h"
 
 #include <map>
 #include <string>

@@ -1,12 +1,10 @@
 #pragma once
-// The table's physics step on a scene, timed as a whole (two clock reads a
-// frame) for the benchmarks of the table's frame: physicsNs sums the wall
-// time from the velocities' update to the actualize, subSteps the sub-steps
-// the coarse passes reserved. Set it on the host in place of its own
-// physics (PlayTable::setPhysics).
-#include "Table/TablePhysics.h"
-
-#include "Physics/PhysicsScene.h"
+// The table's physics step timed as a whole (two clock reads a frame) for
+// the benchmarks of the table's frame: physicsNs sums the wall time from
+// the velocities' update to the end of the actualize, subSteps the
+// sub-steps the frames ran. Set it on the host as its step observer
+// (Table::setStepObserver).
+#include "Physics/PhysicsStep.h"
 
 #include "rv/Types.h"
 
@@ -14,34 +12,23 @@
 
 namespace rvtest {
 
-class TimedTablePhysics : public Table::TablePhysics {
+class TimedTablePhysics : public Physics::StepObserver {
  public:
   using Clock = std::chrono::steady_clock;
 
-  explicit TimedTablePhysics(Physics::Scene& scene) : m_scene(scene) {}
-  void updateRigidBodyVelocitiesAccordingToTransformables(float dt) override {
-    m_start = Clock::now();
-    m_scene.updateRigidBodyVelocitiesAccordingToTransformables(dt);
-  }
-  void reset(bool full) override { m_scene.reset(full); }
-  void coarseProcess(float dt, s32 n) override {
-    m_scene.reserveContacts(n);
-    m_scene.coarseProcess(dt);
-    subSteps += n;
-  }
-  void phase(s32 i, float h) override { m_forward.phase(i, h); }
-  void updateRigidBodiesAccordingToTransformables() override { m_scene.updateRigidBodiesAccordingToTransformables(); }
-  void actualize() override {
-    m_scene.actualize();
-    physicsNs += std::chrono::duration<double, std::nano>(Clock::now() - m_start).count();
+  void onPhase(const Physics::StepPoint& point) override {
+    if (point.phase == Physics::StepPhase::kNodeVelocities) {
+      m_start = Clock::now();
+    } else if (point.phase == Physics::StepPhase::kDone) {
+      physicsNs += std::chrono::duration<double, std::nano>(Clock::now() - m_start).count();
+      subSteps += point.subSteps;
+    }
   }
 
   double physicsNs = 0;
   s64 subSteps = 0;
 
  private:
-  Physics::Scene& m_scene;
-  Table::SceneTablePhysics m_forward{m_scene};
   Clock::time_point m_start;
 };
 

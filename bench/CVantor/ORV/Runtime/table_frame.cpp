@@ -32,14 +32,14 @@ constexpr float kDt = 1.0f / 60.0f;
 struct Run {
   std::string error;
   tableframe::Bench bench{kProbes, error};
-  rvtest::TimedTablePhysics physics{bench.table->GetHost()->scene()};
+  rvtest::TimedTablePhysics physics;
 
   Run() {
     if (!error.empty()) {
       std::fprintf(stderr, "table_frame: %s\n", error.c_str());
       std::exit(1);
     }
-    bench.table->GetHost()->setPhysics(&physics);
+    bench.table->GetHost()->setStepObserver(&physics);
     bench.frame(kDt);  // the first frame starts the game
   }
 };

@@ -9,12 +9,9 @@
 // frame with processAll; the game's controller and the GUI read it. It
 // reads the rendering view's input (eaglTouches, eaglAcceleration, see
 // rv/EAGLView.h) and the application's current interface orientation
-// (iOSOrientation). Main thread only.
+// (iOSOrientation, rv/ApplicationState.h). Main thread only.
+#include "rv/ApplicationState.h"
 #include "rv/Types.h"
-
-// The platform's current interface orientation code, kept by the
-// application.
-extern int iOSOrientation;
 
 namespace Rv {
 

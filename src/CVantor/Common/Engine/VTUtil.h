@@ -1,17 +1,15 @@
 #pragma once
 // Small helpers of engine code and table logic: score text, bit counting,
-// digit tests, rounding and the documents directory.
+// digit tests, rounding and the documents directory (getDocumentPath, kept
+// by the base library, rv/ApplicationState.h).
 #include "Engine/VTUcs2.h"
 
+#include "rv/ApplicationState.h"
 #include "rv/PureString.h"
 #include "rv/String.h"
 #include "rv/Types.h"
 
 class VTEngine;
-
-// The application's documents directory without a trailing '/'; supplied
-// by the application shell.
-Rv::String getDocumentPath();
 
 // Score text: "0" for 0; with useMillion and a whole number of millions,
 // the millions with ',' between groups of three digits, a blank and the

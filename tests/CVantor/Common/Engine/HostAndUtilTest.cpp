@@ -161,7 +161,8 @@ TEST(EngineUtilities, BitsDigitsAndRounding) {
 }
 
 TEST(EngineUtilities, RootDirIsTheDocumentsDirectoryWithASlash) {
-  rvtest::setDocumentPath("/home/player/.local/share/pinball");
+  const Rv::String kept = getDocumentPath();
+  setDocumentPath(Rv::PureString("/home/player/.local/share/pinball"));
   EXPECT_EQ(text(GetRootDir()), "/home/player/.local/share/pinball/");
-  rvtest::setDocumentPath("/tmp/pinball-docs");
+  setDocumentPath(kept);
 }

@@ -1,14 +1,12 @@
 #pragma once
 // The player's profile for the table runtime's tests that reach its file:
-// profile.dat in a folder of the test's own (the shell's documents folder
-// under XDG_DATA_HOME pointed there), the profile's load result applied (a fresh folder has no file:
+// profile.dat in a folder of the test's own (XDG_DATA_HOME pointed there,
+// and the shell's documents folder set from it), the profile's load result applied (a fresh folder has no file:
 // the defaults), and a guard under which that folder cannot be written,
 // also for a test run as root (whose file-system rights then are nobody's).
-#include "Profile/UserProfile.h"
-
+#include "Game/PlatformFunctions.h"
 #include "Process/PlatformLib/ProcessManager.h"
-
-#include "platform/UserFolders.h"
+#include "Profile/UserProfile.h"
 
 #include "support/Command.h"
 
@@ -27,9 +25,9 @@ inline std::string UseProfileFolder() {
   const std::string root = rvtest::testTempDir();
   ::chmod(root.c_str(), 0755);
   ::setenv("XDG_DATA_HOME", root.c_str(), 1);
-  const Rv::String path = Rv::Platform::userDataFolder();
+  setUpDocumentPath();
+  const Rv::String path = getDocumentPath();
   const std::string docs(path.data(), static_cast<size_t>(path.length()));
-  Rv::Platform::makeUserFolder(path);
   ::chmod(docs.c_str(), 0755);
   if (!userProfile.IsInitialised()) userProfile.init();
   for (int i = 0; i < 10 && !userProfile.IsLoadApplied(); ++i) {

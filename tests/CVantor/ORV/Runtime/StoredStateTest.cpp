@@ -10,6 +10,7 @@
 #include "BallManager/BallManager.h"
 #include "Engine/DataBuffer.h"
 #include "Engine/DataBufferIOHandler.h"
+#include "Game/PlatformFunctions.h"
 #include "Profile/UserProfile.h"
 
 #include "support/Command.h"
@@ -320,11 +321,14 @@ TEST(StoredStateLegacy, TheOldFloatGivesTheVersionAndItsLayout) {
 // --- The debug save.
 
 TEST(DebugSave, SavedThenLoadedRestoresAndWithoutTheFileNothingChanges) {
-  // The documents folder of this program follows the user's data folder.
+  // The documents folder of this program follows the user's data folder,
+  // as the shell sets it at start-up.
   const char* previous = std::getenv("XDG_DATA_HOME");
   const std::string saved = previous ? previous : "";
+  const Rv::String documents = getDocumentPath();
   const std::string data = rvtest::testTempDir();
   ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+  setUpDocumentPath();
   const std::string path = str(VTTable::DebugSavePath());
   ASSERT_EQ(path.rfind(data, 0), 0u) << path;
   ASSERT_EQ(path.substr(path.size() - 11), "/DEBUG.SAVE");
@@ -358,6 +362,7 @@ TEST(DebugSave, SavedThenLoadedRestoresAndWithoutTheFileNothingChanges) {
   } else {
     ::unsetenv("XDG_DATA_HOME");
   }
+  setDocumentPath(documents);
 }
 
 // --- The permanent-storage commit.

@@ -1,3 +1,6 @@
+// The neutral defaults of the shell's services: the base classes'
+// operations that reach the shell's own managers, and the services in use
+// until others are installed (Game/Services.h).
 #include "Game/Services.h"
 
 #include "Game/DisplayManager.h"

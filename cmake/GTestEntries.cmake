@@ -1,0 +1,135 @@
+# CTest entries of one GoogleTest program, made when ctest starts (included
+# from the program's <name>_include.cmake, written by rv_test).
+#
+# By default the cases of a suite run in one process, as the entry
+# "<Suite>.*": a test program's start-up under the sanitizers costs about as
+# much as a short case, and the suite has thousands. A failing case is named
+# in the entry's output ("[  FAILED  ] Suite.Case"). Cases matching one of
+# the program's ALONE patterns keep an entry of their own (slow, real-time or
+# image tests), with the COST given, so that they start first.
+#
+# With RV_CTEST_PER_CASE=1 in the environment (scripts/test sets it when it
+# is given arguments, so that "-R Suite.Case" selects one case) every case is
+# an entry of its own, named as gtest_discover_tests names it.
+#
+# Variables set by the including file: RV_GTEST_NAME (the program's target),
+# RV_GTEST_BINARY, RV_GTEST_WORKDIR, RV_GTEST_FILTER (a negative gtest filter,
+# "-A.b:C.d", of cases run elsewhere), RV_GTEST_ALONE (a list of "regex=cost"), RV_GTEST_LIST (the
+# cached listing's path).
+
+if(NOT EXISTS "${RV_GTEST_BINARY}")
+  add_test(${RV_GTEST_NAME}_NOT_BUILT "${RV_GTEST_BINARY}")
+  return()
+endif()
+
+# The listing is made again only when the program is newer than it.
+if(NOT EXISTS "${RV_GTEST_LIST}" OR NOT "${RV_GTEST_LIST}" IS_NEWER_THAN "${RV_GTEST_BINARY}")
+  set(filter)
+  if(RV_GTEST_FILTER)
+    set(filter "--gtest_filter=${RV_GTEST_FILTER}")
+  endif()
+  execute_process(COMMAND "${RV_GTEST_BINARY}" --gtest_list_tests ${filter}
+                  WORKING_DIRECTORY "${RV_GTEST_WORKDIR}"
+                  TIMEOUT 60
+                  OUTPUT_VARIABLE listing
+                  RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${RV_GTEST_BINARY} --gtest_list_tests failed (${result}):\n${listing}")
+  endif()
+  file(WRITE "${RV_GTEST_LIST}" "${listing}")
+else()
+  file(READ "${RV_GTEST_LIST}" listing)
+endif()
+
+set(per_case FALSE)
+if("$ENV{RV_CTEST_PER_CASE}" STREQUAL "1")
+  set(per_case TRUE)
+endif()
+
+# Brackets and semicolons in parameter values would break CMake's lists.
+string(REPLACE "[" "__osb" listing "${listing}")
+string(REPLACE "]" "__csb" listing "${listing}")
+string(REPLACE ";" "__semi" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+
+function(rv_gtest_unescape out text)
+  string(REPLACE "__osb" "[" text "${text}")
+  string(REPLACE "__csb" "]" text "${text}")
+  string(REPLACE "__semi" "\\;" text "${text}")
+  set(${out} "${text}" PARENT_SCOPE)
+endfunction()
+
+function(rv_gtest_add name filter)
+  add_test("${name}" "${RV_GTEST_BINARY}" "--gtest_filter=${filter}" --gtest_also_run_disabled_tests)
+  set_tests_properties("${name}" PROPERTIES WORKING_DIRECTORY "${RV_GTEST_WORKDIR}" ${ARGN})
+endfunction()
+
+# Flushes the suite's cases that run together.
+macro(rv_gtest_flush_suite)
+  if(suite AND together)
+    list(JOIN together ":" joined)
+    list(LENGTH together count)
+    list(LENGTH cases total)
+    if(count EQUAL total)
+      rv_gtest_add("${suite}.*" "${suite}.*${RV_GTEST_FILTER}")
+    else()
+      rv_gtest_add("${suite}.*" "${joined}")
+    endif()
+  endif()
+  set(together)
+  set(cases)
+endmacro()
+
+set(suite)
+set(together)
+set(cases)
+foreach(line IN LISTS lines)
+  if(line STREQUAL "" OR line MATCHES "gtest_main\\.cc")
+    continue()
+  endif()
+  if(NOT line MATCHES "^  ")
+    rv_gtest_flush_suite()
+    string(REGEX REPLACE "\\.( *#.*)?$" "" suite "${line}")
+    if(line MATCHES "#")
+      string(REGEX REPLACE "/.*" "" pretty_suite "${line}")
+      string(REGEX REPLACE ".*/[0-9]+[ .#]+TypeParam = (.*)" "\\1" type_parameter "${line}")
+      set(template "@pretty_suite@.@pretty_test@<@type_parameter@>")
+    else()
+      set(pretty_suite "${suite}")
+      set(template "@pretty_suite@.@pretty_test@")
+    endif()
+    continue()
+  endif()
+  string(STRIP "${line}" test)
+  if(test MATCHES "#")
+    string(REGEX REPLACE "/[0-9]+[ #]+GetParam\\(\\) = " "/" pretty_test "${test}")
+  else()
+    set(pretty_test "${test}")
+  endif()
+  string(REGEX REPLACE " +#.*" "" test "${test}")
+  string(CONFIGURE "${template}" name)
+  rv_gtest_unescape(name "${name}")
+  set(full "${suite}.${test}")
+  list(APPEND cases "${full}")
+
+  set(alone_cost)
+  foreach(entry IN LISTS RV_GTEST_ALONE)
+    string(REGEX REPLACE "=[0-9]+$" "" pattern "${entry}")
+    string(REGEX REPLACE ".*=" "" cost "${entry}")
+    if(full MATCHES "${pattern}")
+      set(alone_cost ${cost})
+      break()
+    endif()
+  endforeach()
+
+  if(per_case OR alone_cost)
+    set(properties SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+    if(alone_cost)
+      list(APPEND properties COST ${alone_cost})
+    endif()
+    rv_gtest_add("${name}" "${full}" ${properties})
+  else()
+    list(APPEND together "${full}")
+  endif()
+endforeach()
+rv_gtest_flush_suite()
