@@ -20,8 +20,12 @@ namespace {
 
 // A raiser whose "Partner" is the relay, whose "out" adds to the listener.
 const char* const kWired =
+    "# Table logic\n"
     "def build():\n"
-    "    setupTypeTable([\"Widget\", \"Relay\"])\n"
+    "    setupTypeTable([\n"
+    "        \"Widget\",\n"
+    "        \"Relay\",\n"
+    "    ])\n"
     "    bd = Table_1\n"
     "    raiser = obj(0, \"Raiser\")\n"
     "    listener = obj(0, \"Listener\")\n"
@@ -40,6 +44,7 @@ struct Wired {
     const std::string text(kWired);
     Rv::MemoryInputStream in(text.data(), static_cast<s32>(text.size()));
     EXPECT_TRUE(engine.ParseTxt(in, true));
+    EXPECT_EQ(engine.GetObjectCount(), 3);
     raiser = static_cast<Widget*>(engine.GetObject(0));
     listener = static_cast<Widget*>(engine.GetObject(1));
     partner = *raiser->GetPartner();
