@@ -8,10 +8,21 @@
 // slowest frame in microseconds against the target: at most 1/16 of a
 // 60 Hz frame (1,042 us).
 //
+// Then the flipper input's latency: on a freshly loaded table whose game
+// has started, each flipper's button is pressed before a frame F, held,
+// and released before a later frame F; the line names the frame (F or
+// later) and the physics sub-step of that frame in which the flipper's
+// angle first changes (support/ArmSubStepProbe.h), and the table time from
+// the frame's start to the end of that sub-step. The target is sub-step 1
+// of frame F for a press.
+//
 //   bench_demo_frame [google benchmark flags]   (run in the build folder)
 #include "TableFlow/GameFlowObject_Table.h"
 
+#include "support/ArmSubStepProbe.h"
+
 #include "BallManager/BallManager.h"
+#include "Elements/Arm.h"
 #include "Game/Controller.h"
 #include "Game/InputScript.h"
 #include "Runtime/ORVInterface.h"
@@ -140,6 +151,57 @@ struct Demo {
   }
 };
 
+// Where the probe saw the flipper's first move, as text, and whether it
+// moved in the frame the input was read (frame 0 of the watch).
+bool describe(const rvtest::ArmSubStepProbe& probe, std::string& out) {
+  char text[160];
+  if (!probe.changed()) {
+    std::snprintf(text, sizeof text, "no movement within 5 frames");
+  } else {
+    const double ms = 1e3 * kDt * (double(probe.changedFrame) + double(probe.changedSubStep) / probe.frameSubSteps);
+    std::snprintf(text, sizeof text, "frame F%+d sub-step %d of %d (%.2f ms)", probe.changedFrame,
+                  probe.changedSubStep, probe.frameSubSteps, ms);
+  }
+  out = text;
+  return probe.changed() && probe.changedFrame == 0;
+}
+
+// The flipper latency run (see the head comment); false when a press did
+// not move its flipper in sub-step 1 of its frame.
+bool flipperLatency(Demo& d) {
+  d.load();
+  VTTable& table = *d.flow->table(0);
+  for (int i = 0; i < 90; ++i) d.flow->process(kDt);
+  rvtest::ArmSubStepProbe probe;
+  table.GetHost()->setStepObserver(&probe);
+  bool met = true;
+  const char* names[2] = {"left flipper", "right flipper"};
+  for (int side = 0; side < 2; ++side) {
+    auto* arm = dynamic_cast<VTArm*>(table.FindObjectByID(Rv::PureString(names[side])));
+    if (!arm || !arm->GetBody()) fail("no flipper");
+    u8& button = side == 0 ? d.input.m_leftButton : d.input.m_rightButton;
+    f32& pressure = side == 0 ? d.input.m_leftPressure : d.input.m_rightPressure;
+    std::string press;
+    std::string release;
+    probe.watch(*arm->GetBody());
+    button = 1;
+    pressure = 1.0f;
+    for (int i = 0; i < 5 && !probe.changed(); ++i) d.flow->process(kDt);
+    met = describe(probe, press) && probe.changedSubStep == 1 && met;
+    for (int i = 0; i < 15; ++i) d.flow->process(kDt);
+    probe.watch(*arm->GetBody());
+    button = 0;
+    pressure = 0.0f;
+    for (int i = 0; i < 5 && !probe.changed(); ++i) d.flow->process(kDt);
+    describe(probe, release);
+    for (int i = 0; i < 30; ++i) d.flow->process(kDt);
+    std::printf("demo_frame: flipper latency, %s: press read before frame F moves it in %s; release in %s\n",
+                names[side], press.c_str(), release.c_str());
+  }
+  table.GetHost()->setStepObserver(nullptr);
+  return met;
+}
+
 Demo& demo() {
   static Demo* d = new Demo();
   return *d;
@@ -184,6 +246,9 @@ int main(int argc, char** argv) {
       "demo_frame: %d frames of the scripted game (ended), mean %.1f us, median %.1f us, slowest %.1f us, "
       "target %.0f us: %s\n",
       kFrames, mean, median, slowest, kTargetUs, mean <= kTargetUs ? "met" : "MISSED");
+  const bool latency = flipperLatency(d);
+  std::printf("demo_frame: flipper latency target (a press moves its flipper in sub-step 1 of its frame): %s\n",
+              latency ? "met" : "MISSED");
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -44,23 +44,30 @@ void rgbToRgba(const u8* rgb, u8* rgba, s64 count) {
   }
 }
 
-bool decodeImage(ImageDecoder decoder, StaticArray<const u8> file, Image& image, const char** error) {
+bool decodeImage(ImageDecoder decoder, StaticArray<const u8> file, Image& image, const char** error, s32 maxSide) {
   const char* reason = "";
   image = Image();
-  const bool ok = decoder(file, image, &reason);
+  const bool ok = decoder(file, image, &reason, maxSide);
   if (!ok) image = Image();
   if (error) *error = ok ? "" : reason;
   return ok;
 }
 
-bool readImage(ImageDecoder decoder, const char* path, Image& image, const char** error) {
+const char* sideRefusal(s64 width, s64 height, s32 maxSide) {
+  thread_local char text[128];
+  std::snprintf(text, sizeof text, "the image is %lld x %lld pixels; at most %d a side are read",
+                static_cast<long long>(width), static_cast<long long>(height), maxSide);
+  return text;
+}
+
+bool readImage(ImageDecoder decoder, const char* path, Image& image, const char** error, s32 maxSide) {
   DynamicArray<u8> file;
   if (!readFileBytes(path, file, kMaxImageFileBytes)) {
     image = Image();
     if (error) *error = "cannot read the file";
     return false;
   }
-  return decodeImage(decoder, file, image, error);
+  return decodeImage(decoder, file, image, error, maxSide);
 }
 
 }  // namespace Rv::Platform::detail

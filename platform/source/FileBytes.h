@@ -21,11 +21,16 @@ constexpr s64 kMaxImageFileBytes = s64(1) << 30;
 void rgbToRgba(const u8* rgb, u8* rgba, s64 count);
 
 // Runs a format's decoder: the image is empty unless it succeeds, and the
-// error text is "" on success or the decoder's reason.
-using ImageDecoder = bool (*)(StaticArray<const u8> file, Image& image, const char** reason);
-bool decodeImage(ImageDecoder decoder, StaticArray<const u8> file, Image& image, const char** error);
+// error text is "" on success or the decoder's reason. The decoder refuses
+// an image of more than maxSide pixels a side before it takes memory for it.
+using ImageDecoder = bool (*)(StaticArray<const u8> file, Image& image, const char** reason, s32 maxSide);
+bool decodeImage(ImageDecoder decoder, StaticArray<const u8> file, Image& image, const char** error, s32 maxSide);
 
 // Reads a whole image file and decodes it like decodeImage.
-bool readImage(ImageDecoder decoder, const char* path, Image& image, const char** error);
+bool readImage(ImageDecoder decoder, const char* path, Image& image, const char** error, s32 maxSide);
+
+// The reason for an image above maxSide: "the image is W x H pixels; at
+// most N a side are read", in a buffer of the thread's.
+const char* sideRefusal(s64 width, s64 height, s32 maxSide);
 
 }  // namespace Rv::Platform::detail

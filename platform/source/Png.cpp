@@ -42,6 +42,7 @@ struct Job {
   s64 fileSize = 0;
   s64 at = 0;
   Image* image = nullptr;
+  s32 maxSide = 0;
   // Writing: the pixels and the file being built.
   s32 width = 0;
   s32 height = 0;
@@ -87,6 +88,8 @@ bool decodeSteps(Job* job) {
 
   const png_uint_32 width = png_get_image_width(png, info);
   const png_uint_32 height = png_get_image_height(png, info);
+  if (s64(width) > job->maxSide || s64(height) > job->maxSide)
+    fail(png, detail::sideRefusal(width, height, job->maxSide));
   if (s64(width) * s64(height) > kMaxSize / 4) fail(png, "the image is too large");
   // The filtered rows the image data must inflate to (each with its filter
   // byte; interlacing adds less than that again).
@@ -117,8 +120,9 @@ bool decodeSteps(Job* job) {
   return true;
 }
 
-bool decodePngInto(StaticArray<const u8> file, Image& image, const char** error) {
+bool decodePngInto(StaticArray<const u8> file, Image& image, const char** error, s32 maxSide) {
   Job job;
+  job.maxSide = maxSide;
   job.file = file.items();
   job.fileSize = file.count();
   job.image = &image;
@@ -184,12 +188,12 @@ bool writePng(const char* path, s32 width, s32 height, const u8* rgba) {
   return detail::writeFileBytes(path, file.items(), file.count());
 }
 
-bool decodePng(StaticArray<const u8> file, Image& image, const char** error) {
-  return detail::decodeImage(&decodePngInto, file, image, error);
+bool decodePng(StaticArray<const u8> file, Image& image, const char** error, s32 maxSide) {
+  return detail::decodeImage(&decodePngInto, file, image, error, maxSide);
 }
 
-bool readPng(const char* path, Image& image, const char** error) {
-  return detail::readImage(&decodePngInto, path, image, error);
+bool readPng(const char* path, Image& image, const char** error, s32 maxSide) {
+  return detail::readImage(&decodePngInto, path, image, error, maxSide);
 }
 
 }  // namespace Rv::Platform

@@ -30,7 +30,7 @@ bool readField(const u8* data, s64 size, s64& at, u32& value) {
   return true;
 }
 
-bool decodePpmInto(StaticArray<const u8> file, Image& image, const char** error) {
+bool decodePpmInto(StaticArray<const u8> file, Image& image, const char** error, s32 maxSide) {
   const u8* data = file.items();
   const s64 size = file.count();
   if (size < 2 || data[0] != 'P' || data[1] != '6') {
@@ -58,6 +58,10 @@ bool decodePpmInto(StaticArray<const u8> file, Image& image, const char** error)
     *error = "only PPM images with a maximum value of 255 are supported";
     return false;
   }
+  if (s64(width) > maxSide || s64(height) > maxSide) {
+    *error = detail::sideRefusal(width, height, maxSide);
+    return false;
+  }
   const s64 pixels = s64(width) * s64(height);
   if (pixels > 0x7FFFFFFF / 4) {
     *error = "PPM image is too large";
@@ -78,12 +82,12 @@ bool decodePpmInto(StaticArray<const u8> file, Image& image, const char** error)
 
 }  // namespace
 
-bool decodePpm(StaticArray<const u8> file, Image& image, const char** error) {
-  return detail::decodeImage(&decodePpmInto, file, image, error);
+bool decodePpm(StaticArray<const u8> file, Image& image, const char** error, s32 maxSide) {
+  return detail::decodeImage(&decodePpmInto, file, image, error, maxSide);
 }
 
-bool readPpm(const char* path, Image& image, const char** error) {
-  return detail::readImage(&decodePpmInto, path, image, error);
+bool readPpm(const char* path, Image& image, const char** error, s32 maxSide) {
+  return detail::readImage(&decodePpmInto, path, image, error, maxSide);
 }
 
 }  // namespace Rv::Platform

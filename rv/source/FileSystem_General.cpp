@@ -149,9 +149,43 @@ s32 FileSystem_General::openArchive(const PureString& resolvedArchive, Rvp*& slo
   // is: resolved once, the remaps are not applied again (a companion's
   // archive stays at its unpatched location).
   m_nextNameResolved = true;
+  m_nextNameArchive = true;
   const s32 result = rvpManager.eopen(resolvedArchive, slot, this);
   m_nextNameResolved = false;
+  m_nextNameArchive = false;
   return result;
+}
+
+bool FileSystem_General::locateStored(const PureString& archive, String& file, s64& offset) {
+  const s32 bar = archive.lastIndexOf('|');
+  if (bar < 0) {
+    file = archive;
+    offset = 0;
+    return true;
+  }
+  if (!locateStored(archive.sub(0, bar), file, offset)) return false;
+  Rvp* slot = nullptr;
+  if (openArchive(archive.sub(0, bar), slot) != 0) return false;
+  RvpEntry entry;
+  const bool found = slot->findEntry(archive.sub(bar + 1), entry);
+  rvpManager.close(slot);
+  // A packed member cannot be read in place.
+  if (!found || entry.method() != 0 || entry.needsCompanion()) return false;
+  offset += entry.offset;
+  return offset <= 0x7FFFFFFF;
+}
+
+InputStream* FileSystem_General::openNestedArchive(const PureString& resolved, OnFailure onFailure) {
+  String file;
+  s64 offset = 0;
+  if (m_plainFilesOff || !locateStored(resolved, file, offset)) {
+    if (onFailure == OnFailure::CallHandler)
+      failOpen(SysError(SysError::NotFound, 0), "no archive stored whole at: ", resolved);
+    return nullptr;
+  }
+  InputStream* const stream = openPlain(file, onFailure);
+  if (stream) static_cast<FileInputStream*>(stream)->setBaseOffset(static_cast<s32>(offset));
+  return stream;
 }
 
 InputStream* FileSystem_General::openPlain(const PureString& resolved, OnFailure onFailure) {
@@ -216,7 +250,8 @@ InputStream* FileSystem_General::openMember(const PureString& resolved, s32 bar,
   return stream;
 }
 
-InputStream* FileSystem_General::eopen_(const PureString& name, bool resolvedAlready, OnFailure onFailure) {
+InputStream* FileSystem_General::eopen_(const PureString& name, bool resolvedAlready, OnFailure onFailure,
+                                        bool archive) {
   String resolved;
   String companion;
   s32 rootLength = 0;
@@ -240,7 +275,10 @@ InputStream* FileSystem_General::eopen_(const PureString& name, bool resolvedAlr
     return nullptr;
   }
 
-  const s32 bar = resolved.firstIndexOf('|');
+  const s32 bar = resolved.lastIndexOf('|');
+  // An archive inside another is read in place, through a stream of its
+  // own on the outermost file.
+  if (bar >= 0 && archive) return openNestedArchive(resolved, onFailure);
   if (bar >= 0) return openMember(resolved, bar, companion, onFailure);
 
   if (m_plainFilesOff) {
@@ -253,15 +291,17 @@ InputStream* FileSystem_General::eopen_(const PureString& name, bool resolvedAlr
 InputStream* FileSystem_General::eopen(const PureString& name) {
   MutexLock lock(m_mutex);
   const bool resolved = m_nextNameResolved;
-  m_nextNameResolved = false;
-  return eopen_(name, resolved, OnFailure::ReturnNull);
+  const bool archive = m_nextNameArchive;
+  m_nextNameResolved = m_nextNameArchive = false;
+  return eopen_(name, resolved, OnFailure::ReturnNull, archive);
 }
 
 InputStream* FileSystem_General::open(const PureString& name) {
   MutexLock lock(m_mutex);
   const bool resolved = m_nextNameResolved;
-  m_nextNameResolved = false;
-  return eopen_(name, resolved, OnFailure::CallHandler);
+  const bool archive = m_nextNameArchive;
+  m_nextNameResolved = m_nextNameArchive = false;
+  return eopen_(name, resolved, OnFailure::CallHandler, archive);
 }
 
 void FileSystem_General::close(InputStream* stream) {
@@ -292,6 +332,7 @@ void FileSystem_General::close(InputStream* stream) {
   if (file >= 0) {
     FileInputStream& s = m_fileStreams[file];
     s.close();
+    s.setBaseOffset(0);
     s.freeBuffer_();
     s.clearLastError();
     s.setErrorHandler(nullptr);
@@ -312,7 +353,7 @@ void FileSystem_General::getInformation(const PureString& name, FileSystemEntryI
     information.size = file->size;
     return;
   }
-  const s32 bar = resolved.firstIndexOf('|');
+  const s32 bar = resolved.lastIndexOf('|');
   if (bar >= 0) {
     Rvp* slot = nullptr;
     if (openArchive(resolved.sub(0, bar), slot) != 0) return;
@@ -338,7 +379,7 @@ s32 FileSystem_General::eexists(const PureString& name) {
   s32 rootLength;
   patchName(name, resolved, companion, rootLength);
   if (findMemoryFile(resolved)) return 0;
-  const s32 bar = resolved.firstIndexOf('|');
+  const s32 bar = resolved.lastIndexOf('|');
   if (bar >= 0) {
     Rvp* slot = nullptr;
     const s32 result = openArchive(resolved.sub(0, bar), slot);
@@ -368,7 +409,7 @@ bool FileSystem_General::readFileContent(const PureString& name, FileContent& co
     content.unpackedSize = file->size;
     return true;
   }
-  const s32 bar = resolved.firstIndexOf('|');
+  const s32 bar = resolved.lastIndexOf('|');
   if (bar >= 0) {
     Rvp* slot = nullptr;
     if (openArchive(resolved.sub(0, bar), slot) != 0) {
@@ -425,7 +466,7 @@ s32 FileSystem_General::getFileList(const PureString& path, DynamicArray<String>
   String resolved, companion;
   s32 rootLength;
   patchName(path, resolved, companion, rootLength);
-  const s32 bar = resolved.firstIndexOf('|');
+  const s32 bar = resolved.lastIndexOf('|');
   if (bar >= 0) {
     Rvp* slot = nullptr;
     const s32 result = openArchive(resolved.sub(0, bar), slot);

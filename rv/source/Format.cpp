@@ -97,6 +97,35 @@ bool isFloatConversion(const char* text) {
   return p[1] == '\0';
 }
 
+// A field's width or precision is held to what the 127 characters a float
+// prints to can show: more would only be cut, after snprintf had built
+// every digit (%.99999999e is 10^8 of them).
+constexpr int kMaxFloatField = 127;
+
+// The conversion of a float, isFloatConversion's, with its width and
+// precision held to kMaxFloatField; into `out`, of at least 24 bytes.
+void boundedFloatConversion(const char* conversion, char* out) {
+  const char* p = conversion;
+  char* o = out;
+  *o++ = *p++;  // '%'
+  while (*p == '-' || *p == '+' || *p == ' ' || *p == '#' || *p == '0') *o++ = *p++;
+  auto field = [&]() {
+    int value = 0;
+    for (; isDigit(*p); ++p) {
+      value = value * 10 + (*p - '0');
+      if (value > kMaxFloatField) value = kMaxFloatField;
+    }
+    o += std::snprintf(o, 4, "%d", value);
+  };
+  if (isDigit(*p)) field();
+  if (*p == '.') {
+    *o++ = *p++;
+    field();
+  }
+  while (*p) *o++ = *p++;
+  *o = '\0';
+}
+
 }  // namespace
 
 void ffloat::setPattern(const PureString& pattern) {
@@ -140,8 +169,13 @@ void print8(OutputStream& out, const ffloat& v) {
   char conversion[sizeof v.conversion];
   std::memcpy(conversion, v.conversion, sizeof conversion);
   conversion[sizeof conversion - 1] = '\0';
-  const char* format = isFloatConversion(conversion) ? conversion : "%f";
-  char text[128];
+  char bounded[24];
+  const char* format = "%f";
+  if (isFloatConversion(conversion)) {
+    boundedFloatConversion(conversion, bounded);
+    format = bounded;
+  }
+  char text[kMaxFloatField + 1];
   int n;
   {
     ScopedCLocale cLocale;

@@ -44,7 +44,12 @@ const DotMatrixFont::Glyph* DotMatrixFont::findGlyph(s32 code) const {
 void DotMatrixFont::getText(DotMatrixText& text, Rv::PureUcs2 string) const {
   const s32 length = string.length();
   if (text.capacity() < length) text.setBufferSize(u32(length));
-  s32 x = 0;
+  // Summed in 64 bits: s32 spacings and advances over an s32 length cannot
+  // overflow it.
+  auto held = [](s64 v) {
+    return static_cast<s32>(std::clamp<s64>(v, -s64(kMaxTextExtent), s64(kMaxTextExtent)));
+  };
+  s64 x = 0;
   s32 count = 0;
   for (s32 i = 0; i < length; ++i) {
     const s32 code = string[i];
@@ -57,11 +62,11 @@ void DotMatrixFont::getText(DotMatrixText& text, Rv::PureUcs2 string) const {
     if (!glyph) glyph = &m_glyphs[0];
     DotMatrixText::Placed& placed = text.placed(count++);
     placed.image = glyph->image;
-    placed.x = x;
+    placed.x = held(x);
     placed.y = 0;
-    x += glyph->advance + m_letterSpacing;
+    x += s64(glyph->advance) + m_letterSpacing;
   }
   text.m_count = count;
-  text.m_width = x - m_letterSpacing;
+  text.m_width = held(x - m_letterSpacing);
   text.m_height = m_height;
 }

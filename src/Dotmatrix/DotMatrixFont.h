@@ -25,6 +25,13 @@ class DotMatrixFont : public DmxSafeDump::Node, public Rv::Loadable {
     s32 advance = 0;
   };
 
+  // The spacings a font is made with are at most this far from 0 (the
+  // largest advance a glyph can have); the table's fonts are clamped to it.
+  static constexpr s32 kMaxSpacing = 65535;
+  // Positions and widths of a text stay within this far from 0, so that a
+  // text's width added to a position cannot overflow either.
+  static constexpr s32 kMaxTextExtent = 1 << 30;
+
   // letterSpacing: added after every glyph; spaceWidth: the advance of a
   // space; outline: the outline value of the glyph images (0 to 3; larger
   // values give a transparent margin).
@@ -46,6 +53,8 @@ class DotMatrixFont : public DmxSafeDump::Node, public Rv::Loadable {
   // spacing; a character the font lacks takes the glyph of the lowest code.
   // The width is the final x minus the letter spacing, the height the
   // font's. The text's buffer grows to the string's length when smaller.
+  // Positions and the width are held to +-kMaxTextExtent (reached only by
+  // strings of thousands of the widest glyphs), never wrapped.
   void getText(DotMatrixText& text, Rv::PureUcs2 string) const;
 
   // The glyph of a code, null when the font has none of it.

@@ -4,8 +4,15 @@
 // keeps a pointer into this store and owns nothing.
 //
 // Blocks are found through 256 buckets chosen by the low byte of the
-// block's fastJenkinsHash. The store lives until the table is left, when
-// destroy frees every block; images of that table are not drawn afterwards.
+// block's fastJenkinsHash. A table's blocks live until the table is left.
+//
+// The next table loads its images while the one it replaces still shows
+// its own, and the two share every block they have in common: so each
+// table claims an owner before it loads (claim), every block added from
+// then on (or found again) belongs to that owner too, and leaving the table
+// releases its owner (release), which frees the blocks no other owner
+// holds. Blocks added with no owner claimed belong to none and go only with
+// destroy, which frees every block.
 #include "rv/DynamicArray.h"
 #include "rv/Types.h"
 
@@ -16,7 +23,10 @@ class DotMatrixImageRepository {
     u8* bytes = nullptr;
     s32 length = 0;
     s32 next = -1;  // the next node of the same bucket, -1 for none
+    u32 owners = 0;  // bit k: owner k holds the block
   };
+  static constexpr s32 kNoOwner = -1;
+  static constexpr s32 kMaxOwners = 32;
 
   DotMatrixImageRepository();
   ~DotMatrixImageRepository() { destroy(); }
@@ -28,6 +38,12 @@ class DotMatrixImageRepository {
   const u8* add(const u8* bytes, s32 length);
   // Frees every stored block and returns to the empty start state.
   void destroy();
+  // A free owner, to which the blocks added from now on belong (until the
+  // next claim or its release); kNoOwner when all are taken.
+  s32 claim();
+  // The owner's blocks that no other owner holds are freed; the owner is
+  // free again.
+  void release(s32 owner);
 
   // Bytes handed to add, and bytes really stored.
   s64 offeredBytes() const { return m_offered; }
@@ -39,6 +55,8 @@ class DotMatrixImageRepository {
   Rv::DynamicArray<Node> m_nodes;
   s64 m_offered = 0;
   s64 m_stored = 0;
+  u32 m_claimed = 0;
+  s32 m_current = kNoOwner;
 };
 
 extern DotMatrixImageRepository dotMatrixImageRepository;

@@ -244,6 +244,10 @@ bool Application::launchHeadless(const Options& options) {
     return false;
   }
   m_resuming = false;
+  // Suspend writes cut off by the end of an earlier run leave their
+  // temporary files beside the suspend file.
+  for (const std::string* file : {&options.suspendFile, &options.resumeFile})
+    if (!file->empty()) Rv::FileOutputStream::removeStaleTemporaries(Rv::PureString(file->c_str()));
   if (!options.resumeFile.empty()) {
     Rv::String why;
     if (!readSuspendedGame(Rv::PureString(options.resumeFile.c_str()), m_resume, why)) {
@@ -385,7 +389,12 @@ bool Application::resumeGame(const Options& options, float dt, HeadlessTable& ta
     m_error = "the table's game did not start; nothing to resume";
     return false;
   }
-  if (!table.restore(m_resume.state.items(), static_cast<u32>(m_resume.state.count()))) {
+  const bool displayStored = m_resume.version >= SuspendedGame::kDisplayStateVersion;
+  if (!displayStored) {
+    log_game.write(Rv::logInfo, "%n: a suspended game of version %n; the display starts fresh",
+                   Rv::PureString(options.resumeFile.c_str()), s64(m_resume.version));
+  }
+  if (!table.restore(m_resume.state.items(), static_cast<u32>(m_resume.state.count()), displayStored)) {
     m_error = options.resumeFile + ": the table refused the suspended game";
     return false;
   }

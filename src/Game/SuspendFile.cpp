@@ -28,8 +28,9 @@ bool parseSuspendedGame(const u8* data, u32 length, SuspendedGame& out, Rv::Stri
     return false;
   }
   const u32 version = Rv::le32(data + 8);
-  if (version != SuspendedGame::kVersion) {
-    error.format("a suspended game of version %n, not %n", s64(version), s64(SuspendedGame::kVersion));
+  if (version < SuspendedGame::kOldestVersion || version > SuspendedGame::kVersion) {
+    error.format("a suspended game of version %n, not %n to %n", s64(version), s64(SuspendedGame::kOldestVersion),
+                 s64(SuspendedGame::kVersion));
     return false;
   }
   const s64 frame = static_cast<s64>(Rv::le64(data + 12));
@@ -48,6 +49,7 @@ bool parseSuspendedGame(const u8* data, u32 length, SuspendedGame& out, Rv::Stri
     error = "the suspended game's state length does not match the file";
     return false;
   }
+  out.version = version;
   out.frame = frame;
   out.players = players;
   out.state.resize(static_cast<s32>(stateBytes));

@@ -91,6 +91,21 @@ Rv::Ucs2 decorated(const Rv::PureUcs2& name, bool glyphFirst) {
   return out;
 }
 
+// The engine version a table declares: a decimal number from 1 to the
+// largest the table engine takes; anything else runs as the default.
+u32 engineVersion(const Rv::PureString& value) {
+  u64 version = 0;
+  s32 digits = 0;
+  while (digits < value.length() && digits <= 10 && value[digits] >= '0' && value[digits] <= '9') {
+    version = version * 10 + u64(value[digits] - '0');
+    ++digits;
+  }
+  if (digits > 0 && digits == value.length() && version >= 1 && version <= 0x7FFFFFFF) return u32(version);
+  Game::log_game.write(Rv::logWarning, "table description: vantorVersion=%n is no engine version; %n used", value,
+                       TableInfo::kDefaultEngineVersion);
+  return TableInfo::kDefaultEngineVersion;
+}
+
 }  // namespace
 
 TableInfo::TableInfo() { setDefaults(); }
@@ -103,7 +118,7 @@ void TableInfo::setDefaults() {
   contextId = group = guiIndex = guiGroup = leaderboardAllTime = -1;
   appVersion = 1;
   version = 0;
-  vantorVersion = 1;
+  vantorVersion = kDefaultEngineVersion;
   gfxVersion = 0;
   for (f32& c : skinColor1) c = 1;
   for (f32& c : skinColor2) c = 1;
@@ -140,6 +155,7 @@ void parseTableCfg(Rv::InputStream& stream, TableInfo& info) {
   const Rv::PureString language = gApplet.language();
   const Rv::PureString fallback = gApplet.fallbackLanguage();
   bool descriptionStored = false;
+  bool versionGiven = false;
   Rv::String bytes;
   while (stream.readLine(bytes, kMaxLine)) {
     Rv::PureString line = bytes;
@@ -188,7 +204,8 @@ void parseTableCfg(Rv::InputStream& stream, TableInfo& info) {
     } else if (startsWith(line, "version=", value)) {
       info.version = value.asS32();
     } else if (startsWith(line, "vantorVersion=", value)) {
-      info.vantorVersion = value.asU32();
+      versionGiven = true;
+      info.vantorVersion = engineVersion(value);
     } else if (startsWith(line, "gfxVersion=", value)) {
       info.gfxVersion = value.asU32();
     } else if (startsWith(line, "skinColor1=", value)) {
@@ -233,6 +250,10 @@ void parseTableCfg(Rv::InputStream& stream, TableInfo& info) {
   }
   if (info.packName.isEmpty()) info.packName = info.name;
   if (info.description.isEmpty()) info.description = info.name;
+  if (!versionGiven) {
+    Game::log_game.write(Rv::logInfo, "table description: no vantorVersion=, the table runs as engine version %n",
+                         TableInfo::kDefaultEngineVersion);
+  }
 }
 
 Rv::SharedPointer<Rv::Texture> loadTexture(Rv::FileSystem* fs, const Rv::PureString& name) {

@@ -57,7 +57,10 @@ struct TableInfo {
   s32 leaderboardAllTime = -1;
   s32 appVersion = 1;
   s32 version = 0;
-  u32 vantorVersion = 1;
+  // The table engine's version ("vantorVersion="): a number from 1 to
+  // 2^31 - 1 (the default for none or anything else).
+  static constexpr u32 kDefaultEngineVersion = 1;
+  u32 vantorVersion = kDefaultEngineVersion;
   u32 gfxVersion = 0;
   Rv::String skinPath;
   f32 skinColor1[3] = {1, 1, 1};

@@ -54,6 +54,10 @@ void AnimatedSpring::postInitialize() {
 void AnimatedSpring::reset() {}
 
 void AnimatedSpring::process(float h) {
+  // Falling: the step that holds the time to the target, dv / a (dv the
+  // speed the fall gains on the way), ends the fall there and pushes for
+  // that time only. (dv is a speed: compared with h itself, the spring
+  // would fall past its target.)
   if (m_targetPosition < m_position) {
     const float t = releaseTime();
     float step = h;

@@ -8,6 +8,8 @@
 #include "rv/FileInputStream.h"
 #include "rv/FileOutputStream.h"
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -92,31 +94,31 @@ cDefaultSaveProfileProcess::cDefaultSaveProfileProcess(PlatformLib::RCOReference
     : cPinballSaveProfileProcess("cDefaultSaveProfileProcess", std::move(buffer), keepBadFile) {}
 
 bool cDefaultSaveProfileProcess::OnWork(double) {
-  const int error = m_Buffer ? WriteProfileFile(*m_Buffer, m_KeepBadFile) : kSaveErrorWrite;
+  m_Failure = Rv::String();
+  const int error = m_Buffer ? WriteProfileFile(*m_Buffer, m_KeepBadFile, &m_Failure) : kSaveErrorWrite;
   if (error != 0) SetError(error);
   return true;
 }
 
-int cDefaultSaveProfileProcess::WriteProfileFile(const PlatformLib::DataBuffer& image, bool keepBadFile) {
+int cDefaultSaveProfileProcess::WriteProfileFile(const PlatformLib::DataBuffer& image, bool keepBadFile,
+                                                 Rv::String* failure) {
+  // Logged, and kept for the player's notice: what, where and why.
+  auto fail = [&](int code, const char* what, const Rv::String& path, int number) {
+    const Rv::PureString reason(number != 0 ? std::strerror(number) : "unknown error");
+    log_profile.write(Rv::logWarning, "%n %n: %n", Rv::PureString(what), path, reason);
+    if (failure) failure->format("%n %n: %n", Rv::PureString(what), path, reason);
+    return code;
+  };
   const Rv::String folder = getDocumentPath();
-  if (!Rv::Platform::makeUserFolder(folder)) {
-    log_profile.write(Rv::logWarning, "cannot make the folder %n", folder);
-    return kSaveErrorFolder;
-  }
+  errno = 0;
+  if (!Rv::Platform::makeUserFolder(folder)) return fail(kSaveErrorFolder, "cannot make the folder", folder, errno);
   const Rv::String path = profileFilePath();
-  if (keepBadFile && !copyFile(path, profileBadFilePath())) {
-    log_profile.write(Rv::logWarning, "cannot keep the refused %n as %n", path, profileBadFilePath());
-    return kSaveErrorBadCopy;
-  }
+  errno = 0;
+  if (keepBadFile && !copyFile(path, profileBadFilePath()))
+    return fail(kSaveErrorBadCopy, "cannot keep the refused profile as", profileBadFilePath(), errno);
   Rv::FileOutputStream out;
-  if (!out.createReplacing(path)) {
-    log_profile.write(Rv::logWarning, "cannot write %n (error %n)", path, out.lastError().number());
-    return kSaveErrorOpen;
-  }
+  if (!out.createReplacing(path)) return fail(kSaveErrorOpen, "cannot write", path, out.lastError().number());
   out.writeSafe(image.GetData(), image.GetLength());
-  if (!out.finish()) {
-    log_profile.write(Rv::logWarning, "saving %n failed (error %n)", path, out.lastError().number());
-    return kSaveErrorWrite;
-  }
+  if (!out.finish()) return fail(kSaveErrorWrite, "cannot save", path, out.lastError().number());
   return 0;
 }

@@ -63,6 +63,8 @@ class cPinballSaveProfileProcess : public PlatformLib::Process {
 
   const PlatformLib::RCOReference<PlatformLib::DataBuffer>& GetBuffer() const { return m_Buffer; }
   bool KeepsBadFile() const { return m_KeepBadFile; }
+  // After a failed save: what failed, with the path and the system's reason.
+  const Rv::String& GetFailure() const { return m_Failure; }
 
  protected:
   cPinballSaveProfileProcess(const char* name, PlatformLib::RCOReference<PlatformLib::DataBuffer> buffer,
@@ -72,6 +74,7 @@ class cPinballSaveProfileProcess : public PlatformLib::Process {
 
   PlatformLib::RCOReference<PlatformLib::DataBuffer> m_Buffer;
   bool m_KeepBadFile;
+  Rv::String m_Failure;
 };
 
 class cDefaultSaveProfileProcess : public cPinballSaveProfileProcess {
@@ -79,6 +82,7 @@ class cDefaultSaveProfileProcess : public cPinballSaveProfileProcess {
   cDefaultSaveProfileProcess(PlatformLib::RCOReference<PlatformLib::DataBuffer> buffer, bool keepBadFile);
   bool OnWork(double dt) override;
 
-  // The whole save: 0, or the error code.
-  static int WriteProfileFile(const PlatformLib::DataBuffer& image, bool keepBadFile);
+  // The whole save: 0, or the error code with what failed in `failure`
+  // when given.
+  static int WriteProfileFile(const PlatformLib::DataBuffer& image, bool keepBadFile, Rv::String* failure = nullptr);
 };

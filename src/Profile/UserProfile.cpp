@@ -5,6 +5,8 @@
 
 #include "rv/Crc32.h"
 
+#include <cstdio>
+
 Rv::Log log_profile(Rv::log, "profile", 1);
 
 namespace {
@@ -98,8 +100,17 @@ void UserProfile::collectSaveResult() {
     // write even if nothing changed since.
     m_WritePending = true;
     m_ForceWrite = true;
-  } else if (gSaveProcess->KeepsBadFile()) {
-    m_KeepBadFile = false;
+    if (!m_SaveFailing) {
+      m_SaveFailing = true;
+      m_SaveFailure = gSaveProcess->GetFailure();
+      if (m_SaveFailure.length() == 0) m_SaveFailure = Rv::String("the profile could not be saved");
+      std::fprintf(stderr, "pinball: progress is not being saved: %.*s\n", int(m_SaveFailure.length()),
+                   m_SaveFailure.data());
+    }
+  } else {
+    m_SaveFailing = false;
+    m_SaveFailure = Rv::String();
+    if (gSaveProcess->KeepsBadFile()) m_KeepBadFile = false;
   }
   gSaveProcess = nullptr;
   changeSavesInFlight(-1);

@@ -107,6 +107,11 @@ class UserProfile : public ScoreListHandler {
   bool IsForceWrite() const { return m_ForceWrite; }
   bool KeepsBadFile() const { return m_KeepBadFile; }
   float GetWriteTimer() const { return m_WriteTimer; }
+  // Saves are failing (a read-only or full data folder): the progress is
+  // not kept. The text names the file and the reason; the first failure is
+  // written to standard error once, until a save succeeds again.
+  bool IsSaveFailing() const { return m_SaveFailing; }
+  const Rv::String& GetSaveFailure() const { return m_SaveFailure; }
 
   UserProfileTablesSection m_TablesSection;
   UserProfileFlagsSection<1> m_FlagsSection{2};
@@ -141,6 +146,8 @@ class UserProfile : public ScoreListHandler {
   // The file found was refused: copy it to profile.dat.bad before the first
   // save replaces it.
   bool m_KeepBadFile = false;
+  bool m_SaveFailing = false;
+  Rv::String m_SaveFailure;
 };
 
 extern UserProfile userProfile;

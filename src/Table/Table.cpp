@@ -876,6 +876,8 @@ void Table::process(float dt, bool held, bool& stepped, bool& frozenOut) {
     }
   }
 
+  // The engine's flipper input goes in before the first sub-step.
+  if (Physics::Scene::subStepCount(dt, m_scene.subStep()) > 0) m_env.beforePhysicsStep();
   if (m_scene.step(dt, m_stepObserver) > 0) stepped = true;
 
   s32 kept = 0;

@@ -226,7 +226,8 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   // --- The frame.
   void preProcess(float dt);
   // One frame; stepped: whether the physics ran, frozenOut: whether the
-  // table stood still.
+  // table stood still. Just before the physics steps, the environment
+  // hears of it (beforePhysicsStep): the engine's flipper input goes in.
   void process(float dt, bool held, bool& stepped, bool& frozenOut);
   void postProcess(bool stepped, float dt);
 

@@ -187,11 +187,18 @@ bool TableCamera::calculate(const Inputs& in, Parameters& out) {
 
   Rv::Point3_float position = out.matrix.getTranslation();
   if (m_mode == kSingleBall) {
+    // The band about the reference x in which the camera does not follow
+    // sideways: from the limit to its mirror image, whichever side of the
+    // reference the limit nodes stand (limits right of it would otherwise
+    // move the camera for a ball in the middle and make it jump across
+    // the band).
     const float xr = 2.0f * m_referenceX - xl;
-    if (in.ball.x < xl) {
-      position.x += in.ball.x - xl;
-    } else if (in.ball.x > xr) {
-      position.x += in.ball.x - xr;
+    const float low = std::min(xl, xr);
+    const float high = std::max(xl, xr);
+    if (in.ball.x < low) {
+      position.x += in.ball.x - low;
+    } else if (in.ball.x > high) {
+      position.x += in.ball.x - high;
     }
   } else {
     position.x += xl * shiftFactor;

@@ -41,6 +41,10 @@ class TableEnvironment {
   virtual s64 engineScore() { return 0; }
   virtual bool engineActive() { return true; }
   virtual void openOperatorMenu() {}
+  // The host is about to step the physics of this frame (its first
+  // sub-step follows): the engine applies the flipper input of the frame
+  // here, so that the flippers move in the frame their buttons were read.
+  virtual void beforePhysicsStep() {}
   // The meta-game interface of hot-seat and side-by-side games (none: the
   // score goes nowhere, the penalty is 0).
   virtual void setMetaGameScore(s64 /*score*/) {}

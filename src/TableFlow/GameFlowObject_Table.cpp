@@ -15,6 +15,7 @@
 #include "Table/Table.h"
 
 #include "Dotmatrix/DotMatrixDisplay.h"
+#include "Dotmatrix/DotMatrixImageRepository.h"
 #include "rv/graphics/EffectMaterial.h"
 #include "rv/graphics/Graphics.h"
 #include "rv/graphics/GraphicsContext.h"
@@ -124,6 +125,7 @@ GameFlowObject_Table::~GameFlowObject_Table() {
   }
   if (m_addedSearchPath) Game::sfxManager.removeSearchPath(m_info.basePath);
   if (m_trustedRoot) Rv::LoadRepository::removeTrustedRoot(m_info.basePath);
+  releaseImages();
   if (m_Instance == this) m_Instance = nullptr;
 }
 
@@ -169,13 +171,23 @@ std::unique_ptr<VTTable> GameFlowObject_Table::makeEngine(s32 index, Rv::LoadRep
   m_envs[index].setPauseMenu(m_pauseMenu.get());
   const UserProfileTableHUDSection& hud = userProfile.m_TableHUDSection;
   m_envs[index].setHudMargins(hud.m_SafeFrameX, hud.m_SafeFrameY);
-  auto engine = std::make_unique<VTTable>(&m_info, m_gameType, 1, &m_envs[index]);
+  // The engine version the table was made for: its description's
+  // "vantorVersion=" (the reader keeps it to 1 .. 2^31 - 1).
+  s32 version = s32(m_info.vantorVersion);
+  if (m_info.vantorVersion < 1 || m_info.vantorVersion > 0x7FFFFFFFu) {
+    Game::log_game.write(Rv::logWarning, "the table's engine version %n is none; %n used", m_info.vantorVersion,
+                         TableInfo::kDefaultEngineVersion);
+    version = s32(TableInfo::kDefaultEngineVersion);
+  }
+  auto engine = std::make_unique<VTTable>(&m_info, m_gameType, version, &m_envs[index]);
   m_envs[index].setEngine(engine.get());
   m_envs[index].setFlow(this);
   engine->m_MetaValue1 = m_setting1;
   engine->m_MetaValue2 = m_setting2;
   engine->m_MetaFloat = m_setting3;
   engine->SetDotMatrixDevice(m_devices[index].get());
+  m_stateParts[index].setDevice(m_devices[index].get());
+  engine->GetHost()->setStateParts(&m_stateParts[index]);
   engine->SetLoadRepository(&loads, gApplet.gameDataPath());
   m_parts->engineCreated(*engine, index);
   return engine;
@@ -183,6 +195,8 @@ std::unique_ptr<VTTable> GameFlowObject_Table::makeEngine(s32 index, Rv::LoadRep
 
 s32 GameFlowObject_Table::addTo(Rv::LoadRepository& loads) {
   VTPoolClaim claim;
+  // The display images loaded from here on are this table's.
+  if (m_imageOwner == DotMatrixImageRepository::kNoOwner) m_imageOwner = dotMatrixImageRepository.claim();
   m_pauseMenu = m_parts->createPauseMenu();
   m_pauseMenu->addTo(loads);
 
@@ -386,6 +400,7 @@ void GameFlowObject_Table::process(float dt) {
       m_threadTimeScale = second->GetTimeScale();
       controller.setActiveNode(0);
       threaded = m_thread.running();
+      m_envs[1].setEngineBeforeStep(!threaded);
     }
     for (s32 i = 0; i < 2; ++i) {
       s32 position = 0;
@@ -541,7 +556,10 @@ void GameFlowObject_Table::destroy() {
   for (GameTableEnvironment& env : m_envs) env.setPauseMenu(nullptr);
   m_pauseMenu.reset();
   stopPhysicsThread();
-  if (!m_loaded) return;
+  if (!m_loaded) {
+    releaseImages();
+    return;
+  }
   for (Table::TableView& view : m_views) view.detach();
   if (m_tables[1]) m_tables[1]->Shutdown();
   m_tables[0]->Shutdown();
@@ -551,6 +569,14 @@ void GameFlowObject_Table::destroy() {
   tableStringTable_eng.initialize();
   m_tables[1].reset();
   m_tables[0].reset();
+  releaseImages();
+}
+
+void GameFlowObject_Table::releaseImages() {
+  // The display images were the table's: the next table (or this one
+  // started again) keeps only those it loaded itself.
+  dotMatrixImageRepository.release(m_imageOwner);
+  m_imageOwner = DotMatrixImageRepository::kNoOwner;
 }
 
 }  // namespace TableFlow

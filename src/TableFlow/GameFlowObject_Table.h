@@ -33,6 +33,7 @@
 // time and time scale, keeps the result and signals the done event. A
 // started thread is always stopped (flag, start event, join) by destroy and
 // by the destructor, whether the table finished loading or not.
+#include "TableFlow/FlowStateParts.h"
 #include "TableFlow/GameTableEnvironment.h"
 #include "TableFlow/HostStepThread.h"
 #include "TableFlow/TableMusic.h"
@@ -139,6 +140,13 @@ class GameFlowObject_Table : public GameFlowObject, public RestartableFlowObject
   // drawn).
   s32 renderedTarget(s32 i) const { return m_renderedTargets[i]; }
   Table::TableView& view(s32 i) { return m_views[i]; }
+  DotMatrixDevice* device(s32 i) const { return i == 0 ? m_devices[0].get() : m_devices[1].get(); }
+  FlowStateParts& stateParts(s32 i) { return m_stateParts[i == 0 ? 0 : 1]; }
+  // Whether the tables' state streams hold their displays' states (true;
+  // false while a stream written before they did is read).
+  void setDisplayStateStored(bool stored) {
+    for (FlowStateParts& parts : m_stateParts) parts.setDisplayStored(stored);
+  }
   // The three settings handed to each engine (kept in its stored state).
   u8 m_setting1 = 0;
   u8 m_setting2 = 0;
@@ -152,6 +160,7 @@ class GameFlowObject_Table : public GameFlowObject, public RestartableFlowObject
   void stopPhysicsThread();
   bool checkLoad(s32 i);
   void fail(const Rv::PureString& message);
+  void releaseImages();
   std::unique_ptr<VTTable> makeEngine(s32 index, Rv::LoadRepository& loads);
   // The table into its part of the screen (its dot-matrix displays
   // refreshed first), and its GUI.
@@ -168,6 +177,8 @@ class GameFlowObject_Table : public GameFlowObject, public RestartableFlowObject
   std::unique_ptr<TableMusic> m_music;
   s32 m_musicSound = -1;
   std::unique_ptr<DotMatrixDevice> m_devices[2];
+  // What each table's state stream embeds of its neighbours.
+  FlowStateParts m_stateParts[2];
   GameTableEnvironment m_envs[2];
   Table::TableView m_views[2];
   // The dot-matrix displays of each table (dot sizes 1 to 3), owned by
@@ -183,6 +194,9 @@ class GameFlowObject_Table : public GameFlowObject, public RestartableFlowObject
   bool m_destroyed = false;
   bool m_failureReported = false;
   Rv::String m_failure;
+
+  // The display images' owner in the image repository (claimed by addTo).
+  s32 m_imageOwner = -1;
 
   HostStepThread m_thread;
   f32 m_threadDt = 0.0f;

@@ -43,6 +43,10 @@ s64 GameTableEnvironment::engineScore() {
   return board ? s64(board->GetScore()) : 0;
 }
 
+void GameTableEnvironment::beforePhysicsStep() {
+  if (m_engine && m_engineBeforeStep) m_engine->ProcessFlippersBeforeStep();
+}
+
 void GameTableEnvironment::run(Op op, s32 type) {
   if (!m_deferring) {
     apply(op, type);

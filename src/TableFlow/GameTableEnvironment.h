@@ -43,6 +43,11 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   // one).
   void setFlowGameType(s32 type) override;
   void setPauseMenu(TablePauseMenu* menu) { m_menu = menu; }
+  // Whether the host's frame may call into the engine before its physics
+  // step (beforePhysicsStep): not while the host steps on the physics
+  // thread, as the engine runs on the main thread only; its flipper input
+  // then comes in the engine's frame after the step.
+  void setEngineBeforeStep(bool on) { m_engineBeforeStep = on; }
 
   // The GUI state the frame reads, read now (main thread).
   void takeSnapshot();
@@ -78,6 +83,7 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   bool arcadeSwitch(s32 i) override;
   s32 arcadeCount() override;
   s64 engineScore() override;
+  void beforePhysicsStep() override;
   bool flowChanging() override { return m_snapshot.flowChanging; }
   bool messageBoxActive() override { return false; }
   bool pauseMenuHoldsTable() override { return m_snapshot.holds; }
@@ -109,6 +115,7 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   static constexpr s32 kQueueCapacity = 16;
   TablePauseMenu* m_menu;
   VTTable* m_engine = nullptr;
+  bool m_engineBeforeStep = true;
   GameFlowObject_Table* m_flow = nullptr;
   Snapshot m_snapshot;
   bool m_deferring = false;

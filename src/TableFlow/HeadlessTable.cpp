@@ -90,11 +90,15 @@ bool HeadlessTableAccess::storedState(bool withDigest, Rv::DynamicArray<u8>& out
   return true;
 }
 
-bool HeadlessTableAccess::restore(const u8* data, u32 length) {
+bool HeadlessTableAccess::restore(const u8* data, u32 length, bool displayStored) {
   VTTable* table = liveTable();
   if (!table || !data || length == 0) return false;
+  GameFlowObject_Table& flow = *GameFlowObject_Table::m_Instance;
   DataBufferIOHandler handler(const_cast<u8*>(data), static_cast<int>(length));
-  return table->SetStoredState(handler, true);
+  flow.setDisplayStateStored(displayStored);
+  const bool restored = table->SetStoredState(handler, true);
+  flow.setDisplayStateStored(true);
+  return restored;
 }
 
 bool HeadlessTableAccess::holding() {

@@ -11,9 +11,11 @@
 #include "platform/Png.h"
 #include "rv/PureUcs2.h"
 #include "support/Command.h"
+#include "support/Limits.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <utility>
@@ -111,6 +113,63 @@ TEST(Dmdpack, RefusesOtherColoursBrokenPngsAndBadSheets) {
   rvtest::writeFile(dir + "/empty.txt", "# nothing\n");
   EXPECT_EQ(dmdpack("font " + q(dir + "/empty.txt") + " " + q(dir + "/b.dmf"), out), 1);
   EXPECT_NE(out.find("1 to 65535 glyphs"), std::string::npos) << out;
+}
+
+// Sources of a few kilobytes that ask for gigabytes of dots (a BDF glyph
+// spread over the font's whole height, a sheet frame 65535 wide, frames
+// that add up, a PNG of zeros) are refused before their dots take memory,
+// naming the limit, within a memory and a time limit.
+TEST(Dmdpack, SourcesBeyondTheLimitsAreRefusedNamingThem) {
+  const std::string dir = rvtest::testTempDir();
+  rvtest::runPython("DIR = '" + dir + "'\n" + R"(
+import struct, zlib
+def glyph(code, w, h, x, y):
+    return ('STARTCHAR g\nENCODING %d\nDWIDTH 1 0\nBBX %d %d %d %d\nBITMAP\n%sENDCHAR\n' %
+            (code, w, h, x, y, ('%0*x\n' % ((w + 7) // 8 * 2, 0)) * h))
+def bdf(name, glyphs):
+    open(DIR + '/' + name, 'w').write('STARTFONT 2.1\n' + ''.join(glyphs) + 'ENDFONT\n')
+# Two glyphs 4000 rows apart: each becomes x offset + width wide by the
+# font's 4008 rows.
+bdf('wide.bdf', [glyph(65, 8, 4, 4096, 4000), glyph(66, 8, 4, 0, 0)])
+bdf('many.bdf', [glyph(65 + i, 8, 4, 3000, 4000 * (i == 0)) for i in range(4)])
+open(DIR + '/wide.txt', 'w').write('frame width 65535\n' + '.\n' * 20000)
+open(DIR + '/many.txt', 'w').write(('frame width 4096\n' + ' \n' * 4096) * 3)
+# Two frames: as much as one source may hold; two sources make a movie too
+# large.
+open(DIR + '/two.txt', 'w').write(('frame width 4096\n' + ' \n' * 4096) * 2)
+def chunk(kind, body):
+    return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body))
+data = zlib.compressobj(9)
+idat = b''.join(data.compress(bytes(1 + 23170 // 8 + 1)) for _ in range(23170)) + data.flush()
+open(DIR + '/bomb.png', 'wb').write(b'\x89PNG\r\n\x1a\n' +
+    chunk(b'IHDR', struct.pack('>IIBBBBB', 23170, 23170, 1, 0, 0, 0, 0)) + chunk(b'IDAT', idat) + chunk(b'IEND', b''))
+)");
+  const struct {
+    std::string arguments;
+    const char* message;
+  } cases[] = {
+      {"font " + q(dir + "/wide.bdf") + " " + q(dir + "/o"),
+       "glyph 65: an image of 4104 x 4004 dots; at most 4096 a side are taken"},
+      {"font " + q(dir + "/many.bdf") + " " + q(dir + "/o"),
+       "glyph 67: the images pass 33554432 dots, the most one source may hold"},
+      {"movie " + q(dir + "/o") + " " + q(dir + "/wide.txt"),
+       "line 1: an image of 65535 x 20000 dots; at most 4096 a side are taken"},
+      {"movie " + q(dir + "/o") + " " + q(dir + "/many.txt"),
+       "line 8195: the images pass 33554432 dots, the most one source may hold"},
+      {"movie " + q(dir + "/o") + " " + q(dir + "/two.txt") + " " + q(dir + "/two.txt"),
+       "two.txt: the images pass 33554432 dots, the most one source may hold"},
+      {"image " + q(dir + "/bomb.png") + " " + q(dir + "/o"),
+       "bomb.png: the image is 23170 x 23170 pixels; at most 4096 a side are read"},
+      {"font " + q(dir + "/bomb.png") + " " + q(dir + "/o") + " --cell 8x8",
+       "bomb.png: the image is 23170 x 23170 pixels; at most 4096 a side are read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    std::string out;
+    EXPECT_EQ(rvtest::runCommand(rvtest::underLimits(tool() + " " + c.arguments + " 2>&1", 256, 60), out), 1) << out;
+    EXPECT_NE(out.find(c.message), std::string::npos) << out;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/o"));
+  }
 }
 
 TEST(Dmdpack, BdfTextsDrawTheDotsPillowRenders) {

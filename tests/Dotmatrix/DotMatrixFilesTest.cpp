@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <list>
 #include <string>
 #include <vector>
@@ -55,6 +57,45 @@ TEST(DotMatrixImage, ARecordNotAMultipleOfFourDotsTakesItsLastPartialByteBothWay
     EXPECT_EQ(image.dot(2 + m, 2 + m), 1u);  // the ninth dot, in the last byte
     EXPECT_EQ(image.dot(0 + m, 2 + m), 2u);
   }
+}
+
+// A table leaving while the next one has loaded: the next keeps the blocks
+// it shares with the first and its own; the first's own go. A next table
+// that fails takes nothing of the current one's with it.
+TEST(DotMatrixImageRepository, ReleasingAnOwnerFreesOnlyTheBlocksNoOtherOwnerHolds) {
+  DotMatrixImageRepository store;
+  const u8 first[4] = {1, 2, 3, 4}, shared[4] = {5, 6, 7, 8}, second[4] = {9, 9, 9, 9};
+  const s32 a = store.claim();
+  const u8* firstBlock = store.add(first, 4);
+  const u8* sharedBlock = store.add(shared, 4);
+  const s32 b = store.claim();
+  ASSERT_NE(a, b);
+  EXPECT_EQ(store.add(shared, 4), sharedBlock);
+  const u8* secondBlock = store.add(second, 4);
+  EXPECT_EQ(store.nBlocks(), 3);
+
+  // b fails: a's blocks stay, b's own goes.
+  store.release(b);
+  EXPECT_EQ(store.nBlocks(), 2);
+  EXPECT_EQ(store.storedBytes(), 8);
+  EXPECT_EQ(store.add(first, 4), firstBlock);
+
+  // b again, then a leaves: b keeps the shared block and its own.
+  const s32 c = store.claim();
+  EXPECT_EQ(store.add(shared, 4), sharedBlock);
+  secondBlock = store.add(second, 4);
+  store.release(a);
+  EXPECT_EQ(store.nBlocks(), 2);
+  EXPECT_EQ(store.add(shared, 4), sharedBlock);
+  EXPECT_EQ(store.add(second, 4), secondBlock);
+  EXPECT_EQ(std::memcmp(sharedBlock, shared, 4), 0);
+  store.release(c);
+  EXPECT_EQ(store.nBlocks(), 0);
+  EXPECT_EQ(store.storedBytes(), 0);
+  // An owner released twice, or one never claimed, changes nothing.
+  store.release(c);
+  store.release(-1);
+  store.release(40);
 }
 
 TEST(DotMatrixImage, IdenticalDotBlocksAreStoredOnce) {

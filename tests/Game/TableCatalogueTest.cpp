@@ -109,8 +109,9 @@ TEST(TableDescriptionTest, ListsAndTheirBounds) {
   EXPECT_EQ(info.plungers[0].values[0], 1.5f);
   EXPECT_EQ(info.plungers[0].values[3], 4.25f);
   // Index 15, index 99, the line without ':', the 11th high score and
-  // plunger, and the long plunger name: one line each.
-  EXPECT_EQ(log.messages.size(), 6u);
+  // plunger, the long plunger name, and the engine version it does not
+  // give: one line each.
+  EXPECT_EQ(log.messages.size(), 7u);
 
   // The achievement count: leading ids that are not -1.
   cTableInfoBase entry;
@@ -190,9 +191,13 @@ TEST_F(TableScanTest, FoldersArchivesPackagesAndDuplicates) {
   // A cut icon file: that table is skipped, the scan goes on.
   tableFolder(first + "/cutIcon", "name=Cut icon\ncontextId=6\n", false);
   rvtest::writeFile(first + "/cutIcon/meta/icon.rvt", rvtest::readFile(m_root + "/icon.rvt").substr(0, 24));
-  // A package of packages: its tables under "package".
+  // A package of packages: its tables under "package", folders and an
+  // archive.
   tableFolder(m_root + "/src/bundle/package/inner1", "name=Inner one\ncontextId=4\n");
   tableFolder(m_root + "/src/bundle/package/inner2", "name=Inner two\ncontextId=5\n");
+  tableFolder(m_root + "/src/inner3", "name=Inner three\ncontextId=7\n");
+  rvtest::writeFile(m_root + "/src/inner3/HTP_eng.lst", "<UTF-8>\n[HTP_INNER]{Inside a package}");
+  pack(m_root + "/src/bundle/package/inner3.rvp", m_root + "/src/inner3");
   rvtest::writeFile(m_root + "/src/bundle/marker.cfg", "");
   pack(first + "/bundle.rvp", m_root + "/src/bundle");
   rvtest::writeFile(first + "/notATable.rvp", "junk");
@@ -207,7 +212,7 @@ TEST_F(TableScanTest, FoldersArchivesPackagesAndDuplicates) {
   std::vector<std::string> names;
   for (const TableInfo& info : tableInfo) names.push_back(utf8(info.name));
   std::sort(names.begin(), names.end());
-  ASSERT_EQ(names, (std::vector<std::string>{"Archived", "Folder", "Inner one", "Inner two"}));
+  ASSERT_EQ(names, (std::vector<std::string>{"Archived", "Folder", "Inner one", "Inner three", "Inner two"}));
 
   const TableInfo& folder = tableInfo[findTableInfoByContextId(1)];
   EXPECT_EQ(str(folder.basePath), first + "/folderTable/");
@@ -219,13 +224,20 @@ TEST_F(TableScanTest, FoldersArchivesPackagesAndDuplicates) {
   EXPECT_EQ(utf8(folder.nameIcon), "Folder \xEF\x80\x80");
   EXPECT_EQ(str(tableInfo[findTableInfoByContextId(2)].basePath), first + "/archived.rvp|");
   EXPECT_EQ(str(tableInfo[findTableInfoByContextId(4)].basePath), first + "/bundle.rvp|package/inner1/");
+  // The archive inside the package: its members (the icon, the texts)
+  // are read through both archives.
+  const TableInfo& inner = tableInfo[findTableInfoByContextId(7)];
+  EXPECT_EQ(str(inner.basePath), first + "/bundle.rvp|package/inner3.rvp|");
+  ASSERT_TRUE(inner.icon);
+  EXPECT_EQ(inner.icon->m_name, Rv::PureString((first + "/bundle.rvp|package/inner3.rvp|meta/icon.rvt").c_str()));
+  EXPECT_EQ(utf8(StringTable::sInstance->getData(Rv::PureString("HTP_INNER"))), "Inside a package");
   EXPECT_EQ(findTableInfoByContextId(3), -1);
   EXPECT_EQ(findTableInfoByContextId(6), -1);
 
   // The how-to-play texts joined the global table; each table's voice-over
   // was registered.
   EXPECT_EQ(utf8(StringTable::sInstance->getData(Rv::PureString("HTP_FOLDER"))), "Shoot the ramp");
-  EXPECT_EQ(m_services.shell.wavesLoaded.size(), 5u);  // the dropped duplicate too, no skipped table
+  EXPECT_EQ(m_services.shell.wavesLoaded.size(), 6u);  // the dropped duplicate too, no skipped table
   EXPECT_GE(folder.nameVoiceOver, 100);
   bool iconLogged = false, duplicateLogged = false;
   for (const std::string& m : log.messages) {
@@ -237,7 +249,7 @@ TEST_F(TableScanTest, FoldersArchivesPackagesAndDuplicates) {
 
   // The menu list, and the profile's default high scores from it.
   gTableInfoHolder.Init();
-  EXPECT_EQ(gTableInfoHolder.GetCount(), 4);
+  EXPECT_EQ(gTableInfoHolder.GetCount(), 5);
   EXPECT_EQ(m_services.journal.count("default high scores"), 1u);
 }
 

@@ -40,7 +40,9 @@ demoSuspend  the game suspended at a fixed frame into a file and resumed by
              a fresh process: the resumed table has the suspended score,
              ball, player, ball positions and state hash, and the rest of
              the script ends with the score and hash of the run never
-             suspended; a damaged file is refused with exit 1
+             suspended; a stale temporary of the suspend file is removed
+             at the resuming start, the file itself untouched; a damaged
+             file is refused with exit 1
 playAttract  scripts/play --headless with no input plays the demo table's
              attract mode for its five seconds (on this build's game) and
              ends with 0
@@ -369,8 +371,9 @@ def main():
             assert result.returncode == 0, (name, result.returncode)
             centres.append(ball_centre(read_png(out)))
         (ix, iy), (lx, ly) = centres
-        # At rest in the ball house at the lane's foot (bottom right).
-        assert 145 <= ix <= 165 and 270 <= iy <= 290, centres
+        # At rest in the ball house at the lane's foot (bottom right; the
+        # playfield fills the window's width).
+        assert 155 <= ix <= 178 and 270 <= iy <= 290, centres
         # Up the lane and over its top: well above the foot.
         assert ly < iy - 100, centres
     elif case == "silent":
@@ -424,7 +427,18 @@ def main():
         assert "end" not in first and os.path.exists(saved), first
         suspended = first["suspended"]
         assert suspended["frame"] == [str(SUSPEND_FRAME)]
+        # A suspend write killed in an earlier run left its temporary file
+        # (a process id above the kernel's largest): the next start removes
+        # it and leaves the suspend file and other files alone.
+        stale = saved + ".4194305-0.tmp"
+        other = os.path.join(work, "other.bin.4194305-0.tmp")
+        for path in (stale, other):
+            with open(path, "wb") as f:
+                f.write(b"PBSUSPND")
+        before = sha256_file(saved)
         second = play_demo(pinball, env, work, "resume", "--resume", saved)
+        assert not os.path.exists(stale) and os.path.exists(other), os.listdir(work)
+        assert sha256_file(saved) == before
         resumed = second["resumed"]
         # The resumed table is the suspended one, stored state and all.
         for key in suspended:

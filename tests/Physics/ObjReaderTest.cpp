@@ -6,11 +6,13 @@
 #include "rv/MemoryInputStream.h"
 
 #include "support/Command.h"
+#include "support/Limits.h"
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -203,6 +205,20 @@ TEST(ObjReader, RefusesWhatItCannotUse) {
 
 namespace {
 
+// The corners of a star, counter-clockwise: radius 2 and 1 in turn.
+double starRadius(u32 k) { return k % 2 ? 1.0 : 2.0; }
+std::string star(u32 corners) {
+  std::string obj, face = "f";
+  for (u32 k = 0; k < corners; ++k) {
+    const double a = 2 * M_PI * k / corners;
+    char line[80];
+    std::snprintf(line, sizeof line, "v %.17g %.17g 0\n", starRadius(k) * std::cos(a), starRadius(k) * std::sin(a));
+    obj += line;
+    face += " " + std::to_string(k + 1);
+  }
+  return obj + face + "\n";
+}
+
 class MeshpackTool : public ::testing::Test {
  protected:
   void SetUp() override { m_dir = rvtest::testTempDir(); }
@@ -213,10 +229,14 @@ class MeshpackTool : public ::testing::Test {
     rvtest::writeFile(m_dir + "/in.obj", obj);
     const std::string out = m_dir + "/out.mesh";
     std::filesystem::remove(out);
-    const int status = rvtest::runCommand(rvtest::shellQuote(std::string(RV_TOOLS_DIR) + "/meshpack") + " " + flags +
-                                              " " + rvtest::shellQuote(m_dir + "/in.obj") + " " +
-                                              rvtest::shellQuote(out) + " 2>&1 >/dev/null",
-                                          m_messages);
+    // Within a memory and a time limit: meshpack's work grows with its
+    // faces' corners.
+    const int status = rvtest::runCommand(
+        rvtest::underLimits(rvtest::shellQuote(std::string(RV_TOOLS_DIR) + "/meshpack") + " " + flags + " " +
+                                rvtest::shellQuote(m_dir + "/in.obj") + " " + rvtest::shellQuote(out) +
+                                " 2>&1 >/dev/null",
+                            256, 60),
+        m_messages);
     m_exists = std::filesystem::exists(out);
     m_mesh = m_exists ? rvtest::readFile(out) : std::string();
     return status;
@@ -251,6 +271,26 @@ TEST_F(MeshpackTool, MapsMaterialNames) {
 }
 
 // Refusals name the file and the line, exit with 1 and leave no output.
+// A face of the most corners a face may have, half of them turning right
+// (a star), is split into its triangles without a fold, and quickly.
+TEST_F(MeshpackTool, AFaceOfTheMostCornersIsSplitQuickly) {
+  const u32 n = RvTools::kMaxFaceCorners;
+  const std::string obj = star(n);
+  std::vector<CollisionTriangle> triangles;
+  std::string error;
+  ASSERT_TRUE(RvTools::readObj(obj, 2, triangles, error)) << error;
+  ASSERT_EQ(triangles.size(), n - 2);
+  double area = 0, expected = 0;
+  for (const CollisionTriangle& t : triangles) {
+    EXPECT_GT(normalOf(t)[2], 0) << "a triangle folds over";
+    area += normalOf(t)[2] / 2;
+  }
+  for (u32 k = 0; k < n; ++k) expected += std::sin(2 * M_PI / n) * starRadius(k) * starRadius(k + 1) / 2;
+  EXPECT_NEAR(area, expected, 1e-6 * expected);
+  EXPECT_EQ(run(obj), 0) << m_messages;
+  EXPECT_TRUE(m_exists);
+}
+
 TEST_F(MeshpackTool, RefusesWithoutOutput) {
   const struct {
     std::string obj;
@@ -262,6 +302,7 @@ TEST_F(MeshpackTool, RefusesWithoutOutput) {
       {"v 0 0 0\nv 1 0 0\nf 1 2 3\n", "in.obj: line 3: vertex index 3 is outside"},
       {"v 0 0 0\nv 1 0 0\nv 0 0 nan\nf 1 2 3\n", "in.obj: line 3: the coordinate nan"},
       {"v 0 0 0\nv 1 0 0\nv 2 0 0\nf 1 2 3\n", "in.obj: every triangle is without area"},
+      {star(RvTools::kMaxFaceCorners + 1), "in.obj: line 1026: a face of 1025 corners; a face has at most 1024"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.obj);

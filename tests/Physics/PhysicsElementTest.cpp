@@ -464,6 +464,59 @@ TEST(PhysicsAnimatedSpring, ReleaseFallsWithConstantAccelerationAndPushes) {
   EXPECT_EQ(spring.m_velocity, Vector3_float());
 }
 
+// One step of the fall, bit for bit, with the default acceleration 16 and
+// strength 4 and a step of 1/64 s, numbers chosen so that every value is
+// exact in float: from rest, n steps leave the spring 1 - n^2/512 down with
+// fall speed and push n/4; it arrives when the time to its target,
+// dv / a with dv = sqrt(e^2 + 2 a d) - e, is within the step, and then pushes
+// for that time only.
+TEST(PhysicsAnimatedSpring, OneStepOfTheFallBitForBit) {
+  struct Case {
+    const char* name;
+    float position, fall, push, target;
+    float wantPosition, wantFall, wantPush;
+  };
+  const Case cases[] = {
+      {"from rest", 1.0f, 0.0f, 0.0f, 0.0f, 0.998046875f, 0.25f, 0.25f},
+      {"second step", 0.998046875f, 0.25f, 0.25f, 0.0f, 0.9921875f, 0.5f, 0.5f},
+      {"third step", 0.9921875f, 0.5f, 0.5f, 0.0f, 0.982421875f, 0.75f, 0.75f},
+      // d = 1/2048: dv = 1/8, arrives after 1/128 s, pushes 1/8 more.
+      {"arrives within the step", 0.5f, 0.0f, 0.0f, 0.49951171875f, 0.49951171875f, 0.0f, 0.125f},
+      // d = 1/512: dv = 1/4, arrives at the step's end exactly.
+      {"arrives at its end", 0.5f, 0.0f, 0.0f, 0.498046875f, 0.498046875f, 0.0f, 0.25f},
+      // Falling at 1/4, d = 5/2048: dv = 3/8 - 1/4, arrives after 1/128 s.
+      {"arrives falling", 0.998046875f, 0.25f, 0.25f, 0.99560546875f, 0.99560546875f, 0.0f, 0.375f},
+      {"at its target", 0.25f, 0.0f, 0.375f, 0.25f, 0.25f, 0.0f, 0.0f},
+      {"above its position", 0.25f, 0.5f, 0.375f, 0.75f, 0.75f, 0.0f, 0.0f},
+  };
+  const float h = 1.0f / 64.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    AnimatedSpring spring;
+    spring.m_position = c.position;
+    spring.m_releaseVelocity = c.fall;
+    spring.m_pushSpeed = c.push;
+    spring.m_targetPosition = c.target;
+    spring.process(h);
+    EXPECT_EQ(std::bit_cast<u32>(spring.m_position), std::bit_cast<u32>(c.wantPosition)) << spring.m_position;
+    EXPECT_EQ(std::bit_cast<u32>(spring.m_releaseVelocity), std::bit_cast<u32>(c.wantFall)) << spring.m_releaseVelocity;
+    EXPECT_EQ(std::bit_cast<u32>(spring.m_pushSpeed), std::bit_cast<u32>(c.wantPush)) << spring.m_pushSpeed;
+    EXPECT_GE(spring.m_position, c.target);
+  }
+
+  // Taking dv itself for the time (dv <= h, then a push of dv k sqrt(a))
+  // mixes a speed with a time: the spring would arrive only from closer
+  // than h^2 / 2a (1/131072 here); from 1/2048 it would fall 3/2048 past
+  // its target (below the clip's start when the target is 0) and snap back
+  // a step later. The body takes the time dv / a, which is within h.
+  const float a = 16.0f, d = 1.0f / 2048.0f;
+  const float dv = std::sqrt(2.0f * a * d);
+  EXPECT_GT(dv, h);
+  const float fellTo = 0.5f - a * h * h / 2.0f;
+  EXPECT_EQ(0.5f - d - fellTo, 3.0f / 2048.0f);
+  EXPECT_LE(dv / a, h);
+}
+
 TEST(PhysicsAnimatedSpring, RecordIsBigEndian) {
   Plunger plunger;
   AnimatedSpring& spring = *plunger.spring;

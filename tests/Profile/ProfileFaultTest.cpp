@@ -3,7 +3,9 @@
 // moments never leave profile.dat other than a whole image.
 #include "ProfileTestSupport.h"
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <filesystem>
 #include <cstring>
 #include <sys/resource.h>
@@ -73,15 +75,20 @@ TEST_F(ProfileFaults, ASaveCutOffByTheFileSizeLimitLeavesTheOldFile) {
   EXPECT_EQ(loadedA->m_TableHUDSection.m_SafeFrameX, 3);
 }
 
-TEST_F(ProfileFaults, ASaveRefusedByTheFileSizeLimitIsRetriedOnceTheLimitIsRaised) {
+// A full data folder (the file-size limit): the save fails, the player's
+// notice says so (once on standard error, and for the GUI), the save is
+// retried and succeeds once the limit is raised.
+TEST_F(ProfileFaults, ASaveRefusedByTheFileSizeLimitIsReportedAndRetriedOnceTheLimitIsRaised) {
   UserProfile a;
   const std::string imageA = image(a);
   ASSERT_TRUE(save(buffer(imageA)));
+  const std::string errors = docs + "/stderr.txt";
   const pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     // Exit codes: 0 all well, others the step that went wrong.
     std::signal(SIGXFSZ, SIG_IGN);
+    if (!std::freopen(errors.c_str(), "w", stderr)) _exit(9);
     UserProfile p;
     p.init();
     frame(p);
@@ -91,10 +98,20 @@ TEST_F(ProfileFaults, ASaveRefusedByTheFileSizeLimitIsRetriedOnceTheLimitIsRaise
     frame(p);
     if (!p.IsWritePending()) _exit(2);  // the save must report its error
     if (rvtest::readFile(profilePath()) != imageA) _exit(3);
+    const std::string failure(p.GetSaveFailure().data(), std::size_t(p.GetSaveFailure().length()));
+    if (!p.IsSaveFailing() || failure.find(profilePath()) == std::string::npos ||
+        failure.find(std::strerror(EFBIG)) == std::string::npos)
+      _exit(7);
+    // The retry fails as well; the notice is not repeated.
+    for (int i = 0; i < 200 && host.savesInFlight == 0; ++i) frame(p);
+    for (int i = 0; i < 200 && host.savesInFlight != 0; ++i) frame(p);
+    if (!p.IsSaveFailing()) _exit(8);
     limitFileSize(RLIM_INFINITY);
     for (int i = 0; i < 200 && p.IsWritePending(); ++i) frame(p);
     frame(p);
     if (p.IsWritePending() || host.savesInFlight != 0) _exit(4);
+    if (p.IsSaveFailing() || p.GetSaveFailure().length() != 0) _exit(10);
+    std::fflush(stderr);
     UserProfile q;
     const std::string written = rvtest::readFile(profilePath());
     if (!q.setValuesFrom(written.data(), static_cast<int>(written.size()))) _exit(5);
@@ -105,6 +122,8 @@ TEST_F(ProfileFaults, ASaveRefusedByTheFileSizeLimitIsRetriedOnceTheLimitIsRaise
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(rvtest::readFile(errors), "pinball: progress is not being saved: cannot save " + profilePath() + ": " +
+                                          std::strerror(EFBIG) + "\n");
 }
 
 TEST_F(ProfileFaults, SavesKilledAtAnyMomentLeaveOneWholeImage) {

@@ -32,6 +32,9 @@ const char* kCameraModel = R"(node root {
   }
   node centre {
   }
+  node centre_left {
+    translate -0.3 0 0
+  }
   node low {
     translate -0.2 0 0
   }
@@ -154,6 +157,24 @@ TEST(TableCamera, TheSingleBallCameraFollowsTheBall) {
     EXPECT_NEAR(at(camera.current()).y, c.camera.y, 1e-5f) << c.ball.z;
     EXPECT_NEAR(at(camera.current()).z, c.camera.z, 1e-5f) << c.ball.z;
     EXPECT_NEAR(camera.current().blendA, c.blendA, 1e-5f) << c.ball.z;
+  }
+}
+
+// Limit nodes right of the centre node: the band still runs from the limit
+// to its mirror image (here -0.4 to -0.2 about -0.3), so a ball inside it
+// does not move the camera, and one outside moves it by as much as it is
+// outside, never across the band.
+TEST(TableCamera, TheSidewaysBandHoldsWhicheverSideOfTheCentreItsLimitsStand) {
+  CameraModel m;
+  const Rv::PureString names[5] = {Rv::PureString("centre_left"), Rv::PureString("low"), Rv::PureString("high"),
+                                   Rv::PureString("c1"), Rv::PureString("c2")};
+  const float cases[][2] = {{-0.3f, 0.0f}, {-0.21f, 0.0f}, {-0.39f, 0.0f}, {-0.1f, 0.1f}, {-0.5f, -0.1f}};
+  for (const auto& c : cases) {
+    TableCamera camera;
+    TableCamera::Inputs in;
+    in.ball = Rv::Point3_float(c[0], 0.0f, -0.5f);  // t < 0: c1, at x 0
+    ASSERT_TRUE(camera.setSingleBall(m.model, 0, names, true, in));
+    EXPECT_NEAR(at(camera.current()).x, c[1], 1e-5f) << "ball x " << c[0];
   }
 }
 

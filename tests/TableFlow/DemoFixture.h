@@ -14,12 +14,15 @@
 #include "Physics/PhysicsBall.h"
 #include "Runtime/ORVInterface.h"
 
+#include "Dotmatrix/DotMatrixDevice.h"
+
 #include "rv/FileSystem_General.h"
 #include "rv/FlowManager.h"
 #include "rv/Rvp.h"
 #include "rv/TypeInfo.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,9 +31,29 @@
 #include <thread>
 #include <utility>
 #include <vector>
+#include "support/Command.h"
 #include "support/TestPaths.h"
 
 namespace flowtest {
+
+// The display's present buffer as text: one line of 128 dot values a row.
+inline std::string dots(const DotMatrixDevice& device) {
+  std::string s;
+  for (int y = 0; y < DotMatrixDevice::kHeight; ++y) {
+    for (int x = 0; x < DotMatrixDevice::kWidth; ++x) s += char('0' + device.presentBuffer[x + DotMatrixDevice::kWidth * y]);
+    s += '\n';
+  }
+  return s;
+}
+
+// The text against the golden file tests/golden/<name> (RV_UPDATE_GOLDEN=1
+// writes it instead).
+inline void expectGoldenText(const std::string& name, const std::string& actual) {
+  const std::string golden = std::string(RV_SOURCE_DIR) + "/tests/golden/" + name;
+  if (std::getenv("RV_UPDATE_GOLDEN")) rvtest::writeFile(golden, actual);
+  ASSERT_TRUE(std::filesystem::exists(golden)) << "no golden " << name << "; RV_UPDATE_GOLDEN=1 writes it";
+  EXPECT_EQ(actual, rvtest::readFile(golden)) << name;
+}
 
 // The host interface, noting the scores of the games that ended.
 class RecordingHost final : public ORVInterface {

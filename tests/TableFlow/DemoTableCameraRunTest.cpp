@@ -20,6 +20,8 @@
 #include "Table/PlayTable.h"
 #include "Table/TableCamera.h"
 
+#include "rv/graphics/Frustum.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -53,6 +55,9 @@ struct CameraFrame {
   Rv::Point3_float position;
   Rv::Vector3_float look;
   Rv::Point3_float ball;
+  // The view as the table view draws it, and the flippers' tips.
+  Table::TableCamera::Parameters view;
+  Rv::Point3_float tips[2];
   s32 ballsLeft = 0;
   bool run = false;
   std::string line;
@@ -126,6 +131,10 @@ class DemoCameraRun : public DemoGame {
     f.position = m.getTranslation();
     f.look = lookOf(m);
     f.ball = g.ball().m_position;
+    f.view = view.current();
+    // A bat's tip: the end of its mesh along the node's x axis.
+    const char* bats[2] = {"flipperLeft", "flipperRight"};
+    for (s32 i = 0; i < 2; ++i) f.tips[i] = nodeAt(bats[i]).transformPoint(Rv::Point3_float(kBatLength, 0.0f, 0.0f));
     f.ballsLeft = *g.manager->GetBallsLeft();
     f.run = *g.manager->GetRun();
     f.line = std::to_string(f.frame) + " " + shown + " pos " + fixed4(f.position.x) + " " + fixed4(f.position.y) +
@@ -141,6 +150,7 @@ class DemoCameraRun : public DemoGame {
     return space ? space->getWorldMatrix() : Rv::Matrix_float();
   }
 
+  static constexpr f32 kBatLength = 0.07f;
   CameraManager* cameras = nullptr;
   VTTable* table = nullptr;
 };
@@ -271,6 +281,75 @@ TEST_F(DemoCameraRun, FromEachLaunchToItsDrainTheBallIsFollowedAndUntilTheNextLa
     EXPECT_GT(travelled, 0.5f) << "the view hardly moved";
   }
   expectFixed(ends[2], s64(frames.size()), "after the game's end");
+}
+
+// What the player sees of the playfield, checked from the camera's
+// matrices as the table view builds them for the game's portrait window
+// (640 x 1136), at every 10th frame of the scripted game: the playfield's
+// whole width is in view (where its side edges cross the screen they lie
+// inside it, and its corners span at least 90% of the width), and while
+// the ball is in the lower two thirds of the playfield both flippers' tips
+// lie inside the picture.
+TEST_F(DemoCameraRun, ThePlayfieldsWidthAndTheFlippersStayInView) {
+  const std::vector<CameraFrame> frames = playTheScriptedGame();
+  ASSERT_FALSE(frames.empty());
+  const Rv::Point3_float corners[4] = {nodeAt("corner_tl").getTranslation(), nodeAt("corner_tr").getTranslation(),
+                                       nodeAt("corner_bl").getTranslation(), nodeAt("corner_br").getTranslation()};
+  const f32 top = corners[0].z;
+  const f32 bottom = corners[2].z;
+  const f32 upperThird = top + (bottom - top) / 3.0f;
+  const f32 aspect = 640.0f / 1136.0f;
+  s32 checked = 0;
+  s32 flippersChecked = 0;
+  for (size_t i = 0; i < frames.size(); i += 10) {
+    const CameraFrame& f = frames[i];
+    SCOPED_TRACE("frame " + std::to_string(f.frame) + ": " + f.line);
+    Rv::Fp::PerspectiveFrustum frustum;
+    frustum.set(1.0f, aspect, f.view.nearPlane, f.view.farPlane);
+    frustum.setVerticalFov(f.view.fov);
+    Rv::Matrix_float camera = f.view.matrix;
+    camera.rotateZ_float(f.view.roll);
+    Rv::Matrix_float toView;
+    camera.getCuteInverse(toView);
+    // Device coordinates of a world point; false behind the camera.
+    const auto device = [&](const Rv::Point3_float& world, Rv::Point3_float& out) {
+      const Rv::Point3_float v = toView.transformPoint(world);
+      if (v.z >= 0.0f) return false;
+      out = frustum.project(v);
+      return true;
+    };
+    f32 low = 1.0f;
+    f32 high = -1.0f;
+    for (const Rv::Point3_float& corner : corners) {
+      Rv::Point3_float d;
+      ASSERT_TRUE(device(corner, d)) << "a corner of the playfield is behind the camera";
+      low = std::min(low, std::clamp(d.x, -1.0f, 1.0f));
+      high = std::max(high, std::clamp(d.x, -1.0f, 1.0f));
+    }
+    EXPECT_GE((high - low) / 2.0f, 0.9f) << "the playfield spans too little of the width";
+    for (s32 side = 0; side < 2; ++side) {
+      for (s32 k = 0; k <= 40; ++k) {
+        const Rv::Point3_float a = corners[side];
+        const Rv::Point3_float b = corners[2 + side];
+        const Rv::Point3_float edge = a + (f32(k) / 40.0f) * (b - a);
+        Rv::Point3_float d;
+        if (!device(edge, d) || std::fabs(d.y) > 1.0f) continue;
+        EXPECT_LE(std::fabs(d.x), 1.0f) << "the playfield's side edge leaves the picture at z " << edge.z;
+      }
+    }
+    if (f.ball.z > upperThird) {
+      for (const Rv::Point3_float& tip : f.tips) {
+        Rv::Point3_float d;
+        ASSERT_TRUE(device(tip, d));
+        EXPECT_LE(std::fabs(d.x), 1.0f) << "a flipper's tip is outside the picture";
+        EXPECT_LE(std::fabs(d.y), 1.0f) << "a flipper's tip is outside the picture";
+      }
+      ++flippersChecked;
+    }
+    ++checked;
+  }
+  EXPECT_GT(checked, 100);
+  EXPECT_GT(flippersChecked, 50);
 }
 
 }  // namespace

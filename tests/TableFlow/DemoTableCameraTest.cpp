@@ -72,10 +72,14 @@ TEST_F(DemoTableCameras, TheBallIsFollowedInPlayAndTheFixedCameraShowsAtItsEnd) 
   frames(120);
   ASSERT_FALSE(*balls->GetRun());
   EXPECT_EQ(view.mode(), Table::TableCamera::kFixed);
+  // At rest on the fixed camera's node.
+  Rv::Fp::Space* node = table->GetHost()->playfield().findSpaceByName(Rv::PureString("Camera_01"));
+  ASSERT_NE(node, nullptr);
   const Rv::Point3_float fixed = view.current().matrix.getTranslation();
-  EXPECT_NEAR(fixed.x, 0.0f, 1e-3f);
-  EXPECT_NEAR(fixed.y, 1.04f, 1e-3f);
-  EXPECT_NEAR(fixed.z, 0.6f, 1e-3f);
+  const Rv::Point3_float wanted = node->getWorldMatrix().getTranslation();
+  EXPECT_NEAR(fixed.x, wanted.x, 1e-3f);
+  EXPECT_NEAR(fixed.y, wanted.y, 1e-3f);
+  EXPECT_NEAR(fixed.z, wanted.z, 1e-3f);
   // The manager lets the table go on (no special view).
   EXPECT_TRUE(cameras->Process());
 }

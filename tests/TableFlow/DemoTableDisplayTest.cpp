@@ -22,16 +22,6 @@
 namespace flowtest {
 namespace {
 
-// The present buffer as text: one line of 128 dot values a row.
-std::string dots(const DotMatrixDevice& device) {
-  std::string s;
-  for (int y = 0; y < DotMatrixDevice::kHeight; ++y) {
-    for (int x = 0; x < DotMatrixDevice::kWidth; ++x) s += char('0' + device.presentBuffer[x + DotMatrixDevice::kWidth * y]);
-    s += '\n';
-  }
-  return s;
-}
-
 class DemoTableDisplay : public DemoTableFixture {
  protected:
   void SetUp() override {
@@ -84,11 +74,7 @@ TEST_F(DemoTableDisplay, AfterTheFirstScoreShowsThePointsInTheTablesFont) {
   frames(100);
   auto* balls = dynamic_cast<BallManager*>(&table->GetBallManager());
   ASSERT_EQ(*balls->GetBallsLeft(), 3) << "the first ball drained before the display was read";
-  const std::string actual = dots(device());
-  const std::string golden = std::string(RV_SOURCE_DIR) + "/tests/golden/demo_dmd_first_score.txt";
-  if (std::getenv("RV_UPDATE_GOLDEN")) rvtest::writeFile(golden, actual);
-  ASSERT_TRUE(std::filesystem::exists(golden)) << "no golden buffer; RV_UPDATE_GOLDEN=1 writes it";
-  EXPECT_EQ(actual, rvtest::readFile(golden));
+  expectGoldenText("demo_dmd_first_score.txt", dots(device()));
 }
 
 // The launch animation's four frames (a ball rolling right, 32 dots a

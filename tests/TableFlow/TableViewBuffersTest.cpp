@@ -7,6 +7,7 @@
 #include "DemoFixture.h"
 
 #include "BallManager/BallManager.h"
+#include "Camera/CameraManager.h"
 #include "Camera/SpecialCameras.h"
 #include "Game/Controller.h"
 #include "Game/Controls.h"
@@ -17,6 +18,7 @@
 #include "Table/Light.h"
 #include "Profile/UserProfile.h"
 #include "Table/PlayTable.h"
+#include "Table/TableCamera.h"
 #include "TableFlow/GameTableEnvironment.h"
 
 #include "platform/HeadlessGlContext.h"
@@ -110,19 +112,24 @@ class DemoTableView : public DemoTable {
     return light ? light->GetLamp() : nullptr;
   }
   // The pixels brighter in a than in b by more than 60 (the sum of the
-  // channels): their count and bounding box.
+  // channels): their count and the bounding box of those that have a
+  // brighter neighbour (a lone pixel is an edge that a rounding moved).
   struct Difference {
     int count = 0;
     int left = kWidth, top = kHeight, right = -1, bottom = -1;
   };
   static Difference brighter(const std::vector<u8>& a, const std::vector<u8>& b) {
+    const auto gained = [&](int x, int y) {
+      if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return false;
+      const size_t i = size_t(y * kWidth + x) * 4;
+      return int(a[i]) + a[i + 1] + a[i + 2] - (int(b[i]) + b[i + 1] + b[i + 2]) > 60;
+    };
     Difference d;
     for (int y = 0; y < kHeight; ++y) {
       for (int x = 0; x < kWidth; ++x) {
-        const size_t i = size_t(y * kWidth + x) * 4;
-        const int gain = int(a[i]) + a[i + 1] + a[i + 2] - (int(b[i]) + b[i + 1] + b[i + 2]);
-        if (gain <= 60) continue;
+        if (!gained(x, y)) continue;
         ++d.count;
+        if (!gained(x - 1, y) && !gained(x + 1, y) && !gained(x, y - 1) && !gained(x, y + 1)) continue;
         d.left = std::min(d.left, x);
         d.right = std::max(d.right, x);
         d.top = std::min(d.top, y);
@@ -349,6 +356,44 @@ TEST_F(DemoTableView, ABumperHitShowsItsEventAndLightsItsInsert) {
   // Two flashes of a tenth of a second each way, then dark.
   run(*flow, 60);
   EXPECT_EQ(insert->currentPower(), 0.0f);
+}
+
+// The view key steps through the table's three cameras, here while the
+// ball waits in the lane (the waiting view lets the player's choice
+// through): the low camera, the view from above, then the following camera
+// again, each a golden frame once the view has come to rest, each unlike
+// the one before it.
+TEST_F(DemoTableView, TheViewKeyStepsThroughTheTablesCameras) {
+  TableFlow::GameFlowObject_Table* flow = load();
+  ASSERT_NE(flow, nullptr);
+  ASSERT_TRUE(flow->loaded());
+  VTTable& table = *flow->table(0);
+  auto* cameras = dynamic_cast<CameraManager*>(table.FindObjectByID(Rv::PureString("camera")));
+  ASSERT_NE(cameras, nullptr);
+  Controller::Node idle;
+  Controller::Node view;
+  view.m_viewButtonHeld = 1;
+  table.GetVTController().SetInputRecord(&idle);
+  run(*flow, 90);
+  std::vector<u8> before = frame(*flow);
+  EXPECT_EQ(*cameras->GetActual(), 0);
+  const struct {
+    s64 index;
+    const char* golden;
+  } steps[] = {{1, "demo_view_low"}, {2, "demo_view_top"}, {0, "demo_view_follow"}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.golden);
+    table.GetVTController().SetInputRecord(&view);
+    run(*flow, 2);
+    table.GetVTController().SetInputRecord(&idle);
+    run(*flow, 150);
+    const std::vector<u8> shown = frame(*flow);
+    EXPECT_EQ(*cameras->GetActual(), step.index);
+    EXPECT_EQ(table.GetHost()->camera().mode(), Table::TableCamera::kSingleBall);
+    EXPECT_GT(brighter(shown, before).count + brighter(before, shown).count, 2000) << "the view did not change";
+    EXPECT_TRUE(rvtest::matchesGolden(step.golden, shown, kWidth, kHeight, 3));
+    before = shown;
+  }
 }
 
 // The operator menu's first page, opened by its key.

@@ -172,6 +172,45 @@ TEST(PngReader, RefusesTruncatedAndDamagedFiles) {
 
 // Files made by Python with valid CRCs but content the reader must refuse
 // or accept, each with the reason libpng gives.
+// A small file of zeros claims a large image: the side the caller takes is
+// checked from the header, before any pixel memory (a 64 KB file would
+// otherwise take 2 GiB).
+TEST(PngReader, RefusesImagesAboveTheCallersSideFromTheHeader) {
+  const std::string dir = rvtest::testTempDir();
+  rvtest::runPython("DIR = '" + dir + "'\n" + R"(
+import struct, zlib
+def chunk(kind, body):
+    return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body))
+def grey1(name, w, h):
+    data = zlib.compressobj(9)
+    idat = b''.join(data.compress(bytes(1 + (w + 7) // 8)) for _ in range(h)) + data.flush()
+    open(DIR + '/' + name, 'wb').write(b'\x89PNG\r\n\x1a\n' +
+        chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 1, 0, 0, 0, 0)) + chunk(b'IDAT', idat) + chunk(b'IEND', b''))
+grey1('bomb.png', 23170, 23170)
+grey1('small.png', 5, 3)
+)");
+  const struct {
+    const char* file;
+    s32 maxSide;  // 0: the default
+    const char* error;
+  } cases[] = {
+      {"bomb.png", 0, "the image is 23170 x 23170 pixels; at most 16384 a side are read"},
+      {"bomb.png", 4096, "the image is 23170 x 23170 pixels; at most 4096 a side are read"},
+      {"small.png", 4, "the image is 5 x 3 pixels; at most 4 a side are read"},
+      {"small.png", 5, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.maxSide));
+    Image image;
+    const char* error = nullptr;
+    const std::string path = dir + "/" + c.file;
+    const bool read = c.maxSide ? readPng(path.c_str(), image, &error, c.maxSide) : readPng(path.c_str(), image, &error);
+    EXPECT_EQ(read, *c.error == '\0');
+    EXPECT_STREQ(error, c.error);
+    EXPECT_EQ(image.width, read ? 5 : 0);
+  }
+}
+
 TEST(PngReader, ChecksTheContentOfWellFormedChunks) {
   const std::string dir = rvtest::testTempDir();
   const std::string program = std::string("import struct, zlib, os\n") + "DIR = '" + dir + "'\n" + R"(

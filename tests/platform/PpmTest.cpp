@@ -41,7 +41,7 @@ TEST(PpmReader, RefusesOtherFormsAndDamage) {
       {"P6\n0 1\n255\n", "size is invalid"},
       {"P6\n1 -1\n255\n", "header is damaged"},
       {"P6\n99999999999 1\n255\n", "header is damaged"},
-      {"P6\n65536 65536\n255\n", "too large"},
+      {"P6\n65536 65536\n255\n", "the image is 65536 x 65536 pixels; at most 16384 a side are read"},
       {"P6\n1 1\n255", "header is damaged"},
       {good.substr(0, good.size() - 1), "data is truncated"},
   };

@@ -214,6 +214,46 @@ TEST(FileSystem_General, InMemoryFilesAndArchives) {
   EXPECT_EQ(fs.eexists("note.txt"), 1);
 }
 
+// An archive stored in another is read in place, to any depth, through a
+// stream of its own on the outermost file; one packed in another cannot be
+// and is refused as missing. The stream forgets its offset when closed.
+TEST(FileSystem_General, ArchivesInsideArchives) {
+  RvTools::RvpWriter innermost(2);
+  ASSERT_TRUE(innermost.addStored("deep.txt", rvtest::toBytes("three levels down")));
+  RvTools::RvpWriter inner(2);
+  ASSERT_TRUE(inner.addStored("meta/table.cfg", rvtest::toBytes("name=Inner")));
+  ASSERT_TRUE(inner.addPacked("big.txt", rvtest::toBytes(rvtest::textCorpus(3000, 2)), 1));
+  ASSERT_TRUE(inner.addStored("sub/innermost.rvp", rvtest::toBytes(build(innermost))));
+  RvTools::RvpWriter outer(1);
+  ASSERT_TRUE(outer.addStored("front.txt", rvtest::toBytes("before the inner archive")));
+  ASSERT_TRUE(outer.addStored("package/inner.rvp", rvtest::toBytes(build(inner))));
+  ASSERT_TRUE(outer.addPacked("package/packed.rvp", rvtest::toBytes(build(inner)), 1));
+  const std::string dir = rvtest::testTempDir();
+  rvtest::writeFile(dir + "/outer.rvp", build(outer));
+
+  LocalFileSystem local;
+  Rv::FileSystem_General& fs = local.fs;
+  fs.setRootDirectory(Rv::PureString((dir + "/").c_str()));
+  EXPECT_EQ(readThrough(fs, "outer.rvp|package/inner.rvp|meta/table.cfg", 3), "name=Inner");
+  EXPECT_EQ(readThrough(fs, "outer.rvp|package/inner.rvp|big.txt", 100), rvtest::textCorpus(3000, 2));
+  EXPECT_EQ(readThrough(fs, "outer.rvp|package/inner.rvp|sub/innermost.rvp|deep.txt"), "three levels down");
+  EXPECT_EQ(fs.eexists("outer.rvp|package/inner.rvp|meta/table.cfg"), 0);
+  EXPECT_EQ(fs.eexists("outer.rvp|package/inner.rvp|meta/none.cfg"), 1);
+  EXPECT_EQ(fs.size("outer.rvp|package/inner.rvp|sub/innermost.rvp|deep.txt"), 17);
+  Rv::DynamicArray<Rv::String> list;
+  EXPECT_EQ(fs.getFileList("outer.rvp|package/inner.rvp|meta", list, 1), 0);
+  EXPECT_EQ(sorted(list), std::vector<std::string>{"table.cfg"});
+  // The outer archive reads as before around it.
+  EXPECT_EQ(readThrough(fs, "outer.rvp|front.txt"), "before the inner archive");
+  EXPECT_EQ(fs.eopen("outer.rvp|package/packed.rvp|meta/table.cfg"), nullptr);
+  EXPECT_NE(fs.eexists("outer.rvp|package/packed.rvp|meta/table.cfg"), 0);
+  // The file streams, once the archives are let go, read whole files.
+  fs.closeCached();
+  EXPECT_EQ(readThrough(fs, "outer.rvp|front.txt"), "before the inner archive");
+  for (s32 i = 0; i < Rv::rvpManager.size(); ++i) EXPECT_FALSE(Rv::rvpManager.slot(i).isInUse());
+  fs.closeCached();
+}
+
 TEST(FileSystem_General, PatchedMembersUnpackAgainstTheirCompanion) {
   const std::string dir = rvtest::testTempDir();
   const std::string original = rvtest::textCorpus(6000, 4);

@@ -211,6 +211,27 @@ TEST(Format, NumbersTextsAndFloats) {
   EXPECT_STREQ(cut.conversion, "%+.3fxxxxxx");
 }
 
+// Widths and precisions beyond the 127 characters a float prints to count
+// as 127: the C library is never asked for the 10^8 digits of %.99999999e.
+TEST(Format, FloatFieldsAreHeldToWhatThePrintedTextHolds) {
+  const struct {
+    const char* pattern;
+    f32 value;
+    std::string printed;
+  } cases[] = {
+      {".99999999e", 1.0f, "1." + std::string(125, '0')},
+      {".99999999f", -3.4e38f, "-339999995214436424907732413799364296704." + std::string(86, '0')},
+      {"99999999e", 2.0f, std::string(115, ' ') + "2.000000e+00"},
+      {"-999999.1g", 2.0f, "2" + std::string(126, ' ')},
+      {"0128.0f", 7.0f, std::string(126, '0') + "7"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.pattern);
+    const std::string printed = format8("%n", {Rv::ffloat(c.value, c.pattern)});
+    EXPECT_EQ(printed, c.printed);
+  }
+}
+
 TEST(Format, FloatsIgnoreTheProcessLocale) {
   const char* candidates[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"};
   bool switched = false;

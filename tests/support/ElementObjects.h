@@ -4,7 +4,6 @@
 // body what the real one does: registers it under its node the way the
 // table host does, copies its properties into it, and drives it at run
 // time. None allocates once built.
-#include "Ball/AnimationPlayer.h"
 #include "Physics/AnimatedSpring.h"
 #include "Physics/Arm.h"
 #include "Physics/Bumper.h"

@@ -20,7 +20,8 @@
 //       3 of their entries, sizes 1 to 3 the 512 x 128 display texture at
 //       that dot size; the palette is the colour preset (0).
 //
-// Sheets and PNG pixels are described in tools/lib/DmdWriter.h.
+// Sheets, PNG pixels and the limits of every source are described in
+// tools/lib/DmdWriter.h.
 #include "Dotmatrix/DotMatrixColors.h"
 #include "Dotmatrix/DotMatrixDevice.h"
 #include "Dotmatrix/DotMatrixDisplay.h"
@@ -84,7 +85,7 @@ bool endsWith(const std::string& s, const char* suffix) {
 bool readPngImage(const std::string& path, RvTools::DmdImage& image, std::string& error) {
   Rv::Platform::Image png;
   const char* reason = nullptr;
-  if (!Rv::Platform::readPng(path.c_str(), png, &reason)) {
+  if (!Rv::Platform::readPng(path.c_str(), png, &reason, RvTools::kMaxDmdSide)) {
     error = path + ": " + (reason ? reason : "cannot read the PNG file");
     return false;
   }
@@ -182,8 +183,18 @@ bool frames(const std::string& source, std::vector<RvTools::DmdImage>& out, std:
 bool movie(int argc, char** argv, std::string& error) {
   if (argc < 4) return false;
   std::vector<RvTools::DmdImage> all;
+  // The frames of all the sources together count against one source's
+  // limit: they make one file.
+  RvTools::DmdDotBudget budget;
   for (int i = 3; i < argc; ++i) {
+    const std::size_t first = all.size();
     if (!frames(argv[i], all, error)) return false;
+    for (std::size_t f = first; f < all.size(); ++f) {
+      if (!budget.take(all[f].width, all[f].height, error)) {
+        error = std::string(argv[i]) + ": " + error;
+        return false;
+      }
+    }
   }
   std::vector<u8> bytes;
   return RvTools::writeDmdMovie(all, bytes, error) && writeWhole(argv[2], bytes.data(), bytes.size(), error);

@@ -110,12 +110,15 @@ bool parseSheet(const std::string& text, const char* keyword, std::vector<SheetI
   return true;
 }
 
-bool toImage(const SheetImage& s, DmdImage& image, std::string& error) {
-  int width = s.width;
-  if (width < 0) {
-    width = 0;
-    for (const std::string& row : s.rows) width = std::max(width, int(row.size()));
+bool toImage(const SheetImage& s, DmdImage& image, DmdDotBudget& budget, std::string& error) {
+  s64 longest = 0;
+  for (const std::string& row : s.rows) longest = std::max(longest, s64(row.size()));
+  const s64 wide = s.width < 0 ? longest : s.width;
+  if (!budget.take(wide, s64(s.rows.size()), error)) {
+    error = "line " + std::to_string(s.line) + ": " + error;
+    return false;
   }
+  const int width = int(wide);
   image.width = width;
   image.height = int(s.rows.size());
   image.dots.assign(std::size_t(width) * s.rows.size(), 3);
@@ -134,6 +137,20 @@ bool toImage(const SheetImage& s, DmdImage& image, std::string& error) {
 }
 
 }  // namespace
+
+bool DmdDotBudget::take(s64 width, s64 height, std::string& error) {
+  if (width > kMaxDmdSide || height > kMaxDmdSide) {
+    error = "an image of " + std::to_string(width) + " x " + std::to_string(height) + " dots; at most " +
+            std::to_string(kMaxDmdSide) + " a side are taken";
+    return false;
+  }
+  if (width * height > kMaxDmdSourceDots - used) {
+    error = "the images pass " + std::to_string(kMaxDmdSourceDots) + " dots, the most one source may hold";
+    return false;
+  }
+  used += width * height;
+  return true;
+}
 
 bool appendDmdImageRecord(const DmdImage& image, std::vector<u8>& out, std::string& error) {
   if (image.width < 0 || image.width > 65535 || image.height < 0 || image.height > 65535) {
@@ -203,10 +220,11 @@ bool parseDmdSheetGlyphs(const std::string& text, std::vector<DmdGlyph>& glyphs,
   std::vector<SheetImage> images;
   if (!parseSheet(text, "glyph", images, error)) return false;
   glyphs.clear();
+  DmdDotBudget budget;
   for (const SheetImage& s : images) {
     DmdGlyph g;
     g.code = s.code;
-    if (!toImage(s, g.image, error)) return false;
+    if (!toImage(s, g.image, budget, error)) return false;
     g.advance = s.advance >= 0 ? s.advance : g.image.width;
     glyphs.push_back(std::move(g));
   }
@@ -217,9 +235,10 @@ bool parseDmdSheetFrames(const std::string& text, std::vector<DmdImage>& frames,
   std::vector<SheetImage> images;
   if (!parseSheet(text, "frame", images, error)) return false;
   frames.clear();
+  DmdDotBudget budget;
   for (const SheetImage& s : images) {
     DmdImage image;
-    if (!toImage(s, image, error)) return false;
+    if (!toImage(s, image, budget, error)) return false;
     frames.push_back(std::move(image));
   }
   return true;
@@ -309,11 +328,17 @@ bool parseBdf(const std::string& text, int lit, std::vector<DmdGlyph>& glyphs, s
   if (top < bottom) top = bottom = 0;
   const int height = top - bottom;
   glyphs.clear();
+  DmdDotBudget budget;
   for (const Raw& r : raws) {
     DmdGlyph g;
     g.code = r.code;
     g.advance = std::max(0, r.advance);
     const int xoff = std::max(0, r.xoff);
+    if (!budget.take(s64(xoff) + r.w, height, error)) {
+      error = "glyph " + std::to_string(r.code) + ": " + error;
+      glyphs.clear();
+      return false;
+    }
     g.image.width = xoff + r.w;
     g.image.height = height;
     g.image.dots.assign(std::size_t(g.image.width) * std::size_t(height), 3);
@@ -331,6 +356,11 @@ bool parseBdf(const std::string& text, int lit, std::vector<DmdGlyph>& glyphs, s
 }
 
 bool dmdImageFromRgba(const u8* rgba, int width, int height, DmdImage& image, std::string& error) {
+  DmdDotBudget budget;
+  if (width < 0 || height < 0 || !budget.take(width, height, error)) {
+    if (width < 0 || height < 0) error = "an image of negative size";
+    return false;
+  }
   image.width = width;
   image.height = height;
   image.dots.assign(std::size_t(width) * std::size_t(height), 3);

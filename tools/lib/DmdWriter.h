@@ -23,12 +23,32 @@
 // PNG pixels (RGBA): opaque black, grey (128 or 127 in all three channels)
 // and white are 0, 1 and 2, alpha 0 is 3; any other pixel is refused with
 // its position and colour.
+//
+// Limits: an image (a glyph, a frame, a PNG, a sheet's cell) is at most
+// kMaxDmdSide dots a side, and the images of one source (a BDF font, a
+// sheet) hold at most kMaxDmdSourceDots dots; both are checked before the
+// dots take memory, and a source beyond them is refused naming the limit.
 #include "rv/Types.h"
 
 #include <string>
 #include <vector>
 
 namespace RvTools {
+
+// The display shows 128 x 32 dots; images may be larger to be scrolled or
+// clipped, up to 32 display widths.
+inline constexpr int kMaxDmdSide = 4096;
+// 8192 whole-display frames (a movie of over two minutes at 60 frames a
+// second), 32 MiB of dots in memory.
+inline constexpr s64 kMaxDmdSourceDots = s64(8192) * 128 * 32;
+
+// What the images of one source have used of kMaxDmdSourceDots.
+struct DmdDotBudget {
+  s64 used = 0;
+  // Takes an image of width x height dots; false with the limit it passes
+  // named in error.
+  bool take(s64 width, s64 height, std::string& error);
+};
 
 struct DmdImage {
   int width = 0;
@@ -58,7 +78,8 @@ bool parseDmdSheetFrames(const std::string& text, std::vector<DmdImage>& frames,
 // BDF fonts, lit dots given the value `lit` (1 or 2).
 bool parseBdf(const std::string& text, int lit, std::vector<DmdGlyph>& glyphs, std::string& error);
 
-// PNG pixels (RGBA, rows top first) to dots.
+// PNG pixels (RGBA, rows top first) to dots, for an image up to kMaxDmdSide
+// a side (decode PNG files with that limit).
 bool dmdImageFromRgba(const u8* rgba, int width, int height, DmdImage& image, std::string& error);
 // A font sheet: cells of cellWidth x cellHeight, left to right and top to
 // bottom, with codes counting up from firstCode; cells whose dots are all

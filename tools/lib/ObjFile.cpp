@@ -116,6 +116,9 @@ bool parseObj(std::string_view text, ObjGeometry& out, std::string& error) {
       out.normals.push_back({v[0], v[1], v[2]});
     } else if (keyword == "f") {
       if (w.size() < 4) return fail("a face needs at least three corners");
+      if (w.size() - 1 > kMaxFaceCorners)
+        return fail("a face of " + std::to_string(w.size() - 1) + " corners; a face has at most " +
+                    std::to_string(kMaxFaceCorners));
       if (out.corners.size() + w.size() > kMaxEntries) return fail("too many face corners");
       ObjFace face;
       face.firstCorner = u32(out.corners.size());
@@ -173,6 +176,10 @@ bool parseObj(std::string_view text, ObjGeometry& out, std::string& error) {
     out = ObjGeometry();
     return false;
   }
+  for (ObjFace& face : out.faces) {
+    face.firstTriangle = u32(out.triangles.size());
+    triangulateFace(out, face, out.triangles);
+  }
   return true;
 }
 
@@ -193,7 +200,7 @@ void fan(u32 n, std::vector<std::array<u32, 3>>& out) {
 void triangulateFace(const ObjGeometry& geometry, const ObjFace& face, std::vector<std::array<u32, 3>>& out) {
   const u32 n = face.cornerCount;
   if (n < 3) return;
-  if (n == 3 || n > kMaxEarClippedCorners) {
+  if (n == 3) {
     fan(n, out);
     return;
   }
@@ -229,16 +236,30 @@ void triangulateFace(const ObjGeometry& geometry, const ObjFace& face, std::vect
     next[k] = (k + 1) % n;
   }
   auto pt = [&](u32 k) -> const Point2& { return points[k]; };
+  std::vector<char> clipped(n, 0);
+  // The corners that do not turn left (the only ones an ear's triangle can
+  // hold). A corner's turn changes only when a neighbour is clipped; the
+  // list keeps corners that no longer belong until it is compacted.
+  std::vector<char> listed(n, 0);
+  std::vector<u32> reflex;
+  auto turnsLeft = [&](u32 k) { return cross2(pt(prev[k]), pt(k), pt(next[k])) > 0; };
+  auto note = [&](u32 k) {
+    if (!listed[k] && !turnsLeft(k)) {
+      listed[k] = 1;
+      reflex.push_back(k);
+    }
+  };
+  for (u32 k = 0; k < n; ++k) note(k);
   // An ear: a corner that turns left (or goes straight on) whose triangle
   // holds no other remaining corner; corners at the same place as one of
   // the triangle's do not count.
   auto isEar = [&](u32 k) {
     const u32 a = prev[k], c = next[k];
     if (cross2(pt(a), pt(k), pt(c)) < 0) return false;
-    for (u32 m = next[c]; m != a; m = next[m]) {
+    for (u32 m : reflex) {
+      if (clipped[m] || m == a || m == k || m == c) continue;
       const Point2& p = pt(m);
-      auto same = [&](u32 q) { return p == pt(q); };
-      if (same(a) || same(k) || same(c)) continue;
+      if (p == pt(a) || p == pt(k) || p == pt(c)) continue;
       if (cross2(pt(a), pt(k), p) >= 0 && cross2(pt(k), pt(c), p) >= 0 && cross2(pt(c), pt(a), p) >= 0) return false;
     }
     return true;
@@ -257,7 +278,22 @@ void triangulateFace(const ObjGeometry& geometry, const ObjFace& face, std::vect
     out.push_back({a, k, c});
     next[a] = c;
     prev[c] = a;
+    clipped[k] = 1;
     --remaining;
+    // Corners that turn left now are skipped by the ear test; the list is
+    // compacted when it holds more of them than corners that belong.
+    note(a);
+    note(c);
+    std::size_t live = 0;
+    for (u32 m : reflex) live += !clipped[m] && !turnsLeft(m);
+    if (2 * live < reflex.size()) {
+      std::vector<u32> kept;
+      for (u32 m : reflex) {
+        if (!clipped[m] && !turnsLeft(m)) kept.push_back(m);
+        else listed[m] = 0;
+      }
+      reflex.swap(kept);
+    }
     ear[a] = isEar(a);
     ear[c] = isEar(c);
     k = c;

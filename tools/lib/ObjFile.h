@@ -16,7 +16,7 @@
 // Refused, with a message naming the line: UTF-16 or binary data, a vertex
 // or face with too few values, a word that is not a number, a coordinate
 // that is not finite as a 32-bit float, an index of 0 or outside what has
-// been read so far.
+// been read so far, a face of more than kMaxFaceCorners corners.
 #include "rv/Types.h"
 
 #include <array>
@@ -38,6 +38,8 @@ struct ObjFace {
   u32 cornerCount = 0;  // 3 or more
   u32 material = 0;     // into ObjGeometry::materials
   u32 line = 0;
+  // Its cornerCount - 2 triangles in ObjGeometry::triangles from here.
+  u32 firstTriangle = 0;
 };
 
 struct ObjMaterialUse {
@@ -53,20 +55,29 @@ struct ObjGeometry {
   std::vector<ObjMaterialUse> materials;
   std::vector<ObjCorner> corners;
   std::vector<ObjFace> faces;
+  // The faces split into triangles (triangulateFace), each three corner
+  // positions within its face, once for every reader of the geometry.
+  std::vector<std::array<u32, 3>> triangles;
   // One per kind of statement skipped: "line N: ...".
   std::vector<std::string> warnings;
 };
 
-// Parses OBJ text. False with "line N: ..." (or, for the whole file, a
-// message without a line) on what it refuses.
+// The most corners a face may have: far more than modelling programs
+// write for a polygon, and few enough that splitting one stays quick.
+inline constexpr u32 kMaxFaceCorners = 1024;
+
+// Parses OBJ text and splits its faces into triangles. False with "line N:
+// ..." (or, for the whole file, a message without a line) on what it
+// refuses.
 bool parseObj(std::string_view text, ObjGeometry& out, std::string& error);
 
 // Splits a face into triangles by ear clipping in the plane the polygon
 // lies in (concave polygons keep their shape; a convex one gives the fan
 // from its first corner), each triangle three corner positions within the
-// face (0 to cornerCount - 1) in the face's winding. Faces of more than
-// kMaxEarClippedCorners corners, and faces without area, are split as a fan.
-inline constexpr u32 kMaxEarClippedCorners = 4096;
+// face (0 to cornerCount - 1) in the face's winding; faces without area are
+// split as a fan. Only corners that turn right or go straight on can lie
+// in an ear, so each ear test looks at those: O(n r) for n corners of
+// which r are such.
 void triangulateFace(const ObjGeometry& geometry, const ObjFace& face, std::vector<std::array<u32, 3>>& out);
 
 }  // namespace RvTools

@@ -29,6 +29,11 @@ bool readObjMesh(std::string_view text, std::vector<ObjSurface>& surfaces, std::
                  std::vector<std::string>* warnings) {
   ObjGeometry geometry;
   if (!parseObj(text, geometry, error)) return false;
+  return readObjMesh(geometry, surfaces, error, warnings);
+}
+
+bool readObjMesh(const ObjGeometry& geometry, std::vector<ObjSurface>& surfaces, std::string& error,
+                 std::vector<std::string>* warnings) {
   if (warnings) warnings->insert(warnings->end(), geometry.warnings.begin(), geometry.warnings.end());
   if (geometry.faces.empty()) {
     error = "the file has no faces";
@@ -38,7 +43,6 @@ bool readObjMesh(std::string_view text, std::vector<ObjSurface>& surfaces, std::
   for (std::size_t m = 0; m < builds.size(); ++m) builds[m].surface.material = geometry.materials[m].name;
 
   std::vector<u32> vertexOf;
-  std::vector<std::array<u32, 3>> split;
   for (const ObjFace& face : geometry.faces) {
     auto fail = [&](const std::string& what) {
       error = "line " + std::to_string(face.line) + ": " + what;
@@ -76,10 +80,8 @@ bool readObjMesh(std::string_view text, std::vector<ObjSurface>& surfaces, std::
       }
       vertexOf.push_back(it->second);
     }
-    split.clear();
-    triangulateFace(geometry, face, split);
-    for (const auto& t : split)
-      for (u32 k : t) mesh.indices.push_back(vertexOf[k]);
+    for (u32 i = 0; i + 2 < face.cornerCount; ++i)
+      for (u32 k : geometry.triangles[face.firstTriangle + i]) mesh.indices.push_back(vertexOf[k]);
   }
   surfaces.clear();
   for (SurfaceBuild& build : builds) surfaces.push_back(std::move(build.surface));

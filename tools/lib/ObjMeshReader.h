@@ -6,6 +6,7 @@
 // appear (faces before any usemtl belong to the material named ""). Within
 // a surface every distinct corner (position, coordinates, normal) becomes
 // one vertex.
+#include "lib/ObjFile.h"
 #include "lib/StaticMeshWriter.h"
 
 #include <string>
@@ -28,6 +29,9 @@ struct ObjSurface {
 // (without a line) on a file without faces. The statements skipped ("line
 // N: ...", one per kind) go to `warnings` when given.
 bool readObjMesh(std::string_view text, std::vector<ObjSurface>& surfaces, std::string& error,
+                 std::vector<std::string>* warnings = nullptr);
+// The same over a parsed file.
+bool readObjMesh(const ObjGeometry& geometry, std::vector<ObjSurface>& surfaces, std::string& error,
                  std::vector<std::string>* warnings = nullptr);
 
 }  // namespace RvTools

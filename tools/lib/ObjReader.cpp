@@ -51,6 +51,11 @@ bool readObj(std::string_view text, const ObjReadOptions& options, std::vector<C
              std::string& error, ObjReadReport* report) {
   ObjGeometry geometry;
   if (!parseObj(text, geometry, error)) return false;
+  return readObj(geometry, options, triangles, error, report);
+}
+
+bool readObj(const ObjGeometry& geometry, const ObjReadOptions& options, std::vector<CollisionTriangle>& triangles,
+             std::string& error, ObjReadReport* report) {
   if (report) report->warnings = geometry.warnings;
 
   std::vector<u8> numbers;
@@ -75,11 +80,9 @@ bool readObj(std::string_view text, const ObjReadOptions& options, std::vector<C
     numbers.push_back(number);
   }
 
-  std::vector<std::array<u32, 3>> split;
   for (const ObjFace& face : geometry.faces) {
-    split.clear();
-    triangulateFace(geometry, face, split);
-    for (const auto& corners : split) {
+    for (u32 i = 0; i + 2 < face.cornerCount; ++i) {
+      const std::array<u32, 3>& corners = geometry.triangles[face.firstTriangle + i];
       CollisionTriangle t;
       for (int c = 0; c < 3; ++c) {
         const auto& p =

@@ -5,6 +5,7 @@
 // means that number; any other name, and faces before the first usemtl,
 // take the default material (and such names are reported).
 #include "lib/CollisionMeshWriter.h"
+#include "lib/ObjFile.h"
 
 #include <functional>
 #include <map>
@@ -40,6 +41,10 @@ struct ObjReadReport {
 // False with a message ("line N: ..." where a line is at fault) for what
 // the OBJ reader refuses and for a file without a single triangle.
 bool readObj(std::string_view text, const ObjReadOptions& options, std::vector<CollisionTriangle>& triangles,
+             std::string& error, ObjReadReport* report = nullptr);
+
+// The same over a parsed file.
+bool readObj(const ObjGeometry& geometry, const ObjReadOptions& options, std::vector<CollisionTriangle>& triangles,
              std::string& error, ObjReadReport* report = nullptr);
 
 // The same with the default material only.

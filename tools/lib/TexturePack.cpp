@@ -33,11 +33,10 @@ class FileOutputStream : public Rv::OutputStream {
   bool m_failed = false;
 };
 
-// The game reads textures of at most kMaxTextureExtent pixels a side.
 bool fitsTexture(s64 width, s64 height, std::string& error) {
-  if (width <= Rv::kMaxTextureExtent && height <= Rv::kMaxTextureExtent) return true;
+  if (width <= kMaxPackedExtent && height <= kMaxPackedExtent) return true;
   error = "the image is " + std::to_string(width) + " x " + std::to_string(height) + " pixels; a texture is at most " +
-          std::to_string(Rv::kMaxTextureExtent) + " pixels a side";
+          std::to_string(kMaxPackedExtent) + " pixels a side";
   return false;
 }
 
@@ -67,7 +66,7 @@ std::unique_ptr<Rv::PlaneTexture> decodeSourceImage(const std::string& bytes, st
   Rv::Platform::Image image;
   const char* reason = nullptr;
   if (bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) {
-    if (!Rv::Platform::decodePng(file, image, &reason)) {
+    if (!Rv::Platform::decodePng(file, image, &reason, kMaxPackedExtent)) {
       error = std::string("PNG: ") + (reason ? reason : "unreadable");
       return nullptr;
     }
@@ -76,7 +75,7 @@ std::unique_ptr<Rv::PlaneTexture> decodeSourceImage(const std::string& bytes, st
     return texture;
   }
   if (bytes.compare(0, 2, "P6") == 0) {
-    if (!Rv::Platform::decodePpm(file, image, &reason)) {
+    if (!Rv::Platform::decodePpm(file, image, &reason, kMaxPackedExtent)) {
       error = std::string("PPM: ") + (reason ? reason : "unreadable");
       return nullptr;
     }
@@ -103,6 +102,13 @@ std::unique_ptr<Rv::PlaneTexture> decodeSourceImage(const std::string& bytes, st
   }
   Rv::MemoryInputStream stream(bytes.data(), s32(bytes.size()));
   if (Rv::isTgaFile(stream)) {
+    // Run-length data can claim a large image from few bytes: its size is
+    // checked from the header first.
+    auto le16 = [&](std::size_t at) { return u32(u8(bytes[at])) | u32(u8(bytes[at + 1])) << 8; };
+    if (bytes.size() >= 18 && !fitsTexture(le16(12), le16(14), error)) {
+      error = "TGA: " + error;
+      return nullptr;
+    }
     Rv::Texture* texture = Rv::readTgaTexture(stream, &reason);
     if (!texture) {
       error = std::string("TGA: ") + (reason ? reason : "unreadable");

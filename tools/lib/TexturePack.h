@@ -5,14 +5,20 @@
 // uncompressed or run-length encoded, any orientation), binary PPM, PNG
 // (any, through libpng), and raw RGBA: the bytes "RGBA", width and height
 // as little-endian u32, then width x height x 4 bytes, top row first. An
-// image larger than the game's textures (kMaxTextureExtent a side) is
-// refused.
+// image of more than kMaxPackedExtent pixels a side is refused, PNG and
+// PPM files from their headers, before their pixels take memory.
 #include "rv/graphics/PlaneTexture.h"
 
 #include <memory>
 #include <string>
 
 namespace rvtools {
+
+// The largest side of a packed texture: what the GL ES 2 drivers of the
+// desktops the game runs on take (their GL_MAX_TEXTURE_SIZE is 8192 or
+// more), and a level of 256 MiB at most. The game's reader takes up to
+// kMaxTextureExtent, which would let a 32 KB PNG become a 1 GiB texture.
+inline constexpr s32 kMaxPackedExtent = 8192;
 
 struct PackOptions {
   bool mipmaps = false;  // build the missing levels

@@ -65,6 +65,8 @@ setupTypeTable([
     "Button",
     "GlobalLampOnOffHandler",
     "IntNumber",
+    "IntRangedNumber",
+    "DiverterX4",
 ])
 bd = Demo
 # The stuck-ball watchdog. A ball waiting for its launch rests on purpose:
@@ -434,22 +436,57 @@ launchFan.connect("Signal3", launchEmitter, "emit")
 # Cameras. The manager's "Actual" must be 0: its default (7) names no
 # camera of this table, and nothing would follow the ball. The manager's
 # Process answers true (the table goes on) except during its special view,
-# which stays off ("EnableFreeCam" false). In play the ball-tracking
-# camera (index 0) follows the ball between its nodes; from the game's
-# start and from each ball's end the fixed camera Camera_01 shows the
-# playfield until the next launch.
+# which stays off ("EnableFreeCam" false). In play the chosen ball-tracking
+# camera follows the ball between its nodes; from the game's start and
+# from each ball's end the fixed camera Camera_01 shows the playfield until
+# the next launch, unless the player chooses a camera meanwhile (the
+# request lets changes through: "disableChange" "False"). The view key
+# (the manager's short press) steps through the three cameras: the
+# following one (index 0), a lower one that follows from behind the
+# flippers (1) and a still view from above (2); the manager's choice,
+# kept in the table's storage, is where the steps start at each game.
 camera.Actual = 0
 camera.FixedCamera = "Camera_01"
 camera.EnableFreeCam = False
 ballCam = obj(37, "ball cam")
 ballCam.index = 0
+ballCam.cameraName = "DEMO_CAMERA_FOLLOW"
 ballCam.centerDummy = "track_centre"
 ballCam.bottomLimitDummy = "track_bottom"
 ballCam.topLimitDummy = "track_top"
 ballCam.bottomCamera = "track_camera_bottom"
 ballCam.topCamera = "track_camera_top"
+lowCam = obj(37, "low cam")
+lowCam.index = 1
+lowCam.cameraName = "DEMO_CAMERA_LOW"
+lowCam.centerDummy = "track_centre"
+lowCam.bottomLimitDummy = "track_bottom"
+lowCam.topLimitDummy = "track_top"
+lowCam.bottomCamera = "low_camera_bottom"
+lowCam.topCamera = "low_camera_top"
+topCam = obj(37, "top cam")
+topCam.index = 2
+topCam.cameraName = "DEMO_CAMERA_TOP"
+topCam.centerDummy = "track_centre"
+topCam.bottomLimitDummy = "track_bottom"
+topCam.topLimitDummy = "track_top"
+topCam.bottomCamera = "top_camera"
+topCam.topCamera = "top_camera"
+viewChoice = obj(56, "view choice")
+viewChoice.Min = 0
+viewChoice.Max = 2
+viewChoice.Number = 0
+viewPicker = obj(57, "view picker")
+camera.connect("default", viewChoice, "set")
+camera.connect("cameraJustPressed", viewChoice, "inc1")
+viewChoice.connect("overflow", viewChoice, "setMin")
+viewChoice.connect("changed", viewPicker, "select")
+viewPicker.connect("Value_0", ballCam, "activate")
+viewPicker.connect("Value_1", lowCam, "activate")
+viewPicker.connect("Value_2", topCam, "activate")
 ballOutView = obj(38, "ball out view")
 ballOutView.Camera = "Camera_01"
+ballOutView.disableChange = "False"
 outFan = obj(28, "ball out fan")
 bm.connect("startBallOutGame", outFan, "input")
 # (The view first: finishing the ball-out serves the next ball at once.)
@@ -733,3 +770,25 @@ allMadeFan.connect("Signal2", target2Button, "setOn")
 allMadeFan.connect("Signal3", target3Button, "setOn")
 allMadeFan.connect("Signal4", noTargets, "get")
 noTargets.connect("number", targetsMade, "set")
+
+# The game's end. No ball is served until the next game: the launch button
+# goes dead (the ball the last ball-out parked stays in the lane) and comes
+# back with the next game's start; the ball manager's game over has put the
+# flippers out until then, and with no ball on the playfield nothing
+# scores. The display shows "Game over" (in place of the score) until the
+# next game starts (the attract mode's lamps flash meanwhile).
+gameOverFan.connect("Signal5", launchButton, "disableProcess")
+startFan.connect("Signal5", launchButton, "enableProcess")
+gameOverMsg = obj(32, "game over msg")
+gameOverMsg.font = font
+gameOverMsg.msg = "DEMO_GAME_OVER"
+gameOverMsg.horizontal = "Center"
+gameOverMsg.vertical = "Center"
+gameOverMsg.time = 0
+gameOverEvent = obj(34, "game over event")
+gameOverEvent.msg = gameOverMsg
+gameOverEmitter = obj(36, "game over emitter")
+gameOverEmitter.key = gameOverEvent
+gameOverEmitter.DMI = eventDmi
+gameOverFan.connect("Signal6", gameOverEmitter, "emit")
+startFan.connect("Signal6", gameOverEmitter, "clearDMI")

@@ -5,6 +5,10 @@
 
 namespace Rv::Platform {
 
+// The largest side the image readers take unless told less: the largest
+// texture the game reads.
+inline constexpr s32 kMaxImageSide = 16384;
+
 struct Image {
   s32 width = 0;
   s32 height = 0;

@@ -26,12 +26,13 @@ bool writePng(const char* path, s32 width, s32 height, const u8* rgba);
 
 // Decodes a PNG file held in memory into RGBA8. False when the file is
 // damaged or truncated (wrong signature or CRC, missing chunks, bad image
-// data) or its image is too large for memory (more than 2^31 - 1 bytes of
-// RGBA); `*error`, when given, then holds libpng's reason. The text stays
+// data) or its image is larger than the caller takes (more than maxSide
+// pixels a side, checked from the header before any pixel memory is
+// taken); `*error`, when given, then holds the reason. The text stays
 // valid until the next call on the same thread.
-bool decodePng(StaticArray<const u8> file, Image& image, const char** error = nullptr);
+bool decodePng(StaticArray<const u8> file, Image& image, const char** error = nullptr, s32 maxSide = kMaxImageSide);
 
 // Reads and decodes a file.
-bool readPng(const char* path, Image& image, const char** error = nullptr);
+bool readPng(const char* path, Image& image, const char** error = nullptr, s32 maxSide = kMaxImageSide);
 
 }  // namespace Rv::Platform

@@ -10,9 +10,10 @@ namespace Rv::Platform {
 // Decodes a P6 file with a maximum value of 255 into RGBA8 (alpha 255).
 // Comments ("#" to the end of the line) may stand between the header
 // fields. False, with `*error` telling why, for anything else or a
-// truncated file.
-bool decodePpm(StaticArray<const u8> file, Image& image, const char** error = nullptr);
+// truncated file, and for an image of more than maxSide pixels a side.
+bool decodePpm(StaticArray<const u8> file, Image& image, const char** error = nullptr,
+               s32 maxSide = kMaxImageSide);
 
-bool readPpm(const char* path, Image& image, const char** error = nullptr);
+bool readPpm(const char* path, Image& image, const char** error = nullptr, s32 maxSide = kMaxImageSide);
 
 }  // namespace Rv::Platform

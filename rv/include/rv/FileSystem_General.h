@@ -1,7 +1,8 @@
 #pragma once
 // Rv::FileSystem_General: the file system of the game. It serves plain
 // files, files held in memory and members of package archives
-// ("archive.rvp|member/path", rv/Rvp.h), and hands out input streams from
+// ("archive.rvp|member/path", rv/Rvp.h; an archive stored in another is
+// named through it, "outer.rvp|inner.rvp|member/path"), and hands out input streams from
 // fixed pools, so that opening a file allocates no stream object.
 //
 // Names are resolved before use (patchName): against the root directory
@@ -106,7 +107,12 @@ class FileSystem_General : public FileSystem {
   };
   enum class OnFailure { ReturnNull, CallHandler };
 
-  InputStream* eopen_(const PureString& name, bool resolved, OnFailure onFailure);
+  // archive: the archive manager opens the file of an archive.
+  InputStream* eopen_(const PureString& name, bool resolved, OnFailure onFailure, bool archive = false);
+  // An archive stored (not packed) inside another ("outer.rvp|inner.rvp",
+  // to any depth): the outermost file and the inner archive's offset in it.
+  bool locateStored(const PureString& archive, String& file, s64& offset);
+  InputStream* openNestedArchive(const PureString& resolved, OnFailure onFailure);
   InputStream* openMember(const PureString& resolved, s32 bar, const String& companion, OnFailure onFailure);
   InputStream* openPlain(const PureString& resolved, OnFailure onFailure);
   // Opens the archive part of a resolved "archive|member" name.
@@ -131,6 +137,7 @@ class FileSystem_General : public FileSystem {
   // its resolved path: the manager's call back into eopen takes the name
   // as resolved. Only the thread holding the mutex sees it set.
   bool m_nextNameResolved = false;
+  bool m_nextNameArchive = false;
 };
 
 // The game's file system; Rv::fileSystem points to it.

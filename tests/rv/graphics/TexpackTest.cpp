@@ -3,6 +3,7 @@
 #include "platform/Png.h"
 #include "rv/graphics/ExporterMessages.h"
 #include "support/Command.h"
+#include "support/Limits.h"
 
 #include <gtest/gtest.h>
 
@@ -272,29 +273,53 @@ TEST_F(Texpack, FilesImageMagickWrites) {
   }
 }
 
-// An image beyond the texture size is refused with its size and no output.
-TEST_F(Texpack, RefusesImagesLargerThanATexture) {
+// Images beyond the packer's largest texture, among them PNG files of a few
+// kilobytes that inflate to gigabytes, are refused from their headers with
+// the limit named and no output, within a memory and a time limit.
+TEST_F(Texpack, RefusesImagesLargerThanATextureBeforeReadingThem) {
   const std::string out = m_dir + "/out.rvt";
   rvtest::runPython("DIR = '" + m_dir + "'\n" + R"(
 import struct, zlib
 def chunk(kind, body):
     return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body))
-w, h = 16385, 1
-png = (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, 8, 2, 0, 0, 0)) +
-       chunk(b'IDAT', zlib.compress(b'\x00' + bytes(3 * w))) + chunk(b'IEND', b''))
-open(DIR + '/wide.png', 'wb').write(png)
-open(DIR + '/tall.tga', 'wb').write(struct.pack('<BBBHHBHHHHBB', 0, 0, 2, 0, 0, 0, 0, 0, 1, 16385, 24, 0x20) +
-                                    bytes(3 * 16385))
+def png(w, h, depth, colour, row):
+    data = zlib.compressobj(9)
+    idat = b''.join(data.compress(b'\x00' + row) for _ in range(h)) + data.flush()
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', w, h, depth, colour, 0, 0, 0)) +
+            chunk(b'IDAT', idat) + chunk(b'IEND', b''))
+open(DIR + '/wide.png', 'wb').write(png(8193, 1, 8, 2, bytes(3 * 8193)))
+# 1-bit grey, 16384 x 16384 zeros: 32 KB of file, 1 GiB of RGBA.
+open(DIR + '/bomb.png', 'wb').write(png(16384, 16384, 1, 0, bytes(2048)))
+open(DIR + '/tall.tga', 'wb').write(struct.pack('<BBBHHBHHHHBB', 0, 0, 2, 0, 0, 0, 0, 0, 1, 8193, 24, 0x20) +
+                                    bytes(3 * 8193))
+# Run-length packets of 128 pixels: 8193 x 8192 from 1 MB.
+open(DIR + '/rle.tga', 'wb').write(struct.pack('<BBBHHBHHHHBB', 0, 0, 10, 0, 0, 0, 0, 0, 8193, 8192, 24, 0x20) +
+                                   b'\xff\x00\x00\x00' * (8193 * 8192 // 128))
+open(DIR + '/raw.rgba', 'wb').write(b'RGBA' + struct.pack('<II', 1, 8193) + bytes(4 * 8193))
+open(DIR + '/big.ppm', 'wb').write(b'P6 8193 1 255\n' + bytes(3 * 8193))
 )");
-  for (const char* file : {"wide.png", "tall.tga"}) {
-    SCOPED_TRACE(file);
+  const struct {
+    const char* file;
+    const char* message;
+  } cases[] = {
+      {"wide.png", "PNG: the image is 8193 x 1 pixels; at most 8192 a side are read"},
+      {"bomb.png", "PNG: the image is 16384 x 16384 pixels; at most 8192 a side are read"},
+      {"tall.tga", "TGA: the image is 1 x 8193 pixels; a texture is at most 8192 pixels a side"},
+      {"rle.tga", "TGA: the image is 8193 x 8192 pixels; a texture is at most 8192 pixels a side"},
+      {"raw.rgba", "raw RGBA: the image is 1 x 8193 pixels; a texture is at most 8192 pixels a side"},
+      {"big.ppm", "PPM: the image is 8193 x 1 pixels; at most 8192 a side are read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
     std::remove(out.c_str());
-    std::string rvt;
-    EXPECT_EQ(pack(file, "", rvt), 1);
+    const int status = rvtest::runCommand(
+        rvtest::underLimits(std::string(RV_TOOLS_DIR) + "/texpack " + rvtest::shellQuote(m_dir + "/" + c.file) + " " +
+                                rvtest::shellQuote(out) + " 2>&1",
+                            256, 60),
+        m_output);
+    EXPECT_EQ(status, 1) << m_output;
+    EXPECT_NE(m_output.find(c.message), std::string::npos) << m_output;
     EXPECT_FALSE(std::ifstream(out).good());
-    EXPECT_TRUE(m_output.find("a texture is at most 16384 pixels a side") != std::string::npos ||
-                m_output.find("texture size out of range") != std::string::npos)
-        << m_output;
   }
   // Truncated and damaged PNG files give libpng's reason.
   DynamicArray<u8> png;

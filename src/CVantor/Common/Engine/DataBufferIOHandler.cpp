@@ -49,34 +49,80 @@ u32 DataBufferIOHandler::ReadBytes(void* destination, u32 n) {
   return available;
 }
 
-void DataBufferIOHandler::Write_str(const Rv::PureString& s) {
-  u32 length = s.length() > 0 ? static_cast<u32>(s.length()) : 0;
-  if (length > 255) {
-    // Cut before the sequence that byte 255 belongs to, unless byte 255
-    // starts a sequence itself.
-    length = 255;
-    while (length > 0 && (static_cast<u8>(s[static_cast<s32>(length)]) & 0xC0) == 0x80) --length;
-    m_cutString = true;
+// Strings: a text of up to 255 bytes (units) keeps the form saves have
+// always held, its u8 length and its body. A longer one is stored whole in
+// the long form: the length byte 255, a marker that no text of the short
+// form starts with (byte 0xFF, which UTF-8 never holds; unit 0xFFFF, a
+// noncharacter), the u32 length (little-endian, never swapped), then the
+// body; a text of exactly 255 that starts with the marker takes it too.
+// A long length that passes the end of the block reads what is left.
+namespace {
+
+constexpr u32 kShortLimit = 255;
+constexpr u32 kLongHead = 7;  // the length byte, up to two marker bytes, the u32
+
+// The long form's head; its size.
+u32 LongHead(u32 length, u32 markerBytes, u8 (&head)[kLongHead]) {
+  head[0] = static_cast<u8>(kShortLimit);
+  for (u32 i = 0; i < markerBytes; ++i) head[1 + i] = 0xFF;
+  for (u32 i = 0; i < 4; ++i) head[1 + markerBytes + i] = static_cast<u8>(length >> (8 * i));
+  return 1 + markerBytes + 4;
+}
+
+// The stored length of a string of either form; the position behind it.
+u32 ReadTextLength(DataBufferIOHandler& in, const u8* data, u32 markerBytes) {
+  const u32 length = in.Read_u8();
+  if (length != kShortLimit || in.Left() < markerBytes + 4) return length;
+  for (u32 i = 0; i < markerBytes; ++i) {
+    if (data[in.GetPosition() + i] != 0xFF) return length;
   }
-  se_write<u8>(static_cast<u8>(length));
+  in.SetPosition(in.GetPosition() + markerBytes);
+  u32 longLength = 0;
+  for (u32 i = 0; i < 4; ++i) longLength |= static_cast<u32>(in.Read_u8()) << (8 * i);
+  return longLength;
+}
+
+}  // namespace
+
+void DataBufferIOHandler::Write_str(const Rv::PureString& s) {
+  const u32 length = s.length() > 0 ? static_cast<u32>(s.length()) : 0;
+  if (length < kShortLimit || (length == kShortLimit && static_cast<u8>(s[0]) != 0xFF)) {
+    se_write<u8>(static_cast<u8>(length));
+  } else {
+    // The whole head or nothing, so that a reader never meets half of it.
+    u8 head[kLongHead];
+    if (WriteBytes(head, LongHead(length, 1, head)) == 0) return;
+  }
   if (length > 0) WriteBytes(s.data(), length);
 }
 
 Rv::String DataBufferIOHandler::Read_str() {
-  const u32 length = Left() > 0 ? se_read<u8>() : (m_readPastEnd = true, 0u);
   Rv::String result;
+  if (Left() == 0) {
+    m_readPastEnd = true;
+    result.allocate(0);
+    return result;
+  }
+  u32 length = ReadTextLength(*this, m_data, 1);
+  // A stored length beyond the block takes what is left (and asks for no
+  // more memory than the block holds).
+  if (length > kShortLimit && length > Left()) {
+    m_readPastEnd = true;
+    length = Left();
+  }
   result.allocate(static_cast<s32>(length));
   if (length > 0) ReadBytes(result.writableData(), length);
   return result;
 }
 
 void DataBufferIOHandler::Write_ucs2(const Rv::PureUcs2& s) {
-  u32 count = s.length() > 0 ? static_cast<u32>(s.length()) : 0;
-  if (count > 255) {
-    count = 255;
-    m_cutString = true;
+  const u32 count = s.length() > 0 ? static_cast<u32>(s.length()) : 0;
+  if (count < kShortLimit || (count == kShortLimit && s[0] != 0xFFFF)) {
+    se_write<u8>(static_cast<u8>(count));
+  } else {
+    u8 head[kLongHead];
+    if (WriteBytes(head, LongHead(count, 2, head)) == 0) return;
   }
-  se_write<u8>(static_cast<u8>(count));
   if (count == 0) return;
   if (!Fits(2 * count)) {
     m_overflowed = true;
@@ -91,14 +137,25 @@ void DataBufferIOHandler::Write_ucs2(const Rv::PureUcs2& s) {
 }
 
 Rv::Ucs2 DataBufferIOHandler::Read_ucs2() {
-  const u32 count = Left() > 0 ? se_read<u8>() : (m_readPastEnd = true, 0u);
   Rv::Ucs2 result;
+  if (Left() == 0) {
+    m_readPastEnd = true;
+    result.allocate(0);
+    return result;
+  }
+  u32 count = ReadTextLength(*this, m_data, 2);
+  if (count > kShortLimit && count > Left() / 2) {
+    m_readPastEnd = true;
+    count = Left() / 2;
+  }
   result.allocate(static_cast<s32>(count));
   if (count == 0) return result;
-  u8 bytes[510];
-  ReadBytes(bytes, 2 * count);
   u16* units = result.writableData();
-  for (u32 i = 0; i < count; ++i) units[i] = static_cast<u16>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+  for (u32 i = 0; i < count; ++i) {
+    u8 bytes[2];
+    ReadBytes(bytes, 2);
+    units[i] = static_cast<u16>(bytes[0] | (bytes[1] << 8));
+  }
   return result;
 }
 

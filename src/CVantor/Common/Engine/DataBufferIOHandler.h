@@ -20,9 +20,9 @@
 // - a byte (u8, bool, kind code): one byte;
 // - a float: its four raw bytes, little-endian, never swapped;
 // - an 8-bit string: u8 length, then the bytes; a UCS-2 string: u8 unit
-//   count, then the units little-endian. Texts longer than 255 are cut to
-//   255 (8-bit text before a UTF-8 sequence, never inside one), so that the
-//   length byte counts exactly what follows (HasCutString records it).
+//   count, then the units little-endian. A longer text is stored whole in
+//   the long form: 255, a marker byte 0xFF (unit 0xFFFF), the u32 length,
+//   the body (DataBufferIOHandler.cpp); nothing is cut.
 #include "Engine/DataBuffer.h"
 #include "Engine/RCOReference.h"
 
@@ -160,14 +160,12 @@ class DataBufferIOHandler {
   bool HasOverflowed() const { return m_overflowed; }
   // A read found fewer bytes than it asked for.
   bool HasReadPastEnd() const { return m_readPastEnd; }
-  // A string longer than 255 bytes or units was written shortened.
-  bool HasCutString() const { return m_cutString; }
   // The data read is inconsistent; set by readers, never by the handler.
   void MarkMalformed() { m_malformed = true; }
   bool IsMalformed() const { return m_malformed; }
   // A read went past the end or met inconsistent data.
   bool HasReadError() const { return m_readPastEnd || m_malformed; }
-  void ClearFlags() { m_overflowed = m_readPastEnd = m_cutString = m_malformed = false; }
+  void ClearFlags() { m_overflowed = m_readPastEnd = m_malformed = false; }
 
  private:
   bool Fits(u32 n) const { return n <= m_size - m_position; }
@@ -179,6 +177,5 @@ class DataBufferIOHandler {
   u32 m_mode = 0;
   bool m_overflowed = false;
   bool m_readPastEnd = false;
-  bool m_cutString = false;
   bool m_malformed = false;
 };

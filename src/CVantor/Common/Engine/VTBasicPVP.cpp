@@ -8,6 +8,9 @@
 #include "rv/EmbeddedString.h"
 #include "rv/EmbeddedUcs2.h"
 #include "rv/Format.h"
+#include "rv/String.h"
+#include "rv/Ucs2.h"
+#include "rv/Utf8Util.h"
 
 #include <bit>
 #include <cstring>
@@ -131,17 +134,33 @@ void VTUcs2PVP::Parse(VTEngine* engine, VTStreamReader& reader, VTUcs2& value) {
   }
 }
 
+// Saved as UTF-8, whole: a text too long for the inline buffer is encoded
+// into one of its length.
 void VTUcs2PVP::SaveValue(DataBufferIOHandler& out, const VTUcs2& value, u32) {
   Rv::EmbeddedString<1024> utf8;
-  utf8.setAsUtf8(value);
-  out.Write_str(utf8.view());
+  if (utf8.setAsUtf8(value)) {
+    out.Write_str(utf8.view());
+    return;
+  }
+  Rv::String whole;
+  whole.allocate(Rv::Utf8Util::encodedSize(value.data(), value.length()));
+  Rv::Utf8Util::encodeWhole(value.data(), value.length(), whole.writableData(), whole.length());
+  out.Write_str(whole);
 }
 
 void VTUcs2PVP::LoadValue(VTEngine*, DataBufferIOHandler& in, VTUcs2& value, u32) {
   const Rv::String utf8 = in.Read_str();
   Rv::EmbeddedUcs2<1024> units;
-  units.setAsUtf8(utf8);
-  value.Set(units.view());
+  if (utf8.length() <= units.capacity()) {
+    units.setAsUtf8(utf8);
+    value.Set(units.view());
+    return;
+  }
+  // No more units than bytes.
+  Rv::Ucs2 whole;
+  whole.allocate(utf8.length());
+  const s32 n = Rv::detail::decodeUtf8Unchecked(utf8.data(), utf8.length(), whole.writableData(), whole.length());
+  value.Set(whole.data(), static_cast<u32>(n));
 }
 
 s32 VTUcs2PVP::Compare(const VTUcs2& a, const VTUcs2& b) { return a.compare(b); }

@@ -19,8 +19,8 @@
 //                    BOOL    u8 (1 or 0)
 //                    INT     s64
 //                    FLOAT   4 raw bytes, never swapped
-//                    STRING  u8 byte count, UTF-8 bytes (at most 255,
-//                            cut before a sequence that does not fit)
+//                    STRING  the save buffer's string of its UTF-8
+//                            bytes (DataBufferIOHandler.h), whole
 //   comparison     0 when both name the same caller (the arguments do not
 //                  count), 1 otherwise
 //

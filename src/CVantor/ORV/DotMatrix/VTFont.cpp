@@ -3,6 +3,7 @@
 #include "DotMatrix/DotMatrix.h"
 
 #include "Dotmatrix/DotMatrixDevice.h"
+#include "Dotmatrix/DotMatrixDisplay.h"
 #include "Dotmatrix/DotMatrixFont.h"
 
 #include "rv/PureUcs2.h"
@@ -25,11 +26,20 @@ u8 VTFont::Outline() const {
                                                                                  : u8{BorderList::kBlack};
 }
 
+s32 VTFont::Spacing(const char* property, s64 value) const {
+  constexpr s64 kMax = DotMatrixFont::kMaxSpacing;
+  if (value >= -kMax && value <= kMax) return static_cast<s32>(value);
+  const s32 used = static_cast<s32>(value < 0 ? -kMax : kMax);
+  log_dotmatrix.write(Rv::logWarning, "Font %n: %n %n is outside -%n to %n; %n is used", GetName(),
+                      Rv::PureString(property), value, kMax, kMax, used);
+  return used;
+}
+
 void VTFont::AddToLoadRepository() {
   DotMatrix* display = DotMatrix::Of(GetEngine());
   DotMatrixDevice* device = display ? display->GetDevice() : nullptr;
   if (!device || deviceFont) return;
-  deviceFont = device->createFont(m_font_file, static_cast<s32>(m_space1), static_cast<s32>(m_space2), Outline());
+  deviceFont = device->createFont(m_font_file, Spacing("space1", m_space1), Spacing("space2", m_space2), Outline());
 }
 
 void VTFont::GetText(VTDotMatrixTextRef text, const VTUcs2& string) {

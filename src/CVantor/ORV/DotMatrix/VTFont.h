@@ -9,7 +9,9 @@
 //   Border     BorderList  the outline value of every glyph's one-dot margin
 //
 // The load pass has the display's device make the font (deviceFont, the
-// device's); the file is read when the load repository loads. A Border
+// device's); the file is read when the load repository loads. space1 and
+// space2 outside +-DotMatrixFont::kMaxSpacing are clamped to it, with a
+// warning in the dot-matrix log, so that laying a text out cannot overflow. A Border
 // outside the list (a binary skeleton or a save holds any byte) reads as
 // the invalid value and outlines as "Black".
 //
@@ -56,6 +58,8 @@ class VTFont : public VTTarget {
   void GetText(VTDotMatrixTextRef text, const VTUcs2& string);
   // The outline handed to the device: Border, or "Black" outside the list.
   u8 Outline() const;
+  // A spacing property as the device font takes it: clamped, with a warning.
+  s32 Spacing(const char* property, s64 value) const;
 
   DotMatrixFont* deviceFont = nullptr;
 

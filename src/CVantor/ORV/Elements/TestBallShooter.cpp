@@ -37,3 +37,12 @@ VT_REGISTER(TestBallShooter, "TestBallShooter") {
   VT_SIG(Launch);
   r.Queue(kVTProcessInterpolators);
 }
+
+VTTarget* VTObjectPVPVTFont::Of(VTTarget* object) {
+  const VTTargetDesc* desc = object ? object->GetDesc() : nullptr;
+  if (!desc) return nullptr;
+  for (s32 i = 0; i < desc->ancestry.count(); ++i) {
+    if (desc->ancestry[i] && desc->ancestry[i]->name == Rv::PureString("Font")) return object;
+  }
+  return nullptr;
+}

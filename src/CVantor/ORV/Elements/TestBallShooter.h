@@ -19,23 +19,17 @@
 
 #include "rv/Types.h"
 
-// References to the display's fonts ("Font"). The font class is not part
-// of this build yet, so no object can be one: every reference reads as
-// none (a name, or an index in a skeleton or a saved state, is consumed
-// and gives null).
-class VTObjectPVPVTFont : public VTObjectPVP<VTTarget> {
+// References to the display's fonts ("Font"). The font class belongs to the
+// display, a library above this one: a reference resolves to an object
+// whose class is, or derives from, the class registered as "Font";
+// anything else (a name no object has, an object of another class) reads
+// as none.
+class VTObjectPVPVTFont : public VTServicesObjectPVP<VTObjectPVPVTFont> {
  public:
   VTStr GetDefinition(int) override { return VTStr::Ref("ObjectSelector(Font,True)"); }
   VTStr GetSignature() override { return VTStr::Ref("Font"); }
-  VTTarget* ParseValue(VTEngine*, const Rv::PureString&) override { return nullptr; }
-  void Parse(VTEngine* engine, VTStreamReader& reader, VTTarget*& value) override {
-    VTObjectPVP<VTTarget>::Parse(engine, reader, value);
-    value = nullptr;
-  }
-  void LoadValue(VTEngine* engine, DataBufferIOHandler& in, VTTarget*& value, u32 version) override {
-    VTObjectPVP<VTTarget>::LoadValue(engine, in, value, version);
-    value = nullptr;
-  }
+  // The object when its class is a font's (by the registered name).
+  static VTTarget* Of(VTTarget* object);
 };
 
 class TestBallShooter : public VTProcessableTarget {
@@ -60,7 +54,7 @@ class TestBallShooter : public VTProcessableTarget {
   VT_FIELD(bool, disableRND, false)
   VT_FIELD(f32, speedLimit, 0.5f)
   VT_FIELD(s64, testRepeat, 3)
-  VT_FIELD(VTTarget*, font)  // a font (none in this build)
+  VT_FIELD(VTTarget*, font)  // a display font ("Font")
   VT_FIELD(bool, disablePhysics, true)
   VT_SIGNAL(VTVoid, testComplette)
   VT_SIGNAL(s64, Launch)

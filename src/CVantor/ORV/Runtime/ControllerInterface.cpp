@@ -93,6 +93,7 @@ void VTControllerInterfaceBase::Reset() {
   // Differs from any position, so the first processed frame reports one.
   m_LastLastPos = -1.0f;
   m_LastCounter = 10;
+  m_flippersFrame = 0;
 }
 
 void VTControllerInterfaceBase::Flipper(f32 v, bool& held, bool& last, f32& lastValue,
@@ -111,21 +112,36 @@ void VTControllerInterfaceBase::Flipper(f32 v, bool& held, bool& last, f32& last
   lastValue = v;
 }
 
+void VTControllerInterfaceBase::Flippers(f32 left, f32 right) {
+  // The limit may have been taken away since PostInitialize.
+  if (m_leftActive && m_pressureLimit && IsEnabled()) {
+    Flipper(left, m_Left, m_LastLeft, m_LastLeftPressureValue, leftPressed, leftJustPressed, leftJustReleased,
+            leftPressureChanged);
+  }
+  if (m_rightActive && m_pressureLimit && IsEnabled()) {
+    Flipper(right, m_Right, m_LastRight, m_LastRightPressureValue, rightPressed, rightJustPressed,
+            rightJustReleased, rightPressureChanged);
+  }
+}
+
+void VTControllerInterfaceBase::CIBProcessFlippers() {
+  VTController* wrapper = Wrapper();
+  if (!wrapper) return;
+  m_flippersFrame = wrapper->InputFrame();
+  const VTController::FrameInput& in = wrapper->Input();
+  if (in.tilted && m_tiltable) return;
+  Flippers(in.leftPressure, in.rightPressure);
+}
+
 void VTControllerInterfaceBase::CIBProcess(f32) {
   VTController* wrapper = Wrapper();
   if (!wrapper) return;
+  const bool flippersDone = m_flippersFrame == wrapper->InputFrame();
+  m_flippersFrame = 0;
   const VTController::FrameInput& in = wrapper->Input();
   if (in.tilted && m_tiltable) return;
   if (m_viewActive && in.viewButtonJustPressed) Raise(viewButtonJustPressed);
-  // The limit may have been taken away since PostInitialize.
-  if (m_leftActive && m_pressureLimit && IsEnabled()) {
-    Flipper(in.leftPressure, m_Left, m_LastLeft, m_LastLeftPressureValue, leftPressed, leftJustPressed,
-            leftJustReleased, leftPressureChanged);
-  }
-  if (m_rightActive && m_pressureLimit && IsEnabled()) {
-    Flipper(in.rightPressure, m_Right, m_LastRight, m_LastRightPressureValue, rightPressed, rightJustPressed,
-            rightJustReleased, rightPressureChanged);
-  }
+  if (!flippersDone) Flippers(in.leftPressure, in.rightPressure);
   if (!m_launchActive || !IsEnabled()) return;
   m_launchDetectedNow = false;
   m_LastLaunch = m_Launch;
@@ -182,6 +198,7 @@ void VTControllerInterfaceBase::CIBDisableProcess() {
   }
   m_Left = m_Right = m_Launch = false;
   m_LastLeft = m_LastRight = m_LastLaunch = false;
+  m_flippersFrame = 0;
 }
 
 // --- VTControllerInterface.
@@ -237,6 +254,7 @@ void OwnedControllerInterface::PreInitialize() {
   // An entry without a resource: the owner's pause, continue and automatic
   // switching reach the object through it.
   m_Owner->AddResourceEntry(nullptr, this);
+  if (VTTable* table = dynamic_cast<VTTable*>(m_engine)) table->NoteOwnedController();
 }
 
 bool OwnedControllerInterface::OwnerRunning() { return m_Owner && m_Owner->IsRunning(); }

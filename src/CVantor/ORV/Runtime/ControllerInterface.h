@@ -18,6 +18,11 @@
 //                  reports "launchPressureChanged(0)" and "launchDetected"
 //                  together
 //
+// The flipper part may run on its own ahead of the frame's physics step
+// (CIBProcessFlippers, from the table's frame), so that a press reaches
+// the flipper in the frame it was read; the frame's CIBProcess then leaves
+// out the flipper part of that snapshot.
+//
 // Which groups an object handles is fixed once at PostInitialize from its
 // connections (a side needs "pressureLimit" and a connection other than
 // its "...Pressed"); an object without connections for a group does no
@@ -121,6 +126,9 @@ class VTControllerInterfaceBase : public VTTarget {
 
   // One frame's work of a processing subclass (dt is not used).
   void CIBProcess(f32 dt);
+  // The flipper part of this frame's work alone (the tilt rule included),
+  // ahead of CIBProcess, which then skips it for the same input snapshot.
+  void CIBProcessFlippers();
   // Processing was switched off: releases what is held (autoRelease), and
   // clears the buttons.
   void CIBDisableProcess();
@@ -133,6 +141,7 @@ class VTControllerInterfaceBase : public VTTarget {
  private:
   bool AnyConnected(std::initializer_list<u32> signals) const;
   VTController* Wrapper();
+  void Flippers(f32 left, f32 right);
   void Flipper(f32 v, bool& held, bool& last, f32& lastValue, const VTSignal<VTVoid>& pressed,
                const VTSignal<VTVoid>& justPressed, const VTSignal<VTVoid>& justReleased,
                const VTSignal<f32>& changed);
@@ -142,6 +151,8 @@ class VTControllerInterfaceBase : public VTTarget {
   bool m_rightActive = false;
   bool m_launchActive = false;
   bool m_launchDetectedNow = false;
+  // The wrapper's input frame whose flipper part has run (0: none).
+  u32 m_flippersFrame = 0;
   VTController* m_wrapper = nullptr;
 };
 
@@ -165,6 +176,7 @@ class VTControllerInterface : public VTControllerInterfaceBase, public VTProcess
   // Queued: processing off and CIBDisableProcess; otherwise nothing.
   void DisableProcess() override;
   void Process(f32 dt) override { CIBProcess(dt); }
+  void ProcessBeforeStep() override { CIBProcessFlippers(); }
   void Initialize() override { RegisterProcessable(); }
   void Reset() override;
   bool IsEnabled() const override { return m_processEnabled; }
@@ -201,6 +213,7 @@ class OwnedControllerInterface : public VTControllerInterfaceBase, public VTReso
   void EnableProcess() override;
   void DisableProcess() override;
   void Process(f32 dt) override { CIBProcess(dt); }
+  void ProcessBeforeStep() override { CIBProcessFlippers(); }
   void PreInitialize() override;
   void Initialize() override { RegisterProcessable(); }
   void Reset() override;

@@ -30,12 +30,11 @@ VT_REGISTER(DotMatrixHandler, "DotMatrixHandler") {
 
 namespace {
 
-// The low 32 bits of the value, within [low, high]; a value outside is
-// logged with the object's name.
+// The value within [low, high], clamped whole (never its low 32 bits:
+// 2^32 + 1 is not 1); a value outside is logged with the object's name.
 s32 ForHost(const VTTarget& object, const char* what, s64 value, s32 low, s32 high) {
-  const s32 v = Low32(value);
-  if (v >= low && v <= high) return v;
-  const s32 used = std::clamp(v, low, high);
+  if (value >= low && value <= high) return static_cast<s32>(value);
+  const s32 used = static_cast<s32>(std::clamp<s64>(value, low, high));
   log_table_objects.write(Rv::logError, "DotMatrixHandler %n: %n %n is outside %n to %n; %n is used", object.GetName(),
                           what, value, low, high, used);
   return used;

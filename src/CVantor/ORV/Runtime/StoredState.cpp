@@ -22,11 +22,11 @@ bool Fail(const char** error, const char* why) {
   return false;
 }
 
-// A string whose body lies whole in the input.
-bool ReadString(const u8* data, DataBufferIOHandler& in, Rv::String& out) {
-  if (in.Left() < 1 || in.Left() < 1u + data[in.GetPosition()]) return false;
+// A string whose body lies whole in the input (every read before it does:
+// the parse stops at the first that does not).
+bool ReadString(DataBufferIOHandler& in, Rv::String& out) {
   out = in.Read_str();
-  return true;
+  return !in.HasReadPastEnd();
 }
 
 }  // namespace
@@ -111,7 +111,7 @@ bool ParseStoredState(const u8* data, u32 length, bool hashed, const SchemaHash&
     }
     b.enabled = (bits & 0x40) != 0;
     b.position = bits & 0x3F;
-    if (!ReadString(data, in, b.texture) || !ReadString(data, in, b.disabledTexture)) {
+    if (!ReadString(in, b.texture) || !ReadString(in, b.disabledTexture)) {
       return Fail(error, "stored state ends inside a button's texture");
     }
   }

@@ -111,6 +111,7 @@ bool VTController::Process() {
   m_input.launchValue = node.m_launchValue;
   m_input.launchByControl = node.m_launchSource == Controller::kLaunchDigital;
   m_input.launchByAnalog = node.m_launchSource == Controller::kLaunchAnalog;
+  if (++m_inputFrame == 0) m_inputFrame = 1;
 
   if (m_injectedPending) {
     m_injectedPending = false;

@@ -113,6 +113,9 @@ class VTController final : public ControllerServices {
   s32 LeftMotor() const { return m_leftMotor; }
   s32 RightMotor() const { return m_rightMotor; }
   const FrameInput& Input() const { return m_input; }
+  // The number of the snapshot Input holds: it grows by one with every
+  // Process and is never 0.
+  u32 InputFrame() const { return m_inputFrame; }
   bool LeftButton() const { return m_leftButton; }
   bool RightButton() const { return m_rightButton; }
   const VTControllerAxis& Axis() const { return m_axis; }
@@ -149,6 +152,7 @@ class VTController final : public ControllerServices {
   s32 m_leftMotor = 0;
   s32 m_rightMotor = 0;
   FrameInput m_input;
+  u32 m_inputFrame = 0;
   TableServices::NudgeGesture m_gesture;
   TableServices::NudgeGesture m_injected;
   bool m_injectedPending = false;

@@ -12,6 +12,7 @@
 
 #include "rv/scene/Transformable.h"
 
+#include "Runtime/ControllerInterface.h"
 #include "Runtime/DebugKeys.h"
 #include "Runtime/HowToPlayInterface.h"
 #include "Runtime/PhysicsDescriptors.h"
@@ -36,6 +37,7 @@
 #include "BallManager/Launcher.h"
 #include "BallManager/NudgeServices.h"
 #include "BallManager/ScoreBoardServices.h"
+#include "Engine/ProcessableQueue.h"
 #include "Engine/VTInterface.h"
 #include "Engine/VTResourceOwner.h"
 #include "Engine/VTTarget.h"
@@ -533,6 +535,26 @@ void VTTable::ProcessCoreVT(f32 dt) {
   ++m_FrameCount;
 }
 
+namespace {
+
+// The flipper part of the enabled controller objects of one queue, in the
+// queue's order (ProcessBeforeStep; the queue's other objects do nothing
+// there); by index, as a signal may enable or disable objects.
+void ProcessFlippers(ProcessableQueue& queue) {
+  for (s32 i = 0; i < queue.GetCount(); ++i) {
+    VTProcessableBase* p = queue.GetEntry(i);
+    if (p && p->IsEnabled()) p->ProcessBeforeStep();
+  }
+}
+
+}  // namespace
+
+void VTTable::ProcessFlippersBeforeStep() {
+  if (!Ready()) return;
+  if (!MenuOpen()) ProcessFlippers(GetProcessableQueue(kVTProcessControllers));
+  if (m_OwnedControllers) ProcessFlippers(GetProcessableQueue(kVTProcessResources));
+}
+
 void VTTable::NotifyAnimFinished() {
   if (m_MechaList.isEmpty() || !m_PlayTable) return;
   if (!m_MechaSorted) {
@@ -847,7 +869,7 @@ bool VTTable::GetStoredState(DataBufferIOHandler& out, bool withHash) {
   out.Write_u8(static_cast<u8>(m_MetaValue2));
   out.Write_float(m_MetaFloat);
   out.Write_u8(static_cast<u8>(m_MetaValue1));
-  return !out.HasOverflowed() && !out.HasCutString();
+  return !out.HasOverflowed();
 }
 
 bool VTTable::ApplyStoredState(const StoredState::View& view, const u8* data, u32 length, u32 byteOrder) {

@@ -215,6 +215,17 @@ class VTTable : public VTEngine,
   using VTEngine::PostProcess;
   virtual void PostProcess(f32 dt, bool stepped);
   void ProcessCoreVT(f32 dt);
+  // The flipper part of the controller objects' frame, run by the host
+  // when it has decided to step the physics and before its first sub-step,
+  // so that a flipper press or release read in this frame drives the
+  // flipper in this frame's physics. The controller queue's objects (while
+  // the operator menu is closed) and the owned controller objects of the
+  // resource-interface queue, each queue in its order; the frame's queue
+  // passes then leave the flipper part out. Nothing else of the frame
+  // moves.
+  void ProcessFlippersBeforeStep();
+  // A controller object of the resource-interface queue exists (set up).
+  void NoteOwnedController() { m_OwnedControllers = true; }
 
   // --- Reset and games.
   void Reset() override;
@@ -636,6 +647,7 @@ class VTTable : public VTEngine,
   StoredState::Button m_OSB[kOSBCount];
   Rv::DynamicArray<HighScoreEntry> m_HighScores;
   s32 m_FrameCount = 0;
+  bool m_OwnedControllers = false;
   bool m_GodMode = false;
   bool m_UsePresetPalette = false;
   bool m_WasRunning = false;

@@ -2,8 +2,11 @@
 #include "Engine/DataBufferIOHandler.h"
 #include "Engine/RCOReference.h"
 
+#include "rv/Ucs2.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -209,45 +212,85 @@ TEST(DataBufferIOHandler, StoredFormsAndRoundTrip) {
   EXPECT_EQ(sr.Read_float(), 1.0f);
 }
 
-TEST(DataBufferIOHandler, LongStringsAreCutSoTheLengthByteIsRight) {
+// Strings keep the length byte's form up to 255 bytes or units, byte for
+// byte as saves have always held them, and take the long form (255, the
+// marker, a u32 length) beyond; every text comes back whole, and the value
+// behind it is read where it was written.
+TEST(DataBufferIOHandler, StringsOfEveryLengthComeBackWhole) {
   struct Case {
     std::string text;
-    u32 stored;
+    std::string head;  // the stored bytes before the text's own
   };
-  const std::string e = "\xC3\xA9";         // 2-byte sequence
-  const std::string euro = "\xE2\x82\xAC";  // 3-byte sequence
+  const std::string euro = "\xE2\x82\xAC";  // a 3-byte sequence
+  std::string threeByte;
+  for (int i = 0; i < 100; ++i) threeByte += euro;
   const Case cases[] = {
-      {std::string(255, 'a'), 255},
-      {std::string(300, 'a'), 255},
-      {std::string(254, 'a') + e + "zz", 254},       // 'é' would straddle 255
-      {std::string(253, 'a') + e + "zz", 255},       // 'é' ends at 255
-      {std::string(253, 'a') + euro + "z", 253},     // '€' would straddle
-      {std::string(255, 'a') + euro, 255},           // cut right before it
+      {"", "00"},
+      {"a", "01"},
+      {std::string(254, 'a'), "fe"},
+      {std::string(255, 'a'), "ff"},                  // as before the long form
+      {std::string(252, 'a') + euro, "ff"},           // 255 bytes of UTF-8
+      {std::string(256, 'a'), "ffff00010000"},        // the long form
+      {std::string(300, 'a'), "ffff2c010000"},
+      {threeByte, "ffff2c010000"},                    // 100 characters, 300 bytes
+      {std::string(65536, 'b'), "ffff00000100"},
+      {"\xFF" + std::string(254, 'c'), "ffffff000000"},  // starts with the marker
+      {"\xFF" + std::string(253, 'c'), "fe"},            // shorter: no marker read
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text.size());
-    RCOReference<DataBuffer> buffer = DataBuffer::Create(300);
-    DataBufferIOHandler w(buffer);
+    std::vector<u8> block(c.text.size() + 16, 0xEE);
+    DataBufferIOHandler w(block.data(), static_cast<int>(block.size()));
     w.Write_str(Rv::PureString(c.text.data(), static_cast<s32>(c.text.size())));
     w.se_write<int>(77);
-    EXPECT_EQ(w.HasCutString(), c.text.size() > 255);
     EXPECT_FALSE(w.HasOverflowed());
-    DataBufferIOHandler r(buffer);
-    Rv::String back = r.Read_str();
-    EXPECT_EQ(static_cast<u32>(back.length()), c.stored);
-    EXPECT_EQ(text(back), c.text.substr(0, c.stored));
+    EXPECT_EQ(hex(block.data(), static_cast<u32>(c.head.size() / 2)), c.head);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(block.data()) + c.head.size() / 2, c.text.size()), c.text);
+    DataBufferIOHandler r(block.data(), static_cast<int>(block.size()));
+    EXPECT_EQ(text(r.Read_str()), c.text);
     EXPECT_EQ(r.se_read<int>(), 77);
+    EXPECT_FALSE(r.HasReadError());
   }
 
-  std::vector<u16> units(300, 0x263A);
-  RCOReference<DataBuffer> buffer = DataBuffer::Create(600);
-  DataBufferIOHandler w(buffer);
-  w.Write_ucs2(Rv::PureUcs2(units.data(), 300));
-  w.se_write<short>(9);
-  EXPECT_TRUE(w.HasCutString());
-  DataBufferIOHandler r(buffer);
-  EXPECT_EQ(r.Read_ucs2().length(), 255);
-  EXPECT_EQ(r.se_read<short>(), 9);
+  // UCS-2: the same forms with the marker unit 0xFFFF.
+  for (u32 count : {255u, 256u, 70000u}) {
+    SCOPED_TRACE(count);
+    std::vector<u16> units(count);
+    for (u32 i = 0; i < count; ++i) units[i] = static_cast<u16>(0x263A + i);
+    std::vector<u8> block(2 * count + 16);
+    DataBufferIOHandler w(block.data(), static_cast<int>(block.size()));
+    w.Write_ucs2(Rv::PureUcs2(units.data(), static_cast<s32>(count)));
+    w.se_write<short>(9);
+    EXPECT_FALSE(w.HasOverflowed());
+    EXPECT_EQ(w.GetPosition(), 2 * count + 2 + (count > 255 ? 7 : 1));
+    DataBufferIOHandler r(block.data(), static_cast<int>(block.size()));
+    const Rv::Ucs2 back = r.Read_ucs2();
+    ASSERT_EQ(static_cast<u32>(back.length()), count);
+    EXPECT_TRUE(std::equal(units.begin(), units.end(), back.data()));
+    EXPECT_EQ(r.se_read<short>(), 9);
+  }
+}
+
+// A long text that does not fit is not written in part: the save reports
+// the overflow. A stored long length beyond the block reads what is left
+// and records the short read, without asking for the memory it names.
+TEST(DataBufferIOHandler, LongStringsThatDoNotFit) {
+  const std::string text300(300, 'x');
+  for (u32 size : {3u, 6u, 200u, 305u}) {
+    SCOPED_TRACE(size);
+    std::vector<u8> block(size, 0xEE);
+    DataBufferIOHandler w(block.data(), static_cast<int>(block.size()));
+    w.Write_str(Rv::PureString(text300.data(), 300));
+    EXPECT_TRUE(w.HasOverflowed());
+  }
+  u8 lying[] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x7F, 'a', 'b'};
+  DataBufferIOHandler r(lying, sizeof(lying));
+  EXPECT_EQ(text(r.Read_str()), "ab");
+  EXPECT_TRUE(r.HasReadPastEnd());
+  u8 lyingUnits[] = {0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x10, 'a', 0, 'b'};
+  DataBufferIOHandler ru(lyingUnits, sizeof(lyingUnits));
+  EXPECT_EQ(ru.Read_ucs2().length(), 1);
+  EXPECT_TRUE(ru.HasReadPastEnd());
 }
 
 TEST(DataBuffer, ReferenceCounting) {

@@ -235,14 +235,15 @@ TEST(FunctionCallProviders, SavedForms) {
     EXPECT_EQ(back.count(), 0);
   }
 
-  // A text over 255 bytes keeps the whole sequences that fit.
-  const Bytes cut = saved(strings, FCStackEntry<VTUcs2>(c1, ucs2(std::u16string(300, u'\u00e9'))));
-  ASSERT_EQ(cut.size(), 2u + 1u + 254u);
-  EXPECT_EQ(cut[2], 254);
+  // A text over 255 bytes is saved whole, in the long length form (255,
+  // the marker, a 32-bit length, the bytes).
+  const Bytes whole = saved(strings, FCStackEntry<VTUcs2>(c1, ucs2(std::u16string(300, u'\u00e9'))));
+  ASSERT_EQ(whole.size(), 2u + 1u + 1u + 4u + 600u);
+  EXPECT_EQ(whole[2], 255);
   FCStackEntry<VTUcs2> s;
-  load(strings, &o.engine, cut, s);
-  EXPECT_EQ(s.value.length(), 127);
-  EXPECT_EQ(s.value[126], 0xE9);
+  load(strings, &o.engine, whole, s);
+  EXPECT_EQ(s.value.length(), 300);
+  EXPECT_EQ(s.value[299], 0xE9);
 
   // Parts that do not fit are left out one by one.
   EXPECT_EQ(saved(ints, FCStackEntry<s64>(c1, 5), false, 5), (Bytes{2, 0}));

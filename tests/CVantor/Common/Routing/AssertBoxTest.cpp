@@ -4,9 +4,12 @@
 
 #include "Engine/VTTypeRegistry.h"
 
+#include "rv/Utf8Util.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,39 +62,50 @@ TEST(AssertBox, InputsDoNothing) {
   EXPECT_EQ(t.save(), before);
 }
 
-// The saved form of a text is a save-buffer string: UTF-8 behind a length
-// byte, so the longest text that a save holds is 255 bytes of UTF-8. Such
-// texts come back unit for unit; a longer one comes back cut at a character
-// boundary.
-TEST(AssertBox, LongTextSurvivesSaveAndLoad) {
-  VTUcs2 ascii;
-  ascii.Set(std::string(255, 'q').c_str());
-  std::vector<u16> wide;  // 85 units of three UTF-8 bytes each
-  for (u32 i = 0; i < 85; ++i) wide.push_back(static_cast<u16>(0x4E00 + i * 97));
-  VTUcs2 threeByte;
-  threeByte.Set(wide.data(), static_cast<u32>(wide.size()));
-  std::vector<u16> long2000;
-  for (u32 i = 0; i < 2000; ++i) long2000.push_back(static_cast<u16>(i % 3 == 0 ? 0x20 + i % 90 : 0x3000 + i));
-  VTUcs2 tooLong;
-  tooLong.Set(long2000.data(), static_cast<u32>(long2000.size()));
-
+// The saved form of a text is a save-buffer string of its UTF-8: texts of
+// any length come back unit for unit, and a text of up to 255 bytes keeps
+// the length byte's form that saves have always held.
+TEST(AssertBox, TextsOfAnyLengthSurviveSaveAndLoadWhole) {
+  const auto units = [](u32 n, const std::function<u16(u32)>& unit) {
+    std::vector<u16> u(n);
+    for (u32 i = 0; i < n; ++i) u[i] = unit(i);
+    VTUcs2 text;
+    text.Set(u.data(), n);
+    return text;
+  };
+  struct Case {
+    const char* id;
+    VTUcs2 text;
+    u32 utf8Bytes;
+  };
+  const Case cases[] = {
+      {"b", units(255, [](u32) { return u16('q'); }), 255},
+      {"v", units(300, [](u32 i) { return u16('a' + i % 26); }), 300},
+      {"i", units(65536, [](u32 i) { return u16(0x20 + i % 90); }), 65536},
+      // 1, 2 and 3-byte sequences: 2,000 units, 3,999 bytes.
+      {"f", units(2000, [](u32 i) { return u16(i % 3 == 0 ? 0x20 + i % 90 : i % 3 == 1 ? 0xE9 : 0x3000 + i); }),
+       667 + 2 * 667 + 3 * 666},
+  };
   rvtest::LogicFixture t(kBoxes, boxLines());
   ASSERT_TRUE(t.ok());
-  t.as<AssertBoxBase>("i")->SetifFalse_then_stop(ascii);
-  t.as<AssertBoxBase>("f")->SetifFalse_then_stop(threeByte);
-  t.as<AssertBoxBase>("v")->SetifFalse_then_stop(tooLong);
+  for (const Case& c : cases) t.as<AssertBoxBase>(c.id)->SetifFalse_then_stop(c.text);
   const std::vector<u8> saved = t.save();
 
   rvtest::LogicFixture again(t.skeleton());
   ASSERT_TRUE(again.load(saved));
-  EXPECT_EQ(*again.as<AssertBoxBase>("i")->GetifFalse_then_stop(), ascii);
-  EXPECT_EQ(*again.as<AssertBoxBase>("f")->GetifFalse_then_stop(), threeByte);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const VTUcs2& back = *again.as<AssertBoxBase>(c.id)->GetifFalse_then_stop();
+    EXPECT_EQ(back.length(), c.text.length());
+    EXPECT_EQ(back, c.text);
+    EXPECT_EQ(Rv::Utf8Util::encodedSize(c.text.data(), c.text.length()), s32(c.utf8Bytes));
+  }
   EXPECT_EQ(*again.as<AssertBoxBase>("s")->GetifFalse_then_stop(), *t.as<AssertBoxBase>("s")->GetifFalse_then_stop());
-  const VTUcs2& cut = *again.as<AssertBoxBase>("v")->GetifFalse_then_stop();
-  EXPECT_GT(cut.length(), 0);
-  EXPECT_LT(cut.length(), 255);
-  EXPECT_TRUE(std::equal(cut.data(), cut.data() + cut.length(), long2000.begin()));
   EXPECT_EQ(again.save(), saved);
+  // The 255-byte text in the short form: its length byte, then its bytes.
+  std::vector<u8> shortForm(256, u8('q'));
+  shortForm[0] = 255;
+  EXPECT_NE(std::search(saved.begin(), saved.end(), shortForm.begin(), shortForm.end()), saved.end());
 }
 
 }  // namespace

@@ -159,6 +159,16 @@ TEST(FloatFormat, OtherDirectivesAreEmittedUnchanged) {
   EXPECT_EQ(formatFloat("%0000014.6f", 1.5f), "0000001.500000") << "11 characters are formatted";
 }
 
+// A table's text may ask for any width or precision in 11 characters: the
+// formatter holds them to the 127 characters a float prints to.
+TEST(FloatFormat, HugeWidthsAndPrecisionsAreHeld) {
+  const std::string digits = formatFloat("%.99999999e", 1.0f);
+  EXPECT_EQ(digits, formatFloat("%.127e", 1.0f));
+  EXPECT_EQ(digits.rfind("1.000", 0), 0u) << digits;
+  EXPECT_LE(digits.size(), 127u);
+  EXPECT_EQ(formatFloat("a%99999999fb", 1.0f), formatFloat("a%127fb", 1.0f));
+}
+
 // A host with an English and a second-language table.
 class CastTexts : public ::testing::Test {
  protected:

@@ -3,10 +3,13 @@
 #include "DotMatrix/DotMatrix.h"
 #include "DotMatrix/DotMatrixTextPool.h"
 #include "DotMatrix/VTFont.h"
+#include "Elements/TestBallShooter.h"
 
 #include "support/AllocationCounter.h"
+#include "support/LogCapture.h"
 #include "support/DotMatrixDoubles.h"
 
+#include "Dotmatrix/DotMatrixDisplay.h"
 #include "Dotmatrix/DotMatrixFont.h"
 #include "Dotmatrix/DotMatrixImage.h"
 
@@ -138,6 +141,59 @@ TEST(VTFont, ALongTextIsCutAtTheWorkingString) {
   ASSERT_TRUE(rig.ok);
   const VTDotMatrixTextRef text = DotMatrix::Text(&rig.font(), ucs2(std::string(VTFont::kMaxTextLength + 50, 'A')));
   EXPECT_EQ(text->m_count, VTFont::kMaxTextLength);
+}
+
+// Spacings beyond what a text's layout can sum are clamped at load, with a
+// warning, never wrapped to their low 32 bits; a text of the widest
+// spacings then lays out without overflow.
+TEST(VTFont, SpacingsOutsideTheLayoutsRangeAreClampedWithAWarning) {
+  const struct {
+    const char* space1;
+    const char* space2;
+    s32 letterSpacing;
+    s32 spaceWidth;
+    std::vector<std::string> warnings;
+  } cases[] = {
+      {"-2147483649", "4", -65535, 4, {"Font F: space1 -2147483649 is outside -65535 to 65535; -65535 is used"}},
+      {"2147483647", "-2147483648", 65535, -65535,
+       {"Font F: space1 2147483647 is outside -65535 to 65535; 65535 is used",
+        "Font F: space2 -2147483648 is outside -65535 to 65535; -65535 is used"}},
+      {"1", "9223372036854775807", 1, 65535,
+       {"Font F: space2 9223372036854775807 is outside -65535 to 65535; 65535 is used"}},
+      {"-65535", "65535", -65535, 65535, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.space1) + " " + c.space2);
+    rvtest::LogCapture log(log_dotmatrix);
+    FontRig rig(std::string("F.space1 = ") + c.space1 + "\nF.space2 = " + c.space2 + "\n");
+    ASSERT_TRUE(rig.ok);
+    EXPECT_EQ(rig.font().deviceFont->m_letterSpacing, c.letterSpacing);
+    EXPECT_EQ(rig.font().deviceFont->m_spaceWidth, c.spaceWidth);
+    EXPECT_EQ(log.messages, c.warnings);
+    // The longest text the font lays out: every unit a glyph or a space.
+    std::string longest;
+    for (s32 i = 0; i < VTFont::kMaxTextLength; ++i) longest += i % 2 ? ' ' : 'O';
+    const VTDotMatrixTextRef text = DotMatrix::Text(&rig.font(), ucs2(longest));
+    const s64 glyphs = VTFont::kMaxTextLength / 2;
+    EXPECT_EQ(text->m_width, glyphs * (6 + s64(c.letterSpacing)) + glyphs * c.spaceWidth - c.letterSpacing);
+  }
+}
+
+// The test ball shooter's "font" refers to a display font: a font object
+// resolves (by name, and through a save and load), any other object reads
+// as none.
+TEST(VTFont, TheTestBallShootersFontReferenceIsAFont) {
+  const std::string lines =
+      "F = obj(0, \"F\")\nF.font_file = \"letters.dmf\"\n"
+      "s = obj(1, \"s\")\ns.font = F\nt = obj(1, \"t\")\nt.font = s\n";
+  DisplayTable table;
+  ASSERT_TRUE(table.build({"Font", "TestBallShooter"}, lines));
+  EXPECT_EQ(*table.as<TestBallShooter>("s")->Getfont(), table.obj("F"));
+  EXPECT_EQ(*table.as<TestBallShooter>("t")->Getfont(), nullptr);
+  const std::vector<u8> saved = table.save();
+  table.as<TestBallShooter>("s")->Setfont(nullptr);
+  ASSERT_TRUE(table.load(saved));
+  EXPECT_EQ(*table.as<TestBallShooter>("s")->Getfont(), table.obj("F"));
 }
 
 TEST(BorderList, TextBinaryAndSavedForms) {

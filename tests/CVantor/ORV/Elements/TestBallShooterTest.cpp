@@ -52,7 +52,7 @@ TEST(TestBallShooter, ATableThatSetsEverythingLoadsAndNothingHappens) {
   EXPECT_EQ(rvtest::toString(*s->GetfullTest_xbox36_key_sequence_ABXYUDLR()), "LR");
   EXPECT_EQ(*s->GetspeedLimit(), 0.75f);
   EXPECT_FALSE(*s->GetdisablePhysics());
-  EXPECT_EQ(*s->Getfont(), nullptr);  // no object is a font in this build
+  EXPECT_EQ(*s->Getfont(), nullptr);  // a flipper is no font
 
   // Every slot, a reset and frames: no signal, no processing, the flipper
   // untouched.

@@ -227,18 +227,19 @@ TEST(DotMatrixHandler, ValuesOutsideTheHostsRangeAreClampedAndLogged) {
   TableRig rig(Singletons() + Obj("DotMatrixHandler", "h"));
   ASSERT_FALSE(rig.table->LoadFailed());
   auto* h = rig.object<DotMatrixHandler>("h");
-  // As a stored state may bring them.
-  h->Setlast_size(7);
-  h->Setlast_pos(-5);
+  // As a stored state may bring them; clamped whole, not by their low 32
+  // bits (1 and 2 here, in range).
+  h->Setlast_size(4294967297);
+  h->Setlast_pos(-4294967294);
   rvtest::LogCapture log(log_table_objects);
   TestTable::call(h, "On");
   EXPECT_EQ(placement(rig), (Placement{3, 3, -1}));
   // The remembered values stay as they were.
-  EXPECT_EQ(*h->Getlast_size(), 7);
-  EXPECT_EQ(*h->Getlast_pos(), -5);
+  EXPECT_EQ(*h->Getlast_size(), 4294967297);
+  EXPECT_EQ(*h->Getlast_pos(), -4294967294);
   ASSERT_EQ(log.messages.size(), 2u);
-  EXPECT_NE(log.messages[0].find("DotMatrixHandler h: size 7"), std::string::npos) << log.messages[0];
-  EXPECT_NE(log.messages[1].find("DotMatrixHandler h: position -5"), std::string::npos) << log.messages[1];
+  EXPECT_NE(log.messages[0].find("DotMatrixHandler h: size 4294967297"), std::string::npos) << log.messages[0];
+  EXPECT_NE(log.messages[1].find("DotMatrixHandler h: position -4294967294"), std::string::npos) << log.messages[1];
 }
 
 // --- The settings interface.

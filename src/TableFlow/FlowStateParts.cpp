@@ -1,0 +1,29 @@
+#include "TableFlow/FlowStateParts.h"
+
+#include "Dotmatrix/DotMatrixDevice.h"
+#include "Game/SfxManager.h"
+
+#include "rv/ErrorHandler.h"
+
+namespace TableFlow {
+
+void FlowStateParts::saveDotMatrix(Rv::OutputStream& out) {
+  if (m_device) m_device->saveState(out);
+}
+
+void FlowStateParts::loadDotMatrix(Rv::InputStream& in) {
+  if (!m_device || !m_displayStored) return;
+  if (!m_device->loadState(in)) {
+    throw Rv::LoadError(Rv::SysError(Rv::SysError::CorruptData, 0),
+                        Rv::PureString("table state: the display's movies do not fit"));
+  }
+}
+
+Rv::PureString FlowStateParts::soundName(s32 sound) {
+  const Game::SfxManager::WaveNode* wave = Game::sfxManager.wave(sound);
+  return wave ? Rv::PureString(wave->path) : Rv::PureString();
+}
+
+s32 FlowStateParts::findSound(const Rv::PureString& name) { return Game::sfxManager.findWave(name); }
+
+}  // namespace TableFlow
