@@ -74,3 +74,18 @@ class VTSignalRef : public VTSignalRefBase {
     RaiseWith(&kZero);
   }
 };
+
+// An object's own signal declared valueless that its class raises carrying
+// a value all the same: listeners that take a value read it, valueless
+// ones ignore it.
+template <class T>
+void VTRaiseCarrying(VTTarget& object, const VTSignal<VTVoid>& signal, const T& value) {
+  struct Own : VTSignalRefBase {
+    Own(VTTarget& self, u32 index) {
+      m_partner = &self;
+      m_index = index;
+    }
+    void Deliver(const void* carried) const { RaiseWith(carried); }
+  };
+  Own(object, signal.index).Deliver(&value);
+}

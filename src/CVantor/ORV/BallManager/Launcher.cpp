@@ -3,6 +3,7 @@
 
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTEngine.h"
+#include "Engine/VTSignalRef.h"
 #include "Logic/Timer.h"
 
 #include "rv/PureString.h"
@@ -136,9 +137,8 @@ void Launcher::OnballLaunched() {
 }
 
 void Launcher::OngetAutoLaunch() {
-  // "ballLaunchedManualy" is declared valueless, so only valueless slots
-  // connect to it: the flag was never theirs to read.
-  Raise(ballLaunchedManualy);
+  const bool automatic = m_AutoLaunch;
+  VTRaiseCarrying(*this, ballLaunchedManualy, automatic);
 }
 
 void Launcher::OnballPrepared() {

@@ -35,8 +35,8 @@
 //
 // Signals are raised by their position in the object's own class: the
 // answer to "getAutoLaunch" is the second signal, "AutoLaunch" (bool) of a
-// PlungerLauncher and "ballLaunchedManualy" of a Launcher, which is
-// valueless (its listeners take no value).
+// PlungerLauncher and "ballLaunchedManualy" of a Launcher, which carries
+// the flag all the same.
 //
 // A table is refused at load (Rv::LoadError naming the launcher) when the
 // launcher names no "ballHouse" sensor, a Launcher no "ballin_sensor", or
@@ -141,7 +141,7 @@ class Launcher : public LauncherBase {
   // One request done (not below 0), state 0, the time-out cancelled.
   void OnballLaunched();
   void OnlaunchAuto() { Request(true); }
-  // "ballLaunchedManualy" (valueless).
+  // "ballLaunchedManualy" carrying the flag.
   void OngetAutoLaunch();
 
   // In state 1 or 2: state 2, then "launch" (automatic) or "startBallCam".

@@ -62,6 +62,11 @@ extern Rv::Log log_mechanics_controller;
 
 class MechanicsControllerBase : public VTResourceInterface, public AnimFinishedNotificationTarget {
   VT_TARGET(MechanicsControllerBase, VTResourceInterface)
+
+  // The bare base is made like every registered class: it wants no
+  // animation notification and ignores one.
+  bool NeedAnimNotification() override { return false; }
+  void AnimFinished(bool) override {}
 };
 
 VT_OBJECT_PVP(VTObjectPVPMechanicsControllerBase, MechanicsControllerBase, "MechanicsControllerBase");
