@@ -33,9 +33,7 @@ folder first, then the library roots) and held to these rules:
   raise       no library file outside the engine raises a signal by index
               and untyped value (RaiseSignal): objects raise their own
               signals through typed handles and other objects' through
-              typed references resolved at load (VTSignalRef). The
-              families that still pass an erased value to their own signals
-              are listed in UNTYPED_RAISE_LEFT.
+              typed references resolved at load (VTSignalRef).
 
 the README to one:
 
@@ -474,14 +472,8 @@ def check_retired(include):
     return [Finding(include.file, include.line, f'"{include.spelled}" was removed: {reason}')]
 
 
-# The library whose objects may raise by index and untyped value, and the
-# files of other libraries that still raise their own signals so: the far
-# receivers, whose sender's value type the table file chooses (they check it
-# against their "Receive" when they join).
+# The library whose objects may raise by index and untyped value.
 ENGINE_LIBRARY = "engine"
-UNTYPED_RAISE_LEFT = {
-    "src/CVantor/Common/Routing/FarSend.h",
-}
 RAISE_RE = re.compile(r"\bRaiseSignal\s*\(")
 
 
@@ -489,7 +481,7 @@ def check_untyped_raise(tree, files):
     findings = []
     for name in files:
         library = tree.owner(name)
-        if library is None or library.name == ENGINE_LIBRARY or name in UNTYPED_RAISE_LEFT:
+        if library is None or library.name == ENGINE_LIBRARY:
             continue
         with open(tree.path(name), encoding="utf-8", errors="replace") as source:
             for number, text in enumerate(source, 1):

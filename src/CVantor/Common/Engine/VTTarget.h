@@ -330,11 +330,12 @@ class VTTarget {
   // The descriptor whose oldIndex is i, or null.
   static VTTargetDesc* GetTypeByOldIndex(s32 i);
 
- protected:
+ private:
   // Raises signal s with the value at `value`, which must be of s's value
-  // type; the routing families' bases raise their own signals with it.
+  // type: what the typed raises above and the signal references stand on.
   void RaiseSignal(u32 signal, const void* value) { GetConnection(signal)._Call(this, value); }
 
+ protected:
   VTEngine* m_engine = nullptr;
   VTTargetDesc* m_desc = nullptr;
   u8 m_initFlags = 0;
