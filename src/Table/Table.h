@@ -39,7 +39,10 @@
 #include "Table/TableEnvironment.h"
 #include "Table/TableState.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/AnimationPlayer.h"
+#include "Ball/TableHostServices.h"
+#include "Ball/TableServicesInterface.h"
+#include "Ball/ToyRenderer.h"
 #include "Game/TableInfo.h"
 #include "Physics/BallSpline.h"
 #include "Physics/PhysicsBall.h"

@@ -2,6 +2,7 @@
 
 #include "TableFlow/GameFlowObject_Table.h"
 
+#include "BallManager/ScoreBoardServices.h"
 #include "Runtime/VTTable.h"
 
 #include "Game/Controller.h"

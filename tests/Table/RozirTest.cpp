@@ -1,5 +1,7 @@
 #include "Table/Rozir.h"
 
+#include "Ball/ToyRenderer.h"
+
 #include "TableFixtures.h"
 
 #include "support/TableHostDoubles.h"

@@ -1,4 +1,5 @@
 // The table host's model load, its registrations and its repositories.
+#include "Ball/TableHostServices.h"
 #include "Table/DataRepository.h"
 #include "Table/Light.h"
 #include "Table/PlayTable.h"

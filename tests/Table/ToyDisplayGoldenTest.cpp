@@ -5,7 +5,9 @@
 // output. The background loops through its frames at its rate, a played
 // part runs over it, and a table saved mid-part and loaded into a fresh
 // one shows the same frames as one that ran on.
+#include "Ball/ToyRenderer.h"
 #include "Elements/RozirManager.h"
+#include "Elements/ToyHostServices.h"
 #include "Table/Rozir.h"
 #include "Table/Table.h"
 
@@ -16,6 +18,7 @@
 #include "support/GoldenImage.h"
 #include "support/HeadlessModelRender.h"
 #include "support/TableHostDoubles.h"
+#include "support/TableServiceDefaults.h"
 #include "support/TestStreams.h"
 
 #include "Engine/DataBufferIOHandler.h"
@@ -113,6 +116,8 @@ const char* kToy =
 
 // An engine whose toy renderers are the host table's.
 class ToyEngine : public VTEngine, public ToyHostServices {
+  rvtest::OfferedServices m_offered{*this};
+
  public:
   explicit ToyEngine(Table::Table& table) : VTEngine(64), m_table(table) { SetSaveVersion(16); }
   ~ToyEngine() override { DestroyGeometry(); }

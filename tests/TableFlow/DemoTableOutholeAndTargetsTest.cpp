@@ -6,6 +6,7 @@
 // three up again, dark. Each with the skeleton trap it depends on undone.
 #include "DemoFixture.h"
 
+#include "Ball/LampOnOffServices.h"
 #include "BallManager/BallManager.h"
 #include "Elements/Button.h"
 #include "Game/Controller.h"

@@ -13,7 +13,7 @@ with folders relative to the project root, and the library's built archive
 headers only). Every quoted include of the
 libraries' files, and of the users of them under tests/, fuzz/, bench/ and
 tools/, is resolved the way the compiler does it (the including file's own
-folder first, then the library roots) and held to four rules:
+folder first, then the library roots) and held to these rules:
 
   dependency  a library includes headers of itself and of the libraries it
               declares (taken transitively) only;
@@ -26,7 +26,14 @@ folder first, then the library roots) and held to four rules:
   class names an engine class name (VT_REGISTER, the members of
               VT_REGISTER_FAMILY, VT_REGISTER_FAMILY_TEMPLATE and
               VT_REGISTER_TEMPLATE) is registered in one place of the whole
-              tree, test doubles too.
+              tree, test doubles too;
+  retired     no file includes a header that was split up and removed (the
+              table's old interface hub): each of its interfaces has a
+              header of its own in the library that owns it;
+  raise       no library file outside the engine raises a signal by index
+              and untyped value (RaiseSignal): objects raise their own
+              signals through typed handles and other objects' through
+              typed references resolved at load (VTSignalRef).
 
 the README to one:
 
@@ -452,6 +459,39 @@ def check_class_names(tree, files):
     return findings
 
 
+# Headers that were split up and removed, with where their parts went.
+RETIRED_HEADERS = {
+    "Ball/TableServices.h": "its interfaces have headers of their own in the libraries that own them",
+}
+
+
+def check_retired(include):
+    reason = RETIRED_HEADERS.get(include.spelled)
+    if reason is None:
+        return []
+    return [Finding(include.file, include.line, f'"{include.spelled}" was removed: {reason}')]
+
+
+# The library whose objects may raise by index and untyped value.
+ENGINE_LIBRARY = "engine"
+RAISE_RE = re.compile(r"\bRaiseSignal\s*\(")
+
+
+def check_untyped_raise(tree, files):
+    findings = []
+    for name in files:
+        library = tree.owner(name)
+        if library is None or library.name == ENGINE_LIBRARY:
+            continue
+        with open(tree.path(name), encoding="utf-8", errors="replace") as source:
+            for number, text in enumerate(source, 1):
+                code = text.split("//", 1)[0]
+                if RAISE_RE.search(code):
+                    findings.append(Finding(name, number, f"{library.name} raises a signal by index and untyped "
+                                                          "value (RaiseSignal): use a typed handle or VTSignalRef"))
+    return findings
+
+
 def check_readme(tree, libraries):
     """The README's Layout list names every library folder."""
     path = tree.path("README.md")
@@ -571,7 +611,9 @@ def check(top, manifest, nm="nm"):
             findings += check_dependencies(tree, include, allowed)
             findings += check_spelling(tree, include)
             findings += check_resolution(tree, include)
+            findings += check_retired(include)
     findings += check_class_names(tree, files)
+    findings += check_untyped_raise(tree, files)
     findings += check_readme(tree, by_name)
     findings += check_links(by_name, shown, allowed, nm)
     findings.sort(key=lambda f: (f.file, f.line, f.text))

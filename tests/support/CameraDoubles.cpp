@@ -3,6 +3,7 @@
 #include "Logic/Timer.h"
 
 #include "Engine/VTTypeRegistry.h"
+#include "Runtime/DotMatrixServices.h"
 
 #include "rv/MemoryInputStream.h"
 

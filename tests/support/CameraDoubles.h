@@ -27,6 +27,7 @@
 #include "Dotmatrix/DotMatrixDevice.h"
 
 #include "support/TableDoubles.h"
+#include "support/TableServiceDefaults.h"
 
 #include "rv/LoadRepository.h"
 #include "rv/PureString.h"
@@ -37,7 +38,9 @@
 
 namespace rvtest {
 
-class CameraTable : public GameTable, public CameraTableServices {
+class CameraTable : public GameTable, public rvtest::CameraTableDefaults {
+  rvtest::OfferedServices m_offered{*this};
+
  public:
   CameraTable();
 

@@ -5,6 +5,8 @@
 
 #include "DotMatrix/DMInterface.h"
 #include "DotMatrix/Event.h"
+#include "Lamps/LightControllerServices.h"
+#include "Runtime/DotMatrixServices.h"
 
 #include "lib/DmdWriter.h"
 

@@ -25,7 +25,10 @@
 #include "DotMatrix/MsgBase.h"
 #include "DotMatrix/VTFont.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
+#include "DotMatrix/MenuEntryServices.h"
+#include "Lamps/LightControllerServices.h"
+#include "Runtime/DotMatrixTableServices.h"
 #include "Sound/Sample.h"
 
 #include "Dotmatrix/DotMatrixDevice.h"
@@ -36,12 +39,16 @@
 
 #include "rv/LoadRepository.h"
 
+#include "support/TableServiceDefaults.h"
+
 #include <string>
 #include <vector>
 
 namespace rvtest {
 
-class DisplayTable : public VTEngine, public DotMatrixTableServices {
+class DisplayTable : public VTEngine, public rvtest::DotMatrixTableDefaults {
+  rvtest::OfferedServices m_offered{*this};
+
  public:
   DisplayTable();
 
@@ -132,7 +139,9 @@ class MessageProbe : public MessageBase {
 //   rows), its length computed again.
 // - lit: the dots of the present buffer that are not 0, as the bounding
 //   box of their columns and rows (empty: first > last).
-class EntryTable : public DisplayTable, public MenuEntryServices {
+class EntryTable : public DisplayTable, public rvtest::MenuEntryDefaults {
+  rvtest::OfferedServices m_offered{*this};
+
  public:
   MenuInput GetMenuInput() override { return input; }
   void SetOperatorMenuMode(s32 mode) override { modes.push_back(mode); }

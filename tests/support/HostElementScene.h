@@ -4,6 +4,7 @@
 // running-light controllers, 10 two-node toys flipping their frames, and
 // 50 animation players looping clips on their own nodes, on a playfield
 // with a floor.
+#include "Ball/AnimationPlayer.h"
 #include "Table/Light.h"
 #include "Table/PlayTable.h"
 #include "Table/Rozir.h"

@@ -14,9 +14,10 @@
 // restored host state. No test framework: the benchmark uses it too.
 #include "Lamps/AllLightController.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTEngine.h"
 #include "Engine/VTTarget.h"
+#include "Lamps/LampTableServices.h"
 
 #include "Table/Table.h"
 #include "Table/TableEnvironment.h"
@@ -24,6 +25,8 @@
 #include "Game/TableInfo.h"
 
 #include "rv/Vector3.h"
+
+#include "support/TableServiceDefaults.h"
 
 #include <string>
 #include <vector>
@@ -39,6 +42,8 @@ struct LampNode {
 };
 
 class LampTable : public VTEngine, public LampTableServices {
+  rvtest::OfferedServices m_offered{*this};
+
  public:
   // dataVersion: the engine data version (the table description's
   // "vantorVersion=").

@@ -7,7 +7,10 @@
 // (GetSpaceByName) and engine version, and overrides what it measures;
 // overriding one add() overload wants a `using NullTableHost::add;` beside
 // it.
-#include "Ball/TableServices.h"
+#include "Ball/BallManagerServices.h"
+#include "Ball/ControllerServices.h"
+#include "Ball/TableHostServices.h"
+#include "Ball/TableServicesInterface.h"
 
 #include "Physics/PhysicsScene.h"
 
@@ -15,9 +18,11 @@
 #include "rv/PureString.h"
 #include "rv/Types.h"
 
+#include "support/TableServiceDefaults.h"
+
 namespace rvtest {
 
-class NullTableHost : public TableServices,
+class NullTableHost : public rvtest::TableServicesDefaults,
                       public TableHostServices,
                       public BallManagerServices,
                       public ControllerServices {

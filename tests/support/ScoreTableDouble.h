@@ -37,6 +37,7 @@ class ScoreTable : public VTEngine, public TableFactoryInterface, public ScoreBo
   // The model text (modelpack form) of the host's playfield.
   explicit ScoreTable(const std::string& model = "node root {\n  node bumper {\n    translate 1 2 3\n  }\n}\n")
       : VTEngine(256) {
+    Services().Set<ScoreBoardTable>(this);
     m_Table = &host;
     RvTools::ModelDescription description;
     std::string error;

@@ -1,7 +1,7 @@
 #pragma once
 // Doubles of the dot-matrix display as the ball manager writes its score
 // texts to it (ScoreTextDisplay, ScoreTextTemplate, ScoreTextMessage of
-// Ball/TableServices.h), and of the table's score board as an engine
+// BallManager/ScoreText*.h), and of the table's score board as an engine
 // object whose score is saved with the table's state:
 // - "TextTemplateDouble": a message template; each MakeMessage makes a new
 //   RuntimeTextDouble named after the template;
@@ -13,18 +13,24 @@
 //   its log (its own, or one the test points it at);
 // - "ScoreBoardDouble": ScoreBoardServices over a saved "Points" (s64), with
 //   the best one-minute score and the score speed set by the test.
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
+#include "BallManager/ScoreBoardServices.h"
+#include "BallManager/ScoreTextDisplay.h"
+#include "BallManager/ScoreTextMessage.h"
+#include "BallManager/ScoreTextTemplate.h"
 #include "Engine/ObjectPool.h"
 #include "Engine/VTPtr.h"
 #include "Engine/VTRegistration.h"
 #include "Engine/VTTarget.h"
+
+#include "support/TableServiceDefaults.h"
 
 #include <string>
 #include <vector>
 
 namespace rvtest {
 
-class RuntimeTextDouble : public VTTarget, public ScoreTextMessage, public PooledObject<RuntimeTextDouble> {
+class RuntimeTextDouble : public VTTarget, public rvtest::ScoreTextMessageDefaults, public PooledObject<RuntimeTextDouble> {
   VT_TARGET(RuntimeTextDouble, VTTarget)
 
  public:
@@ -45,13 +51,13 @@ class RuntimeTextDouble : public VTTarget, public ScoreTextMessage, public Poole
   std::u16string m_text;
 };
 
-class TextTemplateDouble : public VTTarget, public ScoreTextTemplate {
+class TextTemplateDouble : public VTTarget, public rvtest::ScoreTextTemplateDefaults {
   VT_TARGET(TextTemplateDouble, VTTarget)
   VTTarget* MakeMessage() override;
   int made = 0;
 };
 
-class TextDisplayDouble : public VTTarget, public ScoreTextDisplay {
+class TextDisplayDouble : public VTTarget, public rvtest::ScoreTextDisplayDefaults {
   VT_TARGET(TextDisplayDouble, VTTarget)
   TextDisplayDouble() { queue.reserve(16); }
   void AddMsg(VTTarget& message) override;

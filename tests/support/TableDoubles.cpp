@@ -1,10 +1,14 @@
 #include "support/TableDoubles.h"
 
+#include "Ball/AnimFinishedNotificationTarget.h"
+#include "Ball/AnimationPlayer.h"
 #include "Ball/ArcadeFX.h"
-#include "Engine/DataBufferIOHandler.h"
+#include "Ball/StickBarrierServices.h"
 #include "Ball/Vacuum.h"
+#include "Engine/DataBufferIOHandler.h"
 #include "Engine/VTBasicPVP.h"
 #include "Logic/DelayedCall.h"
+#include "Sensors/NudgeHandler.h"
 #include "Sound/TableSoundFrame.h"
 
 #include "support/TestStreams.h"

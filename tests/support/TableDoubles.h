@@ -1,6 +1,6 @@
 #pragma once
 // Doubles of the table runtime, the ball manager, the controller and the
-// table sound objects as the ball objects see them (TableServices.h,
+// table sound objects as the ball objects see them (Ball/TableServicesInterface.h,
 // SampleServices.h):
 // - TestTable: a table engine with its ball list, free-ball set,
 //   hot-seat flag and engine version (settable, 1 by default), its table host (a physics scene with the table's
@@ -22,13 +22,27 @@
 //   MaterialPhysicsDescriptor objects.
 // - the table's sounds: the real sound classes over a recording audio
 //   manager (support/SoundDoubles.h) and the table's direct voice.
+#include "Ball/AnimFinishedNotificationTarget.h"
+#include "Ball/AnimationPlayer.h"
+#include "Ball/BallManagerServices.h"
+#include "Ball/ControllerServices.h"
 #include "Ball/SampleServices.h"
-#include "Ball/TableServices.h"
+#include "Ball/StickBarrierServices.h"
+#include "Ball/TableAnimationServices.h"
+#include "Ball/TableHostServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Ball/VTBall.h"
-#include "Sound/DirectSoundQueue.h"
+#include "BallManager/CameraServices.h"
+#include "BallManager/GameFlowServices.h"
+#include "BallManager/NudgeServices.h"
+#include "BallManager/ScoreBoardServices.h"
+#include "Elements/ElementHostServices.h"
 #include "Engine/VTEngine.h"
 #include "Engine/VTRegistration.h"
 #include "Engine/VTTarget.h"
+#include "Sensors/NudgeHandler.h"
+#include "Sound/DirectSoundQueue.h"
+#include "Sound/TableSoundServices.h"
 
 #include "Physics/PhysicsBall.h"
 #include "Physics/PhysicsBody.h"
@@ -40,6 +54,7 @@
 
 #include "support/PhysicsDoubles.h"
 #include "support/SoundDoubles.h"
+#include "support/TableServiceDefaults.h"
 
 #include "rv/graphics/Animatable.h"
 #include "rv/scene/Animation.h"
@@ -71,7 +86,7 @@ std::string makeSkeleton(const std::vector<std::string>& classes, const std::str
 
 // "TestStickBarrier": the ball numbers of its timer resets, through the
 // interface and through its slot "resetBallStickTimer" alike.
-class TestStickBarrier : public VTTarget, public StickBarrierServices {
+class TestStickBarrier : public VTTarget, public rvtest::StickBarrierDefaults {
   VT_TARGET(TestStickBarrier, VTTarget)
   void ResetBallStickTimer(s64 ball) override { resets.push_back(ball); }
   void OnresetBallStickTimer(const s64& ball) { ResetBallStickTimer(ball); }
@@ -93,12 +108,14 @@ class BallProbe : public VTTarget {
 };
 
 class TestTable : public VTEngine,
-                  public TableServices,
+                  public rvtest::TableServicesDefaults,
                   public TableAnimationServices,
                   public TableHostServices,
                   public BallManagerServices,
                   public ControllerServices,
-                  public TableSoundServices {
+                  public rvtest::TableSoundDefaults {
+  rvtest::OfferedServices m_offered{*this};
+
  public:
   // The table's gravity (0, -9.74694, 1.1105233) m/s^2, sub-step 0.0012 s.
   TestTable();
@@ -403,7 +420,7 @@ class TestTable : public VTEngine,
 };
 
 // --- Game flow: a TestTable that is also the table engine and playing
-// table of the game-flow objects (GameFlowServices, TableServices.h): the
+// table of the game-flow objects (BallManager/GameFlowServices.h): the
 // balls in play, the game type (mode and players), the host's multiplayer
 // index (the same for every argument) and picture-in-picture mode, the
 // multiplay penalty, the ball-save time factor and the game time, all set
@@ -411,6 +428,8 @@ class TestTable : public VTEngine,
 // declared engine version and the "HotseatSaveMode" flag are TestTable's
 // (engineVersion, hotseat).
 class GameTable : public TestTable, public GameFlowServices {
+  rvtest::OfferedServices m_offered{*this};
+
  public:
   GameTable() {
     gameEnds.reserve(16);
@@ -545,12 +564,14 @@ class GameTable : public TestTable, public GameFlowServices {
 
 // --- Playfield elements: a TestTable that is also the table host of the
 // slingshots, pop bumpers and animated springs (ElementHostServices,
-// TableServices.h): effectors and processable bodies are bound to their
+// Elements/ElementHostServices.h): effectors and processable bodies are bound to their
 // node as the other bodies are (the node's pose and shape) and join the
 // scene's effectors or processable bodies; the physics side of the
 // table's animation players is the one the test names for the animation
 // file (physicsPlayers), none for the others.
-class ElementTable : public TestTable, public ElementHostServices {
+class ElementTable : public TestTable, public rvtest::ElementHostDefaults {
+  rvtest::OfferedServices m_offered{*this};
+
  public:
   bool AddEffector(const Rv::PureString& nodeName, Physics::Effector& body) override;
   bool AddProcessableBody(const Rv::PureString& nodeName, Physics::ProcessableRigidBody& body) override;

@@ -1,5 +1,5 @@
 #pragma once
-// Doubles of the table host's toy renderer (ToyRenderer, Ball/TableServices.h):
+// Doubles of the table host's toy renderer (ToyRenderer, Ball/ToyRenderer.h):
 // - RecordingToyRenderer: logs every call as a line ("geometry(name,parts,
 //   bg,fg,looped)=g", "bg(file)", "fg(file)", "visible(g)", "play(n)",
 //   "reset()", "reset(g)", "destroyed") and answers geometry indexes 0, 1,
@@ -7,9 +7,12 @@
 // - ToyTable: a TestTable that is also the table making renderers
 //   (ToyHostServices): recording ones into its log, or none while
 //   makeRenderers is false.
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
+#include "Ball/ToyRenderer.h"
+#include "Elements/ToyHostServices.h"
 
 #include "support/TableDoubles.h"
+#include "support/TableServiceDefaults.h"
 
 #include <cstdio>
 #include <memory>
@@ -18,7 +21,7 @@
 
 namespace rvtest {
 
-class RecordingToyRenderer : public ToyRenderer {
+class RecordingToyRenderer : public rvtest::ToyRendererDefaults {
  public:
   explicit RecordingToyRenderer(std::vector<std::string>& log) : m_log(log) {}
   ~RecordingToyRenderer() override { m_log.push_back("destroyed"); }
@@ -47,6 +50,8 @@ class RecordingToyRenderer : public ToyRenderer {
 };
 
 class ToyTable : public TestTable, public ToyHostServices {
+  rvtest::OfferedServices m_offered{*this};
+
  public:
   // The renderers go while the log still exists.
   ~ToyTable() override { DestroyGeometry(); }

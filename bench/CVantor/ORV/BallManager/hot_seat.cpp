@@ -8,7 +8,12 @@
 // the whole table.
 #include "BallManager/BallManager.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
+#include "BallManager/CameraServices.h"
+#include "BallManager/GameFlowServices.h"
+#include "BallManager/GameStateServices.h"
+#include "BallManager/NudgeServices.h"
+#include "BallManager/ScoreBoardServices.h"
 #include "Engine/DataBufferIOHandler.h"
 #include "Engine/VTEngine.h"
 #include "Engine/VTResourceOwner.h"
@@ -16,6 +21,7 @@
 
 #include "support/BenchmarkRates.h"
 #include "support/NullTableHost.h"
+#include "support/TableServiceDefaults.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,10 +39,12 @@ constexpr double kTargetMicroseconds = 1e6 / 60.0 / 4.0;
 class Table : public VTEngine,
               public rvtest::NullTableHost,
               public GameFlowServices,
-              public GameStateServices,
+              public rvtest::GameStateDefaults,
               public ScoreBoardServices,
               public NudgeServices,
               public CameraServices {
+  rvtest::OfferedServices m_offered{*this};
+
  public:
   explicit Table(int objects) : VTEngine(objects + 100) {
     VTSensor* house = static_cast<VTSensor*>(Add("Sensor", "house"));

@@ -11,7 +11,10 @@
 // (20.8 us), and the heap allocations of a warm frame (target: none).
 #include "BallManager/StickBarrier.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/BallManagerServices.h"
+#include "Ball/ControllerServices.h"
+#include "Ball/TableHostServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Ball/VTBall.h"
 #include "Elements/Arm.h"
 #include "Elements/Button.h"
@@ -26,6 +29,7 @@
 #include "support/AllocationCounter.h"
 #include "support/BodyDoubles.h"
 #include "support/PhysicsDoubles.h"
+#include "support/TableServiceDefaults.h"
 
 #include <benchmark/benchmark.h>
 
@@ -62,10 +66,12 @@ namespace {
 using Node = rvtest::FakeSceneNode;
 
 class Table : public VTEngine,
-              public TableServices,
+              public rvtest::TableServicesDefaults,
               public TableHostServices,
               public BallManagerServices,
               public ControllerServices {
+  rvtest::OfferedServices m_offered{*this};
+
  public:
   Table() : VTEngine(512), m_shape(0.05f, 2) {
     m_scene.setGravity(Rv::Vector3_float(0.0f, 0.0f, 0.0f));

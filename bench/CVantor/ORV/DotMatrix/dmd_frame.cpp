@@ -18,7 +18,8 @@
 #include "DotMatrix/MsgBase.h"
 #include "DotMatrix/VTFont.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
+#include "Runtime/DotMatrixTableServices.h"
 
 #include "Dotmatrix/DotMatrixDevice.h"
 #include "Dotmatrix/DotMatrixDisplay.h"
@@ -33,6 +34,7 @@
 
 #include "support/AllocationCounter.h"
 #include "support/BenchmarkRates.h"
+#include "support/TableServiceDefaults.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,7 +58,9 @@ void putImage(std::vector<u8>& out, int w, int h, int salt) {
   out.insert(out.end(), bytes.begin(), bytes.end());
 }
 
-class BenchTable : public VTEngine, public DotMatrixTableServices {
+class BenchTable : public VTEngine, public rvtest::DotMatrixTableDefaults {
+  rvtest::OfferedServices m_offered{*this};
+
  public:
   BenchTable() : VTEngine(256) { SetSaveVersion(16); }
   DotMatrixTableState* GetDotMatrixState() override { return &state; }

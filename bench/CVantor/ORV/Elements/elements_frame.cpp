@@ -13,7 +13,11 @@
 #include "Elements/Slingshot.h"
 #include "Elements/Spring.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/AnimFinishedNotificationTarget.h"
+#include "Ball/AnimationPlayer.h"
+#include "Ball/TableAnimationServices.h"
+#include "Ball/TableServicesInterface.h"
+#include "Elements/ElementHostServices.h"
 #include "Engine/VTEngine.h"
 #include "Engine/VTResourceOwner.h"
 #include "Sensors/Mechanics.h"
@@ -27,6 +31,7 @@
 #include "support/BenchmarkRates.h"
 #include "support/NullTableHost.h"
 #include "support/PhysicsDoubles.h"
+#include "support/TableServiceDefaults.h"
 
 #include <benchmark/benchmark.h>
 
@@ -96,7 +101,9 @@ class SpringAnimation : public Physics::AnimationPlayer {
 class Table : public VTEngine,
               public rvtest::NullTableHost,
               public TableAnimationServices,
-              public ElementHostServices {
+              public rvtest::ElementHostDefaults {
+  rvtest::OfferedServices m_offered{*this};
+
  public:
   Table() : VTEngine(512), m_springShape(0.02f, 2) {
     m_scene.setGravity(Rv::Vector3_float(0.0f, 0.0f, 0.0f));

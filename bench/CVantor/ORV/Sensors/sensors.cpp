@@ -9,7 +9,7 @@
 #include "Sensors/Sensor.h"
 #include "Sensors/SensorInterface.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTEngine.h"
 #include "Engine/VTResourceOwner.h"
 
@@ -21,6 +21,7 @@
 #include "support/BenchmarkRates.h"
 #include "support/NullTableHost.h"
 #include "support/PhysicsDoubles.h"
+#include "support/TableServiceDefaults.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,6 +50,8 @@ using Node = rvtest::FakeSceneNode;
 // nodes) and nothing more than the sensors ask for.
 class Table : public VTEngine,
               public rvtest::NullTableHost {
+  rvtest::OfferedServices m_offered{*this};
+
  public:
   Table() : VTEngine(512) {
     m_scene.setGravity(Rv::Vector3_float(0.0f, 0.0f, 0.0f));

@@ -15,10 +15,11 @@
 #include "Sound/SfxPlayer.h"
 #include "Sound/TableSoundFrame.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTEngine.h"
 #include "Game/OpenALVoice.h"
 #include "Game/SfxManager.h"
+#include "Sound/TableSoundServices.h"
 
 #include "rv/FileSystem_General.h"
 #include "rv/LoadRepository.h"
@@ -26,6 +27,7 @@
 #include "support/AllocationCounter.h"
 #include "support/BenchmarkRates.h"
 #include "support/SoundDoubles.h"
+#include "support/TableServiceDefaults.h"
 
 #include <benchmark/benchmark.h>
 
@@ -76,7 +78,9 @@ void writeTone(const std::string& name, double seconds) {
   std::ofstream((workDir() / "snd" / (name + ".wav")).string(), std::ios::binary) << "RIFF" + le32(u32(body.size())) + body;
 }
 
-class BenchTable final : public VTEngine, public TableSoundServices {
+class BenchTable final : public VTEngine, public rvtest::TableSoundDefaults {
+  rvtest::OfferedServices m_offered{*this};
+
  public:
   BenchTable() : VTEngine(64) {}
   DirectSoundQueue& GetDirectSounds() override { return m_queue; }

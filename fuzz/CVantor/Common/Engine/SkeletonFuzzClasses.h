@@ -18,6 +18,8 @@
 
 #include "rv/PureString.h"
 
+#include "support/VTTargetTestAccess.h"
+
 #include <cstdlib>
 
 namespace fuzzskel {
@@ -140,20 +142,20 @@ inline void raiseTyped(VTTarget* t, s32 s) {
   const u32 index = static_cast<u32>(s);
   if (type == Rv::PureString(VTValueType<VTVoid>::kName)) {
     const VTVoid value;
-    t->RaiseSignal(index, &value);
+    VTTargetTestAccess::Raise(*t, index, &value);
   } else if (type == Rv::PureString(VTValueType<bool>::kName)) {
     const bool value = true;
-    t->RaiseSignal(index, &value);
+    VTTargetTestAccess::Raise(*t, index, &value);
   } else if (type == Rv::PureString(VTValueType<s64>::kName)) {
     const s64 value = 1;
-    t->RaiseSignal(index, &value);
+    VTTargetTestAccess::Raise(*t, index, &value);
   } else if (type == Rv::PureString(VTValueType<f32>::kName)) {
     const f32 value = 0.5f;
-    t->RaiseSignal(index, &value);
+    VTTargetTestAccess::Raise(*t, index, &value);
   } else if (type == Rv::PureString(VTValueType<VTUcs2>::kName)) {
     VTUcs2 value;
     value.Set("fuzz");
-    t->RaiseSignal(index, &value);
+    VTTargetTestAccess::Raise(*t, index, &value);
   }
 }
 
@@ -202,7 +204,7 @@ inline void checkAndExercise(VTEngine& engine) {
     VTTarget* t = engine.GetObject(static_cast<u32>(i));
     for (s32 s = 0; s < t->GetSignalCount(); ++s) raiseTyped(t, s);
     const s64 none = 0;
-    t->RaiseSignal(static_cast<u32>(t->GetSignalCount()), &none);
+    VTTargetTestAccess::Raise(*t, static_cast<u32>(t->GetSignalCount()), &none);
     const Rv::String text = t->ToString();
     check(text.length() > 0);
   }

@@ -16,24 +16,6 @@ bool GameModeMultiSwitchModeList::GetControlRun(s32 mode, VTResourceOwnerBase* o
   return tests[mode / 2];
 }
 
-void GameModeMultiSwitchBase::ProcessInput(const void* value) {
-  const s32 n = GetVariantSize() < kMaxRules ? GetVariantSize() : kMaxRules;
-  if (n == 0) {
-    CallElse(value);
-    return;
-  }
-  bool matched = false;
-  for (s32 i = 0; i < n; ++i) {
-    VTResourceOwnerBase* owner = m_resourceOwner_[i];
-    const s32 mode = m_mode_[i];
-    if (!owner || !GameModeMultiSwitchModeList::GetControlRun(mode, owner)) continue;
-    CallSignal(i, value);
-    if (mode % 2 == 1) return;
-    matched = true;
-  }
-  if (!matched) CallElse(value);
-}
-
 VT_REGISTER(GameModeMultiSwitchBase, "GameModeMultiSwitchBase") {
   VT_PROPS_NAMED(resourceOwner_, "resourceOwner_#", 1, kVTNotSaved);
   VT_PROPS_NAMED_AS(mode_, "mode_#", 1, GameModeMultiSwitchModePVP, kVTNotSaved);

@@ -57,12 +57,26 @@ class GameModeMultiSwitchBase : public VTTarget {
   VT_FIELDS(VTResourceOwnerBase*, resourceOwner_, kMaxRules)
   VT_FIELDS(int, mode_, kMaxRules, 0)
 
-  // The signal of rule index + 1 and "Else" with the value; nothing here.
-  virtual void CallSignal(s32, const void*) {}
-  virtual void CallElse(const void*) {}
+  // What RunRules hands its caller besides a rule's index.
+  static constexpr s32 kElse = -1;
 
-  // Runs the rules for one input.
-  void ProcessInput(const void* value);
+  // Runs the rules for one input: fire(i) for each rule i that matches, as
+  // it matches (the chain behind it runs before the next rule is tested),
+  // fire(kElse) when none did.
+  template <class Fire>
+  void RunRules(Fire&& fire) {
+    const s32 n = GetVariantSize() < kMaxRules ? GetVariantSize() : kMaxRules;
+    bool matched = false;
+    for (s32 i = 0; i < n; ++i) {
+      VTResourceOwnerBase* owner = m_resourceOwner_[i];
+      const s32 mode = m_mode_[i];
+      if (!owner || !GameModeMultiSwitchModeList::GetControlRun(mode, owner)) continue;
+      fire(i);
+      if (mode % 2 == 1) return;
+      matched = true;
+    }
+    if (!matched) fire(kElse);
+  }
 };
 
 // The variant of value type V: slot "input", signals Signal1 .. Signal32
@@ -73,21 +87,16 @@ class GameModeMultiSwitch : public GameModeMultiSwitchBase {
   VT_SIGNALS(V, Signal)
   VT_SIGNAL(V, Else)
 
-  void CallSignal(s32 index, const void* value) override { Pass(Signal[index], value); }
-  void CallElse(const void* value) override { Pass(Else, value); }
-
-  // The value's address is passed on without being read.
   void Oninput(const V* value) {
-    if constexpr (std::is_same_v<V, VTVoid>) {
-      const VTVoid none;
-      ProcessInput(&none);
-    } else {
-      ProcessInput(value);
-    }
+    RunRules([&](s32 rule) {
+      const VTSignal<V> signal = rule == kElse ? Else : Signal[rule];
+      if constexpr (std::is_same_v<V, VTVoid>) {
+        Raise(signal);
+      } else {
+        Raise(signal, *value);
+      }
+    });
   }
-
- private:
-  void Pass(const VTSignal<V>& signal, const void* value) { Raise(signal, *static_cast<const V*>(value)); }
 };
 
 using GameModeMultiSwitchVOID = GameModeMultiSwitch<VTVoid>;

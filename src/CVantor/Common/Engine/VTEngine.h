@@ -18,6 +18,7 @@
 //
 // An engine is used by one thread at a time and takes no locks.
 #include "Engine/VTBlockAllocator.h"
+#include "Engine/EngineServices.h"
 #include "Engine/VTConnector.h"
 #include "Engine/VTHash.h"
 #include "Engine/VTMap.h"
@@ -237,6 +238,12 @@ class VTEngine : public VTBlockAllocator {
 
   // --- Fields.
   void SetID(const VTStr& id) { m_id = id; }
+
+  // The interfaces the engine's host offers its objects (EngineServices.h);
+  // set while the engine is made, read by the objects without a cast.
+  EngineServices& Services() { return m_services; }
+  const EngineServices& Services() const { return m_services; }
+
   s32 GetHostValue() const { return m_hostValue; }
   s32 GetReserve() const { return m_reserve; }
   u32 GetSaveVersion() const { return m_saveVersion; }
@@ -269,6 +276,7 @@ class VTEngine : public VTBlockAllocator {
   void ReserveForSkeleton();
   void RunPostLoadCallbacks();
 
+  EngineServices m_services;
   VTStr m_id;
   s32 m_hostValue;
   s32 m_reserve;

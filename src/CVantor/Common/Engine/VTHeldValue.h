@@ -14,6 +14,8 @@
 
 #include "rv/Types.h"
 
+#include <type_traits>
+
 template <class V>
 class VTHeldValue {
  public:
@@ -39,5 +41,9 @@ class VTHeldValue<VTVoid> {
 // Raises the signal with the held value.
 template <class V>
 void VTRaiseHeld(VTTarget& from, const VTSignal<V>& signal, const VTHeldValue<V>& held) {
-  from.RaiseSignal(signal.index, held.Address());
+  if constexpr (std::is_same_v<V, VTVoid>) {
+    from.Raise(signal);
+  } else {
+    from.Raise(signal, held.Get());
+  }
 }

@@ -51,6 +51,9 @@ class VTProcessableBase {
   virtual void DisableProcess() { DisableProcessInternal(); }
   // One frame's work; nothing by default.
   virtual void Process(f32) {}
+  // The part of a frame's work that the host runs before the frame's
+  // physics step, for the queues it names; nothing by default.
+  virtual void ProcessBeforeStep() {}
 
   // The current enabled property becomes the configured one (the value set
   // from the skeleton is the reset value), and SpecPostLoad becomes a

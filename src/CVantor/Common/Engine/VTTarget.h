@@ -22,7 +22,10 @@
 // (VTConnector.h). Raising signal s with value v:
 //
 //   Raise(handle, v);   // typed (VTRegistration.h)
-//   RaiseSignal(s, &v); // by index: v must be of signal s's value type
+//
+// Another object's signal is raised through a typed reference resolved at
+// load (VTSignalRef.h). The raise by index and untyped value, RaiseSignal,
+// is the engine's own: the typed raises and references stand on it.
 #include "Engine/Interface.h"
 #include "Engine/VTConnector.h"
 #include "Engine/ObjectPool.h"
@@ -52,6 +55,10 @@ class VTTypeMap;
 extern Rv::Log log_connections;
 
 class VTTarget {
+  friend class VTSignalRefBase;
+  // The engine tests' raise by index (tests/support).
+  friend struct VTTargetTestAccess;
+
  public:
   // initFlags bits.
   static constexpr u8 kPreInitialized = 1;
@@ -224,7 +231,6 @@ class VTTarget {
   // The connector serving the signal; the shared null connector when the
   // signal is out of range or not connected. Never null.
   const VTConnector& GetConnection(u32 signal) const;
-  void RaiseSignal(u32 signal, const void* value) { GetConnection(signal)._Call(this, value); }
   // A copy of signal descriptor i; out of range: an empty one with index
   // and group index -1.
   VTSignalDesc GetSignal(u32 i) const;
@@ -323,6 +329,11 @@ class VTTarget {
   static bool IsInstanceOf(const VTTargetDesc* desc, const Rv::PureString& name);
   // The descriptor whose oldIndex is i, or null.
   static VTTargetDesc* GetTypeByOldIndex(s32 i);
+
+ private:
+  // Raises signal s with the value at `value`, which must be of s's value
+  // type: what the typed raises above and the signal references stand on.
+  void RaiseSignal(u32 signal, const void* value) { GetConnection(signal)._Call(this, value); }
 
  protected:
   VTEngine* m_engine = nullptr;

@@ -32,8 +32,6 @@ void CircularRandomSwitchBase::Reset() {
   for (s64 output : m_connected) m_Cases.add(output);
 }
 
-void CircularRandomSwitchBase::CallSignal(s64, const void*) {}
-
 void CircularRandomSwitchBase::DropStrangers() {
   s32 kept = 0;
   for (s32 i = 0; i < m_Cases.count(); ++i) {
@@ -42,10 +40,10 @@ void CircularRandomSwitchBase::DropStrangers() {
   m_Cases.resize(kept);
 }
 
-void CircularRandomSwitchBase::HandleInput(const void* value) {
+s64 CircularRandomSwitchBase::Draw() {
   DropStrangers();
   if (m_Cases.count() == 0) Reset();
-  if (m_Cases.count() == 0) return;
+  if (m_Cases.count() == 0) return -1;
 
   // Every entry is now an output below kOutputs: the window as a bit set
   // keeps a draw linear in the lengths of the bag and the window, however
@@ -78,5 +76,5 @@ void CircularRandomSwitchBase::HandleInput(const void* value) {
   m_LastCases.add(c);
   if (static_cast<s64>(m_LastCases.count()) > m_minDistance) m_LastCases.removeAt(0);
   m_Cases.removeAt(k);
-  CallSignal(c, value);
+  return c;
 }

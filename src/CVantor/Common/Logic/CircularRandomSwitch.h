@@ -22,7 +22,7 @@
 // (connections made later are not seen), then runs Reset, which refills
 // Cases from them and leaves LastCases and minDistance alone.
 //
-// A draw (HandleInput):
+// A draw (Draw, for each input):
 //   1. entries of Cases that are not connected outputs (a skeleton's or a
 //      stored game's value) are dropped; an empty bag is refilled; still
 //      empty (nothing connected): nothing happens;
@@ -36,7 +36,7 @@
 //   3. Cases[k] is appended to LastCases, whose oldest entry goes when it
 //      is then longer than minDistance (one entry at most per draw);
 //   4. entry k leaves the bag, the others keep their order;
-//   5. CallSignal(Cases[k], value) fires the output.
+//   5. the output Cases[k] fires with the input's value.
 // The bag and the window are updated before the output fires, so a
 // receiver that feeds "input" again draws from the updated bag.
 //
@@ -70,12 +70,9 @@ class CircularRandomSwitchBase : public VTTarget {
   void Reset() override;
   void Onreset() { Reset(); }
 
-  // The draw (above); value is what arrived on the input, handed on to
-  // CallSignal.
-  virtual void HandleInput(const void* value);
-  // Fires output index (signal index + 1 by name) with the value; the base
-  // has no outputs.
-  virtual void CallSignal(s64 index, const void* value);
+  // The draw (above): the output to fire (signal index + 1 by name), or -1
+  // when nothing is connected.
+  s64 Draw();
 
   // The outputs that had a connection at Initialize.
   const Rv::DynamicArray<s64>& GetConnectedOutputs() const { return m_connected; }
@@ -106,14 +103,13 @@ class CircularRandomSwitch final : public CircularRandomSwitchBase {
   VT_SIGNALS(V, Signal)
 
  public:
-  void Oninput(const V* value) { HandleInput(value); }
-
-  void CallSignal(s64 index, const void* value) override {
+  void Oninput(const V* value) {
+    const s64 index = Draw();
     if (index < 0 || index >= kOutputs) return;
     if constexpr (std::is_same_v<V, VTVoid>) {
       Raise(Signal[static_cast<s32>(index)]);
     } else {
-      Raise(Signal[static_cast<s32>(index)], value ? *static_cast<const V*>(value) : V());
+      Raise(Signal[static_cast<s32>(index)], value ? *value : V());
     }
   }
 };

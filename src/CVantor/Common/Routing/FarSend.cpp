@@ -2,39 +2,8 @@
 
 #include "Routing/RoutingLog.h"
 
-#include "Engine/VTObjectPVP.h"
-
-void FarSendBase::Broadcast(const void* value) {
-  for (s32 i = 0; i < m_receivers.count(); ++i) m_receivers[i]->Receive(value);
-}
-
-void FarReceiverBase::Initialize() {
-  const s32 property = FindProperty(Rv::PureString("Sender"));
-  FarSendBase* sender = nullptr;
-  if (property >= 0) {
-    const VTPropertyDesc& desc = GetProperty(static_cast<u32>(property));
-    if (desc.provider && desc.provider->IsObject()) {
-      sender = VTObjectPVP<FarSendBase>::Resolve(
-          desc.provider->GetObjectValue(GetPropertyPointer(static_cast<u32>(property))));
-    }
-  }
-  if (!sender) {
-    log_routing.write(Rv::logWarning, "%n %n: no sender (\"Sender\"); it receives nothing", GetDesc()->name,
-                      GetName());
-    return;
-  }
-  // "Receive" must carry what the sender's "Send" takes.
-  const s32 signal = FindSignal(Rv::PureString("Receive"));
-  const s32 slot = sender->FindSlot(Rv::PureString("Send"));
-  if (signal < 0 || slot < 0 ||
-      !(GetDesc()->signals[signal].valueType == sender->GetDesc()->slots[slot].valueType)) {
-    log_routing.write(Rv::logWarning, "%n %n: sender %n (%n) sends another type; it receives nothing",
-                      GetDesc()->name, GetName(), sender->GetName(), sender->GetDesc()->name);
-    return;
-  }
-  m_receiveSignal = static_cast<u32>(signal);
-  m_joined = sender;
-  sender->AddReceiver(this);
+void FarReceiverBase::ReportNoSender() const {
+  log_routing.write(Rv::logWarning, "%n %n: no sender (\"Sender\"); it receives nothing", GetDesc()->name, GetName());
 }
 
 VT_REGISTER(FarSendBase, "FarSendBase") {}

@@ -13,9 +13,8 @@
 //               "FarSendVOID" ... "FarSendSTRING"; saved in
 //               FarReceiverFLOAT only), signal "Receive" (V)
 //
-// Joining (FarReceiverBase::Initialize, once per receiver): the receiver
-// reads its "Sender" by name, through the property's getter, and appends
-// itself to that sender's list. So the receivers of one sender stand in
+// Joining (at Initialize, once per receiver): the receiver reads its
+// "Sender" and appends itself to that sender's list. So the receivers of one sender stand in
 // the engine's object order. There is no leaving: setting "Sender" later
 // (through the property, or by loading a FarReceiverFLOAT's saved state)
 // changes the property only. The list is not a property: neither saved,
@@ -24,10 +23,11 @@
 // A receiver joins nothing, and logs one line, when it has no sender (an
 // empty "Sender": never set, "None", an unknown id or an object of another
 // class, which the reference reads as empty; or a bare FarReceiverBase,
-// which has no "Sender"), or when its "Receive" does not carry the type
-// that the sender's "Send" takes.
+// which has no "Sender"). A receiver's "Sender" names a sender of its own
+// value type only, so the list of a FarSend<V> holds FarReceiver<V>s alone
+// and the sender raises their "Receive" typed.
 //
-// Broadcasting (FarSendBase::HandleSend): the value is copied once
+// Broadcasting (FarSend<V>::OnSend): the value is copied once
 // (VTHeldValue: a text is copied, VOID is a 32-bit zero); then for each
 // position while it is below the list's length, read afresh at every step,
 // the receiver there raises the copy on its "Receive", and the whole chain
@@ -49,27 +49,22 @@
 #include <type_traits>
 
 class FarReceiverBase;
+template <class V>
+class FarReceiver;
 
 class FarSendBase : public VTTarget {
   VT_TARGET(FarSendBase, VTTarget)
 
-  // Appends the receiver to the list (no check for repeats).
-  void AddReceiver(FarReceiverBase* receiver) { m_receivers.add(receiver); }
   s32 GetReceiverCount() const { return m_receivers.count(); }
   // Receiver i, in the order of joining (i below the count).
   FarReceiverBase* GetReceiver(s32 i) const { return m_receivers[i]; }
 
  protected:
-  // The broadcast of a copy that lives until it returns, of the value type
-  // of the receivers' "Receive".
-  template <class V>
-  void HandleSend(const VTHeldValue<V>& copy) {
-    Broadcast(copy.Address());
-  }
+  // Appends the receiver to the list (no check for repeats); FarSend<V>
+  // takes receivers of its own value type only.
+  void AddReceiver(FarReceiverBase* receiver) { m_receivers.add(receiver); }
 
  private:
-  void Broadcast(const void* value);
-
   Rv::DynamicArray<FarReceiverBase*> m_receivers;
 };
 
@@ -80,25 +75,26 @@ class FarSend : public FarSendBase {
   static constexpr const char* kFamilyPrefix = "FarSend";
   using ValueType = V;
 
-  void OnSend(const V& value) { HandleSend(VTHeldValue<V>(value)); }
+  void Join(FarReceiver<V>* receiver) { AddReceiver(receiver); }
+
+  void OnSend(const V& value);
 };
 
 class FarReceiverBase : public VTTarget {
   VT_TARGET(FarReceiverBase, VTTarget)
 
-  // Joins the sender named by the property "Sender".
-  void Initialize() override;
-
-  // Raises the value on "Receive" (the signal found when joining); the
-  // value is of the type of the sender's "Send".
-  void Receive(const void* value) { RaiseSignal(m_receiveSignal, value); }
+  // A bare receiver has no "Sender": it joins nothing and says so.
+  void Initialize() override { ReportNoSender(); }
 
   // The sender joined, or null.
   FarSendBase* GetJoinedSender() const { return m_joined; }
 
+ protected:
+  void ReportNoSender() const;
+  void SetJoined(FarSendBase* sender) { m_joined = sender; }
+
  private:
   FarSendBase* m_joined = nullptr;
-  u32 m_receiveSignal = 0xFFFFFFFF;
 };
 
 // The provider of a receiver's "Sender".
@@ -114,7 +110,27 @@ class FarReceiver : public FarReceiverBase {
   // Only the float receiver saves its sender (as the sender's object
   // index); loading it does not move the receiver.
   static constexpr s32 kSenderFlags = std::is_same_v<V, f32> ? kVTSaved : kVTNotSaved;
+
+  // Joins the sender named by "Sender".
+  void Initialize() override {
+    if (!m_Sender) {
+      ReportNoSender();
+      return;
+    }
+    SetJoined(m_Sender);
+    m_Sender->Join(this);
+  }
+
+  // Raises the sender's copy on "Receive".
+  void Deliver(const VTHeldValue<V>& copy) { VTRaiseHeld(*this, Receive, copy); }
 };
+
+template <class V>
+void FarSend<V>::OnSend(const V& value) {
+  const VTHeldValue<V> copy(value);
+  // Only FarReceiver<V>s join a FarSend<V> (Join).
+  for (s32 i = 0; i < GetReceiverCount(); ++i) static_cast<FarReceiver<V>*>(GetReceiver(i))->Deliver(copy);
+}
 
 using FarSendVOID = FarSend<VTVoid>;
 using FarSendBOOL = FarSend<bool>;

@@ -43,9 +43,16 @@ class ReportBox : public VTTarget {
   static constexpr const char* kFamilyPrefix = "ReportBox";
   using ValueType = V;
 
-  // The position of "Report" among the box's signals (0), by which the
-  // reporters raise it.
+  // The position of "Report" among the box's signals (0).
   static u32 SignalReportIndex() { return Report.index; }
+  // Raises "Report" (a reporter's report arrived).
+  void Forward(const V& value) {
+    if constexpr (std::is_same_v<V, VTVoid>) {
+      Raise(Report);
+    } else {
+      Raise(Report, value);
+    }
+  }
 };
 
 // The provider of a reporter's "ReportBox".
@@ -76,12 +83,7 @@ void Reporter<V>::Onreport(const V& value) {
     }
     return;
   }
-  if constexpr (std::is_same_v<V, VTVoid>) {
-    static constexpr u32 kNone = 0;
-    m_ReportBox->RaiseSignal(ReportBox<V>::SignalReportIndex(), &kNone);
-  } else {
-    m_ReportBox->RaiseSignal(ReportBox<V>::SignalReportIndex(), &value);
-  }
+  m_ReportBox->Forward(value);
 }
 
 VT_REGISTER_FAMILY_TEMPLATE(ReportBox, "ReportBox") { VT_SIG(Report); }

@@ -12,8 +12,6 @@ VT_REGISTER(StateCaseBase, "StateCaseBase") {
   VT_SIG(outOfRange);
 }
 
-void StateCaseBase::CallSignalSignals(s32, const void*) {}
-
 void StateCaseBase::DropWithoutHolder() {
   if (m_droppedInput) return;
   m_droppedInput = true;

@@ -14,13 +14,13 @@
 //                      group "Signal", group index k at signal index
 //                      k + 1, so SignalSignalsIndex() is 1)
 //
-// HandleInput(v), with s the holder's GetState() (read once) and n the
-// variant size (0 without a suffix, which behaves as 1; sizes above 256
-// are cut to 256 when the object is made):
+// SelectOutput(), for an input v, with s the holder's GetState() (read
+// once) and n the variant size (0 without a suffix, which behaves as 1;
+// sizes above 256 are cut to 256 when the object is made):
 //   c = s lowered to n - 1, then raised to 0;
 //   "RangeCheck" set and c != s: "outOfRange" alone (v goes nowhere);
-//   otherwise CallSignalSignals(c, &v), which a typed class answers by
-//   raising "Signal<c>" with v (VOID: a 32-bit zero of its own).
+//   otherwise output c: the typed class raises "Signal<c>" with v (VOID: a
+//   32-bit zero of its own).
 // An input that arrives while the holder is empty ("None", an unknown id,
 // or an object that is not a StateHolder, which the reference reads as
 // none) is dropped; the first one dropped logs one line.
@@ -30,9 +30,9 @@
 //
 // State case classes of other subsystems derive from StateCaseBase: their
 // registration starts from its descriptor (so "outOfRange" stays signal 0),
-// adds a slot "input" whose handler calls HandleInput with the value that
-// arrived, adds signals "Signal0" ... of their value type, and overrides
-// CallSignalSignals to raise output `index` carrying *value.
+// adds a slot "input" and signals "Signal0" ... of their value type, and
+// the slot's handler raises output SelectOutput() (when it is one) with the
+// value that arrived.
 // State cases of other subsystems' value types (the display's records and
 // drawing interfaces) are StateCase<T> itself: StateCaseOutputs<T> gives
 // their number of outputs (a state folded onto an output beyond them
@@ -61,24 +61,20 @@ class StateCaseBase : public VTTarget {
 
   void Initialize() override {}
 
-  // Raises output `index` carrying the value at `value`; the base raises
-  // nothing.
-  virtual void CallSignalSignals(s32 index, const void* value);
-
-  // The routing above, for an input of any value type.
-  template <class T>
-  void HandleInput(const T& value) {
+  // The routing above: the output an input takes, or -1 when it goes
+  // nowhere (no holder, or "outOfRange" raised instead).
+  s32 SelectOutput() {
     if (!m_StateHolder) {
       DropWithoutHolder();
-      return;
+      return -1;
     }
     const s32 state = m_StateHolder->GetState();
     const s32 c = Output(state);
     if (m_RangeCheck && c != state) {
       Raise(outOfRange);
-      return;
+      return -1;
     }
-    CallSignalSignals(c, &value);
+    return c;
   }
 
  private:
@@ -111,23 +107,15 @@ class StateCase : public StateCaseBase {
   // The signal index of "Signal0" (1: "outOfRange" comes first).
   static u32 SignalSignalsIndex() { return Signal.first; }
 
+  // The input leaves on its output as it came; the VOID class with a
+  // 32-bit zero.
   void Oninput(const V& value) {
+    const s32 c = SelectOutput();
+    if (c < 0) return;
     if constexpr (kCarriesValue) {
-      HandleInput(value);
+      Raise(Signal[c], value);
     } else {
-      HandleInput(static_cast<const void*>(nullptr));
-    }
-  }
-
-  // Output `index` with the value; the VOID class always with a 32-bit
-  // zero. A typed output called without a value gets V's zero value.
-  void CallSignalSignals(s32 index, const void* value) override {
-    const VTSignal<V> output = Signal[index];
-    if constexpr (kCarriesValue) {
-      static const V kNone{};
-      RaiseSignal(output.index, value ? value : &kNone);
-    } else {
-      Raise(output);
+      Raise(Signal[c]);
     }
   }
 };

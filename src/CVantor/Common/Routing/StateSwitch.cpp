@@ -19,14 +19,10 @@ VT_REGISTER(StateSwitchBase, "StateSwitchBase") {
                    StateRouting::kNoLimit);
 }
 
-void StateSwitchBase::CallSignal(s32, const void*) {}
-void StateSwitchBase::CallElse(const void*) {}
-
-void StateSwitchBase::HandleInput(const void* data, bool elseWithoutHolder) {
+s32 StateSwitchBase::Route(bool elseWithoutHolder) {
   if (!m_StateHolder) {
     StateRouting::ReportNoHolder(*this, m_reportedNoHolder, elseWithoutHolder);
-    if (elseWithoutHolder) CallElse(data);
-    return;
+    return elseWithoutHolder ? StateRouting::kToElse : StateRouting::kNowhere;
   }
   const f32 state = m_StateHolder->GetStateF();
   const s32 n = GetVariantSize() < kLimits ? static_cast<s32>(GetVariantSize()) : kLimits;
@@ -34,10 +30,9 @@ void StateSwitchBase::HandleInput(const void* data, bool elseWithoutHolder) {
     const f32 limit = m_limit[i];
     if (limit == StateRouting::kNoLimit) continue;  // only the exact default is unset
     if (state < limit || std::isnan(state) || std::isnan(limit)) continue;
-    CallSignal(i, data);
-    return;
+    return i;
   }
-  CallElse(data);
+  return StateRouting::kToElse;
 }
 
 VT_REGISTER(StateDiverterBase, "StateDiverterBase") {
@@ -47,26 +42,19 @@ VT_REGISTER(StateDiverterBase, "StateDiverterBase") {
                    StateRouting::kNoLimit);
 }
 
-void StateDiverterBase::CallSignalSignals(s32, const void*) {}
-void StateDiverterBase::CallElseSignal(const void*) {}
-
-void StateDiverterBase::HandleInput(const void* data, bool elseWithoutHolder) {
+s32 StateDiverterBase::Route(bool elseWithoutHolder) {
   if (!m_StateHolder) {
     StateRouting::ReportNoHolder(*this, m_reportedNoHolder, elseWithoutHolder);
-    if (elseWithoutHolder) CallElseSignal(data);
-    return;
+    return elseWithoutHolder ? StateRouting::kToElse : StateRouting::kNowhere;
   }
   const f32 state = m_StateHolder->GetStateF();
   const s32 n = GetVariantSize() < kLimits ? static_cast<s32>(GetVariantSize()) : kLimits;
   for (s32 i = n - 1; i >= 0; --i) {
     const f32 limit = m_limit[i];
     if (limit < 0.0f || std::isnan(limit)) continue;  // -0 stays: it matches a state of 0
-    if (state == limit) {
-      CallSignalSignals(i, data);
-      return;
-    }
+    if (state == limit) return i;
   }
-  CallElseSignal(data);
+  return StateRouting::kToElse;
 }
 
 // StateSwitchVOID ... StateSwitchSTRING, StateDiverterVOID ...

@@ -20,17 +20,15 @@
 //                      StateSwitchINT and StateDiverterINT under a second
 //                      name (Alias.h)
 //
-// HandleInput(data), with s the state and n the variant size (the number
-// of limits in use from "limit_1": 0 without a suffix, and a size above
-// 16 / 32 cut to 16 / 32 when the object is made), for i from n - 1 down
-// to 0, L = limit i:
+// Route(), with s the state and n the variant size (the number of limits
+// in use from "limit_1": 0 without a suffix, and a size above 16 / 32 cut
+// to 16 / 32 when the object is made), for i from n - 1 down to 0, L =
+// limit i:
 //   switch:   L exactly -3.4028235e38 is unset; s < L or a NaN skips;
-//             the first s >= L calls CallSignal(i, data);
-//   diverter: L < 0 or NaN is ignored; the first s == L calls
-//             CallSignalSignals(i, data);
-// and when none does, CallElse(data) / CallElseSignal(data). A typed
-// class raises "Signal<i+1>" or "Else" with the value at data (VOID: a
-// 32-bit zero). While the holder is empty ("None", an unknown id, or an
+//             the first s >= L is output i;
+//   diverter: L < 0 or NaN is ignored; the first s == L is output i;
+// and when none is, "Else". A typed class raises "Signal<i+1>" or "Else"
+// with the input (VOID: a 32-bit zero). While the holder is empty ("None", an unknown id, or an
 // object that is not a StateHolder, which the reference reads as none) an
 // input takes the else call, so every input still leaves on one output
 // (unless the value type says otherwise, below); the first such input
@@ -48,10 +46,9 @@
 //
 // Switches and diverters of other subsystems may also derive from the
 // bases: their registration starts from the base's descriptor (the holder
-// and the limits), adds a slot "input" whose handler calls HandleInput
-// with the address of the value that arrived, adds "Else" and "Signal1"
-// ... of their value type, and overrides the two virtual operations to
-// raise them carrying *data.
+// and the limits), adds a slot "input" and "Else" and "Signal1" ... of
+// their value type, and the slot's handler passes the value on with
+// StateRouting::Pass(*this, Else, Signal, Route(), value).
 #include "Routing/Alias.h"
 
 #include "Values/StateHolder.h"
@@ -76,16 +73,21 @@ inline constexpr f32 kNoLimit = VTFloatPVP::kInvalid;
 // inputs leave on "Else" or are dropped).
 void ReportNoHolder(const VTTarget& object, bool& reported, bool toElse);
 
-// Raises `signal` with the value at data: VOID with a 32-bit zero, a typed
-// signal given no data with V's zero value.
+// What Route() answers besides an output's index.
+inline constexpr s32 kToElse = -1;
+inline constexpr s32 kNowhere = -2;
+
+// Raises the output `route` names ("Signal<route+1>" or "Else"; nothing for
+// kNowhere) with the value: VOID with a 32-bit zero.
 template <class V>
-void Pass(VTTarget& object, u32 signal, const void* data) {
+void Pass(VTTarget& object, const VTSignal<V>& elseSignal, const VTSignals<V>& signals, s32 route,
+          const V& value) {
+  if (route == kNowhere) return;
+  const VTSignal<V> signal = route == kToElse ? elseSignal : signals[route];
   if constexpr (std::is_same_v<V, VTVoid>) {
-    static constexpr u32 kZero = 0;
-    object.RaiseSignal(signal, &kZero);
+    object.Raise(signal);
   } else {
-    static const V kZero{};
-    object.RaiseSignal(signal, data ? data : &kZero);
+    object.Raise(signal, value);
   }
 }
 
@@ -120,14 +122,10 @@ class StateSwitchBase : public VTTarget {
 
   void Initialize() override {}
 
-  // Output `index` ("Signal<index+1>") and "Else" with the value at data;
-  // the base raises nothing.
-  virtual void CallSignal(s32 index, const void* data);
-  virtual void CallElse(const void* data);
-
-  // The selection above: exactly one of the two calls, data passed on;
-  // without a holder the else call only when elseWithoutHolder is set.
-  void HandleInput(const void* data, bool elseWithoutHolder = true);
+  // The selection above: the index of the output an input takes, or
+  // StateRouting::kToElse; without a holder kToElse only when
+  // elseWithoutHolder is set, else StateRouting::kNowhere.
+  s32 Route(bool elseWithoutHolder = true);
 
  private:
   f32 m_limit[kLimits];
@@ -150,10 +148,7 @@ class StateDiverterBase : public VTTarget {
 
   void Initialize() override {}
 
-  virtual void CallSignalSignals(s32 index, const void* data);
-  virtual void CallElseSignal(const void* data);
-
-  void HandleInput(const void* data, bool elseWithoutHolder = true);
+  s32 Route(bool elseWithoutHolder = true);
 
  private:
   f32 m_limit[kLimits];
@@ -166,19 +161,12 @@ class StateSwitch : public StateSwitchBase {
   VT_SIGNAL(V, Else)
   VT_SIGNALS(V, Signal)
 
-  static constexpr bool kCarriesValue = !std::is_same_v<V, VTVoid>;
-
   static u32 SignalElseIndex() { return Else.index; }
   static u32 SignalSignalsIndex() { return Signal.first; }
 
   void Oninput(const V& value) {
-    HandleInput(kCarriesValue ? &value : nullptr, StateRoutingWithoutHolder<V>::kElse);
+    StateRouting::Pass(*this, Else, Signal, Route(StateRoutingWithoutHolder<V>::kElse), value);
   }
-
-  void CallSignal(s32 index, const void* data) override {
-    StateRouting::Pass<V>(*this, Signal[index].index, data);
-  }
-  void CallElse(const void* data) override { StateRouting::Pass<V>(*this, Else.index, data); }
 };
 
 template <class V>
@@ -187,19 +175,12 @@ class StateDiverter : public StateDiverterBase {
   VT_SIGNAL(V, Else)
   VT_SIGNALS(V, Signal)
 
-  static constexpr bool kCarriesValue = !std::is_same_v<V, VTVoid>;
-
   static u32 SignalElseIndex() { return Else.index; }
   static u32 SignalSignalsIndex() { return Signal.first; }
 
   void Oninput(const V& value) {
-    HandleInput(kCarriesValue ? &value : nullptr, StateRoutingWithoutHolder<V>::kElse);
+    StateRouting::Pass(*this, Else, Signal, Route(StateRoutingWithoutHolder<V>::kElse), value);
   }
-
-  void CallSignalSignals(s32 index, const void* data) override {
-    StateRouting::Pass<V>(*this, Signal[index].index, data);
-  }
-  void CallElseSignal(const void* data) override { StateRouting::Pass<V>(*this, Else.index, data); }
 };
 
 VT_REGISTER_FAMILY_TEMPLATE(StateSwitch, "StateSwitch") {

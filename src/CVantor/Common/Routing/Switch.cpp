@@ -9,20 +9,13 @@ VT_REGISTER(SwitchBase, "SwitchBase") {
   r.Slot("intSetValue", &Self::OnintSetValue);
 }
 
-void SwitchBase::CallSignal(s32 index, const void*) {
-  static constexpr u32 kNone = 0;
-  RaiseSignal(static_cast<u32>(index), &kNone);
-}
-
-void SwitchBase::HandleInput(const void* data) {
+s32 SwitchBase::SelectOutput() {
   for (s32 i = static_cast<s32>(GetVariantSize()) - 1; i >= 0; --i) {
     const f32 limit = GetLimit(static_cast<u32>(i));
     if (limit < kUnsetBelow || std::isnan(limit)) continue;
-    if (m_Value >= limit) {
-      CallSignal(i, data);
-      return;
-    }
+    if (m_Value >= limit) return i;
   }
+  return -1;
 }
 
 // SwitchVOID ... SwitchString and the aliases SwitchINT ... SwitchSTRING

@@ -16,11 +16,12 @@
 //   aliases    "SwitchINT", "SwitchFLOAT", "SwitchSTRING": SwitchInt,
 //              SwitchFloat and SwitchString under a second name (Alias.h)
 //
-// HandleInput, with n the variant size (the number of limits in use from
+// SelectOutput, with n the variant size (the number of limits in use from
 // "limit_1"; none of the classes lists sizes, so 0 without a suffix, and a
 // size above 32 is cut to 32): for i from n - 1 down to 0, a limit below
 // -1.7014117e38 or NaN is unset and skipped; the first with Value >= limit
-// calls CallSignal(i, data) and ends the search. A NaN Value reaches none.
+// is the output, and the typed switch raises "Signal<i+1>" with the input.
+// A NaN Value reaches none.
 //
 // Value is taken as the initial value at Initialize and restored by Reset;
 // the limits and the initial value are not saved.
@@ -53,9 +54,6 @@ class SwitchBase : public VTTarget {
   // Limits below this one (half of kNoLimit) count as unset.
   static constexpr f32 kUnsetBelow = VTFloatPVP::kNoneBelow;
 
-  // Raises signal `index` with data; the base (and SwitchVOID) with a
-  // 32-bit zero.
-  virtual void CallSignal(s32 index, const void* data);
   virtual f32 GetLimit(u32) { return kNoLimit; }
 
   void Initialize() override { m_initialValue = m_Value; }
@@ -64,8 +62,9 @@ class SwitchBase : public VTTarget {
   void OnsetValue(const f32& value) { m_Value = value; }
   void OnintSetValue(const s64& value) { m_Value = static_cast<f32>(value); }
 
-  // The selection above; raises at most one signal, carrying data.
-  void HandleInput(const void* data);
+  // The selection above: the output an input takes, or -1 when it is
+  // dropped.
+  s32 SelectOutput();
 
   f32 GetInitialValue() const { return m_initialValue; }
 
@@ -84,16 +83,14 @@ class Switch : public SwitchBase {
   f32* Getlimit_(u32 number) { return &m_limit[Position(number)]; }
   void Setlimit_(u32 number, const f32& value) { m_limit[Position(number)] = value; }
 
-  void Oninput(const V& value) { HandleInput(kCarriesValue ? &value : nullptr); }
-
-  // The typed switches pass data on as it came; without data (a caller of
-  // HandleInput other than "input") they pass V's zero value, never null.
-  void CallSignal(s32 index, const void* data) override {
+  // The input leaves as it came.
+  void Oninput(const V& value) {
+    const s32 output = SelectOutput();
+    if (output < 0) return;
     if constexpr (kCarriesValue) {
-      static const V kNone{};
-      RaiseSignal(Signal[index].index, data ? data : &kNone);
+      Raise(Signal[output], value);
     } else {
-      SwitchBase::CallSignal(index, data);
+      Raise(Signal[output]);
     }
   }
 

@@ -3,7 +3,7 @@
 // player's arcade-effect settings. The table engine calls SetArcadeFXs on
 // every object of this class and its subclasses at its initialization, after
 // a stored game was restored, and whenever the player's flags change. The
-// flag bits mean what Table::arcadeFxFlags gives them (TableServices.h).
+// flag bits mean what Table::arcadeFxFlags gives them (Ball/TableHostServices.h).
 #include "Engine/VTRegistration.h"
 #include "Engine/VTTarget.h"
 

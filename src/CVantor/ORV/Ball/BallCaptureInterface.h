@@ -2,7 +2,7 @@
 // BallCaptureInterface ("BallCaptureInterface"): marks balls as held by a
 // mechanism or free again (VTBall::BallCaptured), and tells whether a ball
 // is held.
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTRegistration.h"
 #include "Engine/VTTarget.h"
 

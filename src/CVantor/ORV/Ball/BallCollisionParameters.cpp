@@ -1,6 +1,7 @@
 #include "Ball/BallCollisionParameters.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/BallNumbers.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTBasicPVP.h"
 
 #include "Physics/PhysicsScene.h"

@@ -1,4 +1,5 @@
 #include "Ball/BallMover.h"
+#include "Ball/TableServicesInterface.h"
 
 #include "Ball/BallPlacement.h"
 #include "Engine/VTBasicPVP.h"

@@ -14,7 +14,7 @@
 // Each acts at once inside the slot; a ball number that names no ball, and
 // an object whose node the table model lacks, do nothing.
 #include "Ball/SampleServices.h"
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTRegistration.h"
 #include "Engine/VTStr.h"
 #include "Engine/VTTarget.h"

@@ -1,6 +1,6 @@
 #include "Ball/BallSpeedInformers.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTBasicPVP.h"
 
 VT_REGISTER(BallInformator, "BallInformator") {

@@ -1,6 +1,7 @@
 #include "Ball/DebugLastLaunched.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/BallNumbers.h"
+#include "Ball/TableServicesInterface.h"
 
 VT_REGISTER(DebugLastLaunched, "DebugLastLaunched") {
   r.Slot("get", &Self::Onget);

@@ -1,6 +1,6 @@
 #include "Ball/DistanceMeter.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTGeometryPVP.h"
 
 #include <cmath>

@@ -1,4 +1,5 @@
 #include "Ball/Explosion.h"
+#include "Ball/TableServicesInterface.h"
 
 #include "Ball/BallPlacement.h"
 #include "Ball/VTBall.h"

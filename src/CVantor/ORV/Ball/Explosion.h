@@ -5,7 +5,7 @@
 // Balls whose z differs from the centre's by MaxZ_distance or more, and a
 // ball exactly at the centre, are not pushed. Every pushed ball starts the
 // launch vibration.
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTRegistration.h"
 #include "Engine/VTStr.h"
 #include "Engine/VTTarget.h"

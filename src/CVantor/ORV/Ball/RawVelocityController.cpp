@@ -1,6 +1,6 @@
 #include "Ball/RawVelocityController.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTGeometryPVP.h"
 

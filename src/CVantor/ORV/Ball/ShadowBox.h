@@ -3,7 +3,7 @@
 // node of the table model ("setShadowLevel") and back to the ball's
 // default ("resetShadowLevel", only for a ball with a default shadow
 // level). The ball shows its shadow on that plane while it is above it.
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTRegistration.h"
 #include "Engine/VTStr.h"
 #include "Engine/VTTarget.h"

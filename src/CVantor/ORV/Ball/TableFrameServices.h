@@ -90,7 +90,7 @@ class OperatorMenuTable {
   // The engine's table, or the neutral one.
   static OperatorMenuTable& Of(VTEngine* engine) {
     static OperatorMenuTable neutral;
-    OperatorMenuTable* table = dynamic_cast<OperatorMenuTable*>(engine);
+    OperatorMenuTable* table = engine ? engine->Services().Get<OperatorMenuTable>() : nullptr;
     return table ? *table : neutral;
   }
   virtual ~OperatorMenuTable() = default;

@@ -1,5 +1,11 @@
 #include "Ball/VTBall.h"
 
+#include "Ball/BallManagerServices.h"
+#include "Ball/BallNumbers.h"
+#include "Ball/MaterialParticleEffect.h"
+#include "Ball/StickBarrierServices.h"
+#include "Ball/TableServicesInterface.h"
+
 #include "Engine/VTConnector.h"
 #include "Engine/VTEngine.h"
 #include "Engine/VTGeometryPVP.h"

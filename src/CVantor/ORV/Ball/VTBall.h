@@ -21,13 +21,15 @@
 // slots, switched with the player's arcade-effect setting (bit 0). The
 // watchdog is the first object of the engine that implements
 // StickBarrierServices, the effects every object that implements
-// MaterialParticleEffect (TableServices.h), whatever their classes.
+// MaterialParticleEffect (Ball/MaterialParticleEffect.h), whatever their classes.
 //
 // A player's stored state at a hot-seat player change carries no ball:
 // in that mode no property is saved and a load changes nothing.
 #include "Ball/ArcadeFX.h"
+#include "Ball/MaterialParticleEffect.h"
 #include "Ball/SlowBox.h"
-#include "Ball/TableServices.h"
+#include "Ball/StickBarrierServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTObjectPVP.h"
 #include "Engine/VTRegistration.h"

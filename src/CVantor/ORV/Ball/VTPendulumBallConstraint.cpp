@@ -1,5 +1,8 @@
 #include "Ball/VTPendulumBallConstraint.h"
 
+#include "Ball/BallNumbers.h"
+#include "Ball/TableServicesInterface.h"
+
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTGeometryPVP.h"
 #include "Engine/VTHotseat.h"

@@ -9,7 +9,7 @@
 // already carries four constraints takes no fifth. Attached is saved
 // (except in hot-seat saves) and rebuilt in the physics balls after a
 // load; the reset detaches and releases every ball.
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Ball/VTBall.h"
 #include "Engine/VTRegistration.h"
 #include "Engine/VTStr.h"

@@ -1,5 +1,7 @@
 #include "Ball/Vacuum.h"
 
+#include "Ball/TableServicesInterface.h"
+
 #include "Ball/BallPlacement.h"
 #include "Ball/VTBall.h"
 #include "Engine/VTBasicPVP.h"

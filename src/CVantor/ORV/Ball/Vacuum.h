@@ -16,7 +16,7 @@
 // corrector whose Head or Tail names no node, or whose two points
 // coincide, has no lane and corrects nothing; a ball exactly at the head
 // has no direction to it and is passed over.
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTRegistration.h"
 #include "Engine/VTStr.h"
 #include "Engine/VTTarget.h"

@@ -1,5 +1,7 @@
 #include "Ball/VapourTrail.h"
 
+#include "Ball/BallNumbers.h"
+
 #include "Ball/VTBall.h"
 #include "Engine/VTBasicPVP.h"
 

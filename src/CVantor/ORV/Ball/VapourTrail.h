@@ -6,7 +6,7 @@
 // on; every other trail gets a threshold no ball reaches. States, the set
 // of chosen balls (bit n = ball n, so balls 0 to 31), is saved.
 #include "Ball/ArcadeFX.h"
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTRegistration.h"
 #include "Engine/VTStr.h"
 

@@ -1,5 +1,7 @@
 #include "Ball/WackySpeedKeeper.h"
 
+#include "Ball/TableServicesInterface.h"
+
 #include "Engine/VTArrayPVP.h"
 #include "Engine/VTBasicPVP.h"
 

@@ -12,7 +12,7 @@
 // Processing runs exactly while a ball is attached: "attach" enables it,
 // the last "detach" disables it, "disableProcess" and the reset detach
 // every ball; after a load it follows the loaded ball list.
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTProcessableTarget.h"
 #include "Engine/VTRegistration.h"
 

@@ -1,5 +1,13 @@
 #include "BallManager/BallManager.h"
 
+#include "Ball/BallNumbers.h"
+#include "Ball/TableServicesInterface.h"
+#include "BallManager/GameFlowServices.h"
+#include "BallManager/GameStateServices.h"
+#include "BallManager/ScoreTextDisplay.h"
+#include "BallManager/ScoreTextMessage.h"
+#include "BallManager/ScoreTextTemplate.h"
+
 #include "BallManager/BallManagerInterface.h"
 #include "BallManager/LoadRefusal.h"
 #include "BallManager/StoredSection.h"

@@ -33,15 +33,22 @@
 // "Limit" extra balls may still be earned in this game, "Reached" are
 // earned and not yet played; every table reset starts "Limit" from
 // "ExtraPerBall".
-#include "Ball/TableServices.h"
+#include "Ball/BallManagerServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Ball/VTBall.h"
 #include "BallManager/Ballout.h"
+#include "BallManager/CameraServices.h"
+#include "BallManager/GameFlowServices.h"
+#include "BallManager/GameStateServices.h"
 #include "BallManager/Launcher.h"
+#include "BallManager/NudgeServices.h"
+#include "BallManager/ScoreBoardServices.h"
 #include "BallManager/ScoreDisplaySetup.h"
+#include "BallManager/ScoreTextMessage.h"
 #include "Engine/DataBufferIOHandler.h"
 #include "Engine/VTEnumPVP.h"
-#include "Engine/VTPtr.h"
 #include "Engine/VTObjectPVP.h"
+#include "Engine/VTPtr.h"
 #include "Engine/VTRegistration.h"
 #include "Engine/VTVoid.h"
 
@@ -146,6 +153,10 @@ class BallManager : public ExtraBallHandler, public BallManagerServices {
 
   // --- The game.
   void InitialReset();
+  // The table's reset is done ("RESET"); the table shuts down
+  // ("shutdownSequenceInitiated").
+  void TableReset() { Raise(RESET); }
+  void TableShutdown() { Raise(shutdownSequenceInitiated); }
   void Start();
   void Process(f32 dt);
   void SelectPlayer(s32 player);

@@ -1,8 +1,10 @@
 #include "BallManager/BallManagerInterface.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/BallNumbers.h"
+#include "Ball/TableServicesInterface.h"
 #include "BallManager/BallManager.h"
 #include "BallManager/BallSaver.h"
+#include "BallManager/GameFlowServices.h"
 #include "BallManager/Launcher.h"
 #include "Engine/VTEngine.h"
 #include "Engine/VTTypeRegistry.h"
@@ -100,18 +102,17 @@ void BallManagerInterface::OnextraBallReached() {
   }
 }
 
-void BallManagerInterface::FireLauncherSignal(const char* plungerSignal) {
+void BallManagerInterface::FireLauncherSignal(LauncherSignal& signal) {
   LauncherBase* launcher = m_manager ? m_manager->GetLauncher() : nullptr;
   if (!launcher) return;
-  const s32 index = PlungerLauncher::GetDescStatic()->FindSignal(Rv::PureString(plungerSignal));
-  if (index < 0) return;
-  static const VTVoid kNone{};
-  launcher->RaiseSignal(static_cast<u32>(index), &kNone);
+  if (signal.position == -2) signal.position = PlungerLauncher::GetDescStatic()->FindSignal(Rv::PureString(signal.name));
+  if (signal.ref.Partner() != launcher) signal.ref.ResolveAt(launcher, signal.position);
+  signal.ref.Raise();
 }
 
-void BallManagerInterface::OnlauncANewBall() { FireLauncherSignal("autoLaunchNeed"); }
+void BallManagerInterface::OnlauncANewBall() { FireLauncherSignal(m_autoLaunchNeed); }
 
-void BallManagerInterface::OnlauncANewBall_manual() { FireLauncherSignal("maunualLaunchNeed"); }
+void BallManagerInterface::OnlauncANewBall_manual() { FireLauncherSignal(m_manualLaunchNeed); }
 
 void BallManagerInterface::OngetNumberOfPlayers() {
   if (m_manager) Raise(NumberOfPlayers, s64(*m_manager->GetPlayers()));

@@ -18,6 +18,7 @@
 // sets at its PreInitialize and Initialize takes again; without a ball
 // manager every slot does nothing.
 #include "Engine/VTRegistration.h"
+#include "Engine/VTSignalRef.h"
 #include "Engine/VTVoid.h"
 
 class BallManager;
@@ -72,9 +73,18 @@ class BallManagerInterface : public VTTarget {
 
  private:
   BallSaverBase* Saver() const;
-  // The launcher's signal at the position of the plunger launcher's signal
-  // of that name.
-  void FireLauncherSignal(const char* plungerSignal);
+  // A valueless signal of the ball manager's launcher at the position of
+  // the plunger launcher's signal of that name (found once); the reference
+  // is bound to the launcher it first raises and again when the ball
+  // manager's launcher changes.
+  struct LauncherSignal {
+    const char* name;
+    s32 position = -2;  // -2: not looked up yet; -1: none
+    VTSignalRef<VTVoid> ref;
+  };
+  void FireLauncherSignal(LauncherSignal& signal);
 
   BallManager* m_manager = nullptr;
+  LauncherSignal m_autoLaunchNeed{"autoLaunchNeed"};
+  LauncherSignal m_manualLaunchNeed{"maunualLaunchNeed"};
 };

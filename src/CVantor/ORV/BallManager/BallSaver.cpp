@@ -1,7 +1,8 @@
 #include "BallManager/BallSaver.h"
 #include "BallManager/LoadRefusal.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
+#include "BallManager/GameFlowServices.h"
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTEngine.h"
 #include "Logic/Timer.h"

@@ -1,7 +1,8 @@
 #include "BallManager/Ballout.h"
 #include "BallManager/LoadRefusal.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/BallNumbers.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTEngine.h"
 

@@ -3,6 +3,7 @@
 
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTEngine.h"
+#include "Engine/VTSignalRef.h"
 #include "Logic/Timer.h"
 
 #include "rv/PureString.h"
@@ -137,7 +138,7 @@ void Launcher::OnballLaunched() {
 
 void Launcher::OngetAutoLaunch() {
   const bool automatic = m_AutoLaunch;
-  RaiseSignal(ballLaunchedManualy.index, &automatic);
+  VTRaiseCarrying(*this, ballLaunchedManualy, automatic);
 }
 
 void Launcher::OnballPrepared() {

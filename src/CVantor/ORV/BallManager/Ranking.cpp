@@ -1,7 +1,8 @@
 #include "BallManager/Ranking.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "BallManager/BallManager.h"
+#include "BallManager/GameFlowServices.h"
 #include "Engine/VTEngine.h"
 #include "Engine/VTTypeRegistry.h"
 

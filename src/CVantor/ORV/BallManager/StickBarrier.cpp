@@ -1,5 +1,7 @@
 #include "BallManager/StickBarrier.h"
 
+#include "Ball/StickBarrierServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Ball/VTBall.h"
 #include "BallManager/BallManager.h"
 #include "BallManager/Launcher.h"
@@ -69,7 +71,7 @@ void StickBarrier::Initialize() {
   }
 
   m_ballManager = dynamic_cast<BallManager*>(m_engine->GetTypeManager().GetSingleton(Rv::PureString("BallManager")));
-  m_hideBallSignal = m_ballManager ? m_ballManager->FindSignal(Rv::PureString("hideBall")) : -1;
+  m_hideBall.Resolve(m_ballManager, Rv::PureString("hideBall"));
   m_autoLaunchSignal = SignalPosition(PlungerLauncher::GetDescStatic(), "autoLaunchNeed");
 
   const s32 balls = m_table ? m_table->GetBalls().count() : 0;
@@ -100,12 +102,10 @@ void StickBarrier::Escape(VTBall& ball) {
   const s64 index = ball.GetIndex();
   Raise(Escaped, index);
   if (!m_autoEscapeHandle || !m_ballManager) return;
-  if (m_hideBallSignal >= 0) m_ballManager->RaiseSignal(static_cast<u32>(m_hideBallSignal), &index);
+  m_hideBall.Raise(index);
   LauncherBase* launcher = m_ballManager->GetLauncher();
-  if (launcher && m_autoLaunchSignal >= 0) {
-    static constexpr u32 kNone = 0;
-    launcher->RaiseSignal(static_cast<u32>(m_autoLaunchSignal), &kNone);
-  }
+  if (launcher && m_autoLaunch.Partner() != launcher) m_autoLaunch.ResolveAt(launcher, m_autoLaunchSignal);
+  if (launcher) m_autoLaunch.Raise();
 }
 
 void StickBarrier::Process() {

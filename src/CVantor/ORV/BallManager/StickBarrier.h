@@ -28,9 +28,11 @@
 // collider bodies, legal sensors, one timer and one position pair per
 // ball); Process allocates nothing. Ball sets are 32-bit words: balls
 // beyond the 32nd and empty entries of the ball list are never watched.
-#include "Ball/TableServices.h"
+#include "Ball/StickBarrierServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTObjectPVP.h"
 #include "Engine/VTRegistration.h"
+#include "Engine/VTSignalRef.h"
 #include "Engine/VTTarget.h"
 #include "Sensors/Sensor.h"
 
@@ -66,6 +68,9 @@ class StickBarrier : public VTTarget, public StickBarrierServices {
 
   void ResetBallStickTimer(s64 ball) override;
   void Process() override;
+  // The watchdog keeps no running value apart from its stick timers, which
+  // its own reset restarts.
+  void ResetRunningValue() override {}
   void Initialize() override;
 
   // --- What Initialize collected.
@@ -86,8 +91,12 @@ class StickBarrier : public VTTarget, public StickBarrierServices {
   u32 m_legalBalls = 0;
   TableServices* m_table = nullptr;
   BallManager* m_ballManager = nullptr;
-  // The positions of the ball manager's "hideBall" and of the launchers'
-  // "autoLaunchNeed" (-1: none).
-  s32 m_hideBallSignal = -1;
+  // The ball manager's "hideBall", resolved at initialization; the
+  // position of the launchers' "autoLaunchNeed" (-1: none), bound to the
+  // ball manager's launcher when it first escapes a ball (a launcher of
+  // another class is raised at the same position when its signal there is
+  // also valueless).
+  VTSignalRef<s64> m_hideBall;
   s32 m_autoLaunchSignal = -1;
+  VTSignalRef<VTVoid> m_autoLaunch;
 };

@@ -2,11 +2,12 @@
 
 #include "Camera/CameraManager.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Ball/VTBall.h"
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTGeometryPVP.h"
 #include "Engine/VTMatrixPVP.h"
+#include "Runtime/CameraTableServices.h"
 
 VT_REGISTER(BallTracking, "BallTracking") {
   VT_PROP(AttachedBallPosition, kVTSaved);

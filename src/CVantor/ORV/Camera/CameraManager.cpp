@@ -1,8 +1,13 @@
 #include "Camera/CameraManager.h"
 
+#include "BallManager/GameFlowServices.h"
+
+#include "Ball/BallNumbers.h"
+#include "Ball/TableServicesInterface.h"
 #include "Ball/VTBall.h"
 #include "DotMatrix/DotMatrix.h"
 #include "Logic/Timer.h"
+#include "Runtime/CameraTableServices.h"
 #include "Runtime/VTTable.h"
 #include "Sensors/Nudge.h"
 

@@ -3,7 +3,7 @@
 // player sees; a table's skeleton holds one (or its variant
 // "CameraManagerNG") beside its "Camera" objects. It never moves the 3D
 // camera itself: it names table-model nodes to the table's camera modes
-// (CameraTableServices, Ball/TableServices.h), and the host computes and
+// (CameraTableServices, Runtime/CameraTableServices.h), and the host computes and
 // blends the view.
 //
 // - The player's choice: "Actual" indexes the camera list (entry i is the
@@ -46,7 +46,9 @@
 #include "Camera/VTCamera.h"
 
 #include "Ball/TableFrameServices.h"
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
+#include "BallManager/CameraServices.h"
+#include "BallManager/GameFlowServices.h"
 #include "DotMatrix/DMInterfaceBase.h"
 #include "Engine/PermanentStorage.h"
 #include "Engine/VTGeometryPVP.h"
@@ -55,6 +57,7 @@
 #include "Engine/VTTarget.h"
 #include "Engine/VTUcs2.h"
 #include "Engine/VTVoid.h"
+#include "Runtime/CameraTableServices.h"
 
 #include "rv/DynamicArray.h"
 #include "rv/Log.h"

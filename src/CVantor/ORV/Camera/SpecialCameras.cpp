@@ -2,12 +2,14 @@
 
 #include "Camera/CameraManager.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
+#include "BallManager/GameFlowServices.h"
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTEngine.h"
 #include "Engine/VTGeometryPVP.h"
 #include "Engine/VTObjectPVP.h"
 #include "Logic/Timer.h"
+#include "Runtime/CameraTableServices.h"
 
 VT_REGISTER(SixaxisCamera, "SixaxisCamera") {
   VT_PROP(cameraName, kVTSaved);

@@ -4,7 +4,8 @@
 #include "DotMatrix/DotmatrixAnimation.h"
 #include "DotMatrix/VTFont.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/BallNumbers.h"
+#include "Ball/TableServicesInterface.h"
 
 #include "Dotmatrix/DotMatrixDevice.h"
 #include "Dotmatrix/DotMatrixMovie.h"

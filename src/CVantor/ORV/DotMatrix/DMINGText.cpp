@@ -1,6 +1,7 @@
 #include "DotMatrix/DMINGText.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/BallNumbers.h"
+#include "Ball/TableServicesInterface.h"
 
 #include "Dotmatrix/DotMatrixDevice.h"
 #include "Dotmatrix/DotMatrixMovie.h"

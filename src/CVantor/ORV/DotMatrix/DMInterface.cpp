@@ -1,9 +1,13 @@
 #include "DotMatrix/DMInterface.h"
 
+#include "Ball/BallNumbers.h"
+#include "Lamps/LightControllerServices.h"
+
 #include "DotMatrix/DMInterfaceList.h"
 #include "DotMatrix/DotMatrix.h"
 #include "DotMatrix/MessageBase.h"
 
+#include "Runtime/DotMatrixTableServices.h"
 #include "Runtime/TableFactoryInterface.h"
 #include "Scoreboard/ScoreBoard.h"
 

@@ -26,6 +26,7 @@
 // it ran empty and left the display.
 //
 // GetState: 4 while clearing, else 1 with animations plus 2 with messages.
+#include "BallManager/ScoreTextDisplay.h"
 #include "DotMatrix/DMIEventEntry.h"
 #include "DotMatrix/DMInterfaceBase.h"
 #include "DotMatrix/DotmatrixAnimation.h"

@@ -1,4 +1,5 @@
 #include "DotMatrix/DMInterfaceBase.h"
+#include "Runtime/DotMatrixTableServices.h"
 
 #include "DotMatrix/DMInterfaceList.h"
 #include "DotMatrix/DotMatrix.h"

@@ -1,4 +1,5 @@
 #include "DotMatrix/DMInterfaceList.h"
+#include "Runtime/DotMatrixTableServices.h"
 
 namespace DMIList {
 

@@ -4,7 +4,8 @@
 // at most once. The interfaces enter and leave it through these.
 #include "DotMatrix/DMInterfaceBase.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
+#include "Runtime/DotMatrixTableServices.h"
 
 #include "rv/Types.h"
 

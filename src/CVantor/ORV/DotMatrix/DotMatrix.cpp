@@ -1,4 +1,5 @@
 #include "DotMatrix/DotMatrix.h"
+#include "Runtime/DotMatrixTableServices.h"
 
 #include "DotMatrix/DMInterface.h"
 #include "DotMatrix/DMInterfaceBase.h"

@@ -5,7 +5,7 @@
 // advance and then chooses, by priority, which interfaces draw into the
 // present buffer (DisplayInterfaces). The interface list, the interface
 // shown last and the subtitles switch are the table's
-// (DotMatrixTableState, Ball/TableServices.h). No properties, slots or
+// (DotMatrixTableState, Runtime/DotMatrixTableServices.h). No properties, slots or
 // signals; nothing of it is saved.
 //
 // Choosing what is shown:
@@ -19,7 +19,9 @@
 //    chosen one becomes current.
 #include "DotMatrix/DotMatrixTextPool.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
+#include "Runtime/DotMatrixServices.h"
+#include "Runtime/DotMatrixTableServices.h"
 
 #include "Engine/VTRegistration.h"
 #include "Engine/VTStr.h"

@@ -2,7 +2,8 @@
 
 #include "DotMatrix/DMInterfaceBase.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
+#include "Runtime/DotMatrixTableServices.h"
 
 VT_REGISTER(DotMatrixClearer, "DotMatrixClearer") {
   VT_PROP(State1, kVTSavedState);

@@ -1,4 +1,5 @@
 #include "DotMatrix/DotmatrixAnimation.h"
+#include "Runtime/DotMatrixTableServices.h"
 
 #include "DotMatrix/DMInterfaceBase.h"
 #include "DotMatrix/DotMatrix.h"

@@ -1,4 +1,5 @@
 #include "DotMatrix/Event.h"
+#include "Runtime/DotMatrixTableServices.h"
 
 #include "DotMatrix/DMInterface.h"
 

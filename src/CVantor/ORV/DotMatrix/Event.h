@@ -35,7 +35,8 @@
 #include "DotMatrix/MessageBase.h"
 
 #include "Ball/SampleServices.h"
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
+#include "Lamps/LightControllerServices.h"
 
 #include "Values/Casts.h"
 

@@ -2,8 +2,10 @@
 
 #include "DotMatrix/DMINGText.h"
 
+#include "Ball/BallNumbers.h"
 #include "Ball/TableFrameServices.h"
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
+#include "DotMatrix/MenuEntryServices.h"
 #include "Runtime/VTTable.h"
 #include "Sensors/Nudge.h"
 
@@ -53,7 +55,7 @@ namespace {
 // manager); an engine with neither gives no input and ignores the rest.
 MenuEntryServices::MenuInput MenuInputOf(VTEngine* engine) {
   if (MenuEntryServices* services = MenuEntryServices::Of(engine)) return services->GetMenuInput();
-  if (VTTable* table = dynamic_cast<VTTable*>(engine)) {
+  if (VTTable* table = engine ? engine->Services().Get<VTTable>() : nullptr) {
     const Controller::Node& node = table->GetVTController().Record();
     return {node.m_pressed, node.m_sticks[0], node.m_previousSticks[0]};
   }
@@ -73,7 +75,7 @@ u32 BackMaskOf(VTEngine* engine) {
 void SetMenuModeOf(VTEngine* engine, s32 mode) {
   if (MenuEntryServices* services = MenuEntryServices::Of(engine)) {
     services->SetOperatorMenuMode(mode);
-  } else if (VTTable* table = dynamic_cast<VTTable*>(engine)) {
+  } else if (VTTable* table = engine ? engine->Services().Get<VTTable>() : nullptr) {
     if (Table::PlayTable* host = table->GetHost()) host->setOperatorMenuMode(mode, false);
   }
 }

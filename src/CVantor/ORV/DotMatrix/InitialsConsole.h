@@ -14,7 +14,7 @@
 // done and deactivated. While the console processes, the table is in
 // operator-menu mode 2 and nudging is off; closing sets mode 0 and leaves
 // nudging to the table's logic. The table reaches it through
-// MenuEntryServices (Ball/TableServices.h).
+// MenuEntryServices (DotMatrix/MenuEntryServices.h).
 //
 //   originalProcessEnabled, processEnabled  bool (processing state)
 //   Name           VTUcs2  saved  the initials entered so far

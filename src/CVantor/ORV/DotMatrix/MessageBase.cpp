@@ -4,7 +4,8 @@
 #include "DotMatrix/MessageTimers.h"
 #include "DotMatrix/Msg.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
+#include "Runtime/DotMatrixTableServices.h"
 
 #include "Engine/VTEngine.h"
 #include "Engine/VTInterface.h"

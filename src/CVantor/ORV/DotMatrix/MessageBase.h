@@ -38,6 +38,7 @@
 // Texts: the prepared text holds at most kPreparedCapacity - 1 code units,
 // the formatted one kFormattedCapacity - 1; longer texts are cut. A "%" of
 // the localised text stands for itself, and the data fills every "$".
+#include "BallManager/ScoreTextTemplate.h"
 #include "DotMatrix/MsgBase.h"
 #include "DotMatrix/VTFont.h"
 

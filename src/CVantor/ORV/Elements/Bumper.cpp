@@ -1,9 +1,11 @@
 #include "Elements/Bumper.h"
 
-#include "Ball/TableServices.h"
-#include "Sensors/AnimationSelectors.h"
+#include "Ball/TableAnimationServices.h"
+#include "Ball/TableServicesInterface.h"
+#include "Elements/ElementHostServices.h"
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTGeometryPVP.h"
+#include "Sensors/AnimationSelectors.h"
 
 #include "rv/EmbeddedString.h"
 

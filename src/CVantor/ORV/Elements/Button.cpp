@@ -1,5 +1,10 @@
 #include "Elements/Button.h"
 
+#include "Ball/AnimationPlayer.h"
+#include "Ball/TableAnimationServices.h"
+#include "Ball/TableServicesInterface.h"
+#include "Elements/LampHostServices.h"
+
 #include "Elements/ElementInterface.h"  // RefuseElement
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTEngine.h"

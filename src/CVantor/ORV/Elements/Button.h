@@ -37,8 +37,10 @@
 // stays), at most 128 balls (further ones are dropped), reported in the
 // order of each ball's first contact. It runs in fixed arrays, in time
 // linear in the number of contacts.
+#include "Ball/AnimFinishedNotificationTarget.h"
 #include "Ball/Collider.h"
-#include "Ball/TableServices.h"
+#include "Ball/LampOnOffServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Ball/VTBall.h"  // the value type of contact signals
 #include "Engine/VTEnumPVP.h"
 #include "Engine/VTObjectPVP.h"

@@ -1,6 +1,6 @@
 #include "Elements/ContactAdapters.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTEngine.h"
 
 #include "rv/EmbeddedString.h"

@@ -1,5 +1,7 @@
 #include "Elements/Diverter.h"
 
+#include "Ball/TableServicesInterface.h"
+
 #include "Elements/Button.h"            // BallContactSelection
 #include "Elements/ElementInterface.h"  // RefuseElement
 #include "Engine/VTBasicPVP.h"

@@ -21,7 +21,7 @@
 //
 // A table refuses at load a gate whose "geometry" names no node, and an
 // interface without "Owner" or "Resource".
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Ball/VTBall.h"  // the value type of contact signals
 #include "Engine/VTObjectPVP.h"
 #include "Engine/VTRegistration.h"

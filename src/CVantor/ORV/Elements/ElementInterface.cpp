@@ -1,6 +1,6 @@
 #include "Elements/ElementInterface.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTResourceOwner.h"
 

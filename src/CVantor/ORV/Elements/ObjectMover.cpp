@@ -1,5 +1,8 @@
 #include "Elements/ObjectMover.h"
 
+#include "Ball/BallNumbers.h"
+#include "Ball/TableServicesInterface.h"
+
 #include "Elements/ElementInterface.h"  // RefuseElement; the unit's order
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTGeometryPVP.h"

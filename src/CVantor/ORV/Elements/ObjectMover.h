@@ -29,7 +29,7 @@
 //
 // A table refuses at load a mover or shower whose "geometry" or a position
 // in use names no node, and an interface without "Owner" or "Resource".
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTObjectPVP.h"
 #include "Engine/VTRegistration.h"
 #include "Engine/VTResource.h"

@@ -1,5 +1,8 @@
 #include "Elements/PointMagnet.h"
 
+#include "Ball/TableServicesInterface.h"
+#include "Elements/ElementHostServices.h"
+
 #include "Elements/ElementInterface.h"  // RefuseElement; the unit's order
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTGeometryPVP.h"

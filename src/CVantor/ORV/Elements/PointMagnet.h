@@ -21,7 +21,7 @@
 //
 // A table refuses at load a magnet whose "geometry" names no node (the
 // pull needs one), and an interface without "Owner" or "Resource".
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTObjectPVP.h"
 #include "Engine/VTRegistration.h"
 #include "Engine/VTResource.h"

@@ -1,5 +1,9 @@
 #include "Elements/RozirManager.h"
 
+#include "Ball/BallNumbers.h"
+#include "Ball/ToyRenderer.h"
+#include "Elements/ToyHostServices.h"
+
 #include "rv/Format.h"
 #include "rv/String.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // The playfield toys' displays: small flip-book pictures on the playfield,
-// drawn by the table host's toy renderer (ToyRenderer, Ball/TableServices.h).
+// drawn by the table host's toy renderer (ToyRenderer, Ball/ToyRenderer.h).
 //
 // RozirManager ("RozirManager"): the table's one manager. It owns the
 // renderer, which the first toy's registration makes and hands to the
@@ -35,7 +35,9 @@
 //
 // VTRozirClassic ("Rozir_Classic"): a toy that names its geometry with its
 // own "geometry_base" (saved with the game state).
-#include "Ball/TableServices.h"
+#include "Ball/BallNumbers.h"
+#include "Ball/TableServicesInterface.h"
+#include "Ball/ToyRenderer.h"
 #include "Engine/VTArrayPVP.h"
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTObjectPVP.h"

@@ -1,6 +1,8 @@
 #include "Elements/Spring.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/AnimationPlayer.h"
+#include "Ball/TableServicesInterface.h"
+#include "Elements/ElementHostServices.h"
 #include "Elements/ElementInterface.h"
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTGeometryPVP.h"

@@ -1,5 +1,7 @@
 #include "Elements/VariTarget.h"
 
+#include "Ball/TableServicesInterface.h"
+
 #include "Elements/ElementInterface.h"  // RefuseElement; the unit's order
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTGeometryPVP.h"

@@ -22,7 +22,7 @@
 //
 // A table refuses at load a target whose "geometry" names no node, and an
 // interface without "Owner" or "Resource".
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTObjectPVP.h"
 #include "Engine/VTRegistration.h"
 #include "Engine/VTResource.h"

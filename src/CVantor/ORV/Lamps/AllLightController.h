@@ -18,9 +18,11 @@
 // Initialize; InitAllCtrl2 on its first frame (not after a restored
 // state: the host's state holds the All controller's); ResetAll at its
 // reset, and the ball manager at a game's end.
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTEngine.h"
 #include "Engine/VTMap.h"
+#include "Lamps/LampRegistry.h"
+#include "Lamps/LampTableServices.h"
 
 #include "rv/DynamicArray.h"
 #include "rv/Types.h"

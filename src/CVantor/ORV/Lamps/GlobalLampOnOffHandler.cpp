@@ -1,5 +1,7 @@
 #include "Lamps/GlobalLampOnOffHandler.h"
 
+#include "Ball/BallNumbers.h"
+
 #include "Lamps/LightController.h"
 #include "Lamps/VTLight.h"
 

@@ -19,7 +19,8 @@
 #include "Lamps/LampFx.h"
 #include "Lamps/LampList.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/LampOnOffServices.h"
+#include "Ball/TableServicesInterface.h"
 
 #include "Engine/VTMap.h"
 #include "Engine/VTRegistration.h"

@@ -2,7 +2,8 @@
 
 #include "Lamps/AllLightController.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/BallNumbers.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTGeometryPVP.h"
 

@@ -1,5 +1,7 @@
 #include "Lamps/LampHandler.h"
 
+#include "Ball/BallNumbers.h"
+
 #include "Lamps/AllLightController.h"
 #include "Lamps/VTLight.h"
 

@@ -2,9 +2,11 @@
 
 #include "Lamps/AllLightController.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/BallNumbers.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTEngine.h"
+#include "Lamps/LightControllerServices.h"
 
 #include "Table/Light.h"
 

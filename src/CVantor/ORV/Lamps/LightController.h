@@ -39,12 +39,13 @@
 #include "Lamps/LampList.h"
 #include "Lamps/VTLight.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTObjectPVP.h"
 #include "Engine/VTProcessable.h"
 #include "Engine/VTRegistration.h"
 #include "Engine/VTResource.h"
 #include "Engine/VTStr.h"
+#include "Lamps/LightControllerServices.h"
 #include "Values/StateHolder.h"
 
 #include "rv/DynamicArray.h"

@@ -62,7 +62,7 @@ bool VTControllerInterfaceBase::AnyConnected(std::initializer_list<u32> signals)
 
 VTController* VTControllerInterfaceBase::Wrapper() {
   if (!m_wrapper) {
-    if (VTTable* table = dynamic_cast<VTTable*>(m_engine)) m_wrapper = &table->GetVTController();
+    if (VTTable* table = m_engine ? m_engine->Services().Get<VTTable>() : nullptr) m_wrapper = &table->GetVTController();
   }
   return m_wrapper;
 }

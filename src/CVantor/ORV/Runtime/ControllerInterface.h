@@ -176,6 +176,7 @@ class VTControllerInterface : public VTControllerInterfaceBase, public VTProcess
   // Queued: processing off and CIBDisableProcess; otherwise nothing.
   void DisableProcess() override;
   void Process(f32 dt) override { CIBProcess(dt); }
+  void ProcessBeforeStep() override { CIBProcessFlippers(); }
   void Initialize() override { RegisterProcessable(); }
   void Reset() override;
   bool IsEnabled() const override { return m_processEnabled; }
@@ -212,6 +213,7 @@ class OwnedControllerInterface : public VTControllerInterfaceBase, public VTReso
   void EnableProcess() override;
   void DisableProcess() override;
   void Process(f32 dt) override { CIBProcess(dt); }
+  void ProcessBeforeStep() override { CIBProcessFlippers(); }
   void PreInitialize() override;
   void Initialize() override { RegisterProcessable(); }
   void Reset() override;

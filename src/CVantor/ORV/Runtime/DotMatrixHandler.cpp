@@ -1,7 +1,9 @@
 #include "Runtime/DotMatrixHandler.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/BallNumbers.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTBasicPVP.h"
+#include "Runtime/TableObjectServices.h"
 
 #include <algorithm>
 

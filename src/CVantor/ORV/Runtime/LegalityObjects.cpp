@@ -1,8 +1,12 @@
 #include "Runtime/LegalityObjects.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/BallNumbers.h"
+#include "Ball/TableServicesInterface.h"
+#include "BallManager/GameFlowServices.h"
+#include "BallManager/NudgeServices.h"
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTInterface.h"
+#include "Runtime/TableObjectServices.h"
 
 VT_REGISTER(LegalStateChecker, "LegalStateChecker") {
   r.Slot("getAvailabilityStatus", &Self::SlotHandlergetAvailabilityStatus);

@@ -1,5 +1,9 @@
 #include "Runtime/OnScreenButtons.h"
 
+#include "Ball/BallNumbers.h"
+#include "Runtime/OSBInterface.h"
+#include "Runtime/TableObjectServices.h"
+
 #include "Engine/VTBasicPVP.h"
 
 VTStr VTOSBList::GetLabel(unsigned int i) {

@@ -22,11 +22,12 @@
 // as the skeleton gave them; Reset puts them back unsent and switches the
 // button off (which sends them). A "Type" outside 0 to 4 names no record:
 // the object then changes and sends nothing (logged with its name).
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTEnumPVP.h"
 #include "Engine/VTRegistration.h"
 #include "Engine/VTStr.h"
 #include "Engine/VTTarget.h"
+#include "Runtime/TableObjectServices.h"
 
 #include "rv/Log.h"
 #include "rv/Types.h"

@@ -1,5 +1,7 @@
 #include "Runtime/PhysicsDescriptors.h"
 
+#include "Ball/MaterialParticleEffect.h"
+
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTGeometryPVP.h"
 

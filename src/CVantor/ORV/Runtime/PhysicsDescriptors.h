@@ -18,8 +18,9 @@
 // material, so the order of the slots is part of the table format.
 //
 // Neither class saves anything with a game; the values are taken over once.
+#include "Ball/MaterialParticleEffect.h"
 #include "Ball/SampleServices.h"
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTObjectPVP.h"
 #include "Engine/VTRegistration.h"
 #include "Engine/VTStr.h"

@@ -19,7 +19,7 @@ VT_REGISTER(DEBUG_Stick_Interface, "DEBUG_Stick_Interface") {
 }
 
 void DEBUG_Stick_Interface::Process(f32) {
-  VTTable* table = dynamic_cast<VTTable*>(m_engine);
+  VTTable* table = m_engine ? m_engine->Services().Get<VTTable>() : nullptr;
   const Controller::Node& record = table ? table->GetVTController().Record() : controller.current();
   const f32 leftX = record.m_sticks[0];
   const f32 leftY = record.m_sticks[1];

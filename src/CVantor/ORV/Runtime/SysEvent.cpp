@@ -1,7 +1,8 @@
 #include "Runtime/SysEvent.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTBasicPVP.h"
+#include "Runtime/OSBInterface.h"
 
 VT_REGISTER(SysEvent, "SysEvent") {
   VT_PROP(type, kVTSaved);

@@ -1,5 +1,6 @@
 #include "Runtime/TableFactoryInterface.h"
 
+#include "Ball/BallNumbers.h"
 #include "Ball/SampleServices.h"
 #include "Engine/VTPropertyValueProvider.h"
 #include "Engine/VTTargetDesc.h"

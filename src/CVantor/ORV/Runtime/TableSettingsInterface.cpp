@@ -1,7 +1,12 @@
 #include "Runtime/TableSettingsInterface.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/BallNumbers.h"
+#include "Ball/TableServicesInterface.h"
+#include "BallManager/GameStateServices.h"
 #include "Engine/VTInterface.h"
+#include "Engine/VTSignalRef.h"
+#include "Runtime/DotMatrixTableServices.h"
+#include "Runtime/TableObjectServices.h"
 
 #include "rv/EmbeddedString.h"
 
@@ -81,7 +86,11 @@ void TableSettingsInterface::OngetDotmatrixLanguage() {
 }
 
 void TableSettingsInterface::EmitLanguage(const VTStr& language) {
-  const s32 found = FindSignal(language);
-  static constexpr u32 kNone = 0;
-  RaiseSignal(found < 0 ? lang_ENG.index : static_cast<u32>(found), &kNone);
+  // The output named by the language ("lang_ENG" for one it lacks).
+  VTSignalRef<VTVoid> output;
+  if (output.Resolve(this, language)) {
+    output.Raise();
+  } else {
+    Raise(lang_ENG);
+  }
 }

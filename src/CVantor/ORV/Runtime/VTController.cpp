@@ -1,5 +1,7 @@
 #include "Runtime/VTController.h"
 
+#include "Ball/TableServicesInterface.h"
+
 #include "Engine/VTEngine.h"
 #include "Game/Controller.h"
 #include "Logic/Timer.h"

@@ -12,7 +12,8 @@
 // input controller, tests give a recording one. The slow-motion legality
 // flag is the input the table's legality rule tests; no input of this
 // build raises it, so it stays clear unless set directly.
-#include "Ball/TableServices.h"
+#include "Ball/ControllerServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Game/Controller.h"
 
 #include "rv/Types.h"

@@ -1,33 +1,59 @@
 #include "Runtime/VTTable.h"
 
+#include "Elements/ElementHostServices.h"
+#include "Elements/LampHostServices.h"
+#include "Elements/ToyHostServices.h"
+#include "Lamps/LampTableServices.h"
+#include "Runtime/CameraTableServices.h"
+#include "Runtime/DotMatrixServices.h"
+#include "Runtime/DotMatrixTableServices.h"
+#include "Runtime/OSBInterface.h"
+#include "Runtime/TableObjectServices.h"
+
 #include "rv/scene/Transformable.h"
 
 #include "Runtime/ControllerInterface.h"
 #include "Runtime/DebugKeys.h"
+#include "Runtime/HowToPlayInterface.h"
 #include "Runtime/PhysicsDescriptors.h"
 
+#include "Ball/AnimFinishedNotificationTarget.h"
+#include "Ball/AnimationPlayer.h"
 #include "Ball/ArcadeFX.h"
+#include "Ball/BallManagerServices.h"
+#include "Ball/BallNumbers.h"
+#include "Ball/LampOnOffServices.h"
+#include "Ball/StickBarrierServices.h"
+#include "Ball/TableAnimationServices.h"
+#include "Ball/TableServicesInterface.h"
+#include "Ball/ToyRenderer.h"
 #include "Ball/VTBall.h"
 #include "Ball/Vacuum.h"
 #include "BallManager/BallManager.h"
 #include "BallManager/BallSaver.h"
+#include "BallManager/CameraServices.h"
+#include "BallManager/GameFlowServices.h"
+#include "BallManager/GameStateServices.h"
 #include "BallManager/Launcher.h"
+#include "BallManager/NudgeServices.h"
+#include "BallManager/ScoreBoardServices.h"
 #include "Engine/ProcessableQueue.h"
 #include "Engine/VTInterface.h"
 #include "Engine/VTResourceOwner.h"
 #include "Engine/VTTarget.h"
-#include "Game/Applet.h"
-#include "Game/PlatformFunctions.h"
 #include "Engine/VTTypeRegistry.h"
 #include "Engine/VTUtil.h"
+#include "Game/Applet.h"
+#include "Game/PlatformFunctions.h"
 #include "Logic/DelayedCall.h"
 #include "Profile/UserProfile.h"
 #include "Sensors/Nudge.h"
+#include "Sensors/NudgeHandler.h"
 #include "Sensors/Tiltable.h"
 #include "Sound/DirectSound.h"
 #include "Sound/TableSoundFrame.h"
+#include "Sound/TableSoundServices.h"
 #include "Table/AnimationPlayer.h"
-#include "Profile/UserProfile.h"
 
 #include "Dotmatrix/DotMatrixDevice.h"
 #include "Physics/PhysicsBall.h"
@@ -143,6 +169,7 @@ VTTable::VTTable(TableInfo* info, ORVMultiplayerMode mode, s32 engineVersion, Ta
       m_TableInfo(info),
       m_EngineVersion(engineVersion),
       m_LightController(this, nullptr) {
+  OfferServices();
   SetSaveVersion(kSaveVersion);
   switch (mode) {
     case -1:
@@ -244,6 +271,25 @@ void VTTable::AddToLoadRepository(const Rv::PureString& tableModel, const Rv::Pu
 
 // --- Initialization.
 
+void VTTable::OfferServices() {
+  EngineServices& services = Services();
+  services.Set<TableServices>(this);
+  services.Set<TableAnimationServices>(this);
+  services.Set<TableSoundServices>(this);
+  services.Set<GameFlowServices>(this);
+  services.Set<ElementHostServices>(this);
+  services.Set<DotMatrixTableServices>(this);
+  services.Set<LampTableServices>(this);
+  services.Set<LampHostServices>(this);
+  services.Set<ToyHostServices>(this);
+  services.Set<GameStateServices>(this);
+  services.Set<TableObjectServices>(this);
+  services.Set<CameraTableServices>(this);
+  services.Set<ScoreBoardTable>(this);
+  services.Set<OperatorMenuTable>(this);
+  services.Set<VTTable>(this);
+}
+
 bool VTTable::FindSingletons() {
   struct Required {
     const char* name;
@@ -258,7 +304,7 @@ bool VTTable::FindSingletons() {
   m_OperatorMenu = FindSingleton<OperatorMenuServices>(*this, "OperatorMenu", true);
   m_SettingsHandler = FindSingleton<SettingsServices>(*this, "SettingsHandler", true);
   m_ScoreBoard = FindSingleton<ScoreBoard>(*this, "ScoreBoard", true);
-  m_HowToPlay = GetTypeManager().GetSingleton(Rv::PureString("HowToPlayInterface"), false);
+  m_HowToPlay = dynamic_cast<HowToPlayInterface*>(GetTypeManager().GetSingleton(Rv::PureString("HowToPlayInterface"), false));
   m_PhysicsDescriptor = FindSingleton<TablePyhicsDescriptor>(*this, "TablePyhicsDescriptor", true);
   m_ScoreBoardAdapter.board = m_ScoreBoard;
   if (!m_DotMatrix) m_DotMatrix = DotMatrixServices::Find(*this);
@@ -357,7 +403,7 @@ void VTTable::Shutdown() {
   if (!m_PlayTable) return;
   if (Ready()) {
     if (!IsGameOver()) ReportGameEnd(true);
-    FireBallManagerSignal("shutdownSequenceInitiated");
+    m_BallManager->TableShutdown();
     CommitPermanent();
   }
   DelayedCallBase::ResetDelayedCalls(this);
@@ -496,13 +542,12 @@ void VTTable::ProcessCoreVT(f32 dt) {
 namespace {
 
 // The flipper part of the enabled controller objects of one queue, in the
-// queue's order; by index, as a signal may enable or disable objects.
-template <class Kind>
+// queue's order (ProcessBeforeStep; the queue's other objects do nothing
+// there); by index, as a signal may enable or disable objects.
 void ProcessFlippers(ProcessableQueue& queue) {
   for (s32 i = 0; i < queue.GetCount(); ++i) {
     VTProcessableBase* p = queue.GetEntry(i);
-    if (!p || !p->IsEnabled()) continue;
-    if (auto* object = dynamic_cast<Kind*>(p)) object->CIBProcessFlippers();
+    if (p && p->IsEnabled()) p->ProcessBeforeStep();
   }
 }
 
@@ -510,8 +555,8 @@ void ProcessFlippers(ProcessableQueue& queue) {
 
 void VTTable::ProcessFlippersBeforeStep() {
   if (!Ready()) return;
-  if (!MenuOpen()) ProcessFlippers<VTControllerInterface>(GetProcessableQueue(kVTProcessControllers));
-  if (m_OwnedControllers) ProcessFlippers<OwnedControllerInterface>(GetProcessableQueue(kVTProcessResources));
+  if (!MenuOpen()) ProcessFlippers(GetProcessableQueue(kVTProcessControllers));
+  if (m_OwnedControllers) ProcessFlippers(GetProcessableQueue(kVTProcessResources));
 }
 
 void VTTable::NotifyAnimFinished() {
@@ -583,7 +628,7 @@ void VTTable::Reset() {
   m_BallManager->InitialReset();
   m_PlayTable->reset(false);
   CommitPermanent();
-  FireBallManagerSignal("RESET");
+  m_BallManager->TableReset();
 }
 
 void VTTable::Start() {
@@ -918,14 +963,6 @@ bool VTTable::SetStoredState(DataBufferIOHandler& in, bool withHash) {
   return false;
 }
 
-void VTTable::FireBallManagerSignal(const char* name) {
-  if (!m_BallManager) return;
-  const s32 signal = m_BallManager->FindSignal(Rv::PureString(name));
-  if (signal < 0) return;
-  const u32 dummy = 0;
-  m_BallManager->RaiseSignal(static_cast<u32>(signal), &dummy);
-}
-
 // --- TableServices.
 
 void VTTable::RegisterBall(VTBall& ball) {
@@ -1138,6 +1175,20 @@ Physics::AnimationPlayer* VTTable::GetPhysicsPlayer(AnimationPlayer& player) {
   return nullptr;
 }
 
+bool VTTable::AddPointMagnet(const Rv::PureString& nodeName, Physics::PointMagnet& magnet) {
+  Physics::SceneNode* node = GetSpaceByName(nodeName);
+  if (!node) return false;
+  magnet.m_node = node;
+  GetTable().scene().add(magnet);
+  return true;
+}
+
+// --- LampHostServices: the first "GlobalLampOnOffHandler"; the buttons ask
+// at their initialization and keep the answer.
+LampOnOffServices* VTTable::GetLampOnOffHandler() {
+  return FindSingleton<LampOnOffServices>(*this, "GlobalLampOnOffHandler");
+}
+
 // --- TableObjectServices.
 
 s32 VTTable::GetDisplayMode() { return m_PlayTable ? m_PlayTable->operatorMenuMode() : 0; }
@@ -1263,29 +1314,20 @@ VTUcs2 VTTable::GetStatValue(s32 i, bool flag) {
 
 // --- The how-to-play demo.
 
-void VTTable::FireHowToPlaySignal(const char* name, const void* value) {
-  if (!m_HowToPlay) return;
-  const s32 signal = m_HowToPlay->FindSignal(Rv::PureString(name));
-  if (signal >= 0) m_HowToPlay->RaiseSignal(static_cast<u32>(signal), value);
-}
-
 void VTTable::HowToPlayStart() {
   if (!Ready()) return;
   Reset();
   m_BallManager->SetRun(true);
-  const u32 none = 0;
-  FireHowToPlaySignal("start", &none);
+  if (m_HowToPlay) m_HowToPlay->Start();
 }
 
 void VTTable::HowToPlayPage(s32 page) {
-  const s64 value = page;
-  FireHowToPlaySignal("page", &value);
+  if (m_HowToPlay) m_HowToPlay->Page(page);
 }
 
 void VTTable::HowToPlayFinish() {
   if (m_DotMatrixDevice) m_DotMatrixDevice->clearPresentBuffer(0);
-  const u32 none = 0;
-  FireHowToPlaySignal("finish", &none);
+  if (m_HowToPlay) m_HowToPlay->Finish();
 }
 
 // --- Queries of the GUI.

@@ -2,8 +2,10 @@
 // VTTable: the engine instance of one pinball table. It holds every logic
 // object of the table (VTEngine), owns the playing table host (PlayTable)
 // from construction to Shutdown and the controller wrapper, and is the
-// table the objects reach through the services of Ball/TableServices.h,
-// Ball/TableFrameServices.h and the score board's ScoreBoardTable.
+// table the objects reach through its interfaces (TableServices and the
+// others it derives from, set on the engine's services as it is made, so
+// that the objects find them without a cast), Ball/TableFrameServices.h
+// and the score board's ScoreBoardTable.
 //
 // Life: construction (the skeleton chosen and parsed, the display object
 // "DotMatrix" added) -> AddToLoadRepository (the display bound to the
@@ -52,16 +54,42 @@
 #include "Runtime/TableFactoryInterface.h"
 #include "Runtime/VTController.h"
 
+#include "Ball/AnimFinishedNotificationTarget.h"
+#include "Ball/AnimationPlayer.h"
+#include "Ball/BallManagerServices.h"
+#include "Ball/ControllerServices.h"
+#include "Ball/LampOnOffServices.h"
+#include "Ball/StickBarrierServices.h"
+#include "Ball/TableAnimationServices.h"
 #include "Ball/TableFrameServices.h"
-#include "Ball/TableServices.h"
+#include "Ball/TableHostServices.h"
+#include "Ball/TableServicesInterface.h"
+#include "Ball/ToyRenderer.h"
+#include "BallManager/CameraServices.h"
+#include "BallManager/GameFlowServices.h"
+#include "BallManager/GameStateServices.h"
+#include "BallManager/NudgeServices.h"
+#include "BallManager/ScoreBoardServices.h"
+#include "Elements/ElementHostServices.h"
+#include "Elements/LampHostServices.h"
+#include "Elements/ToyHostServices.h"
 #include "Engine/DataBuffer.h"
 #include "Engine/PermanentStorage.h"
 #include "Engine/RCOReference.h"
 #include "Engine/VTEngine.h"
 #include "Engine/VTStr.h"
 #include "Lamps/AllLightController.h"
+#include "Lamps/LampRegistry.h"
+#include "Lamps/LampTableServices.h"
+#include "Runtime/CameraTableServices.h"
+#include "Runtime/DotMatrixServices.h"
+#include "Runtime/DotMatrixTableServices.h"
+#include "Runtime/OSBInterface.h"
+#include "Runtime/TableObjectServices.h"
 #include "Scoreboard/ScoreBoard.h"
+#include "Sensors/NudgeHandler.h"
 #include "Sound/DirectSoundQueue.h"
+#include "Sound/TableSoundServices.h"
 #include "Table/PlayTable.h"
 #include "Table/TableEnvironment.h"
 
@@ -77,6 +105,7 @@
 #include <memory>
 
 class BallManager;
+class HowToPlayInterface;
 class DebugKeysBase;
 class sTableNodeBase;
 class DotMatrixDevice;
@@ -101,7 +130,7 @@ class VTTable : public VTEngine,
                 public DotMatrixTableServices,
                 public LampTableServices,
                 // Where the buttons find the table's lamp switcher (its
-                // first "GlobalLampOnOffHandler", Ball/TableServices.h).
+                // first "GlobalLampOnOffHandler", Elements/LampHostServices.h).
                 public LampHostServices,
                 public ToyHostServices,
                 public GameStateServices,
@@ -424,6 +453,10 @@ class VTTable : public VTEngine,
   bool AddEffector(const Rv::PureString& nodeName, Physics::Effector& body) override;
   bool AddProcessableBody(const Rv::PureString& nodeName, Physics::ProcessableRigidBody& body) override;
   Physics::AnimationPlayer* GetPhysicsPlayer(AnimationPlayer& player) override;
+  bool AddPointMagnet(const Rv::PureString& nodeName, Physics::PointMagnet& magnet) override;
+
+  // --- LampHostServices.
+  LampOnOffServices* GetLampOnOffHandler() override;
 
   // --- DotMatrixTableServices (GetPlatform above).
   DotMatrixTableState* GetDotMatrixState() override { return &m_DotMatrixState; }
@@ -553,15 +586,15 @@ class VTTable : public VTEngine,
   // The profile's node of this table (marked as touched when asked to);
   // null for a table without a context id of the profile.
   sTableNodeBase* ProfileNode(bool touch);
-  void FireHowToPlaySignal(const char* name, const void* value);
   bool FindSingletons();
+  // Sets the table's interfaces on the engine's services.
+  void OfferServices();
   void InitializeObjects();
   void InitVacuum();
   void NotifyAnimFinished();
   PlayerAdapter* NewAdapter(Table::AnimationPlayer* player);
   void PullPlayers();
   void PushPlayers();
-  void FireBallManagerSignal(const char* name);
   void ReportGameEnd(bool exit);
 
   s32 m_InstanceId;
@@ -587,7 +620,7 @@ class VTTable : public VTEngine,
   DotMatrixServices* m_DotMatrix = nullptr;
   DotMatrixDevice* m_DotMatrixDevice = nullptr;
   DotMatrixTableState m_DotMatrixState;
-  VTTarget* m_HowToPlay = nullptr;
+  HowToPlayInterface* m_HowToPlay = nullptr;
   ScoreBoardAdapter m_ScoreBoardAdapter;
   NoBallManager m_NoBallManager;
   NudgeAdapter m_NudgeAdapter;

@@ -1,6 +1,6 @@
 #include "Runtime/VersionChecker.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 
 // The platform and edition switches register in this order (the operator
 // menu's focus switch stands among its own classes).
@@ -46,17 +46,14 @@ VT_REGISTER(VersionChceker_OnlyForBrovask, "VersionChceker_OnlyForBrovask") {
 
 void VersionChceker_OnlyForBrovask::Initialize() {
   TableServices* table = TableServices::Of(GetEngine());
-  m_platformSignal = !table ? -1 : static_cast<s32>(table->GetApplePlatform() != 0 ? Platform_Iphone.index
-                                                                                    : platform_IPad.index);
-  m_versionSignal = static_cast<s32>(version_tobrik.index);
+  m_platform = !table ? VTSignal<VTVoid>() : table->GetApplePlatform() != 0 ? Platform_Iphone : platform_IPad;
+  m_version = version_tobrik;
 }
 
 void VersionChceker_OnlyForBrovask::SlotHandlergetPlatform() {
-  static constexpr u32 kNone = 0;
-  RaiseSignal(static_cast<u32>(m_platformSignal), &kNone);
+  Raise(m_platform);
 }
 
 void VersionChceker_OnlyForBrovask::SlotHandlergetVersion() {
-  static constexpr u32 kNone = 0;
-  RaiseSignal(static_cast<u32>(m_versionSignal), &kNone);
+  Raise(m_version);
 }

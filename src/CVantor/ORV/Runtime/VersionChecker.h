@@ -108,12 +108,18 @@ class VersionChecker : public VersionCheckerBase {
   // "getPlatform" of the valued switches.
   void OngetPlatform(const V& value) { TriggerSignal(m_selectedSignal, &value); }
 
+  // The platform output at that position (none: nothing), typed; a valued
+  // output given no value carries V's zero value.
   void TriggerSignal(s32 index, const void* value) override {
-    if constexpr (kValued) {
-      RaiseSignal(static_cast<u32>(index), value);
-    } else {
-      static constexpr u32 kNone = 0;
-      RaiseSignal(static_cast<u32>(index), &kNone);
+    for (const VTSignal<V>& output : platform) {
+      if (static_cast<s32>(output.index) != index) continue;
+      if constexpr (kValued) {
+        static const V kZero{};
+        Raise(output, value ? *static_cast<const V*>(value) : kZero);
+      } else {
+        Raise(output);
+      }
+      return;
     }
   }
 
@@ -165,10 +171,12 @@ class VersionChceker_OnlyForBrovask : public VTTarget {
   void SlotHandlergetPlatform();
   void SlotHandlergetVersion();
 
-  s32 GetPlatformSignal() const { return m_platformSignal; }
-  s32 GetVersionSignal() const { return m_versionSignal; }
+  s32 GetPlatformSignal() const { return static_cast<s32>(m_platform.index); }
+  s32 GetVersionSignal() const { return static_cast<s32>(m_version.index); }
 
  private:
-  s32 m_platformSignal = -1;
-  s32 m_versionSignal = -1;
+  // The outputs chosen at initialization (none: a handle that raises
+  // nothing, position -1).
+  VTSignal<VTVoid> m_platform;
+  VTSignal<VTVoid> m_version;
 };

@@ -119,7 +119,7 @@ class VTScoreListPVP : public VTPropertyValueProvider<ScoreLog> {
 class ScoreBoardTable {
  public:
   // Null for an engine that is no table.
-  static ScoreBoardTable* Of(VTEngine* engine) { return dynamic_cast<ScoreBoardTable*>(engine); }
+  static ScoreBoardTable* Of(VTEngine* engine) { return engine ? engine->Services().Get<ScoreBoardTable>() : nullptr; }
 
   // The largest award of the frame so far (0: none) and its node (null:
   // none); cleared by LaunchScore every frame.

@@ -15,7 +15,7 @@
 //   balls 0 to 31 (only higher bits) gives "topBall"(-1). A ball number
 //   that names no ball of the table's ball list (or one without physics)
 //   is skipped.
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTRegistration.h"
 #include "Engine/VTTarget.h"
 #include "Engine/VTVoid.h"

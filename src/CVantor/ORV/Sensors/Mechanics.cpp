@@ -1,5 +1,10 @@
 #include "Sensors/Mechanics.h"
 
+#include "Ball/AnimationPlayer.h"
+#include "Ball/BallNumbers.h"
+#include "Ball/TableAnimationServices.h"
+#include "Ball/TableServicesInterface.h"
+
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTGeometryPVP.h"
 #include "Engine/VTHotseat.h"

@@ -1,6 +1,6 @@
 #pragma once
 // Animated toys. A mechanism drives one animation player of the table
-// (Ball/TableServices.h) through n numbered states (n is its variant size);
+// (Ball/AnimationPlayer.h) through n numbered states (n is its variant size);
 // state i is reached by playing the clip named by "clip<i>" from its start
 // to its end, whose end pose is the state's pose. Rules ask for a state
 // (EnterState); the mechanism plays its clip, the table reports the clip's
@@ -43,7 +43,10 @@
 // restored state after the load: by a jump, or (hotseatRestoreWithAnim) by
 // playing the restored state's clip when the state changed, cross-faded
 // over blendTime with hotseatRestoreWithBlend.
-#include "Ball/TableServices.h"
+#include "Ball/AnimFinishedNotificationTarget.h"
+#include "Ball/AnimationPlayer.h"
+#include "Ball/BallNumbers.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTObjectPVP.h"
 #include "Engine/VTProcessable.h"
 #include "Engine/VTRegistration.h"

@@ -1,5 +1,9 @@
 #include "Sensors/MechanicsController.h"
 
+#include "Ball/AnimationPlayer.h"
+#include "Ball/BallNumbers.h"
+#include "Ball/TableAnimationServices.h"
+
 #include "Engine/VTArrayPVP.h"
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTHotseat.h"

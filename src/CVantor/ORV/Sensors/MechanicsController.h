@@ -43,7 +43,8 @@
 // Hot-seat play: the controller follows its mechanism's "skipHotseat"; when
 // a player's state is restored it asks again for a waiting "Next" after the
 // mechanism was put back into its state.
-#include "Ball/TableServices.h"
+#include "Ball/AnimFinishedNotificationTarget.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTObjectPVP.h"
 #include "Engine/VTRegistration.h"
 #include "Engine/VTResourceInterface.h"
@@ -61,6 +62,11 @@ extern Rv::Log log_mechanics_controller;
 
 class MechanicsControllerBase : public VTResourceInterface, public AnimFinishedNotificationTarget {
   VT_TARGET(MechanicsControllerBase, VTResourceInterface)
+
+  // The bare base is made like every registered class: it wants no
+  // animation notification and ignores one.
+  bool NeedAnimNotification() override { return false; }
+  void AnimFinished(bool) override {}
 };
 
 VT_OBJECT_PVP(VTObjectPVPMechanicsControllerBase, MechanicsControllerBase, "MechanicsControllerBase");

@@ -1,5 +1,7 @@
 #include "Sensors/Nudge.h"
 
+#include "Ball/TableServicesInterface.h"
+
 #include "Logic/Timer.h"
 
 #include "Engine/VTBasicPVP.h"

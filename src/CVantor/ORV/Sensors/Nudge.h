@@ -13,7 +13,7 @@
 // drained the ball manager calls FullReset.
 //
 // The manager is not processed in a queue: the table frame calls it
-// (NudgeHandler, Ball/TableServices.h): Nudge in a frame in which the
+// (NudgeHandler, Sensors/NudgeHandler.h): Nudge in a frame in which the
 // controller reported a nudge, before the queues, and Process in every
 // frame after the timers' and the sensors' queues. It times with two
 // private timers, "<name>._TiltTimer" (the quiet interval) and
@@ -53,10 +53,11 @@
 // reach the tiltables, the boxes and its own signals.
 #include "Sensors/Tiltable.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTRegistration.h"
 #include "Engine/VTTarget.h"
 #include "Engine/VTVoid.h"
+#include "Sensors/NudgeHandler.h"
 
 #include "rv/DynamicArray.h"
 #include "rv/Types.h"

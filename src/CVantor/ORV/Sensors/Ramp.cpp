@@ -1,6 +1,6 @@
 #include "Sensors/Ramp.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTArrayPVP.h"
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTOwnerGate.h"

@@ -1,5 +1,7 @@
 #include "Sensors/Sensor.h"
 
+#include "Ball/TableServicesInterface.h"
+
 #include "Engine/VTArrayPVP.h"
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTGeometryPVP.h"

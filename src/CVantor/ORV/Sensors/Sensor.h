@@ -39,7 +39,7 @@
 // Listeners may change the listener list from inside their callbacks: a
 // notification runs over a copy (the notification list, reused), so every
 // listener present at its start is called once.
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTObjectPVP.h"
 #include "Engine/VTProcessableTarget.h"
 #include "Engine/VTRegistration.h"

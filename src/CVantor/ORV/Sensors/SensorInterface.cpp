@@ -1,5 +1,7 @@
 #include "Sensors/SensorInterface.h"
 
+#include "Ball/BallNumbers.h"
+
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTOwnerGate.h"
 

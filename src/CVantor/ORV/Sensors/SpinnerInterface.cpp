@@ -1,6 +1,7 @@
 #include "Sensors/SpinnerInterface.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/BallNumbers.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/DataBufferIOHandler.h"
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTOwnerGate.h"

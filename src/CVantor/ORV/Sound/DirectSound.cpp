@@ -1,7 +1,8 @@
 #include "Sound/DirectSound.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Sound/SfxPlayer.h"
+#include "Sound/TableSoundServices.h"
 
 VT_REGISTER(DirectPositionedSoundBase, "DirectPositionedSoundBase") { VT_PROP(maxTimeOut, kVTSaved); }
 

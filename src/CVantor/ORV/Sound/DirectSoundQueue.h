@@ -1,6 +1,6 @@
 #pragma once
 // The table's direct voice and its direct-sound queue, owned by the table
-// engine (reached through TableSoundServices, Ball/TableServices.h): the
+// engine (reached through TableSoundServices, Sound/TableSoundServices.h): the
 // voice of the last started direct sound or voice-over, and the requests
 // that wait for it, oldest first. Neither is saved with the game.
 #include "Sound/SfxInstance.h"

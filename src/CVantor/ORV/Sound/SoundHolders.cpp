@@ -1,9 +1,10 @@
 #include "Sound/SoundHolders.h"
 
 #include "Ball/SampleServices.h"
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Sound/Sample.h"
 #include "Sound/SoundLog.h"
+#include "Sound/TableSoundServices.h"
 
 #include "Engine/VTGeometryPVP.h"
 

@@ -4,6 +4,8 @@
 #include "Engine/VTEngine.h"
 #include "Engine/VTTarget.h"
 
+#include "support/VTTargetTestAccess.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -45,7 +47,7 @@ TEST(Connectors, ReconnectingASignalKeepsOnlyTheLastConnection) {
   EXPECT_EQ(g.engine.GetConnectorCount(), 2);
   EXPECT_EQ(g.a->GetConnectors()[0], 1);
   const s64 five = 5;
-  g.a->RaiseSignal(0, &five);
+  VTTargetTestAccess::Raise(*g.a, 0, &five);
   EXPECT_EQ(DeliveryLog(), (std::vector<std::string>{"C.Add(5)", "C.Add done"}));
   EXPECT_EQ(*g.b->GetScore(), 0);
   EXPECT_EQ(*g.c->GetScore(), 5);
@@ -54,7 +56,7 @@ TEST(Connectors, ReconnectingASignalKeepsOnlyTheLastConnection) {
 
   // Several signals may lead to one slot.
   EXPECT_TRUE(VTTarget::Connect(g.b, 1u, g.c, 0u, 2));
-  g.b->RaiseSignal(1, &five);
+  VTTargetTestAccess::Raise(*g.b, 1, &five);
   EXPECT_EQ(*g.c->GetScore(), 10);
 }
 
@@ -81,15 +83,15 @@ TEST(Connectors, NumberedSlotsReceiveTheirMemberIndex) {
   ASSERT_TRUE(VTTarget::Connect(g.p1, "bool", g.b, "Set2", 0));
   ASSERT_TRUE(VTTarget::Connect(g.p2, "bool", g.b, "Set0", 1));
   const bool on = true;
-  g.p1->RaiseSignal(1, &on);
-  g.p2->RaiseSignal(1, &on);
+  VTTargetTestAccess::Raise(*g.p1, 1, &on);
+  VTTargetTestAccess::Raise(*g.p2, 1, &on);
   EXPECT_EQ(DeliveryLog(), (std::vector<std::string>{"B.Set2(1)", "B.Set0(1)"}));
 
   // A void signal into a void handler.
   ASSERT_TRUE(VTTarget::Connect(g.a, "done", g.b, "Ping", 2));
   const VTVoid none;
   DeliveryLog().clear();
-  g.a->RaiseSignal(3, &none);
+  VTTargetTestAccess::Raise(*g.a, 3, &none);
   EXPECT_EQ(DeliveryLog(), (std::vector<std::string>{"B.Ping"}));
 }
 
@@ -109,7 +111,7 @@ TEST(Connectors, SignalsAndSlotsOfDifferentValueTypesAreRefused) {
   EXPECT_EQ(g.a->GetConnectors()[1], 0xFFFF);
   EXPECT_EQ(g.a->GetConnectors()[2], 0xFFFF);
   const s64 five = 5;
-  g.a->RaiseSignal(1, &five);
+  VTTargetTestAccess::Raise(*g.a, 1, &five);
   g.engine.GetConnector(0)._Call(g.a, &five);
   EXPECT_TRUE(DeliveryLog().empty());
 
@@ -117,7 +119,7 @@ TEST(Connectors, SignalsAndSlotsOfDifferentValueTypesAreRefused) {
   ASSERT_TRUE(VTTarget::Connect(g.a, "changed", g.b, "Add", 2));
   EXPECT_EQ(VTTarget::ConnectChecked(g.a, g.a->GetSignal(0), g.c, g.c->GetSlot(1), 3), Result::kRefused);
   EXPECT_EQ(g.a->GetConnectors()[0], 2);
-  g.a->RaiseSignal(0, &five);
+  VTTargetTestAccess::Raise(*g.a, 0, &five);
   EXPECT_EQ(*g.b->GetScore(), 5);
   EXPECT_EQ(*g.c->GetScore(), 0);
 
@@ -125,7 +127,7 @@ TEST(Connectors, SignalsAndSlotsOfDifferentValueTypesAreRefused) {
   // A.out0); a signal without a value is refused by a slot that takes one.
   EXPECT_EQ(VTTarget::ConnectChecked(g.a, 1u, g.c, 4u, 4), Result::kConnected);
   DeliveryLog().clear();
-  g.a->RaiseSignal(1, &five);
+  VTTargetTestAccess::Raise(*g.a, 1, &five);
   EXPECT_EQ(DeliveryLog(), (std::vector<std::string>{"C.Ping"}));
   EXPECT_EQ(VTTarget::ConnectChecked(g.a, 3u, g.c, 0u, 5), Result::kRefused);
   // Every pair of the probe's value types: equal ones connect, and every
@@ -162,7 +164,7 @@ TEST(Connectors, UnconnectedAndOutOfRangeSignalsDeliverNothing) {
   EXPECT_EQ(&g.a->GetConnection(0), &null);
   EXPECT_EQ(&g.a->GetConnection(4), &null);  // the signal count
   EXPECT_EQ(&g.a->GetConnection(0xFFFFFFFFu), &null);
-  g.a->RaiseSignal(4, &v);
+  VTTargetTestAccess::Raise(*g.a, 4, &v);
   EXPECT_TRUE(DeliveryLog().empty());
 
   // Descriptors out of range are empty; the slot copy is bound to its object.
@@ -200,7 +202,7 @@ TEST(Connectors, TheEngineRefusesConnectorsBeyondItsLimit) {
   EXPECT_EQ(g.engine.GetConnectorCount(), VTEngine::kMaxConnectors);
   // The signal still serves its last accepted connection.
   const s64 two = 2;
-  g.a->RaiseSignal(0, &two);
+  VTTargetTestAccess::Raise(*g.a, 0, &two);
   EXPECT_EQ(*g.b->GetScore(), 2);
   EXPECT_EQ(*g.c->GetScore(), 0);
 }

@@ -7,6 +7,7 @@
 #include "Engine/VTTokenizer.h"
 #include "support/Command.h"
 #include "support/TestBytes.h"
+#include "support/VTTargetTestAccess.h"
 
 #include "rv/MemoryInputStream.h"
 
@@ -159,7 +160,7 @@ void expectTable(VTEngine& engine, bool textForm) {
   EXPECT_EQ(engine.GetConnector(4).slot, 4);
   skeltest::DeliveryLog().clear();
   const s64 four = 4;
-  relay->RaiseSignal(0, &four);
+  VTTargetTestAccess::Raise(*relay, 0, &four);
   EXPECT_EQ(skeltest::DeliveryLog(), (std::vector<std::string>{"W1.Add(4)", "W2.Add(7000000004)", "W1.Ping",
                                                                 "W2.Add done", "W1.Add done"}));
 }

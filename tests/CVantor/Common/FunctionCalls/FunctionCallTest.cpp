@@ -7,6 +7,8 @@
 #include "Engine/VTTarget.h"
 #include "Engine/VTTypeRegistry.h"
 
+#include "support/VTTargetTestAccess.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -476,11 +478,11 @@ TEST(FunctionCallProtocol, EndToEndIntToFloat) {
   Net::connect(source, "float", f, "Return");
 
   const s64 seven = 7;
-  source->RaiseSignal(2, &seven);
+  VTTargetTestAccess::Raise(*source, 2, &seven);
   EXPECT_EQ(takeLog(), (std::vector<std::string>{"F.Called.Int(7)"}));
   EXPECT_EQ(*x->GetCalled(), 1);
   const f32 answer = 2.5f;
-  source->RaiseSignal(3, &answer);
+  VTTargetTestAccess::Raise(*source, 3, &answer);
   EXPECT_EQ(takeLog(), (std::vector<std::string>{"X.Return.Float(2.5)"}));
   EXPECT_EQ(*x->GetCalled(), 0);
 

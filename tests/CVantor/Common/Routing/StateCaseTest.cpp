@@ -25,10 +25,11 @@ class RoutingTestStateCase : public StateCaseBase {
   VT_TARGET(RoutingTestStateCase, StateCaseBase)
   VT_SIGNALS(bool, Signal)
 
-  void Oninput(const bool& value) { HandleInput(value); }
-  void CallSignalSignals(s32 index, const void* value) override {
+  void Oninput(const bool& value) {
+    const s32 output = SelectOutput();
+    if (output < 0) return;
     ++calls;
-    RaiseSignal(Signal[index].index, value);
+    Raise(Signal[output], value);
   }
   static u32 SignalSignalsIndex() { return Signal.first; }
 
@@ -216,7 +217,7 @@ TEST(StateCase, ReadsTheStateAtEachInput) {
   EXPECT_EQ(t.take(), (std::vector<std::string>{"c.Signal2(\"x\")", "c.Signal5(\"y\")", "c.Signal4(\"z\")"}));
 }
 
-// A derived class routes through the base's HandleInput exactly as the
+// A derived class routes through the base's SelectOutput exactly as the
 // typed classes do, with "outOfRange" at the base's index.
 TEST(StateCase, DerivedClassesRouteThroughTheBase) {
   rvtest::LogicFixture t({"RoutingTestStateCaseX8", "IntNumber"},

@@ -30,9 +30,7 @@ class RoutingTestStateSwitch : public StateSwitchBase {
   VT_TARGET(RoutingTestStateSwitch, StateSwitchBase)
   VT_SIGNAL(bool, Else)
   VT_SIGNALS(bool, Signal)
-  void Oninput(const bool& value) { HandleInput(&value); }
-  void CallSignal(s32 index, const void* data) override { RaiseSignal(Signal[index].index, data); }
-  void CallElse(const void* data) override { RaiseSignal(Else.index, data); }
+  void Oninput(const bool& value) { StateRouting::Pass(*this, Else, Signal, Route(), value); }
 };
 VT_REGISTER(RoutingTestStateSwitch, "RoutingTestStateSwitch") {
   r.Slot("input", &Self::Oninput);
@@ -44,9 +42,7 @@ class RoutingTestStateDiverter : public StateDiverterBase {
   VT_TARGET(RoutingTestStateDiverter, StateDiverterBase)
   VT_SIGNAL(bool, Else)
   VT_SIGNALS(bool, Signal)
-  void Oninput(const bool& value) { HandleInput(&value); }
-  void CallSignalSignals(s32 index, const void* data) override { RaiseSignal(Signal[index].index, data); }
-  void CallElseSignal(const void* data) override { RaiseSignal(Else.index, data); }
+  void Oninput(const bool& value) { StateRouting::Pass(*this, Else, Signal, Route(), value); }
 };
 VT_REGISTER(RoutingTestStateDiverter, "RoutingTestStateDiverter") {
   r.Slot("input", &Self::Oninput);
@@ -271,19 +267,22 @@ TEST(StateSwitch, ReadsTheStateAtEachInput) {
   EXPECT_EQ(t.take(), (std::vector<std::string>{"s.Signal1(1)", "s.Signal2(2)", "s.Signal3(3)"}));
 }
 
-// HandleInput called without data by other code: the typed outputs carry
-// their type's zero value, never a null pointer.
-TEST(StateSwitch, HandleInputWithoutData) {
+// The bases' selection names the output and raises nothing itself: the
+// typed class raises it with the input's value.
+TEST(StateSwitch, SelectionRaisesNothingItself) {
   rvtest::LogicFixture t({"StateSwitchSTRINGX1", "StateDiverterFLOATX1", "StateSwitchINT", "FloatNumber"},
                          {"h = obj(3, \"H\")", "s = obj(0, \"S\")", "d = obj(1, \"D\")", "e = obj(2, \"E\")",
                           "s.StateHolder = h", "d.StateHolder = h", "e.StateHolder = h", "s.limit_1 = 0",
                           "d.limit_1 = 0", "h.Number = 0"});
   ASSERT_TRUE(t.ok());
   for (const char* id : {"s", "d", "e"}) t.watch(id);
-  t.as<StateSwitchBase>("s")->HandleInput(nullptr);
-  t.as<StateDiverterBase>("d")->HandleInput(nullptr);
-  t.as<StateSwitchBase>("e")->HandleInput(nullptr);
-  EXPECT_EQ(t.take(), (std::vector<std::string>{"s.Signal1(\"\")", "d.Signal1(0.000)", "e.Else(0)"}));
+  EXPECT_EQ(t.as<StateSwitchBase>("s")->Route(), 0);
+  EXPECT_EQ(t.as<StateDiverterBase>("d")->Route(), 0);
+  EXPECT_EQ(t.as<StateSwitchBase>("e")->Route(), StateRouting::kToElse);
+  t.as<StateSwitchBase>("s")->SetStateHolder(nullptr);
+  EXPECT_EQ(t.as<StateSwitchBase>("s")->Route(false), StateRouting::kNowhere);
+  EXPECT_EQ(t.as<StateSwitchBase>("s")->Route(), StateRouting::kToElse);
+  EXPECT_TRUE(t.take().empty());
 }
 
 // Without a holder ("None", an unknown id, never set, or an object that is

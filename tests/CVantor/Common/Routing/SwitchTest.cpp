@@ -254,21 +254,23 @@ TEST(Switch, GetLimit) {
   for (u32 i : {0u, 7u, 31u, 100u}) EXPECT_EQ(base->GetLimit(i), kNoLimit);
   EXPECT_EQ(base->GetVariantSize(), 8);
   t.call<f32>("b", "setValue", 1.0f);
-  base->HandleInput(nullptr);  // nothing to raise, nothing to read past
+  EXPECT_EQ(base->SelectOutput(), -1);  // no limit set, nothing read past
 }
 
-// HandleInput called without data by other code: the typed outputs carry
-// their type's zero value, never a null pointer.
-TEST(Switch, HandleInputWithoutData) {
+// The base's selection names the output and raises nothing itself: the
+// typed class raises it with the input's value.
+TEST(Switch, SelectionRaisesNothingItself) {
   rvtest::LogicFixture t({"SwitchStringX1", "SwitchINTX1", "SwitchFloatX1", "SwitchVOIDX1"},
                          {"s = obj(0, \"S\")", "i = obj(1, \"I\")", "f = obj(2, \"F\")", "v = obj(3, \"V\")",
                           "s.limit_1 = 0", "i.limit_1 = 0", "f.limit_1 = 0", "v.limit_1 = 0"});
   ASSERT_TRUE(t.ok());
   for (const char* id : {"s", "i", "f", "v"}) {
     t.watch(id, {"Signal1"});
-    t.as<SwitchBase>(id)->HandleInput(nullptr);
+    EXPECT_EQ(t.as<SwitchBase>(id)->SelectOutput(), 0) << id;
   }
-  EXPECT_EQ(t.take(), (std::vector<std::string>{"s.Signal1(\"\")", "i.Signal1(0)", "f.Signal1(0.000)", "v.Signal1"}));
+  EXPECT_TRUE(t.take().empty());
+  t.call<f32>("f", "setValue", -1.0f);
+  EXPECT_EQ(t.as<SwitchBase>("f")->SelectOutput(), -1);
 }
 
 // --- Constant switches and constant diverters.

@@ -8,6 +8,7 @@
 // interface answers "pLayer", "BALL", "ScoreSpd" and "Best1Min" with
 // English and localized texts of its own.
 #include "BallManager/BallManager.h"
+#include "BallManager/ScoreBoardServices.h"
 
 #include "GameCalls.h"
 
@@ -15,6 +16,7 @@
 #include "support/ScoreTextDoubles.h"
 #include "support/SignalRecorder.h"
 #include "support/TableDoubles.h"
+#include "support/TableServiceDefaults.h"
 
 #include <functional>
 #include <memory>
@@ -25,7 +27,9 @@ namespace hotseat {
 
 using Strings = std::vector<std::string>;
 
-class HotSeatTable : public rvtest::GameTable, public GameStateServices {
+class HotSeatTable : public rvtest::GameTable, public rvtest::GameStateDefaults {
+  rvtest::OfferedServices m_offered{*this};
+
  public:
   void SetHotseatSaveMode(bool on) override;
   u32 GetStoredStateVersion() override { return storedVersion; }

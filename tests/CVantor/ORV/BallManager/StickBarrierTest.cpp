@@ -7,6 +7,7 @@
 
 #include "FlowTable.h"
 
+#include "Ball/StickBarrierServices.h"
 #include "Ball/VTBall.h"
 #include "BallManager/BallManager.h"
 #include "Elements/Arm.h"

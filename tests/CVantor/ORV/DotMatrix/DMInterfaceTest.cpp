@@ -1,5 +1,8 @@
 // The message-and-animation interface: its priority, the message queue,
 // events shown, queued and forwarded, end reports, clearing and the frame.
+#include "BallManager/ScoreTextDisplay.h"
+#include "BallManager/ScoreTextMessage.h"
+#include "BallManager/ScoreTextTemplate.h"
 #include "DotMatrix/DMInterface.h"
 
 #include "support/AllocationCounter.h"

@@ -1,6 +1,7 @@
 // The display object: colour presets, the choice of what is shown, the
 // frame's walk over the interface list, and the list itself.
 #include "DotMatrix/DMInterfaceList.h"
+#include "Runtime/DotMatrixTableServices.h"
 
 #include "support/DotMatrixDoubles.h"
 #include "support/TableDoubles.h"

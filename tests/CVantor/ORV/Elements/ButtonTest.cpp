@@ -2,6 +2,7 @@
 // selection, the contact threshold through the real physics step, the
 // debug colours, the button's arming, hits, presses, pauses and lamps, and
 // the objects a table refuses at load.
+#include "Ball/LampOnOffServices.h"
 #include "Elements/Button.h"
 
 #include "Engine/VTResourceOwner.h"
@@ -16,6 +17,7 @@
 #include "support/RegistryChecks.h"
 #include "support/SignalRecorder.h"
 #include "support/TableDoubles.h"
+#include "support/TableServiceDefaults.h"
 
 #include "lib/RvaWriter.h"
 
@@ -62,7 +64,9 @@ struct LampSwitch : LampOnOffServices {
   Strings* log = nullptr;
 };
 
-class LampTable : public rvtest::ElementTable, public LampHostServices {
+class LampTable : public rvtest::ElementTable, public rvtest::LampHostDefaults {
+  rvtest::OfferedServices m_offered{*this};
+
  public:
   LampOnOffServices* GetLampOnOffHandler() override { return withLamps ? &lamps : nullptr; }
   LampSwitch lamps;

@@ -2,6 +2,7 @@
 // contacts of both halves (the second's first) to every registered
 // interface, the kick switched by "disable"/"enable" and by tilt, and the
 // slingshot interface's switching.
+#include "Ball/AnimationPlayer.h"
 #include "ElementRig.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "FxProbe.h"
 #include "LampRig.h"
 
+#include "Ball/LampOnOffServices.h"
 #include "Lamps/GlobalLampOnOffHandler.h"
 
 #include "support/Command.h"

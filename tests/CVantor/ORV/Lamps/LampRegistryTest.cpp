@@ -2,6 +2,7 @@
 // numbers, the All controller's place and its dark holding program, the
 // table reset, intensity and its save.
 #include "LampRig.h"
+#include "Lamps/LampRegistry.h"
 
 #include "support/LogCapture.h"
 #include "support/RegistryChecks.h"

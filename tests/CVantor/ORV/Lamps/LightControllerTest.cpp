@@ -2,6 +2,7 @@
 // controllers, saved controller states, the processable controller's end
 // report, and the lists' flattening.
 #include "LampRig.h"
+#include "Lamps/LightControllerServices.h"
 
 #include "support/LogCapture.h"
 #include "support/SignalRecorder.h"

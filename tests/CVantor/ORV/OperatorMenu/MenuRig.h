@@ -18,6 +18,7 @@
 #include "Engine/VTInterface.h"
 
 #include "support/DotMatrixDoubles.h"
+#include "support/TableServiceDefaults.h"
 
 #include <map>
 #include <string>
@@ -58,6 +59,8 @@ std::string readRow(const u8* dots, int y, int* first = nullptr);
 void stamp(std::vector<u8>& picture, int x, int y, const std::string& text, int clipX = 0);
 
 class MenuTable : public rvtest::DisplayTable, public OperatorMenuTable {
+  rvtest::OfferedServices m_offered{*this};
+
  public:
   MenuTable();
   ~MenuTable();

@@ -6,10 +6,12 @@
 #include "MenuRig.h"
 
 #include "Lamps/AllLightController.h"
+#include "Lamps/LampTableServices.h"
 
 #include "support/SignalRecorder.h"
 #include "support/SoundDoubles.h"
 #include "support/TableDoubles.h"
+#include "support/TableServiceDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +67,8 @@ inline std::string RootSoundsSkipped() {
 // The menu table that is also a lamp table: its registry without a host
 // (the All controller's slots are read directly).
 class TesterTable : public menutest::MenuTable, public LampTableServices {
+  rvtest::OfferedServices m_offered{*this};
+
  public:
   AllLightController& GetLightController() override { return registry; }
   AllLightController registry{this, nullptr};

@@ -10,6 +10,7 @@
 
 #include "support/SignalRecorder.h"
 #include "support/TableDoubles.h"
+#include "support/TableServiceDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +72,9 @@ TEST(LegalityObjects, AnswersFollowGameTypeLegalStateTiltAndSettings) {
 }
 
 // A table that records the achievements its host is asked to earn.
-class AchievementTable : public rvtest::GameTable, public TableObjectServices {
+class AchievementTable : public rvtest::GameTable, public rvtest::TableObjectDefaults {
+  rvtest::OfferedServices m_offered{*this};
+
  public:
   bool OnFactorySettings() override { return factory; }
   void EarnAchievement(s32 slot) override { earned.push_back(slot); }
@@ -160,7 +163,9 @@ TEST(HighScoreInterface, EntriesByIndexAndNothingOutsideTheList) {
 
 // A table whose list holds 1000, 900, ..., 100 and whose second player
 // scored 950; what the announcement asks of it is logged in order.
-class HighScoreTable : public rvtest::GameTable, public TableObjectServices {
+class HighScoreTable : public rvtest::GameTable, public rvtest::TableObjectDefaults {
+  rvtest::OfferedServices m_offered{*this};
+
  public:
   s32 GetHighScoreCount() override { return 10; }
   s64 GetHighScoreValue(s32 i) override { return 1000 - 100 * i; }

@@ -4,8 +4,9 @@
 
 #include "TableRig.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "Engine/VTUtil.h"
+#include "Runtime/DotMatrixTableServices.h"
 
 #include "Game/Applet.h"
 

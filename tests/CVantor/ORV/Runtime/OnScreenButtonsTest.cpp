@@ -3,6 +3,7 @@
 // labels of the component and position properties.
 #include "TableRig.h"
 
+#include "Runtime/OSBInterface.h"
 #include "Runtime/OnScreenButtons.h"
 #include "Runtime/SysEvent.h"
 

@@ -3,6 +3,7 @@
 // must leave the running game as it was; and the permanent-storage commit.
 #include "TableRig.h"
 
+#include "Runtime/OSBInterface.h"
 #include "Runtime/StoredState.h"
 #include "Runtime/VTTable.h"
 

@@ -7,9 +7,11 @@
 #include "Camera/CameraManager.h"
 #include "Runtime/VTTable.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
 #include "BallManager/BallManager.h"
+#include "BallManager/CameraServices.h"
 #include "Engine/PermanentStorage.h"
+#include "Runtime/CameraTableServices.h"
 
 #include "Game/Controller.h"
 #include "Table/PlayTable.h"

@@ -5,9 +5,15 @@
 
 #include "Runtime/VTTable.h"
 
-#include "Ball/TableServices.h"
+#include "Ball/TableServicesInterface.h"
+#include "Ball/ToyRenderer.h"
+#include "BallManager/GameStateServices.h"
+#include "Elements/ToyHostServices.h"
 #include "Lamps/AllLightController.h"
 #include "Lamps/VTLight.h"
+#include "Runtime/DotMatrixServices.h"
+#include "Runtime/DotMatrixTableServices.h"
+#include "Sound/TableSoundServices.h"
 
 #include "Dotmatrix/DotMatrixColors.h"
 #include "Dotmatrix/DotMatrixDevice.h"

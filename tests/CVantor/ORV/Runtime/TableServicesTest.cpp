@@ -3,8 +3,12 @@
 // profile's), the operator menu's opening and the on-screen buttons' GUI.
 #include "TableRig.h"
 
+#include "Runtime/OSBInterface.h"
 #include "Runtime/VTTable.h"
 
+#include "Ball/AnimFinishedNotificationTarget.h"
+#include "Ball/AnimationPlayer.h"
+#include "Ball/TableServicesInterface.h"
 #include "Ball/VTBall.h"
 #include "BallManager/BallManager.h"
 #include "Engine/VTInterface.h"

@@ -4,6 +4,8 @@
 // the controller interface.
 #include "MechanicsRig.h"
 
+#include "Ball/AnimFinishedNotificationTarget.h"
+#include "Ball/AnimationPlayer.h"
 #include "Sensors/MechanicsController.h"
 
 #include "support/AllocationCounter.h"

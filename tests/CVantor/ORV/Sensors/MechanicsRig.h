@@ -11,6 +11,7 @@
 // "c2" for "high" (priority 20). Frames are 1/8 s long, so that clip ends
 // fall on frames exactly. One recorder logs the mechanism's and the
 // controllers' signals.
+#include "Ball/AnimationPlayer.h"
 #include "Sensors/Mechanics.h"
 
 #include "support/FakeGameMode.h"

@@ -1,6 +1,7 @@
 // Mechanisms: entering states, the table's notifications and their order,
 // the clip tables, jumps, speed and reset, saved games and hot-seat
 // restores.
+#include "Ball/AnimFinishedNotificationTarget.h"
 #include "MechanicsRig.h"
 
 #include "support/AllocationCounter.h"

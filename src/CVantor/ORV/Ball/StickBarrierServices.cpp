@@ -1,20 +1,9 @@
-#include "Ball/TableServices.h"
+#include "Ball/StickBarrierServices.h"
 
-#include "Ball/VTBall.h"
+#include "Engine/VTTarget.h"
 
 #include "rv/ErrorHandler.h"
 #include "rv/SysError.h"
-
-VTBall* TableServices::FindBall(s64 number) {
-  const s32 n = BallNumber(number);
-  Rv::DynamicArray<VTBall*>& balls = GetBalls();
-  return n >= 0 && n < balls.count() ? balls[n] : nullptr;
-}
-
-Physics::Ball* TableServices::FindPhysicsBall(s64 number) {
-  VTBall* ball = FindBall(number);
-  return ball ? ball->GetPhysicsBall() : nullptr;
-}
 
 StickBarrierServices* FindStickBarrier(VTEngine& engine) {
   VTInterfaceMap::Iterator it = engine.GetInterfaceIterator(Rv::PureString(StickBarrierServices::kInterfaceName));
