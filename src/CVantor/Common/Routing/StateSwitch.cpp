@@ -12,12 +12,7 @@ void StateRouting::ReportNoHolder(const VTTarget& object, bool& reported, bool t
                     Rv::PureString(toElse ? "leave on \"Else\"" : "are dropped"));
 }
 
-VT_REGISTER(StateSwitchBase, "StateSwitchBase") {
-  r.SetMaxSize(kLimits);
-  VT_PROP(StateHolder, kVTNotSaved);
-  r.PropertiesFrom(1, "limit_", kLimits, &Self::Getlimit_, &Self::Setlimit_, VT_PROVIDER(VTFloatPVP), kVTNotSaved,
-                   StateRouting::kNoLimit);
-}
+VT_REGISTER(StateSwitchBase, "StateSwitchBase") { RegisterLimits(r); }
 
 void StateSwitchBase::CallSignal(s32, const void*) {}
 void StateSwitchBase::CallElse(const void*) {}
@@ -40,12 +35,7 @@ void StateSwitchBase::HandleInput(const void* data, bool elseWithoutHolder) {
   CallElse(data);
 }
 
-VT_REGISTER(StateDiverterBase, "StateDiverterBase") {
-  r.SetMaxSize(kLimits);
-  VT_PROP(StateHolder, kVTNotSaved);
-  r.PropertiesFrom(1, "limit_", kLimits, &Self::Getlimit_, &Self::Setlimit_, VT_PROVIDER(VTFloatPVP), kVTNotSaved,
-                   StateRouting::kNoLimit);
-}
+VT_REGISTER(StateDiverterBase, "StateDiverterBase") { RegisterLimits(r); }
 
 void StateDiverterBase::CallSignalSignals(s32, const void*) {}
 void StateDiverterBase::CallElseSignal(const void*) {}

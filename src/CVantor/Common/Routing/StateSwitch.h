@@ -104,21 +104,39 @@ struct StateRoutingWithoutHolder {
   static constexpr bool kElse = true;
 };
 
-class StateSwitchBase : public VTTarget {
-  VT_TARGET(StateSwitchBase, VTTarget)
+// What the switch and diverter bases share: the holder and Count limits,
+// registered by RegisterLimits.
+template <s32 Count>
+class StateRoutingBase : public VTTarget {
   VT_FIELD(StateHolder*, StateHolder, nullptr)
 
-  static constexpr s32 kLimits = 16;
+  static constexpr s32 kLimits = Count;
 
-  StateSwitchBase() {
+  StateRoutingBase() {
     for (f32& limit : m_limit) limit = StateRouting::kNoLimit;
   }
 
-  // Limit `number` (1 .. 16).
+  // Limit `number` (1 .. Count).
   f32* Getlimit_(u32 number) { return &m_limit[StateRouting::LimitPosition(number, kLimits)]; }
   void Setlimit_(u32 number, const f32& value) { m_limit[StateRouting::LimitPosition(number, kLimits)] = value; }
 
   void Initialize() override {}
+
+  template <class Self>
+  static void RegisterLimits(VTRegistrar<Self>& r) {
+    r.SetMaxSize(kLimits);
+    VT_PROP(StateHolder, kVTNotSaved);
+    r.PropertiesFrom(1, "limit_", kLimits, &Self::Getlimit_, &Self::Setlimit_, VT_PROVIDER(VTFloatPVP), kVTNotSaved,
+                     StateRouting::kNoLimit);
+  }
+
+ protected:
+  f32 m_limit[Count];
+  bool m_reportedNoHolder = false;
+};
+
+class StateSwitchBase : public StateRoutingBase<16> {
+  VT_TARGET(StateSwitchBase, VTTarget)
 
   // Output `index` ("Signal<index+1>") and "Else" with the value at data;
   // the base raises nothing.
@@ -128,91 +146,65 @@ class StateSwitchBase : public VTTarget {
   // The selection above: exactly one of the two calls, data passed on;
   // without a holder the else call only when elseWithoutHolder is set.
   void HandleInput(const void* data, bool elseWithoutHolder = true);
-
- private:
-  f32 m_limit[kLimits];
-  bool m_reportedNoHolder = false;
 };
 
-class StateDiverterBase : public VTTarget {
+class StateDiverterBase : public StateRoutingBase<32> {
   VT_TARGET(StateDiverterBase, VTTarget)
-  VT_FIELD(StateHolder*, StateHolder, nullptr)
-
-  static constexpr s32 kLimits = 32;
-
-  StateDiverterBase() {
-    for (f32& limit : m_limit) limit = StateRouting::kNoLimit;
-  }
-
-  // Limit `number` (1 .. 32).
-  f32* Getlimit_(u32 number) { return &m_limit[StateRouting::LimitPosition(number, kLimits)]; }
-  void Setlimit_(u32 number, const f32& value) { m_limit[StateRouting::LimitPosition(number, kLimits)] = value; }
-
-  void Initialize() override {}
 
   virtual void CallSignalSignals(s32 index, const void* data);
   virtual void CallElseSignal(const void* data);
 
   void HandleInput(const void* data, bool elseWithoutHolder = true);
+};
 
- private:
-  f32 m_limit[kLimits];
-  bool m_reportedNoHolder = false;
+// What the typed switches and diverters share: the input slot, "Else" and
+// the numbered outputs of value type V, registered by RegisterRouted.
+template <class Base, class V>
+class StateRouted : public Base {
+  VT_SIGNAL(V, Else)
+  VT_SIGNALS(V, Signal)
+
+  static constexpr bool kCarriesValue = !std::is_same_v<V, VTVoid>;
+
+  static u32 SignalElseIndex() { return Else.index; }
+  static u32 SignalSignalsIndex() { return Signal.first; }
+
+  void Oninput(const V& value) {
+    this->HandleInput(kCarriesValue ? &value : nullptr, StateRoutingWithoutHolder<V>::kElse);
+  }
+
+  template <class Self>
+  static void RegisterRouted(VTRegistrar<Self>& r) {
+    r.Slot("input", &Self::Oninput);
+    VT_SIG(Else);
+    r.Signals(Self::Signal, "Signal#", Self::kLimits, 1);
+  }
+
+ protected:
+  // Raises output `index` or "Else" with the value at data.
+  void PassSignal(s32 index, const void* data) { StateRouting::Pass<V>(*this, Signal[index].index, data); }
+  void PassElse(const void* data) { StateRouting::Pass<V>(*this, Else.index, data); }
 };
 
 template <class V>
-class StateSwitch : public StateSwitchBase {
+class StateSwitch : public StateRouted<StateSwitchBase, V> {
   VT_TARGET(StateSwitch, StateSwitchBase)
-  VT_SIGNAL(V, Else)
-  VT_SIGNALS(V, Signal)
 
-  static constexpr bool kCarriesValue = !std::is_same_v<V, VTVoid>;
-
-  static u32 SignalElseIndex() { return Else.index; }
-  static u32 SignalSignalsIndex() { return Signal.first; }
-
-  void Oninput(const V& value) {
-    HandleInput(kCarriesValue ? &value : nullptr, StateRoutingWithoutHolder<V>::kElse);
-  }
-
-  void CallSignal(s32 index, const void* data) override {
-    StateRouting::Pass<V>(*this, Signal[index].index, data);
-  }
-  void CallElse(const void* data) override { StateRouting::Pass<V>(*this, Else.index, data); }
+  void CallSignal(s32 index, const void* data) override { this->PassSignal(index, data); }
+  void CallElse(const void* data) override { this->PassElse(data); }
 };
 
 template <class V>
-class StateDiverter : public StateDiverterBase {
+class StateDiverter : public StateRouted<StateDiverterBase, V> {
   VT_TARGET(StateDiverter, StateDiverterBase)
-  VT_SIGNAL(V, Else)
-  VT_SIGNALS(V, Signal)
 
-  static constexpr bool kCarriesValue = !std::is_same_v<V, VTVoid>;
-
-  static u32 SignalElseIndex() { return Else.index; }
-  static u32 SignalSignalsIndex() { return Signal.first; }
-
-  void Oninput(const V& value) {
-    HandleInput(kCarriesValue ? &value : nullptr, StateRoutingWithoutHolder<V>::kElse);
-  }
-
-  void CallSignalSignals(s32 index, const void* data) override {
-    StateRouting::Pass<V>(*this, Signal[index].index, data);
-  }
-  void CallElseSignal(const void* data) override { StateRouting::Pass<V>(*this, Else.index, data); }
+  void CallSignalSignals(s32 index, const void* data) override { this->PassSignal(index, data); }
+  void CallElseSignal(const void* data) override { this->PassElse(data); }
 };
 
-VT_REGISTER_FAMILY_TEMPLATE(StateSwitch, "StateSwitch") {
-  r.Slot("input", &Self::Oninput);
-  VT_SIG(Else);
-  r.Signals(Self::Signal, "Signal#", Self::kLimits, 1);
-}
+VT_REGISTER_FAMILY_TEMPLATE(StateSwitch, "StateSwitch") { StateRouted<StateSwitchBase, V>::RegisterRouted(r); }
 
-VT_REGISTER_FAMILY_TEMPLATE(StateDiverter, "StateDiverter") {
-  r.Slot("input", &Self::Oninput);
-  VT_SIG(Else);
-  r.Signals(Self::Signal, "Signal#", Self::kLimits, 1);
-}
+VT_REGISTER_FAMILY_TEMPLATE(StateDiverter, "StateDiverter") { StateRouted<StateDiverterBase, V>::RegisterRouted(r); }
 
 using StateSwitchVOID = StateSwitch<VTVoid>;
 using StateSwitchINT = StateSwitch<s64>;
