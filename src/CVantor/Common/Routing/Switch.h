@@ -34,6 +34,7 @@
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTObjectPVP.h"
 #include "Engine/VTRegistration.h"
+#include "Engine/VTResetFields.h"
 #include "Engine/VTTarget.h"
 #include "Engine/VTUcs2.h"
 #include "Engine/VTVoid.h"
@@ -45,7 +46,8 @@
 
 class SwitchBase : public VTTarget {
   VT_TARGET(SwitchBase, VTTarget)
-  VT_FIELD(f32, Value)
+  VT_RESET_FIELDS
+  VT_FIELD_RESET(f32, Value)
 
   static constexpr s32 kLimits = 32;
   // The default of every limit, the most negative finite float.
@@ -58,8 +60,8 @@ class SwitchBase : public VTTarget {
   virtual void CallSignal(s32 index, const void* data);
   virtual f32 GetLimit(u32) { return kNoLimit; }
 
-  void Initialize() override { m_initialValue = m_Value; }
-  void Reset() override { m_Value = m_initialValue; }
+  void Initialize() override { TakeResetSnapshot(); }
+  void Reset() override { RestoreResetSnapshot(); }
 
   void OnsetValue(const f32& value) { m_Value = value; }
   void OnintSetValue(const s64& value) { m_Value = static_cast<f32>(value); }
@@ -67,10 +69,7 @@ class SwitchBase : public VTTarget {
   // The selection above; raises at most one signal, carrying data.
   void HandleInput(const void* data);
 
-  f32 GetInitialValue() const { return m_initialValue; }
-
- private:
-  f32 m_initialValue = 0.0f;
+  f32 GetInitialValue() const { return ResetSnapshotOfValue(); }
 };
 
 template <class V>
