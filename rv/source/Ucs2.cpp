@@ -41,8 +41,6 @@ class NarrowCopy {
   s32 m_length = 0;
 };
 
-u16* newUnits(s32 count) { return new u16[count > 0 ? static_cast<std::size_t>(count) : 0]; }
-
 }  // namespace
 
 bool PureUcs2::equals(const PureUcs2& other) const {
@@ -80,30 +78,6 @@ const PureStaticUcs2& PureStaticUcs2::toUpperCase() const {
 
 Ucs2::Ucs2(const char* utf8) { set(PureString(utf8)); }
 
-Ucs2& Ucs2::operator=(Ucs2&& other) noexcept {
-  if (this != &other) {
-    free();
-    m_data = other.m_data;
-    m_length = other.m_length;
-    other.m_data = nullptr;
-    other.m_length = 0;
-  }
-  return *this;
-}
-
-void Ucs2::set(const u16* units, s32 count) {
-  if (!units) {
-    free();
-    return;
-  }
-  if (count < 0) count = 0;
-  u16* block = newUnits(count);
-  if (count > 0) std::memcpy(block, units, sizeof(u16) * static_cast<std::size_t>(count));
-  free();
-  m_data = block;
-  m_length = count;
-}
-
 bool Ucs2::set(const char* utf8, s32 length) {
   if (!utf8) {
     free();
@@ -117,21 +91,11 @@ bool Ucs2::set(const char* utf8, s32 length) {
     const s32 c = Utf8Util::getAndAdvance(p, end);
     if (c < 0 || c > 0xFFFF) return false;
   }
-  u16* block = newUnits(count);
+  u16* block = newBlock(count);
   const char* p = utf8;
   for (s32 i = 0; i < count; ++i) block[i] = static_cast<u16>(Utf8Util::getAndAdvance(p, end));
-  free();
-  m_data = block;
-  m_length = count;
+  adopt(block, count);
   return true;
-}
-
-void Ucs2::allocate(s32 count) {
-  if (count < 0) count = 0;
-  u16* block = newUnits(count);
-  free();
-  m_data = block;
-  m_length = count;
 }
 
 void Ucs2::formatArray(const PureUcs2& pattern, s32 count, const FormatParameter_Ucs2* parameters) {
@@ -139,14 +103,12 @@ void Ucs2::formatArray(const PureUcs2& pattern, s32 count, const FormatParameter
   ArrayOutputStream<CompoundArray<>> out(bytes);
   print(out, pattern, count, parameters);
   const s32 units = bytes.position() / 2;
-  u16* block = newUnits(units);
+  u16* block = newBlock(units);
   for (s32 i = 0; i < units; ++i) {
     const char pair[2] = {bytes[2 * i], bytes[2 * i + 1]};  // units in the machine's order
     std::memcpy(block + i, pair, 2);
   }
-  free();
-  m_data = block;
-  m_length = units;
+  adopt(block, units);
 }
 
 void Ucs2::formatArray(const PureString& pattern8, s32 count, const FormatParameter_Ucs2* parameters) {
@@ -166,12 +128,6 @@ void Ucs2::formatArray(const PureString& pattern8, s32 count, const FormatParame
   }
   formatArray(PureUcs2(units, n), count, parameters);
   if (units != inlineUnits) delete[] units;
-}
-
-void Ucs2::free() {
-  delete[] m_data;
-  m_data = nullptr;
-  m_length = 0;
 }
 
 bool StaticUcs2::set(const PureUcs2& view) {

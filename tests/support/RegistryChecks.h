@@ -3,7 +3,8 @@
 // every slot and signal value type a known one, no factory without the
 // class being creatable, a fresh object's properties at their registered
 // defaults (which catches two properties sharing one field, or an accessor
-// pointing at the wrong member).
+// pointing at the wrong member), and the values its constructor leaves
+// equal to those defaults (a default written twice that disagrees).
 #include "Engine/VTEngine.h"
 #include "Engine/VTPropertyValueProvider.h"
 #include "Engine/VTTarget.h"
@@ -107,6 +108,26 @@ inline void expectRegistryConsistent(const std::vector<std::string>& valueTypes)
       ASSERT_NE(value, nullptr) << descText(p.name);
       EXPECT_EQ(p.provider->Compare(value, p.provider->GetDefaultValue()), 0)
           << "property " << descText(p.name) << " is not at its registered default";
+    }
+    // The same class as its constructor leaves it, before set-up applies
+    // the registered defaults: a single number or flag field starts at its
+    // default unless the class registers a default of its own for it
+    // (numbered groups start at zero and texts empty by design, set-up
+    // gives them theirs).
+    VTTarget::s_SetupKeepsConstructedValues = true;
+    VTTarget* constructed = d->factory(&engine, d, size, VTStr::Ref("constructed"), false);
+    VTTarget::s_SetupKeepsConstructedValues = false;
+    ASSERT_NE(constructed, nullptr);
+    engine.AddObject(constructed, d->name);
+    for (s32 k = 0; k < d->properties.count(); ++k) {
+      const VTPropertyDesc& p = d->properties[k];
+      const std::string signature = descText(p.signature);
+      const bool scalar = signature == "bool" || signature == "int" || signature == "s64" || signature == "float";
+      if (!p.provider || p.ownDefault || p.groupIndex >= 0 || !scalar) continue;
+      void* value = constructed->GetPropertyPointer(static_cast<u32>(k));
+      ASSERT_NE(value, nullptr) << descText(p.name);
+      EXPECT_EQ(p.provider->Compare(value, p.provider->GetDefaultValue()), 0)
+          << "property " << descText(p.name) << " is constructed other than its registered default";
     }
   }
 }

@@ -1,14 +1,15 @@
 #pragma once
-// Rv::Ucs2: an owned UCS-2 string, exactly length units on the heap (no
-// terminator, no spare capacity); the null string owns nothing.
+// Rv::Ucs2: an owned UCS-2 string (Rv::OwnedText: exactly length units on
+// the heap; the null string owns nothing).
 #include "rv/Format.h"
+#include "rv/OwnedText.h"
 #include "rv/PureString.h"
 #include "rv/PureUcs2.h"
 #include "rv/Types.h"
 
 namespace Rv {
 
-class Ucs2 : public PureUcs2 {
+class Ucs2 : public OwnedText<u16, PureUcs2> {
  public:
   Ucs2() = default;
   // Decodes UTF-8 (checked); text that does not decode gives the null
@@ -16,27 +17,15 @@ class Ucs2 : public PureUcs2 {
   explicit Ucs2(const char* utf8);
   explicit Ucs2(const PureUcs2& view) { set(view); }
   Ucs2(const u16* units, s32 count) { set(units, count); }
-  Ucs2(const Ucs2& other) : PureUcs2() { set(other); }
-  Ucs2(Ucs2&& other) noexcept : PureUcs2(other.m_data, other.m_length) {
-    other.m_data = nullptr;
-    other.m_length = 0;
-  }
-  ~Ucs2() { free(); }
 
-  Ucs2& operator=(const Ucs2& other) {
-    set(other);
-    return *this;
-  }
   Ucs2& operator=(const PureUcs2& view) {
     set(view);
     return *this;
   }
-  Ucs2& operator=(Ucs2&& other) noexcept;
 
-  // Replaces the content by a copy of the units (which may lie inside this
-  // string); a null source gives the null string.
-  void set(const u16* units, s32 count);
-  void set(const PureUcs2& view) { set(view.data(), view.length()); }
+  // set(units, count), set(view), allocate(count), writableData() and
+  // free() come from Rv::OwnedText.
+  using OwnedText::set;
 
   // Decodes UTF-8 with the checked decoder. When any sequence is invalid or
   // decodes above 0xFFFF the call returns false and the string keeps its
@@ -45,10 +34,6 @@ class Ucs2 : public PureUcs2 {
   bool set(const char* utf8, s32 length);
   bool set(const PureString& utf8) { return set(utf8.data(), utf8.length()); }
 
-  // Replaces the storage by count uninitialised units.
-  void allocate(s32 count);
-
-  u16* writableData() { return const_cast<u16*>(m_data); }
   PureStaticUcs2 writable() { return PureStaticUcs2(writableData(), m_length); }
 
   // Replaces the content by the %n-formatted text, in a block of exactly its
@@ -68,8 +53,6 @@ class Ucs2 : public PureUcs2 {
   }
   void formatArray(const PureUcs2& pattern, s32 count, const FormatParameter_Ucs2* parameters);
   void formatArray(const PureString& pattern8, s32 count, const FormatParameter_Ucs2* parameters);
-
-  void free();
 };
 
 }  // namespace Rv

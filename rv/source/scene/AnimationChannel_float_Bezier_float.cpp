@@ -1,18 +1,6 @@
 #include "rv/scene/AnimationChannel_float_Bezier_float.h"
 
-#include "rv/graphics/Animatable.h"
-#include "rv/scene/AnimationBlender.h"
-#include "rv/scene/AnimationKeys.h"
-
-#include <memory>
-
 namespace Rv {
-
-AnimationChannel* AnimationChannel_float_Bezier_float_creator::create(InputStream& stream) {
-  auto channel = std::make_unique<AnimationChannel_float_Bezier_float>();
-  channel->load_(stream);
-  return channel.release();
-}
 
 float AnimationChannel_float_Bezier_float::Segment::solve(float t) const {
   float lo = 0.0f;
@@ -40,10 +28,6 @@ void AnimationChannel_float_Bezier_float::load_(InputStream& stream) {
   DynamicArray<Segment> segments;
   AnimationKeys::readKeys(stream, n, segments, [](InputStream& s, Segment& segment) { segment.read(s); });
   m_segments = std::move(segments);
-}
-
-AnimationChannel* AnimationChannel_float_Bezier_float::clone() const {
-  return new AnimationChannel_float_Bezier_float(*this);
 }
 
 s32 AnimationChannel_float_Bezier_float::position(float t) const {
@@ -89,42 +73,6 @@ float AnimationChannel_float_Bezier_float::forwardToAndValue(float t, Pointer& c
   }
   cache.write<s32>(i);
   return valueAt(i, t);
-}
-
-void AnimationChannel_float_Bezier_float::getState(float t, Pointer& state) const { state.write<f32>(value(t)); }
-
-void AnimationChannel_float_Bezier_float::interpolateState(Pointer& dest, float f, ConstPointer& a,
-                                                           ConstPointer& b) const {
-  interpolateFloatState(dest, f, a, b);
-}
-
-void AnimationChannel_float_Bezier_float::applyState(ConstPointer& state, Animatable& target, int parameter) const {
-  target.animatableSet(parameter, state.read<f32>());
-}
-
-void AnimationChannel_float_Bezier_float::setToAndApply(float t, Animatable& target, int parameter,
-                                                        Pointer& cache) const {
-  target.animatableSet(parameter, setToAndValue(t, cache));
-}
-
-void AnimationChannel_float_Bezier_float::forwardToAndApply(float t, Animatable& target, int parameter,
-                                                            Pointer& cache) const {
-  target.animatableSet(parameter, forwardToAndValue(t, cache));
-}
-
-int AnimationChannel_float_Bezier_float::regTo(Fp::AnimationBlender& blender, Animatable& target,
-                                               int parameter) const {
-  return blender.add_float(target, parameter);
-}
-
-void AnimationChannel_float_Bezier_float::setToAndBlend(float t, Fp::AnimationBlender& blender, int node,
-                                                        float weight, Pointer& cache) const {
-  blender.blend_float(node, weight, setToAndValue(t, cache));
-}
-
-void AnimationChannel_float_Bezier_float::forwardToAndBlend(float t, Fp::AnimationBlender& blender, int node,
-                                                            float weight, Pointer& cache) const {
-  blender.blend_float(node, weight, forwardToAndValue(t, cache));
 }
 
 void AnimationChannel_float_Bezier_float::addToValues(float d) {

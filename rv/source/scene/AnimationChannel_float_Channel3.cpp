@@ -1,14 +1,6 @@
 #include "rv/scene/AnimationChannel_float_Channel3.h"
 
-#include <memory>
-
 namespace Rv {
-
-AnimationChannel* AnimationChannel_float_Channel3_creator::create(InputStream& stream) {
-  auto channel = std::make_unique<AnimationChannel_float_Channel3>();
-  channel->load_(stream);
-  return channel.release();
-}
 
 void AnimationChannel_float_Channel3::load_(InputStream& stream) {
   for (s32 i = 0; i < 3; ++i) m_channels[i] = detail::readSubChannel(stream);

@@ -4,18 +4,9 @@
 #include "rv/scene/AnimationBlender.h"
 #include "rv/scene/AnimationChannel_Placement.h"
 
-#include <memory>
-
 namespace Rv {
 
 using Const = AnimationChannel_float_Const_Translation_float_Quaternion_float_Scale3_float;
-
-AnimationChannel* AnimationChannel_float_Const_Translation_float_Quaternion_float_Scale3_float_creator::create(
-    InputStream& stream) {
-  auto channel = std::make_unique<Const>();
-  channel->load_(stream);
-  return channel.release();
-}
 
 void Const::load_(InputStream& stream) {
   m_flags = stream.fread_le_u32();

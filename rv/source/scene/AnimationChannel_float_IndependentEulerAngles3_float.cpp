@@ -4,15 +4,7 @@
 #include "rv/Matrix.h"
 #include "rv/SysError.h"
 
-#include <memory>
-
 namespace Rv {
-
-AnimationChannel* AnimationChannel_float_IndependentEulerAngles3_creator::create(InputStream& stream) {
-  auto channel = std::make_unique<AnimationChannel_float_IndependentEulerAngles3_float>();
-  channel->load_(stream);
-  return channel.release();
-}
 
 void AnimationChannel_float_IndependentEulerAngles3_float::load_(InputStream& stream) {
   for (s32 i = 0; i < 3; ++i) {

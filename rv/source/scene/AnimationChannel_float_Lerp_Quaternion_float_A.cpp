@@ -3,18 +3,10 @@
 #include "rv/graphics/Animatable.h"
 #include "rv/scene/AnimationBlender.h"
 #include "rv/scene/AnimationChannel_Packed.h"
-#include "rv/scene/AnimationChannel_Placement.h"
+#include "rv/scene/AnimationChannel_Keyed.h"
 #include "rv/scene/AnimationKeys.h"
 
-#include <memory>
-
 namespace Rv {
-
-AnimationChannel* AnimationChannel_float_Lerp_Quaternion_float_A_creator::create(InputStream& stream) {
-  auto channel = std::make_unique<AnimationChannel_float_Lerp_Quaternion_float_A>();
-  channel->load_(stream);
-  return channel.release();
-}
 
 void AnimationChannel_float_Lerp_Quaternion_float_A::load_(InputStream& stream) {
   m_tickRate = stream.fread_le_float();
@@ -51,18 +43,9 @@ Quaternion_float AnimationChannel_float_Lerp_Quaternion_float_A::rotationAt(s32 
   const Key* k = m_keys.items();
   const s32 n = m_keys.count();
   if (n == 0) return {};
-  constexpr float s = AnimationPacked::kRotationScale;
-  if (i < 0 || i >= n - 1) {
-    const s16* c = k[i < 0 ? 0 : n - 1].rotation;
-    return {c[0] * s, c[1] * s, c[2] * s, c[3] * s};
-  }
-  const float r = m_inverseTickRate;
-  const float u = (t - r * k[i].tick) / (r * static_cast<float>(k[i + 1].tick - k[i].tick));
-  const s16* a = k[i].rotation;
-  const s16* b = k[i + 1].rotation;
-  const float v = 1.0f - u;
-  const Quaternion_float q(v * a[0] + u * b[0], v * a[1] + u * b[1], v * a[2] + u * b[2], v * a[3] + u * b[3]);
-  return normalise ? AnimationPlacement::normalized(q) : q * s;
+  if (i < 0 || i >= n - 1) return AnimationPacked::rotation(k[i < 0 ? 0 : n - 1].rotation);
+  const float u = AnimationPacked::tickParameter(t, m_inverseTickRate, k[i].tick, k[i + 1].tick);
+  return AnimationPacked::rotationBetween(k[i].rotation, k[i + 1].rotation, u, normalise);
 }
 
 Quaternion_float AnimationChannel_float_Lerp_Quaternion_float_A::value(float t) const {
@@ -113,9 +96,7 @@ void AnimationChannel_float_Lerp_Quaternion_float_A::getState(float t, Pointer& 
 
 void AnimationChannel_float_Lerp_Quaternion_float_A::interpolateState(Pointer& dest, float f, ConstPointer& a,
                                                                       ConstPointer& b) const {
-  const Quaternion_float qa = AnimationPlacement::readRotation(a);
-  const Quaternion_float qb = AnimationPlacement::readRotation(b);
-  AnimationPlacement::writeRotation(dest, AnimationPlacement::blendStates(qa, qb, f));
+  AnimationValue<Quaternion_float>::interpolate(dest, f, a, b);
 }
 
 void AnimationChannel_float_Lerp_Quaternion_float_A::applyState(ConstPointer& state, Animatable& target,

@@ -4,8 +4,6 @@
 #include "rv/scene/AnimationKeys.h"
 #include "rv/Matrix3x4.h"
 
-#include <memory>
-
 namespace Rv {
 
 namespace {
@@ -13,12 +11,6 @@ namespace {
 constexpr f32 kIdentity3x4[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0};
 
 }  // namespace
-
-AnimationChannel* AnimationChannel_float_Matrix3x4_creator::create(InputStream& stream) {
-  auto channel = std::make_unique<AnimationChannel_float_Matrix3x4>();
-  channel->load_(stream);
-  return channel.release();
-}
 
 void AnimationChannel_float_Matrix3x4::load_(InputStream& stream) {
   const s32 n = AnimationKeys::readKeyCount(stream);

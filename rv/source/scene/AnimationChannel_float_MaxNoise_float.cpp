@@ -1,9 +1,6 @@
 #include "rv/scene/AnimationChannel_float_MaxNoise_float.h"
 
-#include "rv/graphics/Animatable.h"
-
 #include <cmath>
-#include <memory>
 
 namespace Rv {
 
@@ -61,12 +58,6 @@ const f32 maxNoise1d[256] = {
     -0.339844f, -1.000000f, -0.367188f, 0.527344f, 0.585938f, 0.523438f, 0.457031f, -0.722656f,
 };
 
-AnimationChannel* AnimationChannel_float_MaxNoise_float_creator::create(InputStream& stream) {
-  auto channel = std::make_unique<AnimationChannel_float_MaxNoise_float>();
-  channel->load_(stream);
-  return channel.release();
-}
-
 void AnimationChannel_float_MaxNoise_float::load_(InputStream& stream) {
   m_seed = stream.fread_le_u32();
   m_frequency = stream.fread_le_float();
@@ -82,10 +73,6 @@ void AnimationChannel_float_MaxNoise_float::load_(InputStream& stream) {
   m_weights[3] = std::pow(8.0f, e);
   m_weights[4] = std::pow(16.0f, e);
   m_weights[5] = std::pow(32.0f, e);
-}
-
-AnimationChannel* AnimationChannel_float_MaxNoise_float::clone() const {
-  return new AnimationChannel_float_MaxNoise_float(*this);
 }
 
 float AnimationChannel_float_MaxNoise_float::noise(float x) {
@@ -107,18 +94,6 @@ float AnimationChannel_float_MaxNoise_float::value(float t) const {
   const float sum = m_weights[0] * noise(x) + m_weights[1] * noise(2.0f * x) + m_weights[2] * noise(4.0f * x) +
                     m_weights[3] * noise(8.0f * x) + m_weights[4] * noise(16.0f * x) + m_weights[5] * noise(32.0f * x);
   return sum * m_strength + m_offset;
-}
-
-void AnimationChannel_float_MaxNoise_float::getState(float t, Pointer& state) const { state.write<f32>(value(t)); }
-
-void AnimationChannel_float_MaxNoise_float::interpolateState(Pointer& dest, float f, ConstPointer& a,
-                                                             ConstPointer& b) const {
-  interpolateFloatState(dest, f, a, b);
-}
-
-void AnimationChannel_float_MaxNoise_float::applyState(ConstPointer& state, Animatable& target,
-                                                       int parameter) const {
-  target.animatableSet(parameter, state.read<f32>());
 }
 
 }  // namespace Rv

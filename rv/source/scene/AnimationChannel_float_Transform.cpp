@@ -3,15 +3,7 @@
 #include "rv/graphics/Animatable.h"
 #include "rv/Scale3.h"
 
-#include <memory>
-
 namespace Rv {
-
-AnimationChannel* AnimationChannel_float_Transform_creator::create(InputStream& stream) {
-  auto channel = std::make_unique<AnimationChannel_float_Transform>();
-  channel->load_(stream);
-  return channel.release();
-}
 
 AnimationChannel_float_Transform::~AnimationChannel_float_Transform() {
   // The second half goes first.

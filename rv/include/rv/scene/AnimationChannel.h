@@ -34,6 +34,8 @@
 #include "rv/Types.h"
 #include "rv/Vector3.h"
 
+#include <memory>
+
 namespace Rv {
 
 class Animatable;
@@ -63,6 +65,14 @@ class AnimationChannel_float_float_creator : public AnimationChannel_float_creat
 class AnimationChannel_float_Point3_float_creator : public AnimationChannel_float_creator {};
 class AnimationChannel_float_bool_creator : public AnimationChannel_float_creator {};
 class AnimationChannel_float_Quaternion_float_creator : public AnimationChannel_float_creator {};
+
+// The creator of a kind that reads its own record: a new Channel, then its
+// load_(stream).
+template <class Channel, class BaseCreator>
+class AnimationChannelLoader : public BaseCreator {
+ public:
+  AnimationChannel* create(InputStream& stream) override;
+};
 
 // --- The root.
 
@@ -227,6 +237,14 @@ class AnimationChannel_float_Quaternion_float
   AnimationChannel_float_Quaternion_float(const AnimationChannel_float_Quaternion_float&) = default;
   AnimationChannel_float_Quaternion_float& operator=(const AnimationChannel_float_Quaternion_float&) = default;
 };
+
+template <class Channel, class BaseCreator>
+AnimationChannel* AnimationChannelLoader<Channel, BaseCreator>::create(InputStream& stream) {
+  // Owned until loaded: a failed load unwinds past here.
+  std::unique_ptr<Channel> channel(new Channel());
+  channel->load_(stream);
+  return channel.release();
+}
 
 namespace ForceLink {
 // Set by the channel module's static initialiser, which registers every

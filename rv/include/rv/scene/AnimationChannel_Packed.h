@@ -20,6 +20,7 @@
 // Three-component codes (translation, scale) take three base-3 digits of
 // the low five bits of their flags byte, x first: 0 the previous code, 1 the
 // previous code plus a signed byte, 2 a 16-bit code.
+#include "rv/scene/AnimationChannel_Placement.h"
 #include "rv/InputStream.h"
 #include "rv/Types.h"
 
@@ -118,5 +119,62 @@ inline void readTriple(InputStream& stream, u8 flags, u16 (&codes)[3]) {
     digits /= 3;
   }
 }
+
+// The segment parameter of channel time t between keys at ticks from and
+// to, with inverseRate the channel time of one tick.
+inline float tickParameter(float t, float inverseRate, u16 from, u16 to) {
+  return (t - inverseRate * from) / (inverseRate * static_cast<float>(to - from));
+}
+
+// The rotation of four codes: code x (1/32767).
+inline Quaternion_float rotation(const s16* r) {
+  constexpr float s = kRotationScale;
+  return {r[0] * s, r[1] * s, r[2] * s, r[3] * s};
+}
+
+// The codes of a and b interpolated at u as floats, then normalised, or
+// (for blending) only scaled by 1/32767.
+inline Quaternion_float rotationBetween(const s16* a, const s16* b, float u, bool normalise) {
+  const float v = 1.0f - u;
+  const Quaternion_float q(v * a[0] + u * b[0], v * a[1] + u * b[1], v * a[2] + u * b[2], v * a[3] + u * b[3]);
+  return normalise ? AnimationPlacement::normalized(q) : q * kRotationScale;
+}
+
+// Three components of unsigned codes on an offset and a step: offset_i +
+// step_i x code_i, or of the codes of a and b interpolated at u.
+template <class Out>
+void triple(Out& out, const Point3_float& offset, const Point3_float& step, const u16* code) {
+  for (int c = 0; c < 3; ++c) out[c] = offset[c] + step[c] * code[c];
+}
+template <class Out>
+void tripleBetween(Out& out, const Point3_float& offset, const Point3_float& step, const u16* a, const u16* b,
+                   float u) {
+  const float v = 1.0f - u;
+  for (int c = 0; c < 3; ++c) out[c] = offset[c] + step[c] * (v * a[c] + u * b[c]);
+}
+
+// The key codes of the packed placement kinds: each key's flags byte, tick,
+// translation codes and (unless the flags say kSameRotation) rotation codes,
+// each code coded on the previous key's.
+class PlacementDecoder {
+ public:
+  void begin(InputStream& stream) { m_ticks.begin(stream); }
+  // Reads one key's flags, tick, translation and rotation; returns the flags.
+  template <class Key>
+  u8 next(InputStream& stream, Key& key) {
+    const u8 flags = stream.fread_u8();
+    key.tick = m_ticks.next(stream, flags);
+    readTriple(stream, flags, m_translation);
+    if (!(flags & kSameRotation)) readRotation(stream, stream.fread_u8(), m_rotation);
+    for (int c = 0; c < 3; ++c) key.translation[c] = m_translation[c];
+    for (int c = 0; c < 4; ++c) key.rotation[c] = m_rotation[c];
+    return flags;
+  }
+
+ private:
+  TickDecoder m_ticks;
+  u16 m_translation[3] = {0, 0, 0};
+  s16 m_rotation[4] = {0, 0, 0, 0};
+};
 
 }  // namespace Rv::AnimationPacked

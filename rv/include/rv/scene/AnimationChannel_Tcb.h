@@ -70,4 +70,15 @@ float segmentValue(const Key* k, s32 n, s32 i, float h, Value&& value) {
          dd * (h3 - h2);
 }
 
+// The value at key position i (-1 to n - 1, as the key search gives it)
+// and time t: the first or the last key's outside the keys, else the eased
+// segment from key i.
+template <class Key, class Value>
+float at(const Key* k, s32 n, s32 i, float t, Value&& value) {
+  if (i < 0) return value(0);
+  if (i == n - 1) return value(n - 1);
+  const float u = (t - k[i].time) / (k[i + 1].time - k[i].time);
+  return segmentValue(k, n, i, ease(k[i], k[i + 1], u), value);
+}
+
 }  // namespace Rv::AnimationTcb

@@ -9,21 +9,20 @@
 // polynomial. Before the first segment the y0 coefficients, at or after the
 // end of the last x segment the end values. State: three f32; no cache;
 // blends into a three-component node; no copies.
-#include "rv/scene/AnimationChannel.h"
 #include "rv/scene/AnimationChannel_float_Bezier_float.h"
-#include "rv/DynamicArray.h"
 
 namespace Rv {
 
-class AnimationChannel_float_Bezier_Point3_float_creator : public AnimationChannel_float_Point3_float_creator {
- public:
-  AnimationChannel* create(InputStream& stream) override;
-};
+class AnimationChannel_float_Bezier_Point3_float;
+using AnimationChannel_float_Bezier_Point3_float_creator =
+    AnimationChannelLoader<AnimationChannel_float_Bezier_Point3_float, AnimationChannel_float_Point3_float_creator>;
 
 class AnimationChannel_float_Bezier_Point3_float
-    : public TypeInfoableDerived<0x3042, AnimationChannel_float_Point3_float,
-                                 AnimationChannel_float_Bezier_Point3_float,
-                                 AnimationChannel_float_Bezier_Point3_float_creator> {
+    : public TypeInfoableDerived<
+          0x3042,
+          AnimationChannel_ValuedBase<AnimationChannel_float_Point3_float, Point3_float,
+                                      AnimationOps::kState | AnimationOps::kBlend>,
+          AnimationChannel_float_Bezier_Point3_float, AnimationChannel_float_Bezier_Point3_float_creator> {
  public:
   static constexpr char kTypeName[] = "AnimationChannel_float_Bezier_Point3_float";
 
@@ -38,17 +37,8 @@ class AnimationChannel_float_Bezier_Point3_float
   // stream's error handler.
   void load_(InputStream& stream);
 
-  int stateSize() const override { return 12; }
   int cacheSize() const override { return 0; }
   AnimationChannel* clone() const override { return cloneAbsent(); }
-
-  void getState(float t, Pointer& state) const override;
-  void interpolateState(Pointer& dest, float f, ConstPointer& a, ConstPointer& b) const override;
-  void applyState(ConstPointer& state, Animatable& target, int parameter) const override;
-  int regTo(Fp::AnimationBlender& blender, Animatable& target, int parameter) const override;
-  void setToAndBlend(float t, Fp::AnimationBlender& blender, int node, float weight, Pointer& cache) const override;
-  void forwardToAndBlend(float t, Fp::AnimationBlender& blender, int node, float weight,
-                         Pointer& cache) const override;
 
   Point3_float value(float t) const override;
 

@@ -14,19 +14,20 @@
 // evaluation costs the same. The cache block holds the segment position
 // (s32): -1 before the start, the segment index, or n past the end. State:
 // one f32; blends into a float node.
-#include "rv/scene/AnimationChannel.h"
-#include "rv/DynamicArray.h"
+#include "rv/scene/AnimationChannel_Keyed.h"
 
 namespace Rv {
 
-class AnimationChannel_float_Bezier_float_creator : public AnimationChannel_float_float_creator {
- public:
-  AnimationChannel* create(InputStream& stream) override;
-};
+class AnimationChannel_float_Bezier_float;
+using AnimationChannel_float_Bezier_float_creator =
+    AnimationChannelLoader<AnimationChannel_float_Bezier_float, AnimationChannel_float_float_creator>;
 
 class AnimationChannel_float_Bezier_float
-    : public TypeInfoableDerived<0x3004, AnimationChannel_float_float, AnimationChannel_float_Bezier_float,
-                                 AnimationChannel_float_Bezier_float_creator> {
+    : public TypeInfoableDerived<0x3004,
+                                 AnimationChannel_ValuedBase<AnimationChannel_float_float, float,
+                                                             AnimationOps::kState | AnimationOps::kReadState |
+                                                                 AnimationOps::kBlend>,
+                                 AnimationChannel_float_Bezier_float, AnimationChannel_float_Bezier_float_creator> {
  public:
   static constexpr char kTypeName[] = "AnimationChannel_float_Bezier_float";
 
@@ -54,24 +55,19 @@ class AnimationChannel_float_Bezier_float
   // stream's error handler.
   void load_(InputStream& stream);
 
-  int stateSize() const override { return 4; }
   int cacheSize() const override { return 4; }
-  AnimationChannel* clone() const override;
+  AnimationChannel* clone() const override { return new AnimationChannel_float_Bezier_float(*this); }
 
-  void getState(float t, Pointer& state) const override;
-  void interpolateState(Pointer& dest, float f, ConstPointer& a, ConstPointer& b) const override;
-  void applyState(ConstPointer& state, Animatable& target, int parameter) const override;
-  void setToAndApply(float t, Animatable& target, int parameter, Pointer& cache) const override;
-  void forwardToAndApply(float t, Animatable& target, int parameter, Pointer& cache) const override;
-  int regTo(Fp::AnimationBlender& blender, Animatable& target, int parameter) const override;
-  void setToAndBlend(float t, Fp::AnimationBlender& blender, int node, float weight, Pointer& cache) const override;
-  void forwardToAndBlend(float t, Fp::AnimationBlender& blender, int node, float weight,
-                         Pointer& cache) const override;
+  void setToAndApply(float t, Animatable& target, int parameter, Pointer& cache) const override {
+    target.animatableSet(parameter, setToAndValue(t, cache));
+  }
+  void forwardToAndApply(float t, Animatable& target, int parameter, Pointer& cache) const override {
+    target.animatableSet(parameter, forwardToAndValue(t, cache));
+  }
 
   float value(float t) const override;
   float setToAndValue(float t, Pointer& cache) const override;
   float forwardToAndValue(float t, Pointer& cache) const override;
-  float valueState(ConstPointer& state) const override { return state.read<f32>(); }
   // Adds d to every segment's y0; multiplies every value coefficient by m.
   void addToValues(float d) override;
   void multiplyValues(float m) override;

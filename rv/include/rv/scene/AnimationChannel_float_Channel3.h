@@ -12,10 +12,9 @@
 
 namespace Rv {
 
-class AnimationChannel_float_Channel3_creator : public AnimationChannel_float_creator {
- public:
-  AnimationChannel* create(InputStream& stream) override;
-};
+class AnimationChannel_float_Channel3;
+using AnimationChannel_float_Channel3_creator =
+    AnimationChannelLoader<AnimationChannel_float_Channel3, AnimationChannel_float_creator>;
 
 class AnimationChannel_float_Channel3
     : public TypeInfoableDerived<0x3200, AnimationChannel_float, AnimationChannel_float_Channel3,

@@ -17,11 +17,10 @@
 
 namespace Rv {
 
-class AnimationChannel_float_Const_Translation_float_Quaternion_float_Scale3_float_creator
-    : public AnimationChannel_float_creator {
- public:
-  AnimationChannel* create(InputStream& stream) override;
-};
+class AnimationChannel_float_Const_Translation_float_Quaternion_float_Scale3_float;
+using AnimationChannel_float_Const_Translation_float_Quaternion_float_Scale3_float_creator =
+    AnimationChannelLoader<AnimationChannel_float_Const_Translation_float_Quaternion_float_Scale3_float,
+                           AnimationChannel_float_creator>;
 
 class AnimationChannel_float_Const_Translation_float_Quaternion_float_Scale3_float
     : public TypeInfoableDerived<0x3227, AnimationChannel_float,

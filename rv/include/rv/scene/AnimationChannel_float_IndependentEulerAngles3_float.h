@@ -20,10 +20,9 @@ namespace Rv {
 
 struct Matrix_float;
 
-class AnimationChannel_float_IndependentEulerAngles3_creator : public AnimationChannel_float_creator {
- public:
-  AnimationChannel* create(InputStream& stream) override;
-};
+class AnimationChannel_float_IndependentEulerAngles3_float;
+using AnimationChannel_float_IndependentEulerAngles3_creator =
+    AnimationChannelLoader<AnimationChannel_float_IndependentEulerAngles3_float, AnimationChannel_float_creator>;
 
 class AnimationChannel_float_IndependentEulerAngles3_float
     : public TypeInfoableDerived<0x3201, AnimationChannel_float, AnimationChannel_float_IndependentEulerAngles3_float,

@@ -9,50 +9,29 @@
 // the quaternion setter. The cache block holds the key position (s32). State:
 // the rotation (16 bytes; two states blend in one hemisphere, normalised).
 // No blending, no copies.
-#include "rv/scene/AnimationChannel.h"
 #include "rv/scene/AnimationChannel_float_Slerp_Quaternion_float.h"
-#include "rv/DynamicArray.h"
 
 namespace Rv {
 
-class AnimationChannel_float_Lerp_Quaternion_float_creator : public AnimationChannel_float_Quaternion_float_creator {
- public:
-  AnimationChannel* create(InputStream& stream) override;
-};
-
-class AnimationChannel_float_Lerp_Quaternion_float
-    : public TypeInfoableDerived<0x3082, AnimationChannel_float_Quaternion_float,
-                                 AnimationChannel_float_Lerp_Quaternion_float,
-                                 AnimationChannel_float_Lerp_Quaternion_float_creator> {
- public:
+struct AnimationKind_Lerp_Quaternion_float {
+  using Base = AnimationChannel_float_Quaternion_float;
+  using BaseCreator = AnimationChannel_float_Quaternion_float_creator;
+  using Value = Quaternion_float;
+  using Key = AnimationKind_Slerp_Quaternion_float::Key;
+  static constexpr u32 kId = 0x3082;
   static constexpr char kTypeName[] = "AnimationChannel_float_Lerp_Quaternion_float";
+  static constexpr unsigned kOps = AnimationOps::kState | AnimationOps::kCache;
 
-  using Key = AnimationChannel_float_Slerp_Quaternion_float::Key;
-
-  AnimationChannel_float_Lerp_Quaternion_float() = default;
-
-  // Reads the record; a key count below 1 or too large goes to the stream's
-  // error handler.
-  void load_(InputStream& stream);
-
-  int stateSize() const override { return 16; }
-  int cacheSize() const override { return 4; }
-  AnimationChannel* clone() const override { return cloneAbsent(); }
-
-  void getState(float t, Pointer& state) const override;
-  void interpolateState(Pointer& dest, float f, ConstPointer& a, ConstPointer& b) const override;
-  void applyState(ConstPointer& state, Animatable& target, int parameter) const override;
-  void setToAndApply(float t, Animatable& target, int parameter, Pointer& cache) const override;
-  void forwardToAndApply(float t, Animatable& target, int parameter, Pointer& cache) const override;
-
-  Quaternion_float value(float t) const override;
-  // The rotation at key position k (-1 to n - 1) and time t.
-  Quaternion_float valueAt(s32 k, float t) const;
-
-  const DynamicArray<Key>& keys() const { return m_keys; }
-
- private:
-  DynamicArray<Key> m_keys;
+  static void read(InputStream& s, Key& key) { AnimationKind_Slerp_Quaternion_float::read(s, key); }
+  static Quaternion_float at(const Key* k, s32 n, s32 i, float t) {
+    return AnimationInterpolation::interpolated(
+        k, n, i, t, &Key::rotation, [](const Quaternion_float& a, const Quaternion_float& b, float u) {
+          return AnimationPlacement::normalized(AnimationPlacement::lerp(a, b, u));
+        });
+  }
 };
+
+using AnimationChannel_float_Lerp_Quaternion_float = AnimationChannel_Keyed<AnimationKind_Lerp_Quaternion_float>;
+using AnimationChannel_float_Lerp_Quaternion_float_creator = AnimationChannel_float_Lerp_Quaternion_float::Creator;
 
 }  // namespace Rv

@@ -29,11 +29,10 @@ namespace Rv {
 
 struct Matrix_float;
 
-class AnimationChannel_float_Lerp_Quaternion_float_A_creator
-    : public AnimationChannel_float_Quaternion_float_creator {
- public:
-  AnimationChannel* create(InputStream& stream) override;
-};
+class AnimationChannel_float_Lerp_Quaternion_float_A;
+using AnimationChannel_float_Lerp_Quaternion_float_A_creator =
+    AnimationChannelLoader<AnimationChannel_float_Lerp_Quaternion_float_A,
+                           AnimationChannel_float_Quaternion_float_creator>;
 
 class AnimationChannel_float_Lerp_Quaternion_float_A
     : public TypeInfoableDerived<0x3083, AnimationChannel_float_Quaternion_float,

@@ -23,11 +23,9 @@ namespace Rv {
 
 class AnimationChannel_float_Lerp_Translation_float_Lerp_Quaternion_float_Lerp_Scale3_float_A;
 
-class AnimationChannel_float_Lerp_Translation_float_Lerp_Quaternion_float_Lerp_Scale3_float_A_creator
-    : public AnimationChannel_float_creator {
- public:
-  AnimationChannel* create(InputStream& stream) override;
-};
+using AnimationChannel_float_Lerp_Translation_float_Lerp_Quaternion_float_Lerp_Scale3_float_A_creator =
+    AnimationChannelLoader<AnimationChannel_float_Lerp_Translation_float_Lerp_Quaternion_float_Lerp_Scale3_float_A,
+                           AnimationChannel_float_creator>;
 
 class AnimationChannel_float_Lerp_Translation_float_Lerp_Quaternion_float_Lerp_Scale3_float_A
     : public TypeInfoableDerived<

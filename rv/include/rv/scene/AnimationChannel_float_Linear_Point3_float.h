@@ -6,44 +6,31 @@
 // {f32 time, x, y, z}, sorted by time. Before the first key the first
 // point, at or after the last key the last point. Sets the point setter; no
 // state, no cache, no blending, no copies.
-#include "rv/scene/AnimationChannel.h"
-#include "rv/DynamicArray.h"
+#include "rv/scene/AnimationChannel_Keyed.h"
 
 namespace Rv {
 
-class AnimationChannel_float_Linear_Point3_float_creator : public AnimationChannel_float_Point3_float_creator {
- public:
-  AnimationChannel* create(InputStream& stream) override;
-};
-
-class AnimationChannel_float_Linear_Point3_float
-    : public TypeInfoableDerived<0x3041, AnimationChannel_float_Point3_float,
-                                 AnimationChannel_float_Linear_Point3_float,
-                                 AnimationChannel_float_Linear_Point3_float_creator> {
- public:
-  static constexpr char kTypeName[] = "AnimationChannel_float_Linear_Point3_float";
-
+struct AnimationKind_Linear_Point3_float {
+  using Base = AnimationChannel_float_Point3_float;
+  using BaseCreator = AnimationChannel_float_Point3_float_creator;
+  using Value = Point3_float;
   struct Key {
     f32 time;
     Point3_float value;
   };
+  static constexpr u32 kId = 0x3041;
+  static constexpr char kTypeName[] = "AnimationChannel_float_Linear_Point3_float";
+  static constexpr unsigned kOps = 0;
 
-  AnimationChannel_float_Linear_Point3_float() = default;
-
-  // Reads the record; a key count below 1 or too large goes to the stream's
-  // error handler.
-  void load_(InputStream& stream);
-
-  int stateSize() const override { return 0; }
-  int cacheSize() const override { return 0; }
-  AnimationChannel* clone() const override { return cloneAbsent(); }
-
-  Point3_float value(float t) const override;
-
-  const DynamicArray<Key>& keys() const { return m_keys; }
-
- private:
-  DynamicArray<Key> m_keys;
+  static void read(InputStream& s, Key& key) {
+    for (f32* f : {&key.time, &key.value.x, &key.value.y, &key.value.z}) *f = s.fread_le_float();
+  }
+  static Point3_float at(const Key* k, s32 n, s32 i, float t) {
+    return AnimationInterpolation::interpolated(k, n, i, t, &Key::value, AnimationInterpolation::Linear());
+  }
 };
+
+using AnimationChannel_float_Linear_Point3_float = AnimationChannel_Keyed<AnimationKind_Linear_Point3_float>;
+using AnimationChannel_float_Linear_Point3_float_creator = AnimationChannel_float_Linear_Point3_float::Creator;
 
 }  // namespace Rv

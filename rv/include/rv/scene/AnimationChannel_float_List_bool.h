@@ -7,56 +7,34 @@
 // key the first key's value. Sets the bool setter. State: one 32-bit word,
 // 1 or 0; a blend of two states takes the second's (a flag does not
 // blend). No cache; blends into a float node as 1 or 0; no copies.
-#include "rv/scene/AnimationChannel.h"
-#include "rv/DynamicArray.h"
+#include "rv/scene/AnimationChannel_Keyed.h"
 
 namespace Rv {
 
-class AnimationChannel_float_List_bool_creator : public AnimationChannel_float_bool_creator {
- public:
-  AnimationChannel* create(InputStream& stream) override;
-};
-
-class AnimationChannel_float_List_bool
-    : public TypeInfoableDerived<0x3061, AnimationChannel_float_bool, AnimationChannel_float_List_bool,
-                                 AnimationChannel_float_List_bool_creator> {
- public:
-  static constexpr char kTypeName[] = "AnimationChannel_float_List_bool";
-
+struct AnimationKind_List_bool {
+  using Base = AnimationChannel_float_bool;
+  using BaseCreator = AnimationChannel_float_bool_creator;
+  using Value = bool;
   struct Key {
     f32 time;
     bool value;
   };
+  static constexpr u32 kId = 0x3061;
+  static constexpr char kTypeName[] = "AnimationChannel_float_List_bool";
+  static constexpr unsigned kOps = AnimationOps::kState | AnimationOps::kBlend;
 
-  AnimationChannel_float_List_bool() = default;
-
-  // Reads the record; a key count below 1 or too large goes to the stream's
-  // error handler.
-  void load_(InputStream& stream);
-
-  int stateSize() const override { return 4; }
-  int cacheSize() const override { return 0; }
-  AnimationChannel* clone() const override { return cloneAbsent(); }
-
+  static void read(InputStream& s, Key& key) {
+    key.time = s.fread_le_float();
+    key.value = s.fread_u8() != 0;
+  }
+  static bool at(const Key* k, s32, s32 i, float) { return k[i < 0 ? 0 : i].value; }
   // Keeps the keys from `from` to `to` (and 0.0001 beyond), with a key at
   // `from` holding the value in force there when the first kept key comes
   // later; one such key when none is kept.
-  void cut(float from, float to) override;
-
-  void getState(float t, Pointer& state) const override;
-  void interpolateState(Pointer& dest, float f, ConstPointer& a, ConstPointer& b) const override;
-  void applyState(ConstPointer& state, Animatable& target, int parameter) const override;
-  int regTo(Fp::AnimationBlender& blender, Animatable& target, int parameter) const override;
-  void setToAndBlend(float t, Fp::AnimationBlender& blender, int node, float weight, Pointer& cache) const override;
-  void forwardToAndBlend(float t, Fp::AnimationBlender& blender, int node, float weight,
-                         Pointer& cache) const override;
-
-  bool value(float t) const override;
-
-  const DynamicArray<Key>& keys() const { return m_keys; }
-
- private:
-  DynamicArray<Key> m_keys;
+  static void cut(DynamicArray<Key>& keys, float from, float to);
 };
+
+using AnimationChannel_float_List_bool = AnimationChannel_Keyed<AnimationKind_List_bool>;
+using AnimationChannel_float_List_bool_creator = AnimationChannel_float_List_bool::Creator;
 
 }  // namespace Rv

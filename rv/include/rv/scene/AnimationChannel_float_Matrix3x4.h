@@ -15,10 +15,9 @@
 
 namespace Rv {
 
-class AnimationChannel_float_Matrix3x4_creator : public AnimationChannel_float_creator {
- public:
-  AnimationChannel* create(InputStream& stream) override;
-};
+class AnimationChannel_float_Matrix3x4;
+using AnimationChannel_float_Matrix3x4_creator =
+    AnimationChannelLoader<AnimationChannel_float_Matrix3x4, AnimationChannel_float_creator>;
 
 class AnimationChannel_float_Matrix3x4
     : public TypeInfoableDerived<0x3221, AnimationChannel_float, AnimationChannel_float_Matrix3x4,

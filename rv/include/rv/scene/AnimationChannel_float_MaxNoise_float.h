@@ -9,7 +9,7 @@
 // (w0 n(x) + w1 n(2x) + ... + w5 n(32x)) strength + offset, the octave
 // weights w_k = (2^k)^(roughness - 1). State: one f32 (not read back by
 // valueState); no cache; no blending.
-#include "rv/scene/AnimationChannel.h"
+#include "rv/scene/AnimationChannel_Keyed.h"
 
 namespace Rv {
 
@@ -18,14 +18,14 @@ namespace Rv {
 extern const u8 maxNoisePermutation[256];
 extern const f32 maxNoise1d[256];
 
-class AnimationChannel_float_MaxNoise_float_creator : public AnimationChannel_float_float_creator {
- public:
-  AnimationChannel* create(InputStream& stream) override;
-};
+class AnimationChannel_float_MaxNoise_float;
+using AnimationChannel_float_MaxNoise_float_creator =
+    AnimationChannelLoader<AnimationChannel_float_MaxNoise_float, AnimationChannel_float_float_creator>;
 
 class AnimationChannel_float_MaxNoise_float
-    : public TypeInfoableDerived<0x3008, AnimationChannel_float_float, AnimationChannel_float_MaxNoise_float,
-                                 AnimationChannel_float_MaxNoise_float_creator> {
+    : public TypeInfoableDerived<0x3008,
+                                 AnimationChannel_ValuedBase<AnimationChannel_float_float, float, AnimationOps::kState>,
+                                 AnimationChannel_float_MaxNoise_float, AnimationChannel_float_MaxNoise_float_creator> {
  public:
   static constexpr char kTypeName[] = "AnimationChannel_float_MaxNoise_float";
 
@@ -35,13 +35,8 @@ class AnimationChannel_float_MaxNoise_float
   // Reads the record and computes the octave weights.
   void load_(InputStream& stream);
 
-  int stateSize() const override { return 4; }
   int cacheSize() const override { return 0; }
-  AnimationChannel* clone() const override;
-
-  void getState(float t, Pointer& state) const override;
-  void interpolateState(Pointer& dest, float f, ConstPointer& a, ConstPointer& b) const override;
-  void applyState(ConstPointer& state, Animatable& target, int parameter) const override;
+  AnimationChannel* clone() const override { return new AnimationChannel_float_MaxNoise_float(*this); }
 
   float value(float t) const override;
   // Adds d to the offset; multiplies strength and offset by m.

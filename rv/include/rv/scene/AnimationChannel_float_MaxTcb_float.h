@@ -6,22 +6,16 @@
 // {f32 time, value, tension, continuity, bias, easeTo, easeFrom}, sorted by
 // time. With one key, or before the first, the value is the first key's; at
 // or after the last key, the last key's. No state, no cache, no blending.
-#include "rv/scene/AnimationChannel.h"
-#include "rv/DynamicArray.h"
+// Adding to or scaling the key values moves the tangents with them.
+#include "rv/scene/AnimationChannel_Keyed.h"
+#include "rv/scene/AnimationChannel_Tcb.h"
 
 namespace Rv {
 
-class AnimationChannel_float_MaxTcb_float_creator : public AnimationChannel_float_float_creator {
- public:
-  AnimationChannel* create(InputStream& stream) override;
-};
-
-class AnimationChannel_float_MaxTcb_float
-    : public TypeInfoableDerived<0x3005, AnimationChannel_float_float, AnimationChannel_float_MaxTcb_float,
-                                 AnimationChannel_float_MaxTcb_float_creator> {
- public:
-  static constexpr char kTypeName[] = "AnimationChannel_float_MaxTcb_float";
-
+struct AnimationKind_MaxTcb_float {
+  using Base = AnimationChannel_float_float;
+  using BaseCreator = AnimationChannel_float_float_creator;
+  using Value = float;
   struct Key {
     f32 time;
     f32 value;
@@ -31,27 +25,20 @@ class AnimationChannel_float_MaxTcb_float
     f32 easeTo;    // slows the arrival at the key
     f32 easeFrom;  // slows the departure from it
   };
+  static constexpr u32 kId = 0x3005;
+  static constexpr char kTypeName[] = "AnimationChannel_float_MaxTcb_float";
+  static constexpr unsigned kOps = AnimationOps::kClone;
 
-  AnimationChannel_float_MaxTcb_float() = default;
-  AnimationChannel_float_MaxTcb_float(const AnimationChannel_float_MaxTcb_float&) = default;
-
-  // Reads the record; a key count below 1 or too large goes to the stream's
-  // error handler.
-  void load_(InputStream& stream);
-
-  int stateSize() const override { return 0; }
-  int cacheSize() const override { return 0; }
-  AnimationChannel* clone() const override;
-
-  float value(float t) const override;
-  // Adds to or scales every key value (the tangents follow).
-  void addToValues(float d) override;
-  void multiplyValues(float m) override;
-
-  const DynamicArray<Key>& keys() const { return m_keys; }
-
- private:
-  DynamicArray<Key> m_keys;
+  static void read(InputStream& s, Key& key) {
+    for (f32* f : {&key.time, &key.value, &key.tension, &key.continuity, &key.bias, &key.easeTo, &key.easeFrom})
+      *f = s.fread_le_float();
+  }
+  static float at(const Key* k, s32 n, s32 i, float t) {
+    return AnimationTcb::at(k, n, i, t, [k](s32 j) { return k[j].value; });
+  }
 };
+
+using AnimationChannel_float_MaxTcb_float = AnimationChannel_Keyed<AnimationKind_MaxTcb_float>;
+using AnimationChannel_float_MaxTcb_float_creator = AnimationChannel_float_MaxTcb_float::Creator;
 
 }  // namespace Rv

@@ -9,48 +9,40 @@
 // the quaternion setter. State: the rotation (16 bytes; two states blend on
 // the short arc). No cache: every evaluation searches. No blending, no
 // copies.
-#include "rv/scene/AnimationChannel.h"
-#include "rv/DynamicArray.h"
+#include "rv/scene/AnimationChannel_Keyed.h"
 
 namespace Rv {
 
-class AnimationChannel_float_Slerp_Quaternion_float_creator : public AnimationChannel_float_Quaternion_float_creator {
- public:
-  AnimationChannel* create(InputStream& stream) override;
-};
-
-class AnimationChannel_float_Slerp_Quaternion_float
-    : public TypeInfoableDerived<0x3081, AnimationChannel_float_Quaternion_float,
-                                 AnimationChannel_float_Slerp_Quaternion_float,
-                                 AnimationChannel_float_Slerp_Quaternion_float_creator> {
- public:
-  static constexpr char kTypeName[] = "AnimationChannel_float_Slerp_Quaternion_float";
-
+struct AnimationKind_Slerp_Quaternion_float {
+  using Base = AnimationChannel_float_Quaternion_float;
+  using BaseCreator = AnimationChannel_float_Quaternion_float_creator;
+  using Value = Quaternion_float;
   struct Key {
     f32 time;
     Quaternion_float rotation;
   };
+  static constexpr u32 kId = 0x3081;
+  static constexpr char kTypeName[] = "AnimationChannel_float_Slerp_Quaternion_float";
+  static constexpr unsigned kOps = AnimationOps::kState;
 
-  AnimationChannel_float_Slerp_Quaternion_float() = default;
-
-  // Reads the record; a key count below 1 or too large goes to the stream's
-  // error handler.
-  void load_(InputStream& stream);
-
-  int stateSize() const override { return 16; }
-  int cacheSize() const override { return 0; }
-  AnimationChannel* clone() const override { return cloneAbsent(); }
-
-  void getState(float t, Pointer& state) const override;
-  void interpolateState(Pointer& dest, float f, ConstPointer& a, ConstPointer& b) const override;
-  void applyState(ConstPointer& state, Animatable& target, int parameter) const override;
-
-  Quaternion_float value(float t) const override;
-
-  const DynamicArray<Key>& keys() const { return m_keys; }
-
- private:
-  DynamicArray<Key> m_keys;
+  static void read(InputStream& s, Key& key) {
+    for (f32* f : {&key.time, &key.rotation.x, &key.rotation.y, &key.rotation.z, &key.rotation.w})
+      *f = s.fread_le_float();
+  }
+  static Quaternion_float at(const Key* k, s32 n, s32 i, float t) {
+    return AnimationInterpolation::interpolated(
+        k, n, i, t, &Key::rotation,
+        [](const Quaternion_float& a, const Quaternion_float& b, float u) { return a.getSlerp_acute(b, u); });
+  }
+  static void interpolateState(Pointer& dest, float f, ConstPointer& a, ConstPointer& b) {
+    const Quaternion_float qa = AnimationPlacement::readRotation(a);
+    const Quaternion_float qb = AnimationPlacement::readRotation(b);
+    AnimationPlacement::writeRotation(dest, qa.getSlerp_acute(qb, f));
+  }
 };
+
+using AnimationChannel_float_Slerp_Quaternion_float = AnimationChannel_Keyed<AnimationKind_Slerp_Quaternion_float>;
+using AnimationChannel_float_Slerp_Quaternion_float_creator =
+    AnimationChannel_float_Slerp_Quaternion_float::Creator;
 
 }  // namespace Rv

@@ -13,10 +13,9 @@
 
 namespace Rv {
 
-class AnimationChannel_float_Transform_creator : public AnimationChannel_float_creator {
- public:
-  AnimationChannel* create(InputStream& stream) override;
-};
+class AnimationChannel_float_Transform;
+using AnimationChannel_float_Transform_creator =
+    AnimationChannelLoader<AnimationChannel_float_Transform, AnimationChannel_float_creator>;
 
 class AnimationChannel_float_Transform
     : public TypeInfoableDerived<0x3220, AnimationChannel_float, AnimationChannel_float_Transform,

@@ -1,8 +1,8 @@
 #pragma once
 // VTProcessableTarget: an engine object processed in the queue its class
-// names in its registration (r.Queue, see VTProcessable.h for the queues).
-// It holds the two enabled fields; a class registers them with its own
-// defaults and flags:
+// names in its registration (VT_PROCESSABLE, see VTProcessable.h for the
+// queues). It holds the two enabled fields and the handlers of the slots
+// "enableProcess" and "disableProcess"; VT_PROCESSABLE registers them:
 //
 //   class VTBlinker : public VTProcessableTarget {
 //     VT_TARGET(VTBlinker, VTProcessableTarget)
@@ -10,11 +10,7 @@
 //     void Process(f32 dt) override;
 //   };
 //
-//   VT_REGISTER(VTBlinker, "Blinker") {
-//     VT_PROP(processEnabled, kVTSaved);
-//     VT_PROP(originalProcessEnabled, kVTSavedState);
-//     r.Queue(kVTProcessTimers);
-//   }
+//   VT_REGISTER(VTBlinker, "Blinker") { VT_PROCESSABLE(kVTProcessTimers); }
 //
 // Initialize registers the object with its queue, whatever the queue;
 // Reset returns the object to its configured state (ResetProcess); classes
@@ -42,8 +38,11 @@ class VTProcessableTarget : public VTTarget, public VTProcessableBase {
   void Initialize() override { this->RegisterProcessable(); }
   void Reset() override { this->ResetProcess(); }
 
-  // The fields "processEnabled" and "originalProcessEnabled" (each class
-  // registers them with its own defaults).
+  // The fields "processEnabled" and "originalProcessEnabled".
   VT_FIELD(bool, processEnabled, false)
   VT_FIELD(bool, originalProcessEnabled, false)
+
+  // The slots "enableProcess" and "disableProcess".
+  void OnenableProcess() { EnableProcess(); }
+  void OndisableProcess() { DisableProcess(); }
 };

@@ -20,15 +20,13 @@
 //
 //   // LampTimer.cpp
 //   VT_REGISTER(LampTimer, "LampTimer") {
+//     VT_PROCESSABLE(kVTProcessTimers);        // the processable's own members
 //     VT_PROP(Duration, kVTSaved);
 //     VT_PROPS(Step, kVTSavedState);           // Step0 .. Step3
-//     VT_PROP(processEnabled, kVTSaved);        // the processable's own fields
-//     VT_PROP(originalProcessEnabled, kVTSavedState);
 //     r.Slot("Start", &Self::OnStart);
 //     r.Slots("Enable#", 4, &Self::OnEnable);  // Enable0 .. Enable3
 //     VT_SIG(alarm);
 //     VT_SIGS(out, 4);                         // out0 .. out3
-//     r.Queue(kVTProcessTimers);
 //   }
 //
 // Fields (class body; each leaves the access public):
@@ -76,6 +74,11 @@
 //   of the signal's type. VT_SIGNALS(Type, name) / VT_SIGS(name, count)
 //   (or r.Signals(name, "pattern", count[, first])) make a numbered group,
 //   raised as Raise(name[i], value).
+// - VT_PROCESSABLE(kVTProcess...) registers a processable class's own
+//   members ("originalProcessEnabled", "processEnabled", the slots
+//   "enableProcess" and "disableProcess") and its queue; a class that is a
+//   VTProcessableBase but not a VTProcessableTarget declares them with
+//   VT_PROCESSABLE_FIELDS in its body.
 // - Class settings: r.Queue(kVTProcess...) (the processing queue of a
 //   VTProcessableTarget class, which registers its objects in Initialize),
 //   r.Abstract() (no factory), r.NoTypeIndex(), r.Versions(from, to),
@@ -106,8 +109,9 @@
 // VTTypeInitializer at program start), bases first. Classes that register
 // in a fixed order register plainly and one source file names them in that
 // order, by class name, with VT_REGISTRATION_ORDER_BY_NAME (see there); a
-// list may name classes of other libraries and classes not built yet. A
-// second class under a registered name stops the program, naming both.
+// list may name classes of other libraries, which a program need not
+// link. A second class under a registered name stops the program, naming
+// both.
 // Nothing else need refer to a class's source file, so a library with
 // engine classes is declared with rv_library(... WHOLE_ARCHIVE)
 // (cmake/Subsystems.cmake): every one of its object files is linked, and
@@ -136,6 +140,12 @@ struct VTPropertyRange {
   VTTargetDesc* desc;
   s32 first;
   s32 count;
+
+  // The properties take a default of the class's own over their field's.
+  VTPropertyRange& OwnDefault() {
+    for (s32 i = first; i < first + count; ++i) desc->properties[i].ownDefault = true;
+    return *this;
+  }
 
   // Save versions in which the properties are saved.
   VTPropertyRange& Versions(u32 from, u32 to) {
@@ -485,7 +495,7 @@ bool VTRegisterFamily(const char* prefix) {
 // register themselves, and one source file names them in order. The type
 // initializer puts those linked into the program together at the place of
 // the list, in its order; a name nothing in the program goes by is passed
-// over, so a list may hold the places of classes not built yet:
+// over, so a list may hold the places of classes a program does not link:
 //
 //   VT_REGISTRATION_ORDER_BY_NAME(CommonObjects1, "Timer", "Stopper", "StateHolder", ...)
 //
@@ -559,7 +569,7 @@ bool VTRegisterFamily(const char* prefix) {
 // An inherited field with a default of this class's own.
 #define VT_PROP_DEFAULT(Name, Flags, ...)                                                                    \
   r.Property(#Name, &Self::Get##Name, &Self::Set##Name, VT_PROVIDER(VTProviderFor<typename Self::VTFieldType_##Name>), \
-             Flags, VTRegistrationDetail::Default<typename Self::VTFieldType_##Name>(__VA_ARGS__))
+             Flags, VTRegistrationDetail::Default<typename Self::VTFieldType_##Name>(__VA_ARGS__)).OwnDefault()
 
 #define VT_PROPS_NAMED_AS(Name, Pattern, First, Provider, Flags)                                        \
   r.Properties(Pattern, Self::VTCount_##Name, First, &Self::Get##Name, &Self::Set##Name, VT_PROVIDER(Provider), \
@@ -568,6 +578,30 @@ bool VTRegisterFamily(const char* prefix) {
   VT_PROPS_NAMED_AS(Name, Pattern, First, VTProviderFor<typename Self::VTFieldType_##Name>, Flags)
 #define VT_PROPS_AS(Name, Provider, Flags) VT_PROPS_NAMED_AS(Name, #Name, 0, Provider, Flags)
 #define VT_PROPS(Name, Flags) VT_PROPS_NAMED(Name, #Name, 0, Flags)
+
+// A processable class's own members, in one line at the head of its block:
+// "originalProcessEnabled" (saved state; VT_PROCESSABLE_AS names its
+// flags), "processEnabled" (saved), the slots "enableProcess" and
+// "disableProcess", and the queue when one is given. The fields and the
+// slot handlers are VTProcessableTarget's, or a class's own
+// VT_PROCESSABLE_FIELDS when it is a VTProcessableBase itself.
+#define VT_PROCESSABLE(...) VT_PROCESSABLE_AS(kVTSavedState __VA_OPT__(, ) __VA_ARGS__)
+#define VT_PROCESSABLE_AS(OriginalFlags, ...)        \
+  VT_PROP(originalProcessEnabled, OriginalFlags);    \
+  VT_PROP(processEnabled, kVTSaved);                 \
+  r.Slot("enableProcess", &Self::OnenableProcess);   \
+  r.Slot("disableProcess", &Self::OndisableProcess) __VA_OPT__(; r.Queue(__VA_ARGS__))
+
+// The class body of a VTProcessableBase that is not a VTProcessableTarget:
+// the two enabled fields, the base's accessors of them and the slot
+// handlers (leaves the access public).
+#define VT_PROCESSABLE_FIELDS                                                        \
+  VT_FIELD(bool, originalProcessEnabled, false)                                      \
+  VT_FIELD(bool, processEnabled, false)                                              \
+  bool& GetOriginalProcessEnabledRef() override { return m_originalProcessEnabled; } \
+  bool& GetProcessEnabledRef() override { return m_processEnabled; }                 \
+  void OnenableProcess() { EnableProcess(); }                                        \
+  void OndisableProcess() { DisableProcess(); }
 
 #define VT_SIG(Name) r.Signal(Self::Name, #Name)
 #define VT_SIGS(Name, Count) r.Signals(Self::Name, #Name, Count)

@@ -5,10 +5,7 @@
 #include "Engine/VTPropertyValueProvider.h"
 
 VT_REGISTER(VTResourceInterface, "ResourceInterface") {
-  VT_PROP(originalProcessEnabled, kVTSavedState);
-  VT_PROP(processEnabled, kVTSaved);
-  r.Slot("enableProcess", &Self::SlotHandlerenableProcess);
-  r.Slot("disableProcess", &Self::SlotHandlerdisableProcess);
+  VT_PROCESSABLE();
   VT_PROP(Owner, kVTNotSaved);
   VT_PROP(AutoOn, kVTNotSaved);
   VT_PROP(AutoOff, kVTNotSaved);

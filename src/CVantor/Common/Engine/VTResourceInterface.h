@@ -70,8 +70,7 @@ class VTResourceInterfaceBase : public VTProcessable<kVTProcessResources> {
 // "ResourceInterface".
 class VTResourceInterface : public VTTarget, public VTResourceInterfaceBase {
   VT_TARGET(VTResourceInterface, VTTarget)
-  VT_FIELD(bool, originalProcessEnabled, false)
-  VT_FIELD(bool, processEnabled, false)
+  VT_PROCESSABLE_FIELDS
   VT_FIELD(VTResourceOwnerBase*, Owner)
   VT_FIELD(bool, AutoOn, false)
   VT_FIELD(bool, AutoOff, false)
@@ -82,13 +81,9 @@ class VTResourceInterface : public VTTarget, public VTResourceInterfaceBase {
   void Reset() override { ResetProcess(); }
 
   VTEngine* GetEngine() const override { return m_engine; }
-  bool& GetOriginalProcessEnabledRef() override { return m_originalProcessEnabled; }
-  bool& GetProcessEnabledRef() override { return m_processEnabled; }
   VTTarget* GetVTTarget() override { return this; }
 
   // Slots "enableProcess" and "disableProcess" (the virtual operations).
-  void SlotHandlerenableProcess() { EnableProcess(); }
-  void SlotHandlerdisableProcess() { DisableProcess(); }
 };
 
 // "ResourceInterfaceRo": an interface whose claims are exclusive only when

@@ -69,7 +69,7 @@ void VTTarget::Setup(VTEngine* engine, VTTargetDesc* desc, s32 variantSize, cons
   }
   for (s32 i = 0; i < desc->properties.count(); ++i) {
     const VTPropertyDesc& p = desc->properties[i];
-    if (p.provider) p.setter._Call(this, p.provider->GetDefaultValue());
+    if (p.provider && !s_SetupKeepsConstructedValues) p.setter._Call(this, p.provider->GetDefaultValue());
   }
 }
 

@@ -151,6 +151,10 @@ class VTTarget {
   // carves the connector table (every signal unconnected) and sets every
   // property to its provider's default, in property order.
   void Setup(VTEngine* engine, VTTargetDesc* desc, s32 variantSize, const VTStr& name);
+  // While set (on the one thread that creates objects), Setup leaves the
+  // properties as the constructor left them instead of applying the
+  // registered defaults: for the check that the two agree.
+  static inline bool s_SetupKeepsConstructedValues = false;
 
   // The object of the class named typeName (a registered name, possibly
   // with a variant size, see FindType), set up with the name and, with

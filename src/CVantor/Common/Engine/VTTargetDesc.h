@@ -47,6 +47,9 @@ struct VTPropertyDesc {
   // Position in the order of registration (bases first), kept by
   // SortProperties.
   s32 registrationIndex = -1;
+  // Registered with a default of the class's own over its field's
+  // (VT_PROP_DEFAULT), which set-up applies.
+  bool ownDefault = false;
 
   bool IsSaved() const { return (flags & kVTSaved) != 0; }
 };

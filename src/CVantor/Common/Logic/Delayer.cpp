@@ -17,10 +17,7 @@ VTStr PauseModeList::GetLabel(unsigned int i) {
 VT_REGISTER(DelayerBase, "DelayerBase") {
   r.Implements<VTResource>("VTResource");
   r.Implements<VTAlarmable>(VTAlarmable::kInterfaceName);
-  VT_PROP(originalProcessEnabled, kVTSavedState);
-  VT_PROP(processEnabled, kVTSaved);
-  r.Slot("enableProcess", &Self::SlotHandlerenableProcess);
-  r.Slot("disableProcess", &Self::SlotHandlerdisableProcess);
+  VT_PROCESSABLE();
   VT_PROP(AutoOn, kVTSavedState);
   VT_PROP(AutoOff, kVTSavedState);
   VT_PROP(timeout, kVTSaved);

@@ -74,8 +74,7 @@ class DelayerBase : public StateHolder,
                     public VTResource,
                     public VTAlarmable {
   VT_TARGET(DelayerBase, StateHolder)
-  VT_FIELD(bool, originalProcessEnabled, false)
-  VT_FIELD(bool, processEnabled, false)
+  VT_PROCESSABLE_FIELDS
   VT_FIELD(bool, AutoOn, false)
   VT_FIELD(bool, AutoOff, false)
   VT_FIELD(f32, timeout, 1.0f)
@@ -97,8 +96,6 @@ class DelayerBase : public StateHolder,
 
   // --- Processable and resource interface.
   VTEngine* GetEngine() const override { return m_engine; }
-  bool& GetOriginalProcessEnabledRef() override { return m_originalProcessEnabled; }
-  bool& GetProcessEnabledRef() override { return m_processEnabled; }
   VTTarget* GetVTTarget() override { return this; }
   bool IsExclusive() override { return false; }
   // The owner's pause and continue: Onpause and Oncont.
@@ -125,8 +122,6 @@ class DelayerBase : public StateHolder,
   virtual void Send() { Finish(); }
 
   // --- Slots.
-  void SlotHandlerenableProcess() { EnableProcess(); }
-  void SlotHandlerdisableProcess() { DisableProcess(); }
   // Raises "remainingTime" with the timer's time left (0 when idle).
   void SlotHandlergetRemainingTime();
   // The next input's delay; a pending delay keeps its alarm time.

@@ -11,10 +11,7 @@
 #include <cfloat>
 
 VT_REGISTER(Timer, "Timer") {
-  VT_PROP(originalProcessEnabled, kVTSavedState);
-  VT_PROP(processEnabled, kVTSaved);
-  r.Slot("enableProcess", &Self::OnenableProcess);
-  r.Slot("disableProcess", &Self::OndisableProcess);
+  VT_PROCESSABLE(kVTProcessTimers);
   VT_PROP(Remaining, kVTSavedState);
   VT_PROP(PauseSave, kVTSavedState);
   VT_PROP(Alarmed, kVTSavedState);
@@ -29,7 +26,6 @@ VT_REGISTER(Timer, "Timer") {
   VT_SIG(beforeAlarm);
   VT_SIG(pausedAlarm);
   VT_SIG(afterAlarm);
-  r.Queue(kVTProcessTimers);
 }
 
 void Timer::OnsetAlarmDelta(const f32& delta) {

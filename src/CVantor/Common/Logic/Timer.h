@@ -59,12 +59,7 @@ class Timer : public VTProcessableTarget {
   // The delay that stands for 0: a timer armed with 0 fires at the next pass.
   static constexpr f32 kLeastDelay = 0.00001f;
 
-  // The registered default of "PauseSave" (0) replaces this at set-up.
-  Timer() { m_PauseSave = -1.0f; }
-
   // --- Slots; other objects call them directly as well.
-  void OnenableProcess() { EnableProcess(); }
-  void OndisableProcess() { DisableProcess(); }
   // Arms: the alarm at now + delta (a delta of 0 counts as kLeastDelay),
   // processing on, any pause and earlier alarm dropped. A negative delta
   // fires at the next pass.

@@ -5,9 +5,8 @@
 // a class by its C++ name, a family member by its registered name: the
 // math classes live in the value objects' library, the report boxes,
 // reporters and far senders and receivers in the routing library, and the
-// type initializer places whichever of these classes a program links. The
-// list holds the classes not built yet too: a name that nothing in the
-// program goes by is passed over.
+// type initializer places whichever of these classes a program links: a
+// name that nothing in the program goes by is passed over.
 #include "Engine/VTRegistration.h"
 
 VT_REGISTRATION_ORDER_BY_NAME(CommonObjects3,

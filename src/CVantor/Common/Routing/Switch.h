@@ -35,6 +35,7 @@
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTObjectPVP.h"
 #include "Engine/VTRegistration.h"
+#include "Engine/VTResetFields.h"
 #include "Engine/VTTarget.h"
 #include "Engine/VTUcs2.h"
 #include "Engine/VTVoid.h"
@@ -46,7 +47,8 @@
 
 class SwitchBase : public VTTarget {
   VT_TARGET(SwitchBase, VTTarget)
-  VT_FIELD(f32, Value)
+  VT_RESET_FIELDS
+  VT_FIELD_RESET(f32, Value)
 
   static constexpr s32 kLimits = 32;
   // The default of every limit, the most negative finite float.
@@ -56,8 +58,8 @@ class SwitchBase : public VTTarget {
 
   virtual f32 GetLimit(u32) { return kNoLimit; }
 
-  void Initialize() override { m_initialValue = m_Value; }
-  void Reset() override { m_Value = m_initialValue; }
+  void Initialize() override { TakeResetSnapshot(); }
+  void Reset() override { RestoreResetSnapshot(); }
 
   void OnsetValue(const f32& value) { m_Value = value; }
   void OnintSetValue(const s64& value) { m_Value = static_cast<f32>(value); }
@@ -66,10 +68,7 @@ class SwitchBase : public VTTarget {
   // dropped.
   s32 SelectOutput();
 
-  f32 GetInitialValue() const { return m_initialValue; }
-
- private:
-  f32 m_initialValue = 0.0f;
+  f32 GetInitialValue() const { return ResetSnapshotOfValue(); }
 };
 
 template <class V>

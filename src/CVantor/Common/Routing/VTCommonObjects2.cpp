@@ -2,10 +2,8 @@
 // the engine (VTTypeInitializer runs the registrations in this order at
 // every engine construction). The classes register themselves in their own
 // files and are named here only, a class by its C++ name (CaseBase
-// registers as "Case"), a family member by its registered name. The list
-// holds the classes not built yet too (the variable access objects, the
-// arrays and state arrays, the state cases, diverters and switches): a
-// name that nothing in the program goes by is passed over.
+// registers as "Case"), a family member by its registered name. A class
+// that a program does not link is passed over.
 #include "Engine/VTRegistration.h"
 
 VT_REGISTRATION_ORDER_BY_NAME(CommonObjects2,

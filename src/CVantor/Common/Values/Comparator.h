@@ -16,6 +16,7 @@
 // live limit only: Initialize keeps the limit, Reset restores it.
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTRegistration.h"
+#include "Engine/VTResetFields.h"
 #include "Engine/VTSignal.h"
 #include "Engine/VTTarget.h"
 #include "Engine/VTUcs2.h"
@@ -45,7 +46,8 @@ class Comparator : public VTTarget {
  public:
   static constexpr bool kCarriesValue = !std::is_same_v<S, VTVoid>;
 
-  VT_FIELD(V, limit, ComparatorLimit<V>::kDefault)
+  VT_RESET_FIELDS
+  VT_FIELD_RESET(V, limit, ComparatorLimit<V>::kDefault)
   VT_SIGNAL(S, under)
   VT_SIGNAL(S, over)
   VT_SIGNAL(S, equals)
@@ -61,8 +63,8 @@ class Comparator : public VTTarget {
   }
   void OnsetLimit(const V& value) { m_limit = value; }
 
-  void Initialize() override { m_initialLimit = m_limit; }
-  void Reset() override { m_limit = m_initialLimit; }
+  void Initialize() override { this->TakeResetSnapshot(); }
+  void Reset() override { this->RestoreResetSnapshot(); }
 
   template <class Self>
   static void RegisterComparator(VTRegistrar<Self>& r) {
@@ -83,7 +85,6 @@ class Comparator : public VTTarget {
     }
   }
 
-  V m_initialLimit{};
 };
 
 class TestINT : public Comparator<s64, s64> {

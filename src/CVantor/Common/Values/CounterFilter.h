@@ -23,6 +23,7 @@
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTHeldValue.h"
 #include "Engine/VTRegistration.h"
+#include "Engine/VTResetFields.h"
 #include "Engine/VTSignal.h"
 #include "Engine/VTUcs2.h"
 #include "Engine/VTVoid.h"
@@ -33,7 +34,8 @@ class CounterFilterBase : public StateHolder {
   VT_TARGET(CounterFilterBase, StateHolder)
   VT_FIELD(s32, counter, 0)
   VT_FIELD(s32, expression, 0)
-  VT_FIELD(s64, limit, 1)
+  VT_RESET_FIELDS
+  VT_FIELD_RESET(s64, limit, 1)
   VT_SIGNAL(s64, count)
 
   bool Evaluate() const { return VTExpressionList::Evaluate(m_expression, m_counter, m_limit); }
@@ -44,19 +46,16 @@ class CounterFilterBase : public StateHolder {
   void OnresetCounter() { m_counter = 0; }
   void OnsetLimit(const s64& value) { m_limit = value; }
 
-  void Initialize() override { m_initialLimit = m_limit; }
+  void Initialize() override { TakeResetSnapshot(); }
   void Reset() override {
     m_counter = 0;
-    m_limit = m_initialLimit;
+    RestoreResetSnapshot();
   }
 
  protected:
   // Counts one input and raises "count"; returns the test's outcome after
   // the "count" listeners ran.
   bool Count();
-
- private:
-  s64 m_initialLimit = 0;
 };
 
 template <class V>

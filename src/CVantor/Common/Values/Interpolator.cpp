@@ -114,8 +114,7 @@ template class InterpolatorCore<MetricDomain>;
 // --- Interpolator.
 
 VT_REGISTER(Interpolator, "Interpolator") {
-  VT_PROP(originalProcessEnabled, kVTSaved);
-  VT_PROP(processEnabled, kVTSaved);
+  VT_PROCESSABLE_AS(kVTSaved, kVTProcessInterpolators);
   VT_PROP(Position, kVTSaved);
   VT_PROP(Goal, kVTSaved);
   VT_PROP(LastDelta, kVTSaved);
@@ -126,14 +125,11 @@ VT_REGISTER(Interpolator, "Interpolator") {
   VT_PROP(epsilon, kVTSaved);
   VT_PROP(startingDeltaPerFrame, kVTSaved);
   VT_PROP(smoothStop, kVTSaved);
-  r.Slot("enableProcess", &Self::OnenableProcess);
-  r.Slot("disableProcess", &Self::OndisableProcess);
   r.Slot("setPosition", &Self::OnsetPosition);
   r.Slot("setGoal", &Self::OnsetGoal);
   r.Slot("setMaxDeltaPerFrame", &Self::OnsetMaxDeltaPerFrame);
   VT_SIG(position);
   VT_SIG(goalReached);
-  r.Queue(kVTProcessInterpolators);
 }
 
 void Interpolator::OnsetGoal(const f32& x) {
@@ -158,8 +154,7 @@ bool Interpolator::IsPropertySerializable(const VTPropertyDesc& property) {
 // --- InterpolatorNG.
 
 VT_REGISTER(InterpolatorNG, "InterpolatorNG") {
-  VT_PROP(originalProcessEnabled, kVTSaved);
-  VT_PROP(processEnabled, kVTSaved);
+  VT_PROCESSABLE_AS(kVTSaved, kVTProcessInterpolators);
   VT_PROP(Position, kVTSaved);
   VT_PROP(Goal, kVTSaved);
   VT_PROP(LastDelta, kVTSaved);
@@ -176,8 +171,6 @@ VT_REGISTER(InterpolatorNG, "InterpolatorNG") {
   VT_PROP(range_min, kVTSaved);
   VT_PROP(range_max, kVTSaved);
   VT_PROP_AS(Metric, VTMetricPVP, kVTNotSaved);
-  r.Slot("enableProcess", &Self::OnenableProcess);
-  r.Slot("disableProcess", &Self::OndisableProcess);
   r.Slot("setPosition", &Self::OnsetPosition);
   r.Slot("setPosition_and_check", &Self::OnsetPosition_and_check);
   r.Slot("setGoal", &Self::OnsetGoal);
@@ -191,7 +184,6 @@ VT_REGISTER(InterpolatorNG, "InterpolatorNG") {
   VT_SIG(position);
   VT_SIG(goalReached);
   VT_SIG(goalAlreadySetted);
-  r.Queue(kVTProcessInterpolators);
 }
 
 void InterpolatorNG::MakeInstance() {

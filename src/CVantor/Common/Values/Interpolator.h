@@ -91,8 +91,6 @@ class InterpolatorCore : public VTProcessableTarget {
   VT_SIGNAL(f32, position)
   VT_SIGNAL(VTVoid, goalReached)
 
-  void OnenableProcess() { EnableProcess(); }
-  void OndisableProcess() { DisableProcess(); }
   void OnsetMaxDeltaPerFrame(const f32& delta);
 
   const Domain& GetDomain() const { return m_domain; }

@@ -27,6 +27,7 @@
 #include "Values/Number.h"
 
 #include "Engine/VTRegistration.h"
+#include "Engine/VTResetFields.h"
 #include "Engine/VTSignal.h"
 
 #include "rv/Types.h"
@@ -51,8 +52,9 @@ class RangedNumber : public RangedNumberTraits<V>::Base {
   // Draws taken by setDifferentRandom before it takes the other bound.
   static constexpr s32 kDifferentDraws = 64;
 
-  VT_FIELD(V, Min, V(0))
-  VT_FIELD(V, Max, V(0))
+  VT_RESET_FIELDS
+  VT_FIELD_RESET(V, Min, V(0))
+  VT_FIELD_RESET(V, Max, V(0))
   VT_SIGNAL(VTVoid, overflow)
   VT_SIGNAL(VTVoid, underflow)
 
@@ -65,14 +67,10 @@ class RangedNumber : public RangedNumberTraits<V>::Base {
   void OnsetRandom() { this->Onset(Draw()); }
   void OnsetDifferentRandom();
 
-  void Initialize() override {
-    m_initialMin = m_Min;
-    m_initialMax = m_Max;
-  }
+  void Initialize() override { this->TakeResetSnapshot(); }
   void Reset() override {
     NumberPart::Reset();
-    m_Min = m_initialMin;
-    m_Max = m_initialMax;
+    this->RestoreResetSnapshot();
   }
 
   template <class Self>
@@ -83,9 +81,6 @@ class RangedNumber : public RangedNumberTraits<V>::Base {
   V Upper() const { return m_Max < m_Min ? m_Min : m_Max; }
   // One value of the range from the engine's generator.
   V Draw();
-
-  V m_initialMin = V(0);
-  V m_initialMax = V(0);
 };
 
 class IntRangedNumber : public RangedNumber<s64> {

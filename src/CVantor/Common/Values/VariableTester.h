@@ -21,6 +21,7 @@
 
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTRegistration.h"
+#include "Engine/VTResetFields.h"
 #include "Engine/VTSignal.h"
 #include "Engine/VTTarget.h"
 #include "Engine/VTVoid.h"
@@ -35,7 +36,8 @@ class VariableTester : public VTTarget {
   static constexpr bool kCarriesValue = !std::is_same_v<S, VTVoid>;
 
   VT_FIELD(StateHolder*, Number, nullptr)
-  VT_FIELD(L, limit, L(0))
+  VT_RESET_FIELDS
+  VT_FIELD_RESET(L, limit, L(0))
   VT_SIGNAL(S, under)
   VT_SIGNAL(S, over)
   VT_SIGNAL(S, equals)
@@ -44,8 +46,8 @@ class VariableTester : public VTTarget {
   void OnsetLimit(const L& value) { m_limit = value; }
   void Ontest();
 
-  void Initialize() override { m_initialLimit = m_limit; }
-  void Reset() override { m_limit = m_initialLimit; }
+  void Initialize() override { TakeResetSnapshot(); }
+  void Reset() override { RestoreResetSnapshot(); }
 
   template <class Self>
   static void RegisterTester(VTRegistrar<Self>& r) {
@@ -58,9 +60,6 @@ class VariableTester : public VTTarget {
     VT_SIG(equals);
     VT_SIG(notEquals);
   }
-
- private:
-  L m_initialLimit = L(0);
 };
 
 template <class L, class S>

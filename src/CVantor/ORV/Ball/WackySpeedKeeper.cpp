@@ -6,18 +6,14 @@
 #include "Engine/VTBasicPVP.h"
 
 VT_REGISTER(WackySpeedKeeper, "WackySpeedKeeper") {
-  VT_PROP(originalProcessEnabled, kVTSavedState);
-  VT_PROP(processEnabled, kVTSaved);
+  VT_PROCESSABLE(kVTProcessInterpolators);
   VT_PROP(Balls, kVTSavedState);
   VT_PROP(min_speed, kVTSaved);
   VT_PROP(speed, kVTSaved);
   VT_PROP(max_speed, kVTSaved);
   VT_PROP(smooth_change, kVTSaved);
-  r.Slot("enableProcess", &Self::OnenableProcess);
-  r.Slot("disableProcess", &Self::OndisableProcess);
   r.Slot("attach", &Self::Onattach);
   r.Slot("detach", &Self::Ondetach);
-  r.Queue(kVTProcessInterpolators);
 }
 
 void WackySpeedKeeper::Onattach(const s64& ball) {

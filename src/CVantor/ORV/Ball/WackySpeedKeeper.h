@@ -28,8 +28,6 @@ class WackySpeedKeeper : public VTProcessableTarget {
   VT_FIELD(f32, max_speed, 5.0f)
   VT_FIELD(f32, smooth_change, 0.0f)
 
-  void OnenableProcess() { EnableProcess(); }
-  void OndisableProcess() { DisableProcess(); }
   // Attaches ball n once (and enables processing).
   void Onattach(const s64& ball);
   // Detaches ball n; processing stops with the last ball.

@@ -3,8 +3,8 @@
 // ball objects (the ball physics' own classes, named here for their place);
 // the launchers and the ball savers; the extra-ball handler, the score
 // display setup and the ball manager; the ball manager interface and the
-// ranking; then the remaining ball objects. Classes not built yet hold
-// their places (a name nothing goes by is passed over).
+// ranking; then the remaining ball objects. Every name is a class's; one
+// that a program does not link is passed over.
 #include "Engine/VTRegistration.h"
 
 VT_REGISTRATION_ORDER_BY_NAME(BallManagerObjects,

@@ -17,10 +17,7 @@
 #include <charconv>
 
 VT_REGISTER(InitialsConsole, "InitialsConsole") {
-  VT_PROP(originalProcessEnabled, kVTSavedState);
-  VT_PROP(processEnabled, kVTSaved);
-  r.Slot("enableProcess", &Self::OnenableProcess);
-  r.Slot("disableProcess", &Self::OndisableProcess);
+  VT_PROCESSABLE(kVTProcessResources);
   VT_PROP(Name, kVTSavedState);
   VT_PROP(Pos, kVTSavedState);
   VT_PROP(X, kVTSavedState);
@@ -44,7 +41,6 @@ VT_REGISTER(InitialsConsole, "InitialsConsole") {
   VT_SIG(activated);
   VT_SIG(deactivated);
   VT_SIG(done);
-  r.Queue(kVTProcessResources);
 }
 
 namespace {

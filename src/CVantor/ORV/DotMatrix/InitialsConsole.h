@@ -103,8 +103,6 @@ class InitialsConsole : public VTProcessableTarget {
   void Reset() override;
   void Process(f32 dt) override;
 
-  void OnenableProcess() { EnableProcess(); }
-  void OndisableProcess() { DisableProcess(); }
   void OngetInitial();
   void Oncancel();
   void OntextPos(const s64& pos);

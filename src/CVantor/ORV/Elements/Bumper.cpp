@@ -10,8 +10,7 @@
 #include "rv/EmbeddedString.h"
 
 VT_REGISTER(VTBumper, "Bumper") {
-  VT_PROP(originalProcessEnabled, kVTSavedState);
-  VT_PROP(processEnabled, kVTSaved);
+  VT_PROCESSABLE(kVTProcessInterpolators);
   VT_PROP(Callbacks, kVTSavedState);
   VT_PROP(origVelocity, kVTSavedState);
   VT_PROP(origStrength, kVTSavedState);
@@ -23,10 +22,7 @@ VT_REGISTER(VTBumper, "Bumper") {
   VT_PROP(randomness, kVTSaved);
   VT_PROP_AS(Animation, VTAnimationPVP, kVTSaved);
   VT_PROP_AS(Clipname, VTClipSelectorPVPAnimation, kVTSaved);
-  r.Slot("enableProcess", &Self::OnenableProcess);
-  r.Slot("disableProcess", &Self::OndisableProcess);
   VT_SIG(hit);
-  r.Queue(kVTProcessInterpolators);
   r.Implements<VTResource>("VTResource");
   r.Implements<Tiltable>(Tiltable::kInterfaceName);
 }

@@ -86,8 +86,6 @@ class VTBumper : public VTProcessableTarget, public VTResource, public Tiltable 
   void Setrandomness(const f32& v);
 
   // --- Slots.
-  void OnenableProcess() { EnableProcess(); }
-  void OndisableProcess() { DisableProcess(); }
 
   // --- Operations after VTTarget's.
   VTTarget* GetVTTarget() override { return this; }

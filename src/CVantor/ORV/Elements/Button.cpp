@@ -29,16 +29,13 @@ VT_REGISTER(VTCollider, "Collider") {
 }
 
 VT_REGISTER(ColliderInterface, "ColliderInterface") {
-  VT_PROP(originalProcessEnabled, kVTSavedState);
-  VT_PROP(processEnabled, kVTSaved);
+  VT_PROCESSABLE();
   VT_PROP(LastProcessEnabled, kVTSavedState);
   VT_PROP(Owner, kVTNotSaved);
   VT_PROP(Exclusive, kVTNotSaved);
   VT_PROP(Resource, kVTNotSaved);
   VT_PROP(AutoOn, kVTSaved);
   VT_PROP(AutoOff, kVTSaved);
-  r.Slot("enableProcess", &Self::SlotHandlerenableProcess);
-  r.Slot("disableProcess", &Self::SlotHandlerdisableProcess);
   r.Slot("setOn", &Self::SlotHandlersetOn);
   r.Slot("setOff", &Self::SlotHandlersetOff);
   r.Slot("set", &Self::Onset);
@@ -64,8 +61,8 @@ VT_REGISTER(Button, "Button") {
   r.Slot("setOn", &Self::SlotHandlersetOn);
   r.Slot("setOff", &Self::SlotHandlersetOff);
   r.Slot("set", &Self::Onset);
-  r.Slot("enableProcess", &Self::SlotHandlerenableProcess);
-  r.Slot("disableProcess", &Self::SlotHandlerdisableProcess);
+  r.Slot("enableProcess", &Self::OnenableProcess);
+  r.Slot("disableProcess", &Self::OndisableProcess);
   r.Slot("hitCheck", &Self::OnhitCheck);
   VT_SIG(pressed);
   VT_SIG(mechanicsSate);

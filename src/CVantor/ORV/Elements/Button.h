@@ -119,8 +119,7 @@ VT_OBJECT_PVP(VTObjectPVPCollider, VTCollider, "Collider");
 
 class ColliderInterface : public StateHolder, public VTResourceInterfaceBase {
   VT_TARGET(ColliderInterface, StateHolder)
-  VT_FIELD(bool, originalProcessEnabled, false)
-  VT_FIELD(bool, processEnabled, false)
+  VT_PROCESSABLE_FIELDS
   VT_FIELD(bool, LastProcessEnabled, false)
   VT_FIELD(VTResourceOwnerBase*, Owner)
   VT_FIELD(bool, Exclusive, false)
@@ -132,8 +131,6 @@ class ColliderInterface : public StateHolder, public VTResourceInterfaceBase {
   ~ColliderInterface() override;
 
   // --- Slots.
-  void SlotHandlerenableProcess() { EnableProcess(); }
-  void SlotHandlerdisableProcess() { DisableProcess(); }
   void SlotHandlersetOn() { Onset(true); }
   void SlotHandlersetOff() { Onset(false); }
   // On or off while the owner runs; otherwise only stored.
@@ -141,8 +138,6 @@ class ColliderInterface : public StateHolder, public VTResourceInterfaceBase {
 
   // --- Resource interface.
   VTEngine* GetEngine() const override { return m_engine; }
-  bool& GetOriginalProcessEnabledRef() override { return m_originalProcessEnabled; }
-  bool& GetProcessEnabledRef() override { return m_processEnabled; }
   VTTarget* GetVTTarget() override { return this; }
   bool IsExclusive() override { return m_Exclusive; }
   // Stores whether the interface processes, then switches it off.
@@ -172,8 +167,7 @@ class Button : public StateHolder, public AnimFinishedNotificationTarget, public
   static constexpr s32 kNotificationPriority = 20;
 
   VT_FIELD(bool, LastProcessEnabled, false)
-  VT_FIELD(bool, originalProcessEnabled, false)
-  VT_FIELD(bool, processEnabled, false)
+  VT_PROCESSABLE_FIELDS
   VT_FIELD(bool, On, false)
   VT_FIELD(s32, LampState, 0)
   VT_FIELD(bool, HitEnabled, false)
@@ -199,8 +193,6 @@ class Button : public StateHolder, public AnimFinishedNotificationTarget, public
   // Arms (true) or disarms (false) while the owner runs; otherwise only
   // stored.
   void Onset(const bool& on);
-  void SlotHandlerenableProcess() { EnableProcess(); }
-  void SlotHandlerdisableProcess() { DisableProcess(); }
   void OnhitCheck(const bool& enabled) { m_HitEnabled = enabled; }
 
   // --- State holder: the mechanism's state.
@@ -209,8 +201,6 @@ class Button : public StateHolder, public AnimFinishedNotificationTarget, public
 
   // --- Resource interface.
   VTEngine* GetEngine() const override { return m_engine; }
-  bool& GetOriginalProcessEnabledRef() override { return m_originalProcessEnabled; }
-  bool& GetProcessEnabledRef() override { return m_processEnabled; }
   VTTarget* GetVTTarget() override { return this; }
   void Pause(bool release) override;
   void Continue() override;

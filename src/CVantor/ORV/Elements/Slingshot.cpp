@@ -10,8 +10,7 @@
 #include "rv/EmbeddedString.h"
 
 VT_REGISTER(SlingShot, "SlingShot") {
-  VT_PROP(originalProcessEnabled, kVTSavedState);
-  VT_PROP(processEnabled, kVTSaved);
+  VT_PROCESSABLE(kVTProcessInterpolators);
   VT_PROP(Callbacks, kVTSavedState);
   VT_PROP(ActVelocity, kVTSavedState);
   VT_PROP_AS(geometry1, VTGeometryPVPTable, kVTSaved);
@@ -22,12 +21,9 @@ VT_REGISTER(SlingShot, "SlingShot") {
   VT_PROP(randomness, kVTSaved);
   VT_PROP_AS(Animation, VTAnimationPVP, kVTSaved);
   VT_PROP_AS(Clipname, VTClipSelectorPVPAnimation, kVTSaved);
-  r.Slot("enableProcess", &Self::OnenableProcess);
-  r.Slot("disableProcess", &Self::OndisableProcess);
   r.Slot("disable", &Self::Ondisable);
   r.Slot("enable", &Self::Onenable);
   VT_SIG(hit);
-  r.Queue(kVTProcessInterpolators);
   r.Implements<VTResource>("VTResource");
   r.Implements<Tiltable>(Tiltable::kInterfaceName);
 }

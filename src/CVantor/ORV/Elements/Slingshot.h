@@ -73,8 +73,6 @@ class SlingShot : public VTProcessableTarget, public VTResource, public Tiltable
   VT_SIGNAL(VTVoid, hit)
 
   // --- Slots.
-  void OnenableProcess() { EnableProcess(); }
-  void OndisableProcess() { DisableProcess(); }
   void Ondisable();
   void Onenable();
 

@@ -3,8 +3,7 @@
 #include "Engine/VTBasicPVP.h"
 
 VT_REGISTER(TestBallShooter, "TestBallShooter") {
-  VT_PROP(originalProcessEnabled, kVTSavedState);
-  VT_PROP(processEnabled, kVTSaved);
+  VT_PROCESSABLE(kVTProcessInterpolators);
   VT_PROP(ENABLED, kVTSaved);
   VT_PROP(Pos_X, kVTSaved);
   VT_PROP(Pos_Y, kVTSaved);
@@ -27,15 +26,12 @@ VT_REGISTER(TestBallShooter, "TestBallShooter") {
   VT_PROP(testRepeat, kVTSaved);
   VT_PROP_AS(font, VTObjectPVPVTFont, kVTSaved);
   VT_PROP(disablePhysics, kVTSaved);
-  r.Slot("enableProcess", &Self::OnenableProcess);
-  r.Slot("disableProcess", &Self::OndisableProcess);
   r.Slot("fullTest", &Self::OnfullTest);
   r.Slot("test", &Self::Ontest);
   r.Slot("inc", &Self::Oninc);
   r.Slot("dec", &Self::Ondec);
   VT_SIG(testComplette);
   VT_SIG(Launch);
-  r.Queue(kVTProcessInterpolators);
 }
 
 VTTarget* VTObjectPVPVTFont::Of(VTTarget* object) {

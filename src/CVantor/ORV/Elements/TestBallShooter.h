@@ -60,8 +60,6 @@ class TestBallShooter : public VTProcessableTarget {
   VT_SIGNAL(s64, Launch)
 
   // --- Slots.
-  void OnenableProcess() { EnableProcess(); }
-  void OndisableProcess() { DisableProcess(); }
   void OnfullTest() {}
   void Ontest() {}
   void Oninc() {}

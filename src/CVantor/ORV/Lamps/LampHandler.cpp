@@ -14,10 +14,7 @@
 #include "rv/String.h"
 
 VT_REGISTER(LampHandler, "LampHandler") {
-  VT_PROP(originalProcessEnabled, kVTSavedState);
-  VT_PROP(processEnabled, kVTSaved);
-  r.Slot("enableProcess", &Self::SlotHandlerenableProcess);
-  r.Slot("disableProcess", &Self::SlotHandlerdisableProcess);
+  VT_PROCESSABLE();
   VT_PROP_AS(StoredStates, VTIntArrayPVP, kVTSaved);
   VT_PROP_AS(Stack, VTIntArrayPVP, kVTSaved);
   VT_PROP(PauserOwner, kVTNotSaved);

@@ -53,8 +53,7 @@ class LampHandler : public VTTarget, public VTResourceInterfaceBase, public VTRe
   static constexpr u8 kPostLoadOrder = 42;
   static constexpr s32 kChangePriority = 13;
 
-  VT_FIELD(bool, originalProcessEnabled, false)
-  VT_FIELD(bool, processEnabled, false)
+  VT_PROCESSABLE_FIELDS
   VT_FIELD(Rv::DynamicArray<s32>, StoredStates)
   VT_FIELD(Rv::DynamicArray<s32>, Stack)
   VT_FIELD(VTResourceOwnerBase*, PauserOwner, nullptr)
@@ -77,8 +76,6 @@ class LampHandler : public VTTarget, public VTResourceInterfaceBase, public VTRe
   void Reset() override;
 
   VTEngine* GetEngine() const override { return m_engine; }
-  bool& GetOriginalProcessEnabledRef() override { return m_originalProcessEnabled; }
-  bool& GetProcessEnabledRef() override { return m_processEnabled; }
   VTTarget* GetVTTarget() override { return this; }
   bool IsExclusive() override { return false; }
   void Pause(bool) override;
@@ -91,8 +88,6 @@ class LampHandler : public VTTarget, public VTResourceInterfaceBase, public VTRe
   void ReleaseAllController();
 
   // --- Slots.
-  void SlotHandlerenableProcess() { EnableProcess(); }
-  void SlotHandlerdisableProcess() { DisableProcess(); }
   void Onpop1();
   void Onpush1();
   void OnsetLevel(const s64& count);

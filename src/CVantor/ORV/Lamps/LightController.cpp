@@ -26,10 +26,7 @@ VT_REGISTER(SingleLightController, "SingleLightController") { VT_PROP(lamp, kVTN
 VT_REGISTER(VTLightController, "LightController") { VT_PROP(lamplist, kVTNotSaved); }
 
 VT_REGISTER(ProcessableLightControllerForBetterFXs, "ProcessableLightControllerForBetterFXs") {
-  VT_PROP(originalProcessEnabled, kVTSavedState);
-  VT_PROP(processEnabled, kVTSaved);
-  r.Slot("enableProcess", &Self::SlotHandlerenableProcess);
-  r.Slot("disableProcess", &Self::SlotHandlerdisableProcess);
+  VT_PROCESSABLE();
   VT_SIG(fxFinished);
 }
 

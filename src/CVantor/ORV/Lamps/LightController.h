@@ -118,8 +118,7 @@ class VTLightController : public VTLightControllerBase {
 class ProcessableLightControllerForBetterFXs : public VTLightController,
                                                 public VTProcessable<kVTProcessLightControllers> {
   VT_TARGET(ProcessableLightControllerForBetterFXs, VTLightController)
-  VT_FIELD(bool, originalProcessEnabled, false)
-  VT_FIELD(bool, processEnabled, false)
+  VT_PROCESSABLE_FIELDS
   VT_SIGNAL(VTVoid, fxFinished)
 
   ~ProcessableLightControllerForBetterFXs() override;
@@ -132,10 +131,6 @@ class ProcessableLightControllerForBetterFXs : public VTLightController,
   void Onoff() override;
 
   VTEngine* GetEngine() const override { return m_engine; }
-  bool& GetOriginalProcessEnabledRef() override { return m_originalProcessEnabled; }
-  bool& GetProcessEnabledRef() override { return m_processEnabled; }
   void Process(f32 dt) override;
 
-  void SlotHandlerenableProcess() { EnableProcess(); }
-  void SlotHandlerdisableProcess() { DisableProcess(); }
 };

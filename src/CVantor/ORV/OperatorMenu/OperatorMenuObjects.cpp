@@ -1,8 +1,7 @@
 // The operator menu's classes in the order in which they register with the
 // engine. They register themselves in their own files and are named here
-// only (a family member by its registered name); the list holds the
-// classes not built yet too: a name that nothing in the program goes by is
-// passed over. "GUIParent" is the menu nodes' base.
+// only (a family member by its registered name); a class that a program
+// does not link is passed over. "GUIParent" is the menu nodes' base.
 #include "Engine/VTRegistration.h"
 
 VT_REGISTRATION_ORDER_BY_NAME(OperatorMenuObjects,

@@ -204,10 +204,7 @@ void VTControllerInterfaceBase::CIBDisableProcess() {
 // --- VTControllerInterface.
 
 VT_REGISTER(VTControllerInterface, "VTControllerInterface") {
-  VT_PROP(originalProcessEnabled, kVTSavedState);
-  VT_PROP(processEnabled, kVTSaved);
-  r.Slot("enableProcess", &Self::OnenableProcess);
-  r.Slot("disableProcess", &Self::OndisableProcess);
+  VT_PROCESSABLE();
 }
 
 void VTControllerInterface::EnableProcess() {
@@ -233,10 +230,7 @@ void VTControllerInterface::Reset() {
 Rv::Log log_controls(Rv::log, "controls", Rv::logError);
 
 VT_REGISTER(OwnedControllerInterface, "OwnedControllerInterface") {
-  VT_PROP(originalProcessEnabled, kVTSavedState);
-  VT_PROP(processEnabled, kVTSaved);
-  r.Slot("enableProcess", &Self::OnenableProcess);
-  r.Slot("disableProcess", &Self::OndisableProcess);
+  VT_PROCESSABLE();
   VT_PROP(LastProcessEnabled, kVTSavedState);
   r.Slot("setOn", &Self::OnsetOn);
   r.Slot("setOff", &Self::OnsetOff);

@@ -158,19 +158,14 @@ class VTControllerInterfaceBase : public VTTarget {
 
 class VTControllerInterface : public VTControllerInterfaceBase, public VTProcessable<kVTProcessControllers> {
   VT_TARGET(VTControllerInterface, VTControllerInterfaceBase)
-  VT_FIELD(bool, originalProcessEnabled, false)
-  VT_FIELD(bool, processEnabled, false)
+  VT_PROCESSABLE_FIELDS
 
   ~VTControllerInterface() override {
     if (m_engine) m_engine->RemoveProcessable(this, kType);
   }
 
-  void OnenableProcess() { EnableProcess(); }
-  void OndisableProcess() { DisableProcess(); }
 
   VTEngine* GetEngine() const override { return m_engine; }
-  bool& GetOriginalProcessEnabledRef() override { return m_originalProcessEnabled; }
-  bool& GetProcessEnabledRef() override { return m_processEnabled; }
   // Not queued: Reset first; then processing on.
   void EnableProcess() override;
   // Queued: processing off and CIBDisableProcess; otherwise nothing.
@@ -185,8 +180,7 @@ class VTControllerInterface : public VTControllerInterfaceBase, public VTProcess
 
 class OwnedControllerInterface : public VTControllerInterfaceBase, public VTResourceInterfaceBase {
   VT_TARGET(OwnedControllerInterface, VTControllerInterfaceBase)
-  VT_FIELD(bool, originalProcessEnabled, false)
-  VT_FIELD(bool, processEnabled, false)
+  VT_PROCESSABLE_FIELDS
   VT_FIELD(bool, LastProcessEnabled, false)
   VT_FIELD(VTResourceOwnerBase*, Owner, nullptr)
   VT_FIELD(bool, AutoOn, false)
@@ -196,16 +190,12 @@ class OwnedControllerInterface : public VTControllerInterfaceBase, public VTReso
     if (m_engine) m_engine->RemoveProcessable(this, kType);
   }
 
-  void OnenableProcess() { EnableProcess(); }
-  void OndisableProcess() { DisableProcess(); }
   void OnsetOn() { Onset(true); }
   void OnsetOff() { Onset(false); }
   // Processing on or off while the owner runs; otherwise only remembered.
   void Onset(const bool& on);
 
   VTEngine* GetEngine() const override { return m_engine; }
-  bool& GetOriginalProcessEnabledRef() override { return m_originalProcessEnabled; }
-  bool& GetProcessEnabledRef() override { return m_processEnabled; }
   VTTarget* GetVTTarget() override { return this; }
   bool IsExclusive() override { return false; }
   void Pause(bool release) override;

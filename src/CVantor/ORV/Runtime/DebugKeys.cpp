@@ -7,15 +7,11 @@
 #include "rv/String.h"
 
 VT_REGISTER(DebugKeys, "DebugKeys") {
-  VT_PROP(originalProcessEnabled, kVTSavedState);
-  VT_PROP(processEnabled, kVTSaved);
-  r.Slot("enableProcess", &Self::OnenableProcess);
-  r.Slot("disableProcess", &Self::OndisableProcess);
+  VT_PROCESSABLE(kVTProcessDebugKeys);
   VT_PROP(Key, kVTNotSaved);
   VT_PROP(xbox36_key_sequence_ABXYUDLR, kVTNotSaved);
   VT_SIG(pressed);
   VT_SIG(released);
-  r.Queue(kVTProcessDebugKeys);
 }
 
 void DebugKeys::Initialize() {

@@ -49,8 +49,6 @@ class DebugKeys : public VTProcessableTarget, public DebugKeysBase {
   void Reset() override { VTProcessableTarget::Reset(); }
   void Press() override;
 
-  void OnenableProcess() { EnableProcess(); }
-  void OndisableProcess() { DisableProcess(); }
 };
 
 class TableDebugInterface : public VTTarget {

@@ -7,15 +7,11 @@
 #include "Runtime/VTTable.h"
 
 VT_REGISTER(DEBUG_Stick_Interface, "DEBUG_Stick_Interface") {
-  VT_PROP(originalProcessEnabled, kVTSavedState);
-  VT_PROP(processEnabled, kVTSaved);
-  r.Slot("enableProcess", &Self::OnenableProcess);
-  r.Slot("disableProcess", &Self::OndisableProcess);
+  VT_PROCESSABLE(kVTProcessInterpolators);
   VT_SIG(leftThumbStickY);
   VT_SIG(leftThumbStickX);
   VT_SIG(rightThumbStickY);
   VT_SIG(rightThumbStickX);
-  r.Queue(kVTProcessInterpolators);
 }
 
 void DEBUG_Stick_Interface::Process(f32) {

@@ -26,8 +26,6 @@ class DEBUG_Stick_Interface : public VTProcessableTarget {
   VT_SIGNAL(f32, rightThumbStickY)
   VT_SIGNAL(f32, rightThumbStickX)
 
-  void OnenableProcess() { EnableProcess(); }
-  void OndisableProcess() { DisableProcess(); }
   void Process(f32 dt) override;
   void Reset() override;
 

@@ -28,8 +28,7 @@ VT_REGISTER(MechanicsBaseBase, "MechanicsBaseBase") {}
 
 VT_REGISTER(MechanicsBase, "MechanicsBaseX") {
   r.SetMultiSizes(2, 4, 8, 16, 32, 64, 128, 150);
-  VT_PROP(originalProcessEnabled, kVTSavedState);
-  VT_PROP(processEnabled, kVTSaved);
+  VT_PROCESSABLE();
   VT_PROP(OrigSpeed, kVTSavedState);
   VT_PROP(Speed, kVTSavedState);
   VT_PROP(ball_idx, kVTNotSaved);
@@ -42,8 +41,6 @@ VT_REGISTER(MechanicsBase, "MechanicsBaseX") {
   VT_PROP(hotseatRestoreWithAnim, kVTNotSaved);
   VT_PROP(hotseatRestoreWithBlend, kVTNotSaved);
   VT_PROPS(clip, kVTNotSaved);
-  r.Slot("enableProcess", &Self::SlotHandlerenableProcess);
-  r.Slot("disableProcess", &Self::SlotHandlerdisableProcess);
   r.Implements<VTResource>("VTResource");
   VT_SIG(enteringState);
   r.Signal(Self::arrived, "AnimFinished");

@@ -82,8 +82,7 @@ class MechanicsBase : public MechanicsBaseBase,
   static constexpr s32 kNotificationPriority = 10;
   static constexpr u8 kPostLoadPriority = 100;
 
-  VT_FIELD(bool, originalProcessEnabled, false)
-  VT_FIELD(bool, processEnabled, false)
+  VT_PROCESSABLE_FIELDS
   VT_FIELD(f32, OrigSpeed, 1.0f)
   VT_FIELD_GET(f32, Speed, 1.0f)
   VT_FIELD(s64, ball_idx, kUnset)
@@ -109,8 +108,6 @@ class MechanicsBase : public MechanicsBaseBase,
 
   // --- Processable (the in-motion flag).
   VTEngine* GetEngine() const override { return m_engine; }
-  bool& GetOriginalProcessEnabledRef() override { return m_originalProcessEnabled; }
-  bool& GetProcessEnabledRef() override { return m_processEnabled; }
   VTTarget* GetVTTarget() override { return this; }
 
   // --- What rules, controllers and buttons call. States given are clamped
@@ -162,8 +159,6 @@ class MechanicsBase : public MechanicsBaseBase,
   void Reset() override;
 
   // --- Slots.
-  void SlotHandlerenableProcess() { EnableProcess(); }
-  void SlotHandlerdisableProcess() { DisableProcess(); }
 
   AnimationPlayer* GetPlayer() const { return m_player; }
   s32 GetInitialState() const { return m_initialState; }

@@ -8,10 +8,7 @@
 
 VT_REGISTER(SemiAbstractResolver_, "SemiAbstractResolver_") {
   r.SetMultiSizes(2, 4, 8, 16, 24, 32, 64, 128);
-  VT_PROP(originalProcessEnabled, kVTSavedState);
-  VT_PROP(processEnabled, kVTSaved);
-  r.Slot("enableProcess", &Self::SlotHandlerenableProcess);
-  r.Slot("disableProcess", &Self::SlotHandlerdisableProcess);
+  VT_PROCESSABLE();
   r.Implements<VTResource>("VTResource");
   VT_PROP(Owner, kVTSavedState);
   VT_PROP(Goal, kVTSavedState);

@@ -58,8 +58,7 @@ class SemiAbstractResolver_ : public StateHolder, public VTResourceInterfaceBase
   // The edge record of a slot that is no edge.
   static constexpr u32 kNoEdge = 0xFFFFFFFFu;
 
-  VT_FIELD(bool, originalProcessEnabled, false)
-  VT_FIELD(bool, processEnabled, false)
+  VT_PROCESSABLE_FIELDS
   VT_FIELD(VTResourceOwnerBase*, Owner)
   VT_FIELD(s32, Goal, 0)
   VT_FIELD(s32, Clip, 0)
@@ -86,8 +85,6 @@ class SemiAbstractResolver_ : public StateHolder, public VTResourceInterfaceBase
 
   // --- Processable and resource interface.
   VTEngine* GetEngine() const override { return m_engine; }
-  bool& GetOriginalProcessEnabledRef() override { return m_originalProcessEnabled; }
-  bool& GetProcessEnabledRef() override { return m_processEnabled; }
   virtual void Oninstant_playClip_withBlend(const s64& k);
   VTTarget* GetVTTarget() override { return this; }
   // PauserOwner's continue: on with the route.
@@ -130,8 +127,6 @@ class SemiAbstractResolver_ : public StateHolder, public VTResourceInterfaceBase
   void Reset() override;
 
   // --- Slots.
-  void SlotHandlerenableProcess() { EnableProcess(); }
-  void SlotHandlerdisableProcess() { DisableProcess(); }
   void OnenterState(const s64& g);
   void On_stateReached();
   void OnplayClip(const s64& k);

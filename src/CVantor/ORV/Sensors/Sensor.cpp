@@ -16,10 +16,7 @@ void VTSensorInterfaceBase::EnteredCB(VTSensor*, s32) {}
 void VTSensorInterfaceBase::LeftCB(VTSensor*, s32) {}
 
 VT_REGISTER(VTSensor, "Sensor") {
-  VT_PROP(originalProcessEnabled, kVTSavedState);
-  VT_PROP(processEnabled, kVTSaved);
-  r.Slot("enableProcess", &Self::OnenableProcess);
-  r.Slot("disableProcess", &Self::OndisableProcess);
+  VT_PROCESSABLE(kVTProcessSensors);
   VT_PROP(Bag, kVTSavedState);
   VT_PROP(Listeners, kVTSavedState);
   r.Slot("getInside", &Self::OngetInside);
@@ -35,7 +32,6 @@ VT_REGISTER(VTSensor, "Sensor") {
   VT_SIG(insideList);
   VT_SIG(empty);
   VT_SIG(debug_unhandled);
-  r.Queue(kVTProcessSensors);
   r.Implements<VTResource>("VTResource");
 }
 

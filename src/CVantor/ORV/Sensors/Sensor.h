@@ -144,8 +144,6 @@ class VTSensor : public VTProcessableTarget, public VTResource {
   s32 TakeFirstFromBag();
 
   // --- Slots.
-  void OnenableProcess() { EnableProcess(); }
-  void OndisableProcess() { DisableProcess(); }
   void OngetInside();
   void OngetInsideList();
   void OngetInsideListFirst();

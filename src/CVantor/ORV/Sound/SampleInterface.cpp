@@ -3,10 +3,7 @@
 #include "Sound/Sample.h"
 
 VT_REGISTER(SampleInterface, "SampleInterface") {
-  VT_PROP(originalProcessEnabled, kVTSavedState);
-  VT_PROP(processEnabled, kVTSaved);
-  r.Slot("enableProcess", &Self::OnenableProcess);
-  r.Slot("disableProcess", &Self::OndisableProcess);
+  VT_PROCESSABLE(kVTProcessSamples);
   VT_PROP_AS(sample, VTObjectPVPSampleBase, kVTNotSaved);
   VT_PROP(forceInstance, kVTNotSaved);
   r.Slot("play", &Self::Onplay);
@@ -14,7 +11,6 @@ VT_REGISTER(SampleInterface, "SampleInterface") {
   r.Slot("playLooped", &Self::OnplayLooped);
   r.Slot("playCheck", &Self::OnplayCheck);
   VT_SIG(playCheckResult);
-  r.Queue(kVTProcessSamples);
 }
 
 SampleBase* SampleInterface::Sound() const { return dynamic_cast<SampleBase*>(m_sample); }

@@ -33,8 +33,6 @@ class SampleInterface : public VTProcessableTarget {
   VT_FIELD(bool, forceInstance, false)
   VT_SIGNAL(bool, playCheckResult)
 
-  void OnenableProcess() { EnableProcess(); }
-  void OndisableProcess() { DisableProcess(); }
   void Onplay();
   void Onstop();
   void OnplayLooped();

@@ -92,25 +92,25 @@ TEST(ResourceInterfaces, ProcessingIsGrantedOnlyWhileTheOwnerRuns) {
   EXPECT_TRUE(*t.iA->GetoriginalProcessEnabled());
   EXPECT_FALSE(*t.iA->GetprocessEnabled());
   EXPECT_EQ(t.processed(2), 0);
-  t.iA->SlotHandlerenableProcess();
+  t.iA->OnenableProcess();
   EXPECT_EQ(t.processed(1), 0);
   t.a.start();
   EXPECT_EQ(t.processed(1), 0);  // a request made earlier is not remembered
-  t.iA->SlotHandlerenableProcess();
+  t.iA->OnenableProcess();
   EXPECT_EQ(t.processed(3), 3);
   EXPECT_FLOAT_EQ(*t.magnet->GetPower(), 0.75f);
   // B pauses A: its interfaces are deallocated and disabled; a request
   // while paused is dropped; after the resume it is granted again.
   t.b.start();
   EXPECT_FALSE(*t.iA->GetprocessEnabled());
-  t.iA->SlotHandlerenableProcess();
+  t.iA->OnenableProcess();
   EXPECT_EQ(t.processed(2), 0);
   t.b.stop();
   EXPECT_TRUE(t.a.running());
   EXPECT_EQ(t.processed(1), 0);
-  t.iA->SlotHandlerenableProcess();
+  t.iA->OnenableProcess();
   EXPECT_EQ(t.processed(1), 1);
-  t.iA->SlotHandlerdisableProcess();
+  t.iA->OndisableProcess();
   EXPECT_EQ(t.processed(1), 0);
 }
 
