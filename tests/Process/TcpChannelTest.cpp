@@ -85,7 +85,12 @@ void twoPacketsInOneChunk(TcpChannel& t) {
   t.server.release();
   t.pumpUntil([&] { return c->GetReceivedPacketCount() > 0; });
   EXPECT_EQ(c->GetReceivedPacketCount(), 2) << "both taken from the one chunk";
-  EXPECT_EQ(t.take(*c), (std::vector<Bytes>{{1, 2, 3}, {4, 5}}));
+  // One taken, then another arrives: the queue keeps its order.
+  ReadBuffer first;
+  ASSERT_TRUE(c->GetNextReceivedPacket(first));
+  EXPECT_EQ(first.ReadUInt8(), 1);
+  t.server.sendPacket({6});
+  EXPECT_EQ(t.receive(*c, 2), (std::vector<Bytes>{{4, 5}, {6}}));
 }
 
 void partialBlockWaitsForTheRest(TcpChannel& t) {

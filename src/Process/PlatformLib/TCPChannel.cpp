@@ -61,10 +61,16 @@ void TCPChannel::EnableEncryption(unsigned char* key) {
 }
 
 bool TCPChannel::GetNextReceivedPacket(ReadBuffer& out) {
-  if (m_Packets.count() == 0) return false;
-  out = m_Packets[0];
+  if (m_NextPacket >= m_Packets.count()) return false;
+  out = m_Packets[m_NextPacket];
   out.SetPosition(0);
-  m_Packets.removeAt(0);
+  // The slot lets go of its bytes at once, so that the ring can take them
+  // back as soon as the reader does.
+  m_Packets[m_NextPacket] = ReadBuffer();
+  if (++m_NextPacket == m_Packets.count()) {
+    m_Packets.removeAll();
+    m_NextPacket = 0;
+  }
   return true;
 }
 
@@ -107,6 +113,10 @@ void TCPChannel::ProcessSend() {
 }
 
 void TCPChannel::ProcessReceive() {
+  if (m_NextPacket > 0) {
+    m_Packets.removeArrayAt(0, m_NextPacket);
+    m_NextPacket = 0;
+  }
   for (;;) {
     const int room = kBufferSize - m_Received;
     // A full buffer holds at least one whole packet, except when a length

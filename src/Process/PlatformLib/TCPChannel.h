@@ -60,7 +60,7 @@ class TCPChannel : public Process {
   bool GetNextReceivedPacket(ReadBuffer& out);
 
   int GetBacklogLength() const { return m_BacklogLength; }
-  int GetReceivedPacketCount() const { return m_Packets.count(); }
+  int GetReceivedPacketCount() const { return m_Packets.count() - m_NextPacket; }
 
  protected:
   bool OnStart(double dt) override;
@@ -90,7 +90,10 @@ class TCPChannel : public Process {
   int m_BacklogLength = 0;
   EncryptedStream m_Stream;
   bool m_EncryptionOn = false;
+  // Received packets; those before m_NextPacket are taken (and empty) and
+  // leave the array at the next receive, so taking one moves no others.
   Rv::DynamicArray<ReadBuffer> m_Packets;
+  int m_NextPacket = 0;
 };
 
 }  // namespace PlatformLib
