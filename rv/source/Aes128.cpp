@@ -92,6 +92,30 @@ inline void storeColumn(u8* p, u32 w) {
 
 inline u8 row(u32 w, int r) { return u8(w >> (8 * r)); }
 
+// The ten rounds of either direction. Each round: the (inverse) S-box,
+// the row shift (row r of column c comes from column c + step * r: step 1
+// shifts left for encryption, step 3 right for decryption), the (inverse)
+// mix-columns through the tables, then the round key; the last round has
+// no mixing.
+template <int step>
+void runRounds(u8 block[16], const u8* keys, const u32 (&T)[4][256], const u8* sbox) {
+  u32 s[4];
+  for (int c = 0; c < 4; ++c) s[c] = loadColumn(block + 4 * c) ^ loadColumn(keys + 4 * c);
+  for (int round = 1; round < 10; ++round) {
+    u32 t[4];
+    for (int c = 0; c < 4; ++c) {
+      t[c] = T[0][row(s[c], 0)] ^ T[1][row(s[(c + step) & 3], 1)] ^ T[2][row(s[(c + 2 * step) & 3], 2)] ^
+             T[3][row(s[(c + 3 * step) & 3], 3)] ^ loadColumn(keys + 16 * round + 4 * c);
+    }
+    for (int c = 0; c < 4; ++c) s[c] = t[c];
+  }
+  for (int c = 0; c < 4; ++c) {
+    const u32 w = pack(sbox[row(s[c], 0)], sbox[row(s[(c + step) & 3], 1)], sbox[row(s[(c + 2 * step) & 3], 2)],
+                       sbox[row(s[(c + 3 * step) & 3], 3)]);
+    storeColumn(block + 4 * c, w ^ loadColumn(keys + 160 + 4 * c));
+  }
+}
+
 // Applies InvMixColumns to the four columns at s: the matrix rows are
 // (14 11 13 9) rotated; 9 = 8+1, 11 = 8+2+1, 13 = 8+4+1, 14 = 8+4+2.
 inline void invMixColumns(u8 s[16]) {
@@ -139,24 +163,7 @@ void aes128CalculateCryptKey(const unsigned char key[16], unsigned char roundKey
 }
 
 void aes128CryptWithCryptKey(unsigned char block[16], const unsigned char roundKeys[176]) {
-  // Each round: SubBytes, ShiftRows (row r of column c comes from column
-  // c + r) and MixColumns through the tables, then the round key.
-  u32 s[4];
-  for (int c = 0; c < 4; ++c) s[c] = loadColumn(block + 4 * c) ^ loadColumn(roundKeys + 4 * c);
-  const auto& T = kTables.forward;
-  for (int round = 1; round < 10; ++round) {
-    u32 t[4];
-    for (int c = 0; c < 4; ++c) {
-      t[c] = T[0][row(s[c], 0)] ^ T[1][row(s[(c + 1) & 3], 1)] ^ T[2][row(s[(c + 2) & 3], 2)] ^
-             T[3][row(s[(c + 3) & 3], 3)] ^ loadColumn(roundKeys + 16 * round + 4 * c);
-    }
-    for (int c = 0; c < 4; ++c) s[c] = t[c];
-  }
-  for (int c = 0; c < 4; ++c) {
-    const u32 w = pack(kSBox[row(s[c], 0)], kSBox[row(s[(c + 1) & 3], 1)], kSBox[row(s[(c + 2) & 3], 2)],
-                       kSBox[row(s[(c + 3) & 3], 3)]);
-    storeColumn(block + 4 * c, w ^ loadColumn(roundKeys + 160 + 4 * c));
-  }
+  runRounds<1>(block, roundKeys, kTables.forward, kSBox);
 }
 
 void aes128CalculateDecryptKey(const unsigned char key[16], unsigned char decryptKeys[176]) {
@@ -168,24 +175,7 @@ void aes128CalculateDecryptKey(const unsigned char key[16], unsigned char decryp
 }
 
 void aes128DecryptWithDecryptKey(unsigned char block[16], const unsigned char decryptKeys[176]) {
-  // Each round: InvShiftRows (row r of column c comes from column c - r),
-  // InvSubBytes and InvMixColumns through the tables, then the round key.
-  u32 s[4];
-  for (int c = 0; c < 4; ++c) s[c] = loadColumn(block + 4 * c) ^ loadColumn(decryptKeys + 4 * c);
-  const auto& T = kTables.inverse;
-  for (int round = 1; round < 10; ++round) {
-    u32 t[4];
-    for (int c = 0; c < 4; ++c) {
-      t[c] = T[0][row(s[c], 0)] ^ T[1][row(s[(c + 3) & 3], 1)] ^ T[2][row(s[(c + 2) & 3], 2)] ^
-             T[3][row(s[(c + 1) & 3], 3)] ^ loadColumn(decryptKeys + 16 * round + 4 * c);
-    }
-    for (int c = 0; c < 4; ++c) s[c] = t[c];
-  }
-  for (int c = 0; c < 4; ++c) {
-    const u32 w = pack(kInvSBox[row(s[c], 0)], kInvSBox[row(s[(c + 3) & 3], 1)], kInvSBox[row(s[(c + 2) & 3], 2)],
-                       kInvSBox[row(s[(c + 1) & 3], 3)]);
-    storeColumn(block + 4 * c, w ^ loadColumn(decryptKeys + 160 + 4 * c));
-  }
+  runRounds<3>(block, decryptKeys, kTables.inverse, kInvSBox);
 }
 
 }  // namespace Rv

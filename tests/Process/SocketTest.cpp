@@ -17,6 +17,15 @@ RCOReference<Socket> openSocket() {
   return s;
 }
 
+// A socket connected to the server, which holds the connection; null when
+// either does not happen in time.
+RCOReference<Socket> connectedSocket(GameServerStandIn& server) {
+  RCOReference<Socket> s = openSocket();
+  s->Connect(server.address());
+  if (!waitWall([&] { return s->IsConnected() == 0 && server.hasConnection(); })) return nullptr;
+  return s;
+}
+
 // Receives until the answer is something other than "not yet".
 int receiveSettled(Socket& s, char* buf, int size, int& received) {
   int result = 2;
@@ -51,9 +60,8 @@ TEST(Socket, NonBlockingConnectIsUnderWayThenConnected) {
 TEST(Socket, PeerCloseGivesClosedOnReceive) {
   GameServerStandIn server;
   ASSERT_TRUE(server.start());
-  RCOReference<Socket> s = openSocket();
-  s->Connect(server.address());
-  ASSERT_TRUE(waitWall([&] { return s->IsConnected() == 0 && server.hasConnection(); }));
+  RCOReference<Socket> s = connectedSocket(server);
+  ASSERT_TRUE(s);
   char buf[64];
   int received = -1;
   EXPECT_EQ(s->Receive(buf, sizeof(buf), received), 2) << "nothing sent yet";
@@ -69,9 +77,8 @@ TEST(Socket, PeerCloseGivesClosedOnReceive) {
 TEST(Socket, SendOnAClosedSocketSendsNothing) {
   GameServerStandIn server;
   ASSERT_TRUE(server.start());
-  RCOReference<Socket> s = openSocket();
-  s->Connect(server.address());
-  ASSERT_TRUE(waitWall([&] { return s->IsConnected() == 0 && server.hasConnection(); }));
+  RCOReference<Socket> s = connectedSocket(server);
+  ASSERT_TRUE(s);
   s->Close();
   EXPECT_TRUE(s->IsClosed());
   char data[4] = {1, 2, 3, 4};
@@ -91,9 +98,8 @@ TEST(Socket, ReadableButNotWritableIsNotReady) {
   GameServerStandIn::Faults faults;
   faults.stopReading = true;
   ASSERT_TRUE(server.start(faults));
-  RCOReference<Socket> s = openSocket();
-  s->Connect(server.address());
-  ASSERT_TRUE(waitWall([&] { return s->IsConnected() == 0 && server.hasConnection(); }));
+  RCOReference<Socket> s = connectedSocket(server);
+  ASSERT_TRUE(s);
   EXPECT_EQ(s->IsReady(2), 0);
   EXPECT_EQ(s->IsReady(1), 2);
 

@@ -105,10 +105,11 @@ void partialBlockWaitsForTheRest(TcpChannel& t) {
   EXPECT_EQ(t.receive(*c, 1), std::vector<Bytes>{padded({8, 8, 8, 8})});
 }
 
-void largestPacketBothWays(TcpChannel& t) {
-  TCPChannel* c = t.connect();
-  const Bytes out = pattern(65535, 2);
-  const Bytes in = pattern(65535, 3);
+// One packet of n bytes each way at once.
+void largestBothWays(TcpChannel& t, const std::uint8_t* key, std::size_t n) {
+  TCPChannel* c = t.connect(key);
+  const Bytes out = pattern(n, 2);
+  const Bytes in = pattern(n, 3);
   t.send(*c, out);
   t.server.sendPacket(in);
   EXPECT_EQ(t.receive(*c, 1), std::vector<Bytes>{in});
@@ -117,17 +118,10 @@ void largestPacketBothWays(TcpChannel& t) {
   EXPECT_EQ(c->GetBacklogLength(), 0);
 }
 
-void largestEncryptedPacketBothWays(TcpChannel& t) {
-  // 65,534 bytes and the length field fill 4,096 blocks exactly.
-  TCPChannel* c = t.connect(kKey);
-  const Bytes out = pattern(65534, 4);
-  const Bytes in = pattern(65534, 5);
-  t.send(*c, out);
-  t.server.sendPacket(in);
-  EXPECT_EQ(t.receive(*c, 1), std::vector<Bytes>{in});
-  t.pumpUntil([&] { return t.server.packetCount() == 1; });
-  EXPECT_EQ(t.server.packets(), std::vector<Bytes>{out});
-}
+void largestPacketBothWays(TcpChannel& t) { largestBothWays(t, nullptr, 65535); }
+
+// 65,534 bytes and the length field fill 4,096 blocks exactly.
+void largestEncryptedPacketBothWays(TcpChannel& t) { largestBothWays(t, kKey, 65534); }
 
 void byteByByteDelivery(TcpChannel& t) {
   GameServerStandIn::Faults faults;
