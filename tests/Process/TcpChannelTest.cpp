@@ -123,6 +123,17 @@ void largestPacketBothWays(TcpChannel& t) { largestBothWays(t, nullptr, 65535); 
 // 65,534 bytes and the length field fill 4,096 blocks exactly.
 void largestEncryptedPacketBothWays(TcpChannel& t) { largestBothWays(t, kKey, 65534); }
 
+// 65,535 bytes padded to 16 would need a length field of 65,550: the
+// packet is refused, not sent with a length cut to 16 bits.
+void tooLongForItsLengthFieldIsRefused(TcpChannel& t) {
+  TCPChannel* c = t.connect(kKey);
+  t.send(*c, pattern(65535));
+  EXPECT_EQ(c->GetError(), 5);
+  EXPECT_EQ(c->GetBacklogLength(), 0);
+  t.pumpFor(10);
+  EXPECT_EQ(t.server.bytesRead(), 0u);
+}
+
 void byteByByteDelivery(TcpChannel& t) {
   GameServerStandIn::Faults faults;
   faults.byteByByte = true;
@@ -157,6 +168,7 @@ TEST_F(TcpChannel, FramesAndEnciphersPackets) {
       {"only whole blocks are deciphered", partialBlockWaitsForTheRest},
       {"the largest packet both ways", largestPacketBothWays},
       {"the largest encrypted packet both ways", largestEncryptedPacketBothWays},
+      {"an encrypted packet too long for its length field is refused", tooLongForItsLengthFieldIsRefused},
       {"byte-by-byte delivery gives the same packets", byteByByteDelivery},
       {"trickled delivery gives the same packets", trickledDelivery},
   };
