@@ -42,35 +42,77 @@ constexpr const u8* kInvSBox = kBoxes.inverse;
 
 static_assert(kBoxes.forward[0x00] == 0x63 && kBoxes.forward[0x53] == 0xED);
 
-inline void addRoundKey(u8 s[16], const u8* key) {
-  for (int i = 0; i < 16; ++i) s[i] ^= key[i];
+// Round tables: one S-box lookup and the mix-columns multiples of its
+// result, a column packed with row r in bits 8r. Table k is table 0
+// rotated by 8k bits, the multiples of row k's byte.
+constexpr u8 gmul(u8 a, u8 b) {
+  u8 p = 0;
+  for (int i = 0; i < 8; ++i) {
+    if (b & 1) p = u8(p ^ a);
+    a = xtime(a);
+    b = u8(b >> 1);
+  }
+  return p;
 }
 
-// SubBytes and ShiftRows together: row r moves r columns to the left.
-inline void subShift(u8 s[16]) {
-  u8 t[16];
-  for (int c = 0; c < 4; ++c)
-    for (int r = 0; r < 4; ++r) t[4 * c + r] = kSBox[s[4 * ((c + r) & 3) + r]];
-  for (int i = 0; i < 16; ++i) s[i] = t[i];
+constexpr u32 pack(u8 r0, u8 r1, u8 r2, u8 r3) { return u32(r0) | u32(r1) << 8 | u32(r2) << 16 | u32(r3) << 24; }
+
+constexpr u32 rotl32(u32 x, int k) { return k == 0 ? x : (x << k) | (x >> (32 - k)); }
+
+struct RoundTables {
+  u32 forward[4][256];
+  u32 inverse[4][256];
+};
+
+constexpr RoundTables makeRoundTables() {
+  RoundTables t{};
+  for (int i = 0; i < 256; ++i) {
+    const u8 s = kBoxes.forward[i];
+    const u8 v = kBoxes.inverse[i];
+    const u32 f = pack(gmul(s, 2), s, s, gmul(s, 3));
+    const u32 b = pack(gmul(v, 14), gmul(v, 9), gmul(v, 13), gmul(v, 11));
+    for (int k = 0; k < 4; ++k) {
+      t.forward[k][i] = rotl32(f, 8 * k);
+      t.inverse[k][i] = rotl32(b, 8 * k);
+    }
+  }
+  return t;
 }
 
-// InvShiftRows and InvSubBytes together: row r moves r columns to the right.
-inline void invSubShift(u8 s[16]) {
-  u8 t[16];
-  for (int c = 0; c < 4; ++c)
-    for (int r = 0; r < 4; ++r) t[4 * ((c + r) & 3) + r] = kInvSBox[s[4 * c + r]];
-  for (int i = 0; i < 16; ++i) s[i] = t[i];
+constexpr RoundTables kTables = makeRoundTables();
+
+inline u32 loadColumn(const u8* p) { return pack(p[0], p[1], p[2], p[3]); }
+
+inline void storeColumn(u8* p, u32 w) {
+  p[0] = u8(w);
+  p[1] = u8(w >> 8);
+  p[2] = u8(w >> 16);
+  p[3] = u8(w >> 24);
 }
 
-inline void mixColumns(u8 s[16]) {
+inline u8 row(u32 w, int r) { return u8(w >> (8 * r)); }
+
+// The ten rounds of either direction. Each round: the (inverse) S-box,
+// the row shift (row r of column c comes from column c + step * r: step 1
+// shifts left for encryption, step 3 right for decryption), the (inverse)
+// mix-columns through the tables, then the round key; the last round has
+// no mixing.
+template <int step>
+void runRounds(u8 block[16], const u8* keys, const u32 (&T)[4][256], const u8* sbox) {
+  u32 s[4];
+  for (int c = 0; c < 4; ++c) s[c] = loadColumn(block + 4 * c) ^ loadColumn(keys + 4 * c);
+  for (int round = 1; round < 10; ++round) {
+    u32 t[4];
+    for (int c = 0; c < 4; ++c) {
+      t[c] = T[0][row(s[c], 0)] ^ T[1][row(s[(c + step) & 3], 1)] ^ T[2][row(s[(c + 2 * step) & 3], 2)] ^
+             T[3][row(s[(c + 3 * step) & 3], 3)] ^ loadColumn(keys + 16 * round + 4 * c);
+    }
+    for (int c = 0; c < 4; ++c) s[c] = t[c];
+  }
   for (int c = 0; c < 4; ++c) {
-    u8* col = s + 4 * c;
-    u8 a0 = col[0], a1 = col[1], a2 = col[2], a3 = col[3];
-    u8 all = u8(a0 ^ a1 ^ a2 ^ a3);
-    col[0] = u8(a0 ^ all ^ xtime(u8(a0 ^ a1)));
-    col[1] = u8(a1 ^ all ^ xtime(u8(a1 ^ a2)));
-    col[2] = u8(a2 ^ all ^ xtime(u8(a2 ^ a3)));
-    col[3] = u8(a3 ^ all ^ xtime(u8(a3 ^ a0)));
+    const u32 w = pack(sbox[row(s[c], 0)], sbox[row(s[(c + step) & 3], 1)], sbox[row(s[(c + 2 * step) & 3], 2)],
+                       sbox[row(s[(c + 3 * step) & 3], 3)]);
+    storeColumn(block + 4 * c, w ^ loadColumn(keys + 160 + 4 * c));
   }
 }
 
@@ -121,14 +163,7 @@ void aes128CalculateCryptKey(const unsigned char key[16], unsigned char roundKey
 }
 
 void aes128CryptWithCryptKey(unsigned char block[16], const unsigned char roundKeys[176]) {
-  addRoundKey(block, roundKeys);
-  for (int round = 1; round < 10; ++round) {
-    subShift(block);
-    mixColumns(block);
-    addRoundKey(block, roundKeys + 16 * round);
-  }
-  subShift(block);
-  addRoundKey(block, roundKeys + 160);
+  runRounds<1>(block, roundKeys, kTables.forward, kSBox);
 }
 
 void aes128CalculateDecryptKey(const unsigned char key[16], unsigned char decryptKeys[176]) {
@@ -140,14 +175,7 @@ void aes128CalculateDecryptKey(const unsigned char key[16], unsigned char decryp
 }
 
 void aes128DecryptWithDecryptKey(unsigned char block[16], const unsigned char decryptKeys[176]) {
-  addRoundKey(block, decryptKeys);
-  for (int round = 1; round < 10; ++round) {
-    invSubShift(block);
-    invMixColumns(block);
-    addRoundKey(block, decryptKeys + 16 * round);
-  }
-  invSubShift(block);
-  addRoundKey(block, decryptKeys + 160);
+  runRounds<3>(block, decryptKeys, kTables.inverse, kInvSBox);
 }
 
 }  // namespace Rv
