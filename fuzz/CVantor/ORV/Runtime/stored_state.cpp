@@ -42,7 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check(view.table >= bytes.data() && view.table + view.tableLength <= bytes.data() + view.ballManagerOffset);
   for (const StoredState::Button& b : view.buttons) {
     check(b.position >= 0 && b.position < 128);
-    check(b.texture.length() <= 255 && b.disabledTexture.length() <= 255);
+    // Texts of any length are stored whole (a long one after a marker), so
+    // a texture's name is bounded by the input only.
+    check(b.texture.length() <= length && b.disabledTexture.length() <= length);
   }
   check(view.hasMeta == (view.version == StoredState::kVersion));
   return 0;
