@@ -97,6 +97,7 @@ using DotmatrixPositionPVP = VTEnumPVP<DotmatrixPositionList, int>;
 
 class BallManager : public ExtraBallHandler, public BallManagerServices {
   VT_TARGET(BallManager, ExtraBallHandler)
+  VT_RESET_FIELDS
   VT_FIELD(bool, DotmatrixVisible, false)
   VT_FIELD(f32, BallCollisionNudgeLimit, 0.0f)
   VT_FIELD(s32, BallsLeft, 0)
