@@ -158,7 +158,7 @@ void DelayerBase::Initialize() {
   RegisterProcessable();
   m_timer = AddPrivateTimer(m_engine, Rv::PureString("%n._Timer"), GetName());
   if (m_timer) m_timer->SetskipHotseat(m_skipHotseat);
-  m_initialTimeout = m_timeout;
+  TakeResetSnapshot();
   SetVData(nullptr);
   if (m_Owner) m_Owner->AddResourceEntry(nullptr, this);
 }
@@ -168,7 +168,7 @@ void DelayerBase::Reset() {
   SetVData(nullptr);
   if (m_timer) m_timer->Oncancel();
   DisableProcess();
-  m_timeout = m_initialTimeout;
+  RestoreResetSnapshot();
   ResetProcess();
 }
 

@@ -47,6 +47,7 @@
 #include "Engine/VTEnumPVP.h"
 #include "Engine/VTProcessable.h"
 #include "Engine/VTRegistration.h"
+#include "Engine/VTResetFields.h"
 #include "Engine/VTResource.h"
 #include "Engine/VTResourceInterface.h"
 #include "Engine/VTResourceOwner.h"
@@ -75,9 +76,10 @@ class DelayerBase : public StateHolder,
                     public VTAlarmable {
   VT_TARGET(DelayerBase, StateHolder)
   VT_PROCESSABLE_FIELDS
+  VT_RESET_FIELDS
   VT_FIELD(bool, AutoOn, false)
   VT_FIELD(bool, AutoOff, false)
-  VT_FIELD(f32, timeout, 1.0f)
+  VT_FIELD_RESET(f32, timeout, 1.0f)
   VT_FIELD(bool, send_out_if_a_new_input_comming, false)
   VT_FIELD(bool, new_input_ignored, false)
   VT_FIELD(VTResourceOwnerBase*, Owner, nullptr)
@@ -165,7 +167,6 @@ class DelayerBase : public StateHolder,
 
  private:
   Timer* m_timer = nullptr;
-  f32 m_initialTimeout = 1.0f;
 };
 
 // DelayerVOID, DelayerINT and DelayerFLOAT: V is VTVoid, s64 or f32.

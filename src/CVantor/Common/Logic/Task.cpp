@@ -74,7 +74,7 @@ void TaskBase::OnchangePriority(const s64& priority) {
 
 void TaskBase::Initialize() {
   StateHolder::Initialize();
-  m_initialPriority = static_cast<s32>(static_cast<u32>(m_priority));
+  TakeResetSnapshot();
   if (!GetTM()) {
     log_tasks.write(Rv::logWarning, "%n %n: no task manager (\"TaskManager\"); its slots do nothing", GetDesc()->name,
                     GetName());
@@ -83,7 +83,7 @@ void TaskBase::Initialize() {
 
 void TaskBase::Reset() {
   StateHolder::Reset();
-  m_priority = m_initialPriority;
+  RestoreResetSnapshot();
 }
 
 // --- TaskPausable.

@@ -28,6 +28,7 @@
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTObjectPVP.h"
 #include "Engine/VTRegistration.h"
+#include "Engine/VTResetFields.h"
 #include "Engine/VTVoid.h"
 
 #include "rv/Log.h"
@@ -45,7 +46,9 @@ inline s64 TaskPriority32(s64 priority) { return static_cast<s64>(static_cast<s3
 
 class TaskBase : public StateHolder {
   VT_TARGET(TaskBase, StateHolder)
+  VT_RESET_FIELDS
   VT_FIELD(s64, priority, VTInt64PVP::kInvalid)
+  VT_RESET_VIA(priority, RestorePriority)
   VT_SIGNAL(VTVoid, can_Start)
   VT_SIGNAL(VTVoid, cannot_Start)
   VT_SIGNAL(VTVoid, Started)
@@ -95,7 +98,7 @@ class TaskBase : public StateHolder {
   void Reset() override;
 
  private:
-  s32 m_initialPriority = 0;
+  void RestorePriority(const s64& priority) { m_priority = TaskPriority32(priority); }
 };
 
 VT_OBJECT_PVP(VTObjectPVPTaskBase, TaskBase, "TaskBase");

@@ -151,13 +151,13 @@ void Array<V>::Initialize() {
       for (s64 i = 0; i < GetSize(); ++i) host->RegisterStringU16(m_Item[i]);
     }
   }
-  for (u32 i = 0; i < kCapacity; ++i) m_initial[i] = m_Item[i];
+  TakeResetSnapshot();
   m_Pointer = 0;
 }
 
 template <class V>
 void Array<V>::Reset() {
   Super::Reset();
-  for (u32 i = 0; i < kCapacity; ++i) m_Item[i] = m_initial[i];
+  RestoreResetSnapshot();
   m_Pointer = 0;
 }

@@ -51,6 +51,7 @@
 // empty marker of its type, a setter (and "deleteItem") does nothing.
 #include "Engine/VTObjectPVP.h"
 #include "Engine/VTRegistration.h"
+#include "Engine/VTResetFields.h"
 #include "Engine/VTTarget.h"
 #include "Engine/VTUcs2.h"
 #include "Engine/VTVoid.h"
@@ -173,7 +174,9 @@ class ArrayBase : public VTTarget {
 template <class V>
 class Array : public ArrayBase {
   VT_TARGET(Array, ArrayBase)
+  VT_RESET_FIELDS
   VT_FIELDS(V, Item, kCapacity, ArrayItem<V>::Empty())
+  VT_RESET(Item)
   VT_SIGNAL(V, item)
 
   using Traits = ArrayItem<V>;
@@ -246,8 +249,6 @@ class Array : public ArrayBase {
       Raise(item, value);
     }
   }
-
-  V m_initial[kCapacity] = {};
 };
 
 using ArrayINT = Array<s64>;

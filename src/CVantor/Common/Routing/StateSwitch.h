@@ -62,6 +62,7 @@
 #include "rv/Types.h"
 #include "rv/Unreachable.h"
 
+#include <cmath>
 #include <type_traits>
 
 namespace StateRouting {
@@ -97,6 +98,22 @@ inline u32 LimitPosition(u32 number, u32 count) {
   return number - 1;
 }
 
+// The two selection rules (Route() above): whether limit L takes state s.
+struct SwitchRule {
+  static constexpr s32 kLimits = 16;
+  static bool Takes(f32 state, f32 limit) {
+    if (limit == kNoLimit) return false;  // only the exact default is unset
+    return !(state < limit || std::isnan(state) || std::isnan(limit));
+  }
+};
+struct DiverterRule {
+  static constexpr s32 kLimits = 32;
+  static bool Takes(f32 state, f32 limit) {
+    if (limit < 0.0f || std::isnan(limit)) return false;  // -0 stays: it matches a state of 0
+    return state == limit;
+  }
+};
+
 }  // namespace StateRouting
 
 // Where an input of value type V goes while the holder is empty: "Else"
@@ -106,17 +123,21 @@ struct StateRoutingWithoutHolder {
   static constexpr bool kElse = true;
 };
 
-class StateSwitchBase : public VTTarget {
-  VT_TARGET(StateSwitchBase, VTTarget)
+// The holder and the limits of a state switch (StateRouting::SwitchRule)
+// or diverter (DiverterRule); StateSwitchBase and StateDiverterBase are
+// its registered forms.
+template <class Rule>
+class StateRoutingBase : public VTTarget {
+ public:
   VT_FIELD(StateHolder*, StateHolder, nullptr)
 
-  static constexpr s32 kLimits = 16;
+  static constexpr s32 kLimits = Rule::kLimits;
 
-  StateSwitchBase() {
+  StateRoutingBase() {
     for (f32& limit : m_limit) limit = StateRouting::kNoLimit;
   }
 
-  // Limit `number` (1 .. 16).
+  // Limit `number` (1 .. kLimits).
   f32* Getlimit_(u32 number) { return &m_limit[StateRouting::LimitPosition(number, kLimits)]; }
   void Setlimit_(u32 number, const f32& value) { m_limit[StateRouting::LimitPosition(number, kLimits)] = value; }
 
@@ -125,75 +146,77 @@ class StateSwitchBase : public VTTarget {
   // The selection above: the index of the output an input takes, or
   // StateRouting::kToElse; without a holder kToElse only when
   // elseWithoutHolder is set, else StateRouting::kNowhere.
-  s32 Route(bool elseWithoutHolder = true);
+  s32 Route(bool elseWithoutHolder = true) {
+    if (!m_StateHolder) {
+      StateRouting::ReportNoHolder(*this, m_reportedNoHolder, elseWithoutHolder);
+      return elseWithoutHolder ? StateRouting::kToElse : StateRouting::kNowhere;
+    }
+    const f32 state = m_StateHolder->GetStateF();
+    const s32 n = this->GetVariantSize() < kLimits ? static_cast<s32>(this->GetVariantSize()) : kLimits;
+    for (s32 i = n - 1; i >= 0; --i) {
+      if (Rule::Takes(state, m_limit[i])) return i;
+    }
+    return StateRouting::kToElse;
+  }
+
+  // The members above (the holder and the limits, none saved).
+  template <class Self>
+  static void RegisterRouting(VTRegistrar<Self>& r) {
+    r.SetMaxSize(kLimits);
+    VT_PROP(StateHolder, kVTNotSaved);
+    r.PropertiesFrom(1, "limit_", kLimits, &Self::Getlimit_, &Self::Setlimit_, VT_PROVIDER(VTFloatPVP), kVTNotSaved,
+                     StateRouting::kNoLimit);
+  }
 
  private:
   f32 m_limit[kLimits];
   bool m_reportedNoHolder = false;
 };
 
-class StateDiverterBase : public VTTarget {
+class StateSwitchBase : public StateRoutingBase<StateRouting::SwitchRule> {
+  VT_TARGET(StateSwitchBase, VTTarget)
+};
+
+class StateDiverterBase : public StateRoutingBase<StateRouting::DiverterRule> {
   VT_TARGET(StateDiverterBase, VTTarget)
-  VT_FIELD(StateHolder*, StateHolder, nullptr)
+};
 
-  static constexpr s32 kLimits = 32;
+// A typed state switch or diverter over its registered base: the input,
+// "Else" and the limits' outputs.
+template <class Base, class V>
+class StateRouted : public Base {
+ public:
+  VT_SIGNAL(V, Else)
+  VT_SIGNALS(V, Signal)
 
-  StateDiverterBase() {
-    for (f32& limit : m_limit) limit = StateRouting::kNoLimit;
+  static u32 SignalElseIndex() { return Else.index; }
+  static u32 SignalSignalsIndex() { return Signal.first; }
+
+  void Oninput(const V& value) {
+    StateRouting::Pass(*this, Else, Signal, this->Route(StateRoutingWithoutHolder<V>::kElse), value);
   }
 
-  // Limit `number` (1 .. 32).
-  f32* Getlimit_(u32 number) { return &m_limit[StateRouting::LimitPosition(number, kLimits)]; }
-  void Setlimit_(u32 number, const f32& value) { m_limit[StateRouting::LimitPosition(number, kLimits)] = value; }
-
-  void Initialize() override {}
-
-  s32 Route(bool elseWithoutHolder = true);
-
- private:
-  f32 m_limit[kLimits];
-  bool m_reportedNoHolder = false;
+  template <class Self>
+  static void RegisterRouted(VTRegistrar<Self>& r) {
+    r.Slot("input", &Self::Oninput);
+    VT_SIG(Else);
+    r.Signals(Self::Signal, "Signal#", Self::kLimits, 1);
+  }
 };
 
 template <class V>
-class StateSwitch : public StateSwitchBase {
+class StateSwitch : public StateRouted<StateSwitchBase, V> {
   VT_TARGET(StateSwitch, StateSwitchBase)
-  VT_SIGNAL(V, Else)
-  VT_SIGNALS(V, Signal)
-
-  static u32 SignalElseIndex() { return Else.index; }
-  static u32 SignalSignalsIndex() { return Signal.first; }
-
-  void Oninput(const V& value) {
-    StateRouting::Pass(*this, Else, Signal, Route(StateRoutingWithoutHolder<V>::kElse), value);
-  }
 };
 
 template <class V>
-class StateDiverter : public StateDiverterBase {
+class StateDiverter : public StateRouted<StateDiverterBase, V> {
   VT_TARGET(StateDiverter, StateDiverterBase)
-  VT_SIGNAL(V, Else)
-  VT_SIGNALS(V, Signal)
-
-  static u32 SignalElseIndex() { return Else.index; }
-  static u32 SignalSignalsIndex() { return Signal.first; }
-
-  void Oninput(const V& value) {
-    StateRouting::Pass(*this, Else, Signal, Route(StateRoutingWithoutHolder<V>::kElse), value);
-  }
 };
 
-VT_REGISTER_FAMILY_TEMPLATE(StateSwitch, "StateSwitch") {
-  r.Slot("input", &Self::Oninput);
-  VT_SIG(Else);
-  r.Signals(Self::Signal, "Signal#", Self::kLimits, 1);
-}
+VT_REGISTER_FAMILY_TEMPLATE(StateSwitch, "StateSwitch") { Self::RegisterRouted(r); }
 
-VT_REGISTER_FAMILY_TEMPLATE(StateDiverter, "StateDiverter") {
-  r.Slot("input", &Self::Oninput);
-  VT_SIG(Else);
-  r.Signals(Self::Signal, "Signal#", Self::kLimits, 1);
-}
+VT_REGISTER_FAMILY_TEMPLATE(StateDiverter, "StateDiverter") { Self::RegisterRouted(r); }
 
 using StateSwitchVOID = StateSwitch<VTVoid>;
 using StateSwitchINT = StateSwitch<s64>;

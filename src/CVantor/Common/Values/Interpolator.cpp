@@ -254,16 +254,14 @@ void InterpolatorNG::Process(f32 dt) {
 
 void InterpolatorNG::Initialize() {
   VTProcessableTarget::Initialize();
-  m_orig_range_min = m_range_min;
-  m_orig_range_max = m_range_max;
+  TakeResetSnapshot();
   Restart();
   MakeInstance();
 }
 
 void InterpolatorNG::Reset() {
   Restart();
-  m_range_min = m_orig_range_min;
-  m_range_max = m_orig_range_max;
+  RestoreResetSnapshot();
   MakeInstance();
   m_Mode = kModeNone;
 }

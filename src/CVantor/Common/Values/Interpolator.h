@@ -41,6 +41,7 @@
 #include "Engine/VTProcessableTarget.h"
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTRegistration.h"
+#include "Engine/VTResetFields.h"
 #include "Engine/VTSignal.h"
 #include "Engine/VTTarget.h"
 #include "Engine/VTVoid.h"
@@ -142,11 +143,14 @@ class InterpolatorNG : public InterpolatorCore<MetricDomain> {
   // The mode a reset leaves: no motion until a goal or a count.
   static constexpr s64 kModeNone = std::numeric_limits<s64>::min();
 
+  VT_RESET_FIELDS
   VT_FIELD(s64, Mode, 0)
   VT_FIELD(f32, orig_range_min, 0.0f)
   VT_FIELD(f32, orig_range_max, 0.0f)
   VT_FIELD(f32, range_min, 0.0f)
+  VT_RESET_KEPT(range_min, orig_range_min)
   VT_FIELD(f32, range_max, 1.0f)
+  VT_RESET_KEPT(range_max, orig_range_max)
   // The prototype (not counted); the instance is the domain's.
   VT_FIELD(Metric*, Metric, MetricList::GetDefault())
   VT_SIGNAL(VTVoid, goalAlreadySetted)

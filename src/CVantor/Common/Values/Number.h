@@ -39,6 +39,7 @@
 
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTRegistration.h"
+#include "Engine/VTResetFields.h"
 #include "Engine/VTSignal.h"
 #include "Engine/VTTarget.h"
 
@@ -95,7 +96,8 @@ class NumberVariable : public NumberTraits<V>::Base {
  public:
   static constexpr V kNone = NumberTraits<V>::kNone;
 
-  VT_FIELD(V, Number, kNone)
+  VT_RESET_FIELDS
+  VT_FIELD_RESET(V, Number, kNone)
   VT_FIELD(bool, skipHotseat, false)
   VT_SIGNAL(VTVoid, equals)
   VT_SIGNAL(VTVoid, notEquals)
@@ -130,11 +132,11 @@ class NumberVariable : public NumberTraits<V>::Base {
   void Ondec1() { Onset(NumberMath::Sub(m_Number, V(1))); }
   void Onget() { this->Raise(number, m_Number); }
 
-  void PostInitialize() override { m_initialNumber = m_Number; }
-  void Reset() override { m_Number = m_initialNumber; }
+  void PostInitialize() override { this->TakeResetSnapshot(); }
+  void Reset() override { this->RestoreResetSnapshot(); }
   bool IsPropertySerializable(const VTPropertyDesc& property) override;
 
-  V GetInitialNumber() const { return m_initialNumber; }
+  V GetInitialNumber() const { return this->ResetSnapshotOfNumber(); }
 
   // The members above, registered by IntNumber and FloatNumber.
   template <class Self>
@@ -143,9 +145,6 @@ class NumberVariable : public NumberTraits<V>::Base {
  protected:
   // The set of an unbounded number (steps of Onset above).
   void SetPlain(const V& value);
-
- private:
-  V m_initialNumber = V(0);
 };
 
 class IntNumber : public NumberVariable<s64> {

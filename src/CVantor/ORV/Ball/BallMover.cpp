@@ -65,7 +65,7 @@ void BallMoverNG::InitializeGeometry() { m_node = TableNode(m_engine, m_Geometry
 
 void BallMoverNG::Initialize() {
   m_table = TableServices::Of(m_engine);
-  m_initialLaunchPower = m_launchPower;
+  TakeResetSnapshot();
 }
 
 void BallMoverNG::Onmove(const s64& ball) {

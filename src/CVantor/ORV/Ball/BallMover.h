@@ -16,6 +16,7 @@
 #include "Ball/SampleServices.h"
 #include "Ball/TableServicesInterface.h"
 #include "Engine/VTRegistration.h"
+#include "Engine/VTResetFields.h"
 #include "Engine/VTStr.h"
 #include "Engine/VTTarget.h"
 
@@ -47,18 +48,19 @@ class BallMover : public VTTarget {
 
 class BallMoverNG : public VTTarget {
   VT_TARGET(BallMoverNG, VTTarget)
+  VT_RESET_FIELDS
   VT_FIELD(VTTarget*, sound)  // a sound object (VTObjectPVPSampleBase)
   VT_FIELD(VTStr, Geometry)
   VT_FIELD(bool, autoMoveBeforeLaunch, true)
   VT_FIELD(bool, autoStopVelocity, true)
   VT_FIELD(bool, autoStopAngularVelocity, true)
   VT_FIELD(bool, launchVibration, true)
-  VT_FIELD(f32, launchPower, 1.0f)
+  VT_FIELD_RESET(f32, launchPower, 1.0f)
 
   void InitializeGeometry() override;
   void Initialize() override;
   // The launch power as it was at Initialize.
-  void Reset() override { m_launchPower = m_initialLaunchPower; }
+  void Reset() override { RestoreResetSnapshot(); }
 
   void Onmove(const s64& ball);
   void OnstopVelocity(const s64& ball);
@@ -70,7 +72,6 @@ class BallMoverNG : public VTTarget {
  private:
   Physics::Ball* Find(s64 ball) const { return m_table ? m_table->FindPhysicsBall(ball) : nullptr; }
 
-  f32 m_initialLaunchPower = 1.0f;
   Physics::SceneNode* m_node = nullptr;
   TableServices* m_table = nullptr;
 };

@@ -18,6 +18,7 @@
 // has no direction to it and is passed over.
 #include "Ball/TableServicesInterface.h"
 #include "Engine/VTRegistration.h"
+#include "Engine/VTResetFields.h"
 #include "Engine/VTStr.h"
 #include "Engine/VTTarget.h"
 
@@ -26,6 +27,7 @@
 
 class Vacuum : public VTTarget {
   VT_TARGET(Vacuum, VTTarget)
+  VT_RESET_FIELDS
   VT_FIELD(s64, priority, 0)
   VT_FIELD(VTStr, Head)
   VT_FIELD(VTStr, Tail)
@@ -39,14 +41,14 @@ class Vacuum : public VTTarget {
   VT_FIELD(s64, Rgb, 255)
   VT_FIELD(s64, rGb, 0)
   VT_FIELD(s64, rgB, 0)
-  VT_FIELD(bool, processEnabled, false)
+  VT_FIELD_RESET(bool, processEnabled, false)
   VT_SIGNAL(s64, corrected)
 
   void OnenableProcess() { m_processEnabled = true; }
   void OndisableProcess() { m_processEnabled = false; }
 
-  void Initialize() override { m_savedProcessEnabled = m_processEnabled; }
-  void Reset() override { m_processEnabled = m_savedProcessEnabled; }
+  void Initialize() override { TakeResetSnapshot(); }
+  void Reset() override { RestoreResetSnapshot(); }
 
   // Once per table load: the head and tail points, the thresholds
   // converted.
@@ -56,7 +58,6 @@ class Vacuum : public VTTarget {
 
  private:
   TableServices* m_table = nullptr;
-  bool m_savedProcessEnabled = false;
   Rv::Point3_float m_headPoint;
   Rv::Point3_float m_tailPoint;
   // Both points were found and differ (otherwise the corrector does

@@ -126,7 +126,7 @@ VT_REGISTER(BallManager, "BallManager") {
 }
 
 void BallManager::PreInitialize() {
-  m_initialContactCalculation = m_ballsContactCalculation;
+  TakeResetSnapshot();
   m_table = TableServices::Of(m_engine);
   m_flow = GameFlowServices::Of(m_engine);
   if (!m_table || !m_flow) RefuseObject(*this, "the ball manager runs in a table only");
@@ -167,7 +167,7 @@ void BallManager::Reset() {
   m_Run = false;
   m_BalloutAt = 0;
   m_BallsLeft = 0;
-  m_ballsContactCalculation = m_initialContactCalculation;
+  RestoreResetSnapshot();
 }
 
 void BallManager::HideEveryBall() {

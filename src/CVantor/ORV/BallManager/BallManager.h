@@ -50,6 +50,7 @@
 #include "Engine/VTObjectPVP.h"
 #include "Engine/VTPtr.h"
 #include "Engine/VTRegistration.h"
+#include "Engine/VTResetFields.h"
 #include "Engine/VTVoid.h"
 
 #include "rv/DynamicArray.h"
@@ -96,6 +97,7 @@ using DotmatrixPositionPVP = VTEnumPVP<DotmatrixPositionList, int>;
 
 class BallManager : public ExtraBallHandler, public BallManagerServices {
   VT_TARGET(BallManager, ExtraBallHandler)
+  VT_RESET_FIELDS
   VT_FIELD(bool, DotmatrixVisible, false)
   VT_FIELD(f32, BallCollisionNudgeLimit, 0.0f)
   VT_FIELD(s32, BallsLeft, 0)
@@ -108,6 +110,7 @@ class BallManager : public ExtraBallHandler, public BallManagerServices {
   VT_FIELD(s32, BalloutAt, 0)
   VT_FIELD_GET(ScoreDisplaySetup*, ScoreDisplaySetup, nullptr)
   VT_FIELD(bool, ballsContactCalculation, false)
+  VT_RESET(ballsContactCalculation)
   VT_FIELD(s32, dotmatrixDefaultPosition, 0)
   VT_FIELD(s64, noBalls, 3)
   VT_FIELD_GET(VTTarget*, DMI, nullptr)
@@ -293,7 +296,6 @@ class BallManager : public ExtraBallHandler, public BallManagerServices {
   s32 m_pipMode = -1;
   Rv::DynamicArray<VTBall*> m_waitingBalls;
   s32 m_nextBall = 0;
-  bool m_initialContactCalculation = false;
   // Its partners were found (PreInitialize in a table); before that, or
   // in an engine that is no table, every operation does nothing.
   bool m_ready = false;

@@ -41,8 +41,7 @@ VT_REGISTER(BallTrackingCamera, "BallTrackingCamera") {
 // --- BallTracking.
 
 void BallTracking::Initialize() {
-  m_original_smooth_position = m_smooth_position;
-  m_original_smooth_orientation = m_smooth_orientation;
+  TakeResetSnapshot();
   CameraTableServices* host = CameraTableServices::Of(m_engine);
   Rv::Matrix_float local;
   if (host && host->GetNodeLocalMatrix(m_dummy, local)) {
@@ -134,8 +133,7 @@ void BallTracking::OnsetSmoothOrientation(const f32& smoothing) {
 void BallTracking::Reset() {
   if (!m_host) return;
   Ondetach_all();
-  m_smooth_position = m_original_smooth_position;
-  m_smooth_orientation = m_original_smooth_orientation;
+  RestoreResetSnapshot();
   m_host->SetNodeLocalMatrix(m_dummy, m_Matrix);
 }
 

@@ -39,6 +39,7 @@
 #include "Camera/VTCamera.h"
 
 #include "Engine/VTRegistration.h"
+#include "Engine/VTResetFields.h"
 #include "Engine/VTStr.h"
 #include "Engine/VTTarget.h"
 #include "Engine/VTVoid.h"
@@ -54,6 +55,7 @@ class BallTracking : public VTTarget {
   VT_TARGET(BallTracking, VTTarget)
   static constexpr s64 kNeverAttached = std::numeric_limits<s64>::min();
 
+  VT_RESET_FIELDS
   VT_FIELD(s64, AttachedBallPosition, kNeverAttached)
   VT_FIELD(s64, PositionAttachMode, kNeverAttached)
   VT_FIELD(s64, AttachedBallOrientation, kNeverAttached)
@@ -63,7 +65,9 @@ class BallTracking : public VTTarget {
   VT_FIELD(Rv::Matrix_float, Matrix)
   VT_FIELD(VTStr, dummy)
   VT_FIELD(f32, smooth_orientation, 0.0f)
+  VT_RESET_KEPT(smooth_orientation, original_smooth_orientation)
   VT_FIELD(f32, smooth_position, 0.0f)
+  VT_RESET_KEPT(smooth_position, original_smooth_position)
   VT_FIELD(bool, avoid_reattach, true)
 
   // The object's orientation modes.

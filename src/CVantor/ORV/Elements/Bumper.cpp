@@ -65,13 +65,6 @@ void VTBumper::Setrandomness(const f32& v) {
   if (m_body) m_body->m_randomness = v;
 }
 
-void VTBumper::RestoreOriginalSettings() {
-  if (!m_notTilted) return;
-  Setvelocity(m_origVelocity);
-  Setstrength(m_origStrength);
-  Setrandomness(m_origRandomness);
-}
-
 // --- VTBumper: tilt.
 
 void VTBumper::TiltDisable() {
@@ -93,9 +86,7 @@ void VTBumper::AddToLoadRepository() {
 
 void VTBumper::PreInitialize() {
   RegisterProcessable();
-  m_origVelocity = m_velocity;
-  m_origStrength = m_strength;
-  m_origRandomness = m_randomness;
+  TakeResetSnapshot();
 }
 
 void VTBumper::InitializeGeometry() {
@@ -161,9 +152,7 @@ void BumperInterface::PreInitialize() {
     if (m_strength == kOwnValue) m_strength = *m_Resource->Getstrength();
     if (m_randomness == kOwnValue) m_randomness = *m_Resource->Getrandomness();
   }
-  m_initial[0] = m_velocity;
-  m_initial[1] = m_strength;
-  m_initial[2] = m_randomness;
+  TakeResetSnapshot();
   SBInterfaceBase::PreInitialize();
 }
 
@@ -207,7 +196,5 @@ void BumperInterface::Deallocate(VTResource*) {
 
 void BumperInterface::Reset() {
   DisableProcess();
-  OnsetVelocity(m_initial[0]);
-  OnsetStrength(m_initial[1]);
-  OnsetRandomness(m_initial[2]);
+  RestoreResetSnapshot();
 }

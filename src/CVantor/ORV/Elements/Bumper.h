@@ -46,6 +46,7 @@
 #include "Engine/VTObjectPVP.h"
 #include "Engine/VTProcessableTarget.h"
 #include "Engine/VTRegistration.h"
+#include "Engine/VTResetFields.h"
 #include "Engine/VTResource.h"
 #include "Engine/VTStr.h"
 #include "Engine/VTVoid.h"
@@ -66,6 +67,7 @@ class VTBumper : public VTProcessableTarget, public VTResource, public Tiltable 
   // Both thresholds of a tilted bumper.
   static constexpr f32 kTiltedThreshold = 99999.0f;
 
+  VT_RESET_FIELDS
   VT_FIELD(Rv::DynamicArray<SBInterfaceBase*>, Callbacks)
   VT_FIELD(f32, origVelocity, 0.0f)
   VT_FIELD(f32, origStrength, 0.0f)
@@ -73,8 +75,11 @@ class VTBumper : public VTProcessableTarget, public VTResource, public Tiltable 
   VT_FIELD(bool, tiltAutoDisable, true)
   VT_FIELD(VTStr, geometry)
   VT_FIELD_GET(f32, velocity, 0.01f)
+  VT_RESET_KEPT_VIA(velocity, origVelocity, Setvelocity)
   VT_FIELD_GET(f32, strength, 0.3f)
+  VT_RESET_KEPT_VIA(strength, origStrength, Setstrength)
   VT_FIELD_GET(f32, randomness, 6.0f)
+  VT_RESET_KEPT_VIA(randomness, origRandomness, Setrandomness)
   VT_FIELD(VTStr, Animation)
   VT_FIELD(VTStr, Clipname)
   VT_SIGNAL(VTVoid, hit)
@@ -93,8 +98,9 @@ class VTBumper : public VTProcessableTarget, public VTResource, public Tiltable 
   void TiltDisable() override;
   void Process(f32 dt) override;
 
-  // The bumper's own settings again (nothing while tilted).
-  void RestoreOriginalSettings();
+  // The bumper's own settings again, through the setters (so nothing while
+  // tilted).
+  void RestoreOriginalSettings() { RestoreResetSnapshot(); }
   void RegisterInterface(SBInterfaceBase* entry) { ElementCallbacks::Register(m_Callbacks, m_snapshot, entry); }
   void UnregisterInterface(SBInterfaceBase* entry) { ElementCallbacks::Unregister(m_Callbacks, entry); }
   bool IsTilted() const { return !m_notTilted; }
@@ -126,9 +132,13 @@ class BumperInterface : public SBInterfaceBase {
   // The float provider's invalid value: the bumper's own setting.
   static constexpr f32 kOwnValue = -std::numeric_limits<f32>::max();
 
+  VT_RESET_FIELDS
   VT_FIELD(f32, velocity, kOwnValue)
+  VT_RESET_VIA(velocity, OnsetVelocity)
   VT_FIELD(f32, strength, kOwnValue)
+  VT_RESET_VIA(strength, OnsetStrength)
   VT_FIELD(f32, randomness, kOwnValue)
+  VT_RESET_VIA(randomness, OnsetRandomness)
   VT_FIELD(bool, Locked, false)
   VT_FIELD(VTBumper*, Resource)
   VT_SIGNAL(Physics::Contact, contact)
@@ -150,12 +160,10 @@ class BumperInterface : public SBInterfaceBase {
   void Activated() override { Raise(hit); }
   void Contact(Physics::Contact& c) override { Raise(contact, c); }
 
-  f32 GetInitialVelocity() const { return m_initial[0]; }
-  f32 GetInitialStrength() const { return m_initial[1]; }
-  f32 GetInitialRandomness() const { return m_initial[2]; }
+  f32 GetInitialVelocity() const { return ResetSnapshotOfvelocity(); }
+  f32 GetInitialStrength() const { return ResetSnapshotOfstrength(); }
+  f32 GetInitialRandomness() const { return ResetSnapshotOfrandomness(); }
 
  private:
   bool Lends() { return m_Resource && OwnerRuns(*this) && !m_Resource->IsTilted(); }
-
-  f32 m_initial[3] = {kOwnValue, kOwnValue, kOwnValue};
 };

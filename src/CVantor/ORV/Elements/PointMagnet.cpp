@@ -125,14 +125,13 @@ void PointMagnetInterface::PreInitialize() {
 
 void PointMagnetInterface::Initialize() {
   m_State = false;
-  m_initialStrength = m_strength;
-  m_initialBits = m_ballAttractBits;
+  TakeResetSnapshot();
 }
 
 void PointMagnetInterface::Reset() {
+  // "State" first: the bits' setter then only stores them.
   m_State = false;
-  m_strength = m_initialStrength;
-  m_ballAttractBits = Bits32(m_initialBits);
+  RestoreResetSnapshot();
   ResetProcess();
 }
 

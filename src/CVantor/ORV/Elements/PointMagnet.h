@@ -24,6 +24,7 @@
 #include "Ball/TableServicesInterface.h"
 #include "Engine/VTObjectPVP.h"
 #include "Engine/VTRegistration.h"
+#include "Engine/VTResetFields.h"
 #include "Engine/VTResource.h"
 #include "Engine/VTResourceInterface.h"
 #include "Engine/VTStr.h"
@@ -77,10 +78,12 @@ VT_OBJECT_PVP(VTObjectPVPPointMagnet, VTPointMagnet, "PointMagnet");
 
 class PointMagnetInterface : public VTResourceInterface {
   VT_TARGET(PointMagnetInterface, VTResourceInterface)
+  VT_RESET_FIELDS
   VT_FIELD(bool, State, false)
   VT_FIELD(s64, ballAttractBits, 255)
+  VT_RESET_VIA(ballAttractBits, OnsetBallAttractBits)  // its low 32 bits
   VT_FIELD(VTPointMagnet*, Resource)
-  VT_FIELD(f32, strength, 1.0f)
+  VT_FIELD_RESET(f32, strength, 1.0f)
 
   // --- Slots.
   void OnsetBallAttractBits(const s64& bits);
@@ -106,7 +109,4 @@ class PointMagnetInterface : public VTResourceInterface {
  private:
   // The untilted magnet switched off.
   void Off();
-
-  f32 m_initialStrength = 1.0f;
-  s64 m_initialBits = 255;
 };

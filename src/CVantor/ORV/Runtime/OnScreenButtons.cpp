@@ -84,16 +84,10 @@ void OnScreenButtons::SetDisabledTexture(const VTStr& texture) {
   }
 }
 
-void OnScreenButtons::Initialize() {
-  m_initialEnabled = m_Enabled;
-  m_initialTexture = m_Texture;
-  m_initialDisabledTexture = m_DisabledTexture;
-}
+void OnScreenButtons::Initialize() { TakeResetSnapshot(); }
 
 void OnScreenButtons::Reset() {
-  m_Enabled = m_initialEnabled;
-  m_Texture = m_initialTexture;
-  m_DisabledTexture = m_initialDisabledTexture;
+  RestoreResetSnapshot();
   SetState(false);
 }
 

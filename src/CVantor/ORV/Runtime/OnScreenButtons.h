@@ -25,6 +25,7 @@
 #include "Ball/TableServicesInterface.h"
 #include "Engine/VTEnumPVP.h"
 #include "Engine/VTRegistration.h"
+#include "Engine/VTResetFields.h"
 #include "Engine/VTStr.h"
 #include "Engine/VTTarget.h"
 #include "Runtime/TableObjectServices.h"
@@ -56,12 +57,16 @@ using VTOSBPosListPVP = VTEnumPVP<VTOSBPosList, s64>;
 
 class OnScreenButtons : public VTTarget {
   VT_TARGET(OnScreenButtons, VTTarget)
+  VT_RESET_FIELDS
   VT_FIELD_GET(bool, State, false)
   VT_FIELD_GET(bool, Enabled, true)
+  VT_RESET(Enabled)
   VT_FIELD(s64, Type, 2)
   VT_FIELD(s64, Position, 0)
   VT_FIELD_GET(VTStr, Texture)
+  VT_RESET(Texture)
   VT_FIELD_GET(VTStr, DisabledTexture)
+  VT_RESET(DisabledTexture)
   VT_SIGNAL(bool, State)
 
   void SetState(const bool& on);
@@ -86,7 +91,4 @@ class OnScreenButtons : public VTTarget {
   // The table when the object forwards (initialized, a table, a "Type"
   // that names a component); null otherwise.
   TableObjectServices* Target();
-  bool m_initialEnabled = true;
-  VTStr m_initialTexture;
-  VTStr m_initialDisabledTexture;
 };

@@ -329,13 +329,13 @@ Rv::Fp::Space* ScoreBoardTable::ScoreNode(const Rv::PureString& name) {
 // --- Score.
 
 void Score::InitializeGeometry() {
-  m_initialScore = m_Score;
+  TakeResetSnapshot();
   m_node = nullptr;
   if (m_geometry.isEmpty()) return;
   if (ScoreBoardTable* table = ScoreBoardTable::Of(GetEngine())) m_node = table->ScoreNode(m_geometry);
 }
 
-void Score::Initialize() { m_initialScore = m_Score; }
+void Score::Initialize() { TakeResetSnapshot(); }
 
 void Score::OnaddScore(const s64& value) {
   VTEngine* engine = GetEngine();

@@ -30,6 +30,7 @@
 #include "Engine/VTEngine.h"
 #include "Engine/VTPropertyValueProvider.h"
 #include "Engine/VTRegistration.h"
+#include "Engine/VTResetFields.h"
 #include "Engine/VTStr.h"
 #include "Engine/VTTarget.h"
 #include "Engine/VTUcs2.h"
@@ -191,7 +192,8 @@ class ScoreBoard : public ArcadeFX {
 
 class Score : public VTTarget {
   VT_TARGET(Score, VTTarget)
-  VT_FIELD(s64, Score, 1000)
+  VT_RESET_FIELDS
+  VT_FIELD_RESET(s64, Score, 1000)
   VT_FIELD(VTStr, geometry)
   VT_FIELD(bool, convertMillion, true)
   VT_FIELD(bool, upperCase, false)
@@ -200,7 +202,7 @@ class Score : public VTTarget {
 
   void InitializeGeometry() override;
   void Initialize() override;
-  void Reset() override { m_Score = m_initialScore; }
+  void Reset() override { RestoreResetSnapshot(); }
 
   void OnsetScore(const s64& value) { m_Score = value; }
   void OnaddScore(const s64& value);
@@ -209,6 +211,5 @@ class Score : public VTTarget {
   Rv::Fp::Space* GetNode() const { return m_node; }
 
  private:
-  s64 m_initialScore = 1000;
   Rv::Fp::Space* m_node = nullptr;
 };

@@ -262,8 +262,7 @@ void MechanicsBase::BuildClipTables() {
 void MechanicsBase::Initialize() {
   RegisterProcessable();
   m_postLoadPriority = kPostLoadPriority;
-  m_initialState = Low32(m_state);
-  m_OrigSpeed = m_Speed;
+  TakeResetSnapshot();
   BuildClipTables();
   TableAnimationServices* table = TableAnimationServices::Of(m_engine);
   if (table && m_player) table->RegisterAnimFinished(*m_player, kNotificationPriority, *this);
@@ -300,12 +299,11 @@ void MechanicsBase::PostPostLoad() {
 }
 
 void MechanicsBase::Reset() {
-  m_state = m_initialState;
-  m_Speed = m_OrigSpeed;
+  RestoreResetSnapshot();
   // The player follows: otherwise it kept the old speed, and the next
   // SetSpeed to the original one would change nothing.
-  if (m_player) m_player->m_speed = m_OrigSpeed;
-  GotoState(m_initialState);
+  if (m_player) m_player->m_speed = m_Speed;
+  GotoState(Low32(m_state));
   ResetProcess();
 }
 
@@ -317,12 +315,12 @@ MechanicsBase* ManualAnimationController::Driven() { return OwnerRuns(*this) ? M
 
 void ManualAnimationController::Initialize() {
   m_Pos = -1.0f;
-  m_origSpeed = m_speed;
+  TakeResetSnapshot();
 }
 
 void ManualAnimationController::Reset() {
   m_Pos = -1.0f;
-  m_speed = m_origSpeed;
+  RestoreResetSnapshot();
   m_SavedState = 0;
   ResetProcess();
 }

@@ -50,6 +50,7 @@
 #include "Engine/VTObjectPVP.h"
 #include "Engine/VTProcessable.h"
 #include "Engine/VTRegistration.h"
+#include "Engine/VTResetFields.h"
 #include "Engine/VTResource.h"
 #include "Engine/VTResourceInterface.h"
 #include "Engine/VTStr.h"
@@ -83,12 +84,15 @@ class MechanicsBase : public MechanicsBaseBase,
   static constexpr u8 kPostLoadPriority = 100;
 
   VT_PROCESSABLE_FIELDS
+  VT_RESET_FIELDS
   VT_FIELD(f32, OrigSpeed, 1.0f)
   VT_FIELD_GET(f32, Speed, 1.0f)
+  VT_RESET_KEPT(Speed, OrigSpeed)
   VT_FIELD(s64, ball_idx, kUnset)
   VT_FIELD(VTStr, Animation)
   VT_FIELD(VTStr, Geometry)  // stored only
   VT_FIELD(s64, state, kUnset)
+  VT_RESET_VIA(state, RestoreState)
   VT_FIELD(f32, blendTime, 0.0f)
   VT_FIELD(bool, totalManual, false)
   VT_FIELD(bool, skipHotseat, false)
@@ -161,7 +165,7 @@ class MechanicsBase : public MechanicsBaseBase,
   // --- Slots.
 
   AnimationPlayer* GetPlayer() const { return m_player; }
-  s32 GetInitialState() const { return m_initialState; }
+  s32 GetInitialState() const { return Low32(ResetSnapshotOfstate()); }
   // The animation's clip number of s's clip; -1 for none (and for s
   // outside 0 .. n - 1).
   s32 ClipOfState(s32 s) const;
@@ -172,11 +176,12 @@ class MechanicsBase : public MechanicsBaseBase,
  private:
   void BuildClipTables();
   s32 EngineVersion() const;
+  // A reset keeps the low 32 bits of the state taken at Initialize.
+  void RestoreState(const s64& s) { m_state = Low32(s); }
 
   Rv::DynamicArray<s32> m_clipStates;  // by clip number
   Rv::DynamicArray<s32> m_stateClips;  // by state
   AnimationPlayer* m_player = nullptr;
-  s32 m_initialState = 0;
   s32 m_stateBeforeLoad = 0;
 };
 
@@ -194,10 +199,11 @@ class Mechanics : public MechanicsBase {
 
 class ManualAnimationController : public VTResourceInterface {
   VT_TARGET(ManualAnimationController, VTResourceInterface)
+  VT_RESET_FIELDS
   VT_FIELD(MechanicsBaseBase*, Resource)
   VT_FIELD(s64, SavedState, 0)
   VT_FIELD(f32, Pos, -std::numeric_limits<f32>::max())  // negative: no scrub position
-  VT_FIELD(f32, speed, 1.0f)
+  VT_FIELD_RESET(f32, speed, 1.0f)
   VT_FIELD(f32, blendTime, 0.0f)  // stored only
 
   void Initialize() override;
@@ -225,8 +231,6 @@ class ManualAnimationController : public VTResourceInterface {
   // The mechanism while the owner runs, else null.
   MechanicsBase* Driven();
   void Rewind(s64 s, f32 blend);
-
-  f32 m_origSpeed = 1.0f;
 };
 
 class VTAnimation : public VTTarget {

@@ -83,7 +83,7 @@ MechanicsBase* MechanicsController::Mechanism() const { return dynamic_cast<Mech
 MechanicsBase* MechanicsController::Driven() { return OwnerRuns(*this) ? Mechanism() : nullptr; }
 
 void MechanicsController::Initialize() {
-  m_origSpeed = m_speed;
+  TakeResetSnapshot();
   m_Next = kUnset;
   m_Paused_State = kUnset;
   m_postLoadPriority = kPostLoadPriority;
@@ -256,7 +256,7 @@ void MechanicsController::Continue() {
 void MechanicsController::Reset() {
   m_Next = kUnset;
   m_Stack.removeAll();
-  m_speed = m_origSpeed;
+  RestoreResetSnapshot();
   m_Paused_State = kUnset;
   ResetProcess();
 }

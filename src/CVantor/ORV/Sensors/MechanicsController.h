@@ -47,6 +47,7 @@
 #include "Ball/TableServicesInterface.h"
 #include "Engine/VTObjectPVP.h"
 #include "Engine/VTRegistration.h"
+#include "Engine/VTResetFields.h"
 #include "Engine/VTResourceInterface.h"
 #include "Engine/VTVoid.h"
 #include "Routing/Array.h"
@@ -81,11 +82,12 @@ class MechanicsController : public MechanicsControllerBase {
   // The save version from which the stack is saved.
   static constexpr u32 kStackVersion = 11;
 
+  VT_RESET_FIELDS
   VT_FIELD(Rv::DynamicArray<s32>, Stack)
   VT_FIELD(s64, Next, kUnset)
   VT_FIELD(s64, Paused_State, kUnset)
   VT_FIELD(s64, pausedState, kUnset)
-  VT_FIELD(f32, speed, 1.0f)
+  VT_FIELD_RESET(f32, speed, 1.0f)
   VT_FIELD(bool, pauseAutoCountinue, true)
   VT_FIELD(bool, allocateTimeAnimDetection, true)
   VT_FIELD(MechanicsBaseBase*, Resource)
@@ -144,8 +146,6 @@ class MechanicsController : public MechanicsControllerBase {
   void EnterState(s64 s);
   void Rewind(s64 s, f32 blend);
   void Arrive(MechanicsBase& m);
-
-  f32 m_origSpeed = 1.0f;
 };
 
 class MechanicsController8 : public MechanicsController {

@@ -2,7 +2,8 @@
 // their own (so the other engine tests keep their class set): wiring
 // between every pair of value types from text and binary skeletons, a
 // small processable class with saved state, numbered names, typed families,
-// the growing registry and the refusal of a second class under one name.
+// the growing registry, the refusal of a second class under one name and
+// fields that a reset returns to their initial values.
 #include "lib/SkeletonWriter.h"
 #include "Engine/VTBasicPVP.h"
 #include "Engine/VTEngine.h"
@@ -10,6 +11,7 @@
 #include "Engine/VTObjectPVP.h"
 #include "Engine/VTProcessableTarget.h"
 #include "Engine/VTRegistration.h"
+#include "Engine/VTResetFields.h"
 #include "Engine/VTTarget.h"
 #include "Engine/DataBufferIOHandler.h"
 #include "support/LogCapture.h"
@@ -412,6 +414,102 @@ TEST(Gate, LoadsRunsSavesAndRestoresBitIdentically) {
   EXPECT_EQ(*g2->GetDelay(), 2.0f);
   EXPECT_TRUE(*g2->GetLane(2));
   EXPECT_EQ(save(other), saved);
+}
+
+// --- Reset marks: every form, and a subclass with a list of its own.
+class ResetMarks : public VTTarget {
+  VT_TARGET(ResetMarks, VTTarget)
+  VT_RESET_FIELDS
+  VT_FIELD_RESET(s64, Level, 3)
+  VT_FIELDS(VTStr, Label, 2)
+  VT_RESET(Label)
+  VT_FIELD(f32, origSpeed, 0.0f)
+  VT_FIELD_GET(f32, Speed, 1.5f)
+  VT_RESET_KEPT_VIA(Speed, origSpeed, SetSpeed)
+  VT_FIELD(s64, Bits, 255)
+  VT_RESET_VIA(Bits, RestoreBits)
+
+  // A setter with an effect; a restore with a form of its own.
+  void SetSpeed(const f32& v) {
+    m_Speed = v;
+    ++m_speedSets;
+  }
+  void RestoreBits(const s64& bits) { m_Bits = bits & 0xff; }
+  void Initialize() override { TakeResetSnapshot(); }
+  void Reset() override { RestoreResetSnapshot(); }
+  s64 InitialLevel() const { return ResetSnapshotOfLevel(); }
+  s64 InitialBits() const { return ResetSnapshotOfBits(); }
+  int m_speedSets = 0;
+};
+
+VT_REGISTER(ResetMarks, "ResetMarks") {
+  VT_PROP(Level, kVTSaved);
+  VT_PROPS(Label, kVTSaved);
+  VT_PROP(origSpeed, kVTSavedState);
+  VT_PROP(Speed, kVTSaved);
+  VT_PROP(Bits, kVTSaved);
+}
+
+// Takes its own marks later than its base.
+class LaterResetMarks : public ResetMarks {
+  VT_TARGET(LaterResetMarks, ResetMarks)
+  VT_RESET_FIELDS
+  VT_FIELD_RESET(s64, Extra, 7)
+  void PostInitialize() override { TakeResetSnapshot(); }
+  void Reset() override {
+    ResetMarks::Reset();
+    RestoreResetSnapshot();
+  }
+};
+
+VT_REGISTER(LaterResetMarks, "LaterResetMarks") { VT_PROP(Extra, kVTSaved); }
+
+const char kResetSkeleton[] = R"(setupTypeTable([
+"LaterResetMarks",
+])
+m = obj(0, "M")
+m.Level = 5
+m.Speed = 2.5
+m.Bits = 511
+)";
+
+TEST(ResetMarks, EveryFormTakesAtItsTimeAndRestoresItsWay) {
+  VTEngine engine(8);
+  Rv::MemoryInputStream in(kResetSkeleton, static_cast<s32>(sizeof kResetSkeleton - 1));
+  ASSERT_TRUE(engine.ParseTxt(in, true));
+  auto* m = static_cast<LaterResetMarks*>(engine.GetObject(0));
+  m->SetLabel(0, VTStr::Ref("left"));
+  // Until the first snapshot a mark holds its field's default.
+  EXPECT_EQ(m->InitialLevel(), 3);
+  EXPECT_EQ(m->InitialBits(), 255);
+  engine.PreInitialize();
+  engine.InitializeGeometry();
+  engine.Initialize();
+  m->SetExtra(8);  // between the two lists' snapshots
+  engine.PostInitialize();
+  EXPECT_EQ(m->InitialLevel(), 5);
+  EXPECT_EQ(*m->GetorigSpeed(), 2.5f);  // kept in the property
+
+  m->SetLevel(9);
+  m->SetLabel(0, VTStr::Ref("right"));
+  m->SetLabel(1, VTStr::Ref("top"));
+  m->SetSpeed(4.0f);
+  m->SetBits(1);
+  m->SetExtra(9);
+  const int sets = m->m_speedSets;
+  engine.Reset();
+  EXPECT_EQ(*m->GetLevel(), 5);
+  EXPECT_EQ(text(*m->GetLabel(0)), "left");
+  EXPECT_EQ(text(*m->GetLabel(1)), "");
+  EXPECT_EQ(*m->GetSpeed(), 2.5f);
+  EXPECT_EQ(m->m_speedSets, sets + 1);  // through the setter
+  EXPECT_EQ(*m->GetBits(), 255);        // 511 in its restore's form
+  EXPECT_EQ(*m->GetExtra(), 8);         // the later list's snapshot
+
+  // A kept snapshot is what the property holds, loaded or not.
+  m->SetorigSpeed(0.5f);
+  engine.Reset();
+  EXPECT_EQ(*m->GetSpeed(), 0.5f);
 }
 
 // --- The registry.
