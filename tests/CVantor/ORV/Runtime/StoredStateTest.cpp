@@ -213,10 +213,17 @@ TEST(StoredStateRoundTrip, ARefusedSaveLeavesTheRunningGameUntouched) {
   bad.push_back(length);
   // Streams the host reads and refuses, their length word to match: cut by
   // a byte, one byte longer than the host reads (it would take the state
-  // and leave the byte), and its first node's mask set to every bit.
+  // and leave the byte), and one naming a picture-in-picture camera the
+  // table does not have (the empty name in front of the playing table's 19
+  // bytes becomes "?").
   bad.push_back(withTableStream(good, 37, [](std::vector<u8>& s) { s.pop_back(); }));
   bad.push_back(withTableStream(good, 37, [](std::vector<u8>& s) { s.push_back(0); }));
-  bad.push_back(withTableStream(good, 37, [](std::vector<u8>& s) { s[0] = s[1] = 0xFF; }));
+  bad.push_back(withTableStream(good, 37, [](std::vector<u8>& s) {
+    const auto name = s.end() - 20;
+    if (*name != 0) return;
+    *name = 1;
+    s.insert(name + 1, u8('?'));
+  }));
   for (size_t k = 0; k < bad.size(); ++k) {
     EXPECT_FALSE(restore(*rig.table, bad[k], true)) << "case " << k;
     EXPECT_EQ(save(*rig.table, false), before) << "case " << k;
