@@ -5,9 +5,11 @@
 // the save (GetStoredState with its digest), the restore (SetStoredState
 // of that save) and one SHA-256 pass over the same bytes; the fixed run
 // behind them prints the times, the bytes and each time as a multiple of
-// the SHA-256 pass, the engine's state dump (into a log that discards it)
-// separately, and checks the targets: save and restore each at most 5 x
-// the SHA-256 pass.
+// the SHA-256 pass (in wall time, and in the thread's CPU time, which a
+// shared machine's other work does not lengthen), the engine's state dump
+// (into a log that discards it) and the parts of the restore separately,
+// and checks the targets: save and restore each at most 5 x the SHA-256
+// pass.
 //
 //   bench_stored_state [google benchmark flags]
 #include "support/TableFrameBench.h"
@@ -17,12 +19,17 @@
 #include "Engine/DataBuffer.h"
 #include "Engine/DataBufferIOHandler.h"
 
+#include "rv/ArrayOutputStream.h"
+#include "rv/MemoryInputStream.h"
 #include "rv/Sha256.h"
+
+#include "Table/PlayTable.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -70,6 +77,17 @@ struct Run {
   u32 written = 0;
 };
 
+// The mean CPU time of the thread for one of n calls of f, in nanoseconds.
+template <class F>
+double cpuMeanNs(int n, F&& f) {
+  timespec start{};
+  timespec end{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+  for (int i = 0; i < n; ++i) f();
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &end);
+  return (double(end.tv_sec - start.tv_sec) * 1e9 + double(end.tv_nsec - start.tv_nsec)) / n;
+}
+
 Run& shared() {
   static Run run;
   return run;
@@ -105,17 +123,32 @@ bool report() {
   const double saveUs = rvtest::meanNs(50, [&] { run.save(); }) / 1000.0;
   const double restoreUs = rvtest::meanNs(50, [&] { restored = run.restore() && restored; }) / 1000.0;
   const double dumpUs = rvtest::meanNs(50, [&] { run.bench.table->DumpState(); }) / 1000.0;
-  // The parts of the restore: the table's reset and the commit within it.
+  const double shaCpuUs = cpuMeanNs(50, [&] { run.sha(); }) / 1000.0;
+  const double saveCpuUs = cpuMeanNs(50, [&] { run.save(); }) / 1000.0;
+  const double restoreCpuUs = cpuMeanNs(50, [&] { restored = run.restore() && restored; }) / 1000.0;
+  // The parts of the restore: the table's reset and the commit within it,
+  // and the host's stream, which the host reads twice (once before the
+  // reset, whose refusal leaves the game as it was, and once after it).
   const double resetUs = rvtest::meanNs(50, [&] { run.bench.table->Reset(); }) / 1000.0;
   const double commitUs = rvtest::meanNs(50, [&] { run.bench.table->CommitPermanent(); }) / 1000.0;
   restored = run.restore() && restored;
+  Table::PlayTable& host = *run.bench.table->GetHost();
+  Rv::ByteArrayOutputStream stream;
+  host.getState(stream);
+  const double hostReadUs = rvtest::meanNs(50, [&] {
+    Rv::MemoryInputStream in(stream.bytes().items(), stream.bytes().count());
+    restored = host.loadState(in, Table::kTableStateVersion) && restored;
+  }) / 1000.0;
   std::printf("stored state, %d objects (%d lamps), %zu bytes (table stream included): save %.1f us = %.2f x SHA-256, "
               "restore %.1f us = %.2f x SHA-256, SHA-256 pass %.1f us; state dump %.2f us\n",
               run.bench.table->GetObjectCount(), kLamps, run.saved.size(), saveUs, saveUs / shaUs, restoreUs,
               restoreUs / shaUs, shaUs, dumpUs);
-  std::printf("within the restore: the table's reset %.1f us (its permanent-storage commit %.1f us), the save of "
-              "the running game kept to go back to %.1f us\n",
-              resetUs, commitUs, saveUs);
+  std::printf("in the thread's CPU time: save %.1f us = %.2f x SHA-256, restore %.1f us = %.2f x SHA-256, SHA-256 "
+              "pass %.1f us\n",
+              saveCpuUs, saveCpuUs / shaCpuUs, restoreCpuUs, restoreCpuUs / shaCpuUs, shaCpuUs);
+  std::printf("within the restore: the table's reset %.1f us (its permanent-storage commit %.1f us), the host's "
+              "stream of %d bytes read %.1f us (twice)\n",
+              resetUs, commitUs, stream.bytes().count(), hostReadUs);
   const bool met = restored && saveUs <= 5.0 * shaUs && restoreUs <= 5.0 * shaUs;
   std::printf("targets (save and restore each <= 5 x a SHA-256 pass over the same bytes): %s\n",
               met ? "met" : "missed");

@@ -25,8 +25,11 @@ void VTProcessableBase::RegisterProcessable() {
 
 void VTProcessableBase::EnableProcessInternal() {
   GetProcessEnabledRef() = true;
-  VTEngine* engine = GetEngine();
-  if (engine) engine->EnableProcessable(this);
+  // An entry listed already (or enabled) is the queue's: it keeps it, so
+  // the queue is not looked up (a reset enables every listed object).
+  if (!m_enabled && m_queuePosition < 0) {
+    if (VTEngine* engine = GetEngine()) engine->EnableProcessable(this);
+  }
   m_enabled = true;
 }
 
@@ -36,9 +39,10 @@ void VTProcessableBase::DisableProcessInternal() {
 }
 
 void VTProcessableBase::SpecPostLoad() {
-  const bool saved = GetProcessEnabledRef();
+  bool& current = GetProcessEnabledRef();
+  const bool saved = current;
   m_enabled = !saved;
-  GetProcessEnabledRef() = !saved;
+  current = !saved;
   if (saved) {
     EnableProcess();
   } else {

@@ -26,6 +26,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -812,7 +813,7 @@ void BallManager::SetStoredState(DataBufferIOHandler& in) {
   for (s32 k = 0; k < kMaxPlayers; ++k) {
     if (section.hasScores) m_storedScores[k] = section.scores[k];
     SetSlotUsed(k, static_cast<u32>(section.sizes[k]));
-    for (s32 i = 0; i < section.sizes[k]; ++i) m_slots[k].bytes[i] = section.data[k][i];
+    if (section.sizes[k] > 0) std::memcpy(m_slots[k].bytes.items(), section.data[k], static_cast<size_t>(section.sizes[k]));
   }
   RestoreState(m_Player, false);
 }

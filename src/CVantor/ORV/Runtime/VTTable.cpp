@@ -79,6 +79,21 @@ VT_REGISTRATION_ORDER_BY_NAME(TableObjects, "MaterialPhysicsDescriptor", "TableP
 
 namespace {
 
+// The host reads the stream of a parsed save: true when it takes it whole
+// (read to its stated length). A stream it refuses leaves it as it was by
+// its own rule; one it takes that ends early is undone from the state it
+// had.
+bool HostTakesStream(Table::PlayTable& host, const StoredState::View& view) {
+  Rv::ByteArrayOutputStream kept;
+  host.getState(kept);
+  Rv::MemoryInputStream table(view.table, static_cast<s32>(view.tableLength));
+  if (!host.loadState(table, static_cast<s32>(view.tableVersion))) return false;
+  if (table.position() == static_cast<s64>(view.tableLength)) return true;
+  Rv::MemoryInputStream back(kept.bytes().items(), kept.bytes().count());
+  host.loadState(back, Table::kTableStateVersion);
+  return false;
+}
+
 // Table engines made in this process so far.
 s32 gInstanceCounter = 0;
 
@@ -941,25 +956,21 @@ bool VTTable::SetStoredState(DataBufferIOHandler& in, bool withHash) {
   // Working out the schema set the old class indices of other versions.
   VTTypeInitializer::Get().SetOldIndices(GetSaveVersion());
   if (!parsed) return false;
-  // What is applied next can still be refused (by the host or the ball
-  // manager): the running game is kept to go back to.
-  const bool wasStarted = m_Started;
-  RCOReference<DataBuffer> snapshot = DataBuffer::Create(kSnapshotCapacity);
-  DataBufferIOHandler snapshotOut(snapshot);
-  const bool haveSnapshot = GetStoredState(snapshotOut, false);
+  // The parse checked every length but the host's stream, which only the
+  // host can read. It reads it before anything is reset: a stream it
+  // refuses (or one that ends before its stated length) leaves the host as
+  // it was and the objects untouched, so the running game goes on. The
+  // reset that follows sets the host back, and it reads the stream again.
+  if (!HostTakesStream(*m_PlayTable, view)) return false;
   if (ApplyStoredState(view, data, length, in.GetByteOrderMode())) {
     in.SetPosition(start + view.consumed);
     return true;
   }
-  StoredState::View previous;
-  if (haveSnapshot &&
-      StoredState::ParseStoredState(snapshot->GetData(), snapshotOut.GetPosition(), false, hash, gfx,
-                                    *m_BallManager->GetPlayers(), previous) &&
-      ApplyStoredState(previous, snapshot->GetData(), snapshotOut.GetPosition(), 0)) {
-    m_Started = wasStarted;
-  } else {
-    Reset();
-  }
+  // The host took this stream a moment ago, and the ball manager's section
+  // was checked by the parse: nothing is left to refuse it. Should a part
+  // refuse all the same, the table starts afresh rather than keep half a
+  // game.
+  Reset();
   return false;
 }
 

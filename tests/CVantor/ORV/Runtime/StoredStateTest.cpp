@@ -59,6 +59,20 @@ std::string hex(const std::vector<u8>& b) {
   return s;
 }
 
+// The save with the host's stream (behind its length word at `at`) changed
+// by edit; the length word follows the change.
+template <class Edit>
+std::vector<u8> withTableStream(const std::vector<u8>& save, size_t at, Edit edit) {
+  const u32 length = u32(save[at]) | u32(save[at + 1]) << 8 | u32(save[at + 2]) << 16 | u32(save[at + 3]) << 24;
+  std::vector<u8> stream(save.begin() + long(at + 4), save.begin() + long(at + 4 + length));
+  edit(stream);
+  std::vector<u8> out(save.begin(), save.begin() + long(at));
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<u8>(stream.size() >> (8 * i)));
+  out.insert(out.end(), stream.begin(), stream.end());
+  out.insert(out.end(), save.begin() + long(at + 4 + length), save.end());
+  return out;
+}
+
 // Python's struct decoder of the newest layout; prints the fields.
 std::string decode(const std::vector<u8>& bytes, bool hash) {
   return rvtest::runPython(std::string("import struct\n") + "b = bytes.fromhex('" + hex(bytes) + "')\n" +
@@ -197,6 +211,19 @@ TEST(StoredStateRoundTrip, ARefusedSaveLeavesTheRunningGameUntouched) {
   std::vector<u8> length = good;
   length[37 + 3] = 0x7F;  // table length beyond the data
   bad.push_back(length);
+  // Streams the host reads and refuses, their length word to match: cut by
+  // a byte, one byte longer than the host reads (it would take the state
+  // and leave the byte), and one naming a picture-in-picture camera the
+  // table does not have (the empty name in front of the playing table's 19
+  // bytes becomes "?").
+  bad.push_back(withTableStream(good, 37, [](std::vector<u8>& s) { s.pop_back(); }));
+  bad.push_back(withTableStream(good, 37, [](std::vector<u8>& s) { s.push_back(0); }));
+  bad.push_back(withTableStream(good, 37, [](std::vector<u8>& s) {
+    const auto name = s.end() - 20;
+    if (*name != 0) return;
+    *name = 1;
+    s.insert(name + 1, u8('?'));
+  }));
   for (size_t k = 0; k < bad.size(); ++k) {
     EXPECT_FALSE(restore(*rig.table, bad[k], true)) << "case " << k;
     EXPECT_EQ(save(*rig.table, false), before) << "case " << k;
