@@ -82,6 +82,23 @@ class GameServerFixture : public ChannelFixture {
     return m;
   }
 
+  // The same with the faults one case of a table sets.
+  using Fault = void (*)(GameServerStandIn::Faults&);
+  GameServerTransactionManager* loggedInManager(Fault fault) {
+    GameServerStandIn::Faults faults;
+    fault(faults);
+    return loggedInManager(faults);
+  }
+  // Ends one case of a table: the connection back at idle, the stand-in
+  // stopped.
+  void endCase() {
+    if (connection) {
+      connection->Disconnect();
+      idle(*connection);
+    }
+    server.stop();
+  }
+
   template <class T>
   bool finish(const RCOReference<T>& t) {
     return pumpUntil([&] { return t->IsFinished(); });

@@ -81,9 +81,7 @@ TEST_F(GameServerTransactionTest, PayloadsOnTheWire) {
     EXPECT_FALSE(t->HasError()) << t->GetError();
     EXPECT_EQ(hex(requestPayload(server, c.payload.size())), hex(c.payload));
     waitWall([&] { return server.finishes() == 1; });
-    connection->Disconnect();
-    idle(*connection);
-    server.stop();
+    endCase();
   }
 }
 
@@ -115,7 +113,7 @@ TEST_F(GameServerTransactionTest, ASecondStartsOnlyAfterTheFirstsStartReply) {
 // with its finish packet.
 struct ErrorCase {
   const char* name;
-  void (*fault)(GameServerStandIn::Faults&);
+  GameServerFixture::Fault fault;
   int error;  // 0: none
   bool stillLoggedIn;
 };
@@ -132,9 +130,7 @@ TEST_F(GameServerTransactionTest, RepliesAndFailuresEndInTheTransactionsError) {
   };
   for (const ErrorCase& c : cases) {
     SCOPED_TRACE(c.name);
-    GameServerStandIn::Faults faults;
-    c.fault(faults);
-    GameServerTransactionManager* m = loggedInManager(faults);
+    GameServerTransactionManager* m = loggedInManager(c.fault);
     ASSERT_TRUE(m);
     RCOReference<GSSetScoreTransaction> t(new GSSetScoreTransaction(m, 7, 300, 1000, nullptr));
     ASSERT_TRUE(finish(t));
@@ -148,9 +144,7 @@ TEST_F(GameServerTransactionTest, RepliesAndFailuresEndInTheTransactionsError) {
       idle(*connection);
       EXPECT_EQ(server.finishes(), 0u);
     }
-    connection->Disconnect();
-    idle(*connection);
-    server.stop();
+    endCase();
   }
 }
 
@@ -185,7 +179,7 @@ TEST_F(GameServerTransactionTest, ALostStartReplyFreesTheStartingSlot) {
 
 struct RowsCase {
   const char* name;
-  void (*fault)(GameServerStandIn::Faults&);
+  GameServerFixture::Fault fault;
   std::vector<std::uint32_t> users;  // of the rows kept, in order
 };
 
@@ -199,9 +193,7 @@ TEST_F(GameServerTransactionTest, QueryRowsAreReadWithinTheirReply) {
   ObjectPool& pool = PooledObject<GSSBQueryEntry>::GetObjectPool();
   for (const RowsCase& c : cases) {
     SCOPED_TRACE(c.name);
-    GameServerStandIn::Faults faults;
-    c.fault(faults);
-    GameServerTransactionManager* m = loggedInManager(faults);
+    GameServerTransactionManager* m = loggedInManager(c.fault);
     ASSERT_TRUE(m);
     server.addScore(7, 401, "first", 900);
     server.addScore(7, 402, "second", 800);
@@ -222,14 +214,13 @@ TEST_F(GameServerTransactionTest, QueryRowsAreReadWithinTheirReply) {
         EXPECT_EQ(std::string(top.m_Name.View().data(), static_cast<std::size_t>(top.m_Name.View().length())),
                   "first");
         EXPECT_EQ(top.m_Score, 900u);
-        EXPECT_EQ(top.m_ExtraLength, faults.longExtra ? 64 : 0);
-        if (faults.longExtra) EXPECT_EQ(static_cast<unsigned char>(top.m_Extra[63]), 63);
+        const bool longExtra = &c == &cases[3];
+        EXPECT_EQ(top.m_ExtraLength, longExtra ? 64 : 0);
+        if (longExtra) EXPECT_EQ(static_cast<unsigned char>(top.m_Extra[63]), 63);
       }
     }
     EXPECT_EQ(pool.GetLiveCount(), live) << "the rows go back with the query";
-    connection->Disconnect();
-    idle(*connection);
-    server.stop();
+    endCase();
   }
 }
 
