@@ -21,6 +21,16 @@ struct Nested {
   Nested& operator=(const Nested&) = delete;
 };
 
+// The log line for a delivery dropped at the nesting limit, kept out of
+// _Call: its inlined names would otherwise cost every delivery two more
+// saved registers.
+[[gnu::cold, gnu::noinline]] void reportTooDeep(const VTTarget* source, const VTTarget* receiver,
+                                                const VTTargetDesc* desc, u32 slot) {
+  log_connections.write(Rv::logError, "Signals nest deeper than %n (a loop in the connections?): %n to %n.%n dropped",
+                        VTConnector::kMaxNesting, source ? source->GetName() : VTStr::Ref("?"), receiver->GetName(),
+                        desc->slots[slot].name);
+}
+
 }  // namespace
 
 void VTConnector::_Call(VTTarget* source, const void* value) const {
@@ -31,9 +41,7 @@ void VTConnector::_Call(VTTarget* source, const void* value) const {
   if (t_overflowed) return;
   if (t_nesting >= kMaxNesting) {
     t_overflowed = true;
-    log_connections.write(Rv::logError, "Signals nest deeper than %n (a loop in the connections?): %n to %n.%n dropped",
-                          kMaxNesting, source ? source->GetName() : VTStr::Ref("?"), receiver->GetName(),
-                          desc->slots[slot].name);
+    reportTooDeep(source, receiver, desc, slot);
     return;
   }
   // The handler may make connections, which can move this connector; it is
