@@ -119,20 +119,22 @@ function(rv_test_code target)
 endfunction()
 
 # rv_test(<name> DIRS <dir>... LIBS <target>... [SUPPORT <target>...] [SERIAL <test>...]
-#         [ALONE <regex>=<cost>...] [COSTS <Suite>=<cost>...])
+#         [LOAD <test>...] [ALONE <regex>=<cost>...] [COSTS <Suite>=<cost>...])
 # One GoogleTest binary per test folder. Its cases become CTest entries when
 # ctest starts (cmake/GTestEntries.cmake): a suite's cases run in one process,
 # except those matching an ALONE regex (over "Suite.Case"), which get an
 # entry each with that CTest COST (about their seconds), so that they start
 # first; a suite named in COSTS gives its one entry that COST; with
 # RV_CTEST_PER_CASE=1 every case is an entry.
+# LOAD: tests (gtest filters) that put many clients through the product at
+# once; each is a CTest entry of its own, labelled "load" (ctest -L load).
 # LIBS: the libraries the binary tests (and what they need beyond their own
 # dependencies); SUPPORT: the test-support libraries it uses (tests/support,
 # declared in tests/CMakeLists.txt) and the tools' writers (rvtools). Nothing
 # else is linked: the engine classes a binary registers are those of the
 # libraries it links.
 function(rv_test name)
-  cmake_parse_arguments(ARG "" "" "DIRS;LIBS;SUPPORT;SERIAL;ALONE;COSTS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;LIBS;SUPPORT;SERIAL;LOAD;ALONE;COSTS" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
@@ -157,6 +159,18 @@ function(rv_test name)
     foreach(test IN LISTS ARG_SERIAL)
       add_test(NAME ${test} COMMAND ${name} --gtest_filter=${test} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
       set_tests_properties(${test} PROPERTIES RUN_SERIAL TRUE)
+    endforeach()
+  endif()
+  if(ARG_LOAD)
+    list(JOIN ARG_LOAD ":" load)
+    if(filter)
+      set(filter "${filter}:${load}")
+    else()
+      set(filter "-${load}")
+    endif()
+    foreach(test IN LISTS ARG_LOAD)
+      add_test(NAME ${test} COMMAND ${name} --gtest_filter=${test} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
+      set_tests_properties(${test} PROPERTIES LABELS load TIMEOUT 120)
     endforeach()
   endif()
   set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_include.cmake")

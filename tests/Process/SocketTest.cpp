@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
 namespace {
 
 using namespace channeltest;
@@ -136,6 +141,57 @@ TEST(Socket, BindsAndListensAndClosesOnDestruction) {
   EXPECT_EQ(out.sin_family, AF_INET);
   EXPECT_EQ(out.sin_addr.s_addr, 0x0100007fu) << "kept as given, in network order";
   EXPECT_EQ(out.sin_port, 0x3412);
+}
+
+}  // namespace
+
+namespace {
+
+struct LookupCase {
+  const char* name;
+  const char* host;
+  int result;
+  unsigned int address;  // network order, when the lookup succeeds
+};
+
+TEST(Socket, LooksUpNumericAndLocalNamesKeepingThePort) {
+  const std::string tooLong(300, 'a');
+  const LookupCase cases[] = {
+      {"dotted quad", "127.0.0.1", 0, 0x0100007fu},
+      {"another quad", "10.1.2.3", 0, 0x0302010au},
+      {"the local host's name", "localhost", 0, 0x0100007fu},
+      {"empty", "", 5, 0},
+      {"longer than any host name", tooLong.c_str(), 5, 0},
+  };
+  for (const LookupCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Socket s;
+    PlatformLib::NetworkAddress out;
+    out.m_Address = 0xdeadbeef;
+    out.m_Port = 0x3412;
+    EXPECT_EQ(s.GetNetworkAdderss(Rv::PureString(c.host, static_cast<int>(std::strlen(c.host))), out), c.result);
+    EXPECT_EQ(out.m_Address, c.result == 0 ? c.address : 0xdeadbeefu);
+    EXPECT_EQ(out.m_Port, 0x3412) << "the port is the caller's";
+  }
+}
+
+TEST(Socket, NoDescriptorLeftGivesThree) {
+  rlimit limit{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &limit), 0);
+  // The lowest free descriptor becomes the limit: the next one is refused.
+  const int lowest = dup(0);
+  ASSERT_GE(lowest, 0);
+  close(lowest);
+  rlimit lowered = limit;
+  lowered.rlim_cur = static_cast<rlim_t>(lowest);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  RCOReference<Socket> s(new Socket());
+  const int result = s->Create(false);
+  const bool closed = s->IsClosed();
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &limit), 0);
+  EXPECT_EQ(result, 3);
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(s->Create(false), 0) << "with descriptors back";
 }
 
 }  // namespace

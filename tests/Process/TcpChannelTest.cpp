@@ -269,6 +269,7 @@ TEST_F(TcpChannel, StoppingFlushesThePendingBacklog) {
   const std::vector<Bytes> got = server.packets();
   ASSERT_EQ(got.size(), static_cast<std::size_t>(sent));
   EXPECT_EQ(got.back(), pattern(65535, static_cast<unsigned>(sent - 1)));
+  EXPECT_TRUE(waitWall([&] { return server.peerClosed(); })) << "a finished channel, still held, closes its connection";
 }
 
 TEST_F(TcpChannel, ALengthAboveWhatFollowsKeepsWaiting) {

@@ -5,6 +5,14 @@
 // of this program: between frames, and outside the timing, it reads what
 // the channel sent and writes the next 64 packets. The last line prints
 // the frame as a share of a 60 Hz frame (target: at most 2 %).
+//
+// The run is bounded: a fixed number of frames and a wall-clock deadline
+// that ends it with an error. The peer acknowledges at once (TCP_QUICKACK)
+// before each read: the channel's 64 small sends leave the host in a
+// coalesced stream (Nagle), and a peer delaying its acknowledgement would
+// hold the tail of each frame's packets for about 40 ms. The frame itself
+// is timed the same either way, but a timed frame of 0.1 ms between waits
+// of 40 ms made the library's iteration estimate run for many minutes.
 #include "Process/PlatformLib/EncryptedStream.h"
 #include "Process/PlatformLib/ProcessManager.h"
 #include "Process/PlatformLib/TCPChannel.h"
@@ -18,6 +26,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -30,6 +40,8 @@ using PlatformLib::RCOReference;
 constexpr int kPackets = 64;
 constexpr int kPayload = 200;
 constexpr int kWire = (kPayload + 2 + 15) & ~15;  // 208 bytes enciphered
+constexpr int kFrames = 2000;
+constexpr double kDeadlineSeconds = 60.0;
 unsigned char gKey[16] = {0x2b, 0x7e, 0x15, 0x16, 0x28, 0xae, 0xd2, 0xa6,
                           0xab, 0xf7, 0x15, 0x88, 0x09, 0xcf, 0x4f, 0x3c};
 
@@ -46,6 +58,8 @@ void update() {
 bool readAll(int fd, char* out, int n) {
   int got = 0;
   while (got < n) {
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof(one));
     pollfd p{fd, POLLIN, 0};
     if (poll(&p, 1, 1000) != 1) return false;
     const ssize_t r = recv(fd, out + got, static_cast<std::size_t>(n - got), 0);
@@ -85,9 +99,18 @@ void BM_EncryptedChannelFrame(benchmark::State& state) {
   RCOReference<PlatformLib::TCPChannel> channel(new PlatformLib::TCPChannel(address));
   channel->EnableEncryption(gKey);
   for (int i = 0; i < 100 && channel->GetState() != PlatformLib::PS_Work; ++i) update();
-  const int peer = accept(listener, nullptr, nullptr);
+  // Waits at most a second for the connection, so that a channel that never
+  // connects ends the run instead of blocking it.
+  pollfd waiting{listener, POLLIN, 0};
+  const int peer = poll(&waiting, 1, 1000) == 1 ? accept(listener, nullptr, nullptr) : -1;
   if (peer < 0 || channel->GetState() != PlatformLib::PS_Work) {
     state.SkipWithError("the channel did not connect");
+    if (peer >= 0) close(peer);
+    close(listener);
+    channel->Cancel();
+    for (int i = 0; i < 100 && !channel->IsFinished(); ++i) update();
+    channel.Set(nullptr);
+    PlatformLib::gProcessManager.SetUptimeSource(nullptr);
     return;
   }
   fcntl(peer, F_SETFL, fcntl(peer, F_GETFL, 0) | O_NONBLOCK);
@@ -109,7 +132,12 @@ void BM_EncryptedChannelFrame(benchmark::State& state) {
   PlatformLib::ReadBuffer packet;
   double seconds = 0.0;
   double sending = 0.0;  // of which building and sending the 64 packets
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(kDeadlineSeconds);
   for (auto _ : state) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      state.SkipWithError("the run passed its wall-clock deadline");
+      break;
+    }
     if (!writeAll(peer, incoming.data(), static_cast<int>(incoming.size()))) {
       state.SkipWithError("the peer could not write");
       break;
@@ -151,7 +179,7 @@ void BM_EncryptedChannelFrame(benchmark::State& state) {
   close(listener);
   PlatformLib::gProcessManager.SetUptimeSource(nullptr);
 }
-BENCHMARK(BM_EncryptedChannelFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EncryptedChannelFrame)->UseManualTime()->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

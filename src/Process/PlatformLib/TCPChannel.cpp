@@ -178,4 +178,9 @@ bool TCPChannel::OnStop(double) { return Flush(); }
 
 bool TCPChannel::OnCancel(double) { return Flush(); }
 
+void TCPChannel::OnFinished() {
+  Process::OnFinished();
+  m_Socket->Close();
+}
+
 }  // namespace PlatformLib

@@ -67,6 +67,9 @@ class TCPChannel : public Process {
   bool OnWork(double dt) override;
   bool OnCancel(double dt) override;
   bool OnStop(double dt) override;
+  // A finished channel sends and receives nothing more: its descriptor is
+  // closed, so that the peer sees the end of the connection at once.
+  void OnFinished() override;
 
  private:
   void ProcessSend();
