@@ -16,10 +16,6 @@ constexpr u16 kBlank = 32;
 constexpr u16 kNoBreakSpace = 160;
 constexpr u16 kWide = 0x3000;
 
-// Cuts toward zero to hundredths, which keeps glyph edges on whole font
-// pixels at a scale of 0.01.
-f32 Trunc2(f32 v) { return f32(s32(v * 100.0f)) / 100.0f; }
-
 bool IsBlank(u16 c) { return c == kBlank || c == kNoBreakSpace; }
 
 template <std::size_t N>

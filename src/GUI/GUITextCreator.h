@@ -149,6 +149,9 @@ class cGUITextCreator {
   // U+00F8..U+00FD lose 0x20, a..z become A..Z, everything else stays (the
   // same in every locale).
   static void MakeUpper(const Rv::PureUcs2& source, Rv::StaticUcs2& target);
+  // Cut toward zero to hundredths, which keeps glyph edges on whole font
+  // pixels at a scale of 0.01.
+  static f32 Trunc2(f32 v) { return f32(s32(v * 100.0f)) / 100.0f; }
 
   void SetJapaneseRules(bool on) { m_Japanese = on; }
   void SetKoreanRules(bool on) { m_Korean = on; }

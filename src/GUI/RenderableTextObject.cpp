@@ -9,7 +9,7 @@
 
 namespace {
 
-f32 Trunc2(f32 v) { return f32(s32(v * 100.0f)) / 100.0f; }
+using GUI::cGUITextCreator;
 
 constexpr const char* kParameterNames[] = {"alpha", "color", "fadeHorizontal", "fadeVertical"};
 constexpr s32 kStartVertices = 80;
@@ -85,8 +85,8 @@ void cRenderableTextObject::Init_(GUI::cGUIBasicFont* font, Rv::Fp::Transformabl
   m_Snap = snap;
   m_Size = size;
   m_Font = font;
-  m_OffsetX = Trunc2(m_OffsetX);
-  m_OffsetY = Trunc2(m_OffsetY);
+  m_OffsetX = cGUITextCreator::Trunc2(m_OffsetX);
+  m_OffsetY = cGUITextCreator::Trunc2(m_OffsetY);
 
   if (float* color = Value(kColor)) color[0] = color[1] = color[2] = 1.0f;
   if (float* alpha = Value(kAlpha)) alpha[0] = 0.5f;
@@ -138,8 +138,8 @@ void cRenderableTextObject::SetAlpha(f32 alpha) {
 void cRenderableTextObject::SetWorldMatrix(const Rv::Matrix_float& matrix) {
   Rv::Matrix_float world = matrix;
   const Rv::Point3_float at = matrix.transformPoint({m_OffsetX, m_OffsetY, 0});
-  world[12] = m_Snap ? Trunc2(at.x) : at.x;
-  world[13] = m_Snap ? Trunc2(at.y) : at.y;
+  world[12] = m_Snap ? cGUITextCreator::Trunc2(at.x) : at.x;
+  world[13] = m_Snap ? cGUITextCreator::Trunc2(at.y) : at.y;
   world[14] = at.z;
   m_Renderable.setMatrix(world);
 }

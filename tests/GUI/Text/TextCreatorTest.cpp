@@ -5,6 +5,7 @@
 #include "GUI/GUITextCreator.h"
 
 #include "GUI/GUILog.h"
+#include "rv/scene/SimpleDynamicRenderable.h"
 #include "support/Command.h"
 #include "support/GuiParamHolderDouble.h"
 #include "support/LogCapture.h"
