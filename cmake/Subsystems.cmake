@@ -92,6 +92,21 @@ function(rv_test_warnings target)
   endif()
 endfunction()
 
+# rv_precompiled_headers(<name> SOURCE <file> HEADERS <header>...)
+# An object library that precompiles the headers, for the targets that
+# reuse it (target_precompile_headers(... REUSE_FROM <name>)); they must
+# have its flags and definitions. <file> is its empty source, written in the
+# current build folder. No time stamp goes into the header, so that the
+# compiler cache can key on it.
+function(rv_precompiled_headers name)
+  cmake_parse_arguments(PCH "" "SOURCE" "HEADERS" ${ARGN})
+  set(source "${CMAKE_CURRENT_BINARY_DIR}/${PCH_SOURCE}")
+  file(GENERATE OUTPUT "${source}" CONTENT "")
+  add_library(${name} OBJECT "${source}")
+  target_precompile_headers(${name} PRIVATE ${PCH_HEADERS})
+  target_compile_options(${name} PRIVATE "SHELL:-Xclang -fno-pch-timestamp")
+endfunction()
+
 # The tests' own code (test programs, their support and precompiled header):
 # the warnings above, and no optimisation under the sanitizers. Test files
 # are most of the build, and a test's run time is in the product code it

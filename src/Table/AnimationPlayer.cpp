@@ -15,8 +15,8 @@ extern Rv::Log log_table;
 
 s32 AnimationPlayer::gtimeStamp = 0;
 
-AnimationPlayer::AnimationPlayer(Rv::Fp::Animation& animation, const Rv::PureString& nodeName)
-    : m_animation(animation) {
+AnimationPlayer::AnimationPlayer(Rv::Fp::Animation& animation, const Rv::PureString& nodeName, s32* stamps)
+    : m_animation(animation), m_stamps(stamps ? stamps : &gtimeStamp) {
   m_nodeName.set(nodeName);
 }
 

@@ -11,12 +11,14 @@
 // is still running) to the clip's pose, the blend factor growing by dt x
 // rate each frame; 100 means no blend.
 //
-// Every move of a player's position takes the next value of the shared
-// counter gtimeStamp as the player's time stamp (-1: unchanged since the
-// last reset). The host resets the counter with its players and before it
-// loads their states, and writes only the players that moved, ordered by
-// stamp, so that where players share nodes the one changed last wins again
-// after a load.
+// Every move of a player's position takes the next value of its stamp
+// counter as the player's time stamp (-1: unchanged since the last reset).
+// A table host gives its players a counter of its own, so that two tables
+// played side by side (on two threads) neither share nor restart each
+// other's; a player made without one counts on gtimeStamp. The host resets
+// its counter with its players and before it loads their states, and
+// writes only the players that moved, ordered by stamp, so that where
+// players share nodes the one changed last wins again after a load.
 //
 // The host's player also stands behind the physics' view of a player (the
 // animated spring drives its node through it).
@@ -43,12 +45,15 @@ namespace Table {
 class AnimationPlayer : public Physics::AnimationPlayer {
  public:
   static constexpr float kNoBlend = 100.0f;
-  // The stamp of the next move.
+  // The stamp of the next move of players made without a counter.
   static s32 gtimeStamp;
 
   // animation: not owned, outlives the player. nodeName: empty for the
   // whole model; otherwise the animation's first channel drives that node.
-  explicit AnimationPlayer(Rv::Fp::Animation& animation, const Rv::PureString& nodeName = Rv::PureString());
+  // stamps: the counter of the next move's stamp (gtimeStamp when null);
+  // not owned, outlives the player.
+  explicit AnimationPlayer(Rv::Fp::Animation& animation, const Rv::PureString& nodeName = Rv::PureString(),
+                           s32* stamps = nullptr);
   AnimationPlayer(const AnimationPlayer&) = delete;
   AnimationPlayer& operator=(const AnimationPlayer&) = delete;
 
@@ -117,9 +122,10 @@ class AnimationPlayer : public Physics::AnimationPlayer {
   bool validClip(s32 clip) const;
   void playClip_(s32 clip);
   void bound();
-  void stamp() { m_timeStamp = gtimeStamp++; }
+  void stamp() { m_timeStamp = (*m_stamps)++; }
 
   Rv::Fp::Animation& m_animation;
+  s32* m_stamps;
   Rv::String m_nodeName;
   Rv::Fp::AnimationInstance m_instance;
   Rv::Fp::AnimationIterator m_iterator;

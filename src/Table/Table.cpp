@@ -591,7 +591,7 @@ AnimationPlayer* Table::addBallAnimationPlayer(const Rv::PureString& name, s32 b
   }
   Rv::Fp::Animation& animation = addAnimation(*m_loads, name);
   AnimationPlayerNode node;
-  node.player = new AnimationPlayer(animation);
+  node.player = new AnimationPlayer(animation, Rv::PureString(), &m_playerStamps);
   node.ball = ball;
   m_players.add(node);
   return node.player;
@@ -673,7 +673,7 @@ void Table::initialize() {
     node.player->initialize(*model);
   }
   m_finishedPlayers.reserve(m_players.count());
-  AnimationPlayer::gtimeStamp = 0;
+  m_playerStamps = 0;
 
   // The toys bind their nodes, materials and frames, queued for upload.
   for (Toy* toy : m_toys) {
@@ -761,7 +761,7 @@ void Table::preReset(bool full) {
   // happened in.
   if (full) {
     for (AnimationPlayerNode& node : m_players) node.player->reset();
-    AnimationPlayer::gtimeStamp = 0;
+    m_playerStamps = 0;
   }
   for (Rv::Fp::Processable* p : m_playfield.processables()) p->reset();
   for (Rv::Fp::Model* model : m_ballModels) {

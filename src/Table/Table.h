@@ -539,6 +539,8 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   };
   Rv::DynamicArray<AnimationPlayerNode> m_players;
   Rv::DynamicArray<AnimationPlayer*> m_finishedPlayers;
+  // The stamp of the next move of this table's players.
+  s32 m_playerStamps = 0;
 
   Rv::DynamicArray<Processable*> m_lamps;
   // The lamps' private materials.

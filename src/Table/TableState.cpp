@@ -137,7 +137,7 @@ void Table::readState(Rv::InputStream& in, s32 version) {
   }
   const u32 n = in.fread_be_u32();
   for (AnimationPlayerNode& node : m_players) node.player->reset();
-  AnimationPlayer::gtimeStamp = 0;
+  m_playerStamps = 0;
   for (u32 i = 0; i < n; ++i) {
     const u32 index = in.fread_be_u32();
     if (index >= u32(m_players.count())) refuse("table state: no such animation player");

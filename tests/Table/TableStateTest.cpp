@@ -255,8 +255,7 @@ TEST(TableState, APartialResetKeepsTheOrderOfThePlayersLastMoves) {
   ASSERT_GT(t.arm(), 999.0f);
   EXPECT_GT(t.b->timeStamp(), t.a->timeStamp());
   const std::string saved = t.state();
-  // A move after the save: the order the game never saved has then (the
-  // stamp counter is shared: taken before the next table starts it again).
+  // A move after the save: the order the game never saved has then.
   t.a->playClip(0);
   const std::string after = t.state();
   StateTable u;
@@ -264,6 +263,25 @@ TEST(TableState, APartialResetKeepsTheOrderOfThePlayersLastMoves) {
   EXPECT_GT(u.arm(), 999.0f);
   u.a->playClip(0);
   EXPECT_EQ(u.state(), after);
+}
+
+TEST(TableState, AnotherTablesResetOrLoadLeavesThePlayersOrderAlone) {
+  // Two tables played side by side: a moves on one table, the other
+  // table is reset and loads a state, then b moves on the first. b's move
+  // is still the later one there, and its pose wins after a load.
+  StateTable t;
+  t.a->playClip(0);
+  for (s32 f = 0; f < 5; ++f) t.frame(1.0f / 60.0f);
+  StateTable other;
+  const std::string fresh = other.state();
+  other.table.reset(true);
+  ASSERT_TRUE(other.load(fresh));
+  t.b->playClip(0);
+  ASSERT_GT(t.arm(), 999.0f);
+  EXPECT_GT(t.b->timeStamp(), t.a->timeStamp());
+  StateTable u;
+  ASSERT_TRUE(u.load(t.state()));
+  EXPECT_GT(u.arm(), 999.0f);
 }
 
 TEST(TableState, SavedMidPlayRunsTheSameNextFrames) {
