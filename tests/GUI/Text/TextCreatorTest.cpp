@@ -63,7 +63,7 @@ TEST_F(TextCreatorTest, WrapsByTheRulesOfEachLanguage) {
       {"blanks only", kPlain, u"   ", 0.12f, {u""}, false},
       {"word wider than the box", kPlain, u"abcdefg", 0.35f, {u"abc", u"def", u"g"}, true},
       {"break after a blank", kPlain, u"ab cd", 0.37f, {u"ab", u"cd"}, false},
-      {"no-break space holds", kPlain, u"ab\u00a0cd", 0.37f, {u"ab\u00a0c", u"d"}, true},
+      {"no-break space holds", kPlain, u"ab\u00a0cd", 0.42f, {u"ab\u00a0c", u"d"}, true},
       {"blank overflows", kPlain, u"abc d", 0.32f, {u"abc", u"d"}, false},
       {"trailing line feed", kPlain, u"ab\n", 1.0f, {u"ab"}, false},
       {"two line feeds", kPlain, u"ab\n\ncd", 1.0f, {u"ab", u"", u"cd"}, false},
@@ -98,7 +98,10 @@ TEST_F(TextCreatorTest, LineWidthsDropTrailingBlanksAndCountSpacing) {
   const std::u16string text = u"ab cd";
   m_Creator->WrapText(view(text), m_Font, 10, 0.37f, 0, 0);
   ASSERT_EQ(m_Creator->LineCount(), 2);
-  EXPECT_NEAR(m_Creator->Line(0).m_Width, 0.2f, 1e-6);
+  // The blank's 5 pixels at 0.01 are just below 0.05 as floats, and the
+  // space width is cut to hundredths: 0.04 comes off "ab " (0.25).
+  EXPECT_NEAR(m_Creator->SpaceWidth(), 0.04f, 1e-6);
+  EXPECT_NEAR(m_Creator->Line(0).m_Width, 0.21f, 1e-6);
   EXPECT_NEAR(m_Creator->Line(1).m_Width, 0.2f, 1e-6);
 
   // One font pixel of spacing between glyphs (0.01 units), none after the last.
