@@ -33,6 +33,8 @@ class cGUIManagedGraphicsResource : public Rv::PublicListNode<cGUIManagedGraphic
  protected:
   virtual void OnUpload(Rv::GraphicsContext& context) = 0;
   virtual void OnRemoveFrom(Rv::GraphicsContext& context) = 0;
+  // For resources that put themselves on the device outside Upload.
+  void SetUploaded(bool uploaded) { m_Uploaded = uploaded; }
 
  private:
   bool m_Uploaded = false;

@@ -5,6 +5,7 @@
 #include "Game/GameLog.h"
 #include "Game/PlatformFunctions.h"
 #include "Game/Services.h"
+#include "GUI/GUITextCreator.h"
 
 #include "rv/FileSystem.h"
 #include "rv/String.h"
@@ -76,6 +77,7 @@ void InitAppObject::InitGame() {
 
 void InitAppObject::ApplyLanguageSettings() {
   gApplet.setLanguage(Rv::PureString("eng"));
+  GUI::cGUITextCreator::ApplyLanguage(gApplet.language());
   guarded([] { Game::services.shell->createStringTable(); });
   m_step = 5;
 }
