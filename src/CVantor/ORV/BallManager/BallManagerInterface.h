@@ -85,6 +85,6 @@ class BallManagerInterface : public VTTarget {
   void FireLauncherSignal(LauncherSignal& signal);
 
   BallManager* m_manager = nullptr;
-  LauncherSignal m_autoLaunchNeed{"autoLaunchNeed"};
-  LauncherSignal m_manualLaunchNeed{"maunualLaunchNeed"};
+  LauncherSignal m_autoLaunchNeed{"autoLaunchNeed", -2, {}};
+  LauncherSignal m_manualLaunchNeed{"maunualLaunchNeed", -2, {}};
 };
