@@ -163,8 +163,6 @@ class VTTable : public VTEngine,
 
   static constexpr s32 kObjectCapacity = 10000;
   static constexpr u32 kSaveVersion = 16;
-  // The running game kept while a stored state is applied.
-  static constexpr u32 kSnapshotCapacity = 524288;
   static constexpr s32 kSkeletonCandidates = 6;
 
   // info: the table description (not owned, outlives the table).
