@@ -387,28 +387,32 @@ TEST_F(RenderableTextObjectTest, DrawnTextIsPillowsRenderingOfTheString) {
   EXPECT_GT(inked, 1000);
   EXPECT_LE(outside, 4);
 
-  // Orange, and the right border moved to 0.5 units with its fade ending
-  // at 0.75: the first 50 pixels keep their coverage in red and half of it
-  // in green, nothing shows from 75 pixels on.
+  // Orange, the right border moved to 0.5 units with its fade ending at
+  // 0.75, the bottom one to 0.15 below the top with its fade ending at 0.2:
+  // inside, pixels keep their coverage in red and half of it in green;
+  // nothing shows past the fades' ends; in the fades the ink only dims.
   text.SetColor({1.0f, 0.5f, 0.0f});
-  text.SetDefaultBorder(rectangle, -0.05f, 0, 0.2f, 0.3f, -0.05f, 0, 1, 1.05f);
+  text.SetDefaultBorder(rectangle, -0.05f, 0, 0.2f, 0.3f, -0.05f, 0, 0.3f, 0.4f);
   const std::vector<u8> faded = render();
   ASSERT_EQ(faded.size(), drawn.size());
+  int shownInk = 0;
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       const std::size_t p = std::size_t(y * kWidth + x) * 4;
       SCOPED_TRACE(std::to_string(x) + ", " + std::to_string(y));
-      if (x < kLeft + 50) {
+      if (x < kLeft + 50 && y < kTop + 15) {
         ASSERT_NEAR(faded[p], drawn[p], 1);
         ASSERT_NEAR(faded[p + 1], drawn[p] / 2, 1);
         ASSERT_EQ(faded[p + 2], 0);
-      } else if (x >= kLeft + 75) {
+        shownInk += drawn[p] > 0;
+      } else if (x >= kLeft + 75 || y >= kTop + 20) {
         ASSERT_EQ(faded[p], 0);
       } else {
         ASSERT_LE(faded[p], drawn[p] + 1);
       }
     }
   }
+  EXPECT_GT(shownInk, 50);
   text.RemoveRenderableFrom(&scene);
 }
 
