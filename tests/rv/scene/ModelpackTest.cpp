@@ -80,6 +80,17 @@ std::string runTool(const std::string& tool, const std::string& arguments) {
   return output;
 }
 
+// Loads a model file's bytes as the game does, past its two header words;
+// the model takes every byte.
+void loadModel(const std::string& bytes, Fp::Model& model, tModelMeta<Tc>& tables, rvtest::AppLoaderDouble& loader) {
+  MemoryInputStream stream(bytes.data(), s32(bytes.size()));
+  stream.setErrorHandler(&throwingErrorHandler);
+  stream.fread_le_u32();
+  stream.fread_le_u32();
+  ASSERT_NO_THROW(model.load(stream, tables, &loader, nullptr));
+  EXPECT_EQ(stream.position(), s64(bytes.size()));
+}
+
 }  // namespace
 
 TEST(Modelpack, WritesModelsTheReaderLoads) {
@@ -96,12 +107,7 @@ TEST(Modelpack, WritesModelsTheReaderLoads) {
   Fp::Model model;
   tModelMeta<Tc> tables(PureString("tables/"));
   rvtest::AppLoaderDouble loader;
-  MemoryInputStream stream(bytes.data(), s32(bytes.size()));
-  stream.setErrorHandler(&throwingErrorHandler);
-  stream.fread_le_u32();
-  stream.fread_le_u32();
-  ASSERT_NO_THROW(model.load(stream, tables, &loader, nullptr));
-  EXPECT_EQ(stream.position(), s64(bytes.size()));
+  ASSERT_NO_FATAL_FAILURE(loadModel(bytes, model, tables, loader));
   EXPECT_EQ(model.boundingSphere().radius, 2.0f);
 
   // Nodes in file order, with their kinds, fields and matrices.
@@ -228,12 +234,7 @@ TEST(Modelpack, RectanglesAreMarkersOfTheirSize) {
   Fp::Model model;
   tModelMeta<Tc> tables(PureString("gui/"));
   rvtest::AppLoaderDouble loader;
-  MemoryInputStream stream(bytes.data(), s32(bytes.size()));
-  stream.setErrorHandler(&throwingErrorHandler);
-  stream.fread_le_u32();
-  stream.fread_le_u32();
-  ASSERT_NO_THROW(model.load(stream, tables, &loader, nullptr));
-  EXPECT_EQ(stream.position(), s64(bytes.size()));
+  ASSERT_NO_FATAL_FAILURE(loadModel(bytes, model, tables, loader));
   Space* space = model.findSpaceByName("rect_text");
   ASSERT_NE(space, nullptr);
   EXPECT_EQ(space->getTypeInfo().typeId(), 0x1009u);
@@ -305,11 +306,7 @@ TEST(Modelpack, ReadsOBJFilesLikeMeshpack) {
   Fp::Model model;
   tModelMeta<Tc> tables(PureString("tables/"));
   rvtest::AppLoaderDouble loader;
-  MemoryInputStream stream(bytes.data(), s32(bytes.size()));
-  stream.setErrorHandler(&throwingErrorHandler);
-  stream.fread_le_u32();
-  stream.fread_le_u32();
-  ASSERT_NO_THROW(model.load(stream, tables, &loader, nullptr));
+  ASSERT_NO_FATAL_FAILURE(loadModel(bytes, model, tables, loader));
   ASSERT_EQ(loader.blocks.size(), 1u);
   EXPECT_EQ(loader.blocks[0].bytes, rvtest::readFile(dir + "/apron.mesh"));
 
