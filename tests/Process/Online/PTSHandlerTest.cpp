@@ -67,10 +67,11 @@ class ScriptedCheck final : public cUpdatePTSDataProcess {
   std::vector<u8> data;
 };
 
-std::vector<ScriptedCheck*> g_checks;
+// Every check made, held here until the test ends.
+std::vector<PlatformLib::RCOReference<ScriptedCheck>> g_checks;
 cUpdatePTSDataProcess* createScripted(int currentVersion) {
   auto* check = new ScriptedCheck(currentVersion);
-  g_checks.push_back(check);
+  g_checks.emplace_back(check);
   return check;
 }
 
@@ -99,6 +100,11 @@ class PTSHandlerTest : public ::testing::Test {
   void TearDown() override {
     gPTSHandler.ChangedEvent().UnregisterEventHandler(this);
     gPTSHandler.Reset();
+    // Checks left running leave the process manager.
+    for (const PlatformLib::RCOReference<ScriptedCheck>& check : g_checks) {
+      if (!check->IsFinished()) check->Unregister();
+    }
+    g_checks.clear();
     for (int i = 0; i < 4; ++i) PlatformLib::gProcessManager.Update();
     cUpdatePTSDataProcess::SetFactory(nullptr);
     PlatformLib::gProcessManager.SetUptimeSource(nullptr);
