@@ -1,0 +1,3 @@
+#include "Process/OnlineLog.h"
+
+Rv::Log log_online(Rv::log, "online", Rv::logNotice);
