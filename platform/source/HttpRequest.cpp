@@ -154,7 +154,9 @@ bool HttpRequest::post(const char* url, const void* body, s32 size, const char* 
   ok = ok && curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L) == CURLE_OK;
   if (!settings.caFile.isEmpty()) {
     const std::string caFile(settings.caFile.data(), size_t(settings.caFile.length()));
+    // The file replaces the system's store (its folder of certificates too).
     ok = ok && curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str()) == CURLE_OK;
+    ok = ok && curl_easy_setopt(easy, CURLOPT_CAPATH, static_cast<char*>(nullptr)) == CURLE_OK;
   }
   if (loopbackHost) ok = ok && curl_easy_setopt(easy, CURLOPT_NOPROXY, "*") == CURLE_OK;
   if (plainHttp) {
