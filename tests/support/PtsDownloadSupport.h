@@ -6,8 +6,13 @@
 
 #include "rv/Crc32.h"
 #include "rv/Types.h"
+#include "support/PTSPackage.h"
 
 namespace rvtest::pts {
+
+using rvtest::PTSMembers;
+using rvtest::ptsMembers;
+using rvtest::ptsPackage;
 
 inline bool exists(const std::string& path) { return std::filesystem::exists(path); }
 
@@ -22,6 +27,15 @@ inline std::string makePackage(size_t size, unsigned seed) {
     b = char(x & 0xFF);
   }
   return bytes;
+}
+
+// A data package of that version, more than 1,000 bytes long, its bytes
+// after the first 1,000 different for each version.
+inline std::string versionPackage(int version) {
+  PTSMembers members = ptsMembers(std::to_string(version));
+  members["Filler.bin"] = makePackage(4000, unsigned(version));
+  const std::vector<u8> bytes = ptsPackage(members);
+  return std::string(bytes.begin(), bytes.end());
 }
 
 // The configuration text announcing package (crc < 0: its own CRC).

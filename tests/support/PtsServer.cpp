@@ -123,6 +123,11 @@ void PtsServer::set(const std::string& json) {
   EXPECT_EQ(readLine(), "ok") << "set " << json;
 }
 
+void PtsServer::reset() {
+  command("reset");
+  EXPECT_EQ(readLine(), "ok") << "reset";
+}
+
 std::vector<PtsRequest> PtsServer::requests() {
   command("requests");
   const int count = std::atoi(readLine().c_str());

@@ -42,6 +42,8 @@ class PtsServer {
   // Changes the reply ("set" with a JSON object); fails the test unless the
   // server says "ok".
   void set(const std::string& json);
+  // The reply as at start, and no requests recorded.
+  void reset();
   std::vector<PtsRequest> requests();
 
  private:

@@ -19,6 +19,7 @@ bytes from offset O on. Commands on standard input, one a line, each
 answered with a line:
 
     set {JSON}   change the reply (keys below); answers "ok"
+    reset        the reply as at start, no requests recorded; "ok"
     requests     the count of requests so far, then one line for each
     quit         ends the server (so does the end of standard input)
 
@@ -26,7 +27,9 @@ Keys of set (each also a command-line option of the same name, with
 dashes): package (a file), version, status ("newVersion", "noNewVersion",
 any other text, or null for none), marker, crc, size, n (the N of the
 prefix, whatever text follows), text (the whole configuration text),
-close_after (bytes sent before the connection is closed), trickle (seconds
+close_after (bytes sent before the connection is closed), cut (["prefix",
+k], ["text", k] or ["package", k]: closed after k bytes of that part of
+the reply), trickle (seconds
 between single bytes), http_status (an error page with this status),
 silent (read the request and never answer).
 """
@@ -57,11 +60,13 @@ state = {
     "n": None,
     "text": None,
     "close_after": None,
+    "cut": None,
     "trickle": None,
     "http_status": None,
     "silent": False,
 }
 requests = []
+initial_state = {}
 stopping = threading.Event()
 
 
@@ -100,6 +105,7 @@ def parse_body(body):
 
 
 def build_reply(s, offset):
+    """The reply's bytes and where its text and package parts start."""
     package = s["package"]
     if s["text"] is not None:
         text = s["text"].encode("latin-1")
@@ -116,7 +122,7 @@ def build_reply(s, offset):
     reply = struct.pack("<II", s["marker"] & 0xFFFFFFFF, n & 0xFFFFFFFF) + text
     if s["status"] == "newVersion" or s["text"] is not None:
         reply += package[offset:]
-    return reply
+    return reply, {"prefix": 0, "text": 8, "package": 8 + len(text)}
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -172,7 +178,7 @@ class Handler(BaseHTTPRequestHandler):
             self.end_headers()
             self.wfile.write(page)
             return
-        reply = build_reply(s, entry["offset"])
+        reply, parts = build_reply(s, entry["offset"])
         self.send_response(200)
         self.send_header("Content-Type", "application/octet-stream")
         self.send_header("Content-Length", str(len(reply)))
@@ -181,6 +187,8 @@ class Handler(BaseHTTPRequestHandler):
         self.wfile.flush()
         if s["close_after"] is not None:
             reply = reply[: s["close_after"]]
+        if s["cut"] is not None:
+            reply = reply[: parts[s["cut"][0]] + s["cut"][1]]
         try:
             if s["trickle"]:
                 for i in range(len(reply)):
@@ -220,6 +228,11 @@ def read_commands(server):
             if command == "set":
                 apply_settings(json.loads(argument))
                 answer = "ok"
+            elif command == "reset":
+                with state_lock:
+                    state.update(initial_state)
+                    requests.clear()
+                answer = "ok"
             elif command == "requests":
                 with state_lock:
                     rows = [" ".join("%s=%s" % item for item in entry.items()) for entry in requests]
@@ -246,6 +259,7 @@ def main():
     parser.add_argument("--silent", action="store_true", default=None)
     arguments = parser.parse_args()
     apply_settings({k: v for k, v in vars(arguments).items() if k != "tls" and v is not None})
+    initial_state.update(state)
 
     server = Server(("127.0.0.1", 0), Handler)
     if arguments.tls:

@@ -14,15 +14,17 @@
 #include <thread>
 #include <unistd.h>
 
+#include "Process/PTSHandler.h"
 #include "Process/PlatformLib/DataBuffer.h"
+#include "rv/Rvp.h"
 #include "support/Command.h"
 #include "support/PtsDownloadSupport.h"
 
 namespace {
 
-using rvtest::pts::makePackage;
 using rvtest::pts::makeReply;
 using rvtest::pts::replyText;
+using rvtest::pts::versionPackage;
 
 int killAtStep = -1;
 
@@ -42,7 +44,7 @@ void installIn(const std::string& folder, const std::string& package, int versio
   if (d.status() != PTSDownloader::kDone) ::_exit(3);
 }
 
-// The package in place is one of the two, whole.
+// The package in place is one of the two, whole, and the handler takes it.
 void expectOldOrNew(const std::string& cached, const std::string& oldPackage, const std::string& newPackage,
                     bool& sawNew) {
   PlatformLib::RCOReference<PlatformLib::DataBuffer> loaded(
@@ -52,12 +54,16 @@ void expectOldOrNew(const std::string& cached, const std::string& oldPackage, co
   const bool isOld = bytes == oldPackage, isNew = bytes == newPackage;
   EXPECT_TRUE(isOld || isNew) << bytes.size() << " bytes of neither package";
   sawNew = sawNew || isNew;
+  if (Rv::rvpManager.size() == 0) Rv::rvpManager.setSize(16);
+  gPTSHandler.Reset();
+  EXPECT_TRUE(gPTSHandler.CreateFromBuffer(reinterpret_cast<const unsigned char*>(bytes.data()), s32(bytes.size())));
+  gPTSHandler.Reset();
 }
 
 TEST(PTSInstallCrash, AKillAtEachStepOfTheSwapLeavesOneWholePackage) {
   const std::string folder = rvtest::testTempDir();
   const std::string cached = folder + "/PTSData.rvp";
-  const std::string oldPackage = makePackage(20000, 1), newPackage = makePackage(30000, 2);
+  const std::string oldPackage = versionPackage(4), newPackage = versionPackage(5);
   PTSDownloader::setSwapProbeForTesting(&killAt);
   for (int step = 0; step <= 4; ++step) {
     SCOPED_TRACE("killed at step " + std::to_string(step));
@@ -87,7 +93,7 @@ TEST(PTSInstallCrash, AKillAtEachStepOfTheSwapLeavesOneWholePackage) {
 TEST(PTSInstallCrash, KillsAtRandomMomentsOfRepeatedInstalls) {
   const std::string folder = rvtest::testTempDir();
   const std::string cached = folder + "/PTSData.rvp";
-  const std::string a = makePackage(200000, 3), b = makePackage(150000, 4);
+  const std::string a = versionPackage(7), b = versionPackage(8);
   rvtest::writeFile(cached, a);
   std::mt19937 random(152);
   bool sawB = false;
