@@ -4,6 +4,9 @@
 #include "Process/OnlineLog.h"
 #include "Process/OnlineSettings.h"
 #include "Process/PTSDownloader.h"
+#include "platform/HttpRequest.h"
+
+#include <string>
 
 namespace {
 
@@ -22,8 +25,11 @@ AppleUpdatePTSDataProcess::~AppleUpdatePTSDataProcess() = default;
 bool AppleUpdatePTSDataProcess::OnWork(double) {
   if (m_Step == 0) {
     const OnlineSettings& settings = onlineSettings;
-    if (settings.dataPackageUrl().isEmpty()) {
-      // Nothing configured: no request and no file.
+    // Nothing configured, or an address the transport refuses (logged once
+    // at start-up): no request and no file.
+    const Rv::String& address = settings.dataPackageUrl();
+    const std::string url = address.isEmpty() ? std::string() : std::string(address.data(), size_t(address.length()));
+    if (url.empty() || !Rv::Platform::HttpRequest::isAllowedAddress(url.c_str())) {
       SetError(kErrorNoTransfer);
       return true;
     }

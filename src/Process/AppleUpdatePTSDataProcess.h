@@ -2,8 +2,8 @@
 // AppleUpdatePTSDataProcess: the desktop's data-package check, what
 // cUpdatePTSDataProcess::Create makes. Its first step starts a
 // PTSDownloader towards the package server of the settings
-// (PINBALL_DATA_PACKAGE_URL; none set: the check fails at once, with no
-// request and no file); its second advances the transfer once per update
+// (PINBALL_DATA_PACKAGE_URL; none set, or an address the transport
+// refuses: the check fails at once, with no request and no file); its second advances the transfer once per update
 // and, once the downloader is done, takes the package it installed when
 // that is newer than the one in use.
 #include <memory>

@@ -25,7 +25,9 @@ void probe(int step) {
 
 // A C string of a path (Rv::String holds no terminator of its own).
 struct CPath {
-  explicit CPath(const Rv::PureString& path) : text(path.data(), size_t(path.length())) {}
+  explicit CPath(const Rv::PureString& path) {
+    if (!path.isEmpty()) text.assign(path.data(), size_t(path.length()));
+  }
   const char* c_str() const { return text.c_str(); }
   std::string text;
 };

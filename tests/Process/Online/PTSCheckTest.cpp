@@ -132,6 +132,7 @@ TEST_F(PTSCheck, PlainHttpToAnotherMachineIsRefused) {
   EXPECT_TRUE(p->IsFinished());
   EXPECT_TRUE(p->HasError());
   EXPECT_FALSE(exists(m_cached));
+  EXPECT_FALSE(exists(m_tmp));
 }
 
 }  // namespace
