@@ -66,10 +66,8 @@ void cPreviewTableInfo::SetIconTexture(const Rv::PureString& name) {
     return;
   }
   if (!name.isEmpty() && !acceptedPath("IconTexture", name)) return;
+  // Resolved once the record is read (PostSerialize).
   m_IconTextureName.set(name);
-  // Known at once when the registry holds it (records made outside a
-  // serializer run); PostSerialize looks further.
-  m_IconTexture = registeredTexture(name);
 }
 
 void cPreviewTableInfo::SetIconTextureUnlocked(const Rv::PureString& name) {

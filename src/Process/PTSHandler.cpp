@@ -46,19 +46,19 @@ bool parseDecimal(Rv::PureString text, s64& out) {
 // integer, -1 when it is none; false when there is no version.txt (or it
 // cannot be read).
 bool readVersion(Rv::FileSystem& fs, s32& version) {
-  Rv::InputStream* stream = fs.eopen(kVersionMember);
-  if (!stream) return false;
   char line[PTSHandler::kMaxVersionLine];
-  s32 length = 0;
-  bool read = true;
+  s32 length = -1;
+  Rv::InputStream* stream = nullptr;
   try {
+    stream = fs.eopen(kVersionMember);
+    if (!stream) return false;
     Rv::ThrowingReads reads(*stream);
     length = stream->read(line, PTSHandler::kMaxVersionLine);
   } catch (const Rv::LoadError&) {
-    read = false;
+    length = -1;
   }
-  fs.close(stream);
-  if (!read || length < 0) return false;
+  if (stream) fs.close(stream);
+  if (length < 0) return false;
   s32 end = 0;
   while (end < length && line[end] != '\n') ++end;
   s64 value = 0;

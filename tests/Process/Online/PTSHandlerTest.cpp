@@ -15,12 +15,16 @@
 #include "Process/TournamentInfo.h"
 
 #include "rv/FileSystem.h"
+#include "rv/FileSystem_General.h"
+#include "rv/graphics/BitmapRepository.h"
+#include "rv/graphics/PlaneTexture.h"
 #include "rv/Rvp.h"
 #include "rv/SimpleMemoryFileSystem.h"
 #include "support/Command.h"
 #include "support/GameDoubles.h"
 #include "support/LogCapture.h"
 #include "support/PTSPackage.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -63,10 +67,11 @@ class ScriptedCheck final : public cUpdatePTSDataProcess {
   std::vector<u8> data;
 };
 
-std::vector<ScriptedCheck*> g_checks;
+// Every check made, held here until the test ends.
+std::vector<PlatformLib::RCOReference<ScriptedCheck>> g_checks;
 cUpdatePTSDataProcess* createScripted(int currentVersion) {
   auto* check = new ScriptedCheck(currentVersion);
-  g_checks.push_back(check);
+  g_checks.emplace_back(check);
   return check;
 }
 
@@ -95,6 +100,11 @@ class PTSHandlerTest : public ::testing::Test {
   void TearDown() override {
     gPTSHandler.ChangedEvent().UnregisterEventHandler(this);
     gPTSHandler.Reset();
+    // Checks left running leave the process manager.
+    for (const PlatformLib::RCOReference<ScriptedCheck>& check : g_checks) {
+      if (!check->IsFinished()) check->Unregister();
+    }
+    g_checks.clear();
     for (int i = 0; i < 4; ++i) PlatformLib::gProcessManager.Update();
     cUpdatePTSDataProcess::SetFactory(nullptr);
     PlatformLib::gProcessManager.SetUptimeSource(nullptr);
@@ -444,6 +454,33 @@ TEST_F(PTSHandlerTest, WithoutAPlatformTransferACheckEndsAtOnceWithAnError) {
   frame(3.0);
   EXPECT_FALSE(gPTSHandler.GetUpdateProcess());
   EXPECT_EQ(gPTSHandler.GetNextCheck(), 3601.0);
+}
+
+// The package the build makes from data/online/PTSData, as the game reads
+// it: texts, the announced table with its icon, links, no game server.
+TEST_F(PTSHandlerTest, TheBuildsShippedPackage) {
+  Rv::fileSystem = &Rv::fileSystem_default;
+  if (Rv::fileSystem_default.openFileStreams() == 0) Rv::fileSystem_default.setNMaxOpenedFiles(16);
+  const std::string path = std::string(RV_BINARY_DIR) + "/PTSData.rvp";
+  ASSERT_TRUE(gPTSHandler.LoadFromFile(Rv::PureString(path.c_str()), false));
+  EXPECT_EQ(gPTSHandler.GetVersion(), 1);
+  EXPECT_EQ(text("PTS_PREVIEW_NEXT_NAME"), "Coming Soon");
+  ASSERT_EQ(gPTSHandler.GetPreviewTableCount(), 1);
+  const cPreviewTableInfo& preview = *gPTSHandler.GetPreviewTable(0);
+  EXPECT_EQ(preview.m_ContextID, 61);
+  EXPECT_TRUE(preview.m_ComingSoon);
+  ASSERT_TRUE(preview.m_IconTexture);
+  const auto* icon = dynamic_cast<const Rv::PlaneTexture*>(preview.m_IconTexture.get());
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->levelWidth(0), 64);
+  EXPECT_EQ(str(gPTSHandler.GetGameHTTPLink()).rfind("https://", 0), 0u);
+  EXPECT_EQ(gPTSHandler.GetStartTipStamp(), 1);
+  EXPECT_EQ(str(gPTSHandler.GetStartTipKey()), "PTS_START_TIP_01");
+  EXPECT_EQ(gPTSHandler.GetGameServerIP(), 0u);
+  EXPECT_EQ(gPTSHandler.GetGameServerPort(), 0);
+  gPTSHandler.Reset();
+  Rv::fileSystem->closeCached();
+  Rv::bitmapRepository.cleanup();
 }
 
 // The catalogue's menu list takes the real handler's previews once a
