@@ -9,9 +9,12 @@
 #include <filesystem>
 #include <string>
 
+#include "Process/OnlineLog.h"
+#include "Process/OnlineSettings.h"
 #include "Process/PlatformLib/DataBuffer.h"
 #include "PtsCheckRig.h"
 #include "support/Command.h"
+#include "support/LogCapture.h"
 #include "support/PtsDownloadSupport.h"
 #include "support/PtsServer.h"
 
@@ -29,6 +32,37 @@ class PTSCheck : public ptscheck::CheckRig {
     return path;
   }
 };
+
+TEST(PTSCheckSettings, ThePackageServerAndItsCaComeFromTheEnvironment) {
+  log_online.setLevel(Rv::logDebug);
+  rvtest::LogCapture log(log_online);
+  OnlineSettings settings;
+  struct Case {
+    const char* url;
+    const char* ca;
+    size_t logLines;
+  } cases[] = {
+      {"https://packages.example.com/iOS_qom/PTSData/", "/etc/pinball/ca.pem", 0},
+      {"http://127.0.0.1:8000/iOS_qom/PTSData/", nullptr, 0},
+      {"http://192.0.2.1/iOS_qom/PTSData/", nullptr, 1},  // kept, and refused at each check
+      {"ftp://127.0.0.1/", nullptr, 1},
+      {nullptr, nullptr, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url ? c.url : "unset");
+    log.messages.clear();
+    if (c.url) ::setenv("PINBALL_DATA_PACKAGE_URL", c.url, 1);
+    else ::unsetenv("PINBALL_DATA_PACKAGE_URL");
+    if (c.ca) ::setenv("PINBALL_DATA_PACKAGE_CA", c.ca, 1);
+    else ::unsetenv("PINBALL_DATA_PACKAGE_CA");
+    settings.readEnvironment();
+    EXPECT_EQ(settings.dataPackageUrl(), Rv::PureString(c.url ? c.url : ""));
+    EXPECT_EQ(settings.dataPackageCa(), Rv::PureString(c.ca ? c.ca : ""));
+    EXPECT_EQ(log.messages.size(), c.logLines);
+  }
+  ::unsetenv("PINBALL_DATA_PACKAGE_URL");
+  ::unsetenv("PINBALL_DATA_PACKAGE_CA");
+}
 
 TEST_F(PTSCheck, NoServerSetMeansNoRequestAndNoFile) {
   rvtest::PtsServer server;
