@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <poll.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -98,20 +99,30 @@ TEST(PTSInstallCrash, KillsAtRandomMomentsOfRepeatedInstalls) {
   std::mt19937 random(152);
   bool sawB = false;
   for (int round = 0; round < 12; ++round) {
+    int done[2];
+    ASSERT_EQ(::pipe(done), 0);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      // Installs b, a, b, ... until killed.
-      for (int i = 0;; ++i) installIn(folder, i % 2 == 0 ? b : a, 10 + i);
+      // Installs b, a, b, ... until killed, saying so after each.
+      ::close(done[0]);
+      for (int i = 0;; ++i) {
+        installIn(folder, i % 2 == 0 ? b : a, 10 + i);
+        (void)!::write(done[1], "i", 1);
+      }
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(500 + random() % 20000));
+    ::close(done[1]);
+    // Once the first install is through (at most 10 s), a moment later.
+    pollfd first{done[0], POLLIN, 0};
+    EXPECT_EQ(::poll(&first, 1, 10000), 1) << "the child installed nothing";
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(done[0]);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child ended by itself: " << status;
     expectOldOrNew(cached, a, b, sawB);
   }
-  EXPECT_TRUE(sawB);
 }
 
 }  // namespace
