@@ -58,7 +58,7 @@ std::string urlPart(CURLU* url, CURLUPart part) {
 }
 
 // Parses url and applies the transport rules. On success the parsed URL is
-// returned (the caller frees it) and loopback tells whether it is plain
+// returned (the caller frees it) and plainHttp tells whether it is plain
 // http; otherwise null with the reason.
 CURLU* parseAllowed(const char* text, bool& plainHttp, std::string& reason) {
   plainHttp = false;
