@@ -75,6 +75,13 @@ TEST_F(GraphicsLib, NodesShareARegisteredModelAndAnExplicitEntryRegistersAgain) 
   EXPECT_EQ(m_lib->GetModelNodeCount(), 1);
   EXPECT_EQ(m_lib->GetModelNode(first).m_CopyFlags, 1u);
   EXPECT_EQ(m_lib->FindAnimNode(view("anim.rva")), m_lib->FindAnimNode(view("anim.rva")));
+  // A name beyond the inline field is refused, not cut into another name.
+  const std::string longName(65, 'a');
+  EXPECT_EQ(m_lib->FindModelNode(view(longName)), -1);
+  EXPECT_EQ(m_lib->FindAnimNode(view(longName)), -1);
+  EXPECT_EQ(m_lib->GetModelNodeCount(), 1);
+  EXPECT_EQ(m_lib->GetModel(-1).m_Resource, nullptr);
+  EXPECT_EQ(m_lib->GetAnimation(-1), nullptr);
 
   preInit(std::string("Models = [ ") + kButton + " ]");
   ASSERT_EQ(m_lib->GetModelNodeCount(), 2);
@@ -254,6 +261,13 @@ const BadEntry kBadEntries[] = {
      "preinit.cfg: Models entry 0: '../gfx/button.rvm' is absolute or holds '..'", 0, 1, 0, 0},
     {"ModelAbsolute", "Models = [ { File = \"/etc/passwd\" CopyFlags = 1 CopyMaterial = 0 NoReload = 0 } ]",
      "'/etc/passwd' is absolute", 0, 0, 0, 0},
+    {"ModelCopyCountOutOfRange",
+     "Models = [ { File = button.rvm CopyFlags = 1 CopyMaterial = 0 NoReload = 0 Num = 300 } ]",
+     "preinit.cfg: Models entry 0: \"Num\" 300 is outside 0 to 255; 1 is used", 1, 0, 0, 0},
+    {"ModelNameTooLong",
+     "Models = [ { File = \"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa.rvm\" CopyFlags = 1 "
+     "CopyMaterial = 0 NoReload = 0 } ]",
+     "is longer than 64 characters; skipped", 0, 0, 0, 0},
     {"MaterialLacksAKey", "MaterialLib = [ { File = button.rvm } ] Animations = [ { File = anim.rva } ]",
      "preinit.cfg: MaterialLib entry 0 has no \"TextMaterial\"", 0, 1, 0, 0},
     {"AnimationLacksFile", "Animations = [ { Name = anim.rva } { File = anim.rva } ]",
