@@ -20,8 +20,10 @@
 // display's refresh; where the system does not, a pacer holds the frame
 // rate at the display's.
 //
-// Headless: N ticks of a fixed frame time; the input script's events are
-// applied before their frame; the last frame can be written as a PNG file.
+// Headless: N ticks of a fixed frame time, which are the online layer's
+// clock (the process manager's uptime: ticks x frame time); the input
+// script's events are applied before their frame; the last frame can be
+// written as a PNG file.
 // Before each frame the loader thread of a flow change finishes its work,
 // and a change uploads its graphics in one frame (no time budget), so that
 // a run does the same in the same frames every time.
