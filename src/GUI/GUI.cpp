@@ -6,6 +6,7 @@
 #include "GUI/GUIParamHolder.h"
 #include "GUI/GUITextCreator.h"
 #include "GUI/RTISystem/ConfigSerializer.h"
+#include "GUI/RTISystem/RTIProperties.h"
 
 #include "rv/Config.h"
 #include "rv/ErrorHandler.h"

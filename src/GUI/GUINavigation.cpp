@@ -3,6 +3,7 @@
 #include "GUI/GUI.h"
 #include "GUI/GUIInputEvents.h"
 #include "GUI/GUIParamHolder.h"
+#include "GUI/RTISystem/RTIProperties.h"
 
 GUI_REGISTER(GUI::cGUINavigationNode, "cGUINavigationNode") {}
 

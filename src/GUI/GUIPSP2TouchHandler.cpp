@@ -2,6 +2,7 @@
 
 #include "GUI/GUILayer.h"
 #include "GUI/GUITouchInputHandler.h"
+#include "GUI/RTISystem/RTIProperties.h"
 
 #include <cmath>
 

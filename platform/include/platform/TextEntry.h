@@ -21,7 +21,7 @@ class TextEntryConsumer {
   virtual void onText(const u16* units, s32 count) = 0;
   // The input method's text being composed (count 0: none any more), the
   // cursor in units from its start.
-  virtual void onComposition(const u16* units, s32 count, s32 cursor) {}
+  virtual void onComposition(const u16* /*units*/, s32 /*count*/, s32 /*cursor*/) {}
   // The most units one delivery may hold.
   virtual s32 textLimit() const = 0;
 };
