@@ -9,6 +9,8 @@
 #include "Game/SfxManager.h"
 #include "Game/Services.h"
 
+#include "GUI/GUI.h"
+
 #include "rv/graphics/Display.h"
 #include "rv/graphics/EAGLView.h"
 #include "rv/graphics/GraphicsContext.h"
@@ -146,6 +148,8 @@ bool Application::launchWindowed(const Options& options, const char* videoDriver
     return false;
   }
   m_window.setControlListener(&m_controls);
+  // The GUI's gestures are timed by the uptime in a window.
+  GUI::gGUI.GetInput().SetClock(&FrameTimer::uptime);
   controller.setVibrationSink(&m_rumble);
   m_frameLimit = options.frames;
   m_quitPushed = false;
@@ -269,6 +273,8 @@ bool Application::launchHeadless(const Options& options) {
     m_error = m_headless.error();
     return false;
   }
+  // Headless, by the frame times: a run sees the same gestures every time.
+  GUI::gGUI.GetInput().SetClock(nullptr);
   if (!launch(m_headless, options)) return false;
   // A flow change uploads all it has in one frame: however long the
   // graphics driver takes (a cold shader cache), the change ends in the
