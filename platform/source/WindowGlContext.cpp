@@ -71,6 +71,9 @@ bool WindowGlContext::open(const WindowConfig& config) {
     return false;
   }
   m_window = window;
+  // SDL starts text input with the video subsystem; typed text is taken
+  // only where a screen asks for it.
+  SDL_StopTextInput();
   SDL_GLContext context = SDL_GL_CreateContext(window);
   if (!context) {
     fail("cannot create an OpenGL ES 2.0 context");
@@ -99,6 +102,7 @@ bool WindowGlContext::open(const WindowConfig& config) {
 }
 
 void WindowGlContext::close() {
+  if (m_textEntry.active()) m_textEntry.stop();
   SDL_Window* window = static_cast<SDL_Window*>(m_window);
   if (m_context) {
     SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(m_context));
@@ -292,6 +296,12 @@ void WindowGlContext::handleInput(const void* eventPointer, WindowEvents& events
       if (m_controlListener) {
         m_controlListener->onKey(s32(event.key.keysym.scancode), event.type == SDL_KEYDOWN, event.key.repeat != 0);
       }
+      break;
+    case SDL_TEXTINPUT:
+      m_textEntry.onTextEvent(event.text.text, s32(sizeof event.text.text));
+      break;
+    case SDL_TEXTEDITING:
+      m_textEntry.onEditingEvent(event.edit.text, s32(sizeof event.edit.text), s32(event.edit.start));
       break;
     case SDL_CONTROLLERBUTTONDOWN:
     case SDL_CONTROLLERBUTTONUP:

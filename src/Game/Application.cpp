@@ -10,6 +10,8 @@
 #include "Game/Services.h"
 #include "Process/PlatformLib/ProcessManager.h"
 
+#include "GUI/GUI.h"
+
 #include "rv/graphics/Display.h"
 #include "rv/graphics/EAGLView.h"
 #include "rv/graphics/GraphicsContext.h"
@@ -156,6 +158,8 @@ bool Application::launchWindowed(const Options& options, const char* videoDriver
     return false;
   }
   m_window.setControlListener(&m_controls);
+  // The GUI's gestures are timed by the uptime in a window.
+  GUI::gGUI.GetInput().SetClock(&FrameTimer::uptime);
   controller.setVibrationSink(&m_rumble);
   m_frameLimit = options.frames;
   m_quitPushed = false;
@@ -280,6 +284,8 @@ bool Application::launchHeadless(const Options& options) {
     m_error = m_headless.error();
     return false;
   }
+  // Headless, by the frame times: a run sees the same gestures every time.
+  GUI::gGUI.GetInput().SetClock(nullptr);
   g_frameClockOn = true;
   g_frameClock = 0.0;
   g_frameClockStep = options.fixedDt;

@@ -18,7 +18,8 @@
 // to the gamepad, Escape pauses, 1 restarts the table being played, and one
 // tick runs (the frame time, Rv::step, the swap). The swap waits for the
 // display's refresh; where the system does not, a pacer holds the frame
-// rate at the display's.
+// rate at the display's. The GUI's gestures are timed by the uptime in a
+// window, and by the summed frame times headless.
 //
 // Headless: N ticks of a fixed frame time, which are the online layer's
 // clock (the process manager's uptime: ticks x frame time); the input

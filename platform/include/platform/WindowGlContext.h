@@ -3,6 +3,7 @@
 // draws an OffscreenTarget over the whole drawable and swaps buffers.
 #include "platform/FrameBlitter.h"
 #include "platform/GlContext.h"
+#include "platform/TextEntry.h"
 
 namespace Rv::Platform {
 
@@ -62,7 +63,8 @@ class WindowGlContext final : public GlContext {
   // the control listener, and hands input to the input listener: SDL touch events as touches, the
   // left mouse button as one more touch (mouse events that SDL makes up
   // from touches are skipped), losing the focus cancels the mouse touch,
-  // tilt keys and the gamepad's left stick go to the accelerometer, which
+  // text events go to the text entry, tilt keys and the gamepad's left
+  // stick go to the accelerometer, which
   // then delivers a reading when its interval has passed, and a size change
   // is passed on as a resize. Other events are dropped.
   WindowEvents pollEvents();
@@ -73,6 +75,10 @@ class WindowGlContext final : public GlContext {
   // at these strengths until the next call (0, 0 stops them). Nothing
   // without a controller or one without motors.
   void rumble(u16 low, u16 high);
+
+  // Typed text: off when the window opens; a consumer turns it on. The
+  // window's text events go to it.
+  TextEntry& textEntry() { return m_textEntry; }
 
   // Where keys and controller input go (nothing when null). Not owned.
   void setControlListener(ControlListener* listener) { m_controlListener = listener; }
@@ -99,6 +105,7 @@ class WindowGlContext final : public GlContext {
   f64 m_stick[2] = {};
   void* m_gamepads[8] = {};  // SDL_GameController, opened as they come
   FrameBlitter m_blitter;
+  TextEntry m_textEntry;
   char m_error[200] = {};
 };
 

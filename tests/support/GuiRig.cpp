@@ -1,0 +1,229 @@
+#include "support/GuiRig.h"
+
+#include "Game/PlatformFunctions.h"
+#include "GUI/RTISystem/RTIProperties.h"
+#include "rv/ApplicationState.h"
+#include "rv/ErrorHandler.h"
+#include "rv/FileSystem.h"
+#include "rv/graphics/GlFunctions.h"
+#include "rv/SysError.h"
+
+#include <SDL.h>
+
+GUI_REGISTER(rvtest::GuiQuietLayer, "cGuiQuietLayer") {}
+
+GUI_REGISTER(rvtest::GuiRigLayer, "cGuiRigLayer") {
+  GUI_PROP(Active);
+  GUI_PROP(HandleInput);
+  GUI_PROP(TakesButtons);
+  GUI_PROP(TakesTouches);
+  GUI_PROP(ConsumesGestures);
+  GUI_PROP(Ready);
+  GUI_PROP(FailsToLoad);
+}
+
+namespace rvtest {
+
+void GuiRigLayer::note(const char* call) {
+  calls.emplace_back(call);
+  if (journal) journal->push_back(std::string(GetLayerName().data(), size_t(GetLayerName().length())) + ":" + call);
+}
+
+void GuiRigLayer::Initialize(Rv::LoadRepository&, cGraphicsLib*) {
+  note("Initialize");
+  if (m_FailsToLoad) {
+    Rv::defaultInputStreamErrorHandler->fail(Rv::SysError(Rv::SysError::CorruptData, 0), Rv::PureString("rig layer"));
+  }
+}
+
+bool GuiRigLayer::OnButtonEvent(GUI::sButtonEventData& event) {
+  buttons.push_back(Button{event, GUI::gGUI.GetInput().GetRunningTime()});
+  return m_TakesButtons;
+}
+
+bool GuiRigLayer::OnTouchEvent(GUI::sTouchEventData& event) {
+  touches.push_back(event);
+  return m_TakesTouches;
+}
+
+void GuiRigLayer::OnGestureEvent(GUI::sGestureData& event) {
+  gestures.push_back(event);
+  if (m_ConsumesGestures) event.m_Flags |= GUI::sGestureData::kConsumed;
+}
+
+void GuiRigLayer::ChangeOrientation(s32 orientation) {
+  note(orientation == 0 ? "Change0" : "Change1");
+}
+
+GuiRig::Holder::~Holder() {
+  if (GuiRigLayer::journal) GuiRigLayer::journal->push_back("holder:deleted");
+}
+
+void GuiRig::Holder::PreDestroy() {
+  GuiParamHolderDouble::PreDestroy();
+  if (GuiRigLayer::journal) GuiRigLayer::journal->push_back("holder:PreDestroy");
+}
+
+s32 GuiRig::Holder::GetOrientation() const { return followWindow ? iOSOrientation : orientation; }
+
+GuiRig::GuiRig(const Options& options)
+    : m_display(Rv::DisplayConfig{options.width, options.height}), m_holder(new Holder) {
+  if (!m_gl.open()) {
+    m_error = m_gl.error();
+    return;
+  }
+  m_context = std::make_unique<Rv::GraphicsContext>(m_display, m_gl, Rv::glFunctions());
+  m_graphics = std::make_unique<Rv::Graphics>(*m_context);
+  m_uploads.addGraphicsContext(*m_context);
+  m_savedFileSystem = Rv::fileSystem;
+  Rv::fileSystem = &m_files;
+  m_holder->displayWidth = options.width;
+  m_holder->displayHeight = options.height;
+  m_holder->context = m_context.get();
+  m_holder->graphics = m_graphics.get();
+  m_holder->loadRepository = &m_loads;
+  m_holder->uploadRepository = &m_uploads;
+  m_savedSource = Rv::gamepadSource;
+  Rv::gamepadSource = &m_source;
+  m_savedTouches = eaglTouches;
+  eaglTouches = &m_touches;
+  m_touches.reserve(Rv::Gamepad::kMaxTouches);
+  iOSOrientation = options.width >= options.height ? 0 : 1;
+  if (options.window) {
+    Rv::Platform::WindowConfig config;
+    config.title = "gui";
+    config.width = options.width;
+    config.height = options.height;
+    config.hidden = true;
+    config.videoDriver = "offscreen";
+    config.vsync = false;
+    if (!m_window.open(config)) {
+      m_error = m_window.error();
+      return;
+    }
+    m_window.setControlListener(&m_controls);
+    // The GUI draws on the headless context.
+    m_gl.makeCurrent();
+  }
+}
+
+GuiRig::~GuiRig() {
+  // The journal belongs to the test, which may have let it go.
+  GuiRigLayer::journal = nullptr;
+  GUI::gGUI.Shutdown();
+  if (!m_holderGiven) delete m_holder;
+  if (m_pad) {
+    SDL_JoystickClose(m_pad);
+    SDL_JoystickDetachVirtual(m_padIndex);
+  }
+  m_window.close();
+  Rv::gamepadSource = m_savedSource;
+  eaglTouches = m_savedTouches;
+  Rv::gamepads = Rv::Gamepad();
+  if (m_savedFileSystem) Rv::fileSystem = m_savedFileSystem;
+}
+
+void GuiRig::addFile(const std::string& path, const std::string& text) {
+  std::string& stored = m_fileData[path];
+  stored = text;
+  m_files.addFile(Rv::PureString(path.data(), s32(path.size())), stored.data(), s32(stored.size()));
+}
+
+void GuiRig::initialize() {
+  m_holderGiven = true;
+  GUI::gGUI.Initialize(m_holder);
+}
+
+void GuiRig::frame(f32 dt) {
+  if (m_window.isOpen()) {
+    const Rv::Platform::WindowEvents events = m_window.pollEvents();
+    if (events.resized) {
+      const Rv::Platform::Size size = m_window.drawableSize();
+      updateOrientation(size.width, size.height);
+      m_holder->displayWidth = size.width;
+      m_holder->displayHeight = size.height;
+    }
+    m_controls.publish(m_source);
+    m_gl.makeCurrent();
+  } else {
+    m_source = m_injected;
+  }
+  Rv::Gamepad::processAll(dt);
+  m_time += f64(dt);
+  GUI::gGUI.Process(dt);
+  GUI::gGUI.PreRender();
+}
+
+void GuiRig::frames(s32 n, f32 dt) {
+  for (s32 i = 0; i < n; ++i) frame(dt);
+}
+
+s32 GuiRig::touchDown(f32 x, f32 y) {
+  const s32 id = globalTouchId++;
+  m_touches.add(Rv::EAGLTouch{u64(id) + 1, id, x, y});
+  return id;
+}
+
+void GuiRig::touchMove(s32 id, f32 x, f32 y) {
+  for (Rv::EAGLTouch& touch : m_touches) {
+    if (touch.id == id) {
+      touch.x = x;
+      touch.y = y;
+    }
+  }
+}
+
+void GuiRig::touchUp(s32 id) {
+  for (s32 i = 0; i < m_touches.count(); ++i) {
+    if (m_touches[i].id == id) {
+      m_touches.removeAt(i);
+      return;
+    }
+  }
+}
+
+void GuiRig::pushKey(s32 scancode, bool down) {
+  SDL_Event event{};
+  event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  event.key.keysym.scancode = SDL_Scancode(scancode);
+  event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  SDL_PushEvent(&event);
+}
+
+void GuiRig::resizeWindow(s32 width, s32 height) {
+  if (!m_window.makeCurrent()) return;
+  SDL_SetWindowSize(SDL_GL_GetCurrentWindow(), width, height);
+  m_gl.makeCurrent();
+}
+
+bool GuiRig::attachVirtualPad() {
+  // The hidden window never has the focus, without which SDL drops
+  // controller events.
+  SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+  SDL_VirtualJoystickDesc desc{};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+  desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+  desc.name = "rig pad";
+  m_padIndex = SDL_JoystickAttachVirtualEx(&desc);
+  if (m_padIndex < 0) return false;
+  m_pad = SDL_JoystickOpen(m_padIndex);
+  return m_pad != nullptr;
+}
+
+void GuiRig::padButton(s32 button, bool down) {
+  if (m_pad) SDL_JoystickSetVirtualButton(m_pad, button, down ? 1 : 0);
+}
+
+void GuiRig::padAxis(s32 axis, f32 value) {
+  if (m_pad) SDL_JoystickSetVirtualAxis(m_pad, axis, Sint16(value * 32767.0f));
+}
+
+GuiRigLayer* GuiRig::layer(const std::string& name) const {
+  Rv::SharedPointer<GUI::cGUILayer> found =
+      GUI::gGUI.GetGUILayerByName(Rv::PureString(name.data(), s32(name.size())));
+  return dynamic_cast<GuiRigLayer*>(found.get());
+}
+
+}  // namespace rvtest
