@@ -18,21 +18,6 @@
 
 namespace {
 
-class EmptyLayer final : public GUI::cGUILayer {
-  void Destroy() override {}
-  void Initialize(Rv::LoadRepository&, cGraphicsLib*) override {}
-  void Upload(Rv::UploadRepository&) override {}
-  void PostInitialize() override {}
-  void Process(f32) override {}
-  bool IsActive() const override { return true; }
-  bool HandleInput() const override { return true; }
-  void PrepareForOrientationChange() override {}
-  bool IsReadyForOrientationChange() const override { return true; }
-  void BeReadyForOrientationChangeNow() override {}
-  void ChangeOrientation(s32) override {}
-  void OnResolutionChanged() override {}
-};
-
 struct Scene {
   rvtest::GuiRig rig;
   s32 touches[5] = {};
@@ -41,19 +26,20 @@ struct Scene {
   Scene() {
     rig.initialize();
     for (int i = 0; i < 10; ++i) {
-      auto* layer = new EmptyLayer;
+      auto* layer = new rvtest::GuiQuietLayer;
       layer->SetPriority(s16(i));
       GUI::gGUI.AddGUILayer(layer);
     }
-    for (s32 i = 0; i < 5; ++i) touches[i] = rig.touchDown(0.15f * f32(i + 1), 0.2f);
+    for (s32 i = 0; i < 5; ++i) touches[i] = rig.touchDown(0.15f * f32(i + 1), 0.1f);
     // Confirm, up and a flipper held; the right stick pushed.
     rig.setButtons(0x1 | 0x80 | 0x2000);
     rig.setStick(2, 0.9f);
     rig.frames(2);
   }
   void step() {
-    // Each touch sweeps down and back.
-    const f32 y = 0.2f + 0.0005f * f32(frame % 1000);
+    // Each touch sweeps down (a vertical scroll: a move and a vertical
+    // gesture every frame), then starts again at the top.
+    const f32 y = 0.1f + 0.002f * f32(frame % 400);
     for (s32 i = 0; i < 5; ++i) rig.touchMove(touches[i], 0.15f * f32(i + 1), y);
     rig.frame();
     ++frame;
@@ -79,7 +65,8 @@ int main(int argc, char** argv) {
   rvtest::RateReporter reporter;
   if (!rvtest::runBenchmarks(argc, argv, reporter)) return 1;
   constexpr double kFrameUs = 1e6 / 60.0;
-  std::printf("GUI frame: %.5f of a 60 Hz frame (target at most 0.01); allocs over 1,000 frames: %.0f\n",
-              reporter.time("BM_GuiFrame") / kFrameUs, reporter.counter("BM_GuiFrame", "allocs"));
+  const double us = reporter.time("BM_GuiFrame");
+  std::printf("GUI frame: %.3f us, %.5f of a 60 Hz frame (target at most 0.01); allocs over 1,000 frames: %.0f\n",
+              us, us / kFrameUs, reporter.counter("BM_GuiFrame", "allocs"));
   return 0;
 }
