@@ -2,6 +2,7 @@
 #include "Game/Application.h"
 #include "Game/GameServices.h"
 #include "Game/Options.h"
+#include "Process/OnlineLayerServices.h"
 #include "TableFlow/GameFlowObject_Table.h"
 #include "TableFlow/HeadlessTable.h"
 #include "TableFlow/TableFlowServices.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
   }
   Rv::initializeSystem(argc, argv);
   Game::installGameServices();
+  installOnlineLayerServices();
   TableFlow::installTableFlow();
   // The engine interface keeps the game ends that a headless run reports.
   static TableFlow::HeadlessGameInterface gameInterface;
