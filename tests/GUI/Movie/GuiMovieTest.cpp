@@ -408,6 +408,16 @@ TEST_F(GuiMovieTest, ModelsArePlacedOnTheirDummies) {
     EXPECT_EQ(counter.stop(), 0);
   }
 
+  // Visibility reaches the children but those that keep their own.
+  auto* freeNode = node<cGUIRVModelNode>(*m, "Root.Free");
+  freeNode->SetFlag(cGUIRVMovieNode::FLAG_NO_PARENT_VISIBILITY, true);
+  root->SetVisibility(false);
+  EXPECT_FALSE(root->GetModel()->root()->isVisible());
+  EXPECT_FALSE(child->IsVisible() || child->GetModel()->root()->isVisible());
+  EXPECT_TRUE(freeNode->IsVisible() && freeNode->GetModel()->root()->isVisible());
+  root->SetVisibility(true);
+  EXPECT_TRUE(child->GetModel()->root()->isVisible());
+
   // Hide gives the copies back; the next Show forgets the offset.
   m->Hide();
   EXPECT_EQ(child->GetModel(), nullptr);
@@ -434,6 +444,7 @@ TEST_F(GuiMovieTest, LinkedGroupsHangBelowTheirLinkMovie) {
   auto linked = movie("linked.cfg",
                       "Root = { Class = cGUIRVLinkedGroupNode ParentNode = \"Root.Slot\"\n"
                       "  Area = { Class = cGUIRVRectangleAreaNode Rectangle = rect_hit }\n"
+                      "  Inner = { Class = cGUIRVModelNode File = \"movie.rvm\" PosDummy = pos_a Abstract = 1 }\n"
                       "}\n");
   auto never = movie("never.cfg", "Root = { Class = cGUIRVLinkedGroupNode ParentNode = \"Root.Slot\" }\n");
   EXPECT_TRUE(linked->IsLinkedRoot());
@@ -450,8 +461,16 @@ TEST_F(GuiMovieTest, LinkedGroupsHangBelowTheirLinkMovie) {
   // The area found its rectangle in the host's model.
   auto* area = node<cGUIRVRectangleAreaNode>(*linked, "Root.Area");
   EXPECT_LT(area->IntersectSegmentMin({0, -1, 1}, {0, 0, -2}), 1.5f);
-  linked->Process(rvtest::GuiRig::kFrameTime);  // processed through the host
+  // The grafted tree is processed and validated through the host only.
+  auto* inner = node<cGUIRVModelNode>(*linked, "Root.Inner");
+  const auto innerAt = [&] { return translation(inner->GetModel()->root()->getWorldMatrix()); };
+  EXPECT_POINT(innerAt(), 1, 1, 0);
+  dynamic_cast<Rv::Fp::Transformable*>(slot->GetModel()->root())->setWorldMatrix(translated(0, 2, 0));
+  slot->InvalidateWorldMatrix();
+  linked->Process(rvtest::GuiRig::kFrameTime);
+  EXPECT_POINT(innerAt(), 1, 1, 0);
   host->Process(rvtest::GuiRig::kFrameTime);
+  EXPECT_POINT(innerAt(), 1, 3, 0);
 
   // Hiding a never-shown linked movie changes nothing.
   never->Hide();
