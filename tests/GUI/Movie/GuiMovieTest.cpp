@@ -656,6 +656,11 @@ TEST_F(GuiMovieTest, BrokenMoviesAreRefusedWithAMessage) {
     EXPECT_FALSE(m.Initialize(s_rig->holder().GetLoadRepository(), &lib(), &m_scene));
     EXPECT_EQ(logged("the configuration path is longer than 128 bytes; refused").size(), 1u);
   }
+  for (const char* name : {"../secret.cfg", "/etc/movie.cfg"}) {
+    cGUIRVMovie m{PureString(name)};
+    EXPECT_FALSE(m.Initialize(s_rig->holder().GetLoadRepository(), &lib(), &m_scene)) << name;
+    EXPECT_EQ(logged(std::string("movie '") + name + "': the name is absolute or holds '..'; refused").size(), 1u);
+  }
   m_log.messages.clear();
   const std::string longName(65, 'n');
   auto m = movie("bad.cfg",
