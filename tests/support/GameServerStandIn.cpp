@@ -179,6 +179,14 @@ bool GameServerStandIn::start(const Faults& faults) {
   if (m_Listen < 0) return false;
   const int one = 1;
   setsockopt(m_Listen, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+  if (faults.stopReading) {
+    // A peer that never reads offers a small fixed window (set before
+    // listening, so accepted connections take it): the sender's buffers
+    // fill at once and stay full, whatever the kernel's autotuning would
+    // otherwise open up over the next few milliseconds.
+    const int small = 4096;
+    setsockopt(m_Listen, SOL_SOCKET, SO_RCVBUF, &small, sizeof(small));
+  }
   sockaddr_in a = loopback(0);
   if (bind(m_Listen, reinterpret_cast<sockaddr*>(&a), sizeof(a)) != 0) return false;
   socklen_t size = sizeof(a);

@@ -450,6 +450,7 @@ class Parser {
     if (word == "mesh") return mesh(node);
     if (word == "forcefield") return forceField(node);
     if (word == "sprite") return sprite(node);
+    if (word == "rectangle") return rectangle(node);
     if (word == "emitter") return emitter(node);
     if (word == "generalmesh") return generalMesh(node);
     // Skinning (lib/ModelSkins.h).
@@ -549,6 +550,20 @@ class Parser {
     putU32(node.kindRecord, material);
     putFloat(node.kindRecord, v[0]);
     putFloat(node.kindRecord, v[1]);
+    return true;
+  }
+
+  // --- GUI rectangles: the node becomes a rectangle marker (text, hit and
+  // clip areas), its record the height (along local y) and then the width.
+  bool rectangle(ModelNode& node) {
+    if (node.typeId != ModelNode::kTransformable) return fail("a node has one kind");
+    float size[2];
+    if (!floats(1, 2, size)) return false;
+    if (!(size[0] > 0) || !(size[1] > 0)) return fail("a rectangle's width and height are positive");
+    node.typeId = ModelNode::kRectangle;
+    node.kindRecord.clear();
+    putFloat(node.kindRecord, size[1]);
+    putFloat(node.kindRecord, size[0]);
     return true;
   }
 

@@ -58,6 +58,9 @@
 //   forcefield exponential S D   acceleration, a pull of strength S falling
 //   forcefield quadratic V       off by e^(-D r), or the inert kind
 //   sprite MATERIAL W H          the node is a 3D sprite (material index)
+//   rectangle W H                the node is a rectangle marker (a GUI
+//                                model's text, hit or clip area): W along
+//                                the local x axis, H along y, both positive
 //   emitter SETTINGS...          the node is a particle emitter; settings,
 //                                in any order: name TEXT, material N,
 //                                seed N, duration D, flags N, max N,
@@ -98,6 +101,7 @@ struct ModelNode {
   static constexpr u32 kOrthoCamera = 0x1201;
   static constexpr u32 kPerspectiveCamera = 0x1202;
   static constexpr u32 kMesh = 0x1002;
+  static constexpr u32 kRectangle = 0x1009;
 
   u32 typeId = kTransformable;
   std::string name;

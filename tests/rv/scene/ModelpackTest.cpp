@@ -12,6 +12,7 @@
 #include "rv/graphics/ModelComponentRawCollection.h"
 #include "rv/scene/Scene.h"
 #include "rv/scene/TransformableConstraint.h"
+#include "rv/scene/Transformable_MaxRectangle.h"
 #include "support/AppLoaderDouble.h"
 #include "support/Command.h"
 #include "support/MaterialDoubles.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 #include "support/TestPaths.h"
@@ -78,6 +80,17 @@ std::string runTool(const std::string& tool, const std::string& arguments) {
   return output;
 }
 
+// Loads a model file's bytes as the game does, past its two header words;
+// the model takes every byte.
+void loadModel(const std::string& bytes, Fp::Model& model, tModelMeta<Tc>& tables, rvtest::AppLoaderDouble& loader) {
+  MemoryInputStream stream(bytes.data(), s32(bytes.size()));
+  stream.setErrorHandler(&throwingErrorHandler);
+  stream.fread_le_u32();
+  stream.fread_le_u32();
+  ASSERT_NO_THROW(model.load(stream, tables, &loader, nullptr));
+  EXPECT_EQ(stream.position(), s64(bytes.size()));
+}
+
 }  // namespace
 
 TEST(Modelpack, WritesModelsTheReaderLoads) {
@@ -94,12 +107,7 @@ TEST(Modelpack, WritesModelsTheReaderLoads) {
   Fp::Model model;
   tModelMeta<Tc> tables(PureString("tables/"));
   rvtest::AppLoaderDouble loader;
-  MemoryInputStream stream(bytes.data(), s32(bytes.size()));
-  stream.setErrorHandler(&throwingErrorHandler);
-  stream.fread_le_u32();
-  stream.fread_le_u32();
-  ASSERT_NO_THROW(model.load(stream, tables, &loader, nullptr));
-  EXPECT_EQ(stream.position(), s64(bytes.size()));
+  ASSERT_NO_FATAL_FAILURE(loadModel(bytes, model, tables, loader));
   EXPECT_EQ(model.boundingSphere().radius, 2.0f);
 
   // Nodes in file order, with their kinds, fields and matrices.
@@ -213,6 +221,62 @@ TEST(Modelpack, RefusesWhatTheReaderWouldNot) {
   }
 }
 
+// GUI rectangles: "rectangle W H" makes a rectangle marker, read back with
+// its size and hit-tested where the model puts it; a size that is not
+// positive, a missing number or a second kind is refused with its line and
+// no file is written.
+TEST(Modelpack, RectanglesAreMarkersOfTheirSize) {
+  rvtest::registerTestMaterial();  // brings the registry up to date
+  const std::string dir = rvtest::testTempDir();
+  rvtest::writeFile(dir + "/gui.txt", "node gui {\n  node rect_text {\n    rectangle 2 1\n    translate 3 0 0\n  }\n}\n");
+  runTool("modelpack", rvtest::shellQuote(dir + "/gui.txt") + " " + rvtest::shellQuote(dir + "/gui.rvm"));
+  const std::string bytes = rvtest::readFile(dir + "/gui.rvm");
+  Fp::Model model;
+  tModelMeta<Tc> tables(PureString("gui/"));
+  rvtest::AppLoaderDouble loader;
+  ASSERT_NO_FATAL_FAILURE(loadModel(bytes, model, tables, loader));
+  Space* space = model.findSpaceByName("rect_text");
+  ASSERT_NE(space, nullptr);
+  EXPECT_EQ(space->getTypeInfo().typeId(), 0x1009u);
+  auto* rectangle = dynamic_cast<Transformable_MaxRectangle*>(space);
+  ASSERT_NE(rectangle, nullptr);
+  EXPECT_EQ(rectangle->width, 2.0f);
+  EXPECT_EQ(rectangle->length, 1.0f);
+  // Segments down through z = 0: 2 wide along x and 1 high along y,
+  // centred on (3, 0).
+  struct Hit {
+    Point3_float start;
+    float t;
+  } const hits[] = {{{3, 0, 1}, 0.5f}, {{3.9f, 0.4f, 1}, 0.5f}, {{4.1f, 0, 1}, 2.0f}, {{3, 0.6f, 1}, 2.0f},
+                    {{0, 0, 1}, 2.0f}};
+  for (const Hit& h : hits)
+    EXPECT_FLOAT_EQ(rectangle->intersectSegmentMin(h.start, {0, 0, -2}), h.t) << h.start.x << " " << h.start.y;
+
+  struct Refused {
+    const char* node;
+    const char* message;
+  } const refused[] = {
+      {"rectangle 0 1", "line 2: a rectangle's width and height are positive"},
+      {"rectangle 2 -1", "line 2: a rectangle's width and height are positive"},
+      {"rectangle 2", "line 2: \"rectangle\" takes 2 numbers"},
+      {"camera ortho 0 1 0 1 1 2\n  rectangle 2 1", "line 3: a node has one kind"},
+      {"rectangle 2 1\n  rectangle 2 1", "line 3: a node has one kind"},
+      {"rectangle 2 1\n  sprite 0 1 1", "line 3: a node has one kind"},
+  };
+  for (const Refused& r : refused) {
+    SCOPED_TRACE(r.node);
+    const std::string out = dir + "/refused.rvm";
+    rvtest::writeFile(dir + "/refused.txt", std::string("node gui {\n  ") + r.node + "\n}\n");
+    std::string output;
+    EXPECT_EQ(rvtest::runCommand(std::string(RV_TOOLS_DIR) + "/modelpack " + rvtest::shellQuote(dir + "/refused.txt") +
+                                     " " + rvtest::shellQuote(out) + " 2>&1",
+                                 output),
+              1);
+    EXPECT_NE(output.find(r.message), std::string::npos) << output;
+    EXPECT_FALSE(std::filesystem::exists(out));
+  }
+}
+
 // One OBJ reader: an exporter's file (named materials, a concave polygon,
 // corners with coordinates and normals) gives meshpack's collision mesh
 // byte for byte in modelpack's collision statement, and the render mesh
@@ -242,11 +306,7 @@ TEST(Modelpack, ReadsOBJFilesLikeMeshpack) {
   Fp::Model model;
   tModelMeta<Tc> tables(PureString("tables/"));
   rvtest::AppLoaderDouble loader;
-  MemoryInputStream stream(bytes.data(), s32(bytes.size()));
-  stream.setErrorHandler(&throwingErrorHandler);
-  stream.fread_le_u32();
-  stream.fread_le_u32();
-  ASSERT_NO_THROW(model.load(stream, tables, &loader, nullptr));
+  ASSERT_NO_FATAL_FAILURE(loadModel(bytes, model, tables, loader));
   ASSERT_EQ(loader.blocks.size(), 1u);
   EXPECT_EQ(loader.blocks[0].bytes, rvtest::readFile(dir + "/apron.mesh"));
 
