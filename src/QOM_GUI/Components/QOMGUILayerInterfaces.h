@@ -6,7 +6,8 @@
 // - cQOMGUIFlaggedRenderableLayerInterface: the layer draws in the menu's
 //   render passes and decides from the pass flags (QOMRenderFlags.h)
 //   whether it draws in this one. A layer implements it with
-//   tQOMGUIFlaggedRenderable<Layer>, which forwards to Layer::Render(flags);
+//   tQOMGUIFlaggedRenderable<Layer>, which forwards Render(flags) to
+//   Layer::OnRender(flags);
 // - the four plain renderable interfaces ("cQOMMenuRenderableLayerInterface"
 //   and the others of kRenderableKinds) render their owner layer; they take
 //   no part in the flagged passes and are made by code only.
@@ -35,13 +36,13 @@ class cQOMGUIFlaggedRenderableLayerInterface {
   virtual void Render(s32 flags) = 0;
 };
 
-// The flagged interface of a layer class: forwards to Layer::Render(flags).
+// The flagged interface of a layer class: forwards to Layer::OnRender(flags).
 // The layer derives from it and registers r.Interface<
 // cQOMGUIFlaggedRenderableLayerInterface>().
 template <class Layer>
 class tQOMGUIFlaggedRenderable : public cQOMGUIFlaggedRenderableLayerInterface {
  public:
-  void Render(s32 flags) override { static_cast<Layer*>(this)->Render(flags); }
+  void Render(s32 flags) override { static_cast<Layer*>(this)->OnRender(flags); }
 };
 
 // The plain renderable interfaces, one template: an object holding its

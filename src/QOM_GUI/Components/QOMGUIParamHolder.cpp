@@ -48,18 +48,23 @@ void cQOMGUIParamHolder::LoadColors() {
   path.format(Rv::PureString("%n%n"), m_ConfigPath.view(), Rv::PureString("colors.cfg"));
   Rv::Config* config = nullptr;
   if (m_ConfigLoader.TryLoadConfig(path.view(), config, nullptr) != 0 || !config) return;
-  if (const Rv::ConfigValue* colors = config->find(Rv::PureString("Colors"))) {
-    for (s32 i = 0; i < colors->count(); ++i) {
-      const Rv::ConfigValue& element = (*colors)[i];
-      if (!element.isString() || !element.string().isS32()) {
-        GUI::log_gui.write(Rv::logWarning, "%n: Colors: element %n is no number; skipped", path.view(), i);
-        continue;
-      }
-      m_Colors.add(element.string().asS32());
-    }
-  }
+  ReadColors(*config, m_Colors, path.view());
   m_ConfigLoader.ReleaseConfig(*config);
   m_ConfigLoader.CloseCached(false);
+}
+
+void cQOMGUIParamHolder::ReadColors(const Rv::Config& config, Rv::DynamicArray<s32>& colors,
+                                    const Rv::PureString& file) {
+  const Rv::ConfigValue* values = config.find(Rv::PureString("Colors"));
+  if (!values) return;
+  for (s32 i = 0; i < values->count(); ++i) {
+    const Rv::ConfigValue& element = (*values)[i];
+    if (!element.isString() || !element.string().isS32()) {
+      GUI::log_gui.write(Rv::logWarning, "%n: Colors: element %n is no number; skipped", file, i);
+      continue;
+    }
+    colors.add(element.string().asS32());
+  }
 }
 
 void cQOMGUIParamHolder::PreDestroy() { m_DefaultLayers.destroy(); }

@@ -70,6 +70,10 @@ class cQOMGUIParamHolder : public GUI::cGUIParamHolder {
 
   // A font scale clamped to the range the GUI accepts.
   static f32 ClampFontScale(f32 scale);
+  // Appends the numbers of the configuration's "Colors" (a list, or one
+  // value) in order; an element that is no number is logged (naming file)
+  // and skipped.
+  static void ReadColors(const Rv::Config& config, Rv::DynamicArray<s32>& colors, const Rv::PureString& file);
 
   cQOMGUIConfigLoader& GetConfigLoader() { return m_ConfigLoader; }
   Rv::Fp::Scene& GetMenuScene() { return m_MenuScene; }

@@ -23,7 +23,11 @@ bool isLandscape(s32 orientation) { return orientation == 0 || orientation == 2;
 
 Rv::Fp::Camera* cQOMRenderCamera::Setup(const Rv::Fp::Camera& source, bool /*supportsOrientationChange*/,
                                          bool newCameraSettings, s32 orientation) {
-  const f32 aspect = displayAspect();
+  return Setup(source, newCameraSettings, orientation, displayAspect());
+}
+
+Rv::Fp::Camera* cQOMRenderCamera::Setup(const Rv::Fp::Camera& source, bool newCameraSettings, s32 orientation,
+                                         f32 aspect) {
   const bool landscape = isLandscape(orientation);
   Rv::Fp::Camera* camera = nullptr;
   if (source.getTypeInfo().typeId() == kPerspectiveCameraType) {

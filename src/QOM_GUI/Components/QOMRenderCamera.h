@@ -23,6 +23,8 @@ class cQOMRenderCamera {
   // The camera to render with: the orthographic or the perspective member.
   Rv::Fp::Camera* Setup(const Rv::Fp::Camera& source, bool supportsOrientationChange, bool newCameraSettings,
                         s32 orientation);
+  // The same for a display of the given aspect ratio.
+  Rv::Fp::Camera* Setup(const Rv::Fp::Camera& source, bool newCameraSettings, s32 orientation, f32 aspect);
 
   Rv::Fp::OrthoCamera& GetOrthoCamera() { return m_OrthoCamera; }
   Rv::Fp::PerspectiveCamera& GetPerspectiveCamera() { return m_PerspectiveCamera; }
