@@ -34,13 +34,7 @@ class RenderPasses : public QomGuiFixture {
     gameFlow.initialize();
     setPackage({{"menu.cfg", kMenu}});
     startGui();
-    m_Menu.CreateFrom(Rv::PureString("menu.cfg"));
-    ASSERT_EQ(m_Menu.addTo(gameFlow.manager().loadRepository()), 0);
-    m_Menu.initialize(gameFlow.manager().pendingUploadRepository());
-    m_Menu.upload();
-    m_Menu.postInitialize();
-    // The root takes the active layers into its list in its next frame.
-    m_Menu.process(1.0f / 60.0f);
+    loadMenu(m_Menu, "menu.cfg");
     journal().clear();
     m_Gl.clear();
   }

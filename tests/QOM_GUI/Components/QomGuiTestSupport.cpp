@@ -75,6 +75,20 @@ void cTestQomMenuLayer::OnRender(s32 flags) {
   graphics->setClearColor(Rv::ColorRgba4u8{0, 0, 0, 255});
 }
 
+void menuFrame(cQOMMenuObject& menu, s32 flags, f32 dt) {
+  Rv::Graphics& graphics = *displayManager.graphics();
+  graphics.lock();
+  displayManager.clearMainFrameBuffer();
+  menu.process(dt);
+  menu.prerender();
+  menu.PreparePrimaryRender(flags);
+  menu.RenderSceneToPrimary();
+  menu.RenderFlaggedRenderables(flags);
+  menu.FinishPrimaryRender(flags);
+  menu.RenderGUIToPrimaryAfterPost(flags);
+  graphics.unlock();
+}
+
 std::vector<u8> guiPackage(const std::map<std::string, std::string>& members) {
   RvTools::RvpWriter writer;
   for (const auto& [name, text] : members) {
@@ -132,6 +146,15 @@ void QomGuiFixture::setPackage(const std::map<std::string, std::string>& members
 }
 
 void QomGuiFixture::startGui() { GUI::gGUI.Initialize(new cQOMGUIParamHolder()); }
+
+void QomGuiFixture::loadMenu(cQOMMenuObject& menu, const char* file) {
+  menu.CreateFrom(Rv::PureString(file));
+  ASSERT_EQ(menu.addTo(gameFlow.manager().loadRepository()), 0);
+  menu.initialize(gameFlow.manager().pendingUploadRepository());
+  menu.upload();
+  menu.postInitialize();
+  menu.process(1.0f / 60.0f);
+}
 
 bool QomGuiFixture::finishChange() {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

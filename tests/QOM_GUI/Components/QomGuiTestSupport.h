@@ -91,6 +91,10 @@ class cTestQomMenu : public cQOMMenuObject {
   GUI_CLASS(cTestQomMenu, cQOMMenuObject)
 };
 
+// One frame of a menu as the main menu draws it: the main frame buffer
+// cleared, Process and PreRender, then every primary pass with the flags.
+void menuFrame(cQOMMenuObject& menu, s32 flags, f32 dt = 1.0f / 60.0f);
+
 // The GUI configuration package of a phone: members by name.
 std::vector<u8> guiPackage(const std::map<std::string, std::string>& members);
 
@@ -112,6 +116,9 @@ class QomGuiFixture : public ::testing::Test {
   void startGui();
   // Runs the game flow until the change ends (false when it did not).
   bool finishChange();
+  // The menu's stages up to postInitialize on this thread, then one
+  // Process so that the root takes its layers into its active list.
+  void loadMenu(cQOMMenuObject& menu, const char* file);
 
   static std::unique_ptr<Rv::Platform::HeadlessGlContext> s_Gl;
   Rv::SimpleMemoryFileSystem m_Files;
