@@ -4,11 +4,23 @@
 #include "Game/Services.h"
 #include "QOM_GUI/Components/QOMGUIParamHolder.h"
 
+#include "rv/FileSystem.h"
+
+#include <cstdio>
+
 namespace QOMGui {
 
 void QOMGuiServices::initializeGui() {
   if (GUI::gGUI.IsInitialized()) GUI::gGUI.Shutdown();
-  GUI::gGUI.Initialize(new cQOMGUIParamHolder());
+  auto* holder = new cQOMGUIParamHolder();
+  // Without the GUI package the game runs on without menus; the player is
+  // told once, as the shell tells of its other start-up troubles.
+  const Rv::PureString init = holder->GetInitCfgName();
+  if (!Rv::fileSystem || !Rv::fileSystem->exists(init)) {
+    std::fprintf(stderr, "pinball: no GUI package: %.*s is missing; the game runs without menus\n", int(init.length()),
+                 init.data());
+  }
+  GUI::gGUI.Initialize(holder);
 }
 
 void QOMGuiServices::shutdownGui() { GUI::gGUI.Shutdown(); }

@@ -1,6 +1,8 @@
 #pragma once
 // The game's GUI services (Game::GuiServices): at start-up the parameter
-// holder is made and the GUI root initialised with it; the shell's
+// holder is made and the GUI root initialised with it (a missing GUI
+// package is reported once on the standard error; the game runs on without
+// menus); the shell's
 // questions about the GUI's configuration folder and frame time are
 // answered from them. installGuiServices puts them in Game::services.
 #include "Game/GuiServices.h"
