@@ -45,15 +45,16 @@ struct Scene {
       layer->SetPriority(s16(i));
       GUI::gGUI.AddGUILayer(layer);
     }
-    for (s32 i = 0; i < 5; ++i) touches[i] = rig.touchDown(0.15f * f32(i + 1), 0.2f);
+    for (s32 i = 0; i < 5; ++i) touches[i] = rig.touchDown(0.15f * f32(i + 1), 0.1f);
     // Confirm, up and a flipper held; the right stick pushed.
     rig.setButtons(0x1 | 0x80 | 0x2000);
     rig.setStick(2, 0.9f);
     rig.frames(2);
   }
   void step() {
-    // Each touch sweeps down and back.
-    const f32 y = 0.2f + 0.0005f * f32(frame % 1000);
+    // Each touch sweeps down (a vertical scroll: a move and a vertical
+    // gesture every frame), then starts again at the top.
+    const f32 y = 0.1f + 0.002f * f32(frame % 400);
     for (s32 i = 0; i < 5; ++i) rig.touchMove(touches[i], 0.15f * f32(i + 1), y);
     rig.frame();
     ++frame;
@@ -79,7 +80,8 @@ int main(int argc, char** argv) {
   rvtest::RateReporter reporter;
   if (!rvtest::runBenchmarks(argc, argv, reporter)) return 1;
   constexpr double kFrameUs = 1e6 / 60.0;
-  std::printf("GUI frame: %.5f of a 60 Hz frame (target at most 0.01); allocs over 1,000 frames: %.0f\n",
-              reporter.time("BM_GuiFrame") / kFrameUs, reporter.counter("BM_GuiFrame", "allocs"));
+  const double us = reporter.time("BM_GuiFrame");
+  std::printf("GUI frame: %.3f us, %.5f of a 60 Hz frame (target at most 0.01); allocs over 1,000 frames: %.0f\n",
+              us, us / kFrameUs, reporter.counter("BM_GuiFrame", "allocs"));
   return 0;
 }

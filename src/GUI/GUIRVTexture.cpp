@@ -129,17 +129,15 @@ void cGUIRVTexture::Create(const Rv::PureString& name, bool loadNow) {
 
   s32 index = Rv::bitmapRepository.findTexture(path);
   if (index < 0) {
-    Rv::Texture* texture = nullptr;
-    if (Rv::LoadRepository::isSafeName(path)) {
-      texture = Rv::BitmapLoader::sloadTexture(path, nullptr, nullptr);
-    } else {
-      GUI::log_gui.write(Rv::logError, "texture '%n': an absolute name or one with '..' is not opened", Rv::PureString(path));
-    }
-    if (texture) {
+    index = 0;
+    if (!Rv::LoadRepository::isSafeName(path)) {
+      GUI::log_gui.write(Rv::logError, "texture '%n': an absolute name or one with '..' is not opened",
+                         Rv::PureString(path));
+    } else if (Rv::Texture* texture = Rv::BitmapLoader::sloadTexture(path, nullptr, nullptr)) {
       index = Rv::bitmapRepository.add(*texture, false);
     } else {
-      GUI::log_gui.write(Rv::logError, "texture '%n' cannot be loaded; the missing texture stands in", Rv::PureString(path));
-      index = 0;
+      GUI::log_gui.write(Rv::logError, "texture '%n' cannot be loaded; the missing texture stands in",
+                         Rv::PureString(path));
     }
   }
   m_Index = index;

@@ -159,7 +159,12 @@ void cGraphicsLib::ReadModels(const Rv::ConfigValue& list) {
     const Rv::PureString file = Text(entry->find("File"));
     if (!Usable(GetGraphicsPath(), file, "Models", i)) continue;
     const Rv::ConfigValue* num = entry->find("Num");
-    const s32 wanted = num ? Text(num).asS32() : 1;
+    s32 wanted = num ? Text(num).asS32() : 1;
+    if (wanted < 0 || wanted > 255) {
+      GUI::log_gui.write(Rv::logError, "%n: Models entry %n: \"Num\" %n is outside 0 to 255; 1 is used", cfg, i,
+                         wanted);
+      wanted = 1;
+    }
     NewModelNode(file, u32(Text(entry->find("CopyFlags")).asS32()), Flag(entry->find("CopyMaterial")),
                  Flag(entry->find("NoReload")), u8(wanted));
   }
@@ -269,7 +274,15 @@ s32 cGraphicsLib::NewModelNode(const Rv::PureString& file, u32 copyFlags, bool c
   return node.m_Index;
 }
 
+bool cGraphicsLib::FitsName(const Rv::PureString& file) const {
+  if (file.length() <= kMaxFileName) return true;
+  GUI::log_gui.write(Rv::logError, "GUI graphics: the file name '%n' is longer than %n characters; not registered",
+                     file, kMaxFileName);
+  return false;
+}
+
 s32 cGraphicsLib::FindModelNode(const Rv::PureString& file) {
+  if (!FitsName(file)) return -1;
   for (const sModelNode& node : m_Models) {
     if (node.m_FileName.view() == file) return node.m_Index;
   }
@@ -277,6 +290,7 @@ s32 cGraphicsLib::FindModelNode(const Rv::PureString& file) {
 }
 
 void cGraphicsLib::CreateModelNode(const Rv::PureString& file, s32 copyFlags, bool copyMaterial, bool noReload) {
+  if (!FitsName(file)) return;
   for (const sModelNode& node : m_Models) {
     if (node.m_FileName.view() == file) return;
   }
@@ -292,6 +306,7 @@ s32 cGraphicsLib::NewAnimNode(const Rv::PureString& file) {
 }
 
 s32 cGraphicsLib::FindAnimNode(const Rv::PureString& file) {
+  if (!FitsName(file)) return -1;
   for (const sAnimationNode& node : m_Animations) {
     if (node.m_FileName.view() == file) return node.m_Index;
   }

@@ -153,7 +153,9 @@ class cGraphicsLib {
   // comment).
   void PreInit(const Rv::PureString& graphicsPath, Rv::Config& config);
   // The node of exactly this file name, made (copy flags 1, one copy) when
-  // there is none.
+  // there is none. A name longer than kMaxFileName is logged and gets -1
+  // (here and in FindAnimNode), which GetModel and GetAnimation answer
+  // with nothing.
   s32 FindModelNode(const Rv::PureString& file);
   // The same making, doing nothing when the file is known.
   void CreateModelNode(const Rv::PureString& file, s32 copyFlags, bool copyMaterial, bool noReload);
@@ -221,6 +223,8 @@ class cGraphicsLib {
   // Whether a file of the configuration may be used: a safe name that fits
   // and exists under prefix; otherwise logged with the key and the entry.
   bool Usable(const Rv::PureString& prefix, const Rv::PureString& file, const char* key, s32 entry) const;
+  // False, with a message, for a name longer than kMaxFileName.
+  bool FitsName(const Rv::PureString& file) const;
   Rv::GraphicsContext* Context() const;
   void ApplySkinMaterials() const;
 

@@ -1,6 +1,7 @@
 #include "Game/DisplayManager.h"
 
 #include "Game/Services.h"
+#include "GUI/GraphicsLib.h"
 
 #include "rv/graphics/Display.h"
 #include "rv/graphics/FrameBuffer.h"
@@ -201,6 +202,8 @@ void DisplayManager::resizeViewBuffers() {
 }
 
 void guiSkinInitialize() {
+  // From now on new GUI model copies take the skin's materials.
+  cGraphicsLib::SetSkinMaterialsHook(&guiSkinUpdateMaterials);
   Rv::String path = Game::services.gui->configPath();
   path += Rv::PureString("skin_handlers.cfg");
   Game::services.gui->skinInitialize(path);

@@ -33,7 +33,7 @@ cGUIRVFont* cGUIFontStorage::LoadFont(const Rv::PureString& path) const {
     delete font;
     return nullptr;
   }
-  if (graphics->m_context) font->Upload(*graphics->m_context, false);
+  if (graphics->m_context && std::this_thread::get_id() == m_MainThread) font->Upload(*graphics->m_context, false);
   return font;
 }
 

@@ -6,14 +6,18 @@
 // and the first keeps its index. The storage owns its fonts.
 //
 // A font file that is refused (see cGUIRVFont) is logged and gets no
-// entry: its name's index is -1 and the other fonts stay. Fonts are made,
-// uploaded and used on the main thread.
+// entry: its name's index is -1 and the other fonts stay. Fonts are
+// uploaded and used on the main thread (the thread that made the storage):
+// a font read on another thread (a menu's configuration read on the
+// loader thread) waits for the next Upload.
 #include "GUI/Font/GUIBasicFont.h"
 
 #include "rv/DynamicArray.h"
 #include "rv/PureString.h"
 #include "rv/String.h"
 #include "rv/Types.h"
+
+#include <thread>
 
 namespace GUI {
 
@@ -27,7 +31,8 @@ struct sGuiFontInstance {
 
 class cGUIFontStorage {
  public:
-  explicit cGUIFontStorage(const cGUIParamHolder& holder) : m_Holder(holder) {}
+  explicit cGUIFontStorage(const cGUIParamHolder& holder)
+      : m_Holder(holder), m_MainThread(std::this_thread::get_id()) {}
   // Deletes every font.
   ~cGUIFontStorage();
   cGUIFontStorage(const cGUIFontStorage&) = delete;
@@ -35,8 +40,8 @@ class cGUIFontStorage {
 
   // Called before the font list is read; nothing to do.
   void Initialize() {}
-  // Loads the font file font path + fileName and uploads it at once
-  // (keeping its pixels in main memory).
+  // Loads the font file font path + fileName and, on the main thread,
+  // uploads it at once (keeping its pixels in main memory).
   void CreateRVFont(const Rv::PureString& fileName);
   // An embedded font under font path + name, standing for the font file
   // font path + defaultFileName when that exists (read and uploaded as in
@@ -59,6 +64,7 @@ class cGUIFontStorage {
   cGUIRVFont* LoadFont(const Rv::PureString& path) const;
 
   const cGUIParamHolder& m_Holder;
+  std::thread::id m_MainThread;
   Rv::DynamicArray<sGuiFontInstance> m_Fonts;
 };
 
