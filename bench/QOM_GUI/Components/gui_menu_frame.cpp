@@ -27,6 +27,7 @@
 #include "rv/SimpleMemoryFileSystem.h"
 #include "support/AllocationCounter.h"
 #include "support/BenchmarkRates.h"
+#include "support/QuietGuiLayer.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -38,22 +39,10 @@
 
 namespace {
 
-class cBenchMenuLayer : public GUI::cGUILayer, public tQOMGUIFlaggedRenderable<cBenchMenuLayer> {
+class cBenchMenuLayer : public rvtest::tQuietGuiLayer<>, public tQOMGUIFlaggedRenderable<cBenchMenuLayer> {
   GUI_CLASS(cBenchMenuLayer, GUI::cGUILayer)
 
  public:
-  void Destroy() override {}
-  void Initialize(Rv::LoadRepository&, cGraphicsLib*) override {}
-  void Upload(Rv::UploadRepository&) override {}
-  void PostInitialize() override {}
-  void Process(f32) override {}
-  bool IsActive() const override { return true; }
-  bool HandleInput() const override { return true; }
-  void PrepareForOrientationChange() override {}
-  bool IsReadyForOrientationChange() const override { return true; }
-  void BeReadyForOrientationChangeNow() override {}
-  void ChangeOrientation(s32) override {}
-  void OnResolutionChanged() override {}
   void OnRender(s32 flags) {
     if (!(flags & QOMRenderFlags::kPassPrimary) || (flags & QOMRenderFlags::kPassAfterPost)) return;
     Rv::Graphics& graphics = *displayManager.graphics();

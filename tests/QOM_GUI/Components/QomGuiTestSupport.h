@@ -13,6 +13,7 @@
 
 #include "platform/HeadlessGlContext.h"
 #include "rv/SimpleMemoryFileSystem.h"
+#include "support/QuietGuiLayer.h"
 
 #include <gtest/gtest.h>
 
@@ -47,7 +48,7 @@ struct Journal {
 Journal& journal();
 
 // A layer that notes its stages.
-class cTestQomLayer : public GUI::cGUILayer {
+class cTestQomLayer : public rvtest::tQuietGuiLayer<> {
   GUI_CLASS(cTestQomLayer, GUI::cGUILayer)
 
  public:
@@ -55,14 +56,7 @@ class cTestQomLayer : public GUI::cGUILayer {
   void Initialize(Rv::LoadRepository&, cGraphicsLib*) override { note("Initialize"); }
   void Upload(Rv::UploadRepository&) override { note("Upload"); }
   void PostInitialize() override { note("PostInitialize"); }
-  void Process(f32) override {}
   bool IsActive() const override { return m_Active; }
-  bool HandleInput() const override { return false; }
-  void PrepareForOrientationChange() override {}
-  bool IsReadyForOrientationChange() const override { return true; }
-  void BeReadyForOrientationChangeNow() override {}
-  void ChangeOrientation(s32) override {}
-  void OnResolutionChanged() override {}
 
   GUI_MEMBER(bool, Active, true)
 
