@@ -1,0 +1,39 @@
+#pragma once
+// OnlineSettings: what the online layer takes from the environment, read
+// once at start-up (the shell reads its own settings the same way). With
+// nothing set the online layer makes no network calls.
+//
+//   PINBALL_GAME_SERVER  "a.b.c.d:port" (IPv4, port 1-65535): the game
+//                        server the data package starts from, in place of
+//                        the game configuration's address and port. Empty
+//                        or invalid: none (an invalid value is logged).
+#include "rv/Types.h"
+
+#include <string_view>
+
+struct GameServerSetting {
+  bool set = false;
+  // The IPv4 address as it is stored in a sockaddr_in (network order in
+  // memory) and the port.
+  u32 ip = 0;
+  s32 port = 0;
+};
+
+class OnlineSettings {
+ public:
+  // Reads every setting from the environment; an invalid value is logged
+  // once here.
+  void readEnvironment();
+
+  const GameServerSetting& gameServer() const { return m_gameServer; }
+  void setGameServer(const GameServerSetting& server) { m_gameServer = server; }
+
+  // "a.b.c.d:port" with four decimal parts of 0-255 and a port of 1-65535,
+  // nothing around it; false (and out untouched) otherwise.
+  static bool parseGameServer(std::string_view text, GameServerSetting& out);
+
+ private:
+  GameServerSetting m_gameServer;
+};
+
+extern OnlineSettings onlineSettings;
