@@ -149,7 +149,7 @@ def disc(mesh, material, r, y, sides, up=True):
         mesh.polygon(material, [centre, p1, p0] if up else [centre, p0, p1])
 
 
-def playfield(columns=10, rows=20):
+def playfield(columns=5, rows=10):
     """The playfield's surface, a grid of columns x rows squares (the
     playfield's highlight is interpolated over them), its art mapped once
     over it, the far left corner at the picture's top left."""
@@ -228,7 +228,7 @@ def flipper():
     r0, r1, length, half = 0.0095, 0.0055, 0.068, 0.011
     outline = []
     # Round pivot end (from the upper tangent round the back), then the tip.
-    steps = 10
+    steps = 6
     angle = math.asin((r0 - r1) / length)
     for i in range(steps + 1):
         a = math.pi / 2 + angle + (math.pi - 2 * angle) * i / steps
@@ -262,21 +262,22 @@ def flipper():
 
 
 def bumper():
-    """A pop bumper on its node: a white skirt on the playfield, a dark
-    body, a lit ring and a red cap with a white top."""
+    """A pop bumper on its node: a white skirt on the playfield, a red
+    body, a lit ring and a red cap with a white top (three surfaces: the
+    white, the red and the ring)."""
     m = Mesh("A pop bumper: the skirt, the body, the lit ring and the cap.")
-    sides = 20
+    sides = 14
     disc(m, "bumper_skirt", 0.030, 0.003, sides)
     ring(m, "bumper_skirt", 0.030, 0.0, 0.030, 0.003, sides)
-    ring(m, "bumper_body", 0.016, 0.003, 0.016, 0.028, sides)
+    ring(m, "bumper_cap", 0.016, 0.003, 0.016, 0.026, sides)
     ring(m, "bumper_ring", 0.021, 0.026, 0.021, 0.032, sides)
     disc(m, "bumper_ring", 0.021, 0.032, sides)
     disc(m, "bumper_ring", 0.021, 0.026, sides, up=False)
+    ring(m, "bumper_cap", 0.008, 0.032, 0.008, 0.036, sides)
     ring(m, "bumper_cap", 0.024, 0.036, 0.024, 0.042, sides)
     ring(m, "bumper_cap", 0.024, 0.042, 0.017, 0.046, sides)
-    disc(m, "bumper_top", 0.017, 0.046, sides)
+    disc(m, "bumper_skirt", 0.017, 0.046, sides)
     disc(m, "bumper_cap", 0.024, 0.036, sides, up=False)
-    ring(m, "bumper_body", 0.008, 0.032, 0.008, 0.036, sides)
     return m
 
 
@@ -364,7 +365,7 @@ def main():
         "r_flipper": flipper(),
         "r_bumper": bumper(),
         "r_target": target(),
-        "r_ball": sphere(0.0135, 16, 32, "The ball: a sphere of the physics' ball radius.", "steel"),
+        "r_ball": sphere(0.0135, 8, 16, "The ball: a sphere of the physics' ball radius.", "steel"),
         "r_shadow": shadow(),
         "r_dmd": display(DISPLAY_WIDTH),
         "r_dmd_case": display_back(DISPLAY_WIDTH),
