@@ -79,6 +79,17 @@ std::string runTool(const std::string& tool, const std::string& arguments) {
   return output;
 }
 
+// Loads a model file's bytes as the game does, past its two header words;
+// the model takes every byte.
+void loadModel(const std::string& bytes, Fp::Model& model, tModelMeta<Tc>& tables, rvtest::AppLoaderDouble& loader) {
+  MemoryInputStream stream(bytes.data(), s32(bytes.size()));
+  stream.setErrorHandler(&throwingErrorHandler);
+  stream.fread_le_u32();
+  stream.fread_le_u32();
+  ASSERT_NO_THROW(model.load(stream, tables, &loader, nullptr));
+  EXPECT_EQ(stream.position(), s64(bytes.size()));
+}
+
 }  // namespace
 
 TEST(Modelpack, WritesModelsTheReaderLoads) {
@@ -95,12 +106,7 @@ TEST(Modelpack, WritesModelsTheReaderLoads) {
   Fp::Model model;
   tModelMeta<Tc> tables(PureString("tables/"));
   rvtest::AppLoaderDouble loader;
-  MemoryInputStream stream(bytes.data(), s32(bytes.size()));
-  stream.setErrorHandler(&throwingErrorHandler);
-  stream.fread_le_u32();
-  stream.fread_le_u32();
-  ASSERT_NO_THROW(model.load(stream, tables, &loader, nullptr));
-  EXPECT_EQ(stream.position(), s64(bytes.size()));
+  ASSERT_NO_FATAL_FAILURE(loadModel(bytes, model, tables, loader));
   EXPECT_EQ(model.boundingSphere().radius, 2.0f);
 
   // Nodes in file order, with their kinds, fields and matrices.
@@ -201,12 +207,7 @@ TEST(Modelpack, ALightNodeIsADirectionalLightOfTheScene) {
   Fp::Model model;
   tModelMeta<Tc> tables(PureString("tables/"));
   rvtest::AppLoaderDouble loader;
-  MemoryInputStream stream(bytes.data(), s32(bytes.size()));
-  stream.setErrorHandler(&throwingErrorHandler);
-  stream.fread_le_u32();
-  stream.fread_le_u32();
-  ASSERT_NO_THROW(model.load(stream, tables, &loader, nullptr));
-  EXPECT_EQ(stream.position(), s64(bytes.size()));
+  ASSERT_NO_FATAL_FAILURE(loadModel(std::string(bytes.begin(), bytes.end()), model, tables, loader));
   auto* light = dynamic_cast<DirectionalLight*>(model.findSpaceByName("key"));
   ASSERT_NE(light, nullptr);
   float colour[3];
