@@ -160,10 +160,11 @@ void Table::readState(Rv::InputStream& in, s32 version) {
   if (version >= 5) m_stateParts->loadCompetition(in);
 }
 
-bool Table::loadState(Rv::InputStream& in, s32 version) {
+bool Table::loadState(Rv::InputStream& in, s32 version, s64 length, Refused refused) {
   // The present state, read back when the stream is refused.
+  const bool putBack = refused == Refused::kPutBack;
   Rv::ByteArrayOutputStream kept;
-  getState(kept);
+  if (putBack) getState(kept);
   // What an empty name in the stream leaves as it is.
   Rv::Fp::Space* const camera = m_pipCamera;
   const s32 music = m_music;
@@ -172,9 +173,11 @@ bool Table::loadState(Rv::InputStream& in, s32 version) {
   in.setErrorHandler(&Rv::throwingErrorHandler);
   try {
     readState(in, version);
+    if (length >= 0 && in.position() != length) refuse("table state: more bytes than the state");
   } catch (const Rv::LoadError& error) {
     in.setErrorHandler(handler);
     log_table.write(Rv::logWarning, "table state refused: %n", error.what());
+    if (!putBack) return false;
     Rv::MemoryInputStream restore(kept.bytes().items(), kept.bytes().count());
     restore.setErrorHandler(&Rv::throwingErrorHandler);
     try {

@@ -17,7 +17,8 @@ void VTProcessableBase::RegisterProcessable() {
   VTEngine* engine = GetEngine();
   if (engine) {
     // Room in its queue now: enabling it during play allocates nothing.
-    engine->GetProcessableQueue(GetProcessableType()).ReserveOne();
+    m_queue = &engine->GetProcessableQueue(GetProcessableType());
+    m_queue->ReserveOne();
     engine->AddPostLoadCallback(
         VTEngine::PostLoadCallback::create<VTProcessableBase, &VTProcessableBase::SpecPostLoad>(this));
   }
@@ -28,7 +29,11 @@ void VTProcessableBase::EnableProcessInternal() {
   // An entry listed already (or enabled) is the queue's: it keeps it, so
   // the queue is not looked up (a reset enables every listed object).
   if (!m_enabled && m_queuePosition < 0) {
-    if (VTEngine* engine = GetEngine()) engine->EnableProcessable(this);
+    if (m_queue) {
+      m_queue->Add(this);
+    } else if (VTEngine* engine = GetEngine()) {
+      engine->EnableProcessable(this);
+    }
   }
   m_enabled = true;
 }

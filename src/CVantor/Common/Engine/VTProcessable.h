@@ -15,6 +15,7 @@
 // VTProcessableTarget (VTProcessableTarget.h) is the engine-object form.
 #include "rv/Types.h"
 
+class ProcessableQueue;
 class VTEngine;
 
 // The queue types and what uses them.
@@ -56,8 +57,8 @@ class VTProcessableBase {
   virtual void ProcessBeforeStep() {}
 
   // The current enabled property becomes the configured one (the value set
-  // from the skeleton is the reset value), and SpecPostLoad becomes a
-  // post-load callback of the engine.
+  // from the skeleton is the reset value), SpecPostLoad becomes a post-load
+  // callback of the engine, and the object keeps its queue at hand.
   void RegisterProcessable();
   // The current property set, the object added to its queue (unless it is
   // listed already: enabling an object disabled earlier in the same pass
@@ -81,6 +82,8 @@ class VTProcessableBase {
   bool m_resetting = false;
   bool m_enabled = false;
   s32 m_queuePosition = -1;
+  // The engine's queue of the object's type, once registered.
+  ProcessableQueue* m_queue = nullptr;
 };
 
 // A processable of queue type N.

@@ -198,7 +198,37 @@ struct SlotValue {
 
 struct Deduce {};
 
+// The class that declares the member function a pointer to member names
+// (only in decltype): VTTarget for a hook no class of the ancestry
+// overrides.
+template <class C, class R, class... A>
+C DeclaringClass(R (C::*)(A...));
+template <class C, class R, class... A>
+C DeclaringClass(R (C::*)(A...) const);
+// The one-argument IsPropertySerializable (VTTarget also declares the one
+// with a version).
+template <class C>
+C SerializableClass(bool (C::*)(const VTPropertyDesc&));
+
+template <class C>
+constexpr u32 HookIf(u32 bit) {
+  return std::is_same_v<C, VTTarget> ? 0u : bit;
+}
+
 }  // namespace VTRegistrationDetail
+
+// The hooks class C overrides (VTTargetHook bits). Written out in the
+// class's own SetupTargetDesc, where its members may be named whatever
+// their access.
+#define VT_DETAIL_HOOKS(C)                                                                                    \
+  (VTRegistrationDetail::HookIf<decltype(VTRegistrationDetail::DeclaringClass(&C::PreSave))>(kVTHookPreSave) |   \
+   VTRegistrationDetail::HookIf<decltype(VTRegistrationDetail::DeclaringClass(&C::PostSave))>(kVTHookPostSave) | \
+   VTRegistrationDetail::HookIf<decltype(VTRegistrationDetail::DeclaringClass(&C::PreLoad))>(kVTHookPreLoad) |   \
+   VTRegistrationDetail::HookIf<decltype(VTRegistrationDetail::DeclaringClass(&C::PostLoad))>(kVTHookPostLoad) | \
+   VTRegistrationDetail::HookIf<decltype(VTRegistrationDetail::DeclaringClass(&C::Reset))>(kVTHookReset) |       \
+   VTRegistrationDetail::HookIf<decltype(VTRegistrationDetail::DeclaringClass(&C::Dump))>(kVTHookDump) |         \
+   VTRegistrationDetail::HookIf<decltype(VTRegistrationDetail::SerializableClass(&C::IsPropertySerializable))>(   \
+       kVTHookSerializable))
 
 // Names of numbered members and of family members (VTRegistration.cpp),
 // kept in the global block allocator.
@@ -431,6 +461,7 @@ class VTRegistrar {
     p.setter = setter;
     p.getter = getter;
     p.provider = &provider;
+    p.defaultValue = provider.GetDefaultValue();
     p.flags = flags;
     p.signature = provider.GetSignature();
     m_desc.properties.add(static_cast<VTPropertyDesc&&>(p));
@@ -632,6 +663,7 @@ bool VTRegisterFamily(const char* prefix) {
   }                                                                                                       \
   void Class::SetupTargetDesc(VTTargetDesc* desc, bool* registeredFlag) {                                 \
     VTRegistrar<Class> r(*desc, registeredFlag, VTStr::Ref(RegisteredName), #Class);                      \
+    desc->hooks = VT_DETAIL_HOOKS(Class);                                                                 \
     RegisterMembers(r);                                                                                   \
     r.Register();                                                                                         \
   }                                                                                                       \
@@ -681,6 +713,7 @@ bool VTRegisterFamily(const char* prefix) {
   template <class V>                                                                                      \
   void Class<V>::SetupTargetDesc(VTTargetDesc* desc, bool* registeredFlag) {                              \
     VTRegistrar<Class<V>> r(*desc, registeredFlag, RegisteredName, #Class);                               \
+    desc->hooks = VT_DETAIL_HOOKS(Class<V>);                                                              \
     RegisterMembers(r);                                                                                   \
     r.Register();                                                                                         \
   }                                                                                                       \
