@@ -3,14 +3,7 @@
 #include "Engine/ProcessableQueue.h"
 #include "Engine/VTEngine.h"
 
-void VTProcessableBase::ResetProcess() {
-  if (m_resetting) return;
-  m_resetting = true;
-  GetProcessEnabledRef() = false;
-  m_enabled = false;
-  if (GetOriginalProcessEnabledRef()) EnableProcess();
-  m_resetting = false;
-}
+void VTProcessableBase::ResetProcess() { ResetProcessOf(GetProcessEnabledRef(), GetOriginalProcessEnabledRef()); }
 
 void VTProcessableBase::RegisterProcessable() {
   GetOriginalProcessEnabledRef() = GetProcessEnabledRef();
@@ -24,23 +17,12 @@ void VTProcessableBase::RegisterProcessable() {
   }
 }
 
-void VTProcessableBase::EnableProcessInternal() {
-  GetProcessEnabledRef() = true;
-  // An entry listed already (or enabled) is the queue's: it keeps it, so
-  // the queue is not looked up (a reset enables every listed object).
-  if (!m_enabled && m_queuePosition < 0) {
-    if (m_queue) {
-      m_queue->Add(this);
-    } else if (VTEngine* engine = GetEngine()) {
-      engine->EnableProcessable(this);
-    }
+void VTProcessableBase::EnterQueue() {
+  if (m_queue) {
+    m_queue->Add(this);
+  } else if (VTEngine* engine = GetEngine()) {
+    engine->EnableProcessable(this);
   }
-  m_enabled = true;
-}
-
-void VTProcessableBase::DisableProcessInternal() {
-  GetProcessEnabledRef() = false;
-  m_enabled = false;
 }
 
 void VTProcessableBase::SpecPostLoad() {

@@ -63,10 +63,10 @@ class VTProcessableBase {
   // The current property set, the object added to its queue (unless it is
   // listed already: enabling an object disabled earlier in the same pass
   // only revives its entry), then the enabled flag set.
-  void EnableProcessInternal();
+  void EnableProcessInternal() { EnableProcessOf(GetProcessEnabledRef()); }
   // The current property and the enabled flag cleared; the queue drops the
   // entry at the end of its next pass.
-  void DisableProcessInternal();
+  void DisableProcessInternal() { DisableProcessOf(GetProcessEnabledRef()); }
   // After a load the current property holds the saved value e: the flag and
   // the property are set to the opposite of e, then EnableProcess (e true)
   // or DisableProcess runs, so that the call takes full effect.
@@ -76,8 +76,34 @@ class VTProcessableBase {
   // The index in its queue's list, -1 when not listed.
   s32 GetQueuePosition() const { return m_queuePosition; }
 
+ protected:
+  // The steps above on the current (and the configured) enabled property
+  // itself, for a class that holds them at a place it knows.
+  void ResetProcessOf(bool& current, const bool& configured) {
+    if (m_resetting) return;
+    m_resetting = true;
+    current = false;
+    m_enabled = false;
+    if (configured) EnableProcess();
+    m_resetting = false;
+  }
+  void EnableProcessOf(bool& current) {
+    current = true;
+    // An entry listed already (or enabled) is the queue's: it keeps it, so
+    // the queue is not looked up (a reset enables every listed object).
+    if (!m_enabled && m_queuePosition < 0) EnterQueue();
+    m_enabled = true;
+  }
+  void DisableProcessOf(bool& current) {
+    current = false;
+    m_enabled = false;
+  }
+
  private:
   friend class ProcessableQueue;
+
+  // Adds the object to its queue.
+  void EnterQueue();
 
   bool m_resetting = false;
   bool m_enabled = false;

@@ -35,6 +35,29 @@ const u16* SavedPositions(VTTarget& object, u32 version, u16* scratch, s32& n) {
   return scratch;
 }
 
+// Reads a record of the properties at those positions.
+void LoadRecord(VTTarget& object, DataBufferIOHandler& in, u32 version, const u16* saved, s32 n) {
+  if (n == 0) return;
+  const u32 maskBytes = MaskBytes(n);
+  u8 mask[VTTarget::kMaxSavedProperties / 8];
+  if (in.Left() >= maskBytes) {
+    const u8* at = in.GetData() + in.GetPosition();
+    for (u32 k = 0; k < maskBytes; ++k) mask[k] = at[k];
+    in.SetPosition(in.GetPosition() + maskBytes);
+  } else {
+    // Bytes missing at the end of the buffer read as zero.
+    in.ReadBytes(mask, maskBytes);
+  }
+  for (s32 b = 0; b < n; ++b) {
+    const VTPropertyDesc& p = object.GetDesc()->properties[saved[b]];
+    if (mask[b >> 3] & (1u << (b & 7))) {
+      p.provider->LoadValue(object.GetEngine(), in, p.getter._Call(&object), version);
+    } else {
+      p.setter._Call(&object, p.defaultValue ? p.defaultValue : p.provider->GetDefaultValue());
+    }
+  }
+}
+
 }  // namespace
 
 // The positions of the properties saved in the version, in property order;
@@ -74,7 +97,7 @@ void VTTarget::Save(DataBufferIOHandler& out, u32 version) {
   for (s32 b = 0; b < n; ++b) {
     const VTPropertyDesc& p = m_desc->properties[saved[b]];
     const void* value = p.getter._Call(this);
-    if (p.provider->Compare(value, p.provider->GetDefaultValue()) != 0) {
+    if (p.provider->Compare(value, p.defaultValue ? p.defaultValue : p.provider->GetDefaultValue()) != 0) {
       mask[b >> 3] = static_cast<u8>(mask[b >> 3] | (1u << (b & 7)));
       p.provider->SaveValue(out, value, version);
     }
@@ -87,21 +110,16 @@ void VTTarget::Save(DataBufferIOHandler& out, u32 version) {
 }
 
 void VTTarget::Load(DataBufferIOHandler& in, u32 version) {
+  // Most classes save the same properties in every version: their list
+  // needs no working out.
+  if (m_desc && m_desc->savedInEveryVersion) {
+    LoadRecord(*this, in, version, m_desc->savedProperties.items(), m_desc->savedProperties.count());
+    return;
+  }
   u16 scratch[kMaxSavedProperties];
   s32 n = 0;
   const u16* saved = SavedPositions(*this, version, scratch, n);
-  if (n == 0) return;
-  u8 mask[kMaxSavedProperties / 8];
-  // Bytes missing at the end of the buffer read as zero.
-  in.ReadBytes(mask, MaskBytes(n));
-  for (s32 b = 0; b < n; ++b) {
-    const VTPropertyDesc& p = m_desc->properties[saved[b]];
-    if (mask[b >> 3] & (1u << (b & 7))) {
-      p.provider->LoadValue(m_engine, in, p.getter._Call(this), version);
-    } else {
-      p.setter._Call(this, p.defaultValue ? p.defaultValue : p.provider->GetDefaultValue());
-    }
-  }
+  LoadRecord(*this, in, version, saved, n);
 }
 
 void VTTarget::GetMemStats(VTMemStat& stat, u32 version) {
