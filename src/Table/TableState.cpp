@@ -118,10 +118,13 @@ void Table::readState(Rv::InputStream& in, s32 version) {
     for (s32 k = 0; k < 12; ++k) {
       if (mask & (1u << k)) m.m[kMatrixElements[k]] = in.fread_le_float();
     }
-    if (auto* joint = dynamic_cast<Rv::Fp::Joint*>(node)) {
+    // The node kinds from the nodes' own type records (no run-time type
+    // search per node).
+    if (node->isKindOf<Rv::Fp::Joint>()) {
+      auto* joint = static_cast<Rv::Fp::Joint*>(node);
       if (joint->skeleton()) joint->skeleton()->animatableSet(4 * joint->jointIndex(), m);
-    } else if (auto* t = dynamic_cast<Rv::Fp::Transformable*>(node)) {
-      t->setMatrix(m);
+    } else if (node->isKindOf<Rv::Fp::Transformable>()) {
+      static_cast<Rv::Fp::Transformable*>(node)->setMatrix(m);
     }
     node->setVisible((mask & (1u << 12)) != 0);
   }
