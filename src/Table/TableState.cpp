@@ -23,6 +23,28 @@ namespace {
   throw Rv::LoadError(Rv::SysError(Rv::SysError::CorruptData, 0), Rv::PureString(what));
 }
 
+// The state kept while a stream is read, to be put back should the stream
+// be refused: many small values, each copied in place into one buffer.
+class KeptState final : public Rv::OutputStream {
+ public:
+  KeptState() { m_bytes.resize(kStart); }
+  void writeSafe(const void* data, s32 count) override {
+    if (count <= 0) return;
+    if (m_used + count > m_bytes.count()) m_bytes.resize(2 * (m_used + count));
+    const u8* from = static_cast<const u8*>(data);
+    u8* to = m_bytes.items() + m_used;
+    for (s32 i = 0; i < count; ++i) to[i] = from[i];
+    m_used += count;
+  }
+  s32 position() override { return m_used; }
+  const u8* data() const { return m_bytes.items(); }
+
+ private:
+  static constexpr s32 kStart = 16384;
+  Rv::DynamicArray<u8> m_bytes;
+  s32 m_used = 0;
+};
+
 void writeName(Rv::OutputStream& out, const Rv::PureString& name) {
   const s32 n = name.length() > 255 ? 255 : name.length();
   StateIo::writeByte(out, u8(n));
@@ -166,7 +188,7 @@ void Table::readState(Rv::InputStream& in, s32 version) {
 bool Table::loadState(Rv::InputStream& in, s32 version, s64 length, Refused refused) {
   // The present state, read back when the stream is refused.
   const bool putBack = refused == Refused::kPutBack;
-  Rv::ByteArrayOutputStream kept;
+  KeptState kept;
   if (putBack) getState(kept);
   // What an empty name in the stream leaves as it is.
   Rv::Fp::Space* const camera = m_pipCamera;
@@ -181,7 +203,7 @@ bool Table::loadState(Rv::InputStream& in, s32 version, s64 length, Refused refu
     in.setErrorHandler(handler);
     log_table.write(Rv::logWarning, "table state refused: %n", error.what());
     if (!putBack) return false;
-    Rv::MemoryInputStream restore(kept.bytes().items(), kept.bytes().count());
+    Rv::MemoryInputStream restore(kept.data(), kept.position());
     restore.setErrorHandler(&Rv::throwingErrorHandler);
     try {
       readState(restore, kTableStateVersion);

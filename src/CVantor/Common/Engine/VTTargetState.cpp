@@ -48,8 +48,9 @@ void LoadRecord(VTTarget& object, DataBufferIOHandler& in, u32 version, const u1
     // Bytes missing at the end of the buffer read as zero.
     in.ReadBytes(mask, maskBytes);
   }
+  const VTPropertyDesc* properties = object.GetDesc()->properties.items();
   for (s32 b = 0; b < n; ++b) {
-    const VTPropertyDesc& p = object.GetDesc()->properties[saved[b]];
+    const VTPropertyDesc& p = properties[saved[b]];
     if (mask[b >> 3] & (1u << (b & 7))) {
       p.provider->LoadValue(object.GetEngine(), in, p.getter._Call(&object), version);
     } else {
