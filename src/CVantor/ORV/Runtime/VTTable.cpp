@@ -80,9 +80,9 @@ VT_REGISTRATION_ORDER_BY_NAME(TableObjects, "MaterialPhysicsDescriptor", "TableP
 namespace {
 
 // The host reads the stream of a parsed save: true when it takes it whole
-// (read to its stated length). A stream it refuses leaves it as it was by
-// its own rule; one it takes that ends early is undone from the state it
-// had.
+// (read to its stated length). A stream it refuses, one that holds more
+// than the state included, leaves it as it was (kPutBack) or as far as it
+// was read (kLeave, for a caller that resets the table then).
 bool HostTakesStream(Table::PlayTable& host, const StoredState::View& view, Table::PlayTable::Refused refused) {
   Rv::MemoryInputStream table(view.table, static_cast<s32>(view.tableLength));
   return host.loadState(table, static_cast<s32>(view.tableVersion), static_cast<s64>(view.tableLength), refused);
