@@ -243,6 +243,7 @@ void VTEngine::RemovePostLoadCallbacks(const void* object) {
     if (m_postLoadCallbacks[i].object() != object) continue;
     if (m_runningPostLoad) {
       m_postLoadCallbacks[i] = PostLoadCallback();
+      m_postLoadEmptied = true;
     } else {
       m_postLoadCallbacks.removeAt(i);
     }

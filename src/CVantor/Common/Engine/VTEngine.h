@@ -305,6 +305,8 @@ class VTEngine : public VTBlockAllocator {
   Rv::DynamicArray<VTResourceOwner*> m_resourceOwners;
   Rv::DynamicArray<PostLoadCallback> m_postLoadCallbacks;
   bool m_runningPostLoad = false;
+  // A callback was emptied while they ran: the list is swept afterwards.
+  bool m_postLoadEmptied = false;
   // Indexed by queue type; null until first used.
   Rv::DynamicArray<ProcessableQueue*> m_queues;
   // Set while the destructor destroys the objects.

@@ -82,7 +82,8 @@ void VTEngine::RunPostLoadCallbacks() {
     callback();
   }
   m_runningPostLoad = nested;
-  if (nested) return;
+  if (nested || !m_postLoadEmptied) return;
+  m_postLoadEmptied = false;
   for (s32 i = m_postLoadCallbacks.count() - 1; i >= 0; --i) {
     if (!m_postLoadCallbacks[i].isBound()) m_postLoadCallbacks.removeAt(i);
   }

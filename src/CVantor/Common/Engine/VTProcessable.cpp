@@ -11,6 +11,7 @@ void VTProcessableBase::RegisterProcessable() {
   if (engine) {
     // Room in its queue now: enabling it during play allocates nothing.
     m_queue = &engine->GetProcessableQueue(GetProcessableType());
+    m_current = &GetProcessEnabledRef();
     m_queue->ReserveOne();
     engine->AddPostLoadCallback(
         VTEngine::PostLoadCallback::create<VTProcessableBase, &VTProcessableBase::SpecPostLoad>(this));
@@ -26,7 +27,7 @@ void VTProcessableBase::EnterQueue() {
 }
 
 void VTProcessableBase::SpecPostLoad() {
-  bool& current = GetProcessEnabledRef();
+  bool& current = m_current ? *m_current : GetProcessEnabledRef();
   const bool saved = current;
   m_enabled = !saved;
   current = !saved;

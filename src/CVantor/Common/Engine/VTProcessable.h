@@ -58,7 +58,8 @@ class VTProcessableBase {
 
   // The current enabled property becomes the configured one (the value set
   // from the skeleton is the reset value), SpecPostLoad becomes a post-load
-  // callback of the engine, and the object keeps its queue at hand.
+  // callback of the engine, and the object keeps its queue and its current
+  // property at hand.
   void RegisterProcessable();
   // The current property set, the object added to its queue (unless it is
   // listed already: enabling an object disabled earlier in the same pass
@@ -108,8 +109,10 @@ class VTProcessableBase {
   bool m_resetting = false;
   bool m_enabled = false;
   s32 m_queuePosition = -1;
-  // The engine's queue of the object's type, once registered.
+  // The engine's queue of the object's type and the current enabled
+  // property, once registered.
   ProcessableQueue* m_queue = nullptr;
+  bool* m_current = nullptr;
 };
 
 // A processable of queue type N.

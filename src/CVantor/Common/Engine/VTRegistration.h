@@ -217,18 +217,28 @@ constexpr u32 HookIf(u32 bit) {
 
 }  // namespace VTRegistrationDetail
 
-// The hooks class C overrides (VTTargetHook bits). Written out in the
-// class's own SetupTargetDesc, where its members may be named whatever
-// their access.
-#define VT_DETAIL_HOOKS(C)                                                                                    \
-  (VTRegistrationDetail::HookIf<decltype(VTRegistrationDetail::DeclaringClass(&C::PreSave))>(kVTHookPreSave) |   \
-   VTRegistrationDetail::HookIf<decltype(VTRegistrationDetail::DeclaringClass(&C::PostSave))>(kVTHookPostSave) | \
-   VTRegistrationDetail::HookIf<decltype(VTRegistrationDetail::DeclaringClass(&C::PreLoad))>(kVTHookPreLoad) |   \
-   VTRegistrationDetail::HookIf<decltype(VTRegistrationDetail::DeclaringClass(&C::PostLoad))>(kVTHookPostLoad) | \
-   VTRegistrationDetail::HookIf<decltype(VTRegistrationDetail::DeclaringClass(&C::Reset))>(kVTHookReset) |       \
-   VTRegistrationDetail::HookIf<decltype(VTRegistrationDetail::DeclaringClass(&C::Dump))>(kVTHookDump) |         \
-   VTRegistrationDetail::HookIf<decltype(VTRegistrationDetail::SerializableClass(&C::IsPropertySerializable))>(   \
-       kVTHookSerializable))
+// Whether class C overrides the hook that Probe(&C::Member) finds: the
+// member is declared below VTTarget, or C may not name it (a base declares
+// it private, and VTTarget's own are public). Written out in the class's
+// own SetupTargetDesc, so that C's members are named with C's access.
+#define VT_DETAIL_HOOK(C, Probe, Member, Bit)                                                           \
+  ([]<class T>() -> u32 {                                                                               \
+    if constexpr (requires { VTRegistrationDetail::Probe(&T::Member); }) {                              \
+      return VTRegistrationDetail::HookIf<decltype(VTRegistrationDetail::Probe(&T::Member))>(Bit);       \
+    } else {                                                                                            \
+      return Bit;                                                                                       \
+    }                                                                                                   \
+  }.template operator()<C>())
+
+// The hooks class C overrides (VTTargetHook bits).
+#define VT_DETAIL_HOOKS(C)                                                                              \
+  (VT_DETAIL_HOOK(C, DeclaringClass, PreSave, kVTHookPreSave) |                                         \
+   VT_DETAIL_HOOK(C, DeclaringClass, PostSave, kVTHookPostSave) |                                       \
+   VT_DETAIL_HOOK(C, DeclaringClass, PreLoad, kVTHookPreLoad) |                                         \
+   VT_DETAIL_HOOK(C, DeclaringClass, PostLoad, kVTHookPostLoad) |                                       \
+   VT_DETAIL_HOOK(C, DeclaringClass, Reset, kVTHookReset) |                                             \
+   VT_DETAIL_HOOK(C, DeclaringClass, Dump, kVTHookDump) |                                               \
+   VT_DETAIL_HOOK(C, SerializableClass, IsPropertySerializable, kVTHookSerializable))
 
 // Names of numbered members and of family members (VTRegistration.cpp),
 // kept in the global block allocator.
