@@ -3,6 +3,7 @@
 #include "Game/GameServices.h"
 #include "Game/Options.h"
 #include "QOM_GUI/Components/QOMGuiServices.h"
+#include "Process/OnlineLayerServices.h"
 #include "TableFlow/GameFlowObject_Table.h"
 #include "TableFlow/HeadlessTable.h"
 #include "TableFlow/TableFlowServices.h"
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
   }
   Rv::initializeSystem(argc, argv);
   Game::installGameServices();
+  installOnlineLayerServices();
   TableFlow::installTableFlow();
   QOMGui::installGuiServices();
   // The engine interface keeps the game ends that a headless run reports.

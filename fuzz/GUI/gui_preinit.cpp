@@ -14,10 +14,8 @@
 #include "lib/ModelWriter.h"
 #include "lib/RvaWriter.h"
 #include "platform/HeadlessGlContext.h"
-#include "rv/BufferedOutputStream.h"
 #include "rv/Config.h"
 #include "rv/FileSystem.h"
-#include "rv/OutputStream.h"
 #include "rv/Rvp.h"
 #include "rv/SimpleMemoryFileSystem.h"
 #include "rv/TextFileMessages.h"
@@ -28,8 +26,8 @@
 #include "rv/graphics/Graphics.h"
 #include "rv/graphics/GraphicsContext.h"
 #include "rv/graphics/MaterialRepository.h"
-#include "rv/graphics/PlaneTexture.h"
 #include "support/GuiParamHolderDouble.h"
+#include "support/TextureFileBytes.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -91,19 +89,14 @@ std::string fontBytes() {
 }
 
 std::string textureBytes() {
-  Rv::PlaneTexture texture;
-  if (!texture.createPixels(2, 2, Rv::PixelFormat::R8G8B8A8, 1)) std::abort();
-  for (s32 i = 0; i < 16; ++i) texture.m_pixels[i] = u8(i * 16);
-  struct Collect : public Rv::OutputStream {
-    void writeSafe(const void* data, s32 count) override { bytes.append(static_cast<const char*>(data), size_t(count)); }
-    s32 position() override { return s32(bytes.size()); }
-    bool seekSet(s32) override { return false; }
-    std::string bytes;
-  } out;
-  Rv::BufferedOutputStream stream(&out, 256, false);
-  if (!texture.savePxt(stream)) std::abort();
-  stream.flush();
-  return out.bytes;
+  const std::string bytes = rvtest::textureFile(2, [](int x, int y, u8* p) {
+    p[0] = u8(x * 200);
+    p[1] = u8(y * 200);
+    p[2] = 64;
+    p[3] = 255;
+  });
+  if (bytes.empty()) std::abort();
+  return bytes;
 }
 
 // The files, and a graphics context without a view: it makes no OpenGL

@@ -24,14 +24,6 @@ Rv::GraphicsContext* Context() {
   return holder ? holder->GetGraphicsContext() : nullptr;
 }
 
-bool IsPath(const Rv::PureString& name) {
-  for (s32 i = 0; i < name.length(); ++i) {
-    const char c = name.data()[i];
-    if (c == '/' || c == '\\' || c == '|') return true;
-  }
-  return false;
-}
-
 void Release(Rv::Texture* texture) {
   if (texture && texture->releaseReference() == 0) delete texture;
 }
@@ -46,6 +38,14 @@ bool IsPlaceholder(const Rv::Texture* texture) {
 namespace GUI {
 sGraphicsEnvironment gGraphicsEnvironment;
 }  // namespace GUI
+
+bool cGUIRVTexture::IsPathName(const Rv::PureString& name) {
+  for (s32 i = 0; i < name.length(); ++i) {
+    const char c = name.data()[i];
+    if (c == '/' || c == '\\' || c == '|') return true;
+  }
+  return false;
+}
 
 // --- TextureObject.
 
@@ -115,7 +115,7 @@ void cGUIRVTexture::Create(const Rv::PureString& name, bool loadNow) {
   Destroy();
   Rv::String path;
   const GUI::cGUIParamHolder* holder = gGraphicsEnvironment.m_Holder;
-  if (IsPath(name) || !holder) {
+  if (IsPathName(name) || !holder) {
     path = Rv::String(name);
   } else {
     path.format("%n%n", holder->GetGFxPath(), name);
@@ -197,7 +197,8 @@ void cGUIRVTexture::Destroy() {
     m_Uploaded = false;
   }
   if (m_Registered) {
-    if (gGraphicsEnvironment.m_GraphicsLib) gGraphicsEnvironment.m_GraphicsLib->GetManagedResources().Remove(m_Resource);
+    // The list it joined (which may have gone before the handle).
+    if (Rv::List<cGUIManagedGraphicsResource>* list = m_Resource.list()) list->remove(m_Resource);
     m_Registered = false;
   }
   m_Resource.MarkUploaded(false);

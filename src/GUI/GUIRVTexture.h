@@ -128,6 +128,9 @@ class cGUIRVTexture {
   // uploaded once its producer has uploaded it) when it has one.
   bool IsLoaded();
 
+  // Whether Create takes the name as it stands: it holds '/', '\\' or '|'.
+  static bool IsPathName(const Rv::PureString& name);
+
   Rv::Texture* GetTexture() const { return m_Texture; }
   s32 GetIndex() const { return m_Index; }
   bool IsUploaded() const { return m_Uploaded; }

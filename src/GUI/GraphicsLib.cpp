@@ -100,8 +100,8 @@ void cGraphicsLib::ApplySkinMaterials() const {
 
 // --- The start-up configuration.
 
-bool cGraphicsLib::Usable(const Rv::PureString& prefix, const Rv::PureString& file, const char* key,
-                          s32 entry) const {
+bool cGraphicsLib::Usable(const Rv::PureString& prefix, const Rv::PureString& file, const char* key, s32 entry,
+                          bool inlineName) const {
   const Rv::PureString cfg = m_Holder.GetInitCfgName();
   if (file.length() == 0) {
     GUI::log_gui.write(Rv::logError, "%n: %n entry %n names no file; skipped", cfg, Rv::PureString(key), entry);
@@ -112,7 +112,7 @@ bool cGraphicsLib::Usable(const Rv::PureString& prefix, const Rv::PureString& fi
                        Rv::PureString(key), entry, file);
     return false;
   }
-  if (file.length() > kMaxFileName) {
+  if (inlineName && file.length() > kMaxFileName) {
     GUI::log_gui.write(Rv::logError, "%n: %n entry %n: '%n' is longer than %n characters; skipped", cfg,
                        Rv::PureString(key), entry, file, kMaxFileName);
     return false;
@@ -205,7 +205,7 @@ void cGraphicsLib::ReadFonts(const Rv::ConfigValue& list) {
     if (type == "RV") {
       if (!Entry(list, i, cfg, "Fonts", {"File"})) continue;
       const Rv::PureString file = Text(entry->find("File"));
-      if (!Usable(m_Holder.GetFontPath(), file, "Fonts", i)) continue;
+      if (!Usable(m_Holder.GetFontPath(), file, "Fonts", i, false)) continue;
       m_Fonts.CreateRVFont(file);
     } else if (type == "Embedded") {
       if (!Entry(list, i, cfg, "Fonts", {"Name", "Default"})) continue;
@@ -231,10 +231,8 @@ void cGraphicsLib::ReadTextures(const Rv::ConfigValue& list) {
       continue;
     }
     const Rv::PureString name = value.string();
-    // The same rule as the handle's: a path stands as it is.
-    bool path = false;
-    for (s32 c = 0; c < name.length(); ++c) path = path || name.data()[c] == '/' || name.data()[c] == '\\' || name.data()[c] == '|';
-    if (!Usable(path ? Rv::PureString("") : m_Holder.GetGFxPath(), name, "Textures", i)) continue;
+    const Rv::PureString folder = cGUIRVTexture::IsPathName(name) ? Rv::PureString("") : m_Holder.GetGFxPath();
+    if (!Usable(folder, name, "Textures", i, false)) continue;
     auto* texture = new cGUIRVTexture();
     texture->Create(name, true);
     m_Textures.add(texture);

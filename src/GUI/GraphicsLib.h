@@ -20,11 +20,15 @@
 //   Animations = [ { File = "a.rva" } ... ]
 //   Fonts = [ { Type = RV File = "f.fnt" } { Type = Embedded Name = "n" Default = "f.fnt" } ... ]
 //   Textures = [ "t.rvt" ... ]
-// Model and animation files are the graphics path followed by File.
-// An entry that lacks a required key, a font of another Type, a model,
-// animation or texture file that does not exist and a name that is
-// absolute or holds ".." are logged on the "gui" channel with the file and
-// the entry and skipped; the rest loads.
+// Model and animation files are the graphics path followed by File, font
+// files the holder's font path followed by File or Default, and textures
+// follow the texture handles' rule (cGUIRVTexture). An entry that is no
+// sub-configuration or lacks a required key (all but Num), a font of
+// another Type, a file that does not exist, a name that is absolute or
+// holds ".." and a model or animation name longer than kMaxFileName are
+// logged on the "gui" channel with the file and the entry and skipped (a
+// skipped MaterialLib entry keeps its position); a Num outside 0 to 255 is
+// logged and taken as 1. The rest loads.
 //
 // Threads: PreInit, FindModelNode, FindAnimNode, Initialize and
 // Upload(Rv::UploadRepository&) run in their caller's load step (for a
@@ -141,7 +145,8 @@ class cGraphicsLib {
   static void SetSkinMaterialsHook(SkinMaterialsHook hook);
 
   // The holder gives the paths and the graphics context, the creator lays
-  // out the text objects.
+  // out the text objects; both, and the graphics context, outlive the
+  // library.
   cGraphicsLib(const GUI::cGUIParamHolder& holder, GUI::cGUITextCreator& creator);
   // Fonts, text objects, listed textures, copies and prototypes go, each
   // off the context first.
@@ -220,9 +225,11 @@ class cGraphicsLib {
   void ReadAnimations(const Rv::ConfigValue& list);
   void ReadFonts(const Rv::ConfigValue& list);
   void ReadTextures(const Rv::ConfigValue& list);
-  // Whether a file of the configuration may be used: a safe name that fits
-  // and exists under prefix; otherwise logged with the key and the entry.
-  bool Usable(const Rv::PureString& prefix, const Rv::PureString& file, const char* key, s32 entry) const;
+  // Whether a file of the configuration may be used: a safe name (that
+  // fits the inline field when inlineName) and exists under prefix;
+  // otherwise logged with the key and the entry.
+  bool Usable(const Rv::PureString& prefix, const Rv::PureString& file, const char* key, s32 entry,
+              bool inlineName = true) const;
   // False, with a message, for a name longer than kMaxFileName.
   bool FitsName(const Rv::PureString& file) const;
   Rv::GraphicsContext* Context() const;

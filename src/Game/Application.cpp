@@ -8,6 +8,7 @@
 #include "Game/PlatformFunctions.h"
 #include "Game/SfxManager.h"
 #include "Game/Services.h"
+#include "Process/PlatformLib/ProcessManager.h"
 
 #include "GUI/GUI.h"
 
@@ -43,6 +44,15 @@ constexpr u64 kScriptTouchHandle = 1;
 constexpr s32 kResumeLoadFrames = 3600;
 
 HeadlessTable* g_headlessTable = nullptr;
+
+// The frame clock of a headless run: the frames ticked before the current
+// one times --fixed-dt (as given, before the frame time's clamp). The
+// online layer's processes and timers run on it there, so a run
+// does the same in the same frames whatever the wall time.
+bool g_frameClockOn = false;
+double g_frameClock = 0.0;
+double g_frameClockStep = 0.0;
+double frameClock() { return g_frameClock; }
 
 std::string hexDigest(const Rv::DynamicArray<u8>& bytes) {
   Rv::Sha256 sha;
@@ -218,6 +228,7 @@ void Application::tick(float dt) {
   Rv::step(dt);
   if (Rv::GraphicsContext* context = displayManager.context()) context->swap();
   ++m_ticks;
+  if (g_frameClockOn) g_frameClock += g_frameClockStep;
 }
 
 void Application::pace() {
@@ -273,6 +284,10 @@ bool Application::launchHeadless(const Options& options) {
     m_error = m_headless.error();
     return false;
   }
+  g_frameClockOn = true;
+  g_frameClock = 0.0;
+  g_frameClockStep = options.fixedDt;
+  PlatformLib::gProcessManager.SetUptimeSource(&frameClock);
   // Headless, by the frame times: a run sees the same gestures every time.
   GUI::gGUI.GetInput().SetClock(nullptr);
   if (!launch(m_headless, options)) return false;
@@ -507,6 +522,10 @@ int Application::terminate() {
   m_tickSource = false;
   m_window.close();
   m_headless.close();
+  if (g_frameClockOn) {
+    g_frameClockOn = false;
+    PlatformLib::gProcessManager.SetUptimeSource(nullptr);
+  }
   return kExitOk;
 }
 

@@ -21,8 +21,10 @@
 // rate at the display's. The GUI's gestures are timed by the uptime in a
 // window, and by the summed frame times headless.
 //
-// Headless: N ticks of a fixed frame time; the input script's events are
-// applied before their frame; the last frame can be written as a PNG file.
+// Headless: N ticks of a fixed frame time, which are the online layer's
+// clock (the process manager's uptime: ticks x frame time); the input
+// script's events are applied before their frame; the last frame can be
+// written as a PNG file.
 // Before each frame the loader thread of a flow change finishes its work,
 // and a change uploads its graphics in one frame (no time budget), so that
 // a run does the same in the same frames every time.

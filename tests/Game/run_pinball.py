@@ -53,6 +53,13 @@ demoGameOptimised
              with the same goldens and never rewriting them; skipped (exit
              77) when there is no such game or it is older than PINBALL.
 
+onlineChecks run from the build folder with --fixed-dt 1: the shipped data
+             package is applied and the data-package checks start on the
+             frame clock, the second exactly 3600 s of frames after the
+             first; a cached package (rvpack) at least as new is taken
+             after the shipped one, and an invalid PINBALL_GAME_SERVER is
+             said once
+
 RV_UPDATE_GOLDEN=1 rewrites the goldens instead of comparing (the PNG and
 the text files alike): `RV_UPDATE_GOLDEN=1 ctest -R game.pinball.demo`.
 
@@ -61,6 +68,7 @@ written here), never a real device.
 """
 import hashlib
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -472,6 +480,45 @@ def main():
         end = parse_report(result.stdout)["end"]
         assert end["frame"] == ["300"], end["frame"]
         assert end["game-ends"] == ["0"], end["game-ends"]
+    elif case == "onlineChecks":
+        build = os.path.dirname(os.path.abspath(pinball))
+        env.pop("PINBALL_GAME_SERVER", None)
+        library = os.path.join(env["XDG_DATA_HOME"], "pinball", "library")
+        if os.path.isdir(library):
+            shutil.rmtree(library)
+        # The frame clock: an hour of frames of one second, however long
+        # they take. The first check starts in the start-up's data step,
+        # the second 3600 s of frames after it.
+        result = subprocess.run([pinball, "--headless", "--size", "16x16", "--fixed-dt", "1", "--frames", "3605"],
+                                capture_output=True, text=True, timeout=250, env=env, cwd=build)
+        sys.stderr.write(result.stderr)
+        assert result.returncode == 0, result.returncode
+        assert "online: data package 1 applied" in result.stderr, result.stderr
+        starts = re.findall(r"online: data package check (\d+) started at ([0-9.]+) s of uptime", result.stderr)
+        assert [n for n, _ in starts] == ["1", "2"], starts
+        first, second = (float(t) for _, t in starts)
+        assert first < 20.0, first  # the frame of the start-up's data step
+        assert second == first + 3600.0, (first, second)
+        # A cached package at least as new is taken; an invalid server
+        # setting is none, said once.
+        source = os.path.join(work, "cached")
+        if os.path.isdir(source):
+            shutil.rmtree(source)
+        shutil.copytree(os.path.join(SOURCE, "data", "online", "PTSData"), source)
+        with open(os.path.join(source, "version.txt"), "w") as f:
+            f.write("2\n")
+        os.makedirs(library, exist_ok=True)
+        pack = subprocess.run([os.path.join(build, "tools", "rvpack"), os.path.join(library, "PTSData.rvp"), source],
+                              capture_output=True, text=True)
+        assert pack.returncode == 0, pack.stderr
+        env["PINBALL_GAME_SERVER"] = "1.2.3"
+        result = subprocess.run([pinball, "--headless", "--size", "16x16", "--frames", "12"],
+                                capture_output=True, text=True, timeout=100, env=env, cwd=build)
+        sys.stderr.write(result.stderr)
+        assert result.returncode == 0, result.returncode
+        applied = re.findall(r"online: data package (-?\d+) applied", result.stderr)
+        assert applied == ["1", "2"], applied
+        assert result.stderr.count("PINBALL_GAME_SERVER") == 1, result.stderr
     else:
         raise SystemExit("unknown case " + case)
 

@@ -94,6 +94,23 @@ inline void clearTo(Rgba c) {
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 }
 
+// A texture's RGBA pixels on the current context, rows in upload order,
+// read through a frame buffer over it.
+inline std::vector<u8> readTexturePixels(GLuint texture, int width, int height) {
+  GLuint frameBuffer = 0;
+  glGenFramebuffers(1, &frameBuffer);
+  glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+  EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+  std::vector<u8> pixels(std::size_t(width) * std::size_t(height) * 4);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glDeleteFramebuffers(1, &frameBuffer);
+  return pixels;
+}
+
 // The pixel at (x, y) of top-down RGBA rows.
 inline Rgba pixelAt(const u8* rgba, int width, int x, int y) {
   const u8* p = rgba + (size_t(y) * size_t(width) + size_t(x)) * 4;

@@ -20,6 +20,7 @@
 #include "rv/scene/Scene.h"
 #include "support/EffectMaterialModel.h"
 #include "support/GoldenImage.h"
+#include "support/TextureFileBytes.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -28,26 +29,6 @@
 #include <string>
 
 namespace rvtest {
-
-// The bytes of a texture file of size x size RGBA8 pixels; colour(x, y, p)
-// fills the four bytes at p of pixel (x, y).
-template <class Colour>
-std::string textureFile(int size, Colour colour) {
-  auto t = std::make_unique<Rv::PlaneTexture>();
-  EXPECT_TRUE(t->createPixels(size, size, Rv::PixelFormat::R8G8B8A8, 1));
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) colour(x, y, t->m_pixels + (y * size + x) * 4);
-  struct Collect : public Rv::OutputStream {
-    void writeSafe(const void* data, s32 count) override { bytes.append(static_cast<const char*>(data), size_t(count)); }
-    s32 position() override { return s32(bytes.size()); }
-    bool seekSet(s32) override { return false; }
-    std::string bytes;
-  } out;
-  Rv::BufferedOutputStream stream(&out, 256, false);
-  EXPECT_TRUE(t->savePxt(stream));
-  stream.flush();
-  return out.bytes;
-}
 
 // A fixture that renders m_model headless. The test's SetUp calls
 // EffectMaterialTest::SetUp, checks what it needs linked, then openHeadless()

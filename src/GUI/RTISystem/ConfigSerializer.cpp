@@ -358,6 +358,7 @@ cObjectPtr cConfigSerializer::CreateObject(const Rv::PureString& name, const Rv:
   } else {
     rti->SerializeFrom(object, value, false, this);
   }
+  rti->PostSerialize(object, this);
   PopObject();
   return object;
 }
@@ -385,6 +386,7 @@ void cConfigSerializer::FillObject(cObjectPtr object, const Rv::PureString& name
   object.m_Class->OnCreated(object, name, this);
   if (templateValue) ApplyEntries(object, *templateValue->structure(), false);
   ApplyEntries(object, definition, templateValue != nullptr);
+  object.m_Class->PostSerialize(object, this);
   PopObject();
 }
 

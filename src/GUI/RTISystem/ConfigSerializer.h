@@ -11,8 +11,10 @@
 // "Class" (literal), "Type" (through the constants) or "Template" (the
 // template's class; the template's entries are applied first). Every
 // entry goes to the class's property of that name, else to its
-// SerializeCustom. In an object made from a template, "Child:Prop" sets a
-// property of the template's inline child "Child". Objects are known by
+// SerializeCustom; once an object's entries are read, its class's
+// PostSerialize runs (before references are resolved). In an object made
+// from a template, "Child:Prop" sets a property of the template's inline
+// child "Child". Objects are known by
 // their path (owner path, ":", name); references name paths, absolute or
 // with leading ":"s each climbing one level from the owner, and are
 // resolved once every object of the run exists, in read order.
@@ -125,6 +127,8 @@ class cConfigSerializer {
   s32 GetErrorCount() const { return m_Errors; }
 
   void SetFileSystem(Rv::FileSystem* fs) { m_FileSystem = fs; }
+  // The file system files are read from (null: the global one).
+  Rv::FileSystem* GetFileSystem() const { return m_FileSystem; }
   void SetDefaultPath(const Rv::PureString& path);
 
   // The property loop over a struct's entries (tChildRTIClass uses it).

@@ -46,6 +46,8 @@ class ProcessManager {
   s32 GetProcessCount();
   s32 GetNewProcessCount();
   double GetLastUptime() const { return m_LastUptime; }
+  // The clock's reading now, in seconds.
+  double Uptime() const { return m_UptimeSource(); }
 
   // Replaces the uptime clock; null restores the system uptime.
   void SetUptimeSource(UptimeSource source);

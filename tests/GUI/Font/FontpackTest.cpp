@@ -10,6 +10,7 @@
 #include "rv/graphics/BitmapManager.h"
 #include "rv/graphics/PlaneTexture.h"
 #include "support/Command.h"
+#include "support/HeadlessGl.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -29,23 +30,6 @@ std::string q(const std::string& s) { return rvtest::shellQuote(s); }
 
 int fontpack(const std::string& arguments, std::string& output) {
   return rvtest::runCommand(q(std::string(RV_TOOLS_DIR) + "/fontpack") + " " + arguments + " 2>&1", output);
-}
-
-// The texture's pixels on the context, rows in upload order, through a
-// frame buffer over it.
-std::vector<u8> readBack(GLuint texture, int width, int height) {
-  GLuint frameBuffer = 0;
-  glGenFramebuffers(1, &frameBuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-  EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
-  std::vector<u8> pixels(std::size_t(width) * std::size_t(height) * 4);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glDeleteFramebuffers(1, &frameBuffer);
-  return pixels;
 }
 
 class Fontpack : public FontRig {
@@ -127,7 +111,7 @@ TEST_F(Fontpack, AtlasPngIsTheTextureOnTheContextAndEveryCellIsPillowsGlyph) {
   ASSERT_EQ(atlas.m_format, Rv::PixelFormat::R8G8B8A8);
   const GLuint name = m_context->bitmapManager().node(atlas.m_index).m_glTexture;
   ASSERT_NE(name, 0u);
-  const std::vector<u8> onContext = readBack(name, atlas.m_width, atlas.m_height);
+  const std::vector<u8> onContext = rvtest::readTexturePixels(name, atlas.m_width, atlas.m_height);
   const std::string readPng = m_dir + "/read.png";
   ASSERT_TRUE(Rv::Platform::writePng(readPng.c_str(), atlas.m_width, atlas.m_height, onContext.data()));
   std::string out;

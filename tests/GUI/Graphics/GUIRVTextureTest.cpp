@@ -5,6 +5,7 @@
 #include "GUI/Graphics/GuiGraphicsRig.h"
 
 #include "GUI/GUIRVTexture.h"
+#include "support/HeadlessGl.h"
 
 #include "rv/UploadRepository.h"
 #include "rv/graphics/BitmapManager.h"
@@ -213,22 +214,6 @@ TEST_F(GuiTexture, PlanesLendAndTakeTheirSamplerAndOthersAreReportedOnce) {
   EXPECT_EQ(logged("has no \"textureSampler\"").size(), 2u) << allLogged();
 }
 
-// The texture's pixels on the context, rows in upload order, through a
-// frame buffer over it.
-std::vector<u8> readBack(GLuint texture, int width, int height) {
-  GLuint frameBuffer = 0;
-  glGenFramebuffers(1, &frameBuffer);
-  glBindFramebuffer(GL_FRAMEBUFFER, frameBuffer);
-  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-  EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
-  std::vector<u8> pixels(std::size_t(width) * std::size_t(height) * 4);
-  glPixelStorei(GL_PACK_ALIGNMENT, 1);
-  glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  glDeleteFramebuffers(1, &frameBuffer);
-  return pixels;
-}
-
 TEST_F(GuiTexture, UploadedPixelsAreImageMagicksDecodingOfThePng) {
   cGUIRVTexture texture;
   texture.Create(view("icon.rvt"), true);
@@ -236,7 +221,7 @@ TEST_F(GuiTexture, UploadedPixelsAreImageMagicksDecodingOfThePng) {
   ASSERT_TRUE(texture.IsUploaded());
   const GLuint name = m_context->bitmapManager().node(texture.GetIndex()).m_glTexture;
   ASSERT_NE(name, 0u);
-  const std::vector<u8> onContext = readBack(name, 4, 2);
+  const std::vector<u8> onContext = rvtest::readTexturePixels(name, 4, 2);
   std::string reference;
   ASSERT_EQ(rvtest::runCommand("convert " + rvtest::shellQuote(dir() + "/src/icon.png") + " -depth 8 rgba:-",
                                reference),

@@ -39,6 +39,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +60,8 @@ class GuiGraphicsRig : public ::testing::Test {
   }
   static void TearDownTestSuite() {
     Rv::LoadRepository::removeTrustedRoot(view(dir() + "/"));
+    std::error_code ec;
+    std::filesystem::remove_all(dir(), ec);
     delete s_window;
     s_window = nullptr;
   }
@@ -91,8 +94,10 @@ class GuiGraphicsRig : public ::testing::Test {
     Rv::fileSystem = m_savedFileSystem;
   }
 
+  // The process's own folder: suites of this rig run side by side.
   static const std::string& dir() {
-    static const std::string folder = std::string(RV_BINARY_DIR) + "/test-tmp/GuiGraphicsRig";
+    static const std::string folder =
+        std::string(RV_BINARY_DIR) + "/test-tmp/GuiGraphicsRig-" + std::to_string(long(getpid()));
     return folder;
   }
   static Rv::PureString view(const std::string& s) { return Rv::PureString(s.data(), s32(s.size())); }
