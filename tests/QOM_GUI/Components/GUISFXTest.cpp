@@ -13,7 +13,6 @@
 #include "Game/SfxFixture.h"
 #include "support/Command.h"
 #include "support/LogCapture.h"
-#include "support/WaveFileAudioBackEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +21,6 @@
 #include <string>
 #include <thread>
 #include "support/TestPaths.h"
-
-// Read by OpenAL Soft before the program opens its first device.
-rvtest::WaveFileAudioBackEnd g_guiWaveAudio{"gui_sfx", guisound::kRate};
 
 namespace {
 
@@ -94,7 +90,7 @@ class GuiSfx : public ::testing::Test {
     gGUISFX.Release();
     Game::sfxManager.shutdown();
     Game::openALDevice.close();
-    return g_guiWaveAudio.wavePath;
+    return guisound::waveAudio.wavePath;
   }
   static std::string pathOf(Game::Sfx sfx) {
     const Game::SfxManager::WaveNode* node = Game::sfxManager.wave(sfx);
@@ -219,7 +215,7 @@ TEST_F(GuiSfx, RapidPressesShareFourVoicesAndEachIsHeard) {
   const std::string recording = closeRecording();
   const std::vector<s64> onsets = guisound::clickOnsets(recording);
   EXPECT_TRUE(guisound::onsetsMatch(onsets, pressedAt));
-  if (HasFailure()) g_guiWaveAudio.keepRecording = true;
+  if (HasFailure()) guisound::waveAudio.keepRecording = true;
 }
 
 // A long sound on three voices and a click on the fourth: once the click

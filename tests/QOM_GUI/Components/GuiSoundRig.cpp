@@ -11,6 +11,9 @@
 #include <sstream>
 
 namespace guisound {
+
+rvtest::WaveFileAudioBackEnd waveAudio{"gui_sfx", kRate};
+
 namespace {
 
 std::string synthesise(const std::string& name, const std::string& effects) {
@@ -96,8 +99,12 @@ std::vector<s64> clickOnsets(const std::string& wavePath) {
   if (lag < -frame || lag > 4 * frame) return ::testing::AssertionFailure() << "output lag " << lag << " samples";
   for (size_t i = 0; i < lags.size(); ++i) {
     if (std::llabs(lags[i] - lag) > frame) {
-      return ::testing::AssertionFailure() << "onset " << i << " at " << onsets[i] << ", moment " << moments[i]
-                                           << ", lag " << lag;
+      ::testing::AssertionResult failure = ::testing::AssertionFailure();
+      failure << "onset " << i << " off by " << (lags[i] - lag) << " samples, lag " << lag << "; onsets";
+      for (s64 o : onsets) failure << " " << o;
+      failure << "; moments";
+      for (s64 m : moments) failure << " " << m;
+      return failure;
     }
   }
   return ::testing::AssertionSuccess();

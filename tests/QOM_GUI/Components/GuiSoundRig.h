@@ -6,6 +6,7 @@
 #include "Game/SfxManager.h"
 
 #include "rv/Types.h"
+#include "support/WaveFileAudioBackEnd.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,10 @@
 namespace guisound {
 
 constexpr s32 kRate = 22050;
+
+// The program's recording device (read by OpenAL Soft before the first
+// device opens).
+extern rvtest::WaveFileAudioBackEnd waveAudio;
 
 // The click: a 30 ms 880 Hz burst at the head of a 0.3 s wave (so that
 // rapid presses overlap as voices and still part in the recording); the
