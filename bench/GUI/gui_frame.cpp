@@ -18,21 +18,6 @@
 
 namespace {
 
-class EmptyLayer final : public GUI::cGUILayer {
-  void Destroy() override {}
-  void Initialize(Rv::LoadRepository&, cGraphicsLib*) override {}
-  void Upload(Rv::UploadRepository&) override {}
-  void PostInitialize() override {}
-  void Process(f32) override {}
-  bool IsActive() const override { return true; }
-  bool HandleInput() const override { return true; }
-  void PrepareForOrientationChange() override {}
-  bool IsReadyForOrientationChange() const override { return true; }
-  void BeReadyForOrientationChangeNow() override {}
-  void ChangeOrientation(s32) override {}
-  void OnResolutionChanged() override {}
-};
-
 struct Scene {
   rvtest::GuiRig rig;
   s32 touches[5] = {};
@@ -41,7 +26,7 @@ struct Scene {
   Scene() {
     rig.initialize();
     for (int i = 0; i < 10; ++i) {
-      auto* layer = new EmptyLayer;
+      auto* layer = new rvtest::GuiQuietLayer;
       layer->SetPriority(s16(i));
       GUI::gGUI.AddGUILayer(layer);
     }

@@ -284,12 +284,12 @@ bool Application::launchHeadless(const Options& options) {
     m_error = m_headless.error();
     return false;
   }
+  // Headless, by the frame times: a run sees the same gestures every time.
+  GUI::gGUI.GetInput().SetClock(nullptr);
   g_frameClockOn = true;
   g_frameClock = 0.0;
   g_frameClockStep = options.fixedDt;
   PlatformLib::gProcessManager.SetUptimeSource(&frameClock);
-  // Headless, by the frame times: a run sees the same gestures every time.
-  GUI::gGUI.GetInput().SetClock(nullptr);
   if (!launch(m_headless, options)) return false;
   // A flow change uploads all it has in one frame: however long the
   // graphics driver takes (a cold shader cache), the change ends in the

@@ -258,32 +258,13 @@ TEST(GuiRoot, AResizedWindowGivesTheLayersASecondToGetReady) {
   EXPECT_EQ(ready->calls.back(), "PreRender");
 }
 
-namespace {
-
-// Does nothing, and allocates nothing.
-class EmptyLayer final : public GUI::cGUILayer {
-  void Destroy() override {}
-  void Initialize(Rv::LoadRepository&, cGraphicsLib*) override {}
-  void Upload(Rv::UploadRepository&) override {}
-  void PostInitialize() override {}
-  void Process(f32) override {}
-  bool IsActive() const override { return true; }
-  bool HandleInput() const override { return true; }
-  void PrepareForOrientationChange() override {}
-  bool IsReadyForOrientationChange() const override { return true; }
-  void BeReadyForOrientationChangeNow() override {}
-  void ChangeOrientation(s32) override {}
-  void OnResolutionChanged() override {}
-};
-
-}  // namespace
 
 TEST(GuiRoot, AFrameAllocatesNothing) {
   GuiRig rig;
   ASSERT_TRUE(rig.error().empty()) << rig.error();
   rig.initialize();
   for (int i = 0; i < 10; ++i) {
-    auto* layer = new EmptyLayer;
+    auto* layer = new rvtest::GuiQuietLayer;
     layer->SetPriority(s16(i));
     GUI::gGUI.AddGUILayer(layer);
   }

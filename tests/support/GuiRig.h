@@ -37,6 +37,7 @@
 #include "rv/SimpleMemoryFileSystem.h"
 #include "rv/UploadRepository.h"
 #include "support/GuiParamHolderDouble.h"
+#include "support/GuiQuietLayer.h"
 
 #include <map>
 #include <memory>

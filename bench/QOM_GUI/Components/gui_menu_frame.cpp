@@ -27,7 +27,7 @@
 #include "rv/SimpleMemoryFileSystem.h"
 #include "support/AllocationCounter.h"
 #include "support/BenchmarkRates.h"
-#include "support/QuietGuiLayer.h"
+#include "support/GuiQuietLayer.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -39,8 +39,8 @@
 
 namespace {
 
-class cBenchMenuLayer : public rvtest::tQuietGuiLayer<>, public tQOMGUIFlaggedRenderable<cBenchMenuLayer> {
-  GUI_CLASS(cBenchMenuLayer, GUI::cGUILayer)
+class cBenchMenuLayer : public rvtest::GuiQuietLayer, public tQOMGUIFlaggedRenderable<cBenchMenuLayer> {
+  GUI_CLASS(cBenchMenuLayer, rvtest::GuiQuietLayer)
 
  public:
   void OnRender(s32 flags) {

@@ -1,5 +1,7 @@
 #include "QOM_GUI/Components/QOMGUIConfigLoader.h"
 
+thread_local Rv::String cQOMGUIConfigLoader::t_Messages;
+
 cQOMGUIConfigLoader::~cQOMGUIConfigLoader() { CloseCached(true); }
 
 s32 cQOMGUIConfigLoader::TryLoadConfig(const Rv::PureString& path, Rv::Config*& out, Rv::FileSystem* fs) {
@@ -15,7 +17,7 @@ s32 cQOMGUIConfigLoader::TryLoadConfig(const Rv::PureString& path, Rv::Config*& 
   Rv::Config* config = nullptr;
   const s32 result = cGUIDefaultConfigLoader::TryLoadConfig(path, config, fs);
   if (result != 0 || !config) {
-    m_Messages = cGUIDefaultConfigLoader::LastMessages();
+    t_Messages = cGUIDefaultConfigLoader::LastMessages();
     return result != 0 ? result : 1;
   }
   sCFGEntry entry;
@@ -37,11 +39,7 @@ void cQOMGUIConfigLoader::ReleaseConfig(Rv::Config& config) {
   }
 }
 
-Rv::PureString cQOMGUIConfigLoader::LastMessages() const {
-  // The serializer asks right after its own failed load on the same thread.
-  Rv::MutexLock lock(m_Mutex);
-  return m_Messages;
-}
+Rv::PureString cQOMGUIConfigLoader::LastMessages() const { return t_Messages; }
 
 void cQOMGUIConfigLoader::CloseCached(bool all) {
   Rv::MutexLock lock(m_Mutex);

@@ -43,6 +43,7 @@ class cQOMGUIConfigLoader : public cGUIDefaultConfigLoader {
   s32 TryLoadConfig(const Rv::PureString& path, Rv::Config*& out, Rv::FileSystem* fs) override;
   // One user less; a configuration the cache does not hold is left alone.
   void ReleaseConfig(Rv::Config& config) override;
+  // The messages of this thread's last failed load.
   Rv::PureString LastMessages() const override;
   // all: every entry goes; otherwise the entries nobody uses.
   void CloseCached(bool all);
@@ -55,6 +56,7 @@ class cQOMGUIConfigLoader : public cGUIDefaultConfigLoader {
  private:
   mutable Rv::Mutex m_Mutex;
   Rv::DynamicArray<sCFGEntry> m_Entries;
-  // The messages of the last failed load, kept under the mutex.
-  Rv::String m_Messages;
+  // Per thread: a load on the other thread never replaces the text a
+  // caller is reading.
+  static thread_local Rv::String t_Messages;
 };

@@ -13,7 +13,7 @@
 
 #include "platform/HeadlessGlContext.h"
 #include "rv/SimpleMemoryFileSystem.h"
-#include "support/QuietGuiLayer.h"
+#include "support/GuiQuietLayer.h"
 
 #include <gtest/gtest.h>
 
@@ -48,8 +48,8 @@ struct Journal {
 Journal& journal();
 
 // A layer that notes its stages.
-class cTestQomLayer : public rvtest::tQuietGuiLayer<> {
-  GUI_CLASS(cTestQomLayer, GUI::cGUILayer)
+class cTestQomLayer : public rvtest::GuiQuietLayer {
+  GUI_CLASS(cTestQomLayer, rvtest::GuiQuietLayer)
 
  public:
   void Destroy() override { note("Destroy"); }
@@ -57,6 +57,7 @@ class cTestQomLayer : public rvtest::tQuietGuiLayer<> {
   void Upload(Rv::UploadRepository&) override { note("Upload"); }
   void PostInitialize() override { note("PostInitialize"); }
   bool IsActive() const override { return m_Active; }
+  bool HandleInput() const override { return false; }
 
   GUI_MEMBER(bool, Active, true)
 

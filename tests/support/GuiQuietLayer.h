@@ -1,19 +1,16 @@
 #pragma once
-// A GUI layer that does nothing: every stage and question of the layer
-// interface answered with nothing (active, deaf to input, always ready for
-// an orientation change). Test, fuzz and benchmark layers derive from it
-// and override what they record or draw; it registers no class.
-//
-//   class cProbeLayer : public rvtest::tQuietGuiLayer<> {
-//     GUI_CLASS(cProbeLayer, GUI::cGUILayer)
-//     void Process(f32) override { ++frames; }
-//   };
+// A GUI layer that is active, takes part in input and does nothing else
+// (nor allocates anything), registered as "cGuiQuietLayer" (the
+// registration is in GuiRig.cpp, library gui_testsupport). It is the load
+// of frames that measure the root itself, and the base of test layers that
+// only need to exist.
 #include "GUI/GUILayer.h"
 
 namespace rvtest {
 
-template <class Layer = GUI::cGUILayer>
-class tQuietGuiLayer : public Layer {
+class GuiQuietLayer : public GUI::cGUILayer {
+  GUI_CLASS(GuiQuietLayer, GUI::cGUILayer)
+
  public:
   void Destroy() override {}
   void Initialize(Rv::LoadRepository&, cGraphicsLib*) override {}
@@ -21,7 +18,7 @@ class tQuietGuiLayer : public Layer {
   void PostInitialize() override {}
   void Process(f32) override {}
   bool IsActive() const override { return true; }
-  bool HandleInput() const override { return false; }
+  bool HandleInput() const override { return true; }
   void PrepareForOrientationChange() override {}
   bool IsReadyForOrientationChange() const override { return true; }
   void BeReadyForOrientationChangeNow() override {}
