@@ -216,6 +216,18 @@ void Transformable::setMatrix(const Matrix_float& matrix) {
   markTransformChanged();
 }
 
+void Transformable::setWorldMatrix(const Matrix_float& world) {
+  if (const Space* up = parent()) {
+    Matrix_float inverse;
+    up->getWorldMatrix().getInverse(inverse);
+    Matrix_float local;
+    multiplyAffine(local, inverse, world);
+    setMatrix(local);
+  } else {
+    setMatrix(world);
+  }
+}
+
 void Transformable::setTranslation(const Tuple3_float& translation) {
   m_matrix.setTranslation(translation);
   markTransformChanged();

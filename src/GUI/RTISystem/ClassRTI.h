@@ -34,11 +34,14 @@
 //   they serve IsInstanceOf and GetInterface). A family that reads its
 //   configuration its own way names its descriptor class in its root
 //   (GUI_FAMILY_ROOT_CLASS(C, Descriptor)); every class below takes it.
+//   One class of a family that reads its entries differently again names
+//   its own (GUI_CLASS_WITH_RTI(C, P, Descriptor)).
 // - GUI_REGISTER(C, "name") defines the descriptor and the block; the
 //   block first registers P's parents, properties and interfaces into the
 //   same descriptor, then its own lines. r is the tRTIRegistrar<C>.
 // - Properties: GUI_PROP(Name) registers m_Name as "Name"; r.Prop("Name",
-//   &Self::m_X) any member; r.Setter("Name", &Self::SetX) a setter taking a
+//   &Self::m_X) any member (an Rv::EmbeddedString<N> holds a name: a
+//   longer text is refused with a message); r.Setter("Name", &Self::SetX) a setter taking a
 //   value (u32, s32, s16, s8, bool, f32, s64, u64, Rv::String, const
 //   Rv::String&, const Rv::PureString&) or an object pointer;
 //   r.InterfaceArray("Name", &Self::m_Items) a DynamicArray<I*> of an
@@ -314,6 +317,7 @@ s32 BaseOffsetOf() {
 #define GUI_FAMILY_ROOT_CLASS(C, Descriptor) GUI_DECLARE_(C, void, Descriptor, FamilyRTI, virtual, , GUI_FACTORY_)
 #define GUI_ROOT_CLASS(C) GUI_FAMILY_ROOT_CLASS(C, tClassRTI)
 #define GUI_CLASS(C, P) GUI_DECLARE_(C, P, P::FamilyRTI, FamilyRTI, , override, GUI_FACTORY_)
+#define GUI_CLASS_WITH_RTI(C, P, Descriptor) GUI_DECLARE_(C, P, Descriptor, Descriptor, , override, GUI_FACTORY_)
 // FamilyRTI names the descriptor of a family's concrete classes below it.
 #define GUI_ABSTRACT_FAMILY_ROOT_CLASS(C, Descriptor) \
   GUI_DECLARE_(C, void, Descriptor, tAbstractClassRTI, virtual, , GUI_NO_FACTORY_)

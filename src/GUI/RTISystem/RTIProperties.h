@@ -14,6 +14,7 @@
 
 #include "rv/Config.h"
 #include "rv/DynamicArray.h"
+#include "rv/EmbeddedString.h"
 #include "rv/PureString.h"
 #include "rv/String.h"
 #include "rv/Types.h"
@@ -287,7 +288,38 @@ class tRTIMemberFunctionProperty<C, R(A...)> : public tRTIFunctionProperty<R(A..
   Function m_Function;
 };
 
+// A name in an inline text of N bytes: a longer text is refused with a
+// message (never cut into another name).
+template <class C, std::size_t N>
+class tInlineTextRTIProperty : public cRTIProperty {
+ public:
+  tInlineTextRTIProperty(const char* name, s32 base, Rv::EmbeddedString<N> C::*member)
+      : cRTIProperty(name, base), m_Member(member) {}
+  void SerializeFrom(cObjectPtr object, const Rv::PureString& entry, const Rv::ConfigValue& value,
+                     cConfigSerializer* serializer) override {
+    const Rv::PureString text = serializer ? serializer->GetValueText(value) : value.string();
+    if (text.isNull() || text.length() > s32(N)) {
+      if (serializer) {
+        Rv::String what;
+        what.format(text.isNull() ? "expects a text" : "is longer than %n bytes; refused", s32(N));
+        serializer->Error(entry, what);
+      }
+      return;
+    }
+    (Part<C>(object)->*m_Member).set(text);
+  }
+
+ private:
+  Rv::EmbeddedString<N> C::*m_Member;
+};
+
 namespace rti_detail {
+template <class T>
+struct IsInlineText : std::false_type {};
+template <std::size_t N>
+struct IsInlineText<Rv::EmbeddedString<N>> : std::true_type {
+  static constexpr std::size_t kCapacity = N;
+};
 template <class T>
 struct IsArray : std::false_type {};
 template <class T>
@@ -332,6 +364,8 @@ class tRTIRegistrar {
       }
     } else if constexpr (std::is_same_v<T, Rv::String>) {
       Add(new tComplexRTIProperty<C, T>(name, m_Base, member), replace);
+    } else if constexpr (rti_detail::IsInlineText<T>::value) {
+      Add(new tInlineTextRTIProperty<C, rti_detail::IsInlineText<T>::kCapacity>(name, m_Base, member), replace);
     } else {
       static_assert(std::is_arithmetic_v<T>, "no configuration property kind for this member type");
       Add(new tSimpleRTIProperty<C, T>(name, m_Base, member), replace);

@@ -98,6 +98,10 @@ class Transformable : public TypeInfoableDerived<0x1001, Space, Transformable, T
   // Sets the local matrix and marks the transform changed.
   void setMatrix(const Matrix_float& matrix);
   void setTranslation(const Tuple3_float& translation);
+  // Sets the local matrix so that the world matrix becomes world: the
+  // inverse of the parent's world matrix times world (world itself without
+  // a parent).
+  void setWorldMatrix(const Matrix_float& world);
   // The inverse of the world matrix, brought up to date first (the world
   // matrix too, when stale).
   const Matrix_float& getInverseWorldMatrix() const;
