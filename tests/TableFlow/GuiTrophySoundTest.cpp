@@ -1,4 +1,4 @@
-// The table's GUI sounds: the host's trophy sound, asked of the game's table
+// The table's GUI sounds: a table's trophy sound, asked of the game's table
 // environment, plays the GUI sound table's "trophy" on one of the audio
 // manager's GUI voices, heard in the mix of OpenAL Soft's loopback device;
 // while the frame defers its calls it plays with the deferred ones.
@@ -6,11 +6,18 @@
 
 #include "QOM_GUI/Components/GUISFX.h"
 
+#include "Table/PlayTable.h"
+
 #include "Game/SfxFixture.h"
+#include "Table/TableFixtures.h"
+#include "lib/RvaWriter.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -65,6 +72,33 @@ TEST_F(GuiTrophySound, ADeferredFramesTrophyPlaysWithItsDeferredCalls) {
   ASSERT_TRUE(gGUISFX.GetPoolVoice(0));
   EXPECT_EQ(gGUISFX.GetPoolVoice(0)->wave, gGUISFX.GetSfx(cGUISFX::kTrophy));
   EXPECT_GT(loudest(256), 0.1f);
+}
+
+// A table with two trophies, played through the game's environment: the
+// trophy it shows is heard from the GUI pool.
+TEST_F(GuiTrophySound, ATrophyShownOnATableIsHeard) {
+  TableFlow::GameTableEnvironment env;
+  TableInfo info;
+  info.contextId = 7;
+  auto table = std::make_unique<Table::PlayTable>(&info, env);
+  ASSERT_TRUE(rvtest::loadModel(table->trophyModel(),
+                                rvtest::modelBytes("node t {\n  node trophy_01 {\n  }\n  node trophy_02 {\n  }\n}\n"),
+                                "trophy.rvm"));
+  RvTools::RvaAnimation animation;
+  animation.length = 30.0f;
+  animation.rate = 30.0f;
+  std::vector<u8> bytes;
+  std::string error;
+  ASSERT_TRUE(RvTools::writeRva(animation, bytes, error)) << error;
+  ASSERT_TRUE(rvtest::loadModel(table->trophyAnimation(), bytes, "trophy.rva"));
+  table->initialize();
+  EXPECT_EQ(loudest(256), 0.0f);
+  table->playAchievementAnimation(1);
+  ASSERT_EQ(table->trophyShown(), 1);
+  ASSERT_TRUE(gGUISFX.GetPoolVoice(0));
+  EXPECT_EQ(gGUISFX.GetPoolVoice(0)->wave, gGUISFX.GetSfx(cGUISFX::kTrophy));
+  EXPECT_TRUE(onGuiVoice(gGUISFX.GetPoolVoice(0)));
+  EXPECT_NEAR(loudest(256), 8000.0f / 32768.0f * 0.5f, 0.01f);
 }
 
 }  // namespace
