@@ -5,6 +5,8 @@
 #include "GuiSoundRig.h"
 
 #include "QOM_GUI/Components/GUISFX.h"
+#include "QOM_GUI/Components/QOMGUIParamHolder.h"
+#include "QOM_GUI/Components/QOMGuiServices.h"
 
 #include "GUI/GUILog.h"
 #include "Game/OpenALVoice.h"
@@ -246,6 +248,28 @@ TEST_F(GuiSfx, AFreeVoiceIsPreferredToCutting) {
   EXPECT_EQ(gGUISFX.GetPoolVoice(0)->wave, click);
   EXPECT_TRUE(gGUISFX.IsSFXPlaying(click));
   EXPECT_EQ(gGUISFX.GetNextVoice(), 1);
+}
+
+// The GUI services load the table at start-up; the game's parameter
+// holder plays its step sound and the handles it is given through the pool.
+TEST_F(GuiSfx, TheServicesLoadTheTableAndTheHolderPlaysThroughIt) {
+  addAllBut({});
+  QOMGui::QOMGuiServices services;
+  services.initializeSounds();
+  ASSERT_TRUE(repository.load_(nullptr, false));
+  ASSERT_GE(gGUISFX.GetSfx(cGUISFX::kButtonNavigate), 0);
+  {
+    cQOMGUIParamHolder holder;
+    const GUI::cGUIParamHolder& sounds = holder;
+    sounds.PlayDefaultStepSFX();
+    sounds.PlaySFX(gGUISFX.GetSfx(cGUISFX::kPageTurn02));
+    sounds.PlaySFX(-1);
+  }
+  ASSERT_TRUE(gGUISFX.GetPoolVoice(0));
+  ASSERT_TRUE(gGUISFX.GetPoolVoice(1));
+  EXPECT_EQ(gGUISFX.GetPoolVoice(0)->wave, gGUISFX.GetSfx(cGUISFX::kButtonNavigate));
+  EXPECT_EQ(gGUISFX.GetPoolVoice(1)->wave, gGUISFX.GetSfx(cGUISFX::kPageTurn02));
+  EXPECT_EQ(gGUISFX.GetNextVoice(), 2);
 }
 
 TEST_F(GuiSfx, MenuMusicStartsStopsAndStartsAgainAfterItsReload) {

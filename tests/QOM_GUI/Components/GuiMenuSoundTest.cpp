@@ -1,12 +1,13 @@
 // A menu's sounds, heard: keys pushed as SDL events into a window reach the
-// GUI root's input and a layer that plays the GUI sound table's step and
-// press sounds as the game's parameter holder does (a focus step plays
-// "button_navigate", a confirm "button_press"); the frames are paced in
+// GUI root's input and a layer that plays the step and press sounds through
+// the game's parameter holder (a focus step plays "button_navigate", a
+// confirm "button_press"); the frames are paced in
 // real time into OpenAL Soft's wave-file back end, so that each key's frame
 // is a place in the recording.
 #include "GuiSoundRig.h"
 
 #include "QOM_GUI/Components/GUISFX.h"
+#include "QOM_GUI/Components/QOMGUIParamHolder.h"
 
 #include "GUI/GUI.h"
 #include "GUI/RTISystem/RTIProperties.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,11 +46,18 @@ class cGuiSoundMenuLayer : public rvtest::GuiRigLayer {
       default: return false;
     }
   }
+  // Through the game's parameter holder, as the GUI's widgets play.
   void play(s32 slot) {
     played.push_back(slot);
-    gGUISFX.PlaySFX(gGUISFX.GetSfx(slot));
+    const GUI::cGUIParamHolder& sounds = *holder;
+    if (slot == cGUISFX::kButtonNavigate) {
+      sounds.PlayDefaultStepSFX();
+    } else {
+      sounds.PlaySFX(gGUISFX.GetSfx(slot));
+    }
   }
   std::vector<s32> played;
+  cQOMGUIParamHolder* holder = nullptr;
 };
 
 GUI_REGISTER(cGuiSoundMenuLayer, "cGuiSoundMenuLayer") {}
@@ -61,7 +70,13 @@ TEST(GuiMenuSound, EachFocusStepAndConfirmIsHeardAtItsKeysFrame) {
   rvtest::GuiRig rig(options);
   ASSERT_TRUE(rig.error().empty()) << rig.error();
   rig.initialize();
+  // The game's holder answers the sounds (the rig's root keeps its own
+  // holder for the rest).
+  cGUIConfigLoader* const savedLoader = gGUIConfigLoader;
+  auto gameHolder = std::make_unique<cQOMGUIParamHolder>();
+  gGUIConfigLoader = savedLoader;
   auto* layer = new cGuiSoundMenuLayer;
+  layer->holder = gameHolder.get();
   layer->SetLayerName(Rv::String("menu"));
   GUI::gGUI.AddGUILayer(layer);
 
