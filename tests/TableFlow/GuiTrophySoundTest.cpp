@@ -10,7 +10,6 @@
 
 #include "Game/SfxFixture.h"
 #include "Table/TableFixtures.h"
-#include "lib/RvaWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -84,13 +83,7 @@ TEST_F(GuiTrophySound, ATrophyShownOnATableIsHeard) {
   ASSERT_TRUE(rvtest::loadModel(table->trophyModel(),
                                 rvtest::modelBytes("node t {\n  node trophy_01 {\n  }\n  node trophy_02 {\n  }\n}\n"),
                                 "trophy.rvm"));
-  RvTools::RvaAnimation animation;
-  animation.length = 30.0f;
-  animation.rate = 30.0f;
-  std::vector<u8> bytes;
-  std::string error;
-  ASSERT_TRUE(RvTools::writeRva(animation, bytes, error)) << error;
-  ASSERT_TRUE(rvtest::loadModel(table->trophyAnimation(), bytes, "trophy.rva"));
+  ASSERT_TRUE(rvtest::loadTrophyAnimation(table->trophyAnimation()));
   table->initialize();
   EXPECT_EQ(loudest(256), 0.0f);
   table->playAchievementAnimation(1);
