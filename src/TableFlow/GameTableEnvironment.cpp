@@ -12,6 +12,7 @@
 #include "Game/SfxManager.h"
 #include "Game/StringTable.h"
 #include "Profile/UserProfile.h"
+#include "QOM_GUI/Components/GUISFX.h"
 
 #include "rv/Utf8Util.h"
 
@@ -68,6 +69,7 @@ void GameTableEnvironment::apply(Op op, s32 type) {
     case kOpenMenu:
       if (m_menu) m_menu->open();
       break;
+    case kGuiSound: gGUISFX.PlaySFX(gGUISFX.GetSfx(type)); break;
     case kStoreHud: {
       UserProfileTableHUDSection& hud = userProfile.m_TableHUDSection;
       if (hud.m_Layout == u16(type)) break;
@@ -107,6 +109,11 @@ void GameTableEnvironment::zeroVibration() { run(kZeroVibration, 0); }
 void GameTableEnvironment::pauseSounds(s32 type) { run(kPause, type); }
 void GameTableEnvironment::resumeSounds(s32 type) { run(kResume, type); }
 void GameTableEnvironment::killSounds(s32 type) { run(kKill, type); }
+
+void GameTableEnvironment::playGuiSound(const Rv::PureString& name) {
+  const s32 slot = cGUISFX::FindSlot(name);
+  if (slot >= 0) run(kGuiSound, slot);
+}
 
 Rv::String GameTableEnvironment::text(const Rv::PureString& key) {
   if (!StringTable::sInstance) return Rv::String(key);

@@ -93,13 +93,16 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   void pauseSounds(s32 type) override;
   void resumeSounds(s32 type) override;
   void killSounds(s32 type) override;
+  // A GUI sound by its wave name ("trophy"), on the GUI's sound pool; a name
+  // the GUI's table does not hold plays nothing.
+  void playGuiSound(const Rv::PureString& name) override;
   Rv::String text(const Rv::PureString& key) override;
   // The snapshot's held key of the game's debug-key controls
   // (Game::debugKeyControls); false when there are none.
   bool heldDebugKey(Rv::PureString& name) override;
 
  private:
-  enum Op : u8 { kPause, kResume, kKill, kZeroVibration, kOpenMenu, kStoreHud };
+  enum Op : u8 { kPause, kResume, kKill, kZeroVibration, kOpenMenu, kStoreHud, kGuiSound };
   struct Snapshot {
     u32 hudLayout = 0;
     s32 steps[2] = {};

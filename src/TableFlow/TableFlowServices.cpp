@@ -6,6 +6,7 @@
 
 #include "Game/InitAppObject.h"
 #include "Game/TableInfo.h"
+#include "QOM_GUI/Components/GUIEvents.h"
 
 namespace TableFlow {
 
@@ -31,6 +32,10 @@ GameFlowObject* TableShellServices::createTableFlow(int contextId) {
 void installTableFlow() {
   static TableShellServices shell;
   Game::services.shell = &shell;
+  // The operator-menu event names the table being played.
+  cPinballStartOPMenuEvent::SetTableSource([] {
+    return GameFlowObject_Table::m_Instance ? GameFlowObject_Table::m_Instance->info().contextId : -1;
+  });
 }
 
 }  // namespace TableFlow

@@ -7,8 +7,6 @@
 
 #include "support/TableHostDoubles.h"
 
-#include "lib/RvaWriter.h"
-
 #include "rv/scene/Space.h"
 
 #include <gtest/gtest.h>
@@ -47,13 +45,7 @@ struct Play {
     EXPECT_TRUE(rvtest::loadModel(table->trophyModel(),
                                   rvtest::modelBytes("node t {\n  node trophy_01 {\n  }\n  node trophy_02 {\n  }\n}\n"),
                                   "trophy.rvm"));
-    RvTools::RvaAnimation animation;
-    animation.length = 30.0f;
-    animation.rate = 30.0f;
-    std::vector<u8> bytes;
-    std::string error;
-    EXPECT_TRUE(RvTools::writeRva(animation, bytes, error)) << error;
-    EXPECT_TRUE(rvtest::loadModel(table->trophyAnimation(), bytes, "trophy.rva"));
+    EXPECT_TRUE(rvtest::loadTrophyAnimation(table->trophyAnimation()));
     table->initialize();
   }
   ~Play() {

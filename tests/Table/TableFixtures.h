@@ -6,6 +6,7 @@
 #include "Table/Light.h"
 
 #include "lib/ModelWriter.h"
+#include "lib/RvaWriter.h"
 
 #include "support/MaterialDoubles.h"
 #include "support/ModelFiles.h"
@@ -97,6 +98,18 @@ inline bool loadModel(Rv::Loadable& model, const std::vector<u8>& bytes, const c
   Rv::TypeInfo::update();
   Rv::MemoryInputStream in(bytes.data(), s32(bytes.size()));
   return model.loadableLoad(Rv::PureString(name), in, nullptr);
+}
+
+// A table's trophy animation of one second (30 frames at 30 a second),
+// written and read into the animation.
+inline bool loadTrophyAnimation(Rv::Loadable& animation) {
+  RvTools::RvaAnimation description;
+  description.length = 30.0f;
+  description.rate = 30.0f;
+  std::vector<u8> bytes;
+  std::string error;
+  EXPECT_TRUE(RvTools::writeRva(description, bytes, error)) << error;
+  return loadModel(animation, bytes, "trophy.rva");
 }
 
 }  // namespace rvtest

@@ -12,8 +12,6 @@
 #include "support/HeadlessModelRender.h"
 #include "support/TableHostDoubles.h"
 
-#include "lib/RvaWriter.h"
-
 #include "rv/scene/UpdateableGraphicsResource.h"
 
 #include <gtest/gtest.h>
@@ -93,13 +91,7 @@ class TableViewTrophy : public rvtest::HeadlessModelTest {
         {"flat.fx", rvtest::flatColourEffect()}, {"floor.obj", kFloorObj}, {"box.obj", kBoxObj}};
     ASSERT_TRUE(rvtest::loadModel(m_table.playfield(), rvtest::modelBytes(kPlayfield, files)));
     ASSERT_TRUE(rvtest::loadModel(m_table.trophyModel(), rvtest::modelBytes(kTrophies, files), "trophy.rvm"));
-    RvTools::RvaAnimation animation;
-    animation.length = 30.0f;
-    animation.rate = 30.0f;
-    std::vector<u8> bytes;
-    std::string error;
-    ASSERT_TRUE(RvTools::writeRva(animation, bytes, error)) << error;
-    ASSERT_TRUE(rvtest::loadModel(m_table.trophyAnimation(), bytes, "trophy.rva"));
+    ASSERT_TRUE(rvtest::loadTrophyAnimation(m_table.trophyAnimation()));
     m_table.initialize();
     ASSERT_EQ(m_table.trophyCount(), 2);
     Rv::bitmapRepository.loadTextures_(nullptr, false);

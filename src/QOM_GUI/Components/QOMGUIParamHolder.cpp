@@ -1,5 +1,7 @@
 #include "QOM_GUI/Components/QOMGUIParamHolder.h"
 
+#include "QOM_GUI/Components/GUISFX.h"
+
 #include "GUI/GUILog.h"
 #include "Game/Applet.h"
 #include "Game/DisplayManager.h"
@@ -105,3 +107,7 @@ Rv::UploadRepository& cQOMGUIParamHolder::GetUploadRepository() const {
 }
 
 bool cQOMGUIParamHolder::IsXOSwitch() const { return gApplet.confirmBackSwapped(); }
+
+void cQOMGUIParamHolder::PlaySFX(s32 id) const { gGUISFX.PlaySFX(id); }
+
+void cQOMGUIParamHolder::PlayDefaultStepSFX() const { gGUISFX.PlaySFX(gGUISFX.GetSfx(cGUISFX::kButtonNavigate)); }

@@ -64,9 +64,10 @@ class cQOMGUIParamHolder : public GUI::cGUIParamHolder {
   Rv::UploadRepository& GetUploadRepository() const override;
   bool IsXOSwitch() const override;
   bool IsMirrored() const override { return m_Mirrored; }
-  // The GUI sounds are not loaded yet: nothing is played.
-  void PlaySFX(s32) const override {}
-  void PlayDefaultStepSFX() const override {}
+  // Through the GUI's sound table (gGUISFX): a wave handle of the table,
+  // and its focus-step sound.
+  void PlaySFX(s32 id) const override;
+  void PlayDefaultStepSFX() const override;
 
   // A font scale clamped to the range the GUI accepts.
   static f32 ClampFontScale(f32 scale);

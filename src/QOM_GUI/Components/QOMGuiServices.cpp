@@ -2,6 +2,7 @@
 
 #include "GUI/GUI.h"
 #include "Game/Services.h"
+#include "QOM_GUI/Components/GUISFX.h"
 #include "QOM_GUI/Components/QOMGUIParamHolder.h"
 
 #include "rv/FileSystem.h"
@@ -23,7 +24,12 @@ void QOMGuiServices::initializeGui() {
   GUI::gGUI.Initialize(holder);
 }
 
-void QOMGuiServices::shutdownGui() { GUI::gGUI.Shutdown(); }
+void QOMGuiServices::shutdownGui() {
+  gGUISFX.Release();
+  GUI::gGUI.Shutdown();
+}
+
+void QOMGuiServices::initializeSounds() { gGUISFX.Initialize(); }
 
 Rv::String QOMGuiServices::configPath() {
   if (cQOMGUIParamHolder* holder = cQOMGUIParamHolder::Get()) return Rv::String(holder->GetConfigPath());

@@ -13,6 +13,8 @@ class QOMGuiServices : public Game::GuiServices {
  public:
   void initializeGui() override;
   void shutdownGui() override;
+  // The GUI's sound table (gGUISFX).
+  void initializeSounds() override;
   Rv::String configPath() override;
   void setFrameTime(float dt) override;
 };
