@@ -145,7 +145,8 @@ class cGraphicsLib {
   static void SetSkinMaterialsHook(SkinMaterialsHook hook);
 
   // The holder gives the paths and the graphics context, the creator lays
-  // out the text objects.
+  // out the text objects; both, and the graphics context, outlive the
+  // library.
   cGraphicsLib(const GUI::cGUIParamHolder& holder, GUI::cGUITextCreator& creator);
   // Fonts, text objects, listed textures, copies and prototypes go, each
   // off the context first.

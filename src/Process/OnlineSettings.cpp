@@ -1,6 +1,7 @@
 #include "Process/OnlineSettings.h"
 
 #include "Process/OnlineLog.h"
+#include "platform/HttpRequest.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -49,5 +50,13 @@ void OnlineSettings::readEnvironment() {
   const char* server = std::getenv("PINBALL_GAME_SERVER");
   if (server && *server && !parseGameServer(server, m_gameServer)) {
     log_online.write(Rv::logWarning, "PINBALL_GAME_SERVER is not an address a.b.c.d:port; no game server is set");
+  }
+  const char* url = std::getenv("PINBALL_DATA_PACKAGE_URL");
+  const char* ca = std::getenv("PINBALL_DATA_PACKAGE_CA");
+  m_dataPackageUrl = Rv::String(url ? url : "");
+  m_dataPackageCa = Rv::String(ca ? ca : "");
+  Rv::String why;
+  if (!m_dataPackageUrl.isEmpty() && !Rv::Platform::HttpRequest::isAllowedAddress(url, &why)) {
+    log_online.write(Rv::logWarning, "PINBALL_DATA_PACKAGE_URL is not used: %n", why);
   }
 }

@@ -7,6 +7,14 @@
 //                        server the data package starts from, in place of
 //                        the game configuration's address and port. Empty
 //                        or invalid: none (an invalid value is logged).
+//   PINBALL_DATA_PACKAGE_URL  the package server the hourly check posts to:
+//                        https://..., or http:// to this machine only.
+//                        Empty: no check is made (each ends at once as
+//                        failed); an address of another kind is logged.
+//   PINBALL_DATA_PACKAGE_CA   a PEM file of the certificate authorities the
+//                        package server's certificate is checked against;
+//                        empty: the system's store.
+#include "rv/String.h"
 #include "rv/Types.h"
 
 #include <string_view>
@@ -28,12 +36,21 @@ class OnlineSettings {
   const GameServerSetting& gameServer() const { return m_gameServer; }
   void setGameServer(const GameServerSetting& server) { m_gameServer = server; }
 
+  const Rv::String& dataPackageUrl() const { return m_dataPackageUrl; }
+  const Rv::String& dataPackageCa() const { return m_dataPackageCa; }
+  void setDataPackageServer(const Rv::String& url, const Rv::String& caFile) {
+    m_dataPackageUrl = url;
+    m_dataPackageCa = caFile;
+  }
+
   // "a.b.c.d:port" with four decimal parts of 0-255 and a port of 1-65535,
   // nothing around it; false (and out untouched) otherwise.
   static bool parseGameServer(std::string_view text, GameServerSetting& out);
 
  private:
   GameServerSetting m_gameServer;
+  Rv::String m_dataPackageUrl;
+  Rv::String m_dataPackageCa;
 };
 
 extern OnlineSettings onlineSettings;

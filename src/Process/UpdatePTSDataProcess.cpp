@@ -1,22 +1,13 @@
 #include "Process/UpdatePTSDataProcess.h"
 
+#include "Process/AppleUpdatePTSDataProcess.h"
+
 namespace {
 
-// No transfer is built in: the check ends at once with an error.
-class cNoTransferUpdatePTSDataProcess final : public cUpdatePTSDataProcess {
- public:
-  using cUpdatePTSDataProcess::cUpdatePTSDataProcess;
-  bool OnWork(double) override {
-    SetError(kErrorNoTransfer);
-    return true;
-  }
-};
+// The desktop's check: a download from the package server of the settings.
+cUpdatePTSDataProcess* createDownload(int currentVersion) { return new AppleUpdatePTSDataProcess(currentVersion); }
 
-cUpdatePTSDataProcess* createNoTransfer(int currentVersion) {
-  return new cNoTransferUpdatePTSDataProcess(currentVersion);
-}
-
-cUpdatePTSDataProcess::Factory g_factory = &createNoTransfer;
+cUpdatePTSDataProcess::Factory g_factory = &createDownload;
 
 }  // namespace
 
@@ -25,4 +16,4 @@ cUpdatePTSDataProcess::cUpdatePTSDataProcess(int currentVersion)
 
 cUpdatePTSDataProcess* cUpdatePTSDataProcess::Create(int currentVersion) { return g_factory(currentVersion); }
 
-void cUpdatePTSDataProcess::SetFactory(Factory factory) { g_factory = factory ? factory : &createNoTransfer; }
+void cUpdatePTSDataProcess::SetFactory(Factory factory) { g_factory = factory ? factory : &createDownload; }

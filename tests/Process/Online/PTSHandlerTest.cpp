@@ -441,7 +441,7 @@ TEST_F(PTSHandlerTest, AFailedOlderOrEmptyCheckChangesNothingAndTheNextStartsAnH
   }
 }
 
-TEST_F(PTSHandlerTest, WithoutAPlatformTransferACheckEndsAtOnceWithAnError) {
+TEST_F(PTSHandlerTest, WithoutAPackageAddressACheckEndsAtOnceWithAnError) {
   cUpdatePTSDataProcess::SetFactory(nullptr);
   gPTSHandler.Init();
   frame(1.0);
