@@ -55,16 +55,20 @@ void cGUIRVModelNode::Initialize(cGUIRVMovieNode* parent, cGraphicsLib* lib) {
 
 void cGUIRVModelNode::SetParent(cGUIRVMovieNode* parent) { m_ParentModel = AsModelNode(parent); }
 
-cGUIRVMovieNode* cGUIRVModelNode::Clone(const cGUIRVMovieNode* parent) const {
-  auto* copy = new cGUIRVModelNode();
+cGUIRVModelNode* cGUIRVModelNode::FinishClone(cGUIRVModelNode* copy, const cGUIRVMovieNode* parent) const {
   copy->SetName(GetName());
-  copy->m_ModelIndex = m_ModelIndex;
-  copy->m_PosDummyName = m_PosDummyName;
-  copy->m_Abstract = m_Abstract;
   copy->m_Lib = m_Lib;
   copy->m_ParentModel = AsModelNode(parent);
   CloneNodesTo(copy);
   return copy;
+}
+
+cGUIRVMovieNode* cGUIRVModelNode::Clone(const cGUIRVMovieNode* parent) const {
+  auto* copy = new cGUIRVModelNode();
+  copy->m_ModelIndex = m_ModelIndex;
+  copy->m_PosDummyName = m_PosDummyName;
+  copy->m_Abstract = m_Abstract;
+  return FinishClone(copy, parent);
 }
 
 void cGUIRVModelNode::BindPositionDummy() {
@@ -202,11 +206,7 @@ Rv::Fp::Model* cGUIModelInterfaceNode::GetModel(s32 libraryIndex) const {
 }
 
 cGUIRVMovieNode* cGUIModelInterfaceNode::Clone(const cGUIRVMovieNode* parent) const {
-  auto* copy = new cGUIModelInterfaceNode();
-  copy->SetName(GetName());
-  copy->m_ParentModel = AsModelNode(parent);
-  CloneNodesTo(copy);
-  return copy;
+  return FinishClone(new cGUIModelInterfaceNode(), parent);
 }
 
 // --- Linked group.
@@ -220,13 +220,9 @@ void cGUIRVLinkedGroupNode::Initialize(cGUIRVMovieNode*, cGraphicsLib* lib) {
 
 cGUIRVMovieNode* cGUIRVLinkedGroupNode::Clone(const cGUIRVMovieNode* parent) const {
   auto* copy = new cGUIRVLinkedGroupNode();
-  copy->SetName(GetName());
   copy->m_LinkMovie = m_LinkMovie;
   copy->m_ParentNode = m_ParentNode;
-  copy->m_Lib = m_Lib;
-  copy->m_ParentModel = AsModelNode(parent);
-  CloneNodesTo(copy);
-  return copy;
+  return FinishClone(copy, parent);
 }
 
 void cGUIRVLinkedGroupNode::SetLinkMovie(const Rv::SharedPointer<cGUIRVMovie>& movie) { m_LinkMovie = movie; }

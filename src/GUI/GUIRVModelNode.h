@@ -78,6 +78,9 @@ class cGUIRVModelNode : public cGUIRVMovieNode {
   void BindPositionDummy();
   // The root scene node's world matrix from the dummy and the offset.
   void PlaceOnDummy();
+  // What every clone of the family takes: the name, the library, the
+  // parent model node and clones of the children. Returns copy.
+  cGUIRVModelNode* FinishClone(cGUIRVModelNode* copy, const cGUIRVMovieNode* parent) const;
 
   GUI_MEMBER(bool, Abstract, false)
   s32 m_ModelIndex = -1;

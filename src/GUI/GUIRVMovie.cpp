@@ -18,6 +18,11 @@ cGUIRVMovie::~cGUIRVMovie() {
 }
 
 bool cGUIRVMovie::SetPath(const Rv::PureString& name) {
+  if (!Rv::LoadRepository::isSafeName(name)) {
+    GUI::log_gui.write(Rv::logError, "movie '%n': the name is absolute or holds '..'; refused", name);
+    m_Path.setCount(0);
+    return false;
+  }
   const GUI::cGUIParamHolder* holder = GUI::gGraphicsEnvironment.m_Holder;
   Rv::String path;
   path.format("%n%n", holder ? holder->GetConfigPath() : Rv::PureString(""), name);

@@ -18,9 +18,9 @@
 // link movie (SetLinkMovie before Show) and is processed there, never by
 // itself. Clone copies the tree without reading the file again.
 //
-// Bad data: a configuration without a "Root" movie node, or a path over
-// 128 bytes, fails Initialize with a message; such a movie shows and
-// processes nothing.
+// Bad data: a configuration without a "Root" movie node, a name that is
+// absolute or holds "..", or a path over 128 bytes fails Initialize with a
+// message; such a movie shows and processes nothing.
 #include "rv/EmbeddedString.h"
 #include "rv/LoadRepository.h"
 #include "rv/PureString.h"

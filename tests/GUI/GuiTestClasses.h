@@ -10,6 +10,7 @@
 #include "rv/DynamicArray.h"
 #include "rv/String.h"
 #include "rv/Types.h"
+#include "support/GuiQuietLayer.h"
 
 #include <string>
 
@@ -85,23 +86,11 @@ class cTestConflict : public cTestNode, public cTestTouchable {
   GUI_CLASS(cTestConflict, cTestNode)
 };
 
-class cTestLayer : public GUI::cGUILayer {
-  GUI_CLASS(cTestLayer, GUI::cGUILayer)
+class cTestLayer : public rvtest::GuiQuietLayer {
+  GUI_CLASS(cTestLayer, rvtest::GuiQuietLayer)
 
  public:
   void SerializeCustom(const Rv::ConfigNode& node, cConfigSerializer*) override;
-  void Destroy() override {}
-  void Initialize(Rv::LoadRepository&, cGraphicsLib*) override {}
-  void Upload(Rv::UploadRepository&) override {}
-  void PostInitialize() override {}
-  void Process(f32) override {}
-  bool IsActive() const override { return true; }
-  bool HandleInput() const override { return true; }
-  void PrepareForOrientationChange() override {}
-  bool IsReadyForOrientationChange() const override { return true; }
-  void BeReadyForOrientationChangeNow() override {}
-  void ChangeOrientation(s32) override {}
-  void OnResolutionChanged() override {}
 
   std::string m_Custom;
 };

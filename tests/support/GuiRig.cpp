@@ -10,6 +10,8 @@
 
 #include <SDL.h>
 
+GUI_REGISTER(rvtest::GuiQuietLayer, "cGuiQuietLayer") {}
+
 GUI_REGISTER(rvtest::GuiRigLayer, "cGuiRigLayer") {
   GUI_PROP(Active);
   GUI_PROP(HandleInput);

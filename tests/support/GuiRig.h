@@ -16,7 +16,7 @@
 //   rig.frame();
 //   auto* a = rig.layer("a");   // its calls and events are recorded
 //
-// GuiQuietLayer does nothing. GuiRigLayer ("cGuiRigLayer") records its calls (into the rig's journal,
+// GuiRigLayer ("cGuiRigLayer") records its calls (into the rig's journal,
 // as "name:Call") and events; switches make it inactive, deaf, a taker of
 // buttons or touches, never ready for an orientation change, or a layer
 // whose loading fails.
@@ -37,6 +37,7 @@
 #include "rv/SimpleMemoryFileSystem.h"
 #include "rv/UploadRepository.h"
 #include "support/GuiParamHolderDouble.h"
+#include "support/GuiQuietLayer.h"
 
 #include <map>
 #include <memory>
@@ -46,24 +47,6 @@
 struct _SDL_Joystick;
 
 namespace rvtest {
-
-// A layer that is active, takes part in input, and does nothing else (nor
-// allocates anything): the load of frames that measure the root itself.
-class GuiQuietLayer : public GUI::cGUILayer {
- public:
-  void Destroy() override {}
-  void Initialize(Rv::LoadRepository&, cGraphicsLib*) override {}
-  void Upload(Rv::UploadRepository&) override {}
-  void PostInitialize() override {}
-  void Process(f32) override {}
-  bool IsActive() const override { return true; }
-  bool HandleInput() const override { return true; }
-  void PrepareForOrientationChange() override {}
-  bool IsReadyForOrientationChange() const override { return true; }
-  void BeReadyForOrientationChangeNow() override {}
-  void ChangeOrientation(s32) override {}
-  void OnResolutionChanged() override {}
-};
 
 class GuiRigLayer : public GUI::cGUILayer {
   GUI_CLASS(GuiRigLayer, GUI::cGUILayer)

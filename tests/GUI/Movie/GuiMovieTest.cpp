@@ -21,24 +21,23 @@
 #include "GUI/RTISystem/RTIProperties.h"
 
 #include "lib/ModelWriter.h"
-#include "rv/BufferedOutputStream.h"
-#include "rv/OutputStream.h"
 #include "rv/graphics/BitmapRepository.h"
 #include "rv/graphics/Graphics.h"
 #include "rv/graphics/GraphicsContext.h"
-#include "rv/graphics/PlaneTexture.h"
 #include "rv/scene/Camera.h"
 #include "rv/scene/Model.h"
 #include "rv/scene/Scene.h"
 #include "rv/scene/Transformable.h"
 #include "rv/scene/Transformable_MaxRectangle.h"
 #include "rv/TypeInfo.h"
+#include "support/AllocationCounter.h"
 #include "support/Command.h"
 #include "support/EffectMaterialModel.h"
 #include "support/GoldenImage.h"
 #include "support/GuiRig.h"
 #include "support/LogCapture.h"
 #include "support/TestPaths.h"
+#include "support/TextureFileBytes.h"
 
 #include <GLES2/gl2.h>
 #include <gtest/gtest.h>
@@ -84,20 +83,12 @@ std::string fixtureModel() {
 
 // A 2 x 2 texture: red, green, blue, white.
 std::string fixtureTexture() {
-  Rv::PlaneTexture texture;
-  EXPECT_TRUE(texture.createPixels(2, 2, Rv::PixelFormat::R8G8B8A8, 1));
-  const u8 pixels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
-  for (s32 i = 0; i < 16; ++i) texture.m_pixels[i] = pixels[i];
-  struct Collect : public Rv::OutputStream {
-    void writeSafe(const void* data, s32 count) override { bytes.append(static_cast<const char*>(data), size_t(count)); }
-    s32 position() override { return s32(bytes.size()); }
-    bool seekSet(s32) override { return false; }
-    std::string bytes;
-  } out;
-  Rv::BufferedOutputStream stream(&out, 256, false);
-  EXPECT_TRUE(texture.savePxt(stream));
-  stream.flush();
-  return out.bytes;
+  const std::string bytes = rvtest::textureFile(2, [](int x, int y, u8* p) {
+    const u8 pixels[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+    for (int i = 0; i < 4; ++i) p[i] = pixels[y * 2 + x][i];
+  });
+  EXPECT_FALSE(bytes.empty());
+  return bytes;
 }
 
 // Counts the reads of files through it.
@@ -406,6 +397,26 @@ TEST_F(GuiMovieTest, ModelsArePlacedOnTheirDummies) {
   EXPECT_POINT(translation(at), 3.5f, 1, 0);
   EXPECT_NEAR(at[1], 1, 1e-6f);
   EXPECT_NEAR(at[4], -1, 1e-6f);
+  // A frame of a shown movie allocates nothing, also when models move.
+  {
+    rvtest::AllocationCounter counter;
+    for (int i = 0; i < 8; ++i) {
+      child->SetOffsetMatrix(offset);
+      root->InvalidateWorldMatrix();
+      m->Process(rvtest::GuiRig::kFrameTime);
+    }
+    EXPECT_EQ(counter.stop(), 0);
+  }
+
+  // Visibility reaches the children but those that keep their own.
+  auto* freeNode = node<cGUIRVModelNode>(*m, "Root.Free");
+  freeNode->SetFlag(cGUIRVMovieNode::FLAG_NO_PARENT_VISIBILITY, true);
+  root->SetVisibility(false);
+  EXPECT_FALSE(root->GetModel()->root()->isVisible());
+  EXPECT_FALSE(child->IsVisible() || child->GetModel()->root()->isVisible());
+  EXPECT_TRUE(freeNode->IsVisible() && freeNode->GetModel()->root()->isVisible());
+  root->SetVisibility(true);
+  EXPECT_TRUE(child->GetModel()->root()->isVisible());
 
   // Hide gives the copies back; the next Show forgets the offset.
   m->Hide();
@@ -433,6 +444,7 @@ TEST_F(GuiMovieTest, LinkedGroupsHangBelowTheirLinkMovie) {
   auto linked = movie("linked.cfg",
                       "Root = { Class = cGUIRVLinkedGroupNode ParentNode = \"Root.Slot\"\n"
                       "  Area = { Class = cGUIRVRectangleAreaNode Rectangle = rect_hit }\n"
+                      "  Inner = { Class = cGUIRVModelNode File = \"movie.rvm\" PosDummy = pos_a Abstract = 1 }\n"
                       "}\n");
   auto never = movie("never.cfg", "Root = { Class = cGUIRVLinkedGroupNode ParentNode = \"Root.Slot\" }\n");
   EXPECT_TRUE(linked->IsLinkedRoot());
@@ -449,8 +461,16 @@ TEST_F(GuiMovieTest, LinkedGroupsHangBelowTheirLinkMovie) {
   // The area found its rectangle in the host's model.
   auto* area = node<cGUIRVRectangleAreaNode>(*linked, "Root.Area");
   EXPECT_LT(area->IntersectSegmentMin({0, -1, 1}, {0, 0, -2}), 1.5f);
-  linked->Process(rvtest::GuiRig::kFrameTime);  // processed through the host
+  // The grafted tree is processed and validated through the host only.
+  auto* inner = node<cGUIRVModelNode>(*linked, "Root.Inner");
+  const auto innerAt = [&] { return translation(inner->GetModel()->root()->getWorldMatrix()); };
+  EXPECT_POINT(innerAt(), 1, 1, 0);
+  dynamic_cast<Rv::Fp::Transformable*>(slot->GetModel()->root())->setWorldMatrix(translated(0, 2, 0));
+  slot->InvalidateWorldMatrix();
+  linked->Process(rvtest::GuiRig::kFrameTime);
+  EXPECT_POINT(innerAt(), 1, 1, 0);
   host->Process(rvtest::GuiRig::kFrameTime);
+  EXPECT_POINT(innerAt(), 1, 3, 0);
 
   // Hiding a never-shown linked movie changes nothing.
   never->Hide();
@@ -635,6 +655,11 @@ TEST_F(GuiMovieTest, BrokenMoviesAreRefusedWithAMessage) {
     EXPECT_EQ(m.GetPath().length(), 0);
     EXPECT_FALSE(m.Initialize(s_rig->holder().GetLoadRepository(), &lib(), &m_scene));
     EXPECT_EQ(logged("the configuration path is longer than 128 bytes; refused").size(), 1u);
+  }
+  for (const char* name : {"../secret.cfg", "/etc/movie.cfg"}) {
+    cGUIRVMovie m{PureString(name)};
+    EXPECT_FALSE(m.Initialize(s_rig->holder().GetLoadRepository(), &lib(), &m_scene)) << name;
+    EXPECT_EQ(logged(std::string("movie '") + name + "': the name is absolute or holds '..'; refused").size(), 1u);
   }
   m_log.messages.clear();
   const std::string longName(65, 'n');
