@@ -1,6 +1,7 @@
 #include "GUI/GUIRVSpaceNodes.h"
 
 #include "GUI/GUIRVModelNode.h"
+#include "GUI/GUIRVTextNodes.h"
 #include "GUI/GraphicsLib.h"
 #include "GUI/RTISystem/RTIProperties.h"
 
@@ -12,8 +13,8 @@
 
 GUI_REGISTER(cGUIRVSpaceOwnerNode, "cGUIRVSpaceOwnerNode") {
   GUI_PROP(SpaceName);
-  GUI_PROP(RenderPriority);
-  GUI_PROP(Hidden);
+  r.Prop<s32>("RenderPriority", &Self::m_RenderPriority);
+  r.Prop<bool>("Hidden", &Self::m_Hidden);
 }
 GUI_REGISTER(cGUIRVMaterialNode, "cGUIRVMaterialNode") {
   GUI_PROP(Color);
@@ -23,8 +24,8 @@ GUI_REGISTER(cGUIRVMaterialNode, "cGUIRVMaterialNode") {
 GUI_REGISTER(cGUIRVPlaneNode, "cGUIRVPlaneNode") {
   GUI_PROP(Plane);
   r.Setter("DefaultTextureName", &Self::SetDefaultTextureName);
-  GUI_PROP(RenderPriority);
-  GUI_PROP(Hidden);
+  r.Prop<s32>("RenderPriority", &Self::m_RenderPriority);
+  r.Prop<bool>("Hidden", &Self::m_Hidden);
 }
 GUI_REGISTER(cGUIDummyLinkNode, "cGUIDummyLinkNode") { GUI_PROP(DummyName); }
 
@@ -76,6 +77,22 @@ Rv::EffectMaterial* GUISpaceMaterial(Rv::Fp::Space* space, s32 i) {
   return material && material->isKindOf<Rv::EffectMaterial>() ? static_cast<Rv::EffectMaterial*>(material) : nullptr;
 }
 
+// --- Bound scene nodes.
+
+void cGUIRVSpaceBindingNode::Unbind() {
+  if (Rv::EffectMaterial* material = GetMaterial(0)) material->renderPriority = u32(m_RenderPriority);
+  m_Space = nullptr;
+  if (m_Hidden) SetFlag(FLAG_VISIBLE, false);
+  SetFlag(FLAG_SHOWN, false);
+}
+
+void cGUIRVSpaceBindingNode::ApplyVisibility() const { ShowSpace(m_Space, IsVisible()); }
+
+void cGUIRVSpaceBindingNode::SetVisibility(bool visible) {
+  SetFlag(FLAG_VISIBLE, visible);
+  if (IsShown()) ApplyVisibility();
+}
+
 // --- Space owner.
 
 cGUIRVMovieNode* cGUIRVSpaceOwnerNode::Clone(const cGUIRVMovieNode* parent) const {
@@ -97,20 +114,9 @@ void cGUIRVSpaceOwnerNode::Show(cGraphicsLib*, Rv::Fp::Scene&) {
   SetFlag(FLAG_SHOWN, true);
   m_Space = GUIBindOwnerSpace(*this, m_Parent, m_SpaceName.view());
   if (Rv::EffectMaterial* material = GetMaterial(0)) SettlePriority(m_RenderPriority, *material, true);
-  ShowSpace(m_Space, IsVisible());
+  ApplyVisibility();
 }
 
-void cGUIRVSpaceOwnerNode::Hide(cGraphicsLib*, Rv::Fp::Scene&) {
-  if (Rv::EffectMaterial* material = GetMaterial(0)) material->renderPriority = u32(m_RenderPriority);
-  m_Space = nullptr;
-  if (m_Hidden) SetFlag(FLAG_VISIBLE, false);
-  SetFlag(FLAG_SHOWN, false);
-}
-
-void cGUIRVSpaceOwnerNode::SetVisibility(bool visible) {
-  SetFlag(FLAG_VISIBLE, visible);
-  if (IsShown()) ShowSpace(m_Space, visible);
-}
 
 // --- Material node.
 
@@ -139,9 +145,10 @@ void cGUIRVMaterialNode::Show(cGraphicsLib*, Rv::Fp::Scene&) {
     return;
   }
   float* value = m_Bound->parameters[index].value;
-  value[0] = f32((m_Color >> 16) & 0xFF) / 255.0f;
-  value[1] = f32((m_Color >> 8) & 0xFF) / 255.0f;
-  value[2] = f32(m_Color & 0xFF) / 255.0f;
+  const Rv::ColorRgb3f color = GUIColorOf(m_Color);
+  value[0] = color.red;
+  value[1] = color.green;
+  value[2] = color.blue;
   m_Bound->instanceHashDirty = true;
 }
 
@@ -153,7 +160,10 @@ void cGUIRVMaterialNode::Hide(cGraphicsLib*, Rv::Fp::Scene&) {
 
 // --- Plane.
 
-cGUIRVPlaneNode::cGUIRVPlaneNode(const cGUIRVPlaneNode& other) : cGUIRVLeafNode(other), m_Plane(other.m_Plane) {
+cGUIRVPlaneNode::cGUIRVPlaneNode(const cGUIRVPlaneNode& other)
+    : cGUIRVSpaceBindingNode(other.GetKind(), other.GetFlags()), m_Plane(other.m_Plane) {
+  SetName(other.GetName());
+  m_Parent = other.m_Parent;
   if (other.m_Default) {
     m_Default = new cGUIRVTexture();
     m_Default->Create(*other.m_Default);
@@ -209,7 +219,7 @@ void cGUIRVPlaneNode::Show(cGraphicsLib*, Rv::Fp::Scene&) {
   m_HasSampler = FindSampler();
   if (m_HasSampler) m_Own.CreateRef(m_Space, 0);
   m_State = TEXTURE_OWN;
-  ShowSpace(m_Space, IsVisible());
+  ApplyVisibility();
   if (Rv::EffectMaterial* material = GetMaterial(0)) SettlePriority(m_RenderPriority, *material, true);
   SetTexture(m_Current);
 }
@@ -254,18 +264,10 @@ void cGUIRVPlaneNode::SetOriginalTexture(bool force) {
 }
 
 void cGUIRVPlaneNode::Hide(cGraphicsLib*, Rv::Fp::Scene&) {
-  if (Rv::EffectMaterial* material = GetMaterial(0)) material->renderPriority = u32(m_RenderPriority);
   SetOriginalTexture(true);
   m_Current = nullptr;
-  m_Space = nullptr;
   m_Own.Destroy();
-  if (m_Hidden) SetFlag(FLAG_VISIBLE, false);
-  SetFlag(FLAG_SHOWN, false);
-}
-
-void cGUIRVPlaneNode::SetVisibility(bool visible) {
-  SetFlag(FLAG_VISIBLE, visible);
-  if (IsShown()) ShowSpace(m_Space, visible);
+  Unbind();
 }
 
 // --- Dummy link.

@@ -31,28 +31,39 @@ Rv::Fp::Space* GUIBindOwnerSpace(const cGUIRVMovieNode& node, cGUIRVMovieNode* p
 // Effect material i of the space's renderable, or null.
 Rv::EffectMaterial* GUISpaceMaterial(Rv::Fp::Space* space, s32 i);
 
-class cGUIRVSpaceOwnerNode : public cGUIRVLeafNode {
-  GUI_CLASS(cGUIRVSpaceOwnerNode, cGUIRVMovieNode)
-
+// The shared part of space owners and planes: the bound scene node, its
+// visibility, the priority of its first material and "Hidden".
+class cGUIRVSpaceBindingNode : public cGUIRVLeafNode {
  public:
-  cGUIRVSpaceOwnerNode() : cGUIRVLeafNode(KIND_SPACE_OWNER, FLAG_VISIBLE) {}
-  cGUIRVMovieNode* Clone(const cGUIRVMovieNode* parent) const override;
-  void PostInitialize() override;
-  void Show(cGraphicsLib* lib, Rv::Fp::Scene& scene) override;
-  void Hide(cGraphicsLib* lib, Rv::Fp::Scene& scene) override;
   void SetVisibility(bool visible) override;
-
-  // Material i of the bound scene node (meshes and particle emitters), or
-  // null.
-  Rv::EffectMaterial* GetMaterial(s32 i) const { return GUISpaceMaterial(m_Space, i); }
   Rv::Fp::Space* GetSpace() const { return m_Space; }
+  Rv::EffectMaterial* GetMaterial(s32 i) const { return GUISpaceMaterial(m_Space, i); }
 
-  GUI_MEMBER(Name, SpaceName)
   GUI_MEMBER(s32, RenderPriority, -1)
   GUI_MEMBER(bool, Hidden, false)
 
- private:
+ protected:
+  using cGUIRVLeafNode::cGUIRVLeafNode;
+  // Writes the configured priority back into material 0, forgets the
+  // scene node, drops the visible flag again when "Hidden", clears shown.
+  void Unbind();
+  // Gives the bound scene node the node's visibility.
+  void ApplyVisibility() const;
+
   Rv::Fp::Space* m_Space = nullptr;
+};
+
+class cGUIRVSpaceOwnerNode : public cGUIRVSpaceBindingNode {
+  GUI_CLASS(cGUIRVSpaceOwnerNode, cGUIRVMovieNode)
+
+ public:
+  cGUIRVSpaceOwnerNode() : cGUIRVSpaceBindingNode(KIND_SPACE_OWNER, FLAG_VISIBLE) {}
+  cGUIRVMovieNode* Clone(const cGUIRVMovieNode* parent) const override;
+  void PostInitialize() override;
+  void Show(cGraphicsLib* lib, Rv::Fp::Scene& scene) override;
+  void Hide(cGraphicsLib*, Rv::Fp::Scene&) override { Unbind(); }
+
+  GUI_MEMBER(Name, SpaceName)
 };
 
 class cGUIRVMaterialNode : public cGUIRVLeafNode {
@@ -74,13 +85,13 @@ class cGUIRVMaterialNode : public cGUIRVLeafNode {
   Rv::EffectMaterial* m_Bound = nullptr;
 };
 
-class cGUIRVPlaneNode : public cGUIRVLeafNode {
+class cGUIRVPlaneNode : public cGUIRVSpaceBindingNode {
   GUI_CLASS(cGUIRVPlaneNode, cGUIRVMovieNode)
 
  public:
   enum eTextureState : u8 { TEXTURE_OWN = 0, TEXTURE_DEFAULT = 1, TEXTURE_CURRENT = 2 };
 
-  cGUIRVPlaneNode() : cGUIRVLeafNode(KIND_PLANE, FLAG_PROCESSED | FLAG_VISIBLE) {}
+  cGUIRVPlaneNode() : cGUIRVSpaceBindingNode(KIND_PLANE, FLAG_PROCESSED | FLAG_VISIBLE) {}
   cGUIRVPlaneNode(const cGUIRVPlaneNode& other);
   ~cGUIRVPlaneNode() override;
   cGUIRVMovieNode* Clone(const cGUIRVMovieNode* parent) const override;
@@ -89,7 +100,6 @@ class cGUIRVPlaneNode : public cGUIRVLeafNode {
   void Show(cGraphicsLib* lib, Rv::Fp::Scene& scene) override;
   void Process(f32 dt) override;
   void Hide(cGraphicsLib* lib, Rv::Fp::Scene& scene) override;
-  void SetVisibility(bool visible) override;
 
   // t is borrowed; one still loading goes on in the first Process after it
   // loaded, the default (or own) texture showing until then.
@@ -100,15 +110,11 @@ class cGUIRVPlaneNode : public cGUIRVLeafNode {
   cGUIRVTexture* GetDefaultTexture() { return m_Default ? m_Default : &m_Own; }
   cGUIRVTexture* GetCurrentTexture() const { return m_Current; }
   u8 GetTextureState() const { return m_State; }
-  Rv::EffectMaterial* GetMaterial(s32 i) const { return GUISpaceMaterial(m_Space, i); }
-  Rv::Fp::Space* GetSpace() const { return m_Space; }
 
   // Property: creates (and loads) the default texture at once.
   void SetDefaultTextureName(const Rv::PureString& name);
 
   GUI_MEMBER(Name, Plane)
-  GUI_MEMBER(s32, RenderPriority, -1)
-  GUI_MEMBER(bool, Hidden, false)
 
  private:
   void Put(cGUIRVTexture& texture);
@@ -118,7 +124,6 @@ class cGUIRVPlaneNode : public cGUIRVLeafNode {
   cGUIRVTexture m_Own;
   cGUIRVTexture* m_Default = nullptr;  // owned
   cGUIRVTexture* m_Current = nullptr;  // borrowed
-  Rv::Fp::Space* m_Space = nullptr;
   u8 m_State = TEXTURE_OWN;
   bool m_HasSampler = false;
   bool m_Reported = false;

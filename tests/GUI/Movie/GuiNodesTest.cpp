@@ -22,8 +22,6 @@
 #include "GUI/RTISystem/ClassRTI.h"
 
 #include "lib/ModelWriter.h"
-#include "rv/BufferedOutputStream.h"
-#include "rv/OutputStream.h"
 #include "rv/graphics/BitmapRepository.h"
 #include "rv/graphics/EffectMaterial.h"
 #include "rv/graphics/Graphics.h"
@@ -39,6 +37,7 @@
 #include "support/GuiRig.h"
 #include "support/LogCapture.h"
 #include "support/TestPaths.h"
+#include "support/TextureFileBytes.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
@@ -93,20 +92,9 @@ std::string nodesModel() {
 
 // A 1 x 1 texture of one colour.
 std::string pixelTexture(u8 r, u8 g, u8 b) {
-  Rv::PlaneTexture texture;
-  EXPECT_TRUE(texture.createPixels(1, 1, Rv::PixelFormat::R8G8B8A8, 1));
-  const u8 pixel[4] = {r, g, b, 255};
-  for (s32 i = 0; i < 4; ++i) texture.m_pixels[i] = pixel[i];
-  struct Collect : public Rv::OutputStream {
-    void writeSafe(const void* data, s32 count) override { bytes.append(static_cast<const char*>(data), size_t(count)); }
-    s32 position() override { return s32(bytes.size()); }
-    bool seekSet(s32) override { return false; }
-    std::string bytes;
-  } out;
-  Rv::BufferedOutputStream stream(&out, 64, false);
-  EXPECT_TRUE(texture.savePxt(stream));
-  stream.flush();
-  return out.bytes;
+  return rvtest::textureFile(1, [&](int, int, u8* p) {
+    p[0] = r, p[1] = g, p[2] = b, p[3] = 255;
+  });
 }
 
 // The output of a tool of the project run on its arguments.
