@@ -172,7 +172,13 @@ void cGUIRVTextNode::FinishShow(Rv::Fp::Scene& scene) {
     m_Material->renderPriority = u32(s32(m_RenderPriority));
   }
   m_TextObject->AddRenderableTo(&scene);
-  if (m_TextObject->Renderable().isVisible() != IsVisible()) m_TextObject->Renderable().setVisible(IsVisible());
+  ApplyVisibility();
+}
+
+void cGUIRVTextNode::ApplyVisibility() const {
+  if (m_TextObject && m_TextObject->Renderable().isVisible() != IsVisible()) {
+    m_TextObject->Renderable().setVisible(IsVisible());
+  }
 }
 
 void cGUIRVTextNode::Hide(cGraphicsLib*, Rv::Fp::Scene& scene) {
@@ -199,9 +205,7 @@ void cGUIRVTextNode::ValidateWorldMatrix() {
 
 void cGUIRVTextNode::SetVisibility(bool visible) {
   SetFlag(FLAG_VISIBLE, visible);
-  if (IsShown() && m_TextObject && m_TextObject->Renderable().isVisible() != visible) {
-    m_TextObject->Renderable().setVisible(visible);
-  }
+  if (IsShown()) ApplyVisibility();
 }
 
 // --- Dynamic and static texts.
@@ -213,6 +217,8 @@ void cGUIRVDynamicTextNode::Show(cGraphicsLib* lib, Rv::Fp::Scene& scene) {
     m_TextObject->SetText(holder->GetEmptyText(), GUI::cGUITextCreator::ALIGN_TOP, GUI::cGUITextCreator::ALIGN_LEFT,
                           1.0f);
   }
+  // Setting a text shows the object; the node's visibility decides.
+  ApplyVisibility();
 }
 
 void cGUIRVStaticTextNode::Show(cGraphicsLib* lib, Rv::Fp::Scene& scene) {

@@ -82,6 +82,8 @@ class cGUIRVTextNode : public cGUIRVLeafNode {
                       s32 materialIndex, const f32* sub);
   // Colour, alpha, priority, scene, visibility: the steps after the text.
   void FinishShow(Rv::Fp::Scene& scene);
+  // Gives the text object's scene node the node's visibility.
+  void ApplyVisibility() const;
   // The node whose valid flag places this text (the parent model node, a
   // sub-text's group).
   virtual bool IsPlacementValid() const;

@@ -612,6 +612,16 @@ TEST_F(GuiNodesTest, TextNodesShowTheirTexts) {
   m->Hide();
   EXPECT_EQ(text("Root.Upper"), nullptr);
   EXPECT_EQ(node<cGUIRVDynamicTextNode>(m, "Root.Dynamic")->GetTextObject(), nullptr);
+  // A text made invisible stays so through Show and its first text.
+  cGUIRVMovieNodeOwner handle;
+  handle.Set(m, PureString("Root.Dynamic"));
+  handle.Hide();
+  m->Show();
+  ASSERT_NE(handle.AsText(), nullptr);
+  EXPECT_FALSE(handle.AsText()->Renderable().isVisible());
+  handle.Show();
+  EXPECT_TRUE(handle.AsText()->Renderable().isVisible());
+  m->Hide();
 }
 
 // "Ab" left, centre and right aligned on three rectangles 0.6 wide, one
