@@ -63,24 +63,14 @@ void cGameGUIRVAnim::ActivateWhole() {
   SetTime(0);
 }
 
-void cGameGUIRVAnim::ActivateClip(s32 i) {
+void cGameGUIRVAnim::Activate(s32 i, bool reversed) {
   f32 start, end;
   if (!ClipTimes(i, start, end)) return;
-  m_Start = start;
-  m_End = end;
-  SetTime(m_Start);
-  m_Finished = m_Reversed = false;
-  m_ActiveClip = u8(i);
-}
-
-void cGameGUIRVAnim::ActivateClipReverted(s32 i) {
-  f32 start, end;
-  if (!ClipTimes(i, start, end)) return;
-  m_Start = end;
-  m_End = start;
+  m_Start = reversed ? end : start;
+  m_End = reversed ? start : end;
   SetTime(m_Start);
   m_Finished = false;
-  m_Reversed = true;
+  m_Reversed = reversed;
   m_ActiveClip = u8(i);
 }
 

@@ -45,8 +45,8 @@ class cGameGUIRVAnim {
   // A null animation leaves the player inert (nothing plays, nothing is
   // applied).
   void Init(Rv::Fp::Model& model, Rv::Fp::Animation* animation);
-  void ActivateClip(s32 i);
-  void ActivateClipReverted(s32 i);
+  void ActivateClip(s32 i) { Activate(i, false); }
+  void ActivateClipReverted(s32 i) { Activate(i, true); }
   bool InvertClip(s32 from, s32 to);
   void InvertClip(s32 i);
   void Update(f32 dt);
@@ -69,6 +69,8 @@ class cGameGUIRVAnim {
   void SetLoop(bool loop) { m_Loop = loop; }
 
  private:
+  // Clip i from its start (reversed: from its end), finished cleared.
+  void Activate(s32 i, bool reversed);
   // Clip i's start and end in seconds; false (logged) for an index outside
   // the clips.
   bool ClipTimes(s32 i, f32& start, f32& end) const;
