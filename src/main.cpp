@@ -3,6 +3,7 @@
 #include "Game/GameServices.h"
 #include "Game/Options.h"
 #include "Process/OnlineLayerServices.h"
+#include "QOM_GUI/Components/QOMGuiServices.h"
 #include "TableFlow/GameFlowObject_Table.h"
 #include "TableFlow/HeadlessTable.h"
 #include "TableFlow/TableFlowServices.h"
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
   Game::installGameServices();
   installOnlineLayerServices();
   TableFlow::installTableFlow();
+  QOMGui::installGuiServices();
   // The engine interface keeps the game ends that a headless run reports.
   static TableFlow::HeadlessGameInterface gameInterface;
   VTInterface::m_Instance = &gameInterface;

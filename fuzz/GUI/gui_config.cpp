@@ -5,7 +5,9 @@
 // include). cFuzzNode, a class of every property kind, is registered here.
 //
 // The harness destroys every object of a run through the run's object
-// table, so the classes it creates must leave their inline objects to it.
+// table, but for the objects a movie node owns (its child nodes), which go
+// with their owner; cFuzzNode leaves its inline objects to the table.
+#include "GUI/GUIRVMovieNode.h"
 #include "GUI/RTISystem/ClassRTI.h"
 #include "GUI/RTISystem/ConfigSerializer.h"
 #include "GUI/RTISystem/RTIProperties.h"
@@ -17,6 +19,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <set>
 
 namespace {
 
@@ -43,11 +46,28 @@ class cFuzzNode : public cFuzzPart {
   void SetName(const Rv::PureString& name) { m_Text = name; }
 };
 
-// Destroys the objects of the last run, the root excepted.
-void destroyObjects(cConfigSerializer& serializer, void* root) {
+// Movie nodes own their child nodes and destroy them with themselves: the
+// objects held by any movie node of the run (the root included) are left
+// to their owner.
+void collectOwned(cObjectPtr object, std::set<const void*>& owned) {
+  const cGUIRVMovieNode* node = CastObject<cGUIRVMovieNode>(object);
+  if (!node) return;
+  for (s32 i = 0; i < node->GetNodeCount(); ++i) {
+    cGUIRVMovieNode* child = node->GetNodeAt(i);
+    owned.insert(cObjectPtr(child, child->GetClass()).m_Object);
+  }
+}
+
+// Destroys the objects of the last run, the root and the objects other
+// objects own excepted.
+void destroyObjects(cConfigSerializer& serializer, cObjectPtr root) {
+  std::set<const void*> owned;
+  if (!root.IsNull()) collectOwned(root, owned);
+  for (s32 i = 0; i < serializer.GetObjectCount(); ++i) collectOwned(serializer.GetObjectAt(i), owned);
   for (s32 i = 0; i < serializer.GetObjectCount(); ++i) {
     cObjectPtr object = serializer.GetObjectAt(i);
-    if (object.m_Object != root) object.Delete();
+    if (object.IsNull() || object.m_Object == root.m_Object || owned.count(object.m_Object)) continue;
+    object.Delete();
   }
 }
 
@@ -82,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cConfigSerializer serializer;
     serializer.SetFileSystem(&fs);
     serializer.Create(Rv::PureString("gui/main.cfg"));
-    destroyObjects(serializer, nullptr);
+    destroyObjects(serializer, cObjectPtr());
   }
   Rv::Config config;
   Rv::TextFileMessages messages;
@@ -95,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     cConfigSerializer serializer;
     serializer.SetFileSystem(&fs);
     serializer.SerializeRoot(config, root, Rv::PureString("gui/main.cfg"));
-    destroyObjects(serializer, root.m_Object);
+    destroyObjects(serializer, root);
     root.Delete();
   }
   return 0;

@@ -79,6 +79,8 @@ class cGUI {
   bool IsProcessing() const { return m_Processing; }
   bool IsOrientationChangePending() const { return m_OrientationChangePending; }
   f32 GetFrameTime() const { return m_FrameTime; }
+  // The frame time the game sets before it renders.
+  void SetFrameTime(f32 dt) { m_FrameTime = dt; }
   s32 GetOrientation() const { return m_Orientation; }
   const tGUILayerList& GetLayers() const { return m_Layers; }
   const tGUILayerList& GetActiveLayers() const { return m_ActiveLayers; }

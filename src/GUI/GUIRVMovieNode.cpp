@@ -90,14 +90,9 @@ bool cGUIRVMovieNode::SetNameProperty(Name& target, const Rv::PureString& value,
 
 void cGUIRVMovieNode::SerializeCustom(const Rv::ConfigNode& node, cConfigSerializer* serializer) {
   if (!serializer || !node.value.structure()) return;
-  const cObjectPtr child = serializer->CreateObject(node);
-  if (child.IsNull()) return;
-  if (cGUIRVMovieNode* movieNode = CastObject<cGUIRVMovieNode>(child)) {
-    m_Nodes.add(movieNode);
-    return;
-  }
-  serializer->Error(node.name, Rv::PureString("is no movie node; left out"));
-  serializer->Discard(child);
+  // A sub-configuration of another class is refused before it is made.
+  const cObjectPtr child = serializer->CreateObject(node.name, node.value, nullptr, &cGUIRVMovieNode::s_ClassRTI);
+  if (cGUIRVMovieNode* movieNode = CastObject<cGUIRVMovieNode>(child)) m_Nodes.add(movieNode);
 }
 
 cGUIRVMovieNode* cGUIRVMovieNode::GetNode(const Rv::PureString& path) {

@@ -35,6 +35,10 @@ class cApplet {
   void changeProfileSavesInFlight(s32 delta) { m_profileSavesInFlight += delta; }
   s32 profileSavesInFlight() const { return m_profileSavesInFlight; }
 
+  // Whether the confirm and back buttons are swapped (never on a desktop).
+  bool confirmBackSwapped() const { return m_confirmBackSwapped; }
+  void setConfirmBackSwapped(bool swapped) { m_confirmBackSwapped = swapped; }
+
   void setLanguage(const Rv::PureString& code) { m_language.set(code); }
   Rv::PureString language() const { return m_language.view(); }
   Rv::PureString fallbackLanguage() const { return m_fallbackLanguage.view(); }
@@ -55,6 +59,7 @@ class cApplet {
   s32 m_word = 0;
   s32 m_cursorCounter = 0;
   s32 m_profileSavesInFlight = 0;
+  bool m_confirmBackSwapped = false;
 };
 
 extern cApplet gApplet;

@@ -511,6 +511,7 @@ int Application::terminate() {
   m_launched = false;
   services.online->destroyRanking();
   gameFlow.shutdown();
+  services.gui->shutdownGui();
   services.online->terminateProfile();
   sfxManager.shutdown();
   openALDevice.close();

@@ -108,6 +108,7 @@ int DisplayManager::calculatePostEffect() {
   m_graphics->setViewport(0, 0, m_width, m_height);
   m_glowEffect.apply(*m_graphics, m_glowSource->m_colour, nullptr, m_width, m_height);
   m_context->syncCachedStates();
+  ++m_postEffectCounter;
   return 1;
 }
 

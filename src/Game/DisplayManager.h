@@ -78,8 +78,13 @@ class DisplayManager {
   // re-reads the cached states.
   void clearMainFrameBuffer();
   // Applies the post effect after rendering: with glow on the scene goes
-  // through the glow into the back buffer (1); otherwise nothing (0).
+  // through the glow into the back buffer (1, counted); otherwise nothing
+  // (0).
   int calculatePostEffect();
+  // The post effects applied since the counter was last reset (the menus
+  // reset it every frame).
+  int postEffectCounter() const { return m_postEffectCounter; }
+  void resetPostEffectCounter() { m_postEffectCounter = 0; }
   // Leaves no program bound on the context.
   void release();
   // A new display size: stored in the manager and the display, the
@@ -109,6 +114,9 @@ class DisplayManager {
   // Does nothing: there is no stereo output.
   void setStereo3D(bool) {}
   bool stereo() const { return m_stereo; }
+  // The scale the GUI's fonts follow (1 unless set).
+  float scale() const { return m_scale; }
+  void setScale(float scale) { m_scale = scale; }
 
   int width() const { return m_width; }
   int height() const { return m_height; }
@@ -121,6 +129,8 @@ class DisplayManager {
 
  private:
   bool m_stereo = false;
+  float m_scale = 1.0f;
+  int m_postEffectCounter = 0;
   bool m_glow = false;
   bool m_halfResolution = false;
   int m_width = 0;

@@ -20,6 +20,9 @@ class GuiServices {
   virtual void initializeClassRegistry();
   // Makes the game's GUI parameter holder and initialises the GUI root.
   virtual void initializeGui() {}
+  // Tears the GUI root down (its holder with it), while the graphics
+  // context is still there.
+  virtual void shutdownGui() {}
   // Loads the GUI sound table.
   virtual void initializeSounds() {}
   // The folder of the GUI configuration files (with its trailing '/').

@@ -21,7 +21,9 @@ silent       with no audio back end that OpenAL can open the game runs its
 demoTable    run from the build folder (where the demo table's package
              lies), --table 60 shows the demo table: the screenshot of
              frame 120 matches tests/golden/demo_table.png within a small
-             tolerance (RV_UPDATE_GOLDEN=1 writes it instead)
+             tolerance, and frame 60 in the default window (450x800) the
+             README's picture docs/demo_table.png, which the README shows
+             (RV_UPDATE_GOLDEN=1 writes both instead)
 demoLaunch   the demo table headless with and without an --input script
              that holds the launch button for a few frames: without it the
              ball still waits at the foot of the plunger lane at frame 50,
@@ -153,13 +155,24 @@ def with_controls(data, codes):
 
 
 def ball_centre(image):
-    """The centre of the steel ball's pixels (light, slightly blue) of the
-    demo table's frame."""
+    """The centre of the steel ball in the demo table's frame: of its
+    mirror's cool light grey pixels, the densest patch (a few such pixels
+    lie elsewhere too, on the white plastics and the steel rails' edges)."""
     width, height, channels, rows = image
-    points = [(x, y) for y in range(height) for x in range(width)
-              if rows[y][x * channels] > 180 and rows[y][x * channels + 1] > 180 and rows[y][x * channels + 2] > 200]
+
+    def cool_grey(x, y):
+        r, g, b = rows[y][x * channels:x * channels + 3]
+        return r > 130 and g > 140 and b > 170 and b >= r + 30
+
+    points = [(x, y) for y in range(height) for x in range(width) if cool_grey(x, y)]
     assert points, "no ball in the frame"
-    return (sum(p[0] for p in points) / len(points), sum(p[1] for p in points) / len(points))
+
+    def around(centre, radius):
+        return [p for p in points if (p[0] - centre[0]) ** 2 + (p[1] - centre[1]) ** 2 <= radius * radius]
+
+    densest = max(points, key=lambda p: len(around(p, 5)))
+    patch = around(densest, 6)
+    return (sum(p[0] for p in patch) / len(patch), sum(p[1] for p in patch) / len(patch))
 
 
 def assert_close(image, golden, tolerance=8, allowed=0.002):
@@ -345,22 +358,28 @@ def main():
         assert os.path.exists(profile + ".bad")
         assert tuple(profile_sections(open(profile, "rb").read())[8][2:9]) == DESKTOP_CONTROLS
     elif case == "demoTable":
-        out = os.path.join(work, "demo.png")
-        if os.path.exists(out):
-            os.remove(out)
+        # The table's frame against its golden, and the README's picture
+        # (the default window) against the game as it draws it now.
+        source = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+        with open(os.path.join(source, "README.md")) as f:
+            assert "(docs/demo_table.png)" in f.read(), "the README shows no docs/demo_table.png"
         build = os.path.dirname(os.path.abspath(pinball))
-        result = subprocess.run([pinball, "--headless", "--size", "180x320", "--table", "60", "--frames", "120",
-                                 "--screenshot", out], capture_output=True, text=True, timeout=100, env=env,
-                                cwd=build)
-        sys.stdout.write(result.stdout)
-        sys.stderr.write(result.stderr)
-        assert result.returncode == 0, result.returncode
-        golden = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "golden", "demo_table.png")
-        if os.environ.get("RV_UPDATE_GOLDEN") == "1":
-            with open(out, "rb") as src, open(golden, "wb") as dst:
-                dst.write(src.read())
-            return
-        assert_close(read_png(out), read_png(golden))
+        for size, frames, golden in (("180x320", "120", os.path.join(source, "tests", "golden", "demo_table.png")),
+                                     ("450x800", "60", os.path.join(source, "docs", "demo_table.png"))):
+            out = os.path.join(work, "demo_%s.png" % size)
+            if os.path.exists(out):
+                os.remove(out)
+            result = subprocess.run([pinball, "--headless", "--size", size, "--table", "60", "--frames", frames,
+                                     "--screenshot", out], capture_output=True, text=True, timeout=100, env=env,
+                                    cwd=build)
+            sys.stdout.write(result.stdout)
+            sys.stderr.write(result.stderr)
+            assert result.returncode == 0, result.returncode
+            if os.environ.get("RV_UPDATE_GOLDEN") == "1":
+                with open(out, "rb") as src, open(golden, "wb") as dst:
+                    dst.write(src.read())
+                continue
+            assert_close(read_png(out), read_png(golden))
     elif case == "demoLaunch":
         build = os.path.dirname(os.path.abspath(pinball))
         script = os.path.join(work, "launch.txt")

@@ -28,26 +28,36 @@
 #include "rv/graphics/Graphics.h"
 #include "rv/graphics/GraphicsContext.h"
 #include "rv/graphics/GraphicsServices_Rendering.h"
+#include "rv/BoundingSphere.h"
+#include "rv/scene/Camera.h"
+#include "rv/scene/Renderable.h"
 #include "rv/scene/Transformable.h"
 #include "support/FlowDoubles.h"
+#include "support/Command.h"
 #include "support/GoldenImage.h"
 
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <thread>
 #include <vector>
 
 namespace flowtest {
 namespace {
 
-constexpr int kWidth = 640;
-constexpr int kHeight = 360;
-
-class DemoTableView : public DemoTable {
+// The demo table on a headless screen of W x H pixels: the tests' wide
+// frames (DemoTableView), and the game's default window (DemoTableLook).
+template <int W, int H>
+class DemoTableViewAt : public DemoTable {
  protected:
+  static constexpr int kWidth = W;
+  static constexpr int kHeight = H;
+
   void SetUp() override {
     DemoTable::SetUp();
     Rv::Platform::HeadlessGlConfig config;
@@ -147,6 +157,8 @@ class DemoTableView : public DemoTable {
   Rv::GraphicsServices* m_previousServices = nullptr;
   u16 m_previousLayout = 0;
 };
+
+using DemoTableView = DemoTableViewAt<640, 360>;
 
 TEST_F(DemoTableView, PictureInPictureOnThroughActivateAndOffThroughPIPOff) {
   TableFlow::GameFlowObject_Table* flow = load();
@@ -505,11 +517,11 @@ TEST_F(DemoTableView, ATableStartedAgainDrawsAsItDidTheFirstTime) {
   };
   const std::vector<u8> first = play(load());
   ASSERT_EQ(first.size(), size_t(kWidth * kHeight * 4));
-  // The playfield shows its green squares (a table drawn without its
+  // The playfield shows its painted blue (a table drawn without its
   // textures is black or white).
-  int green = 0;
-  for (size_t i = 0; i < first.size(); i += 4) green += first[i + 1] > first[i] + 30 ? 1 : 0;
-  EXPECT_GT(green, 10000);
+  int blue = 0;
+  for (size_t i = 0; i < first.size(); i += 4) blue += first[i + 2] > first[i] + 60 && first[i + 2] > first[i + 1] + 40 ? 1 : 0;
+  EXPECT_GT(blue, 10000);
 
   const std::vector<u8> again = play(load());
   EXPECT_EQ(differing(again, first), 0) << "started again from itself";
@@ -520,6 +532,194 @@ TEST_F(DemoTableView, ATableStartedAgainDrawsAsItDidTheFirstTime) {
   ASSERT_EQ(result, Rv::FlowManager::kChanged);
   const std::vector<u8> later = play(load());
   EXPECT_EQ(differing(later, first), 0) << "started again after another game state";
+}
+
+
+// The look in the game's default window (450 x 800), while the first ball
+// waits at the plunger: the ball shines, the flippers are not the colour
+// of the rails, and the dot-matrix display is readable, wholly in the
+// window with nothing standing in front of it.
+class DemoTableLook : public DemoTableViewAt<450, 800> {
+ protected:
+  // Where a world point lands in the picture (pixels, top row first) and
+  // how far in front of the camera it is; false behind the camera.
+  struct OnScreen {
+    float x = 0.0f, y = 0.0f, depth = 0.0f;
+  };
+  static bool toScreen(TableFlow::GameFlowObject_Table& flow, const Rv::Point3_float& world, OnScreen& out) {
+    const Rv::Fp::PerspectiveCamera& camera = flow.view(0).camera();
+    const Rv::Point3_float view = camera.getInverseWorldMatrix().transformPoint(world);
+    if (view.z >= 0.0f) return false;
+    const Rv::Point3_float device = camera.project(world);
+    out.x = (device.x + 1.0f) * 0.5f * kWidth;
+    out.y = (1.0f - device.y) * 0.5f * kHeight;
+    out.depth = -view.z;
+    return true;
+  }
+  static Rv::Matrix_float nodeAt(VTTable& table, const char* name) {
+    Rv::Fp::Space* space = table.GetHost()->playfield().findSpaceByName(Rv::PureString(name));
+    EXPECT_NE(space, nullptr) << name;
+    return space ? space->getWorldMatrix() : Rv::Matrix_float();
+  }
+  // The positions (v lines) of one of the table's OBJ sources.
+  static std::vector<Rv::Point3_float> objPositions(const char* file) {
+    std::vector<Rv::Point3_float> out;
+    std::istringstream text(rvtest::readFile(std::string(RV_SOURCE_DIR) + "/data/tables/demo/" + file));
+    std::string line;
+    while (std::getline(text, line)) {
+      std::istringstream words(line);
+      std::string kind;
+      Rv::Point3_float p;
+      if (words >> kind >> p.x >> p.y >> p.z && kind == "v") out.push_back(p);
+    }
+    EXPECT_FALSE(out.empty()) << file;
+    return out;
+  }
+  static float luma(const std::vector<u8>& picture, int x, int y) {
+    const u8* p = &picture[size_t(y * kWidth + x) * 4];
+    return 0.299f * p[0] + 0.587f * p[1] + 0.114f * p[2];
+  }
+  // The mean colour of the pixels under the world points.
+  static Rv::Point3_float meanColour(TableFlow::GameFlowObject_Table& flow, const std::vector<u8>& picture,
+                                     const std::vector<Rv::Point3_float>& points) {
+    Rv::Point3_float sum;
+    int n = 0;
+    for (const Rv::Point3_float& point : points) {
+      OnScreen at;
+      if (!toScreen(flow, point, at) || at.x < 0 || at.y < 0 || at.x >= kWidth || at.y >= kHeight) continue;
+      const u8* p = &picture[size_t(int(at.y) * kWidth + int(at.x)) * 4];
+      sum = sum + Rv::Point3_float(p[0], p[1], p[2]);
+      ++n;
+    }
+    EXPECT_GT(n, 4) << "too few of the points are in the picture";
+    return n ? (1.0f / float(n)) * sum : sum;
+  }
+};
+
+TEST_F(DemoTableLook, TheBallShinesThePartsDifferAndTheDisplayReads) {
+  TableFlow::GameFlowObject_Table* flow = load();
+  ASSERT_NE(flow, nullptr);
+  ASSERT_TRUE(flow->loaded());
+  VTTable& table = *flow->table(0);
+  std::vector<u8> picture;
+  for (int i = 0; i < 60; ++i) picture = frame(*flow);
+  ASSERT_EQ(picture.size(), size_t(kWidth * kHeight * 4));
+  const Rv::Fp::PerspectiveCamera& camera = flow->view(0).camera();
+
+  // The ball: its screen disc (the inner 3/4 of its radius) has a
+  // highlight at least 40% brighter than the disc's mean.
+  {
+    const Physics::Ball* ball = table.FindPhysicsBall(0);
+    ASSERT_NE(ball, nullptr);
+    const Rv::Vector3_float right = camera.getWorldMatrix().transformVector(Rv::Vector3_float(1, 0, 0));
+    OnScreen centre, edge;
+    ASSERT_TRUE(toScreen(*flow, ball->m_position, centre));
+    ASSERT_TRUE(toScreen(*flow, ball->m_position + 0.0135f * right, edge));
+    const float radius = 0.75f * std::fabs(edge.x - centre.x);
+    ASSERT_GT(radius, 3.0f) << "the ball is too small to measure";
+    float brightest = 0.0f, sum = 0.0f;
+    int n = 0;
+    for (int y = int(centre.y - radius); y <= int(centre.y + radius); ++y) {
+      for (int x = int(centre.x - radius); x <= int(centre.x + radius); ++x) {
+        if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) continue;
+        if ((x + 0.5f - centre.x) * (x + 0.5f - centre.x) + (y + 0.5f - centre.y) * (y + 0.5f - centre.y) >
+            radius * radius)
+          continue;
+        const float l = luma(picture, x, y);
+        brightest = std::max(brightest, l);
+        sum += l;
+        ++n;
+      }
+    }
+    ASSERT_GT(n, 20);
+    EXPECT_GE(brightest, 1.4f * sum / float(n)) << "the ball shows no highlight at (" << centre.x << ", "
+                                                << centre.y << ")";
+  }
+
+  // The flippers' tops against the steel rails' (the plunger lane's wall
+  // and the inlane guides): their mean colours lie far apart.
+  {
+    std::vector<Rv::Point3_float> flippers, rails;
+    for (const char* name : {"flipperLeft", "flipperRight"}) {
+      const Rv::Matrix_float m = nodeAt(table, name);
+      // The bat's top: whichever of its faces across the turning axis is up.
+      const float up = m.transformVector(Rv::Vector3_float(0, 0, 1)).y > 0.0f ? 0.011f : -0.011f;
+      for (float x = 0.015f; x <= 0.055f; x += 0.01f)
+        for (float y = -0.003f; y <= 0.0031f; y += 0.003f) flippers.push_back(m.transformPoint({x, y, up}));
+    }
+    const Rv::Matrix_float lane = nodeAt(table, "laneWall");
+    for (float z = -0.3f; z <= 0.3f; z += 0.05f) rails.push_back(lane.transformPoint({0, 0.04f, z}));
+    for (const char* name : {"guideLeft", "guideRight"}) {
+      const Rv::Matrix_float m = nodeAt(table, name);
+      for (float x = -0.05f; x <= 0.05f; x += 0.02f) rails.push_back(m.transformPoint({x, 0.04f, 0}));
+    }
+    const Rv::Point3_float flipper = meanColour(*flow, picture, flippers);
+    const Rv::Point3_float rail = meanColour(*flow, picture, rails);
+    EXPECT_GE(Rv::distance(flipper, rail), 60.0f) << "flippers " << flipper.x << "," << flipper.y << "," << flipper.z
+                                                << " rails " << rail.x << "," << rail.y << "," << rail.z;
+  }
+
+  // The display: the corners of its screen (the mesh r_dmd.obj shows the
+  // display texture's 134 x 38 texels of dot size 1: 32 rows of dots and a
+  // frame of 3 round them) and of its case all in the window; the table's
+  // font is 7 dots high, and its text at least 20 pixels high at both
+  // ends.
+  const Rv::Matrix_float display = nodeAt(table, "dmd");
+  std::vector<Rv::Point3_float> corners;
+  for (const Rv::Point3_float& p : objPositions("r_dmd.obj")) corners.push_back(display.transformPoint(p));
+  ASSERT_EQ(corners.size(), 4u);
+  OnScreen screen[4];
+  float left = kWidth, right = 0, top = kHeight, bottom = 0;
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(toScreen(*flow, corners[size_t(i)], screen[i]));
+    EXPECT_TRUE(screen[i].x >= 0 && screen[i].x <= kWidth && screen[i].y >= 0 && screen[i].y <= kHeight)
+        << "a corner of the display is outside the window: " << screen[i].x << ", " << screen[i].y;
+    left = std::min(left, screen[i].x);
+    right = std::max(right, screen[i].x);
+    top = std::min(top, screen[i].y);
+    bottom = std::max(bottom, screen[i].y);
+  }
+  // Its case round it too.
+  const Rv::Matrix_float casing = nodeAt(table, "dmdCase");
+  for (const Rv::Point3_float& p : objPositions("r_dmd_case.obj")) {
+    OnScreen at;
+    ASSERT_TRUE(toScreen(*flow, casing.transformPoint(p), at));
+    EXPECT_TRUE(at.x >= 0 && at.x <= kWidth && at.y >= 0 && at.y <= kHeight)
+        << "a corner of the display's case is outside the window: " << at.x << ", " << at.y;
+  }
+  // Corners 0 and 3 are the left edge, 1 and 2 the right (bottom, top).
+  const float leftEdge = std::fabs(screen[3].y - screen[0].y);
+  const float rightEdge = std::fabs(screen[2].y - screen[1].y);
+  EXPECT_GE(7.0f * std::min(leftEdge, rightEdge) / 38.0f, 20.0f) << "the display's text is too small";
+
+  // Nothing in front of it: no small part's bounding sphere (bumpers,
+  // targets, posts) reaches over the display's rectangle on the camera's
+  // side of its plane, nor does a corner of the cabinet or the far wall.
+  const Rv::Vector3_float normal = Rv::cross(corners[1] - corners[0], corners[3] - corners[0]).getNormalized();
+  const Rv::Point3_float eye(camera.getWorldMatrix().getTranslation());
+  const float eyeSide = Rv::dot(eye - corners[0], normal);
+  const Rv::Vector3_float across = camera.getWorldMatrix().transformVector(Rv::Vector3_float(1, 0, 0));
+  const auto inFront = [&](const Rv::Point3_float& centre, float radius, const std::string& what) {
+    const float side = Rv::dot(centre - corners[0], normal);
+    if (side * eyeSide < 0.0f && std::fabs(side) >= radius) return;  // wholly behind the display
+    OnScreen at, rim;
+    if (!toScreen(*flow, centre, at) || !toScreen(*flow, centre + radius * across, rim)) return;
+    const float r = std::fabs(rim.x - at.x);
+    EXPECT_FALSE(at.x + r > left && at.x - r < right && at.y + r > top && at.y - r < bottom)
+        << what << " stands in front of the display at (" << at.x << ", " << at.y << ")";
+  };
+  for (Rv::Fp::Space* node : table.GetHost()->playfield().spaces()) {
+    Rv::Fp::Renderable* renderable = node->renderable();
+    if (!renderable || !node->isVisibleInTree() || node->name() == Rv::PureString("dmd")) continue;
+    Rv::BoundingSphere_float sphere;
+    renderable->getBoundingSphere(*node, sphere);
+    if (sphere.radius > 0.1f) continue;  // the playfield, walls and cabinet: their corners below
+    inFront(sphere.centre, sphere.radius, std::string(node->name().data(), size_t(node->name().length())));
+  }
+  for (const auto& [name, file] : {std::pair{"cabinet", "r_cabinet.obj"}, std::pair{"wallFar", "r_wall_x.obj"}}) {
+    const Rv::Matrix_float m = nodeAt(table, name);
+    for (const Rv::Point3_float& p : objPositions(file)) inFront(m.transformPoint(p), 0.0f, name);
+  }
 }
 
 }  // namespace

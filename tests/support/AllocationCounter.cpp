@@ -9,28 +9,40 @@ namespace {
 std::atomic<bool> g_armed{false};
 std::atomic<s64> g_allocations{0};
 std::atomic<s64> g_liveArrays{0};
+std::atomic<s64> g_liveBlocks{0};
 
 void* countArray(void* p) {
   if (p) g_liveArrays.fetch_add(1, std::memory_order_relaxed);
   return p;
 }
 
+void release(void* p) {
+  if (!p) return;
+  g_liveBlocks.fetch_sub(1, std::memory_order_relaxed);
+  std::free(p);
+}
+
 void freeArray(void* p) {
   if (!p) return;
   g_liveArrays.fetch_sub(1, std::memory_order_relaxed);
-  std::free(p);
+  release(p);
+}
+
+void* counted(void* p) {
+  if (p) g_liveBlocks.fetch_add(1, std::memory_order_relaxed);
+  return p;
 }
 
 void* allocate(std::size_t size) {
   if (g_armed.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size ? size : 1);
+  return counted(std::malloc(size ? size : 1));
 }
 
 void* allocateAligned(std::size_t size, std::align_val_t alignment) {
   if (g_armed.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
   const std::size_t a = static_cast<std::size_t>(alignment);
   const std::size_t rounded = (size + a - 1) / a * a;
-  return std::aligned_alloc(a, rounded ? rounded : a);
+  return counted(std::aligned_alloc(a, rounded ? rounded : a));
 }
 
 }  // namespace
@@ -47,6 +59,8 @@ AllocationCounter::~AllocationCounter() { g_armed.store(false); }
 s64 AllocationCounter::count() const { return g_allocations.load(); }
 
 s64 liveArrayBlocks() { return g_liveArrays.load(); }
+
+s64 liveBlocks() { return g_liveBlocks.load(); }
 
 s64 AllocationCounter::stop() {
   g_armed.store(false);
@@ -75,11 +89,11 @@ void* operator new[](std::size_t size, std::align_val_t alignment) {
   if (void* p = countArray(allocateAligned(size, alignment))) return p;
   throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { release(p); }
 void operator delete[](void* p) noexcept { freeArray(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
 void operator delete[](void* p, std::size_t) noexcept { freeArray(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::align_val_t) noexcept { release(p); }
 void operator delete[](void* p, std::align_val_t) noexcept { freeArray(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
 void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { freeArray(p); }

@@ -29,5 +29,8 @@ class AllocationCounter {
 // whether or not a counter is armed: a difference across an operation shows
 // storage it left behind.
 s64 liveArrayBlocks();
+// Every block of operator new (arrays included) not yet freed, counted in
+// the same way.
+s64 liveBlocks();
 
 }  // namespace rvtest

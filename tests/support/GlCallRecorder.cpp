@@ -54,6 +54,8 @@ const GLubyte* GL_APIENTRY getStringHook(GLenum name) {
   recorder->record("getString", {double(name)});
   if (name == GL_EXTENSIONS && recorder->hasExtensionOverride())
     return reinterpret_cast<const GLubyte*>(recorder->extensionOverride());
+  if (name == GL_RENDERER && !recorder->rendererOverride().empty())
+    return reinterpret_cast<const GLubyte*>(recorder->rendererOverride().c_str());
   return recorder->real().getString(name);
 }
 

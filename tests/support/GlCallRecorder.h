@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace rvtest {
@@ -52,6 +53,9 @@ class GlCallRecorder {
   // getString(GL_EXTENSIONS) answers this text (null: no string) instead of
   // the real one.
   void setExtensions(std::optional<std::string> extensions);
+  // getString(GL_RENDERER) answers this text instead of the real one (a
+  // hardware device's name on Mesa's CPU rasteriser); empty restores it.
+  void setRenderer(std::string renderer) { m_renderer = std::move(renderer); }
   // getIntegerv(GL_MAX_TEXTURE_SIZE) answers this instead (0 restores the
   // real answer).
   void setMaxTextureSize(int size) { m_maxTextureSize = size; }
@@ -75,6 +79,7 @@ class GlCallRecorder {
   void record(const char* name, std::vector<double> args) { m_calls.push_back(GlCall{name, std::move(args)}); }
   bool hasExtensionOverride() const { return m_hasExtensionOverride; }
   const char* extensionOverride() const { return m_extensionsNull ? nullptr : m_extensions.c_str(); }
+  const std::string& rendererOverride() const { return m_renderer; }
   int maxTextureSize() const { return m_maxTextureSize; }
   int maxVertexUniformVectors() const { return m_maxVertexUniformVectors; }
   void addBufferData(const void* data, long size);
@@ -91,6 +96,7 @@ class GlCallRecorder {
   bool m_hasExtensionOverride = false;
   bool m_extensionsNull = false;
   std::string m_extensions;
+  std::string m_renderer;
   int m_maxTextureSize = 0;
   int m_maxVertexUniformVectors = 0;
   std::vector<std::vector<u8>> m_bufferData;

@@ -444,6 +444,7 @@ class Parser {
       node.lookAts.push_back(token(1));
       return true;
     }
+    if (word == "light") return light(node);
     if (word == "camera") return camera(node);
     if (word == "state") return state(node);
     if (word == "collision") return collision(node);
@@ -509,6 +510,24 @@ class Parser {
     node.typeId = ModelNode::kMesh;
     node.kindRecord.clear();
     putU32(node.kindRecord, position);
+    return true;
+  }
+
+  // light directional R G B INTENSITY: a directional light (0x1101) with
+  // both colours R G B (alpha 1); its four leading words are 0.
+  bool light(ModelNode& node) {
+    if (node.typeId != ModelNode::kTransformable) return fail("a node has one kind");
+    float v[4];
+    if (count() != 6 || token(1) != "directional") return fail("a light is \"light directional R G B INTENSITY\"");
+    if (!floats(2, 4, v)) return false;
+    node.typeId = 0x1101;
+    node.kindRecord.clear();
+    for (int i = 0; i < 4; ++i) putU32(node.kindRecord, 0);
+    for (int colour = 0; colour < 2; ++colour) {
+      for (int i = 0; i < 3; ++i) putFloat(node.kindRecord, v[i]);
+      putFloat(node.kindRecord, 1.0f);
+    }
+    putFloat(node.kindRecord, v[3]);
     return true;
   }
 

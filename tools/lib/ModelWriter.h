@@ -54,6 +54,9 @@
 //                                ModelMeshes.h for the settings); the same
 //                                file with the same settings gives one
 //                                mesh shared by its nodes
+//   light directional R G B I    the node is a directional light of that
+//                                colour and intensity, its Z axis pointing
+//                                towards the light
 //   forcefield constant X Y Z    the node is a force field: a constant
 //   forcefield exponential S D   acceleration, a pull of strength S falling
 //   forcefield quadratic V       off by e^(-D r), or the inert kind

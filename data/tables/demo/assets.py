@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the demo table's generated sources into a folder: the icon and
-the two textures as raw RGBA images (texpack's input) and the music, a
-short looping chord, as a 16-bit mono WAVE file.
+the plain white texture as raw RGBA images (texpack's input) and the
+music, a short looping chord, as a 16-bit mono WAVE file. The painted
+pictures come from art.py.
 
 usage: assets.py OUTPUT_FOLDER
 """
@@ -41,8 +42,6 @@ def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     raw_image(os.path.join(out, "icon.raw"), 16, lambda x, y: (40, 80 + 8 * x, 160, 255))
-    felt = lambda x, y: (30, 110, 50, 255) if ((x // 4) + (y // 4)) % 2 else (60, 170, 80, 255)
-    raw_image(os.path.join(out, "felt.raw"), 16, felt)
     raw_image(os.path.join(out, "plain.raw"), 4, lambda x, y: (255, 255, 255, 255))
     music(os.path.join(out, "music.wav"))
 

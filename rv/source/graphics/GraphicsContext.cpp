@@ -6,6 +6,8 @@
 #include "rv/graphics/GlFunctions.h"
 #include "rv/Mutex.h"
 
+#include <string_view>
+
 namespace Rv {
 
 namespace {
@@ -21,6 +23,14 @@ void setCapability(const GlFunctions& gl, GLenum capability, bool enabled) {
 }  // namespace
 
 bool GraphicsContext::hasExtension(const char* list, const PureString& token) { return hasGlExtension(list, token); }
+
+bool GraphicsContext::isSoftwareRenderer(const char* renderer) {
+  if (!renderer) return false;
+  const std::string_view text(renderer);
+  for (std::string_view name : {"llvmpipe", "softpipe", "Software Rasterizer"})
+    if (text.find(name) != std::string_view::npos) return true;
+  return false;
+}
 
 namespace {
 
@@ -83,6 +93,8 @@ void GraphicsContext::construct(Platform::GlContext* window) {
   const char* extensions = reinterpret_cast<const char*>(gl.getString(GL_EXTENSIONS));
   m_hasMapBuffer = hasExtension(extensions, "GL_OES_mapbuffer");
   m_hasAnisotropicFilter = hasExtension(extensions, "GL_EXT_texture_filter_anisotropic");
+  const bool software = isSoftwareRenderer(reinterpret_cast<const char*>(gl.getString(GL_RENDERER)));
+  m_textureAnisotropy = m_hasAnisotropicFilter && !software ? 2 : 0;
   m_hasS3tc = hasExtension(extensions, "GL_EXT_texture_compression_s3tc");
   m_hasPvrtc = hasExtension(extensions, "GL_IMG_texture_compression_pvrtc");
   m_hasEtc1 = hasExtension(extensions, "GL_OES_compressed_ETC1_RGB8_texture");

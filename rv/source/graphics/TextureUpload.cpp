@@ -219,7 +219,8 @@ void PlaneTexture::upload(GraphicsContext& context, bool freeAfterUpload) {
       gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
       gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
-    if (context.hasAnisotropicFilter()) gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 2);
+    if (const s32 anisotropy = context.textureAnisotropy())
+      gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
 
     GLint maxSize = 0;
     gl.getIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
@@ -324,7 +325,8 @@ void CubeTexture::upload(GraphicsContext& context, bool freeAfterUpload) {
     gl.texParameterf(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER,
                      GLfloat(mipmapped ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR));
     gl.texParameterf(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAG_FILTER, GLfloat(GL_LINEAR));
-    if (context.hasAnisotropicFilter()) gl.texParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_ANISOTROPY_EXT, 2);
+    if (const s32 anisotropy = context.textureAnisotropy())
+      gl.texParameteri(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_ANISOTROPY_EXT, anisotropy);
 
     const CubeTexture* source = this;
     CubeTexture decoded;

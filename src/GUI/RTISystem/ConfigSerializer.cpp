@@ -323,7 +323,7 @@ cClassRTIBase* cConfigSerializer::ClassOf(const Rv::PureString& entry, const Rv:
 }
 
 cObjectPtr cConfigSerializer::CreateObject(const Rv::PureString& name, const Rv::ConfigValue& value,
-                                           cClassRTIBase* defaultClass) {
+                                           cClassRTIBase* defaultClass, const cClassRTIBase* requiredClass) {
   const Rv::Config* definition = value.structure();
   if (!definition) {
     Error(name, Rv::PureString("is no object definition"));
@@ -345,6 +345,10 @@ cObjectPtr cConfigSerializer::CreateObject(const Rv::PureString& name, const Rv:
   }
   cClassRTIBase* rti = ClassOf(name, templateValue ? *templateValue->structure() : *definition, defaultClass);
   if (!rti) return cObjectPtr();
+  if (requiredClass && !rti->IsInstanceOf(requiredClass)) {
+    Error(name, Rv::PureString("holds an object of a class it cannot take"));
+    return cObjectPtr();
+  }
   cObjectPtr object = rti->CreateObject();
   if (object.IsNull()) return object;
   if (!PushObject(object, name)) {

@@ -100,9 +100,12 @@ class cConfigSerializer {
   // Creates, registers and fills one object named under the current path.
   cObjectPtr CreateObject(const Rv::ConfigNode& node) { return CreateObject(node.name, node.value); }
   // defaultClass: the class of a definition that names none (an object
-  // array's element class), when it makes objects.
+  // array's element class), when it makes objects. requiredClass: a
+  // definition of a class that is none of it is refused with a message
+  // before anything is made (so no half-read object and its inline objects
+  // are left to discard).
   cObjectPtr CreateObject(const Rv::PureString& name, const Rv::ConfigValue& value,
-                          cClassRTIBase* defaultClass = nullptr);
+                          cClassRTIBase* defaultClass = nullptr, const cClassRTIBase* requiredClass = nullptr);
   // Fills a given object instead.
   void CreateObject(const Rv::ConfigNode& node, cObjectPtr object);
 

@@ -6,13 +6,10 @@ void cObjPtrBaseRTIProperty::SerializeFrom(cObjectPtr object, const Rv::PureStri
                                            const Rv::ConfigValue& value, cConfigSerializer* serializer) {
   if (!serializer) return;
   if (value.isStruct()) {
-    cObjectPtr child = serializer->CreateObject(entry, value, const_cast<cClassRTIBase*>(TargetClass()));
+    // An object of a class the property cannot take is refused unmade.
+    cObjectPtr child =
+        serializer->CreateObject(entry, value, const_cast<cClassRTIBase*>(TargetClass()), TargetClass());
     if (child.IsNull()) return;
-    if (!child.IsInstanceOf(TargetClass())) {
-      serializer->Error(entry, "holds an object of a class it cannot take");
-      serializer->Discard(child);
-      return;
-    }
     SetObjPtrProperty(object, child);
     return;
   }

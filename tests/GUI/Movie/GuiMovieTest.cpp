@@ -650,6 +650,17 @@ TEST_F(GuiMovieTest, BrokenMoviesAreRefusedWithAMessage) {
     EXPECT_EQ(logged("movie 'gui/notanode.cfg': \"Root\" is no movie node").size(), 1u);
   }
   {
+    // A child of another class is refused before it is made: the node
+    // keeps its other children, and nothing is left half made.
+    auto m = movie("foreignchild.cfg",
+                   "Root = { Class = cGUIRVGroupNode Layer = { Class = cGuiRigLayer } "
+                   "Group = { Class = cGUIRVGroupNode } }\n");
+    ASSERT_NE(m->GetRoot(), nullptr);
+    EXPECT_EQ(m->GetRoot()->GetNodeCount(), 1);
+    EXPECT_NE(m->GetNode(PureString("Root.Group")), nullptr);
+    EXPECT_EQ(logged("holds an object of a class it cannot take").size(), 1u);
+  }
+  {
     const std::string name(130, 'a');
     cGUIRVMovie m{view(name)};
     EXPECT_EQ(m.GetPath().length(), 0);

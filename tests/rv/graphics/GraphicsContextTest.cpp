@@ -1,7 +1,8 @@
 // The graphics context on a headless Mesa window: the state cache issues the
 // fewest OpenGL calls (counted by the recorder) and leaves OpenGL in the
 // cached state, extensions match whole tokens, the scratch buffer exists
-// only without mapbuffer, and the quad index buffer draws quads.
+// only without mapbuffer, textures ask for anisotropy only on hardware, and
+// the quad index buffer draws quads.
 #include "rv/graphics/GraphicsContext.h"
 
 #include "platform/HeadlessGlContext.h"
@@ -194,6 +195,44 @@ TEST_F(ContextTest, ScratchBufferOnlyWithoutMapBuffer) {
   EXPECT_FALSE(m_context->hasMapBuffer());
   EXPECT_FALSE(m_context->hasAnisotropicFilter());
   EXPECT_EQ(m_context->scratchBufferSize(), 1048576);
+}
+
+TEST(ContextRenderer, MesasCpuRasterisersAreSoftware) {
+  struct Case {
+    const char* renderer;
+    bool software;
+  };
+  const Case cases[] = {
+      {"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+      {"softpipe", true},
+      {"Software Rasterizer", true},
+      {"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+      {"AMD Radeon RX 6600 (navi23, LLVM 15.0.6, DRM 3.49, 6.1.0-13-amd64)", false},  // LLVM, but no llvmpipe
+      {"", false},
+      {nullptr, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(GraphicsContext::isSoftwareRenderer(c.renderer), c.software) << (c.renderer ? c.renderer : "(null)");
+}
+
+TEST_F(ContextTest, TexturesAskForAnisotropyOnlyWhereTheDeviceFiltersInHardware) {
+  // The headless tests draw on llvmpipe, which has the extension.
+  ASSERT_TRUE(GraphicsContext::isSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER))));
+  make();
+  ASSERT_TRUE(m_context->hasAnisotropicFilter());
+  EXPECT_EQ(m_context->textureAnisotropy(), 0);
+  m_context.reset();
+
+  m_recorder.setRenderer("Mesa Intel(R) UHD Graphics 620 (KBL GT2)");
+  make();
+  EXPECT_EQ(m_context->textureAnisotropy(), 2);
+  m_context.reset();
+
+  // A hardware device without the extension.
+  m_recorder.setExtensions(rvtest::extensionsWithout("GL_EXT_texture_filter_anisotropic"));
+  make();
+  EXPECT_FALSE(m_context->hasAnisotropicFilter());
+  EXPECT_EQ(m_context->textureAnisotropy(), 0);
 }
 
 TEST_F(ContextTest, QuadIndexBufferDrawsQuads) {

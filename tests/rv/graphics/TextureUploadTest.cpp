@@ -211,11 +211,29 @@ TEST_F(UploadTest, FilterAndWrapByShapeAndLevelCount) {
     EXPECT_EQ(textureParameter(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER), GL_LINEAR);
     EXPECT_EQ(textureParameter(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S), c.clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
     EXPECT_EQ(textureParameter(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T), c.clamp ? GL_CLAMP_TO_EDGE : GL_REPEAT);
-    EXPECT_EQ(textureParameter(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT), 2);
+    // llvmpipe filters on the CPU: OpenGL's default of 1 stays.
+    EXPECT_EQ(textureParameter(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT), 1);
+    EXPECT_EQ(m_recorder.count("texParameteri", {GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT}), 0u);
     EXPECT_EQ(m_recorder.count("texImage2D"), std::size_t(c.levels));
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     t->removeFrom(*m_context);
   }
+}
+
+TEST_F(UploadTest, AHardwareDeviceIsAskedForAnisotropyTwo) {
+  m_recorder.setRenderer("Mesa Intel(R) UHD Graphics 620 (KBL GT2)");
+  make();
+  Registered<Rv::PlaneTexture> plane;
+  shape(*plane, 64, 64, PixelFormat::R8G8B8A8, 7, false);
+  plane->upload(*m_context, false);
+  EXPECT_EQ(textureParameter(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT), 2);
+  Registered<Rv::CubeTexture> cube;
+  ASSERT_TRUE(cube->createPixels(4, PixelFormat::R8G8B8A8, 3));
+  cube->upload(*m_context, false);
+  EXPECT_EQ(textureParameter(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_ANISOTROPY_EXT), 2);
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  plane->removeFrom(*m_context);
+  cube->removeFrom(*m_context);
 }
 
 TEST_F(UploadTest, LevelsBeyondTheMaximumSizeAreSteppedOver) {
@@ -436,6 +454,7 @@ TEST_F(UploadTest, CubeFacesGoToTheirTargets) {
     }
   }
   EXPECT_EQ(textureParameter(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_LINEAR);
+  EXPECT_EQ(textureParameter(GL_TEXTURE_CUBE_MAP, GL_TEXTURE_MAX_ANISOTROPY_EXT), 1);  // llvmpipe
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
   cube->removeFrom(*m_context);
   EXPECT_EQ(cube->m_nContexts, 0);

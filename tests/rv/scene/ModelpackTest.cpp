@@ -7,6 +7,7 @@
 #include "rv/graphics/BitmapRepository.h"
 #include "rv/graphics/EffectMaterial.h"
 #include "rv/scene/Camera.h"
+#include "rv/scene/Light.h"
 #include "rv/MemoryInputStream.h"
 #include "rv/scene/Model.h"
 #include "rv/graphics/ModelComponentRawCollection.h"
@@ -187,6 +188,43 @@ TEST(Modelpack, WritesModelsTheReaderLoads) {
   EXPECT_EQ(raw->entry(raw->count() - 1).count(), 0);
 }
 
+// A light statement makes the node a directional light: the reader takes
+// its colour and intensity, the node's Z axis is where the light comes
+// from, and the light joins the scene's lights.
+TEST(Modelpack, ALightNodeIsADirectionalLightOfTheScene) {
+  const char text[] =
+      "node root {\n"
+      "  node key {\n"
+      "    light directional 1 0.9 0.8 1.25\n"
+      "    rotate -90 0 0\n"
+      "  }\n"
+      "}\n";
+  auto noFiles = [](const std::string&, std::string&) { return false; };
+  RvTools::ModelDescription description;
+  std::string error;
+  std::vector<u8> bytes;
+  ASSERT_TRUE(RvTools::parseModelText(text, noFiles, description, error)) << error;
+  ASSERT_TRUE(RvTools::writeModel(description, bytes, error)) << error;
+
+  Fp::Model model;
+  tModelMeta<Tc> tables(PureString("tables/"));
+  rvtest::AppLoaderDouble loader;
+  ASSERT_NO_FATAL_FAILURE(loadModel(std::string(bytes.begin(), bytes.end()), model, tables, loader));
+  auto* light = dynamic_cast<DirectionalLight*>(model.findSpaceByName("key"));
+  ASSERT_NE(light, nullptr);
+  float colour[3];
+  light->getColorTimesIntensity(colour);
+  EXPECT_TRUE(rvtest::tupleNear(Point3_float(colour[0], colour[1], colour[2]), {1.25f, 1.125f, 1.0f}, 1e-6f));
+  EXPECT_EQ(light->colour2, (ColorRgba4f{1.0f, 0.9f, 0.8f, 1.0f}));
+  // A quarter turn about x: the Z axis points up.
+  EXPECT_TRUE(rvtest::tupleNear(light->getWorldMatrix().transformVector({0, 0, 1}), {0, 1, 0}, 1e-6f));
+  Scene scene;
+  scene.add(model);
+  ASSERT_EQ(scene.lights().count(), 1);
+  EXPECT_EQ(scene.lights()[0], light);
+  scene.remove(model);
+}
+
 TEST(Modelpack, RefusesWhatTheReaderWouldNot) {
   auto noFiles = [](const std::string&, std::string&) { return false; };
   struct Case {
@@ -210,6 +248,9 @@ TEST(Modelpack, RefusesWhatTheReaderWouldNot) {
       {"param alpha float 1\n", "follows an effect material"},
       {"material m effect lamp.fx\n", "cannot read lamp.fx"},
       {"material m raw 0x5FF0\nparam a float 1\n", "follows an effect material"},
+      {"node a {\n  light point 1 1 1 1\n}\n", "a light is"},
+      {"node a {\n  light directional 1 1 1\n}\n", "a light is"},
+      {"node a {\n  camera ortho 0 1 0 1 0 1\n  light directional 1 1 1 1\n}\n", "one kind"},
   };
   for (const Case& c : cases) {
     RvTools::ModelDescription model;

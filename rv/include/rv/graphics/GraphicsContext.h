@@ -106,6 +106,9 @@ class GraphicsContext {
 
   // Whether the extension list holds the token, matched by whole length.
   static bool hasExtension(const char* list, const PureString& token);
+  // Whether a GL_RENDERER text names one of Mesa's CPU rasterisers
+  // (llvmpipe, softpipe, the old swrast); null is not one.
+  static bool isSoftwareRenderer(const char* renderer);
 
   const GlFunctions& gl() const { return *m_gl; }
   Display& display() const { return *m_display; }
@@ -133,6 +136,11 @@ class GraphicsContext {
 
   bool hasMapBuffer() const { return m_hasMapBuffer; }
   bool hasAnisotropicFilter() const { return m_hasAnisotropicFilter; }
+  // The GL_TEXTURE_MAX_ANISOTROPY_EXT uploaded textures ask for: 2 where
+  // the device filters anisotropically in hardware, 0 (leave OpenGL's 1)
+  // without the extension or on a CPU rasteriser, where each anisotropic
+  // sample costs several times a plain one and the frame time with it.
+  s32 textureAnisotropy() const { return m_textureAnisotropy; }
   // Compressed formats the context takes (texture upload decodes the others
   // on the CPU where it can).
   bool hasS3tc() const { return m_hasS3tc; }
@@ -190,6 +198,7 @@ class GraphicsContext {
 
   bool m_hasMapBuffer = false;
   bool m_hasAnisotropicFilter = false;
+  s32 m_textureAnisotropy = 0;
   bool m_hasS3tc = false;
   bool m_hasPvrtc = false;
   bool m_hasEtc1 = false;
