@@ -44,6 +44,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -97,10 +100,9 @@ std::string pixelTexture(u8 r, u8 g, u8 b) {
   });
 }
 
-// The output of a tool of the project run on its arguments.
-std::string toolOutput(const std::string& tool, const std::string& input, const std::string& inputName,
-                       const std::string& arguments, const std::string& outputName) {
-  const std::string dir = rvtest::testTempDir();
+// The output of a tool of the project run in dir on its arguments.
+std::string toolOutput(const std::string& dir, const std::string& tool, const std::string& input,
+                       const std::string& inputName, const std::string& arguments, const std::string& outputName) {
   std::string out;
   if (!input.empty()) {
     FILE* file = std::fopen((dir + "/" + inputName).c_str(), "wb");
@@ -124,14 +126,19 @@ class GuiNodesTest : public ::testing::Test {
     options.width = options.height = 64;
     s_rig = new rvtest::GuiRig(options);
     if (!s_rig->error().empty()) return;
-    const std::string dir = rvtest::testTempDir();
+    // A folder of this process's own: the suite's cases may run side by
+    // side in processes of their own.
+    std::string pattern = (std::filesystem::temp_directory_path() / "gui_nodes_XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    s_dir = pattern;
+    const std::string& dir = s_dir;
     s_rig->addFile("gui/fonts/f.fnt",
-                   toolOutput("fontpack", "", "", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf 12 " +
+                   toolOutput(dir, "fontpack", "", "", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf 12 " +
                                                       rvtest::shellQuote(dir + "/f.fnt") + " --ranges 32-126,192-255",
                               "f.fnt"));
     // Clip a 1 s to 2 s, b 2 s to 4 s (rate 10).
     s_rig->addFile("gui/gfx/clips.rva",
-                   toolOutput("rvapack", "length 40\nrate 10\nloop 0\nclip a 10 20\nclip b 20 40\n", "clips.txt",
+                   toolOutput(dir, "rvapack", "length 40\nrate 10\nloop 0\nclip a 10 20\nclip b 20 40\n", "clips.txt",
                               rvtest::shellQuote(dir + "/clips.txt") + " " + rvtest::shellQuote(dir + "/clips.rva"),
                               "clips.rva"));
     s_rig->addFile("gui/preinit.cfg",
@@ -151,6 +158,8 @@ class GuiNodesTest : public ::testing::Test {
   static void TearDownTestSuite() {
     delete s_rig;
     s_rig = nullptr;
+    std::error_code ec;
+    if (!s_dir.empty()) std::filesystem::remove_all(s_dir, ec);
     Rv::bitmapRepository.cleanup();
   }
   void SetUp() override { ASSERT_TRUE(s_rig->error().empty()) << s_rig->error(); }
@@ -193,6 +202,7 @@ class GuiNodesTest : public ::testing::Test {
   }
 
   static inline rvtest::GuiRig* s_rig = nullptr;
+  static inline std::string s_dir;
   Rv::Fp::Scene m_scene;
   rvtest::LogCapture m_log{GUI::log_gui};
 };
