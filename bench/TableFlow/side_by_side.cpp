@@ -5,7 +5,10 @@
 // main thread, against the two one after the other. The fixed run prints
 // both times (the best and the median of several alternating runs), their
 // ratios (the target: at most 0.65 on two cores) and the thread's
-// start-to-done latency (a frame of dt 0, which steps nothing).
+// start-to-done latency (a frame of dt 0, which steps nothing). The main
+// thread is pinned to the first CPU the process may use and the host thread
+// to the second (run it as taskset -c 0,1 ...), so that the two frames
+// never share a core.
 //
 //   bench_side_by_side [google benchmark flags]
 #include "TableFlow/HostStepThread.h"
@@ -23,6 +26,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <dirent.h>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -35,6 +43,43 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The first two CPUs of the set the process started with (a thread
+// inherits its creator's set, so it is read once, before any pinning).
+struct CpuPair {
+  int cpus[2] = {-1, -1};
+  CpuPair() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+    int found = 0;
+    for (int c = 0; c < CPU_SETSIZE && found < 2; ++c) {
+      if (CPU_ISSET(c, &allowed)) cpus[found++] = c;
+    }
+    if (found < 2) cpus[0] = cpus[1] = -1;
+  }
+};
+
+// The main thread goes to the first CPU of the pair and every other thread
+// of the process (the host thread) to the second. Nothing is pinned when
+// the process may use only one.
+void pinThreads() {
+  static const CpuPair pair;
+  const int* cpus = pair.cpus;
+  if (cpus[1] < 0) return;
+  const pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
+  DIR* tasks = opendir("/proc/self/task");
+  if (!tasks) return;
+  while (dirent* entry = readdir(tasks)) {
+    const pid_t tid = static_cast<pid_t>(std::atoi(entry->d_name));
+    if (tid <= 0) continue;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(tid == self ? cpus[0] : cpus[1], &one);
+    sched_setaffinity(tid, sizeof one, &one);
+  }
+  closedir(tasks);
+}
 constexpr float kDt = 1.0f / 60.0f;
 constexpr int kFrames = 1000;
 
@@ -98,6 +143,7 @@ struct Pair {
 
   Pair() {
     if (!thread.start()) fail("the host thread could not be started");
+    pinThreads();
   }
 
   void sequential(float dt) {

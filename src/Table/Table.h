@@ -414,9 +414,14 @@ class Table : public Rv::Fp::ModelAppLoader, public TableHostServices {
   void getState(Rv::OutputStream& out) { saveState(out); }
   // Sections 1 to 10; the playing table adds its fields.
   virtual void saveState(Rv::OutputStream& out);
-  // Reads a stream of that version; false (the table as it was) when the
-  // stream is refused.
-  bool loadState(Rv::InputStream& in, s32 version);
+  // What loadState does with a stream it refuses.
+  enum class Refused { kPutBack, kLeave };
+  // Reads a stream of that version; false when the stream is refused, and
+  // then the table as it was (kPutBack, which keeps a copy of the state
+  // before reading) or as far as it was read (kLeave: the caller resets
+  // it). With a length of 0 or more, a stream that holds more than the
+  // state is refused too.
+  bool loadState(Rv::InputStream& in, s32 version, s64 length = -1, Refused refused = Refused::kPutBack);
   void setStateParts(TableStateParts* parts) { m_stateParts = parts ? parts : &m_noStateParts; }
   // The picture-in-picture view: a playfield camera node (found by name;
   // false for a missing one) and its mode (1 on).

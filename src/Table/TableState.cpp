@@ -23,6 +23,28 @@ namespace {
   throw Rv::LoadError(Rv::SysError(Rv::SysError::CorruptData, 0), Rv::PureString(what));
 }
 
+// The state kept while a stream is read, to be put back should the stream
+// be refused: many small values, each copied in place into one buffer.
+class KeptState final : public Rv::OutputStream {
+ public:
+  KeptState() { m_bytes.resize(kStart); }
+  void writeSafe(const void* data, s32 count) override {
+    if (count <= 0) return;
+    if (m_used + count > m_bytes.count()) m_bytes.resize(2 * (m_used + count));
+    const u8* from = static_cast<const u8*>(data);
+    u8* to = m_bytes.items() + m_used;
+    for (s32 i = 0; i < count; ++i) to[i] = from[i];
+    m_used += count;
+  }
+  s32 position() override { return m_used; }
+  const u8* data() const { return m_bytes.items(); }
+
+ private:
+  static constexpr s32 kStart = 16384;
+  Rv::DynamicArray<u8> m_bytes;
+  s32 m_used = 0;
+};
+
 void writeName(Rv::OutputStream& out, const Rv::PureString& name) {
   const s32 n = name.length() > 255 ? 255 : name.length();
   StateIo::writeByte(out, u8(n));
@@ -118,10 +140,13 @@ void Table::readState(Rv::InputStream& in, s32 version) {
     for (s32 k = 0; k < 12; ++k) {
       if (mask & (1u << k)) m.m[kMatrixElements[k]] = in.fread_le_float();
     }
-    if (auto* joint = dynamic_cast<Rv::Fp::Joint*>(node)) {
+    // The node kinds from the nodes' own type records (no run-time type
+    // search per node).
+    if (node->isKindOf<Rv::Fp::Joint>()) {
+      auto* joint = static_cast<Rv::Fp::Joint*>(node);
       if (joint->skeleton()) joint->skeleton()->animatableSet(4 * joint->jointIndex(), m);
-    } else if (auto* t = dynamic_cast<Rv::Fp::Transformable*>(node)) {
-      t->setMatrix(m);
+    } else if (node->isKindOf<Rv::Fp::Transformable>()) {
+      static_cast<Rv::Fp::Transformable*>(node)->setMatrix(m);
     }
     node->setVisible((mask & (1u << 12)) != 0);
   }
@@ -160,10 +185,11 @@ void Table::readState(Rv::InputStream& in, s32 version) {
   if (version >= 5) m_stateParts->loadCompetition(in);
 }
 
-bool Table::loadState(Rv::InputStream& in, s32 version) {
+bool Table::loadState(Rv::InputStream& in, s32 version, s64 length, Refused refused) {
   // The present state, read back when the stream is refused.
-  Rv::ByteArrayOutputStream kept;
-  getState(kept);
+  const bool putBack = refused == Refused::kPutBack;
+  KeptState kept;
+  if (putBack) getState(kept);
   // What an empty name in the stream leaves as it is.
   Rv::Fp::Space* const camera = m_pipCamera;
   const s32 music = m_music;
@@ -172,10 +198,12 @@ bool Table::loadState(Rv::InputStream& in, s32 version) {
   in.setErrorHandler(&Rv::throwingErrorHandler);
   try {
     readState(in, version);
+    if (length >= 0 && in.position() != length) refuse("table state: more bytes than the state");
   } catch (const Rv::LoadError& error) {
     in.setErrorHandler(handler);
     log_table.write(Rv::logWarning, "table state refused: %n", error.what());
-    Rv::MemoryInputStream restore(kept.bytes().items(), kept.bytes().count());
+    if (!putBack) return false;
+    Rv::MemoryInputStream restore(kept.data(), kept.position());
     restore.setErrorHandler(&Rv::throwingErrorHandler);
     try {
       readState(restore, kTableStateVersion);

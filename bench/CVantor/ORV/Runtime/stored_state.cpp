@@ -5,11 +5,12 @@
 // the save (GetStoredState with its digest), the restore (SetStoredState
 // of that save) and one SHA-256 pass over the same bytes; the fixed run
 // behind them prints the times, the bytes and each time as a multiple of
-// the SHA-256 pass (in wall time, and in the thread's CPU time, which a
-// shared machine's other work does not lengthen), the engine's state dump
+// the SHA-256 pass (in wall time, and the medians of 9 rounds in the
+// thread's CPU time, which a shared machine's other work does not
+// lengthen), the engine's state dump
 // (into a log that discards it) and the parts of the restore separately,
-// and checks the targets: save and restore each at most 5 x the SHA-256
-// pass.
+// and checks the targets in CPU time: save and restore each at most 5 x
+// the SHA-256 pass.
 //
 //   bench_stored_state [google benchmark flags]
 #include "support/TableFrameBench.h"
@@ -27,6 +28,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -88,6 +90,16 @@ double cpuMeanNs(int n, F&& f) {
   return (double(end.tv_sec - start.tv_sec) * 1e9 + double(end.tv_nsec - start.tv_nsec)) / n;
 }
 
+// Rounds of the CPU-time figures; their median is reported, which a round
+// that another program's work or the machine's slower mode lengthened does
+// not move.
+constexpr int kRounds = 9;
+
+double median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
 Run& shared() {
   static Run run;
   return run;
@@ -123,9 +135,17 @@ bool report() {
   const double saveUs = rvtest::meanNs(50, [&] { run.save(); }) / 1000.0;
   const double restoreUs = rvtest::meanNs(50, [&] { restored = run.restore() && restored; }) / 1000.0;
   const double dumpUs = rvtest::meanNs(50, [&] { run.bench.table->DumpState(); }) / 1000.0;
-  const double shaCpuUs = cpuMeanNs(50, [&] { run.sha(); }) / 1000.0;
-  const double saveCpuUs = cpuMeanNs(50, [&] { run.save(); }) / 1000.0;
-  const double restoreCpuUs = cpuMeanNs(50, [&] { restored = run.restore() && restored; }) / 1000.0;
+  // In CPU time: the medians of 9 rounds of 50 calls, the three taken in
+  // turn round by round.
+  std::vector<double> shaRounds, saveRounds, restoreRounds;
+  for (int r = 0; r < kRounds; ++r) {
+    shaRounds.push_back(cpuMeanNs(50, [&] { run.sha(); }) / 1000.0);
+    saveRounds.push_back(cpuMeanNs(50, [&] { run.save(); }) / 1000.0);
+    restoreRounds.push_back(cpuMeanNs(50, [&] { restored = run.restore() && restored; }) / 1000.0);
+  }
+  const double shaCpuUs = median(shaRounds);
+  const double saveCpuUs = median(saveRounds);
+  const double restoreCpuUs = median(restoreRounds);
   // The parts of the restore: the table's reset and the commit within it,
   // and the host's stream, which the host reads twice (once before the
   // reset, whose refusal leaves the game as it was, and once after it).
@@ -143,14 +163,16 @@ bool report() {
               "restore %.1f us = %.2f x SHA-256, SHA-256 pass %.1f us; state dump %.2f us\n",
               run.bench.table->GetObjectCount(), kLamps, run.saved.size(), saveUs, saveUs / shaUs, restoreUs,
               restoreUs / shaUs, shaUs, dumpUs);
-  std::printf("in the thread's CPU time: save %.1f us = %.2f x SHA-256, restore %.1f us = %.2f x SHA-256, SHA-256 "
-              "pass %.1f us\n",
-              saveCpuUs, saveCpuUs / shaCpuUs, restoreCpuUs, restoreCpuUs / shaCpuUs, shaCpuUs);
+  std::printf("in the thread's CPU time (medians of %d rounds of 50): save %.1f us = %.2f x SHA-256, restore %.1f us = "
+              "%.2f x SHA-256, SHA-256 pass %.1f us\n",
+              kRounds, saveCpuUs, saveCpuUs / shaCpuUs, restoreCpuUs, restoreCpuUs / shaCpuUs, shaCpuUs);
   std::printf("within the restore: the table's reset %.1f us (its permanent-storage commit %.1f us), the host's "
               "stream of %d bytes read %.1f us (twice)\n",
               resetUs, commitUs, stream.bytes().count(), hostReadUs);
-  const bool met = restored && saveUs <= 5.0 * shaUs && restoreUs <= 5.0 * shaUs;
-  std::printf("targets (save and restore each <= 5 x a SHA-256 pass over the same bytes): %s\n",
+  // The cost is the CPU time: on a shared machine the wall time also
+  // counts the other programs' turns.
+  const bool met = restored && saveCpuUs <= 5.0 * shaCpuUs && restoreCpuUs <= 5.0 * shaCpuUs;
+  std::printf("targets (save and restore each <= 5 x a SHA-256 pass over the same bytes, CPU-time medians): %s\n",
               met ? "met" : "missed");
   return met;
 }

@@ -70,6 +70,7 @@ VTEngine::~VTEngine() {
   for (s32 i = 0; i < m_queues.count(); ++i) delete m_queues[i];
   m_queues = Rv::DynamicArray<ProcessableQueue*>();
   m_objects = Rv::DynamicArray<VTTarget*>();
+  m_hooked = HookedObjects();
   m_resetList = Rv::DynamicArray<u16>();
   m_shortIds.Release();
   m_connectors = Rv::DynamicArray<VTConnector>();
@@ -87,6 +88,12 @@ bool VTEngine::AddObject(VTTarget* object, const VTStr& shortId) {
   m_objects.add(object);
   m_shortIds.Add(shortId, object);
   const VTTargetDesc* desc = object->GetDesc();
+  const u32 hooks = desc ? desc->hooks : kVTHookAll;
+  if (hooks & kVTHookPreSave) m_hooked.preSave.add(object);
+  if (hooks & kVTHookPostSave) m_hooked.postSave.add(object);
+  if (hooks & kVTHookPreLoad) m_hooked.preLoad.add(object);
+  if (hooks & kVTHookPostLoad) m_hooked.postLoad.add(object);
+  if (hooks & kVTHookDump) m_hooked.dump.add(object);
   if (!desc) return true;
   if (!desc->noTypeIndex) m_typeIndex.Register(object);
   for (s32 i = 0; i < desc->interfaces.count(); ++i) m_interfaceIndex.AddEntry(desc->interfaces[i], object);
@@ -158,23 +165,34 @@ void VTEngine::PostInitialize() {
 }
 
 void VTEngine::DumpState() {
-  for (s32 i = 0; i < m_objects.count(); ++i) m_objects[i]->Dump();
+  for (s32 i = 0; i < m_hooked.dump.count(); ++i) m_hooked.dump[i]->Dump();
   Dump();
 }
 
 void VTEngine::CreateResetList() {
   // Counting sort: count per priority, start positions, then the indices in
   // creation order, which keeps equal priorities stable.
+  // An object whose class does not override Reset has nothing to reset.
+  const auto resets = [](const VTTarget* object) {
+    return !object->GetDesc() || (object->GetDesc()->hooks & kVTHookReset) != 0;
+  };
   s32 starts[257] = {};
   const s32 n = m_objects.count();
-  for (s32 i = 0; i < n; ++i) ++starts[m_objects[i]->GetResetPriority() + 1];
+  s32 listed = 0;
+  for (s32 i = 0; i < n; ++i) {
+    if (!resets(m_objects[i])) continue;
+    ++starts[m_objects[i]->GetResetPriority() + 1];
+    ++listed;
+  }
   for (s32 p = 1; p < 257; ++p) starts[p] += starts[p - 1];
   // Built once; a second PostInitialize builds it anew rather than adding
   // every object a second time.
   m_resetList.removeAll();
-  m_resetList.reserve(n);
-  for (s32 i = 0; i < n; ++i) m_resetList.add(0);
-  for (s32 i = 0; i < n; ++i) m_resetList[starts[m_objects[i]->GetResetPriority()]++] = static_cast<u16>(i);
+  m_resetList.reserve(listed);
+  for (s32 i = 0; i < listed; ++i) m_resetList.add(0);
+  for (s32 i = 0; i < n; ++i) {
+    if (resets(m_objects[i])) m_resetList[starts[m_objects[i]->GetResetPriority()]++] = static_cast<u16>(i);
+  }
 }
 
 void VTEngine::SetRandomSeed(s32 seed) {
@@ -225,6 +243,7 @@ void VTEngine::RemovePostLoadCallbacks(const void* object) {
     if (m_postLoadCallbacks[i].object() != object) continue;
     if (m_runningPostLoad) {
       m_postLoadCallbacks[i] = PostLoadCallback();
+      m_postLoadEmptied = true;
     } else {
       m_postLoadCallbacks.removeAt(i);
     }

@@ -110,7 +110,8 @@ class VTEngine : public VTBlockAllocator {
   virtual void Initialize();
   // The pass, then CreateResetList.
   virtual void PostInitialize();
-  // Each object's Dump, then the engine's.
+  // Each object's Dump (the objects whose class overrides it), then the
+  // engine's.
   virtual void DumpState();
   virtual void PreProcess(f32) {}
   virtual void Process(f32) {}
@@ -120,8 +121,8 @@ class VTEngine : public VTBlockAllocator {
 
   // --- Objects.
   // Gives the object the next index and enters it under the short id, in
-  // the type index (unless its class sets noTypeIndex) and in the interface
-  // index. False, and nothing entered, for a null object or an engine that
+  // the type index (unless its class sets noTypeIndex), in the interface
+  // index and in the lists of the hooks its class overrides. False, and nothing entered, for a null object or an engine that
   // already holds kMaxObjects.
   bool AddObject(VTTarget* object, const VTStr& shortId);
   // VTTarget::Create, then the form above. Null when the class is unknown
@@ -216,8 +217,13 @@ class VTEngine : public VTBlockAllocator {
   // pass of their own (a new save stamp, as for a save).
   void GetMemStats(VTMemStat& stat, u32 version);
 
-  // --- Reset order: a stable counting sort of the object indices by
-  // resetPriority (0 first), built by PostInitialize.
+  // The passes of saves and loads call a hook only where the class
+  // overrides it (VTTargetHook); the others' hooks do nothing. Each list
+  // holds those objects in creation order.
+  //
+  // --- Reset order: a stable counting sort of the indices of the objects
+  // whose class overrides Reset, by resetPriority (0 first), built by
+  // PostInitialize.
   void CreateResetList();
   const Rv::DynamicArray<u16>& GetResetList() const { return m_resetList; }
 
@@ -283,6 +289,15 @@ class VTEngine : public VTBlockAllocator {
   u32 m_saveVersion = 0xFFFFFFFF;
   VTTypeManager m_typeIndex;
   Rv::DynamicArray<VTTarget*> m_objects;
+  // The objects whose class overrides the hook, in creation order.
+  struct HookedObjects {
+    Rv::DynamicArray<VTTarget*> preSave;
+    Rv::DynamicArray<VTTarget*> postSave;
+    Rv::DynamicArray<VTTarget*> preLoad;
+    Rv::DynamicArray<VTTarget*> postLoad;
+    Rv::DynamicArray<VTTarget*> dump;
+  };
+  HookedObjects m_hooked;
   Rv::DynamicArray<u16> m_resetList;
   VTMap<VTStr, VTTarget*> m_shortIds;
   Rv::DynamicArray<VTConnector> m_connectors;
@@ -290,6 +305,8 @@ class VTEngine : public VTBlockAllocator {
   Rv::DynamicArray<VTResourceOwner*> m_resourceOwners;
   Rv::DynamicArray<PostLoadCallback> m_postLoadCallbacks;
   bool m_runningPostLoad = false;
+  // A callback was emptied while they ran: the list is swept afterwards.
+  bool m_postLoadEmptied = false;
   // Indexed by queue type; null until first used.
   Rv::DynamicArray<ProcessableQueue*> m_queues;
   // Set while the destructor destroys the objects.

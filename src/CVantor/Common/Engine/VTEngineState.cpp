@@ -39,19 +39,19 @@ void AddClassStream(VTHash& hash) {
 
 bool VTEngine::Save(DataBufferIOHandler& out, bool withHash) {
   NewSaveStamp();
-  for (s32 i = 0; i < m_objects.count(); ++i) m_objects[i]->PreSave();
+  for (s32 i = 0; i < m_hooked.preSave.count(); ++i) m_hooked.preSave[i]->PreSave();
   const VTHash hash = withHash ? GetInstanceHash() : VTHash();
   hash.Write(out);
   out.Write_float(m_time);
   for (s32 i = 0; i < m_objects.count(); ++i) m_objects[i]->Save(out, m_saveVersion);
-  for (s32 i = 0; i < m_objects.count(); ++i) m_objects[i]->PostSave();
+  for (s32 i = 0; i < m_hooked.postSave.count(); ++i) m_hooked.postSave[i]->PostSave();
   return !out.HasOverflowed();
 }
 
 bool VTEngine::Load(DataBufferIOHandler& in, bool checkHash, bool restoreTime) {
   NewSaveStamp();
   EmptyProcessableQueues();
-  for (s32 i = 0; i < m_objects.count(); ++i) m_objects[i]->PreLoad();
+  for (s32 i = 0; i < m_hooked.preLoad.count(); ++i) m_hooked.preLoad[i]->PreLoad();
   VTHash stored;
   stored.Read(in);
   if (checkHash && VTHash::Compare(stored, GetInstanceHash()) != 0) return false;
@@ -64,8 +64,8 @@ bool VTEngine::Load(DataBufferIOHandler& in, bool checkHash, bool restoreTime) {
   }
   RunPostLoadCallbacks();
   VTSortedArray<VTTarget*, PostLoadOrder> postLoad;
-  for (s32 i = 0; i < m_objects.count(); ++i) {
-    if (m_objects[i]->PostLoad()) postLoad.Insert(m_objects[i]);
+  for (s32 i = 0; i < m_hooked.postLoad.count(); ++i) {
+    if (m_hooked.postLoad[i]->PostLoad()) postLoad.Insert(m_hooked.postLoad[i]);
   }
   for (s32 i = 0; i < postLoad.GetCount(); ++i) postLoad[i]->PostPostLoad();
   return true;
@@ -82,7 +82,8 @@ void VTEngine::RunPostLoadCallbacks() {
     callback();
   }
   m_runningPostLoad = nested;
-  if (nested) return;
+  if (nested || !m_postLoadEmptied) return;
+  m_postLoadEmptied = false;
   for (s32 i = m_postLoadCallbacks.count() - 1; i >= 0; --i) {
     if (!m_postLoadCallbacks[i].isBound()) m_postLoadCallbacks.removeAt(i);
   }

@@ -15,6 +15,7 @@
 // VTProcessableTarget (VTProcessableTarget.h) is the engine-object form.
 #include "rv/Types.h"
 
+class ProcessableQueue;
 class VTEngine;
 
 // The queue types and what uses them.
@@ -56,16 +57,17 @@ class VTProcessableBase {
   virtual void ProcessBeforeStep() {}
 
   // The current enabled property becomes the configured one (the value set
-  // from the skeleton is the reset value), and SpecPostLoad becomes a
-  // post-load callback of the engine.
+  // from the skeleton is the reset value), SpecPostLoad becomes a post-load
+  // callback of the engine, and the object keeps its queue and its current
+  // property at hand.
   void RegisterProcessable();
   // The current property set, the object added to its queue (unless it is
   // listed already: enabling an object disabled earlier in the same pass
   // only revives its entry), then the enabled flag set.
-  void EnableProcessInternal();
+  void EnableProcessInternal() { EnableProcessOf(GetProcessEnabledRef()); }
   // The current property and the enabled flag cleared; the queue drops the
   // entry at the end of its next pass.
-  void DisableProcessInternal();
+  void DisableProcessInternal() { DisableProcessOf(GetProcessEnabledRef()); }
   // After a load the current property holds the saved value e: the flag and
   // the property are set to the opposite of e, then EnableProcess (e true)
   // or DisableProcess runs, so that the call takes full effect.
@@ -75,12 +77,42 @@ class VTProcessableBase {
   // The index in its queue's list, -1 when not listed.
   s32 GetQueuePosition() const { return m_queuePosition; }
 
+ protected:
+  // The steps above on the current (and the configured) enabled property
+  // itself, for a class that holds them at a place it knows.
+  void ResetProcessOf(bool& current, const bool& configured) {
+    if (m_resetting) return;
+    m_resetting = true;
+    current = false;
+    m_enabled = false;
+    if (configured) EnableProcess();
+    m_resetting = false;
+  }
+  void EnableProcessOf(bool& current) {
+    current = true;
+    // An entry listed already (or enabled) is the queue's: it keeps it, so
+    // the queue is not looked up (a reset enables every listed object).
+    if (!m_enabled && m_queuePosition < 0) EnterQueue();
+    m_enabled = true;
+  }
+  void DisableProcessOf(bool& current) {
+    current = false;
+    m_enabled = false;
+  }
+
  private:
   friend class ProcessableQueue;
+
+  // Adds the object to its queue.
+  void EnterQueue();
 
   bool m_resetting = false;
   bool m_enabled = false;
   s32 m_queuePosition = -1;
+  // The engine's queue of the object's type and the current enabled
+  // property, once registered.
+  ProcessableQueue* m_queue = nullptr;
+  bool* m_current = nullptr;
 };
 
 // A processable of queue type N.

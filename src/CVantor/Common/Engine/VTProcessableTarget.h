@@ -29,14 +29,15 @@ class VTProcessableTarget : public VTTarget, public VTProcessableBase {
   }
 
   s32 GetProcessableType() const override { return m_desc ? m_desc->processQueue : -1; }
-  void EnableProcess() override { this->EnableProcessInternal(); }
-  void DisableProcess() override { this->DisableProcessInternal(); }
+  void EnableProcess() override { this->EnableProcessOf(m_processEnabled); }
+  void DisableProcess() override { this->DisableProcessOf(m_processEnabled); }
   VTEngine* GetEngine() const override { return m_engine; }
   bool& GetOriginalProcessEnabledRef() override { return m_originalProcessEnabled; }
   bool& GetProcessEnabledRef() override { return m_processEnabled; }
 
   void Initialize() override { this->RegisterProcessable(); }
   void Reset() override { this->ResetProcess(); }
+  void ResetProcess() final { this->ResetProcessOf(m_processEnabled, m_originalProcessEnabled); }
 
   // The fields "processEnabled" and "originalProcessEnabled".
   VT_FIELD(bool, processEnabled, false)

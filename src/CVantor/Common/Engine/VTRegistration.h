@@ -198,7 +198,47 @@ struct SlotValue {
 
 struct Deduce {};
 
+// The class that declares the member function a pointer to member names
+// (only in decltype): VTTarget for a hook no class of the ancestry
+// overrides.
+template <class C, class R, class... A>
+C DeclaringClass(R (C::*)(A...));
+template <class C, class R, class... A>
+C DeclaringClass(R (C::*)(A...) const);
+// The one-argument IsPropertySerializable (VTTarget also declares the one
+// with a version).
+template <class C>
+C SerializableClass(bool (C::*)(const VTPropertyDesc&));
+
+template <class C>
+constexpr u32 HookIf(u32 bit) {
+  return std::is_same_v<C, VTTarget> ? 0u : bit;
+}
+
 }  // namespace VTRegistrationDetail
+
+// Whether class C overrides the hook that Probe(&C::Member) finds: the
+// member is declared below VTTarget, or C may not name it (a base declares
+// it private, and VTTarget's own are public). Written out in the class's
+// own SetupTargetDesc, so that C's members are named with C's access.
+#define VT_DETAIL_HOOK(C, Probe, Member, Bit)                                                           \
+  ([]<class T>() -> u32 {                                                                               \
+    if constexpr (requires { VTRegistrationDetail::Probe(&T::Member); }) {                              \
+      return VTRegistrationDetail::HookIf<decltype(VTRegistrationDetail::Probe(&T::Member))>(Bit);       \
+    } else {                                                                                            \
+      return Bit;                                                                                       \
+    }                                                                                                   \
+  }.template operator()<C>())
+
+// The hooks class C overrides (VTTargetHook bits).
+#define VT_DETAIL_HOOKS(C)                                                                              \
+  (VT_DETAIL_HOOK(C, DeclaringClass, PreSave, kVTHookPreSave) |                                         \
+   VT_DETAIL_HOOK(C, DeclaringClass, PostSave, kVTHookPostSave) |                                       \
+   VT_DETAIL_HOOK(C, DeclaringClass, PreLoad, kVTHookPreLoad) |                                         \
+   VT_DETAIL_HOOK(C, DeclaringClass, PostLoad, kVTHookPostLoad) |                                       \
+   VT_DETAIL_HOOK(C, DeclaringClass, Reset, kVTHookReset) |                                             \
+   VT_DETAIL_HOOK(C, DeclaringClass, Dump, kVTHookDump) |                                               \
+   VT_DETAIL_HOOK(C, SerializableClass, IsPropertySerializable, kVTHookSerializable))
 
 // Names of numbered members and of family members (VTRegistration.cpp),
 // kept in the global block allocator.
@@ -431,6 +471,7 @@ class VTRegistrar {
     p.setter = setter;
     p.getter = getter;
     p.provider = &provider;
+    p.defaultValue = provider.GetDefaultValue();
     p.flags = flags;
     p.signature = provider.GetSignature();
     m_desc.properties.add(static_cast<VTPropertyDesc&&>(p));
@@ -632,6 +673,7 @@ bool VTRegisterFamily(const char* prefix) {
   }                                                                                                       \
   void Class::SetupTargetDesc(VTTargetDesc* desc, bool* registeredFlag) {                                 \
     VTRegistrar<Class> r(*desc, registeredFlag, VTStr::Ref(RegisteredName), #Class);                      \
+    desc->hooks = VT_DETAIL_HOOKS(Class);                                                                 \
     RegisterMembers(r);                                                                                   \
     r.Register();                                                                                         \
   }                                                                                                       \
@@ -681,6 +723,7 @@ bool VTRegisterFamily(const char* prefix) {
   template <class V>                                                                                      \
   void Class<V>::SetupTargetDesc(VTTargetDesc* desc, bool* registeredFlag) {                              \
     VTRegistrar<Class<V>> r(*desc, registeredFlag, RegisteredName, #Class);                               \
+    desc->hooks = VT_DETAIL_HOOKS(Class<V>);                                                              \
     RegisterMembers(r);                                                                                   \
     r.Register();                                                                                         \
   }                                                                                                       \

@@ -155,6 +155,7 @@ void VTTarget::RegisterTarget(VTTargetDesc* desc) {
   }
   if (desc->registeredFlag) *desc->registeredFlag = true;
   desc->SortProperties();
+  desc->ListSavedProperties();
   desc->ancestry.add(desc);
   GetRegistry().Add(desc->name, desc);
   GetRegistry().Changed();

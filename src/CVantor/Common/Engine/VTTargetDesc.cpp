@@ -28,6 +28,21 @@ void VTTargetDesc::CopyFrom(const VTTargetDesc& base) {
   interfaces = base.interfaces;
   propertyGroups = base.propertyGroups;
   for (s32 i = 0; i < kInterfaceSlots; ++i) interfaceCasts[i] = base.interfaceCasts[i];
+  hooks = base.hooks;
+  savedProperties = base.savedProperties;
+  savedInEveryVersion = base.savedInEveryVersion;
+}
+
+void VTTargetDesc::ListSavedProperties() {
+  savedProperties.removeAll();
+  bool plain = (hooks & kVTHookSerializable) == 0 && versionFrom == 0 && versionTo == 0xFFFFFFFF;
+  for (s32 i = 0; i < properties.count(); ++i) {
+    const VTPropertyDesc& p = properties[i];
+    if (!p.provider || !p.IsSaved()) continue;
+    savedProperties.add(static_cast<u16>(i));
+    if (p.groupIndex >= 0 || p.versionFrom != 0 || p.versionTo != 0xFFFFFFFF) plain = false;
+  }
+  savedInEveryVersion = plain;
 }
 
 void VTTargetDesc::GroupProperties(const char* lead, const char* follower) {
@@ -109,6 +124,8 @@ void VTTargetDesc::Deinit() {
   properties = Rv::DynamicArray<VTPropertyDesc>();
   interfaces = Rv::DynamicArray<VTStr>();
   propertyGroups = Rv::DynamicArray<PropertyPair>();
+  savedProperties = Rv::DynamicArray<u16>();
+  savedInEveryVersion = false;
   for (s32 i = 0; i < kInterfaceSlots; ++i) interfaceCasts[i] = &NullInterfaceCastFunction;
 }
 

@@ -24,6 +24,21 @@ inline constexpr s32 kVTNotSaved = 0;
 inline constexpr s32 kVTSaved = 2;
 inline constexpr s32 kVTSavedState = 3;
 
+// The object hooks (VTTarget's virtual PreSave ... IsPropertySerializable)
+// a class overrides, found when it registers. The engine's save, load,
+// dump and reset passes visit only the objects whose class has the hook:
+// the others' hooks do nothing.
+enum VTTargetHook : u32 {
+  kVTHookPreSave = 1u << 0,
+  kVTHookPostSave = 1u << 1,
+  kVTHookPreLoad = 1u << 2,
+  kVTHookPostLoad = 1u << 3,
+  kVTHookReset = 1u << 4,
+  kVTHookDump = 1u << 5,
+  kVTHookSerializable = 1u << 6,
+  kVTHookAll = (1u << 7) - 1
+};
+
 struct VTPropertyDesc {
   // Position in the class's property list (renumbered by SortProperties).
   s32 index = -1;
@@ -38,6 +53,9 @@ struct VTPropertyDesc {
   // Owned by the registration statement that made the property, shared by
   // the members of a numbered group and by subclasses.
   VTPropertyValueProviderBase* provider = nullptr;
+  // The provider's default value (its storage stays where it is), or null
+  // to ask the provider.
+  const void* defaultValue = nullptr;
   s32 flags = 0;
   // The provider's signature, taken when the descriptor was built.
   VTStr signature;
@@ -132,6 +150,17 @@ class VTTargetDesc {
   Rv::DynamicArray<PropertyPair> propertyGroups;
   // Indexed by interface id.
   InterfaceCast interfaceCasts[kInterfaceSlots];
+  // The hooks the class overrides (VTTargetHook bits); every hook for a
+  // descriptor not built by a registration.
+  u32 hooks = kVTHookAll;
+  // Worked out once the class registered (ListSavedProperties): the
+  // positions of the properties that have a provider and the saved bit, in
+  // property order, and whether they are the saved ones of every save
+  // version and variant size (no version range on the class or on any of
+  // them, no numbered member, the class's own IsPropertySerializable not
+  // overridden), so that a record's properties need no further test.
+  Rv::DynamicArray<u16> savedProperties;
+  bool savedInEveryVersion = false;
 
   static InterfaceBase* NullInterfaceCastFunction(VTTarget*) { return nullptr; }
 
@@ -149,6 +178,8 @@ class VTTargetDesc {
   // renumbers them; nothing happens without groups. A subclass's own sort
   // keeps the order of the properties it inherits.
   void SortProperties();
+  // Fills savedProperties and savedInEveryVersion from the properties.
+  void ListSavedProperties();
   // Unregistered state: the flag cleared, all arrays released, the cast
   // slots reset.
   void Deinit();

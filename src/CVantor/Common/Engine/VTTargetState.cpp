@@ -5,27 +5,68 @@
 #include "Engine/VTPropertyValueProvider.h"
 #include "Engine/VTTarget.h"
 
+#include <algorithm>
+
 namespace {
 
 u32 MaskBytes(s32 n) { return static_cast<u32>(n + 7) / 8; }
 
 bool InRange(u32 version, u32 from, u32 to) { return version >= from && version <= to; }
 
+// The positions of the object's properties saved in the version, in
+// property order, and their number: the class's own list where it holds
+// in every version, else those of it that pass every test, written to
+// scratch (room for kMaxSavedProperties).
+const u16* SavedPositions(VTTarget& object, u32 version, u16* scratch, s32& n) {
+  const VTTargetDesc* desc = object.GetDesc();
+  n = 0;
+  if (!desc || !InRange(version, desc->versionFrom, desc->versionTo)) return scratch;
+  if (desc->savedInEveryVersion) {
+    n = desc->savedProperties.count();
+    return desc->savedProperties.items();
+  }
+  for (s32 k = 0; k < desc->savedProperties.count(); ++k) {
+    const u16 i = desc->savedProperties[k];
+    const VTPropertyDesc& p = desc->properties[i];
+    if (!object.IsMemberInUse(p.groupIndex) || !InRange(version, p.versionFrom, p.versionTo)) continue;
+    if (!object.IsPropertySerializable(p)) continue;
+    scratch[n++] = i;
+  }
+  return scratch;
+}
+
+// Reads a record of the properties at those positions.
+void LoadRecord(VTTarget& object, DataBufferIOHandler& in, u32 version, const u16* saved, s32 n) {
+  if (n == 0) return;
+  const u32 maskBytes = MaskBytes(n);
+  u8 mask[VTTarget::kMaxSavedProperties / 8];
+  if (in.Left() >= maskBytes) {
+    const u8* at = in.GetData() + in.GetPosition();
+    for (u32 k = 0; k < maskBytes; ++k) mask[k] = at[k];
+    in.SetPosition(in.GetPosition() + maskBytes);
+  } else {
+    // Bytes missing at the end of the buffer read as zero.
+    in.ReadBytes(mask, maskBytes);
+  }
+  const VTPropertyDesc* properties = object.GetDesc()->properties.items();
+  for (s32 b = 0; b < n; ++b) {
+    const VTPropertyDesc& p = properties[saved[b]];
+    if (mask[b >> 3] & (1u << (b & 7))) {
+      p.provider->LoadValue(object.GetEngine(), in, p.getter._Call(&object), version);
+    } else {
+      p.setter._Call(&object, p.defaultValue ? p.defaultValue : p.provider->GetDefaultValue());
+    }
+  }
+}
+
 }  // namespace
 
 // The positions of the properties saved in the version, in property order;
 // returns their number.
 s32 VTTarget::CollectSerializable(u32 version, u16* positions) {
-  if (!m_desc || !InRange(version, m_desc->versionFrom, m_desc->versionTo)) return 0;
   s32 n = 0;
-  const s32 count = m_desc->properties.count();
-  for (s32 i = 0; i < count; ++i) {
-    const VTPropertyDesc& p = m_desc->properties[i];
-    if (!p.provider || !p.IsSaved() || !IsMemberInUse(p.groupIndex) || !InRange(version, p.versionFrom, p.versionTo))
-      continue;
-    if (!IsPropertySerializable(p)) continue;
-    positions[n++] = static_cast<u16>(i);
-  }
+  const u16* saved = SavedPositions(*this, version, positions, n);
+  if (saved != positions) std::copy(saved, saved + n, positions);
   return n;
 }
 
@@ -45,8 +86,9 @@ s32 VTTarget::GetSerializableProprtyNum(u32 version) {
 }
 
 void VTTarget::Save(DataBufferIOHandler& out, u32 version) {
-  u16 saved[kMaxSavedProperties];
-  const s32 n = CollectSerializable(version, saved);
+  u16 scratch[kMaxSavedProperties];
+  s32 n = 0;
+  const u16* saved = SavedPositions(*this, version, scratch, n);
   if (n == 0) return;
   const u32 maskBytes = MaskBytes(n);
   u8 mask[kMaxSavedProperties / 8] = {};
@@ -56,7 +98,7 @@ void VTTarget::Save(DataBufferIOHandler& out, u32 version) {
   for (s32 b = 0; b < n; ++b) {
     const VTPropertyDesc& p = m_desc->properties[saved[b]];
     const void* value = p.getter._Call(this);
-    if (p.provider->Compare(value, p.provider->GetDefaultValue()) != 0) {
+    if (p.provider->Compare(value, p.defaultValue ? p.defaultValue : p.provider->GetDefaultValue()) != 0) {
       mask[b >> 3] = static_cast<u8>(mask[b >> 3] | (1u << (b & 7)));
       p.provider->SaveValue(out, value, version);
     }
@@ -69,20 +111,16 @@ void VTTarget::Save(DataBufferIOHandler& out, u32 version) {
 }
 
 void VTTarget::Load(DataBufferIOHandler& in, u32 version) {
-  u16 saved[kMaxSavedProperties];
-  const s32 n = CollectSerializable(version, saved);
-  if (n == 0) return;
-  u8 mask[kMaxSavedProperties / 8];
-  // Bytes missing at the end of the buffer read as zero.
-  in.ReadBytes(mask, MaskBytes(n));
-  for (s32 b = 0; b < n; ++b) {
-    const VTPropertyDesc& p = m_desc->properties[saved[b]];
-    if (mask[b >> 3] & (1u << (b & 7))) {
-      p.provider->LoadValue(m_engine, in, p.getter._Call(this), version);
-    } else {
-      p.setter._Call(this, p.provider->GetDefaultValue());
-    }
+  // Most classes save the same properties in every version: their list
+  // needs no working out.
+  if (m_desc && m_desc->savedInEveryVersion) {
+    LoadRecord(*this, in, version, m_desc->savedProperties.items(), m_desc->savedProperties.count());
+    return;
   }
+  u16 scratch[kMaxSavedProperties];
+  s32 n = 0;
+  const u16* saved = SavedPositions(*this, version, scratch, n);
+  LoadRecord(*this, in, version, saved, n);
 }
 
 void VTTarget::GetMemStats(VTMemStat& stat, u32 version) {

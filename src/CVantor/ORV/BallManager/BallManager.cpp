@@ -742,11 +742,11 @@ bool BallManager::StoreState(s32 slot, bool perPlayer) {
   return saved;
 }
 
-void BallManager::RestoreState(s32 slot, bool perPlayer) {
-  if (!m_ready) return;
+bool BallManager::RestoreState(s32 slot, bool perPlayer) {
+  if (!m_ready) return true;
   if (slot < 0 || slot >= kMaxPlayers || m_slots[slot].used == 0) {
     if (m_state) m_state->ResetTable();
-    return;
+    return true;
   }
   const bool previous = VTIsHotseatSaveMode(m_engine);
   if (m_state) m_state->SetHotseatSaveMode(perPlayer);
@@ -757,16 +757,17 @@ void BallManager::RestoreState(s32 slot, bool perPlayer) {
   if (!loaded) {
     // The objects hold part of a state: the table starts over.
     if (m_state) m_state->ResetTable();
-    return;
+    return false;
   }
   if (m_state) m_state->StopVibration();
-  if (!ShowsTexts()) return;
+  if (!ShowsTexts()) return true;
   // A stored game brings the display back with it: the score texts it shows
   // are the messages the load made, with their ages, and they are taken
   // over. Building them anew would restart them and clear the display's
   // other messages and animations.
-  if (!perPlayer && AdoptShownTexts()) return;
+  if (!perPlayer && AdoptShownTexts()) return true;
   SetupTXT();
+  return true;
 }
 
 bool BallManager::AdoptShownTexts() {
@@ -790,9 +791,9 @@ bool BallManager::AdoptShownTexts() {
   return true;
 }
 
-void BallManager::GetStoredState(DataBufferIOHandler& out) {
-  if (!m_ready) return;
-  StoreState(m_Player, false);
+bool BallManager::GetStoredState(DataBufferIOHandler& out) {
+  if (!m_ready) return true;
+  const bool stored = StoreState(m_Player, false);
   out.Write_u8(static_cast<u8>(m_Players));
   out.Write_u8(static_cast<u8>(m_Player));
   for (s32 k = 0; k < kMaxPlayers; ++k) {
@@ -801,13 +802,14 @@ void BallManager::GetStoredState(DataBufferIOHandler& out) {
     // Data that does not fit is not written, and the handler reports it.
     if (m_slots[k].used > 0) out.WriteBytes(m_slots[k].bytes.items(), static_cast<u32>(m_slots[k].used));
   }
+  return stored;
 }
 
-void BallManager::SetStoredState(DataBufferIOHandler& in) {
-  if (!m_ready) return;
+bool BallManager::SetStoredState(DataBufferIOHandler& in) {
+  if (!m_ready) return true;
   StoredSection section;
-  // A section refused is not taken at all: the table starts afresh.
-  if (!ReadStoredSection(in, m_state ? m_state->GetStoredStateVersion() : 16, m_Players, section)) return;
+  // A section refused is not taken at all.
+  if (!ReadStoredSection(in, m_state ? m_state->GetStoredStateVersion() : 16, m_Players, section)) return false;
   m_Players = section.players;
   m_Player = section.player;
   for (s32 k = 0; k < kMaxPlayers; ++k) {
@@ -815,5 +817,5 @@ void BallManager::SetStoredState(DataBufferIOHandler& in) {
     SetSlotUsed(k, static_cast<u32>(section.sizes[k]));
     if (section.sizes[k] > 0) std::memcpy(m_slots[k].bytes.items(), section.data[k], static_cast<size_t>(section.sizes[k]));
   }
-  RestoreState(m_Player, false);
+  return RestoreState(m_Player, false);
 }

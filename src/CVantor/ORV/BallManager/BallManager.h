@@ -196,17 +196,20 @@ class BallManager : public ExtraBallHandler, public BallManagerServices {
   // The slots start at 100,000 bytes and grow as a save needs; a save that
   // cannot be kept whole leaves the slot empty.
   bool StoreState(s32 slot, bool perPlayer);
-  // An empty slot resets the table; so does a slot the engine refuses.
-  void RestoreState(s32 slot, bool perPlayer);
+  // An empty slot resets the table; so does a slot the engine refuses,
+  // and only then is the result false.
+  bool RestoreState(s32 slot, bool perPlayer);
   // The ball manager's section of the stored game state (version 16):
   // players u8, player s8, then per slot score u64, size u32 and the
-  // data. An output too small for it is reported by its overflow flag.
-  void GetStoredState(DataBufferIOHandler& out);
+  // data. An output too small for it is reported by its overflow flag; a
+  // current player's state that cannot be kept whole gives false.
+  bool GetStoredState(DataBufferIOHandler& out);
   // Reads the section of the table's stored-state version and restores
   // the current player's slot. A section that names no valid player or a
   // slot size that is negative or beyond the input is refused whole
-  // (MarkMalformed), nothing changed.
-  void SetStoredState(DataBufferIOHandler& in);
+  // (MarkMalformed), nothing changed, and gives false; so does a slot the
+  // engine refuses (the table is then reset to a fresh game).
+  bool SetStoredState(DataBufferIOHandler& in);
   s32 GetSlotSize(s32 slot) const { return m_slots[slot].used; }
   const u8* GetSlotData(s32 slot) const { return m_slots[slot].bytes.items(); }
 

@@ -80,18 +80,12 @@ VT_REGISTRATION_ORDER_BY_NAME(TableObjects, "MaterialPhysicsDescriptor", "TableP
 namespace {
 
 // The host reads the stream of a parsed save: true when it takes it whole
-// (read to its stated length). A stream it refuses leaves it as it was by
-// its own rule; one it takes that ends early is undone from the state it
-// had.
-bool HostTakesStream(Table::PlayTable& host, const StoredState::View& view) {
-  Rv::ByteArrayOutputStream kept;
-  host.getState(kept);
+// (read to its stated length). A stream it refuses, one that holds more
+// than the state included, leaves it as it was (kPutBack) or as far as it
+// was read (kLeave, for a caller that resets the table then).
+bool HostTakesStream(Table::PlayTable& host, const StoredState::View& view, Table::PlayTable::Refused refused) {
   Rv::MemoryInputStream table(view.table, static_cast<s32>(view.tableLength));
-  if (!host.loadState(table, static_cast<s32>(view.tableVersion))) return false;
-  if (table.position() == static_cast<s64>(view.tableLength)) return true;
-  Rv::MemoryInputStream back(kept.bytes().items(), kept.bytes().count());
-  host.loadState(back, Table::kTableStateVersion);
-  return false;
+  return host.loadState(table, static_cast<s32>(view.tableVersion), static_cast<s64>(view.tableLength), refused);
 }
 
 // Table engines made in this process so far.
@@ -875,7 +869,8 @@ bool VTTable::GetStoredState(DataBufferIOHandler& out, bool withHash) {
   out.se_write<u32>(tableLength);
   if (tableLength > 0) out.WriteBytes(table.bytes().items(), tableLength);
   out.Write_float(GetTotalTime());
-  m_BallManager->GetStoredState(out);
+  // The running game's engine state that cannot be kept whole fails it.
+  if (!m_BallManager->GetStoredState(out)) return false;
   out.Write_u8(static_cast<u8>(m_GameMode));
   out.Write_u8(static_cast<u8>(m_Players));
   out.Write_u8(0);
@@ -898,9 +893,8 @@ bool VTTable::ApplyStoredState(const StoredState::View& view, const u8* data, u3
   // manager's engine save) may use what it restores.
   SetSaveVersion(view.tableVersion);
   SetStoredStateVersion(view.tableVersion);
-  Rv::MemoryInputStream table(view.table, static_cast<s32>(view.tableLength));
-  bool ok = m_PlayTable->loadState(table, static_cast<s32>(view.tableVersion)) &&
-            table.position() == static_cast<s64>(view.tableLength);
+  // A refusal now resets the table (below): no copy is kept to put back.
+  bool ok = HostTakesStream(*m_PlayTable, view, Table::PlayTable::Refused::kLeave);
   if (ok) {
     SetSaveVersion(view.version);
     SetStoredStateVersion(view.version);
@@ -914,8 +908,9 @@ bool VTTable::ApplyStoredState(const StoredState::View& view, const u8* data, u3
     DataBufferIOHandler section(const_cast<u8*>(data), static_cast<s32>(length));
     section.SetByteOrderMode(byteOrder);
     section.SetPosition(view.ballManagerOffset);
-    m_BallManager->SetStoredState(section);
-    ok = !section.HasReadError();
+    // The engine's part refused (the ball manager has reset the table then)
+    // refuses the whole state.
+    ok = m_BallManager->SetStoredState(section) && !section.HasReadError();
   }
   SetStoredStateVersion(kSaveVersion);
   if (!ok) return false;
@@ -958,18 +953,19 @@ bool VTTable::SetStoredState(DataBufferIOHandler& in, bool withHash) {
   if (!parsed) return false;
   // The parse checked every length but the host's stream, which only the
   // host can read. It reads it before anything is reset: a stream it
-  // refuses (or one that ends before its stated length) leaves the host as
-  // it was and the objects untouched, so the running game goes on. The
-  // reset that follows sets the host back, and it reads the stream again.
-  if (!HostTakesStream(*m_PlayTable, view)) return false;
+  // refuses (one that ends before its stated length or holds more) leaves
+  // the host as it was and the objects untouched, so the running game goes
+  // on. The reset that follows sets the host back, and it reads the stream
+  // again.
+  if (!HostTakesStream(*m_PlayTable, view, Table::PlayTable::Refused::kPutBack)) return false;
   if (ApplyStoredState(view, data, length, in.GetByteOrderMode())) {
     in.SetPosition(start + view.consumed);
     return true;
   }
   // The host took this stream a moment ago, and the ball manager's section
-  // was checked by the parse: nothing is left to refuse it. Should a part
-  // refuse all the same, the table starts afresh rather than keep half a
-  // game.
+  // was checked by the parse, but the engine's state inside it is read only
+  // now: refused, the table starts afresh rather than keep half a game,
+  // and the restore fails.
   Reset();
   return false;
 }

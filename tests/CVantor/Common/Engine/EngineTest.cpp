@@ -154,10 +154,39 @@ TEST(Engine, PassesRunInCreationOrderAndResetsInPriorityOrder) {
 }
 
 TEST(Engine, WithoutChangedPrioritiesResetOrderIsCreationOrder) {
+  RecorderLog log;
   VTEngine engine(10);
-  for (int i = 0; i < 5; ++i) engine.AddObject("Lamp", VTStr::Ref("l"), VTStr::Ref("l"), false);
+  for (int i = 0; i < 5; ++i) addRecorder(engine, "Recorder", "r");
+  // A class without a Reset of its own has nothing to reset: not listed.
+  engine.AddObject("Lamp", VTStr::Ref("l"), VTStr::Ref("l"), false);
+  addRecorder(engine, "SubRecorder", "s");
   engine.CreateResetList();
+  ASSERT_EQ(engine.GetResetList().count(), 6);
   for (s32 i = 0; i < 5; ++i) EXPECT_EQ(engine.GetResetList()[i], i);
+  EXPECT_EQ(engine.GetResetList()[5], 6);
+}
+
+// The hooks a class overrides are found when it registers, one inherited
+// from a base included (the engine's passes call each hook only on the
+// objects whose class has it); and the saved properties of a class are
+// listed once, with no test left per object, where no numbered member,
+// version range or IsPropertySerializable of its own can change them.
+TEST(Engine, TheHooksAClassOverridesAndItsSavedListAreFoundWhenItRegisters) {
+  VTEngine engine(10);
+  const u32 saveAndLoad = kVTHookPreSave | kVTHookPostSave | kVTHookPreLoad | kVTHookPostLoad;
+  const std::pair<const char*, u32> classes[] = {{"Lamp", 0u},
+                                                 {"Recorder", kVTHookReset | kVTHookDump},
+                                                 {"SubRecorder", kVTHookReset | kVTHookDump},
+                                                 {"QueueProbe", kVTHookReset},
+                                                 {"PostLoader", saveAndLoad}};
+  for (const auto& [name, hooks] : classes) {
+    ASSERT_NE(VTTarget::FindDesc(name), nullptr) << name;
+    EXPECT_EQ(VTTarget::FindDesc(name)->hooks, hooks) << name;
+  }
+  EXPECT_TRUE(VTTarget::FindDesc("PostLoader")->savedInEveryVersion);
+  EXPECT_EQ(VTTarget::FindDesc("PostLoader")->savedProperties.count(), 1);
+  // Nine has a numbered group.
+  EXPECT_FALSE(VTTarget::FindDesc("Nine")->savedInEveryVersion);
 }
 
 TEST(Engine, GenNameCountsInBase52) {

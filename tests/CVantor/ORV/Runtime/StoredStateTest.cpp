@@ -235,6 +235,47 @@ TEST(StoredStateRoundTrip, ARefusedSaveLeavesTheRunningGameUntouched) {
   EXPECT_FALSE(restore(*rig.table, good, true));
 }
 
+u32 le32(const std::vector<u8>& b, size_t at) {
+  return u32(b[at]) | u32(b[at + 1]) << 8 | u32(b[at + 2]) << 16 | u32(b[at + 3]) << 24;
+}
+
+// The engine's part of the state (the current player's slot in the ball
+// manager's section) passes the parse, and only the engine's load refuses
+// it: the restore fails, and the table is a fresh game, not half of one.
+TEST(StoredStateRoundTrip, AnEngineStateTheEngineRefusesFailsTheRestoreAndLeavesAFreshGame) {
+  TableRig rig(Singletons(), -1);
+  ASSERT_FALSE(rig.table->LoadFailed());
+  for (int i = 0; i < 10; ++i) rig.frame();
+  const std::vector<u8> good = save(*rig.table, false);
+  StoredState::View view;
+  VTTable& table = *rig.table;
+  ASSERT_TRUE(StoredState::ParseStoredState(good.data(), u32(good.size()), false,
+                                            [&table](u32 v) { return table.GetSaveGameHash(v); }, 0, 1, view));
+  // players u8, player u8, then per slot score u64, size u32 and the data.
+  const size_t section = view.ballManagerOffset;
+  size_t slot = section + 2;
+  for (u8 k = 0; k < good[section + 1]; ++k) slot += 12 + le32(good, slot + 8);
+  const u32 size = le32(good, slot + 8);
+  ASSERT_GT(size, 40u);
+  struct Case {
+    const char* what;
+    u32 kept;
+  };
+  for (const Case c : {Case{"cut inside the digest", 20}, Case{"the last record cut by a byte", size - 1}}) {
+    std::vector<u8> bad(good.begin(), good.begin() + long(slot + 8));
+    for (int i = 0; i < 4; ++i) bad.push_back(static_cast<u8>(c.kept >> (8 * i)));
+    bad.insert(bad.end(), good.begin() + long(slot + 12), good.begin() + long(slot + 12 + c.kept));
+    bad.insert(bad.end(), good.begin() + long(slot + 12 + size), good.end());
+    for (int i = 0; i < 10; ++i) rig.frame();
+    EXPECT_FALSE(restore(*rig.table, bad, false)) << c.what;
+    const std::vector<u8> after = save(*rig.table, false);
+    rig.table->Reset();
+    EXPECT_EQ(after, save(*rig.table, false)) << c.what;
+  }
+  // The same state whole is taken.
+  EXPECT_TRUE(restore(*rig.table, good, false));
+}
+
 // --- Older layouts, read by the parser with a fixed schema.
 
 struct Old {

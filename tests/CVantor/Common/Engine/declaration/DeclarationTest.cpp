@@ -568,6 +568,35 @@ TEST(Registry, HasNoFixedNumberOfClasses) {
   EXPECT_NE(VTTarget::FindDesc("Gate"), nullptr);
 }
 
+// Hooks a base overrides in its private part: found for the base and for
+// a registered subclass, which may not name them.
+class PrivateHooks : public VTTarget {
+  VT_TARGET(PrivateHooks, VTTarget)
+
+ private:
+  void PreLoad() override {}
+  bool PostLoad() override { return false; }
+  void Reset() override {}
+  bool IsPropertySerializable(const VTPropertyDesc& p) override { return p.IsSaved(); }
+};
+class PrivateHooksSub : public PrivateHooks {
+  VT_TARGET(PrivateHooksSub, PrivateHooks)
+};
+VT_REGISTER(PrivateHooks, "PrivateHooks") {}
+VT_REGISTER(PrivateHooksSub, "PrivateHooksSub") {}
+
+TEST(Registry, HooksOverriddenPrivatelyAreFoundForTheClassAndItsSubclasses) {
+  VTTypeInitializer::Get().InitializeTypes();
+  const u32 hooks = kVTHookPreLoad | kVTHookPostLoad | kVTHookReset | kVTHookSerializable;
+  for (const char* name : {"PrivateHooks", "PrivateHooksSub"}) {
+    ASSERT_NE(VTTarget::FindDesc(name), nullptr) << name;
+    EXPECT_EQ(VTTarget::FindDesc(name)->hooks, hooks) << name;
+    EXPECT_FALSE(VTTarget::FindDesc(name)->savedInEveryVersion) << name;
+  }
+  // Gate is a processable (its Reset) with nothing else of its own.
+  EXPECT_EQ(VTTarget::FindDesc("Gate")->hooks & ~kVTHookReset, 0u);
+}
+
 // A second class under a registered name.
 class Impostor : public VTTarget {
   VT_TARGET(Impostor, VTTarget)
