@@ -28,6 +28,7 @@
 #include "rv/scene/Scene.h"
 #include "rv/scene/Transformable_MaxRectangle.h"
 #include "support/GuiParamHolderDouble.h"
+#include "support/ModelFiles.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -51,22 +52,19 @@ const char* kModel =
     "  node rect_text {\n    rectangle 2 1\n  }\n"
     "  node rect_hit {\n    rectangle 1 1\n    translate 0 -1 0\n  }\n}\n";
 
-const char* kQuad = "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3 4/4\n";
-
 const char* kHost =
     "Root = { Class = cGUIRVModelNode File = \"movie.rvm\"\n"
     "  Slot = { Class = cGUIRVModelNode File = \"movie.rvm\" PosDummy = pos_a }\n}\n";
 
 std::string modelBytes() {
-  RvTools::ModelDescription model;
-  std::string error;
-  const auto read = [](const std::string& name, std::string& bytes) {
-    bytes = name == "e.fx" ? kEffect : kQuad;
-    return true;
+  const auto effect = [](const std::string& name, std::string& bytes) {
+    bytes = kEffect;
+    return name == "e.fx";
   };
-  std::vector<u8> bytes;
-  if (!RvTools::parseModelText(kModel, read, model, error) || !RvTools::writeModel(model, bytes, error)) std::abort();
-  return std::string(bytes.begin(), bytes.end());
+  std::string error;
+  const std::string bytes = rvtest::writeQuadModel(kModel, effect, error);
+  if (bytes.empty()) std::abort();
+  return bytes;
 }
 
 // A graphics context without a view: it makes no OpenGL call, so uploads

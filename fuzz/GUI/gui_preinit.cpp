@@ -27,6 +27,7 @@
 #include "rv/graphics/GraphicsContext.h"
 #include "rv/graphics/MaterialRepository.h"
 #include "support/GuiParamHolderDouble.h"
+#include "support/ModelFiles.h"
 #include "support/TextureFileBytes.h"
 
 #include <cstddef>
@@ -50,18 +51,15 @@ const char* kModel =
     "param fadeHorizontal float4 0 0 0 0\nparam fadeVertical float4 0 0 0 0\nparam textureSampler texture icon.rvt\n"
     "node button {\n  node plane {\n    mesh quad.obj material plane\n  }\n}\n";
 
-const char* kQuad = "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3 4/4\n";
-
 std::string modelBytes() {
-  RvTools::ModelDescription model;
-  std::string error;
-  const auto read = [](const std::string& name, std::string& bytes) {
-    bytes = name == "e.fx" ? kEffect : kQuad;
-    return true;
+  const auto effect = [](const std::string& name, std::string& bytes) {
+    bytes = kEffect;
+    return name == "e.fx";
   };
-  std::vector<u8> bytes;
-  if (!RvTools::parseModelText(kModel, read, model, error) || !RvTools::writeModel(model, bytes, error)) std::abort();
-  return std::string(bytes.begin(), bytes.end());
+  std::string error;
+  const std::string bytes = rvtest::writeQuadModel(kModel, effect, error);
+  if (bytes.empty()) std::abort();
+  return bytes;
 }
 
 std::string animationBytes() {

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 namespace rvtest {
 
@@ -16,6 +17,28 @@ inline RvTools::ModelFileReader modelFilesReader(const std::map<std::string, std
     bytes = found->second;
     return true;
   };
+}
+
+// A unit quad in the XY plane, with texture coordinates over it: the mesh
+// of the GUI tests' planes.
+inline const char* const kUnitQuadObj =
+    "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3 4/4\n";
+
+// The model file that modelpack writes from that text; its meshes may name
+// "quad.obj" (the unit quad), any other file comes from `read`. Empty, with
+// the message in `error`, when the text or a file is refused.
+inline std::string writeQuadModel(const std::string& text, const RvTools::ModelFileReader& read, std::string& error) {
+  const RvTools::ModelFileReader files = [&read](const std::string& name, std::string& bytes) {
+    if (name == "quad.obj") {
+      bytes = kUnitQuadObj;
+      return true;
+    }
+    return read(name, bytes);
+  };
+  RvTools::ModelDescription model;
+  std::vector<u8> bytes;
+  if (!RvTools::parseModelText(text, files, model, error) || !RvTools::writeModel(model, bytes, error)) return {};
+  return std::string(bytes.begin(), bytes.end());
 }
 
 }  // namespace rvtest

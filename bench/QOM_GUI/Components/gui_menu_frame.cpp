@@ -47,6 +47,7 @@
 #include "support/AllocationCounter.h"
 #include "support/BenchmarkRates.h"
 #include "support/GuiQuietLayer.h"
+#include "support/TextMaterialDesc.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -170,16 +171,7 @@ bool loadTextMaterial(Rv::tModelMeta<Rv::Fp::Tc>& meta, std::string& error) {
   Rv::TypeInfo::update();
   const std::vector<u8> source = readBytes(std::string(RV_SOURCE_DIR) + "/data/effects/gui_text.fx");
   RvTools::EffectMaterialDesc desc;
-  if (!RvTools::effectMaterialFromText(std::string_view(reinterpret_cast<const char*>(source.data()), source.size()),
-                                       desc, error)) {
-    return false;
-  }
-  desc.name = "text";
-  desc.parameters = {RvTools::EffectParameterDesc::floats("alpha", {1}),
-                     RvTools::EffectParameterDesc::floats("color", {1, 1, 1, 1}),
-                     RvTools::EffectParameterDesc::floats("fadeHorizontal", {0, 0, 0, 0}),
-                     RvTools::EffectParameterDesc::floats("fadeVertical", {0, 0, 0, 0}),
-                     RvTools::EffectParameterDesc::texture("textureSampler", "")};
+  if (!rvtest::textMaterialDesc(std::string(source.begin(), source.end()), desc, error)) return false;
   RvTools::EffectComponents components;
   std::vector<u8> materials{1, 0, 0, 0};
   std::vector<u8> record;

@@ -36,6 +36,7 @@
 #include "support/GoldenImage.h"
 #include "support/GuiRig.h"
 #include "support/LogCapture.h"
+#include "support/ModelFiles.h"
 #include "support/TestPaths.h"
 #include "support/TextureFileBytes.h"
 
@@ -53,8 +54,6 @@ using Rv::PureString;
 
 PureString view(const std::string& s) { return PureString(s.data(), s32(s.size())); }
 
-const char* kQuad = "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3 4/4\n";
-
 std::string fixtureModel() {
   const std::string text =
       "material quad effect gui_textured.fx\nparam textureSampler texture icon.rvt\n"
@@ -66,19 +65,14 @@ std::string fixtureModel() {
       "  node rect_text {\n    rectangle 2 1\n  }\n"
       "  node rect_hit {\n    rectangle 1 1\n    translate 0 -1 0\n  }\n"
       "}\n";
-  const auto read = [](const std::string& name, std::string& bytes) {
-    if (name == "quad.obj") {
-      bytes = kQuad;
-      return true;
-    }
+  const auto effect = [](const std::string& name, std::string& bytes) {
     bytes = rvtest::readFile(std::string(RV_SOURCE_DIR) + "/data/effects/" + name);
     return !bytes.empty();
   };
-  RvTools::ModelDescription model;
   std::string error;
-  std::vector<u8> bytes;
-  EXPECT_TRUE(RvTools::parseModelText(text, read, model, error) && RvTools::writeModel(model, bytes, error)) << error;
-  return std::string(bytes.begin(), bytes.end());
+  const std::string bytes = rvtest::writeQuadModel(text, effect, error);
+  EXPECT_FALSE(bytes.empty()) << error;
+  return bytes;
 }
 
 // A 2 x 2 texture: red, green, blue, white.

@@ -36,6 +36,7 @@
 #include "support/GoldenImage.h"
 #include "support/GuiRig.h"
 #include "support/LogCapture.h"
+#include "support/ModelFiles.h"
 #include "support/TestPaths.h"
 #include "support/TextureFileBytes.h"
 
@@ -57,8 +58,6 @@ using Rv::PureString;
 
 PureString view(const std::string& s) { return PureString(s.data(), s32(s.size())); }
 
-const char* kQuad = "v -1 -1 0\nv 1 -1 0\nv 1 1 0\nv -1 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3 4/4\n";
-
 std::string nodesModel() {
   const std::string text =
       "material quad effect gui_textured.fx priority 3\nparam textureSampler texture icon.rvt\n"
@@ -78,19 +77,14 @@ std::string nodesModel() {
       "  node rect_r {\n    rectangle 0.6 0.16\n    translate 0 -0.2 0\n  }\n"
       "  node rect_narrow {\n    rectangle 0.18 0.3\n  }\n"
       "}\n";
-  const auto read = [](const std::string& name, std::string& bytes) {
-    if (name == "quad.obj") {
-      bytes = kQuad;
-      return true;
-    }
+  const auto effect = [](const std::string& name, std::string& bytes) {
     bytes = rvtest::readFile(std::string(RV_SOURCE_DIR) + "/data/effects/" + name);
     return !bytes.empty();
   };
-  RvTools::ModelDescription model;
   std::string error;
-  std::vector<u8> bytes;
-  EXPECT_TRUE(RvTools::parseModelText(text, read, model, error) && RvTools::writeModel(model, bytes, error)) << error;
-  return std::string(bytes.begin(), bytes.end());
+  const std::string bytes = rvtest::writeQuadModel(text, effect, error);
+  EXPECT_FALSE(bytes.empty()) << error;
+  return bytes;
 }
 
 // A 1 x 1 texture of one colour.

@@ -28,6 +28,7 @@
 #include "support/GuiParamHolderDouble.h"
 #include "support/LogCapture.h"
 #include "support/TestPaths.h"
+#include "support/TextMaterialDesc.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
@@ -275,15 +276,9 @@ TEST_F(RenderableTextObjectTest, DrawnTextIsPillowsRenderingOfTheString) {
   // The text material as a model holds it.
   RvTools::EffectMaterialDesc desc;
   std::string error;
-  ASSERT_TRUE(RvTools::effectMaterialFromText(
-      rvtest::readFile(std::string(RV_SOURCE_DIR) + "/data/effects/gui_text.fx"), desc, error))
+  ASSERT_TRUE(
+      rvtest::textMaterialDesc(rvtest::readFile(std::string(RV_SOURCE_DIR) + "/data/effects/gui_text.fx"), desc, error))
       << error;
-  desc.name = "text";
-  desc.parameters = {RvTools::EffectParameterDesc::floats("alpha", {1}),
-                     RvTools::EffectParameterDesc::floats("color", {1, 1, 1, 1}),
-                     RvTools::EffectParameterDesc::floats("fadeHorizontal", {0, 0, 0, 0}),
-                     RvTools::EffectParameterDesc::floats("fadeVertical", {0, 0, 0, 0}),
-                     RvTools::EffectParameterDesc::texture("textureSampler", "")};
   rvtest::EffectModel model;
   model.read(desc);
   model.resolve();
