@@ -57,9 +57,9 @@ class TableWithoutPlatform : public TableServices {
 // A watchdog without the table's reset of its running value.
 class WatchdogWithoutReset : public StickBarrierServices {
  public:
-  void ResetBallStickTimer(s64) override;
-  void Process() override;
-  u32 GetLegalBalls() const override;
+  void ResetBallStickTimer(s64) override {}
+  void Process() override {}
+  u32 GetLegalBalls() const override { return 0; }
 };
 
 // A camera table without its version number.
