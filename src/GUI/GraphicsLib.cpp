@@ -180,8 +180,16 @@ void cGraphicsLib::ReadMaterialLib(const Rv::ConfigValue& list) {
     if (!entry) continue;
     const Rv::PureString file = Text(entry->find("File"));
     if (!Usable(GetGraphicsPath(), file, "MaterialLib", i)) continue;
+    const Rv::PureString name = Text(entry->find("TextMaterial"));
+    // A cut name would find another material, or none, without a word.
+    if (name.length() > kMaxFileName) {
+      GUI::log_gui.write(Rv::logError,
+                         "%n: MaterialLib entry %n: the TextMaterial '%n' is longer than %n characters; skipped", cfg,
+                         i, name, kMaxFileName);
+      continue;
+    }
     material.m_ModelIndex = FindModelNode(file);
-    material.m_MaterialName.set(Text(entry->find("TextMaterial")));
+    material.m_MaterialName.set(name);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "GUI/RTISystem/RTIProperties.h"
 #include "Process/OnlineLog.h"
 #include "Process/OnlineSettings.h"
+#include "Process/PTSDownloader.h"
 #include "Process/PlatformLib/DataBuffer.h"
 #include "Process/PlatformLib/ProcessManager.h"
 
@@ -163,7 +164,8 @@ bool PTSHandler::LoadFromFile(const Rv::PureString& path, bool onlyIfNewer) {
   Rv::FileSystemEntryInformation information;
   files->getInformation(path, information);
   if (!information.exists || information.size <= 0) return false;
-  if (information.size > 0x7FFFFFFF) {
+  // A package is never larger than a download may be.
+  if (information.size > PTSDownloader::kMaxPackageSize) {
     log_online.write(Rv::logWarning, "data package %n: %n bytes is too large; not read", path, information.size);
     return false;
   }

@@ -7,6 +7,7 @@ cQOMGUIConfigLoader::~cQOMGUIConfigLoader() { CloseCached(true); }
 s32 cQOMGUIConfigLoader::TryLoadConfig(const Rv::PureString& path, Rv::Config*& out, Rv::FileSystem* fs) {
   Rv::MutexLock lock(m_Mutex);
   out = nullptr;
+  t_Messages = Rv::String();
   for (sCFGEntry& entry : m_Entries) {
     if (Rv::PureString(entry.m_Path) == path) {
       ++entry.m_RefCount;

@@ -270,6 +270,10 @@ const BadEntry kBadEntries[] = {
      "is longer than 64 characters; skipped", 0, 0, 0, 0},
     {"MaterialLacksAKey", "MaterialLib = [ { File = button.rvm } ] Animations = [ { File = anim.rva } ]",
      "preinit.cfg: MaterialLib entry 0 has no \"TextMaterial\"", 0, 1, 0, 0},
+    {"TextMaterialNameTooLong",
+     "MaterialLib = [ { File = button.rvm TextMaterial = "
+     "\"mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm\" } ] Animations = [ { File = anim.rva } ]",
+     "preinit.cfg: MaterialLib entry 0: the TextMaterial", 0, 1, 0, 0},
     {"AnimationLacksFile", "Animations = [ { Name = anim.rva } { File = anim.rva } ]",
      "preinit.cfg: Animations entry 0 has no \"File\"", 0, 1, 0, 0},
     {"AnimationFileMissing", "Animations = [ { File = none.rva } { File = anim.rva } ]",
