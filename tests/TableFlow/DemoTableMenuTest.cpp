@@ -73,12 +73,15 @@ class DemoTableMenu : public DemoTableFixture {
   void resetProfileNode() {
     if (sTableNodeBase* node = userProfile.m_TablesSection.GetNode(info.contextId)) node->Reset();
   }
-  // Pumps the profile, a tenth of a second a pass, until its pending
-  // write has started, then until the save has finished.
+  // Pumps the profile, a minute a pass, until its pending write has
+  // started, then until the save has finished. Every write request of the
+  // process's earlier tests put the profile's one write timer a second
+  // further away, so a pass of a tenth of a second could run out of passes
+  // when the whole suite runs in one process.
   void flushProfile() {
     for (int i = 0; i < 1000 && userProfile.IsWritePending(); ++i) {
       PlatformLib::gProcessManager.Update();
-      userProfile.process(0.1f);
+      userProfile.process(60.0f);
     }
     for (int i = 0; i < 50; ++i) {
       PlatformLib::gProcessManager.Update();
