@@ -267,6 +267,7 @@ laneExitScore.Score = 50
 playerSelected = obj(26, "player selected")
 
 bm.connect("hideBall", parker, "move")
+bm.connect("StartStartGameGame", startDelay, "get")
 startDelay.connect("number", startTimer, "setAlarmDelta")
 startTimer.connect("alarm", onePlayer, "get")
 onePlayer.connect("number", bm, "startGame")
@@ -795,13 +796,9 @@ startFan.connect("Signal6", gameOverEmitter, "clearDMI")
 
 # The display's colours: the orange one of its eight presets (5), set
 # through the table settings at each game's start (in a hot-seat game the
-# table gives each player's side its own colours, and those stay). The
-# game's start reaches the start delay first, as before.
+# table gives each player's side its own colours, and those stay).
 tableSettings = obj(58, "table settings")
 displayColour = obj(14, "display colour")
 displayColour.Const = 5
-gameStartFan = obj(28, "game start fan")
-bm.connect("StartStartGameGame", gameStartFan, "input")
-gameStartFan.connect("Signal1", startDelay, "get")
-gameStartFan.connect("Signal2", displayColour, "get")
+startFan.connect("Signal7", displayColour, "get")
 displayColour.connect("number", tableSettings, "setDotmatrixColorPreset")
