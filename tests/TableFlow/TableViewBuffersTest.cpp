@@ -537,8 +537,9 @@ TEST_F(DemoTableView, ATableStartedAgainDrawsAsItDidTheFirstTime) {
 
 // The look in the game's default window (450 x 800), while the first ball
 // waits at the plunger: the ball shines, the flippers are not the colour
-// of the rails, and the dot-matrix display is readable, wholly in the
-// window with nothing standing in front of it.
+// of the rails, and the dot-matrix display is readable and orange, wholly
+// in the window, with nothing standing in front of it and nothing of the
+// playfield hidden behind it.
 class DemoTableLook : public DemoTableViewAt<450, 800> {
  protected:
   // Where a world point lands in the picture (pixels, top row first) and
