@@ -400,7 +400,7 @@ def main():
         (ix, iy), (lx, ly) = centres
         # At rest in the ball house at the lane's foot (bottom right; the
         # playfield fills the window's width).
-        assert 155 <= ix <= 178 and 270 <= iy <= 290, centres
+        assert 155 <= ix <= 178 and 283 <= iy <= 305, centres
         # Up the lane and over its top: well above the foot.
         assert ly < iy - 100, centres
     elif case == "silent":

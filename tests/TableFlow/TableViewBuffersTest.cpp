@@ -537,8 +537,9 @@ TEST_F(DemoTableView, ATableStartedAgainDrawsAsItDidTheFirstTime) {
 
 // The look in the game's default window (450 x 800), while the first ball
 // waits at the plunger: the ball shines, the flippers are not the colour
-// of the rails, and the dot-matrix display is readable, wholly in the
-// window with nothing standing in front of it.
+// of the rails, and the dot-matrix display is readable and orange, wholly
+// in the window, with nothing standing in front of it and nothing of the
+// playfield hidden behind it.
 class DemoTableLook : public DemoTableViewAt<450, 800> {
  protected:
   // Where a world point lands in the picture (pixels, top row first) and
@@ -679,47 +680,93 @@ TEST_F(DemoTableLook, TheBallShinesThePartsDifferAndTheDisplayReads) {
     top = std::min(top, screen[i].y);
     bottom = std::max(bottom, screen[i].y);
   }
-  // Its case round it too.
+  // Its case round it too; the rectangle below is the case's, the
+  // display's whole extent in the picture.
   const Rv::Matrix_float casing = nodeAt(table, "dmdCase");
+  std::vector<Rv::Point3_float> caseCorners;
   for (const Rv::Point3_float& p : objPositions("r_dmd_case.obj")) {
+    caseCorners.push_back(casing.transformPoint(p));
     OnScreen at;
-    ASSERT_TRUE(toScreen(*flow, casing.transformPoint(p), at));
+    ASSERT_TRUE(toScreen(*flow, caseCorners.back(), at));
     EXPECT_TRUE(at.x >= 0 && at.x <= kWidth && at.y >= 0 && at.y <= kHeight)
         << "a corner of the display's case is outside the window: " << at.x << ", " << at.y;
+    left = std::min(left, at.x);
+    right = std::max(right, at.x);
+    top = std::min(top, at.y);
+    bottom = std::max(bottom, at.y);
   }
   // Corners 0 and 3 are the left edge, 1 and 2 the right (bottom, top).
   const float leftEdge = std::fabs(screen[3].y - screen[0].y);
   const float rightEdge = std::fabs(screen[2].y - screen[1].y);
   EXPECT_GE(7.0f * std::min(leftEdge, rightEdge) / 38.0f, 20.0f) << "the display's text is too small";
+  // Its lit dots orange on black: the bright pixels inside the screen
+  // (the score and the ball's number) are red with half as much green or
+  // less, and no blue to speak of.
+  {
+    Rv::Point3_float lit;
+    int n = 0;
+    for (int y = std::max(0, int(screen[2].y)); y < std::min(kHeight, int(screen[0].y)); ++y) {
+      for (int x = std::max(0, int(screen[0].x)); x < std::min(kWidth, int(screen[1].x)); ++x) {
+        const u8* p = &picture[size_t(y * kWidth + x) * 4];
+        if (std::max({p[0], p[1], p[2]}) < 100) continue;
+        lit = lit + Rv::Point3_float(p[0], p[1], p[2]);
+        ++n;
+      }
+    }
+    ASSERT_GT(n, 50) << "the display shows nothing lit";
+    EXPECT_TRUE(lit.y <= 0.6f * lit.x && lit.z <= 0.25f * lit.x)
+        << "the display's dots are not orange: mean " << lit.x / n << "," << lit.y / n << "," << lit.z / n;
+  }
 
-  // Nothing in front of it: no small part's bounding sphere (bumpers,
-  // targets, posts) reaches over the display's rectangle on the camera's
-  // side of its plane, nor does a corner of the cabinet or the far wall.
+  // Nothing in front of it and nothing of the playfield behind it: no
+  // small part's bounding sphere (bumpers, targets, posts) reaches over
+  // the display's rectangle, on either side of its plane, nor do the
+  // playfield's far corners; no corner of the cabinet or the far wall
+  // stands over it on the camera's side of its plane.
   const Rv::Vector3_float normal = Rv::cross(corners[1] - corners[0], corners[3] - corners[0]).getNormalized();
   const Rv::Point3_float eye(camera.getWorldMatrix().getTranslation());
   const float eyeSide = Rv::dot(eye - corners[0], normal);
   const Rv::Vector3_float across = camera.getWorldMatrix().transformVector(Rv::Vector3_float(1, 0, 0));
-  const auto inFront = [&](const Rv::Point3_float& centre, float radius, const std::string& what) {
+  const auto overDisplay = [&](const Rv::Point3_float& centre, float radius, const std::string& what,
+                               bool behindCounts) {
     const float side = Rv::dot(centre - corners[0], normal);
-    if (side * eyeSide < 0.0f && std::fabs(side) >= radius) return;  // wholly behind the display
+    const bool behind = side * eyeSide < 0.0f && std::fabs(side) >= radius;
+    if (behind && !behindCounts) return;
     OnScreen at, rim;
     if (!toScreen(*flow, centre, at) || !toScreen(*flow, centre + radius * across, rim)) return;
     const float r = std::fabs(rim.x - at.x);
     EXPECT_FALSE(at.x + r > left && at.x - r < right && at.y + r > top && at.y - r < bottom)
-        << what << " stands in front of the display at (" << at.x << ", " << at.y << ")";
+        << what << (behind ? " is hidden behind" : " stands in front of") << " the display at (" << at.x << ", "
+        << at.y << ")";
   };
   for (Rv::Fp::Space* node : table.GetHost()->playfield().spaces()) {
     Rv::Fp::Renderable* renderable = node->renderable();
-    if (!renderable || !node->isVisibleInTree() || node->name() == Rv::PureString("dmd")) continue;
+    if (!renderable || !node->isVisibleInTree() || node->name() == Rv::PureString("dmd") ||
+        node->name() == Rv::PureString("dmdCase"))
+      continue;
     Rv::BoundingSphere_float sphere;
     renderable->getBoundingSphere(*node, sphere);
     if (sphere.radius > 0.1f) continue;  // the playfield, walls and cabinet: their corners below
-    inFront(sphere.centre, sphere.radius, std::string(node->name().data(), size_t(node->name().length())));
+    overDisplay(sphere.centre, sphere.radius, std::string(node->name().data(), size_t(node->name().length())), true);
   }
+  for (const char* name : {"corner_tl", "corner_tr"})
+    overDisplay(Rv::Point3_float(nodeAt(table, name).getTranslation()), 0.0f, name, true);
   for (const auto& [name, file] : {std::pair{"cabinet", "r_cabinet.obj"}, std::pair{"wallFar", "r_wall_x.obj"}}) {
     const Rv::Matrix_float m = nodeAt(table, name);
-    for (const Rv::Point3_float& p : objPositions(file)) inFront(m.transformPoint(p), 0.0f, name);
+    for (const Rv::Point3_float& p : objPositions(file)) overDisplay(m.transformPoint(p), 0.0f, name, false);
   }
+
+  // In every camera the demo uses: the display stands wholly beyond the
+  // playfield's far edge and every camera node in front of it, so no
+  // line of sight from a camera (or between two of its nodes, where the
+  // tracking cameras move) to the playfield or a ball on it meets the
+  // display.
+  const float farEdge = nodeAt(table, "corner_tl").getTranslation().z;
+  for (const std::vector<Rv::Point3_float>* set : {&corners, &caseCorners})
+    for (const Rv::Point3_float& p : *set) EXPECT_LT(p.z, farEdge) << "a corner of the display over the playfield";
+  for (const char* name : {"Camera_01", "track_camera_bottom", "track_camera_top", "low_camera_bottom",
+                           "low_camera_top", "top_camera", "pip_camera", "camera"})
+    EXPECT_GT(nodeAt(table, name).getTranslation().z, farEdge) << name << " is not in front of the far edge";
 }
 
 }  // namespace

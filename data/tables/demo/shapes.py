@@ -15,7 +15,7 @@ import os
 import sys
 
 WOOD_TILE = 0.25
-DISPLAY_WIDTH = 0.61
+DISPLAY_WIDTH = 0.70
 BEZEL, DEPTH = 0.006, 0.012
 # The cabinet's half width and half length, and its foot (the floor).
 CABINET_X, CABINET_Z, CABINET_BOTTOM = 0.34, 0.60, -0.30

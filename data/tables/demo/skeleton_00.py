@@ -67,6 +67,7 @@ setupTypeTable([
     "IntNumber",
     "IntRangedNumber",
     "DiverterX4",
+    "TableSettingsInterface",
 ])
 bd = Demo
 # The stuck-ball watchdog. A ball waiting for its launch rests on purpose:
@@ -792,3 +793,12 @@ gameOverEmitter.key = gameOverEvent
 gameOverEmitter.DMI = eventDmi
 gameOverFan.connect("Signal6", gameOverEmitter, "emit")
 startFan.connect("Signal6", gameOverEmitter, "clearDMI")
+
+# The display's colours: the orange one of its eight presets (5), set
+# through the table settings at each game's start (in a hot-seat game the
+# table gives each player's side its own colours, and those stay).
+tableSettings = obj(58, "table settings")
+displayColour = obj(14, "display colour")
+displayColour.Const = 5
+startFan.connect("Signal7", displayColour, "get")
+displayColour.connect("number", tableSettings, "setDotmatrixColorPreset")

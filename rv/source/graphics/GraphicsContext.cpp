@@ -96,6 +96,7 @@ void GraphicsContext::construct(Platform::GlContext* window) {
   const bool software = isSoftwareRenderer(reinterpret_cast<const char*>(gl.getString(GL_RENDERER)));
   m_textureAnisotropy = m_hasAnisotropicFilter && !software ? 2 : 0;
   m_hasS3tc = hasExtension(extensions, "GL_EXT_texture_compression_s3tc");
+  m_uploadsS3tcCompressed = m_hasS3tc && !software;
   m_hasPvrtc = hasExtension(extensions, "GL_IMG_texture_compression_pvrtc");
   m_hasEtc1 = hasExtension(extensions, "GL_OES_compressed_ETC1_RGB8_texture");
   GLint vectors = 0;

@@ -46,13 +46,13 @@ bool glImageFormat(PixelFormat format, const GraphicsContext& context, GlImageFo
     case 30:
       return plain(GL_RGBA);
     case 32:
-      return compressed(context.hasS3tc(), GL_COMPRESSED_RGB_S3TC_DXT1_EXT);
+      return compressed(context.uploadsS3tcCompressed(), GL_COMPRESSED_RGB_S3TC_DXT1_EXT);
     case 33:
     case 34:
-      return compressed(context.hasS3tc(), GL_COMPRESSED_RGBA_S3TC_DXT3_EXT);
+      return compressed(context.uploadsS3tcCompressed(), GL_COMPRESSED_RGBA_S3TC_DXT3_EXT);
     case 35:
     case 36:
-      return compressed(context.hasS3tc(), GL_COMPRESSED_RGBA_S3TC_DXT5_EXT);
+      return compressed(context.uploadsS3tcCompressed(), GL_COMPRESSED_RGBA_S3TC_DXT5_EXT);
     case 38:
       return compressed(context.hasPvrtc(), GL_COMPRESSED_RGB_PVRTC_2BPPV1_IMG);
     case 39:

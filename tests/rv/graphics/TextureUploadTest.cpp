@@ -290,8 +290,9 @@ TEST_F(UploadTest, UseCountsAcrossUploadsAndRemovals) {
   glDeleteTextures(1, &second);
 }
 
-// DXT goes up compressed where the context has S3TC and is decoded on the
-// CPU where it has not; both give the same texels.
+// DXT goes up compressed where the context has S3TC on a hardware device,
+// and is decoded on the CPU where it has not or where a CPU rasteriser
+// would decode the blocks on every sample; all give the same texels.
 TEST_F(UploadTest, DxtCompressedWithS3tcElseDecodedOnTheCpu) {
   const bool realS3tc = rvtest::hasGlExtension(m_realExtensions.c_str(), "GL_EXT_texture_compression_s3tc");
   struct Case {
@@ -313,8 +314,12 @@ TEST_F(UploadTest, DxtCompressedWithS3tcElseDecodedOnTheCpu) {
     const s32 blockBytes = Rv::blockBytes(c.format);
     if (blockBytes == 16) forceFourColourBlocks(*t);
 
+    // A hardware device's name: the blocks go to the real device (Mesa's
+    // own decoder gives the texels compared with below).
+    m_recorder.setRenderer("Mesa Intel(R) UHD Graphics 620 (KBL GT2)");
     make();
     EXPECT_EQ(m_context->hasS3tc(), realS3tc);
+    EXPECT_EQ(m_context->uploadsS3tcCompressed(), realS3tc);
     t->upload(*m_context, false);
     if (realS3tc) {
       EXPECT_EQ(m_recorder.count("compressedTexImage2D", {GL_TEXTURE_2D, 0, double(c.compressed), 8, 8, 0,
@@ -327,6 +332,19 @@ TEST_F(UploadTest, DxtCompressedWithS3tcElseDecodedOnTheCpu) {
     }
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     const std::vector<u8> onDevice = readTexture(nameOf(*t), 8, 8);
+    t->removeFrom(*m_context);
+    m_recorder.setRenderer("");
+
+    // The CPU rasteriser as it is (the headless tests draw on llvmpipe),
+    // with the extension: decoded on the CPU all the same.
+    make();
+    ASSERT_TRUE(Rv::GraphicsContext::isSoftwareRenderer(reinterpret_cast<const char*>(glGetString(GL_RENDERER))));
+    EXPECT_EQ(m_context->hasS3tc(), realS3tc);
+    EXPECT_FALSE(m_context->uploadsS3tcCompressed());
+    t->upload(*m_context, false);
+    EXPECT_EQ(m_recorder.count("compressedTexImage2D"), 0u);
+    EXPECT_EQ(m_recorder.count("texImage2D", {GL_TEXTURE_2D, 0, double(c.decodedAs), 8, 8}), 1u);
+    EXPECT_TRUE(closeTo(readTexture(nameOf(*t), 8, 8), onDevice, c.tolerance));
     t->removeFrom(*m_context);
 
     // A context without S3TC: decoded on the CPU, uncompressed upload.

@@ -144,6 +144,12 @@ class GraphicsContext {
   // Compressed formats the context takes (texture upload decodes the others
   // on the CPU where it can).
   bool hasS3tc() const { return m_hasS3tc; }
+  // Whether DXT levels go to OpenGL as blocks: where the context has S3TC
+  // and a device samples it in hardware. A CPU rasteriser decodes a block
+  // on every sample, which made a textured playfield a third dearer a
+  // frame, so there texture upload decodes the blocks once on the CPU, as
+  // where the extension is missing.
+  bool uploadsS3tcCompressed() const { return m_uploadsS3tcCompressed; }
   bool hasPvrtc() const { return m_hasPvrtc; }
   bool hasEtc1() const { return m_hasEtc1; }
 
@@ -200,6 +206,7 @@ class GraphicsContext {
   bool m_hasAnisotropicFilter = false;
   s32 m_textureAnisotropy = 0;
   bool m_hasS3tc = false;
+  bool m_uploadsS3tcCompressed = false;
   bool m_hasPvrtc = false;
   bool m_hasEtc1 = false;
   s32 m_maxVertexUniformVectors = 0;
