@@ -222,7 +222,9 @@ TEST_F(GameCenterTest, ChurnKeepsTheEventsBalanced) {
   service().signOut();
   service().setLatency(0);
   ASSERT_TRUE(stepUntil([&] { return service().pendingAnswers() == 0 && !net.IsUserOnline(); }));
-  ASSERT_TRUE(stepUntil([&] { return connectionState() == 0; }));
+  ASSERT_TRUE(stepUntil([&] { return connectionState() == 0; }))
+      << connectionState() << " process " << int(net.GetGameServer()->GetState()) << " channel "
+      << (net.GetGameServer()->GetChannel() ? int(net.GetGameServer()->GetChannel()->GetState()) : -1);
 
   std::string last = "u2";
   for (const std::string& e : events.events) {

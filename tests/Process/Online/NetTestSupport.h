@@ -56,6 +56,7 @@ class NetFixture : public ::testing::Test {
     PlatformLib::gProcessManager.SetUptimeSource(&fakeClock);
     clockNow() = PlatformLib::gProcessManager.GetLastUptime();
     userProfile.setDefaultValues();
+    log_online.setLevel(Rv::logDebug);
     onlineSettings.setGameServer(GameServerSetting());
     gPTSHandler.Reset();
     GameCenter::reset();
