@@ -5,6 +5,7 @@
 #include "Process/OnlineLog.h"
 #include "Process/OnlineSettings.h"
 #include "Process/PTSHandler.h"
+#include "Process/PinballPresenceHandler.h"
 
 namespace {
 OnlineLayerServices g_onlineLayer;

@@ -9,6 +9,8 @@
 #include "Process/OnlineLog.h"
 #include "Process/OnlineSettings.h"
 #include "Process/PTSHandler.h"
+#include "Process/PinballAVCHandler.h"
+#include "Process/PinballPresenceHandler.h"
 #include "Process/PlatformLib/ProcessManager.h"
 #include "Profile/UserProfile.h"
 
@@ -101,8 +103,7 @@ class NetFixture : public ::testing::Test {
   void write(const std::string& name, const std::string& text) { rvtest::writeFile(folder + "/" + name, text); }
 
   // The stand-in game server, set as the data package's game server.
-  void startServer() {
-    rvtest::GameServerStandIn::Faults faults;
+  void startServer(rvtest::GameServerStandIn::Faults faults = rvtest::GameServerStandIn::Faults()) {
     faults.protocol = true;
     ASSERT_TRUE(server.start(faults));
     GameServerSetting setting;
