@@ -53,12 +53,7 @@ struct Menu {
     rig.addFile("gui/gfx/buttons.rvm", model);
     rig.addFile("gui/buttons.cfg", rvtest::buttonGridMovie("buttons.rvm", kButtons));
     rig.initialize();
-    Rv::Fp::OrthoFrustum frustum;
-    frustum.set(-3, 3, -3, 3, 1, 20);
-    camera.set(frustum);
-    Rv::Matrix_float at;
-    at[14] = 10;
-    camera.setMatrix(at);
+    rvtest::lookAtButtonGrid(camera);
     scene.setActiveCamera(&camera);
     screens = rvtest::GuiRigScreens::Make("menu");
     screens->SetScene(&scene);

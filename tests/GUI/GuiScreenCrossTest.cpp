@@ -25,7 +25,6 @@
 #include "rv/scene/Scene.h"
 #include "rv/scene/Transformable_MaxRectangle.h"
 #include "support/AllocationCounter.h"
-#include "support/Command.h"
 #include "support/EffectMaterialModel.h"
 #include "support/GoldenImage.h"
 #include "support/GuiButtonScreens.h"
@@ -53,12 +52,8 @@ std::string Model(const char* quads) {
                            "node movie {\n" + quads +
                            "  node rect_hit {\n    rectangle 1 1\n    translate 0 -1 0\n  }\n"
                            "}\n";
-  const auto effect = [](const std::string& name, std::string& bytes) {
-    bytes = rvtest::readFile(std::string(RV_SOURCE_DIR) + "/data/effects/" + name);
-    return !bytes.empty();
-  };
   std::string error;
-  const std::string bytes = rvtest::writeQuadModel(text, effect, error);
+  const std::string bytes = rvtest::writeQuadModelWithEffects(text, RV_SOURCE_DIR, error);
   EXPECT_FALSE(bytes.empty()) << error;
   return bytes;
 }
@@ -78,10 +73,7 @@ class GuiScreenCrossTest : public ::testing::Test {
                                           "    translate -1 0.5 0\n  }\n"));
     s_rig->addFile("gui/gfx/b.rvm", Model("  node quad {\n    mesh quad.obj material quad\n    scale 0.5 0.5 1\n"
                                           "    translate -0.5 0.2 0.5\n  }\n"));
-    s_rig->addFile("gui/gfx/icon.rvt", rvtest::textureFile(2, [](int x, int y, u8* p) {
-      const u8 pixels[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
-      for (int i = 0; i < 4; ++i) p[i] = pixels[y * 2 + x][i];
-    }));
+    s_rig->addFile("gui/gfx/icon.rvt", rvtest::rgbwTexture());
     s_rig->addFile("gui/a.cfg",
                    "Root = { Class = cGUIRVModelNode File = \"a.rvm\"\n"
                    "  Button = { Class = cGUIRVGroupNode Area = { Class = cGUIRVRectangleAreaNode Rectangle = rect_hit } }\n"
@@ -101,12 +93,7 @@ class GuiScreenCrossTest : public ::testing::Test {
   }
   void SetUp() override {
     ASSERT_TRUE(s_rig->error().empty()) << s_rig->error();
-    Rv::Fp::OrthoFrustum frustum;
-    frustum.set(-3, 3, -3, 3, 1, 20);
-    m_camera.set(frustum);
-    Rv::Matrix_float at;
-    at[14] = 10;
-    m_camera.setMatrix(at);
+    rvtest::lookAtButtonGrid(m_camera);
     m_scene.setActiveCamera(&m_camera);
     m_screens = GuiRigScreens::Make("cross");
     m_screens->SetScene(&m_scene);

@@ -164,9 +164,10 @@ TEST_F(GuiScreensTest, InputReachesOnlyARunningScreen) {
     GUI::sButtonEventData button;
     GUI::sTouchEventData touch;
     GUI::sGestureData gesture;
-    const bool took = a.OnButtonEvent(button) | a.OnTouchEvent(touch);
+    const bool button_taken = a.OnButtonEvent(button);
+    const bool touch_taken = a.OnTouchEvent(touch);
     a.OnGestureEvent(gesture);
-    return took;
+    return button_taken && touch_taken;
   };
   // Each step takes one frame more than the call that starts it.
   const struct {
@@ -184,7 +185,7 @@ TEST_F(GuiScreensTest, InputReachesOnlyARunningScreen) {
     ASSERT_EQ(a.GetPhase(), s.phase);
     const s32 before = h.buttons + h.touches + h.gestures;
     const bool running = s.phase == cGUIScreen::kRunning;
-    EXPECT_EQ(offer(), running);
+    EXPECT_EQ(offer(), running);  // the handler takes both while running
     EXPECT_EQ(h.buttons + h.touches + h.gestures - before, running ? 3 : 0);
   }
 }

@@ -11,6 +11,7 @@
 #include "GUI/GUIScreen.h"
 #include "GUI/GUITouchButton.h"
 
+#include "rv/scene/Camera.h"
 #include "support/ModelFiles.h"
 
 #include <memory>
@@ -38,6 +39,16 @@ inline std::string buttonGridMovie(const std::string& model, s32 count) {
             std::to_string(i) + " } }\n";
   }
   return text + "}\n";
+}
+
+// The orthographic camera 6 units wide at z 10, looking down -z.
+inline void lookAtButtonGrid(Rv::Fp::OrthoCamera& camera) {
+  Rv::Fp::OrthoFrustum frustum;
+  frustum.set(-3, 3, -3, 3, 1, 20);
+  camera.set(frustum);
+  Rv::Matrix_float at;
+  at[14] = 10;
+  camera.setMatrix(at);
 }
 
 // The scene point of button i's centre.
