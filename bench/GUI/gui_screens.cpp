@@ -17,6 +17,7 @@
 #include "rv/scene/Transformable_MaxRectangle.h"
 #include "support/AllocationCounter.h"
 #include "support/BenchmarkRates.h"
+#include "support/EffectMaterialModel.h"
 #include "support/GuiButtonScreens.h"
 #include "support/GuiRig.h"
 #include "support/GuiScreenRig.h"
@@ -31,7 +32,17 @@ namespace {
 constexpr s32 kScreens = 8;
 constexpr s32 kButtons = 30;
 
+// The kinds of the button model's nodes and the GUI classes, registered
+// before the rig starts the graphics (which resolves the model kinds).
+bool RegisterKinds() {
+  Rv::Fp::Transformable_MaxRectangle::staticTypeInfo();
+  rvtest::registerEffectMaterials();  // and links the kinds (TypeInfo::update)
+  cClassRTIRegistry::GetInstance().Initialize();
+  return true;
+}
+
 struct Menu {
+  bool registered = RegisterKinds();
   rvtest::GuiRig rig;
   Rv::Fp::Scene scene;
   Rv::Fp::OrthoCamera camera;
@@ -41,8 +52,6 @@ struct Menu {
   std::string error;
 
   Menu() {
-    Rv::Fp::Transformable_MaxRectangle::staticTypeInfo();
-    cClassRTIRegistry::GetInstance().Initialize();
     if (!rig.error().empty()) {
       error = rig.error();
       return;
@@ -63,7 +72,7 @@ struct Menu {
     screens->Load(rig);
     screens->Activate(Rv::PureString("s3"), 0);
     rig.frame();  // the root takes the collection among its active layers
-    for (s32 i = 0; i < 3; ++i) touches[i] = rig.touchDown(0.2f + 0.3f * f32(i), 0.1f);
+    for (s32 i = 0; i < 3; ++i) touches[i] = rig.touchDown(0.25f + 0.2f * f32(i), 0.1f);
     rig.frames(2);
   }
   ~Menu() {
@@ -71,9 +80,10 @@ struct Menu {
     Rv::bitmapRepository.cleanup();
   }
   void step() {
-    // Each touch sweeps down the display across the button rows.
+    // Each touch sweeps down the display along a column of buttons (the
+    // first, third and fifth), across its rows.
     const f32 y = 0.1f + 0.002f * f32(frame % 400);
-    for (s32 i = 0; i < 3; ++i) rig.touchMove(touches[i], 0.2f + 0.3f * f32(i), y);
+    for (s32 i = 0; i < 3; ++i) rig.touchMove(touches[i], 0.25f + 0.2f * f32(i), y);
     rig.frame();
     ++frame;
   }
@@ -90,7 +100,9 @@ void BM_GuiScreens(benchmark::State& state) {
   for (int i = 0; i < 1000; ++i) menu.step();
   state.counters["allocs"] = double(counter.stop());
   auto* handler = static_cast<rvtest::ButtonGridHandler*>(menu.screens->GetCurrentScreen()->GetHandler());
+  // Buttons the touches came over (a check that they reach them).
   state.counters["overs"] = double(handler->target.overs);
+  if (handler->target.overs == 0) state.SkipWithError("the touches reached no button");
 }
 BENCHMARK(BM_GuiScreens)->Unit(benchmark::kMicrosecond);
 
