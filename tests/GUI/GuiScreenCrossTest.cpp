@@ -102,13 +102,8 @@ class GuiScreenCrossTest : public ::testing::Test {
     m_screens->Load(*s_rig);
   }
   void TearDown() override {
-    m_screens->Destroy();
-    GUI::gGUI.RemoveGUILayer(m_screens);
-    if (HasFailure()) {
-      std::string all;
-      for (const std::string& m : m_log.messages) all += m + "\n";
-      ADD_FAILURE() << "the GUI log:\n" << all;
-    }
+    m_screens->Drop();
+    if (HasFailure()) ADD_FAILURE() << "the GUI log:\n" << m_log.text();
   }
   // A touch ray through the scene point (x, y), from z 10 to z -10.
   template <class Event>
@@ -256,8 +251,7 @@ TEST_F(GuiScreenCrossTest, FramesOfButtonScreensAllocateNothing) {
   EXPECT_GE(handler.target.clicks, 1);
   for (s32 touch : touches) s_rig->touchUp(touch);
   s_rig->frame();
-  buttons->Destroy();
-  GUI::gGUI.RemoveGUILayer(buttons);
+  buttons->Drop();
 }
 
 }  // namespace

@@ -53,15 +53,8 @@ class GuiScreensTest : public ::testing::Test {
   }
   void TearDown() override {
     RecordingScreenHandler::journal = nullptr;
-    if (m_screens) {
-      m_screens->Destroy();
-      GUI::gGUI.RemoveGUILayer(m_screens);
-    }
-    if (HasFailure()) {
-      std::string all;
-      for (const std::string& m : m_log.messages) all += m + "\n";
-      ADD_FAILURE() << "the GUI log:\n" << all;
-    }
+    if (m_screens) m_screens->Drop();
+    if (HasFailure()) ADD_FAILURE() << "the GUI log:\n" << m_log.text();
   }
   // A collection of the screens a, b, c, e and s (and "bad", whose movie
   // does not exist), loaded.

@@ -56,8 +56,7 @@ class GuiTouchButtonTest : public ::testing::Test {
     m_log.clock = &RigTime;
   }
   void TearDown() override {
-    m_screens->Destroy();
-    GUI::gGUI.RemoveGUILayer(m_screens);
+    m_screens->Drop();
     g_rig->frame();
   }
   PixelTouchButton& button(bool clickOnRelease, s32 id = 1) {

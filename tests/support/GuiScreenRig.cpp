@@ -94,6 +94,11 @@ void GuiRigScreens::Load(GuiRig& rig) {
   PostInitialize();
 }
 
+void GuiRigScreens::Drop() {
+  Destroy();
+  GUI::gGUI.RemoveGUILayer(this);
+}
+
 RecordingScreenHandler* GuiRigScreens::Handler(const char* name) const {
   GUI::cGUIScreen* screen = GetScreenByName(Rv::PureString(name));
   return screen ? dynamic_cast<RecordingScreenHandler*>(screen->GetHandler()) : nullptr;

@@ -78,6 +78,8 @@ class GuiRigScreens : public GUI::cGUIScreenCollection {
   // Initialize, the graphics library's load and upload, Upload and
   // PostInitialize.
   void Load(GuiRig& rig);
+  // Destroy, and out of the root (which deletes the collection).
+  void Drop();
   RecordingScreenHandler* Handler(const char* name) const;
   // The names of the history, bottom first, as "a b c".
   std::string History() const;
