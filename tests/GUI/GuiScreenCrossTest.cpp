@@ -213,7 +213,19 @@ TEST_P(GuiTouchAreaOnNodeTest, AnExclusiveAreaKeepsADragThatLeavesIt) {
   }
   EXPECT_EQ(area.IsTouchOver(3), row.kept);
   EXPECT_EQ(area.IsProcessing(), row.kept);
-  if (row.kept) EXPECT_NEAR(area.GetValue().x, row.lastValueX, 1e-5f);
+  if (!row.kept) return;
+  EXPECT_NEAR(area.GetValue().x, row.lastValueX, 1e-5f);
+  // A claimed touch comes from the GUI input unconverted: the area converts
+  // it with its movie's camera. Pixel (53, 42) of the 64 x 64 display is
+  // the scene point (1.96875, -0.9375).
+  sGestureData raw;
+  raw.m_TouchId = 3;
+  raw.m_Type = sGestureData::kMove;
+  raw.m_X = 53;
+  raw.m_Y = 42;
+  area.OnGesture(raw);
+  EXPECT_NEAR(area.GetValue().x, row.mirrored ? -1.96875f : 1.96875f, 1e-4f);
+  EXPECT_NEAR(area.GetValue().y, row.mirrored ? -0.0625f : 0.0625f, 1e-4f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, GuiTouchAreaOnNodeTest,
