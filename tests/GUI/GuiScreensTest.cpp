@@ -239,6 +239,10 @@ TEST_F(GuiScreensTest, GroupsActivateEnabledComponentsAndWaitForBusyOnes) {
   group.DeactivateComponent(1, true);
   EXPECT_EQ(quick->deactivations, 1);
   EXPECT_EQ(quick->finished, 1);
+  // A component deleted by its creator leaves the group's list.
+  delete off;
+  EXPECT_EQ(group.GetComponentCount(), 2);
+  EXPECT_EQ(group.GetComponent(3), nullptr);
 }
 
 TEST_F(GuiScreensTest, NavigationComponentsTakeFocusAndTouchThroughTheirParts) {
@@ -381,6 +385,12 @@ TEST_F(GuiScreensTest, ScreensFromHandlerClassNames) {
   // A class that is no screen handler is refused too.
   EXPECT_EQ(c.AddScreen(PureString("cGuiRigScreens"), PureString("k"), PureString("a.cfg")), nullptr);
   EXPECT_EQ(c.GetScreenByName(PureString("m")), nullptr);
+  // No class name: the base handler.
+  cGUIScreen* plain = c.AddScreen(PureString(""), PureString("plain"), PureString("a.cfg"));
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(plain->GetHandler(), nullptr);
+  EXPECT_EQ(plain->GetHandler()->GetClass(), &GUI::cGUIScreenHandler::s_ClassRTI);
+  EXPECT_EQ(plain->GetHandler()->GetScreen(), plain);
   ASSERT_NE(c.GetScreenByName(PureString("n")), nullptr);
   EXPECT_NE(dynamic_cast<RecordingScreenHandler*>(c.GetScreenByName(PureString("n"))->GetHandler()), nullptr);
   // Navigating to the refused screen changes nothing.
