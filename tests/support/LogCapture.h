@@ -15,6 +15,12 @@ class LogCapture : public Rv::LogSink {
   void receive(const Rv::LogEvent& event) override;
 
   std::vector<std::string> messages;
+  // The messages, one a line.
+  std::string text() const {
+    std::string all;
+    for (const std::string& m : messages) all += m + "\n";
+    return all;
+  }
 
  private:
   Rv::Log& m_channel;
