@@ -3,8 +3,10 @@
 #include "GUI/GUIRVMovie.h"
 #include "GUI/RTISystem/ConfigSerializer.h"
 #include "GUI/RTISystem/RTIProperties.h"
+#include "Game/DisplayManager.h"
 
 #include "rv/graphics/GlFunctions.h"
+#include "rv/graphics/GraphicsContext.h"
 
 #include <GLES2/gl2.h>
 
@@ -119,7 +121,7 @@ RecordingScreenHandler* screenHandler(cQOMScreenLayer& layer, const char* name) 
 }
 
 void drawTranslucentPlane(u32 rgba) {
-  const Rv::GlFunctions& gl = Rv::glFunctions();
+  const Rv::GlFunctions& gl = displayManager.context() ? displayManager.context()->gl() : Rv::glFunctions();
   const char* vertex =
       "attribute vec2 pos;\nattribute vec4 col;\nvarying vec4 v;\n"
       "void main() { v = col; gl_Position = vec4(pos, 0.0, 1.0); }\n";

@@ -95,7 +95,8 @@ class RecordingScreenLayerHandler : public cQOMScreenLayerHandler {
 RecordingScreenHandler* screenHandler(cQOMScreenLayer& layer, const char* name);
 
 // Draws a plane of that RGBA (alpha blended) over the middle half of the
-// viewport, through the current OpenGL table.
+// viewport, through the display manager's OpenGL table (the system's
+// without a context).
 void drawTranslucentPlane(u32 rgba);
 
 }  // namespace rvtest
