@@ -12,7 +12,7 @@
 
 #include <algorithm>
 
-GUI_REGISTER(rvtest::RecordingScreenHandler, "cTestRecordingScreenHandler") {}
+GUI_REGISTER(rvtest::PlaneScreenHandler, "cTestPlaneScreenHandler") {}
 GUI_REGISTER(rvtest::RecordingMovieComponent, "cTestRecordingMovieComponent") {}
 GUI_REGISTER(rvtest::RecordingScreenLayerHandler, "cTestRecordingScreenLayerHandler") {}
 
@@ -34,28 +34,7 @@ std::string text(const Rv::PureString& s) { return std::string(s.data(), size_t(
 
 }  // namespace
 
-void RecordingScreenHandler::note(const std::string& call) const {
-  screenLayerJournal().push_back((m_Screen ? text(m_Screen->GetName()) : std::string("?")) + ":" + call);
-}
-
-bool RecordingScreenHandler::step(const char* call, s32& left) {
-  note(call);
-  if (left <= 0) return true;
-  return --left <= 0;
-}
-
-void RecordingScreenHandler::Activate(s32 param) {
-  note("Activate:" + std::to_string(param));
-  m_PreActivateLeft = m_PreActivateFrames;
-  m_ActivateLeft = m_ActivateFrames;
-}
-
-void RecordingScreenHandler::Deactivate(s32 param) {
-  note("Deactivate:" + std::to_string(param));
-  m_DeactivateLeft = m_DeactivateFrames;
-}
-
-void RecordingScreenHandler::OnRender() {
+void PlaneScreenHandler::OnRender() {
   ++renders;
   if (m_Plane) drawTranslucentPlane(m_Plane);
 }
@@ -105,19 +84,19 @@ void RecordingScreenLayerHandler::CreateScreen(const Rv::ConfigNode& entry, cCon
     return GuiValue::toNumber<u32>(serializer ? serializer->GetValueText(*value) : value->string());
   };
   const Rv::ConfigValue* movie = fields->find(Rv::PureString("Movie"));
-  auto* handler = new RecordingScreenHandler;
-  handler->m_PreActivateFrames = s32(number("PreActivateFrames"));
-  handler->m_ActivateFrames = s32(number("ActivateFrames"));
-  handler->m_DeactivateFrames = s32(number("DeactivateFrames"));
+  auto* handler = new PlaneScreenHandler;
+  handler->preFrames = s32(number("PreActivateFrames"));
+  handler->activateFrames = s32(number("ActivateFrames"));
+  handler->deactivateFrames = s32(number("DeactivateFrames"));
   handler->m_Plane = number("Plane");
   screens.push_back(handler);
   m_Layer->AddScreen(new GUI::cGUIScreen(handler, entry.name, movie ? movie->string() : Rv::PureString(""), m_Layer));
   note("CreateScreen:" + text(entry.name));
 }
 
-RecordingScreenHandler* screenHandler(cQOMScreenLayer& layer, const char* name) {
+PlaneScreenHandler* screenHandler(cQOMScreenLayer& layer, const char* name) {
   GUI::cGUIScreen* screen = layer.GetScreenByName(Rv::PureString(name));
-  return screen ? dynamic_cast<RecordingScreenHandler*>(screen->GetHandler()) : nullptr;
+  return screen ? dynamic_cast<PlaneScreenHandler*>(screen->GetHandler()) : nullptr;
 }
 
 void drawTranslucentPlane(u32 rgba) {

@@ -1,15 +1,17 @@
 #pragma once
 // Recording doubles for the game's screen layers: a screen handler and a
 // screen-layer handler registered under test names of their own
-// ("cTestRecordingScreenHandler", "cTestRecordingScreenLayerHandler"), and
-// a layer-wide component that follows movie changes. Every call is noted in
-// one journal as "who:Call" (the screen's name, "layer" or "component").
+// ("cTestPlaneScreenHandler", "cTestRecordingScreenLayerHandler"), and a
+// layer-wide component that follows movie changes. Every call is noted in
+// one journal as "who:Call" ("layer" or "component"; the screens note
+// theirs there too, as "name:Call arg", while the journal is installed in
+// RecordingScreenHandler::journal).
 //
 // A screen entry of a layer whose Handler is the recording layer handler
 // makes one screen:
 //
 //   main = { Movie = "screen.cfg"        // the screen's movie
-//            PreActivateFrames = 2       // frames each step takes (0: done at once)
+//            PreActivateFrames = 2       // frames each step waits (0: done at once)
 //            ActivateFrames = 0
 //            DeactivateFrames = 3
 //            Plane = 0xff000080 }        // drawn in OnRender: a plane of that
@@ -18,6 +20,7 @@
 // The layer handler also adds one recording component to the layer's group.
 #include "GUI/GUIBasicComponent.h"
 #include "GUI/GUIScreen.h"
+#include "support/GuiScreenRig.h"
 #include "QOM_GUI/Components/QOMScreenLayer.h"
 
 #include <string>
@@ -29,32 +32,16 @@ std::vector<std::string>& screenLayerJournal();
 // The number of journal lines equal to the text.
 int journalCount(const std::string& line);
 
-class RecordingScreenHandler : public GUI::cGUIScreenHandler {
-  GUI_CLASS(RecordingScreenHandler, GUI::cGUIScreenHandler)
+// The GUI rig's recording screen handler (its steps may take frames) that
+// counts its OnRender calls and draws its plane in them.
+class PlaneScreenHandler : public RecordingScreenHandler {
+  GUI_CLASS(PlaneScreenHandler, RecordingScreenHandler)
 
  public:
-  void OnInitialize(Rv::LoadRepository&) override { note("OnInitialize"); }
-  void OnPostInitialize() override { note("OnPostInitialize"); }
-  void Activate(s32 param) override;
-  bool OnPreActivate(f32) override { return step("OnPreActivate", m_PreActivateLeft); }
-  bool OnActivate(f32) override { return step("OnActivate", m_ActivateLeft); }
-  void Deactivate(s32 param) override;
-  bool OnDeactivate(f32) override { return step("OnDeactivate", m_DeactivateLeft); }
-  void Deactivated() override { note("Deactivated"); }
   void OnRender() override;
 
-  s32 m_PreActivateFrames = 0;
-  s32 m_ActivateFrames = 0;
-  s32 m_DeactivateFrames = 0;
   u32 m_Plane = 0;
   s32 renders = 0;
-
- private:
-  void note(const std::string& call) const;
-  bool step(const char* call, s32& left);
-  s32 m_PreActivateLeft = 0;
-  s32 m_ActivateLeft = 0;
-  s32 m_DeactivateLeft = 0;
 };
 
 class RecordingMovieComponent : public cBasicGUIComponent {
@@ -85,14 +72,14 @@ class RecordingScreenLayerHandler : public cQOMScreenLayerHandler {
   void SetResolution() override { note("SetResolution"); }
 
   // The screens' handlers, by the screen's name order of creation.
-  std::vector<RecordingScreenHandler*> screens;
+  std::vector<PlaneScreenHandler*> screens;
 
  private:
   void note(const std::string& call) const;
 };
 
 // The screen handler of the layer's screen of that name (null if none).
-RecordingScreenHandler* screenHandler(cQOMScreenLayer& layer, const char* name);
+PlaneScreenHandler* screenHandler(cQOMScreenLayer& layer, const char* name);
 
 // Draws a plane of that RGBA (alpha blended) over the middle half of the
 // viewport, through the display manager's OpenGL table (the system's

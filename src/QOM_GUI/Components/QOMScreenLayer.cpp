@@ -2,9 +2,7 @@
 
 #include "GUI/GUI.h"
 #include "GUI/GUIBasicComponent.h"
-#include "GUI/GUIInput.h"
 #include "GUI/GUIInputEvents.h"
-#include "GUI/GUIParamHolder.h"
 #include "GUI/GUILog.h"
 #include "GUI/GUIRVModelNode.h"
 #include "GUI/GUIRVMovie.h"
@@ -55,17 +53,6 @@ Rv::Fp::Space* findSpace(const cGUIRVMovie* movie, const Rv::PureString& name) {
 }
 
 bool isPortrait(s32 orientation) { return orientation == 1 || orientation == 3; }
-
-// A touch or gesture in the space of the scene's camera (unchanged without
-// one).
-template <class Event>
-void convertToCamera(const Rv::Fp::Scene* scene, Event& event) {
-  const GUI::cGUIParamHolder* holder = GUI::gGUI.GetParamHolder();
-  if (!scene || !holder) return;
-  const Rv::Fp::Camera* camera = scene->activeCamera();
-  if (!camera && scene->cameras().count() > 0) camera = scene->cameras()[0].camera;
-  if (camera) GUI::cGUIInput::ConvertTouchTo(event, *camera, holder->GetDisplayWidth(), holder->GetDisplayHeight());
-}
 
 }  // namespace
 
@@ -339,13 +326,13 @@ bool cQOMScreenLayer::OnButtonEvent(GUI::sButtonEventData& event) {
 }
 
 bool cQOMScreenLayer::OnTouchEvent(GUI::sTouchEventData& event) {
-  convertToCamera(m_Scene, event);
+  ConvertToCamera(event);
   if (m_Current && m_Current->OnTouchEvent(event)) return true;
   return m_TouchHandler.OnTouch(event);
 }
 
 void cQOMScreenLayer::OnGestureEvent(GUI::sGestureData& event) {
-  convertToCamera(m_Scene, event);
+  ConvertToCamera(event);
   if (m_Current) m_Current->OnGestureEvent(event);
   m_TouchHandler.OnGesture(event);
 }

@@ -136,10 +136,10 @@ class cQOMScreenLayer : public GUI::cGUIScreenCollection,
 
   // Enters the named screen as the entry point (the collection's Activate)
   // after the background, the components and the handler are ready.
-  void Activate(const Rv::PureString& name, u32 flags);
+  void Activate(const Rv::PureString& name, u32 flags) override;
   // Ends the screens, the components and the handler; keeps the current
   // screen and the history (ChangeOrientation enters the same screen).
-  void Deactivated();
+  void Deactivated() override;
 
   // cQOMScreenLayerInterface: the collection's scene becomes the menu's.
   void SetOwner(cQOMMenuObject* owner) override;

@@ -133,8 +133,10 @@ class ScreenLayerWindow : public ::testing::Test {
     s_rig->frames(2);
     ASSERT_EQ(GUI::gGUI.GetOrientation(), 1);
     screenLayerJournal().clear();
+    rvtest::RecordingScreenHandler::journal = &screenLayerJournal();
   }
   void TearDown() override {
+    rvtest::RecordingScreenHandler::journal = nullptr;
     for (const Rv::SharedPointer<GUI::cGUILayer>& layer : m_Layers) {
       GUI::gGUI.RemoveGUILayer(layer.get());
       layer->Destroy();
@@ -204,7 +206,7 @@ TEST_F(ScreenLayerWindow, ActivatingInAnotherOrientationSwitchesTheMovieBeforeTh
   EXPECT_LT(movie, indexOf("layer:SetMovie:gui/portrait.cfg"));
   EXPECT_LT(indexOf("layer:SetMovie:gui/portrait.cfg"), indexOf("component:Activate"));
   EXPECT_LT(indexOf("component:Activate"), indexOf("layer:Activate:0"));
-  EXPECT_LT(indexOf("layer:Activate:0"), indexOf("main:Activate:0"));
+  EXPECT_LT(indexOf("layer:Activate:0"), indexOf("main:Activate 0"));
   EXPECT_EQ(GUI::gGUI.GetOrientation(), 3);
 }
 
@@ -235,7 +237,7 @@ TEST_F(ScreenLayerWindow, AResizeRunsTheOrientationStatesAcrossFramesDuringAScre
   EXPECT_FALSE(main->IsActive());
   EXPECT_EQ(gApplet.cursorCounter(), cursor);
   EXPECT_EQ(rvtest::journalCount("layer:Deactivate:0"), 1);
-  EXPECT_EQ(rvtest::journalCount("main:Deactivate:255"), 1);
+  EXPECT_EQ(rvtest::journalCount("main:Deactivate 255"), 1);
   EXPECT_EQ(background(menu), "gui/portrait.cfg");
 
   slow->m_Ready = true;
@@ -248,7 +250,7 @@ TEST_F(ScreenLayerWindow, AResizeRunsTheOrientationStatesAcrossFramesDuringAScre
   // The same screen comes in again.
   EXPECT_EQ(menu.GetCurrentScreen(), main);
   EXPECT_TRUE(main->IsActive());
-  EXPECT_EQ(rvtest::journalCount("main:Activate:255"), 1);
+  EXPECT_EQ(rvtest::journalCount("main:Activate 255"), 1);
   EXPECT_EQ(gApplet.cursorCounter(), cursor + 1);
 }
 
