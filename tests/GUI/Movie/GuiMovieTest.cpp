@@ -36,7 +36,7 @@
 #include "support/GoldenImage.h"
 #include "support/GuiRig.h"
 #include "support/LogCapture.h"
-#include "support/ModelFiles.h"
+#include "support/GuiModelFiles.h"
 #include "support/TestPaths.h"
 #include "support/TextureFileBytes.h"
 
@@ -65,12 +65,8 @@ std::string fixtureModel() {
       "  node rect_text {\n    rectangle 2 1\n  }\n"
       "  node rect_hit {\n    rectangle 1 1\n    translate 0 -1 0\n  }\n"
       "}\n";
-  const auto effect = [](const std::string& name, std::string& bytes) {
-    bytes = rvtest::readFile(std::string(RV_SOURCE_DIR) + "/data/effects/" + name);
-    return !bytes.empty();
-  };
   std::string error;
-  const std::string bytes = rvtest::writeQuadModel(text, effect, error);
+  const std::string bytes = rvtest::writeQuadModelWithEffects(text, error);
   EXPECT_FALSE(bytes.empty()) << error;
   return bytes;
 }

@@ -36,7 +36,7 @@
 #include "support/GoldenImage.h"
 #include "support/GuiRig.h"
 #include "support/LogCapture.h"
-#include "support/ModelFiles.h"
+#include "support/GuiModelFiles.h"
 #include "support/TestPaths.h"
 #include "support/TextureFileBytes.h"
 
@@ -77,12 +77,8 @@ std::string nodesModel() {
       "  node rect_r {\n    rectangle 0.6 0.16\n    translate 0 -0.2 0\n  }\n"
       "  node rect_narrow {\n    rectangle 0.18 0.3\n  }\n"
       "}\n";
-  const auto effect = [](const std::string& name, std::string& bytes) {
-    bytes = rvtest::readFile(std::string(RV_SOURCE_DIR) + "/data/effects/" + name);
-    return !bytes.empty();
-  };
   std::string error;
-  const std::string bytes = rvtest::writeQuadModel(text, effect, error);
+  const std::string bytes = rvtest::writeQuadModelWithEffects(text, error);
   EXPECT_FALSE(bytes.empty()) << error;
   return bytes;
 }

@@ -41,9 +41,7 @@ class ScreenLayerPasses : public QomGuiFixture {
  protected:
   void SetUp() override {
     QomGuiFixture::SetUp();
-    displayManager.deactivate();
-    ASSERT_TRUE(displayManager.initialize(kWidth, kHeight, m_Gl.functions()));
-    gameFlow.initialize();
+    remakeDisplay(&m_Gl.functions());
     const char* movie = "Root = { Class = cGUIRVGroupNode }\n";
     setPackage({{"menu.cfg", menuText()}, {"bg.cfg", movie}, {"screen.cfg", movie}});
     startGui();
@@ -63,9 +61,7 @@ class ScreenLayerPasses : public QomGuiFixture {
     if (m_MenuObject) m_MenuObject->destroy();
     displayManager.setUseEnhancements(false, false);
     QomGuiFixture::TearDown();
-    displayManager.deactivate();
-    ASSERT_TRUE(displayManager.initialize(kWidth, kHeight));
-    gameFlow.initialize();
+    remakeDisplay();
   }
   cQOMScreenLayer* layer(const char* name) {
     for (const Rv::SharedPointer<GUI::cGUILayer>& l : menu().GetLayers()) {

@@ -21,7 +21,7 @@
 #include "support/GoldenImage.h"
 #include "support/GuiRig.h"
 #include "support/LogCapture.h"
-#include "support/ModelFiles.h"
+#include "support/GuiModelFiles.h"
 #include "support/ScreenLayerDoubles.h"
 #include "support/TestPaths.h"
 #include "support/TextureFileBytes.h"
@@ -34,12 +34,8 @@
 namespace {
 
 std::string model(const std::string& text) {
-  const auto effect = [](const std::string& name, std::string& bytes) {
-    bytes = rvtest::readFile(std::string(RV_SOURCE_DIR) + "/data/effects/" + name);
-    return !bytes.empty();
-  };
   std::string error;
-  const std::string bytes = rvtest::writeQuadModel(text, effect, error);
+  const std::string bytes = rvtest::writeQuadModelWithEffects(text, error);
   EXPECT_FALSE(bytes.empty()) << error;
   return bytes;
 }
