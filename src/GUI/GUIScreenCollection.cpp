@@ -103,7 +103,7 @@ void cGUIScreenCollection::OnGestureEvent(sGestureData& event) {
   if (m_Current) m_Current->OnGestureEvent(event);
 }
 
-void cGUIScreenCollection::Destroy() {
+void cGUIScreenCollection::FinishScreens() {
   if (m_Current && m_Current->IsActive()) m_Current->Deactivated();
   for (s32 i = 0; i < m_Deactivating.count(); ++i) {
     if (m_Deactivating[i]->IsActive()) m_Deactivating[i]->Deactivated();
@@ -111,9 +111,13 @@ void cGUIScreenCollection::Destroy() {
   m_Current = nullptr;
   m_Deactivating.removeAll();
   m_History.removeAll();
+  m_VisitLog.removeAll();
+}
+
+void cGUIScreenCollection::Destroy() {
+  FinishScreens();
   for (s32 i = 0; i < m_Screens.count(); ++i) delete m_Screens[i];
   m_Screens.removeAll();
-  m_VisitLog.removeAll();
 }
 
 void cGUIScreenCollection::Activate(const Rv::PureString& name, u32 param) { m_Navigator->NavToEntryPoint(name, param, 0); }
@@ -127,16 +131,7 @@ void cGUIScreenCollection::Deactivate(u32 param) {
   if (screen->IsActive()) AddOnce(m_Deactivating, screen);
 }
 
-void cGUIScreenCollection::Deactivated() {
-  if (m_Current && m_Current->IsActive()) m_Current->Deactivated();
-  for (s32 i = 0; i < m_Deactivating.count(); ++i) {
-    if (m_Deactivating[i]->IsActive()) m_Deactivating[i]->Deactivated();
-  }
-  m_Current = nullptr;
-  m_Deactivating.removeAll();
-  m_History.removeAll();
-  m_VisitLog.removeAll();
-}
+void cGUIScreenCollection::Deactivated() { FinishScreens(); }
 
 void cGUIScreenCollection::AddScreen(cGUIScreen* screen) {
   if (!screen || m_Screens.indexOf(screen) >= 0) return;

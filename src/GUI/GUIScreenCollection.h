@@ -181,6 +181,10 @@ class cGUIScreenCollection : public cGUILayer {
   // Converts into the scene camera's space (unchanged without a camera).
   void ConvertToCamera(sTouchEventData& event) const;
   void ConvertToCamera(sGestureData& event) const;
+  // Deactivated on the current and every deactivating screen still active;
+  // then no current screen, and empty deactivating screens, history and
+  // visit log.
+  void FinishScreens();
 
   tScreenList m_Screens;
   tScreenList m_History;

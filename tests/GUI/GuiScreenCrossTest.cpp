@@ -24,9 +24,10 @@
 #include "rv/scene/Camera.h"
 #include "rv/scene/Scene.h"
 #include "rv/scene/Transformable_MaxRectangle.h"
-#include "support/Command.h"
+#include "support/AllocationCounter.h"
 #include "support/EffectMaterialModel.h"
 #include "support/GoldenImage.h"
+#include "support/GuiButtonScreens.h"
 #include "support/GuiRig.h"
 #include "support/GuiScreenRig.h"
 #include "support/LogCapture.h"
@@ -51,12 +52,8 @@ std::string Model(const char* quads) {
                            "node movie {\n" + quads +
                            "  node rect_hit {\n    rectangle 1 1\n    translate 0 -1 0\n  }\n"
                            "}\n";
-  const auto effect = [](const std::string& name, std::string& bytes) {
-    bytes = rvtest::readFile(std::string(RV_SOURCE_DIR) + "/data/effects/" + name);
-    return !bytes.empty();
-  };
   std::string error;
-  const std::string bytes = rvtest::writeQuadModel(text, effect, error);
+  const std::string bytes = rvtest::writeQuadModelWithEffects(text, RV_SOURCE_DIR, error);
   EXPECT_FALSE(bytes.empty()) << error;
   return bytes;
 }
@@ -76,16 +73,17 @@ class GuiScreenCrossTest : public ::testing::Test {
                                           "    translate -1 0.5 0\n  }\n"));
     s_rig->addFile("gui/gfx/b.rvm", Model("  node quad {\n    mesh quad.obj material quad\n    scale 0.5 0.5 1\n"
                                           "    translate -0.5 0.2 0.5\n  }\n"));
-    s_rig->addFile("gui/gfx/icon.rvt", rvtest::textureFile(2, [](int x, int y, u8* p) {
-      const u8 pixels[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
-      for (int i = 0; i < 4; ++i) p[i] = pixels[y * 2 + x][i];
-    }));
+    s_rig->addFile("gui/gfx/icon.rvt", rvtest::rgbwTexture());
     s_rig->addFile("gui/a.cfg",
                    "Root = { Class = cGUIRVModelNode File = \"a.rvm\"\n"
                    "  Button = { Class = cGUIRVGroupNode Area = { Class = cGUIRVRectangleAreaNode Rectangle = rect_hit } }\n"
                    "  Hit = { Class = cGUIRVRectangleAreaNode Rectangle = rect_hit }\n"
                    "}\n");
     s_rig->addFile("gui/b.cfg", "Root = { Class = cGUIRVModelNode File = \"b.rvm\" }\n");
+    std::string error;
+    s_rig->addFile("gui/gfx/buttons.rvm", rvtest::buttonGridModel(30, error));
+    EXPECT_TRUE(error.empty()) << error;
+    s_rig->addFile("gui/buttons.cfg", rvtest::buttonGridMovie("buttons.rvm", 30));
     s_rig->initialize();
   }
   static void TearDownTestSuite() {
@@ -95,12 +93,7 @@ class GuiScreenCrossTest : public ::testing::Test {
   }
   void SetUp() override {
     ASSERT_TRUE(s_rig->error().empty()) << s_rig->error();
-    Rv::Fp::OrthoFrustum frustum;
-    frustum.set(-3, 3, -3, 3, 1, 20);
-    m_camera.set(frustum);
-    Rv::Matrix_float at;
-    at[14] = 10;
-    m_camera.setMatrix(at);
+    rvtest::lookAtButtonGrid(m_camera);
     m_scene.setActiveCamera(&m_camera);
     m_screens = GuiRigScreens::Make("cross");
     m_screens->SetScene(&m_scene);
@@ -231,5 +224,40 @@ TEST_P(GuiTouchAreaOnNodeTest, AnExclusiveAreaKeepsADragThatLeavesIt) {
 INSTANTIATE_TEST_SUITE_P(Rows, GuiTouchAreaOnNodeTest,
                          ::testing::Values(ExclusiveRow{true, false, true, 2.0f}, ExclusiveRow{true, true, true, -2.0f},
                                            ExclusiveRow{false, false, false, 0}));
+
+// Frames of a running screen of 30 buttons (and two idle ones) under two
+// moving touches: the GUI input's events through the collection's camera
+// to the buttons' hit tests, and the movie's processing, allocate nothing.
+TEST_F(GuiScreenCrossTest, FramesOfButtonScreensAllocateNothing) {
+  GuiRigScreens* buttons = GuiRigScreens::Make("buttons", 1);
+  buttons->SetScene(&m_scene);
+  for (const char* name : {"x", "y", "z"}) buttons->Add(name, "buttons.cfg", new rvtest::ButtonGridHandler(30));
+  buttons->Load(*s_rig);
+  buttons->Activate(PureString("y"), 0);
+  s_rig->frame();  // the root takes the collection among its active layers
+  auto& handler = *static_cast<rvtest::ButtonGridHandler*>(buttons->GetCurrentScreen()->GetHandler());
+  // Button 0's centre (-1.5, 1.2) is at (0.25, 0.3) of the display,
+  // button 7's (-0.9, 0.6) at (0.35, 0.4); the touches begin there and
+  // scroll right across their rows and back.
+  const s32 touches[2] = {s_rig->touchDown(0.25f, 0.3f), s_rig->touchDown(0.35f, 0.4f)};
+  const auto sweep = [&](s32 frame) {
+    const f32 dx = 0.002f * f32(frame % 200 < 100 ? frame % 100 : 100 - frame % 100);
+    s_rig->touchMove(touches[0], 0.25f + dx, 0.3f);
+    s_rig->touchMove(touches[1], 0.35f + dx, 0.4f);
+    s_rig->frame();
+  };
+  for (s32 i = 0; i < 200; ++i) sweep(i);
+  rvtest::AllocationCounter counter;
+  for (s32 i = 200; i < 400; ++i) sweep(i);
+  EXPECT_EQ(counter.stop(), 0);
+  // The touches did reach the buttons: the buttons on their way saw them,
+  // and button 7 (clicking on touch-down) clicked when its touch began.
+  EXPECT_GT(handler.target.overs, 1);
+  EXPECT_GE(handler.target.clicks, 1);
+  for (s32 touch : touches) s_rig->touchUp(touch);
+  s_rig->frame();
+  buttons->Destroy();
+  GUI::gGUI.RemoveGUILayer(buttons);
+}
 
 }  // namespace

@@ -164,9 +164,10 @@ TEST_F(GuiScreensTest, InputReachesOnlyARunningScreen) {
     GUI::sButtonEventData button;
     GUI::sTouchEventData touch;
     GUI::sGestureData gesture;
-    const bool took = a.OnButtonEvent(button) | a.OnTouchEvent(touch);
+    const bool button_taken = a.OnButtonEvent(button);
+    const bool touch_taken = a.OnTouchEvent(touch);
     a.OnGestureEvent(gesture);
-    return took;
+    return button_taken && touch_taken;
   };
   // Each step takes one frame more than the call that starts it.
   const struct {
@@ -184,7 +185,7 @@ TEST_F(GuiScreensTest, InputReachesOnlyARunningScreen) {
     ASSERT_EQ(a.GetPhase(), s.phase);
     const s32 before = h.buttons + h.touches + h.gestures;
     const bool running = s.phase == cGUIScreen::kRunning;
-    EXPECT_EQ(offer(), running);
+    EXPECT_EQ(offer(), running);  // the handler takes both while running
     EXPECT_EQ(h.buttons + h.touches + h.gestures - before, running ? 3 : 0);
   }
 }
@@ -255,6 +256,10 @@ TEST_F(GuiScreensTest, NavigationComponentsTakeFocusAndTouchThroughTheirParts) {
   for (NavDouble* n : {one, two}) n->SetFlag(GUI::cGUIComponent::kNavigable, true);
   a.GetNavigationLayout().SetVLink(&one->GetNavigationNode(), &two->GetNavigationNode());
   a.GetNavigationLayout().SetDefault(&one->GetNavigationNode());
+  // Both parts are interfaces of the class.
+  const cObjectPtr object(one, one->GetClass());
+  EXPECT_EQ(object.GetInterface<GUI::cGUINavigationNode>(), &one->GetNavigationNode());
+  EXPECT_EQ(object.GetInterface<GUI::cGUITouchInputHandler>(), &one->GetTouchInputHandler());
   a.AutoRegisterTouchableComponents(true);
   EXPECT_EQ(a.GetTouchHandler().GetHandlerCount(), 2);
   EXPECT_EQ(a.GetTouchHandler().GetHandler(0), &one->GetTouchInputHandler());
@@ -389,6 +394,18 @@ TEST_F(GuiScreensTest, ScreensFromHandlerClassNames) {
   c.Activate(PureString("a"), 0);
   c.NavForward(PureString("m"), 0, 0);
   EXPECT_EQ(c.History(), "a");
+
+  // Navigators are made by name too; a new one takes over at once.
+  cClassRTIBase* rti = cClassRTIRegistry::GetInstance().GetClass(PureString("cQB3GUIScreenCollectionNavigator"));
+  ASSERT_NE(rti, nullptr);
+  EXPECT_TRUE(rti->IsInstanceOf(&GUI::cGUIScreenCollectionNavigationInterface::s_ClassRTI));
+  auto* made = static_cast<GUI::cGUIScreenCollectionNavigationInterface*>(rti->CreateObject().m_Object);
+  c.SetNavigator(Rv::SharedPointer<GUI::cGUIScreenCollectionNavigationInterface>(made));
+  c.NavForward(PureString("b"), 0, 0);
+  c.NavForward(PureString("c"), 0, 0);
+  EXPECT_EQ(c.GetVisitLog().count(), 2);  // the variant keeps a visit log
+  c.NavBack(2, 0, 0);
+  EXPECT_EQ(c.History(), "a b");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 // found. The reader refers to the map, which must outlive it.
 #include "lib/ModelWriter.h"
 
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,6 +41,17 @@ inline std::string writeQuadModel(const std::string& text, const RvTools::ModelF
   std::vector<u8> bytes;
   if (!RvTools::parseModelText(text, files, model, error) || !RvTools::writeModel(model, bytes, error)) return {};
   return std::string(bytes.begin(), bytes.end());
+}
+
+// writeQuadModel with the effects of the sources (<sourceDir>/data/effects/<name>).
+inline std::string writeQuadModelWithEffects(const std::string& text, const std::string& sourceDir,
+                                             std::string& error) {
+  const auto effect = [&sourceDir](const std::string& name, std::string& bytes) {
+    std::ifstream in(sourceDir + "/data/effects/" + name, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !bytes.empty();
+  };
+  return writeQuadModel(text, effect, error);
 }
 
 }  // namespace rvtest

@@ -30,4 +30,12 @@ std::string textureFile(int size, Colour colour) {
   return out.bytes;
 }
 
+// A 2 x 2 texture: red, green (top row), blue, white.
+inline std::string rgbwTexture() {
+  return textureFile(2, [](int x, int y, u8* p) {
+    const u8 pixels[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+    for (int i = 0; i < 4; ++i) p[i] = pixels[y * 2 + x][i];
+  });
+}
+
 }  // namespace rvtest

@@ -36,7 +36,7 @@
 #include "support/GoldenImage.h"
 #include "support/GuiRig.h"
 #include "support/LogCapture.h"
-#include "support/GuiModelFiles.h"
+#include "support/ModelFiles.h"
 #include "support/TestPaths.h"
 #include "support/TextureFileBytes.h"
 
@@ -66,17 +66,14 @@ std::string fixtureModel() {
       "  node rect_hit {\n    rectangle 1 1\n    translate 0 -1 0\n  }\n"
       "}\n";
   std::string error;
-  const std::string bytes = rvtest::writeQuadModelWithEffects(text, error);
+  const std::string bytes = rvtest::writeQuadModelWithEffects(text, RV_SOURCE_DIR, error);
   EXPECT_FALSE(bytes.empty()) << error;
   return bytes;
 }
 
 // A 2 x 2 texture: red, green, blue, white.
 std::string fixtureTexture() {
-  const std::string bytes = rvtest::textureFile(2, [](int x, int y, u8* p) {
-    const u8 pixels[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
-    for (int i = 0; i < 4; ++i) p[i] = pixels[y * 2 + x][i];
-  });
+  const std::string bytes = rvtest::rgbwTexture();
   EXPECT_FALSE(bytes.empty());
   return bytes;
 }

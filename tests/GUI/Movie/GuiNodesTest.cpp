@@ -36,7 +36,7 @@
 #include "support/GoldenImage.h"
 #include "support/GuiRig.h"
 #include "support/LogCapture.h"
-#include "support/GuiModelFiles.h"
+#include "support/ModelFiles.h"
 #include "support/TestPaths.h"
 #include "support/TextureFileBytes.h"
 
@@ -78,7 +78,7 @@ std::string nodesModel() {
       "  node rect_narrow {\n    rectangle 0.18 0.3\n  }\n"
       "}\n";
   std::string error;
-  const std::string bytes = rvtest::writeQuadModelWithEffects(text, error);
+  const std::string bytes = rvtest::writeQuadModelWithEffects(text, RV_SOURCE_DIR, error);
   EXPECT_FALSE(bytes.empty()) << error;
   return bytes;
 }

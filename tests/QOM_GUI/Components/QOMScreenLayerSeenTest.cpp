@@ -21,7 +21,7 @@
 #include "support/GoldenImage.h"
 #include "support/GuiRig.h"
 #include "support/LogCapture.h"
-#include "support/GuiModelFiles.h"
+#include "support/ModelFiles.h"
 #include "support/ScreenLayerDoubles.h"
 #include "support/TestPaths.h"
 #include "support/TextureFileBytes.h"
@@ -35,7 +35,7 @@ namespace {
 
 std::string model(const std::string& text) {
   std::string error;
-  const std::string bytes = rvtest::writeQuadModelWithEffects(text, error);
+  const std::string bytes = rvtest::writeQuadModelWithEffects(text, RV_SOURCE_DIR, error);
   EXPECT_FALSE(bytes.empty()) << error;
   return bytes;
 }
@@ -69,9 +69,8 @@ TEST(ScreenLayerSeen, ABackgroundMovieAndOneScreenMatchTheGolden) {
                                           "node page {\n  node icon {\n    mesh quad.obj material icon\n"
                                           "    scale 0.5 0.5 1\n    translate 1 1 0\n  }\n}\n"));
   const u8 back[4][4] = {{20, 40, 120, 255}, {20, 40, 160, 255}, {20, 80, 120, 255}, {20, 80, 160, 255}};
-  const u8 icon[4][4] = {{255, 0, 0, 255}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
   rig.addFile("gui/gfx/back.rvt", texture(back));
-  rig.addFile("gui/gfx/icon.rvt", texture(icon));
+  rig.addFile("gui/gfx/icon.rvt", rvtest::rgbwTexture());
   rig.addFile("gui/bg.cfg", "Root = { Class = cGUIRVModelNode File = \"bg.rvm\" }\n");
   rig.addFile("gui/screen.cfg", "Root = { Class = cGUIRVModelNode File = \"screen.rvm\" }\n");
   rig.addFile("gui/layers.cfg",
