@@ -3,6 +3,7 @@
 #include "GUI/RTISystem/RTIProperties.h"
 
 GUI_REGISTER(cQOMGUILayerInterface, "cQOMGUILayerInterface") {}
+GUI_REGISTER(cQOMScreenLayerInterface, "cQOMScreenLayerInterface") {}
 GUI_REGISTER(cQOMGUIFlaggedRenderableLayerInterface, "cQOMGUIFlaggedRenderableLayerInterface") {}
 
 #define QOM_RENDERABLE_INTERFACE(C, Name) \

@@ -2,7 +2,12 @@
 // The interfaces a GUI layer offers the menu objects (reflective interface
 // classes, asked for with cObjectPtr::GetInterface):
 // - cQOMGUILayerInterface: the layer wants to know the menu object that
-//   owns it (SetOwner, called when the menu loads);
+//   owns it (SetOwner, called when the menu loads) and may adapt to a new
+//   display resolution (SetResolution);
+// - cQOMScreenLayerInterface: the same for a screen layer, which also
+//   tells whether it is the main screen layer (the plain interface object
+//   answers false) and gives the space its stereo parallax is measured to
+//   ("3D_Cam_GUI" of its background movie, or null);
 // - cQOMGUIFlaggedRenderableLayerInterface: the layer draws in the menu's
 //   render passes and decides from the pass flags (QOMRenderFlags.h)
 //   whether it draws in this one. A layer implements it with
@@ -20,12 +25,26 @@
 
 class cQOMMenuObject;
 
+namespace Rv::Fp {
+class Space;
+}
+
 class cQOMGUILayerInterface {
   GUI_ABSTRACT_ROOT_CLASS(cQOMGUILayerInterface)
 
  public:
   virtual ~cQOMGUILayerInterface() = default;
   virtual void SetOwner(cQOMMenuObject* owner) = 0;
+  virtual void SetResolution() {}
+};
+
+class cQOMScreenLayerInterface : public cQOMGUILayerInterface {
+  GUI_CLASS(cQOMScreenLayerInterface, cQOMGUILayerInterface)
+
+ public:
+  void SetOwner(cQOMMenuObject*) override {}
+  virtual bool IsMainScreenLayer() const { return false; }
+  virtual Rv::Fp::Space* Get3DCameraSpace() const { return nullptr; }
 };
 
 class cQOMGUIFlaggedRenderableLayerInterface {

@@ -29,9 +29,7 @@ class RenderPasses : public QomGuiFixture {
  protected:
   void SetUp() override {
     QomGuiFixture::SetUp();
-    displayManager.deactivate();
-    ASSERT_TRUE(displayManager.initialize(kWidth, kHeight, m_Gl.functions()));
-    gameFlow.initialize();
+    remakeDisplay(&m_Gl.functions());
     setPackage({{"menu.cfg", kMenu}});
     startGui();
     loadMenu(m_Menu, "menu.cfg");
@@ -42,9 +40,7 @@ class RenderPasses : public QomGuiFixture {
     m_Menu.destroy();
     displayManager.setUseEnhancements(false, false);
     QomGuiFixture::TearDown();
-    displayManager.deactivate();
-    ASSERT_TRUE(displayManager.initialize(kWidth, kHeight));
-    gameFlow.initialize();
+    remakeDisplay();
   }
   // The menu's frame: every primary pass with the flags; the set-up's
   // calls are kept apart.

@@ -114,6 +114,12 @@ void QomGuiFixture::SetUpTestSuite() {
   gameFlow.initialize();
 }
 
+void QomGuiFixture::remakeDisplay(const Rv::GlFunctions* gl) {
+  displayManager.deactivate();
+  ASSERT_TRUE(gl ? displayManager.initialize(kWidth, kHeight, *gl) : displayManager.initialize(kWidth, kHeight));
+  gameFlow.initialize();
+}
+
 void QomGuiFixture::TearDownTestSuite() {
   gameFlow.shutdown();
   displayManager.deactivate();

@@ -24,6 +24,10 @@
 #include <thread>
 #include <vector>
 
+namespace Rv {
+struct GlFunctions;
+}
+
 namespace qomtest {
 
 // Every call of a test layer, "name:Call", in order, from any thread.
@@ -102,6 +106,9 @@ class QomGuiFixture : public ::testing::Test {
   static constexpr int kHeight = 48;
   static void SetUpTestSuite();
   static void TearDownTestSuite();
+  // The display manager made again on that OpenGL table (null: the
+  // system's), with the game flow listening to it.
+  static void remakeDisplay(const Rv::GlFunctions* gl = nullptr);
 
  protected:
   void SetUp() override;
