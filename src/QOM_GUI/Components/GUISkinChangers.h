@@ -22,13 +22,13 @@
 #include "QOM_GUI/Components/GUISkinHandler.h"
 
 #include "rv/EmbeddedString.h"
+#include "rv/graphics/EffectMaterial.h"
 #include "rv/SharedPointer.h"
 
 #include <memory>
 #include <vector>
 
 namespace Rv {
-class EffectMaterial;
 class Texture;
 namespace Fp {
 class DirectionalLight;
@@ -46,8 +46,10 @@ class cGUISkinTextureChanger : public cGUISkinChangerInterface {
  public:
   static constexpr f32 kStep = 0.03f;
 
+  // Nodes hold their materials, so that a clean-up of the material
+  // repository never frees one a node still points to.
   struct sMaterialNode {
-    Rv::EffectMaterial* material = nullptr;
+    Rv::SharedPointer<Rv::EffectMaterial> material;
     Rv::SharedPointer<Rv::Texture> slots[3];
     u8 targetSlot = 0;
     u8 doneMask = 0;
@@ -97,7 +99,7 @@ class cGUISkinColorChanger : public cGUISkinChangerInterface {
     f32 r = 1, g = 1, b = 1;
   };
   struct MaterialNode {
-    Rv::EffectMaterial* material = nullptr;
+    Rv::SharedPointer<Rv::EffectMaterial> material;
     s32 color1 = -1;
     s32 color2 = -1;
   };
