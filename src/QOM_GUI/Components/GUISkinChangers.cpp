@@ -180,9 +180,11 @@ void cGUISkinTextureChanger::Process(f32) {
 }
 
 void cGUISkinTextureChanger::ReleaseUnusedSlots() {
+  // Slot 0 is the material's own texture, which its FirstTexture parameter
+  // holds anyway: it stays, as the name the next skin is matched by.
   for (sMaterialNode& node : m_Nodes) {
     if (node.doneMask != 7) continue;
-    for (s32 slot = 0; slot < 3; ++slot) {
+    for (s32 slot = 1; slot < 3; ++slot) {
       if (slot != node.targetSlot) node.slots[slot] = nullptr;
     }
   }
