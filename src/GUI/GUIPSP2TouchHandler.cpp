@@ -6,8 +6,6 @@
 
 #include <cmath>
 
-GUI_REGISTER(GUI::cGUITouchInputHandler, "cGUITouchInputHandler") {}
-
 namespace GUI {
 
 f32 gScrollStartTreshold = 0.001f;

@@ -19,6 +19,7 @@
 #include "rv/String.h"
 #include "rv/Types.h"
 
+#include <cstddef>
 #include <type_traits>
 
 class cRTIProperty {
@@ -326,6 +327,16 @@ template <class T>
 struct IsArray<Rv::DynamicArray<T>> : std::true_type {
   using Element = T;
 };
+// The getter a setter may come with; an object setter has none (the value
+// property's class is never made for an object pointer).
+template <class C, class T, bool = std::is_pointer_v<T>>
+struct SetterGetter {
+  using type = typename tManualRTIProperty<C, T>::Getter;
+};
+template <class C, class T>
+struct SetterGetter<C, T, true> {
+  using type = std::nullptr_t;
+};
 }  // namespace rti_detail
 
 // What a class's registration block adds its parents, properties and
@@ -378,8 +389,7 @@ class tRTIRegistrar {
   }
   // A setter (with an optional getter).
   template <class T>
-  void Setter(const char* name, void (C::*setter)(T),
-              typename tManualRTIProperty<C, T>::Getter getter = nullptr) {
+  void Setter(const char* name, void (C::*setter)(T), typename rti_detail::SetterGetter<C, T>::type getter = nullptr) {
     if constexpr (std::is_pointer_v<T>) {
       Add(new tManualObjPtrRTIProperty<C, std::remove_pointer_t<T>>(name, m_Base, setter), false);
     } else {
