@@ -169,6 +169,7 @@ class GuiSkin : public ::testing::Test {
       Rv::EffectMaterial::Parameter& added = m->parameters.add();
       added.name = PureString(p.name);
       added.type = p.type;
+      added.resolved = true;  // as after the model's texture pass
     }
     m_materials.emplace_back(m);
     Rv::materialRepository.add(*m, false);
@@ -193,6 +194,15 @@ class GuiSkin : public ::testing::Test {
                                             {lastWeight, kFloat}});
     m.parameters[4].texture = ownTexture(own);
     return m;
+  }
+  // The changer's node of a material (the repository's order is its own).
+  template <class Changer>
+  static const auto& nodeOf(const Changer& changer, const Rv::EffectMaterial& m) {
+    for (s32 i = 0; i < changer.GetNodeCount(); ++i) {
+      if (changer.GetNode(i).material.get() == &m) return changer.GetNode(i);
+    }
+    ADD_FAILURE() << "no node of the material";
+    return changer.GetNode(0);
   }
   static std::vector<f32> weights(const Rv::EffectMaterial& m) {
     return {m.parameters[5].value[0], m.parameters[6].value[0], m.parameters[7].value[0]};
@@ -367,14 +377,14 @@ TEST_F(GuiSkin, AFadeTakes34CallsWhateverTheFrameTime) {
   Rv::Texture* skin = m.parameters[2].texture.get();
   ASSERT_NE(skin, nullptr);
   EXPECT_EQ(nameOf(skin), "tables/t7/meta/skin/a.rvt");
-  EXPECT_EQ(textures->GetNode(0).targetSlot, 1);
+  EXPECT_EQ(nodeOf(*textures, m).targetSlot, 1);
   EXPECT_NEAR(weights(m)[0], 0.97f, 1e-5f);
   EXPECT_NEAR(weights(m)[1], 0.03f, 1e-5f);
   frames(32, 1.0f);
   EXPECT_TRUE(textures->IsFading());
-  EXPECT_NE(textures->GetNode(0).doneMask, 7);
+  EXPECT_NE(nodeOf(*textures, m).doneMask, 7);
   frames(1, 1.0f);  // the 34th call
-  EXPECT_EQ(textures->GetNode(0).doneMask, 7);
+  EXPECT_EQ(nodeOf(*textures, m).doneMask, 7);
   EXPECT_FALSE(textures->IsFading());
   EXPECT_EQ(weights(m), (std::vector<f32>{0, 1, 0}));
   EXPECT_EQ(m.parameters[2].texture.get(), skin);
@@ -404,11 +414,11 @@ TEST_F(GuiSkin, ATextureAlreadyInSlot1FadesUpWithoutLoadingIntoIt) {
   frames(10);
   Rv::Texture* skinB = m.parameters[3].texture.get();
   EXPECT_EQ(nameOf(skinB), "tables/t8/meta/skin/a.rvt");
-  EXPECT_EQ(textures->GetNode(0).targetSlot, 2);
+  EXPECT_EQ(nodeOf(*textures, m).targetSlot, 2);
   // Back to skin A mid-fade: its texture is still in slot 1.
   gGUISkinHandler.SetGuiSkin(7);
   frames(1);
-  EXPECT_EQ(textures->GetNode(0).targetSlot, 1);
+  EXPECT_EQ(nodeOf(*textures, m).targetSlot, 1);
   EXPECT_EQ(m.parameters[2].texture.get(), skinA);
   EXPECT_EQ(m.parameters[3].texture.get(), skinB);
   frames(40);
@@ -581,8 +591,8 @@ TEST_F(GuiSkin, TabletChangerBindsFirstDefinitionsAndAppliesASetOnce) {
   EXPECT_EQ(tablet->GetDefinitionCount(), 4);
   gGUISkinHandler.UpdateMaterials(true);
   ASSERT_EQ(tablet->GetNodeCount(), 2);  // dj_plain has no sampler
-  EXPECT_EQ(tablet->GetNode(0).definition, 0);
-  EXPECT_EQ(tablet->GetNode(1).definition, 2);
+  EXPECT_EQ(nodeOf(*tablet, body).definition, 0);
+  EXPECT_EQ(nodeOf(*tablet, deck).definition, 2);
 
   gGUISkinHandler.SetGuiSkin(7);
   frames(1);
