@@ -15,11 +15,14 @@
 #include "GUI/GUIRVSpaceNodes.h"
 #include "GUI/GraphicsLib.h"
 #include "GUI/RTISystem/ClassRTI.h"
+#include "Game/DisplayManager.h"
+#include "Game/Services.h"
 #include "Game/TableInfo.h"
 #include "Game/TableInfoHolder.h"
 #include "QOM_GUI/Components/AnimatedPlaneComponent.h"
 #include "QOM_GUI/Components/GUISkinChangers.h"
 #include "QOM_GUI/Components/GUISkinHandler.h"
+#include "QOM_GUI/Components/QOMGuiServices.h"
 #include "QOM_GUI/Components/TabletDJSkinLayer.h"
 
 #include "lib/RvaWriter.h"
@@ -37,6 +40,7 @@
 #include "support/GuiRig.h"
 #include "support/LogCapture.h"
 #include "support/ModelFiles.h"
+#include "support/SkinHolderDouble.h"
 #include "support/TestPaths.h"
 #include "support/TextureFileBytes.h"
 
@@ -358,6 +362,45 @@ TEST_F(GuiSkinMovies, AMenuPlaneTakesEachSkinsColourAndTexture) {
     EXPECT_GT(difference, 30) << "the mid-fade frame matches a settled one";
   }
   m->Hide();
+}
+
+TEST_F(GuiSkinMovies, TheGlueLoadsTheSelectedTablesSkinOnceAndNewModelCopiesTakeIt) {
+  catalogue();
+  Game::GuiServices* saved = Game::services.gui;
+  QOMGui::installGuiServices();
+  rvtest::SkinHolderDouble::reset();
+  // The rig's holder gives no GUI folder: the glue reads "skin_handlers.cfg".
+  s_rig->addFile("skin_handlers.cfg", "Textures = { Class = cGUISkinTextureChanger }\n"
+                                      "Models = { Class = cGUISkinModelChanger Holder = cTestSkinModelHolder }\n");
+  guiSkinInitialize();
+  gGUISkinHandler.SetFlowChangingQuery(&neverChanging);
+  const s32 id = gTableInfoHolder.GetTableInfo(0)->m_ContextID;
+  const std::string folder = id == 1 ? "tables/a/skin/" : "tables/b/skin/";
+  ActivateGUISkinByIndex(0);
+  for (int i = 0; i < 40; ++i) guiSkinProcess(1.0f / 120.0f);
+  EXPECT_EQ(rvtest::SkinHolderDouble::journal(),
+            (std::vector<std::string>{"1:start " + std::to_string(id), "1:load", "1:finished " + std::to_string(id)}));
+  // A model copy made now gets the skin's materials.
+  const s32 model = lib().FindModelNode(PureString("skin.rvm"));
+  ASSERT_GE(model, 0);
+  cGraphicsLib::sModelRef copy = lib().GetModel(model);
+  ASSERT_NE(copy.m_Resource, nullptr);
+  for (int i = 0; i < 34; ++i) guiSkinProcess(1.0f / 120.0f);
+  int menus = 0;
+  for (s32 i = 0; i < Rv::materialRepository.nNodes(); ++i) {
+    auto* m = dynamic_cast<Rv::EffectMaterial*>(Rv::materialRepository.material(i));
+    if (!m || m->name.view() != PureString("menu")) continue;
+    ++menus;
+    Rv::Texture* second = m->parameters[2].texture.get();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(std::string(second->m_name.data(), size_t(second->m_name.length())), folder + "menu.rvt");
+    EXPECT_EQ(m->parameters[6].value[0], 1.0f);
+  }
+  EXPECT_GE(menus, 1);
+  lib().ReleaseModel(copy);
+  EXPECT_EQ(rvtest::SkinHolderDouble::journal().size(), 3u);
+  cGraphicsLib::SetSkinMaterialsHook(nullptr);
+  Game::services.gui = saved;
 }
 
 }  // namespace
