@@ -18,6 +18,7 @@
 #include "rv/graphics/PlaneTexture.h"
 #include "support/AllocationCounter.h"
 #include "support/BenchmarkRates.h"
+#include "support/SkinMaterials.h"
 #include "support/TextureFileBytes.h"
 
 #include <benchmark/benchmark.h>
@@ -35,19 +36,6 @@ constexpr f32 kHalfStep = 1.0f / 120.0f;
 
 bool neverChanging() { return false; }
 
-Rv::EffectMaterial* material(const std::string& name, std::initializer_list<std::pair<const char*, u32>> params) {
-  auto* m = new Rv::EffectMaterial();
-  m->name = Rv::PureString(name.data(), s32(name.size()));
-  for (const auto& [n, type] : params) {
-    Rv::EffectMaterial::Parameter& p = m->parameters.add();
-    p.name = Rv::PureString(n);
-    p.type = type;
-    p.resolved = true;
-  }
-  Rv::materialRepository.add(*m, false);
-  return m;
-}
-
 // 200 blend materials and 200 coloured ones, a table (context id 7) whose
 // skin folder holds a texture for every blend material, and the handler
 // with both changers, the skin loaded.
@@ -60,12 +48,12 @@ struct Skins {
     const std::string pixel = rvtest::textureFile(1, [](int, int, u8* p) { p[0] = 200, p[1] = p[2] = 0, p[3] = 255; });
     for (int i = 0; i < kMaterials; ++i) {
       const std::string file = "t" + std::to_string(i) + ".rvt";
-      Rv::EffectMaterial* m = material("blend" + std::to_string(i), {{"a", f}, {"b", f}, {"tex2", t}, {"tex3", t},
+      Rv::EffectMaterial* m = rvtest::addSkinMaterial("blend" + std::to_string(i), {{"a", f}, {"b", f}, {"tex2", t}, {"tex3", t},
                                                                        {"tex1", t}, {"tw1", f}, {"tw2", f}, {"tw3", f}});
       auto* own = new Rv::PlaneTexture();
       own->m_name = Rv::String(Rv::PureString(("gui/gfx/" + file).c_str()));
       m->parameters[4].texture = own;
-      material("coloured" + std::to_string(i), {{"skinColor1", rgb}, {"alpha", f}, {"skinColor2", rgb}});
+      rvtest::addSkinMaterial("coloured" + std::to_string(i), {{"skinColor1", rgb}, {"alpha", f}, {"skinColor2", rgb}});
       bytes.push_back(std::make_unique<std::string>(pixel));
       const std::string path = "skin/" + file;
       files.addFile(Rv::PureString(path.data(), s32(path.size())), bytes.back()->data(), s32(bytes.back()->size()));

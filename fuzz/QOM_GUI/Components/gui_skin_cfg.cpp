@@ -18,6 +18,7 @@
 #include "rv/graphics/EffectMaterial.h"
 #include "rv/graphics/MaterialRepository.h"
 #include "rv/graphics/PlaneTexture.h"
+#include "support/SkinMaterials.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,18 +33,7 @@ void materials() {
   static bool made = false;
   if (made) return;
   made = true;
-  const auto make = [](const char* name, std::initializer_list<std::pair<const char*, u32>> params) {
-    auto* m = new Rv::EffectMaterial();
-    m->name = Rv::PureString(name);
-    for (const auto& [n, type] : params) {
-      Rv::EffectMaterial::Parameter& p = m->parameters.add();
-      p.name = Rv::PureString(n);
-      p.type = type;
-      p.resolved = true;
-    }
-    Rv::materialRepository.add(*m, false);
-    return m;
-  };
+  const auto make = rvtest::addSkinMaterial;
   constexpr u32 f = Rv::EffectMaterial::kFloat, t = Rv::EffectMaterial::kTexture;
   Rv::EffectMaterial* blend =
       make("menu", {{"a", f}, {"b", f}, {"tex2", t}, {"tex3", t}, {"tex1", t}, {"tw1", f}, {"tw2", f}, {"tw3", f}});
