@@ -97,6 +97,9 @@ void BM_TextureFade(benchmark::State& state) {
   }
   state.counters["allocs"] = double(counter.stop());
   if (s.textures->IsFading() || s.textures->GetNodeCount() != kMaterials) state.SkipWithError("the fade did not end");
+  for (s32 i = 0; i < s.textures->GetNodeCount(); ++i) {
+    if (s.textures->GetNode(i).targetSlot != 1) state.SkipWithError("a material did not fade to the skin");
+  }
 }
 BENCHMARK(BM_TextureFade)->Unit(benchmark::kNanosecond);
 
