@@ -366,7 +366,15 @@ TEST_F(GuiSkinMovies, AMenuPlaneTakesEachSkinsColourAndTexture) {
 
 TEST_F(GuiSkinMovies, TheGlueLoadsTheSelectedTablesSkinOnceAndNewModelCopiesTakeIt) {
   catalogue();
-  Game::GuiServices* saved = Game::services.gui;
+  // The shell's services and the library's hook are put back however the
+  // test ends.
+  struct Restore {
+    Game::GuiServices* gui = Game::services.gui;
+    ~Restore() {
+      cGraphicsLib::SetSkinMaterialsHook(nullptr);
+      Game::services.gui = gui;
+    }
+  } restore;
   QOMGui::installGuiServices();
   rvtest::SkinHolderDouble::reset();
   // The rig's holder gives no GUI folder: the glue reads "skin_handlers.cfg".
@@ -399,8 +407,6 @@ TEST_F(GuiSkinMovies, TheGlueLoadsTheSelectedTablesSkinOnceAndNewModelCopiesTake
   EXPECT_GE(menus, 1);
   lib().ReleaseModel(copy);
   EXPECT_EQ(rvtest::SkinHolderDouble::journal().size(), 3u);
-  cGraphicsLib::SetSkinMaterialsHook(nullptr);
-  Game::services.gui = saved;
 }
 
 }  // namespace
