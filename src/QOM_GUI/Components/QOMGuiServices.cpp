@@ -3,6 +3,7 @@
 #include "GUI/GUI.h"
 #include "Game/Services.h"
 #include "QOM_GUI/Components/GUISFX.h"
+#include "QOM_GUI/Components/GUISkinHandler.h"
 #include "QOM_GUI/Components/QOMGUIParamHolder.h"
 
 #include "rv/FileSystem.h"
@@ -25,6 +26,8 @@ void QOMGuiServices::initializeGui() {
 }
 
 void QOMGuiServices::shutdownGui() {
+  // The skin's textures leave while the GUI and its context are there.
+  gGUISkinHandler.Shutdown();
   gGUISFX.Release();
   GUI::gGUI.Shutdown();
 }
@@ -37,6 +40,13 @@ Rv::String QOMGuiServices::configPath() {
 }
 
 void QOMGuiServices::setFrameTime(float dt) { GUI::gGUI.SetFrameTime(dt); }
+
+void QOMGuiServices::skinInitialize(const Rv::PureString& path) { gGUISkinHandler.Initialize(path); }
+void QOMGuiServices::skinUpdateMaterials(bool reset) { gGUISkinHandler.UpdateMaterials(reset); }
+void QOMGuiServices::skinProcess(float dt) { gGUISkinHandler.Process(dt); }
+bool QOMGuiServices::skinChangePrepared() { return gGUISkinHandler.IsGuiSkinChangePrepared(); }
+void QOMGuiServices::setSkin(int skin) { gGUISkinHandler.SetGuiSkin(skin); }
+void QOMGuiServices::refreshSkin(int skin) { gGUISkinHandler.RefreshGUISkin(skin); }
 
 void installGuiServices() {
   static QOMGuiServices services;

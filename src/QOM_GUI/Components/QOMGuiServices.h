@@ -4,7 +4,8 @@
 // package is reported once on the standard error; the game runs on without
 // menus); the shell's
 // questions about the GUI's configuration folder and frame time are
-// answered from them. installGuiServices puts them in Game::services.
+// answered from them; the skin operations go to the skin handler
+// (GUISkinHandler.h). installGuiServices puts them in Game::services.
 #include "Game/GuiServices.h"
 
 namespace QOMGui {
@@ -17,6 +18,14 @@ class QOMGuiServices : public Game::GuiServices {
   void initializeSounds() override;
   Rv::String configPath() override;
   void setFrameTime(float dt) override;
+
+  // The skin glue: the global skin handler (gGUISkinHandler).
+  void skinInitialize(const Rv::PureString& path) override;
+  void skinUpdateMaterials(bool reset) override;
+  void skinProcess(float dt) override;
+  bool skinChangePrepared() override;
+  void setSkin(int skin) override;
+  void refreshSkin(int skin) override;
 };
 
 void installGuiServices();
