@@ -26,6 +26,7 @@
 //     r.Prop("Stops", &Self::m_Stops);        // objects inline or by reference
 //     r.Setter("Angle", &Self::SetAngle);     // the setter gets the parsed value
 //     r.Interface<cTouchable>();              // cObjectPtr::GetInterface<cTouchable>()
+//     r.InterfacePart<cTouchable, &Self::m_Touch>();  // or a member part
 //   }
 //
 // - GUI_CLASS(C, P) declares a concrete class below P; the root of a tree
@@ -111,6 +112,10 @@ class cInterfaceDefinitionBase {
 template <class C, class I>
 void* GetInterfaceStaticImpl(void* object) {
   return static_cast<I*>(static_cast<C*>(object));
+}
+template <class C, class I, auto Member>
+void* GetInterfaceMemberImpl(void* object) {
+  return static_cast<I*>(&(static_cast<C*>(object)->*Member));
 }
 
 class cClassRTIBase {

@@ -395,6 +395,11 @@ class tRTIRegistrar {
   void Interface() {
     m_Rti->AddInterface(new cInterfaceDefinitionBase(I::s_ClassRTI, &GetInterfaceStaticImpl<C, I>, m_Base));
   }
+  // I is a member object of C (an embedded part deriving from I).
+  template <class I, auto Member>
+  void InterfacePart() {
+    m_Rti->AddInterface(new cInterfaceDefinitionBase(I::s_ClassRTI, &GetInterfaceMemberImpl<C, I, Member>, m_Base));
+  }
 
  private:
   void Add(cRTIProperty* property, bool replace) { m_Rti->AddProperty(property, replace); }

@@ -313,6 +313,9 @@ struct Owner final : GUI::cGUITouchInputHandler {
     return true;
   }
   void OnGesture(sGestureData& e) override { gestures.push_back(e); }
+  void OnTouchEnter(s32) override {}
+  void OnTouchLeave(s32) override {}
+  bool CheckTouch(const sTouchEventData&) const override { return true; }
   std::vector<sTouchEventData> touches;
   std::vector<sGestureData> gestures;
 };
