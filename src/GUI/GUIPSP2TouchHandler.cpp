@@ -6,7 +6,6 @@
 
 #include <cmath>
 
-GUI_REGISTER(GUI::cGUITouchInputHandler, "cGUITouchInputHandler") {}
 
 namespace GUI {
 

@@ -41,4 +41,7 @@ void cSmoothScroller::Update(f32 dt) {
     m_Velocity = 0;
   }
   if (SignOf(m_Velocity) != SignOf(v) && v != 0) m_Velocity = 0;
+  // Come to rest within the dead zone: settle on the target (else it would
+  // stay up to 0.001 short, with nothing left to move it).
+  if (m_Velocity == 0 && std::fabs(m_Target - m_Position) <= 0.001f) m_Position = m_Target;
 }
