@@ -84,15 +84,21 @@ std::string widgetsModel() {
       "  node rect_c {\n    rectangle 0.16 0.1\n    translate 0.2 0 0\n  }\n"
       "  node area {\n    rectangle 2 1\n  }\n"
       "  node bar {\n    rectangle 0.04 0.4\n    translate 0.28 -0.05 0\n  }\n"
-      "  node thumb {\n    mesh quad.obj material thumb\n    scale 0.02 0.03 1\n  }\n"
+      // The thumb is placed by its world matrix: its mesh has its size.
+      "  node thumb {\n    mesh thumb.obj material thumb\n  }\n"
       "  node bar_bg {\n    mesh quad.obj material fade\n    scale 0.02 0.2 1\n    translate 0.28 -0.05 0\n  }\n"
       "}\n";
-  const auto effect = [](const std::string& name, std::string& bytes) {
+  const auto files = [](const std::string& name, std::string& bytes) {
+    if (name == "thumb.obj") {
+      bytes = "v -0.02 -0.03 0\nv 0.02 -0.03 0\nv 0.02 0.03 0\nv -0.02 0.03 0\n"
+              "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3 4/4\n";
+      return true;
+    }
     bytes = rvtest::readFile(std::string(RV_SOURCE_DIR) + "/data/effects/" + name);
     return !bytes.empty();
   };
   std::string error;
-  const std::string bytes = rvtest::writeQuadModel(text, effect, error);
+  const std::string bytes = rvtest::writeQuadModel(text, files, error);
   EXPECT_FALSE(bytes.empty()) << error;
   return bytes;
 }
@@ -122,7 +128,8 @@ std::string barMovie(bool anim, bool thumb = true) {
   if (thumb) text += "    Thumb = { Class = cGUIRVPlaneNode Plane = thumb }\n";
   text +=
       "    Bar = { Class = cGUIRVRectangleAreaNode Rectangle = bar }\n"
-      "    Deco = { Class = cGUIRVGroupNode BG = { Class = cGUIRVPlaneNode Plane = bar_bg } }\n";
+      "    Deco = { Class = cGUIRVGroupNode BG = { Class = cGUIRVPlaneNode Plane = bar_bg }\n"
+      "      BarTouch = { Class = cGUIRVRectangleAreaNode Rectangle = bar } }\n";
   if (anim) text += "    Anim = { Class = cGUIRVAnimNode File = clips.rva }\n";
   text += "  }\n}\n";
   return text;
@@ -504,6 +511,205 @@ TEST_F(GuiWidgetsTest, TouchScrollerReleaseSpeed) {
   EXPECT_NEAR(selector.GetSelector().GetVelocity(), 0.66f, 1e-4f);
   selector.Lock();
   EXPECT_EQ(selector.GetState(), cAbstractSelector::STATE_IDLE);
+  m->Hide();
+}
+
+}  // namespace
+
+namespace {
+
+// --- Scroll bars.
+
+struct BarFixture {
+  ListDouble list;
+  tBasicScrollBarTarget<ListDouble> target{&list};
+};
+
+// Without "Anim": hidden at activation while the list cannot scroll, shown
+// once it can; a drag above the bar gives 0, below it 1; the thumb at 0.5
+// sits on the bar's centre; without a target it hides itself.
+TEST_F(GuiWidgetsTest, ScrollBarFollowsItsTarget) {
+  auto m = movie("bar.cfg", barMovie(false));
+  BarFixture f;
+  auto* bar = new cGUIScrollBar(&m_group, m, PureString("Root.Bar"), 7);
+  bar->PostInitialize();
+  ASSERT_TRUE(bar->HasNodes());
+  bar->SetTarget(&f.target);
+  bar->Activate();
+  EXPECT_FALSE(bar->IsShown());
+  EXPECT_FALSE(bar->GetThumb().GetNode()->IsVisible());
+  EXPECT_FALSE(bar->IsBusy());
+  f.list.scrollable = true;
+  bar->Update(rvtest::GuiRig::kFrameTime);
+  EXPECT_TRUE(bar->IsShown());
+  EXPECT_TRUE(bar->GetThumb().GetNode()->IsVisible());
+  // The thumb follows the list; at 0.5 it is on the bar's centre (0.28,
+  // -0.05), at 0 on its top edge (0.15).
+  const auto thumbAt = [&] { return bar->GetThumb().AsSpace()->getWorldMatrix().getTranslation(); };
+  f.list.pos = 0.5f;
+  bar->Update(rvtest::GuiRig::kFrameTime);
+  EXPECT_NEAR(thumbAt().x, 0.28f, 1e-5f);
+  EXPECT_NEAR(thumbAt().y, -0.05f, 1e-5f);
+  f.list.pos = 0;
+  bar->Update(rvtest::GuiRig::kFrameTime);
+  EXPECT_NEAR(thumbAt().y, 0.15f, 1e-5f);
+  // Drags: started on the bar, then above its top and below its bottom.
+  Finger<cGUIScrollBarTouchArea> finger{bar->GetTouchArea()};
+  finger.down(0.28f, -0.05f);
+  bar->Update(rvtest::GuiRig::kFrameTime);
+  EXPECT_EQ(bar->GetDragState(), cGUIScrollBar::DRAG_DRAGGING);
+  EXPECT_NEAR(f.list.pos, 0.5f, 1e-4f);
+  struct Row {
+    f32 y;
+    f32 pos;
+  };
+  for (const Row row : {Row{0.4f, 0.0f}, Row{-0.45f, 1.0f}, Row{0.05f, 0.25f}}) {
+    finger.move(0.28f, row.y, GUI::sGestureData::kVertical);
+    bar->Update(rvtest::GuiRig::kFrameTime);
+    EXPECT_NEAR(f.list.pos, row.pos, 1e-4f) << "y " << row.y;
+  }
+  finger.up();
+  bar->Update(rvtest::GuiRig::kFrameTime);
+  EXPECT_EQ(bar->GetDragState(), cGUIScrollBar::DRAG_IDLE);
+  // No target: hidden on the next update.
+  bar->SetTarget(nullptr);
+  bar->Update(rvtest::GuiRig::kFrameTime);
+  EXPECT_FALSE(bar->IsShown());
+  EXPECT_FALSE(bar->GetThumb().GetNode()->IsVisible());
+  bar->Deactivate();
+  bar->Deactivated();
+  delete bar;
+  m->Hide();
+}
+
+// With "Anim": hidden at once (the end of clip 1, nothing playing) while
+// the list cannot scroll; shown with clip 0 when it can; busy until the
+// hide clip ends after deactivation.
+TEST_F(GuiWidgetsTest, ScrollBarShowsAndHidesWithItsClips) {
+  auto m = movie("bar_anim.cfg", barMovie(true));
+  BarFixture f;
+  auto* bar = new cGUIScrollBar(&m_group, m, PureString("Root.Bar"), 7);
+  bar->PostInitialize();
+  bar->SetTarget(&f.target);
+  bar->SetPlayAnimOnDeactivate(true);
+  bar->Activate();
+  cGameGUIRVAnim* anim = bar->GetAnim().AsAnim();
+  ASSERT_NE(anim, nullptr);
+  EXPECT_FALSE(bar->IsShown());
+  EXPECT_FALSE(anim->IsPlaying());
+  EXPECT_FLOAT_EQ(anim->GetTime(), 1.0f);
+  f.list.scrollable = true;
+  bar->Update(rvtest::GuiRig::kFrameTime);
+  EXPECT_TRUE(bar->IsShown());
+  EXPECT_TRUE(anim->IsPlaying());
+  EXPECT_EQ(anim->GetActiveClip(), 0);
+  EXPECT_TRUE(bar->IsBusy());
+  bar->Deactivate();
+  EXPECT_EQ(anim->GetActiveClip(), 1);
+  for (int i = 0; i < 40 && anim->IsPlaying(); ++i) {
+    m->Process(0.05f);
+    bar->Update(0.05f);
+    EXPECT_TRUE(bar->IsBusy() || !anim->IsPlaying());
+  }
+  bar->Update(0.05f);
+  EXPECT_FALSE(bar->IsBusy());
+  bar->Deactivated();
+  delete bar;
+  m->Hide();
+}
+
+// A movie without "Thumb": refused at activation with the movie and the
+// path, and hidden whatever the target says.
+TEST_F(GuiWidgetsTest, ScrollBarWithoutThumbIsRefused) {
+  auto m = movie("bar_nothumb.cfg", barMovie(false, false));
+  BarFixture f;
+  f.list.scrollable = true;
+  auto* bar = new cGUIScrollBar(&m_group, m, PureString("Root.Bar"), 7);
+  bar->PostInitialize();
+  bar->SetTarget(&f.target);
+  bar->Activate();
+  EXPECT_EQ(logged("scroll bar \"Root.Bar\" of movie \"gui/bar_nothumb.cfg\": no \"Thumb\" or \"Bar\" below it; it stays hidden"),
+            1u);
+  bar->Update(rvtest::GuiRig::kFrameTime);
+  EXPECT_FALSE(bar->IsShown());
+  delete bar;
+  m->Hide();
+}
+
+// The animated variant places the thumb by "PosAnim" at the position's
+// share of its length.
+TEST_F(GuiWidgetsTest, AnimatedScrollBarPlaysItsPosition) {
+  std::string text = barMovie(false);
+  text.insert(text.find("    Bar = {"), "    PosAnim = { Class = cGUIRVAnimNode File = clips.rva }\n");
+  auto m = movie("bar_pos.cfg", text);
+  auto* bar = new cGUIAnimatedScrollBar(&m_group, m, PureString("Root.Bar"), 8);
+  bar->PostInitialize();
+  cGameGUIRVAnim* anim = bar->GetPosAnim().AsAnim();
+  ASSERT_NE(anim, nullptr);
+  bar->SetScrollPos(0.25f);
+  EXPECT_FLOAT_EQ(anim->GetTime(), 0.25f);
+  bar->SetScrollPos(2.0f);
+  EXPECT_FLOAT_EQ(anim->GetTime(), 1.0f);
+  delete bar;
+  m->Hide();
+}
+
+// --- Drawn.
+
+// A row of three labels and a scroll bar with its thumb a quarter down.
+TEST_F(GuiWidgetsTest, RowOfLabelsWithAScrollBarIsDrawn) {
+  std::string text = barMovie(false);
+  text.insert(text.rfind("}"),
+              "  A = { Class = cGUIRVDynamicTextNode Rectangle = rect_a Alpha = 1 FontSize = 12 VAlign = 2 HAlign = 2 }\n"
+              "  B = { Class = cGUIRVDynamicTextNode Rectangle = rect_b Alpha = 1 FontSize = 12 VAlign = 2 HAlign = 2 }\n"
+              "  C = { Class = cGUIRVDynamicTextNode Rectangle = rect_c Alpha = 1 FontSize = 12 VAlign = 2 HAlign = 2 }\n");
+  auto m = movie("row.cfg", text);
+  const char* const paths[] = {"Root.A", "Root.B", "Root.C"};
+  const char16_t* const words[] = {u"Ab", u"cd", u"Ef"};
+  for (int i = 0; i < 3; ++i) {
+    auto* label = new cSimpleLabelComponent(&m_group, m, PureString(paths[i]), 10 + i, true);
+    label->PostInitialize();
+    label->GetNodeOwner().Show();
+    label->SetText(Rv::PureUcs2(reinterpret_cast<const u16*>(words[i]), 2));
+  }
+  BarFixture f;
+  f.list.scrollable = true;
+  f.list.pos = 0.25f;
+  auto* bar = new cGUIScrollBar(&m_group, m, PureString("Root.Bar"), 7);
+  bar->PostInitialize();
+  bar->SetTarget(&f.target);
+  bar->Activate();
+  m->Process(rvtest::GuiRig::kFrameTime);
+  Rv::GraphicsContext& context = *s_rig->holder().context;
+  // Texture upload asks for an anisotropy of 2, with which Mesa's software
+  // renderer softens every glyph; the atlas is sampled plainly here.
+  if (context.hasAnisotropicFilter()) {
+    auto* font = static_cast<GUI::cGUIRVFont*>(lib().GetFontStorage().GetFont(0));
+    glBindTexture(GL_TEXTURE_2D, context.bitmapManager().node(font->Atlas().m_index).m_glTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  Rv::Fp::OrthoCamera camera;
+  Rv::Fp::OrthoFrustum frustum;
+  frustum.set(-0.32f, 0.32f, -0.32f, 0.32f, 1, 20);
+  camera.set(frustum);
+  Rv::Matrix_float at;
+  at[14] = 10;
+  camera.setMatrix(at);
+  m_scene.setActiveCamera(&camera);
+  Rv::Graphics& graphics = *s_rig->holder().graphics;
+  Rv::Graphics* active = Rv::Graphics::m_activeGraphics;
+  graphics.lock();
+  context.setBackFrameBuffer();
+  graphics.setViewport(0, 0, 64, 64);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  m_scene.render(graphics, {});
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  EXPECT_TRUE(rvtest::matchesGolden("gui_layout_row", rvtest::readPixels(64, 64), 64, 64, 8));
+  Rv::Graphics::m_activeGraphics = active;
+  m_scene.setActiveCamera(nullptr);
+  m_group.Deactivated();
   m->Hide();
 }
 
