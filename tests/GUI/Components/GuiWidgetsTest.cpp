@@ -25,7 +25,7 @@
 #include "GUI/Layout/GUIAreaLayoutComponent.h"
 #include "GUI/RTISystem/ClassRTI.h"
 #include "GUI/RenderableTextObject.h"
-#include "../Layout/LayoutBox.h"
+#include "GUI/Layout/LayoutBox.h"
 
 #include "rv/graphics/BitmapRepository.h"
 #include "rv/graphics/EffectMaterial.h"
@@ -38,6 +38,7 @@
 #include "support/Command.h"
 #include "support/EffectMaterialModel.h"
 #include "support/GoldenImage.h"
+#include "support/GuiMovieFrame.h"
 #include "support/GuiRig.h"
 #include "support/LogCapture.h"
 #include "support/ModelFiles.h"
@@ -88,35 +89,8 @@ std::string widgetsModel() {
       "  node thumb {\n    mesh thumb.obj material thumb\n  }\n"
       "  node bar_bg {\n    mesh quad.obj material fade\n    scale 0.02 0.2 1\n    translate 0.28 -0.05 0\n  }\n"
       "}\n";
-  const auto files = [](const std::string& name, std::string& bytes) {
-    if (name == "thumb.obj") {
-      bytes = "v -0.02 -0.03 0\nv 0.02 -0.03 0\nv 0.02 0.03 0\nv -0.02 0.03 0\n"
-              "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3 4/4\n";
-      return true;
-    }
-    bytes = rvtest::readFile(std::string(RV_SOURCE_DIR) + "/data/effects/" + name);
-    return !bytes.empty();
-  };
-  std::string error;
-  const std::string bytes = rvtest::writeQuadModel(text, files, error);
-  EXPECT_FALSE(bytes.empty()) << error;
-  return bytes;
-}
-
-// The output of a tool of the project run on its arguments.
-std::string toolOutput(const std::string& dir, const std::string& tool, const std::string& input,
-                       const std::string& inputName, const std::string& arguments, const std::string& outputName) {
-  std::string out;
-  if (!input.empty()) {
-    FILE* file = std::fopen((dir + "/" + inputName).c_str(), "wb");
-    if (!file) return {};
-    std::fwrite(input.data(), 1, input.size(), file);
-    std::fclose(file);
-  }
-  const int status =
-      rvtest::runCommand(rvtest::shellQuote(std::string(RV_TOOLS_DIR) + "/" + tool) + " " + arguments + " 2>&1", out);
-  EXPECT_EQ(status, 0) << tool << ": " << out;
-  return rvtest::readFile(dir + "/" + outputName);
+  return rvtest::writeGuiModel(text, {{"thumb.obj", "v -0.02 -0.03 0\nv 0.02 -0.03 0\nv 0.02 0.03 0\nv -0.02 0.03 0\n"
+                                                   "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3 4/4\n"}});
 }
 
 // The scroll bar's movie: a bar, its thumb and background, and (with
@@ -175,12 +149,12 @@ class GuiWidgetsTest : public ::testing::Test {
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     s_dir = pattern;
     s_rig->addFile("gui/fonts/f.fnt",
-                   toolOutput(s_dir, "fontpack", "", "", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf 12 " +
+                   rvtest::toolOutput(s_dir, "fontpack", "", "", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf 12 " +
                                                         rvtest::shellQuote(s_dir + "/f.fnt") + " --ranges 32-126",
                               "f.fnt"));
     // Clip 0 shows the bar (0 to 0.5 s), clip 1 hides it (0.5 s to 1 s).
     s_rig->addFile("gui/gfx/clips.rva",
-                   toolOutput(s_dir, "rvapack", "length 10\nrate 10\nloop 0\nclip in 0 5\nclip out 5 10\n",
+                   rvtest::toolOutput(s_dir, "rvapack", "length 10\nrate 10\nloop 0\nclip in 0 5\nclip out 5 10\n",
                               "clips.txt",
                               rvtest::shellQuote(s_dir + "/clips.txt") + " " + rvtest::shellQuote(s_dir + "/clips.rva"),
                               "clips.rva"));
@@ -680,35 +654,10 @@ TEST_F(GuiWidgetsTest, RowOfLabelsWithAScrollBarIsDrawn) {
   bar->SetTarget(&f.target);
   bar->Activate();
   m->Process(rvtest::GuiRig::kFrameTime);
-  Rv::GraphicsContext& context = *s_rig->holder().context;
-  // Texture upload asks for an anisotropy of 2, with which Mesa's software
-  // renderer softens every glyph; the atlas is sampled plainly here.
-  if (context.hasAnisotropicFilter()) {
-    auto* font = static_cast<GUI::cGUIRVFont*>(lib().GetFontStorage().GetFont(0));
-    glBindTexture(GL_TEXTURE_2D, context.bitmapManager().node(font->Atlas().m_index).m_glTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1);
-    glBindTexture(GL_TEXTURE_2D, 0);
-  }
-  Rv::Fp::OrthoCamera camera;
-  Rv::Fp::OrthoFrustum frustum;
-  frustum.set(-0.32f, 0.32f, -0.32f, 0.32f, 1, 20);
-  camera.set(frustum);
-  Rv::Matrix_float at;
-  at[14] = 10;
-  camera.setMatrix(at);
-  m_scene.setActiveCamera(&camera);
-  Rv::Graphics& graphics = *s_rig->holder().graphics;
-  Rv::Graphics* active = Rv::Graphics::m_activeGraphics;
-  graphics.lock();
-  context.setBackFrameBuffer();
-  graphics.setViewport(0, 0, 64, 64);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  m_scene.render(graphics, {});
-  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-  EXPECT_TRUE(rvtest::matchesGolden("gui_layout_row", rvtest::readPixels(64, 64), 64, 64, 8));
-  Rv::Graphics::m_activeGraphics = active;
-  m_scene.setActiveCamera(nullptr);
+  auto* font = static_cast<GUI::cGUIRVFont*>(lib().GetFontStorage().GetFont(0));
+  EXPECT_TRUE(rvtest::matchesGolden("gui_layout_row",
+                                    rvtest::drawGuiFrame(m_scene, *s_rig->holder().context, *s_rig->holder().graphics, font),
+                                    64, 64, 8));
   m_group.Deactivated();
   m->Hide();
 }

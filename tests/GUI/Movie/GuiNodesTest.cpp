@@ -34,6 +34,7 @@
 #include "support/Command.h"
 #include "support/EffectMaterialModel.h"
 #include "support/GoldenImage.h"
+#include "support/GuiMovieFrame.h"
 #include "support/GuiRig.h"
 #include "support/LogCapture.h"
 #include "support/ModelFiles.h"
@@ -77,14 +78,7 @@ std::string nodesModel() {
       "  node rect_r {\n    rectangle 0.6 0.16\n    translate 0 -0.2 0\n  }\n"
       "  node rect_narrow {\n    rectangle 0.18 0.3\n  }\n"
       "}\n";
-  const auto effect = [](const std::string& name, std::string& bytes) {
-    bytes = rvtest::readFile(std::string(RV_SOURCE_DIR) + "/data/effects/" + name);
-    return !bytes.empty();
-  };
-  std::string error;
-  const std::string bytes = rvtest::writeQuadModel(text, effect, error);
-  EXPECT_FALSE(bytes.empty()) << error;
-  return bytes;
+  return rvtest::writeGuiModel(text);
 }
 
 // A 1 x 1 texture of one colour.
@@ -92,22 +86,6 @@ std::string pixelTexture(u8 r, u8 g, u8 b) {
   return rvtest::textureFile(1, [&](int, int, u8* p) {
     p[0] = r, p[1] = g, p[2] = b, p[3] = 255;
   });
-}
-
-// The output of a tool of the project run in dir on its arguments.
-std::string toolOutput(const std::string& dir, const std::string& tool, const std::string& input,
-                       const std::string& inputName, const std::string& arguments, const std::string& outputName) {
-  std::string out;
-  if (!input.empty()) {
-    FILE* file = std::fopen((dir + "/" + inputName).c_str(), "wb");
-    if (!file) return {};
-    std::fwrite(input.data(), 1, input.size(), file);
-    std::fclose(file);
-  }
-  const int status =
-      rvtest::runCommand(rvtest::shellQuote(std::string(RV_TOOLS_DIR) + "/" + tool) + " " + arguments + " 2>&1", out);
-  EXPECT_EQ(status, 0) << tool << ": " << out;
-  return rvtest::readFile(dir + "/" + outputName);
 }
 
 class GuiNodesTest : public ::testing::Test {
@@ -127,12 +105,12 @@ class GuiNodesTest : public ::testing::Test {
     s_dir = pattern;
     const std::string& dir = s_dir;
     s_rig->addFile("gui/fonts/f.fnt",
-                   toolOutput(dir, "fontpack", "", "", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf 12 " +
+                   rvtest::toolOutput(dir, "fontpack", "", "", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf 12 " +
                                                       rvtest::shellQuote(dir + "/f.fnt") + " --ranges 32-126,192-255",
                               "f.fnt"));
     // Clip a 1 s to 2 s, b 2 s to 4 s (rate 10).
     s_rig->addFile("gui/gfx/clips.rva",
-                   toolOutput(dir, "rvapack", "length 40\nrate 10\nloop 0\nclip a 10 20\nclip b 20 40\n", "clips.txt",
+                   rvtest::toolOutput(dir, "rvapack", "length 40\nrate 10\nloop 0\nclip a 10 20\nclip b 20 40\n", "clips.txt",
                               rvtest::shellQuote(dir + "/clips.txt") + " " + rvtest::shellQuote(dir + "/clips.rva"),
                               "clips.rva"));
     s_rig->addFile("gui/preinit.cfg",
@@ -642,35 +620,10 @@ TEST_F(GuiNodesTest, ThreeAlignedTextsAreDrawn) {
                  "}\n");
   m->Show();
   m->Process(rvtest::GuiRig::kFrameTime);
-  Rv::GraphicsContext& context = *s_rig->holder().context;
-  // Texture upload asks for an anisotropy of 2, with which Mesa's software
-  // renderer softens every glyph; the atlas is sampled plainly here.
-  if (context.hasAnisotropicFilter()) {
-    auto* font = static_cast<GUI::cGUIRVFont*>(lib().GetFontStorage().GetFont(0));
-    glBindTexture(GL_TEXTURE_2D, context.bitmapManager().node(font->Atlas().m_index).m_glTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1);
-    glBindTexture(GL_TEXTURE_2D, 0);
-  }
-  Rv::Fp::OrthoCamera camera;
-  Rv::Fp::OrthoFrustum frustum;
-  frustum.set(-0.32f, 0.32f, -0.32f, 0.32f, 1, 20);
-  camera.set(frustum);
-  Rv::Matrix_float at;
-  at[14] = 10;
-  camera.setMatrix(at);
-  m_scene.setActiveCamera(&camera);
-  Rv::Graphics& graphics = *s_rig->holder().graphics;
-  Rv::Graphics* active = Rv::Graphics::m_activeGraphics;
-  graphics.lock();
-  context.setBackFrameBuffer();
-  graphics.setViewport(0, 0, 64, 64);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  m_scene.render(graphics, {});
-  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-  EXPECT_TRUE(rvtest::matchesGolden("gui_text_nodes", rvtest::readPixels(64, 64), 64, 64, 8));
-  Rv::Graphics::m_activeGraphics = active;
-  m_scene.setActiveCamera(nullptr);
+  auto* font = static_cast<GUI::cGUIRVFont*>(lib().GetFontStorage().GetFont(0));
+  EXPECT_TRUE(rvtest::matchesGolden("gui_text_nodes",
+                                    rvtest::drawGuiFrame(m_scene, *s_rig->holder().context, *s_rig->holder().graphics, font),
+                                    64, 64, 8));
   m->Hide();
 }
 
