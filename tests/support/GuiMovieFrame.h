@@ -9,6 +9,7 @@
 #include "GUI/Font/GUIRVFont.h"
 
 #include "rv/graphics/Graphics.h"
+#include "rv/graphics/PlaneTexture.h"
 #include "rv/graphics/GraphicsContext.h"
 #include "rv/scene/Camera.h"
 #include "rv/scene/Scene.h"

@@ -255,6 +255,7 @@ void cGUIScrollBar::Deactivate() {
   cGameGUIRVAnim* anim = m_Anim.AsAnim();
   if (anim && HasFlag(kAnimateOnDeactivate)) {
     anim->ActivateClip(1);
+    anim->SetPlaying(true);
     ShowButtons(false);
     SetFlag(kBusy, true);
   }

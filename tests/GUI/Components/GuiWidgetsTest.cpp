@@ -52,6 +52,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,6 +66,9 @@ PureString view(const std::string& s) { return PureString(s.data(), s32(s.size()
 std::string widgetsModel() {
   const std::string text =
       // Sorted by name: models find their materials by a binary search.
+      "material barbg effect gui_text.fx priority 2\nparam alpha float 0.6\nparam color float4 0.2 0.3 0.9 1\n"
+      "param fadeHorizontal float4 0 0 0 0\nparam fadeVertical float4 0 0 0 0\n"
+      "param textureSampler texture white.rvt\n"
       "material fade effect gui_text.fx priority 2\nparam alpha float 0.6\nparam color float4 0.2 0.3 0.9 1\n"
       "param fadeHorizontal float4 0 0 0 0\nparam fadeVertical float4 0 0 0 0\n"
       "param textureSampler texture white.rvt\n"
@@ -76,7 +80,8 @@ std::string widgetsModel() {
       "param textureSampler texture white.rvt\n"
       "node widgets {\n"
       "  node camera {\n    camera ortho -0.32 0.32 -0.32 0.32 0.1 100\n    translate 0 0 10\n  }\n"
-      "  node background {\n    mesh quad.obj material fade\n    scale 0.2 0.05 1\n    translate 0 0.2 0\n  }\n"
+      // Out of the drawn frame: its material's fades are what the tests read.
+      "  node background {\n    mesh quad.obj material fade\n    scale 0.2 0.05 1\n    translate 0 5 0\n  }\n"
       // The text material is kept only when a mesh uses it: one out of view.
       "  node text_keeper {\n    mesh quad.obj material text\n    scale 0.01 0.01 1\n    translate 5 5 0\n  }\n"
       "  node rect_title {\n    rectangle 0.5 0.12\n    translate 0 0.2 0\n  }\n"
@@ -84,10 +89,11 @@ std::string widgetsModel() {
       "  node rect_b {\n    rectangle 0.16 0.1\n    translate 0 0 0\n  }\n"
       "  node rect_c {\n    rectangle 0.16 0.1\n    translate 0.2 0 0\n  }\n"
       "  node area {\n    rectangle 2 1\n  }\n"
+      "  node row {\n    rectangle 0.56 0.12\n    translate -0.04 0 0\n  }\n"
       "  node bar {\n    rectangle 0.04 0.4\n    translate 0.28 -0.05 0\n  }\n"
       // The thumb is placed by its world matrix: its mesh has its size.
       "  node thumb {\n    mesh thumb.obj material thumb\n  }\n"
-      "  node bar_bg {\n    mesh quad.obj material fade\n    scale 0.02 0.2 1\n    translate 0.28 -0.05 0\n  }\n"
+      "  node bar_bg {\n    mesh quad.obj material barbg\n    scale 0.02 0.2 1\n    translate 0.28 -0.05 0\n  }\n"
       "}\n";
   return rvtest::writeGuiModel(text, {{"thumb.obj", "v -0.02 -0.03 0\nv 0.02 -0.03 0\nv 0.02 0.03 0\nv -0.02 0.03 0\n"
                                                    "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3 4/4\n"}});
@@ -580,6 +586,8 @@ TEST_F(GuiWidgetsTest, ScrollBarShowsAndHidesWithItsClips) {
   EXPECT_TRUE(bar->IsBusy());
   bar->Deactivate();
   EXPECT_EQ(anim->GetActiveClip(), 1);
+  EXPECT_TRUE(anim->IsPlaying());
+  EXPECT_TRUE(bar->IsBusy());
   for (int i = 0; i < 40 && anim->IsPlaying(); ++i) {
     m->Process(0.05f);
     bar->Update(0.05f);
@@ -630,22 +638,52 @@ TEST_F(GuiWidgetsTest, AnimatedScrollBarPlaysItsPosition) {
 
 // --- Drawn.
 
-// A row of three labels and a scroll bar with its thumb a quarter down.
+// A label as a layout object: a slot of the label's rectangle size whose
+// text is placed on the slot's centre (positions run down in y).
+class LabelSlot : public GUI::cGUILayoutObjectInterface {
+ public:
+  explicit LabelSlot(cRenderableTextObject* text) : m_Text(text) {}
+  void OnMeasure(const GUI::sGUILayoutMeasureParam&) override { m_Measured = {16, 10}; }
+  void OnLayout(const GUI::sGUILayoutRefPosition& at, const GUI::sGUILayoutSize& size) override {
+    Rv::Matrix_float offset;
+    offset.loadTranslation({(f32(at.x) + f32(size.width) / 2) * 0.01f, -(f32(at.y) + f32(size.height) / 2) * 0.01f, 0});
+    m_Text->SetWorldMatrix(at.space ? at.space->getWorldMatrix() * offset : offset);
+  }
+  GUI::cGUILayoutParam* GetParams() const override { return nullptr; }
+
+ private:
+  cRenderableTextObject* m_Text;
+};
+
+// A row of three labels laid out on an area (0.56 x 0.12 at (-0.04, 0):
+// slots of 16 x 10 units with 4 between, centred) and a scroll bar with
+// its thumb a quarter down.
 TEST_F(GuiWidgetsTest, RowOfLabelsWithAScrollBarIsDrawn) {
   std::string text = barMovie(false);
   text.insert(text.rfind("}"),
-              "  A = { Class = cGUIRVDynamicTextNode Rectangle = rect_a Alpha = 1 FontSize = 12 VAlign = 2 HAlign = 2 }\n"
+              "  Row = { Class = cGUIRVRectangleAreaNode Rectangle = row }\n"
+              "  A = { Class = cGUIRVDynamicTextNode Rectangle = rect_b Alpha = 1 FontSize = 12 VAlign = 2 HAlign = 2 }\n"
               "  B = { Class = cGUIRVDynamicTextNode Rectangle = rect_b Alpha = 1 FontSize = 12 VAlign = 2 HAlign = 2 }\n"
-              "  C = { Class = cGUIRVDynamicTextNode Rectangle = rect_c Alpha = 1 FontSize = 12 VAlign = 2 HAlign = 2 }\n");
+              "  C = { Class = cGUIRVDynamicTextNode Rectangle = rect_b Alpha = 1 FontSize = 12 VAlign = 2 HAlign = 2 }\n");
   auto m = movie("row.cfg", text);
   const char* const paths[] = {"Root.A", "Root.B", "Root.C"};
   const char16_t* const words[] = {u"Ab", u"cd", u"Ef"};
+  auto* row = new GUI::cGUILayoutLinear();
+  row->m_Orientation = 0;
+  row->m_Padding = 4;
+  std::vector<std::unique_ptr<LabelSlot>> slots;
   for (int i = 0; i < 3; ++i) {
     auto* label = new cSimpleLabelComponent(&m_group, m, PureString(paths[i]), 10 + i, true);
     label->PostInitialize();
     label->GetNodeOwner().Show();
     label->SetText(Rv::PureUcs2(reinterpret_cast<const u16*>(words[i]), 2));
+    slots.emplace_back(new LabelSlot(label->GetNodeOwner().AsText()));
+    row->AddObject(slots.back().get());
   }
+  m->Process(rvtest::GuiRig::kFrameTime);
+  auto* area = new cGUIAreaLayoutComponent(&m_group, m, PureString("Root.Row"), 20, row);
+  area->PostInitialize();
+  area->Activate();
   BarFixture f;
   f.list.scrollable = true;
   f.list.pos = 0.25f;
@@ -653,11 +691,11 @@ TEST_F(GuiWidgetsTest, RowOfLabelsWithAScrollBarIsDrawn) {
   bar->PostInitialize();
   bar->SetTarget(&f.target);
   bar->Activate();
-  m->Process(rvtest::GuiRig::kFrameTime);
   auto* font = static_cast<GUI::cGUIRVFont*>(lib().GetFontStorage().GetFont(0));
   EXPECT_TRUE(rvtest::matchesGolden("gui_layout_row",
                                     rvtest::drawGuiFrame(m_scene, *s_rig->holder().context, *s_rig->holder().graphics, font),
                                     64, 64, 8));
+  row->m_Objects.removeAll();
   m_group.Deactivated();
   m->Hide();
 }

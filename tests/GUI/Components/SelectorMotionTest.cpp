@@ -3,6 +3,7 @@
 // capped ease.
 #include "GUI/Components/AnimatedSelector.h"
 #include "GUI/Components/SmoothScroller.h"
+#include "GUI/Components/TouchScroller.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,37 @@ TEST(AnimatedSelector, StopAndRange) {
   EXPECT_EQ(s.GetPosition(), 6.0f);
   s.Lock();
   EXPECT_TRUE(s.IsLocked());
+}
+
+// Buttons kick the list only while a touch is on it: 30 x the kick.
+TEST(AbstractSelector, ButtonsKickUnderATouch) {
+  cAbstractSelector s;
+  cAbstractSelector::sDescriptor d;
+  d.m_Selector = leaderboard(false);
+  s.Init(d);
+  s.SetRange(10);
+  EXPECT_TRUE(s.IsButtonScrollAllowed());
+  s.ScrollToNext();
+  EXPECT_EQ(s.GetState(), cAbstractSelector::STATE_IDLE);
+  EXPECT_FALSE(s.IsProcessing());
+  s.OnTouchEnter(1);
+  s.ScrollToNext();
+  EXPECT_EQ(s.GetState(), cAbstractSelector::STATE_ANIMATING);
+  EXPECT_FLOAT_EQ(s.GetSelector().GetVelocity(), 9.0f);
+  EXPECT_FALSE(s.IsButtonScrollAllowed());
+  for (int i = 0; i < 200 && s.GetState() != cAbstractSelector::STATE_IDLE; ++i) s.Process(kDt);
+  EXPECT_EQ(s.GetState(), cAbstractSelector::STATE_IDLE);
+  EXPECT_GT(s.GetSelection(), 1);
+  const s32 reached = s.GetSelection();
+  s.ScrollToPrev();
+  EXPECT_TRUE(s.IsProcessing());
+  EXPECT_FLOAT_EQ(s.GetSelector().GetVelocity(), -9.0f);
+  s.ForceStop();
+  EXPECT_FALSE(s.IsProcessing());
+  EXPECT_EQ(s.GetSelection(), reached);
+  s.OnTouchLeave(1);
+  s.ScrollToNext();
+  EXPECT_EQ(s.GetState(), cAbstractSelector::STATE_IDLE);
 }
 
 // Started at rest, the scroller reaches targets without overshoot and
