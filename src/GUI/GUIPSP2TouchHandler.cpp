@@ -6,7 +6,6 @@
 
 #include <cmath>
 
-
 namespace GUI {
 
 f32 gScrollStartTreshold = 0.001f;

@@ -77,14 +77,21 @@ bool cGUIScreenCollection::OnButtonEvent(sButtonEventData& event) {
   return m_Current && m_Current->OnButtonEvent(event);
 }
 
+namespace {
+
 template <class Event>
-void cGUIScreenCollection::ConvertToCamera(Event& event) const {
+void ConvertWith(const Rv::Fp::Scene* scene, Event& event) {
   const cGUIParamHolder* holder = gGUI.GetParamHolder();
-  if (!m_Scene || !holder) return;
-  const Rv::Fp::Camera* camera = m_Scene->activeCamera();
-  if (!camera && m_Scene->cameras().count() > 0) camera = m_Scene->cameras()[0].camera;
+  if (!scene || !holder) return;
+  const Rv::Fp::Camera* camera = scene->activeCamera();
+  if (!camera && scene->cameras().count() > 0) camera = scene->cameras()[0].camera;
   if (camera) cGUIInput::ConvertTouchTo(event, *camera, holder->GetDisplayWidth(), holder->GetDisplayHeight());
 }
+
+}  // namespace
+
+void cGUIScreenCollection::ConvertToCamera(sTouchEventData& event) const { ConvertWith(m_Scene, event); }
+void cGUIScreenCollection::ConvertToCamera(sGestureData& event) const { ConvertWith(m_Scene, event); }
 
 bool cGUIScreenCollection::OnTouchEvent(sTouchEventData& event) {
   ConvertToCamera(event);
@@ -135,6 +142,30 @@ void cGUIScreenCollection::AddScreen(cGUIScreen* screen) {
   if (!screen || m_Screens.indexOf(screen) >= 0) return;
   m_Screens.add(screen);
   screen->SetCollection(this);
+}
+
+cGUIScreen* cGUIScreenCollection::AddScreen(const Rv::PureString& handlerClass, const Rv::PureString& name,
+                                            const Rv::PureString& movieName) {
+  cGUIScreenHandler* handler = nullptr;
+  if (!handlerClass.isEmpty()) {
+    cClassRTIBase* rti = cClassRTIRegistry::GetInstance().GetClass(handlerClass);
+    if (!rti || !rti->IsInstanceOf(&cGUIScreenHandler::s_ClassRTI)) {
+      log_gui.write(Rv::logError, "screens \"%n\": screen \"%n\": no screen handler class \"%n\"; the screen is left out",
+                    GetLayerName(), name, handlerClass);
+      return nullptr;
+    }
+    cObjectPtr object = rti->CreateObject();
+    handler = static_cast<cGUIScreenHandler*>(object.GetInterface(&cGUIScreenHandler::s_ClassRTI).m_Object);
+    if (!handler) {
+      log_gui.write(Rv::logError, "screens \"%n\": screen \"%n\": class \"%n\" cannot be made", GetLayerName(), name,
+                    handlerClass);
+      if (!object.IsNull()) rti->DestroyObject(object);
+      return nullptr;
+    }
+  }
+  auto* screen = new cGUIScreen(handler, name, movieName, this);
+  AddScreen(screen);
+  return screen;
 }
 
 s32 cGUIScreenCollection::FindScreenByName(const Rv::PureString& name) const {

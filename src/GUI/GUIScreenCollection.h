@@ -122,10 +122,12 @@ class cGUIScreenCollection : public cGUILayer {
   void Destroy() override;
 
   // Enters the screen as the entry point.
-  void Activate(const Rv::PureString& name, u32 param);
+  virtual void Activate(const Rv::PureString& name, u32 param);
   // Leaves the current screen.
-  void Deactivate(u32 param);
-  void Deactivated();
+  virtual void Deactivate(u32 param);
+  // Process calls it once the collection is inactive: no current screen,
+  // empty deactivating screens, history and visit log.
+  virtual void Deactivated();
 
   void NavForward(const Rv::PureString& name, u32 a, u32 d) { m_Navigator->NavForward(name, a, d); }
   void NavBack(u32 count, u32 a, u32 d) { m_Navigator->NavBack(count, a, d); }
@@ -139,6 +141,11 @@ class cGUIScreenCollection : public cGUILayer {
 
   // Appends the screen (owned from now on) and sets its collection.
   void AddScreen(cGUIScreen* screen);
+  // A screen whose handler is made by its registered class name (empty:
+  // the base handler), appended; null (logged with the screen's name) when
+  // no handler class of that name is registered.
+  cGUIScreen* AddScreen(const Rv::PureString& handlerClass, const Rv::PureString& name,
+                        const Rv::PureString& movieName);
   cGUIScreen* GetScreenByName(const Rv::PureString& name) const;
   s32 FindScreenByName(const Rv::PureString& name) const;
   // The GUI root's orientation.
@@ -172,8 +179,8 @@ class cGUIScreenCollection : public cGUILayer {
 
  protected:
   // Converts into the scene camera's space (unchanged without a camera).
-  template <class Event>
-  void ConvertToCamera(Event& event) const;
+  void ConvertToCamera(sTouchEventData& event) const;
+  void ConvertToCamera(sGestureData& event) const;
 
   tScreenList m_Screens;
   tScreenList m_History;
