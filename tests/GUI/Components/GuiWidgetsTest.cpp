@@ -61,8 +61,6 @@ namespace {
 
 using Rv::PureString;
 
-PureString view(const std::string& s) { return PureString(s.data(), s32(s.size())); }
-
 std::string widgetsModel() {
   const std::string text =
       // Sorted by name: models find their materials by a binary search.
@@ -140,20 +138,11 @@ bool tBasicScrollBarTarget<ListDouble>::IsEnabled() const {
 
 namespace {
 
-class GuiWidgetsTest : public ::testing::Test {
+class GuiWidgetsTest : public rvtest::GuiMovieSuite {
  protected:
   static void SetUpTestSuite() {
-    Rv::Fp::Transformable_MaxRectangle::staticTypeInfo();
-    rvtest::registerEffectMaterials();
-    cClassRTIRegistry::GetInstance().Initialize();
     GUI::log_gui.setLevel(Rv::logNotice);
-    rvtest::GuiRig::Options options;
-    options.width = options.height = 64;
-    s_rig = new rvtest::GuiRig(options);
-    if (!s_rig->error().empty()) return;
-    std::string pattern = (std::filesystem::temp_directory_path() / "gui_widgets_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    s_dir = pattern;
+    if (!OpenRig("gui_widgets")) return;
     s_rig->addFile("gui/fonts/f.fnt",
                    rvtest::toolOutput(s_dir, "fontpack", "", "", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf 12 " +
                                                         rvtest::shellQuote(s_dir + "/f.fnt") + " --ranges 32-126",
@@ -173,41 +162,12 @@ class GuiWidgetsTest : public ::testing::Test {
     s_rig->holder().texts["score"] = u"Score";
     s_rig->initialize();
   }
-  static void TearDownTestSuite() {
-    delete s_rig;
-    s_rig = nullptr;
-    std::error_code ec;
-    if (!s_dir.empty()) std::filesystem::remove_all(s_dir, ec);
-    Rv::bitmapRepository.cleanup();
-  }
-  void SetUp() override { ASSERT_TRUE(s_rig->error().empty()) << s_rig->error(); }
-  void TearDown() override {
-    if (!HasFailure()) return;
-    std::string all;
-    for (const std::string& m : m_log.messages) all += m + "\n";
-    ADD_FAILURE() << "the GUI log:\n" << all;
-  }
-
-  static cGraphicsLib& lib() { return *GUI::gGUI.GetGraphicsLib(); }
-
-  // A movie of that configuration, loaded, uploaded, post-initialised and
-  // shown.
+  // A movie, loaded and shown.
   Rv::SharedPointer<cGUIRVMovie> movie(const std::string& name, const std::string& text) {
-    s_rig->addFile("gui/" + name, text);
-    Rv::SharedPointer<cGUIRVMovie> made(new cGUIRVMovie(view(name)));
-    EXPECT_TRUE(made->Initialize(s_rig->holder().GetLoadRepository(), &lib(), &m_scene)) << text;
-    lib().Initialize(false);
-    Rv::bitmapRepository.loadTextures_(nullptr, false);
-    lib().Upload();
-    made->PostInitialize();
+    Rv::SharedPointer<cGUIRVMovie> made = GuiMovieSuite::movie(name, text);
     made->Show();
     made->Process(rvtest::GuiRig::kFrameTime);
     return made;
-  }
-  size_t logged(const std::string& text) const {
-    size_t found = 0;
-    for (const std::string& m : m_log.messages) found += m.find(text) != std::string::npos;
-    return found;
   }
   static f32 alphaOf(const cRenderableTextObject* text) {
     const Rv::EffectMaterial* material = text ? text->Material() : nullptr;
@@ -220,10 +180,6 @@ class GuiWidgetsTest : public ::testing::Test {
     return i < 0 ? nullptr : material->parameters[i].value;
   }
 
-  static inline rvtest::GuiRig* s_rig = nullptr;
-  static inline std::string s_dir;
-  Rv::Fp::Scene m_scene;
-  rvtest::LogCapture m_log{GUI::log_gui};
   GUI::cGUIComponentGroup m_group;
 };
 

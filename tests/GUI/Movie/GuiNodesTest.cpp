@@ -57,8 +57,6 @@ namespace {
 
 using Rv::PureString;
 
-PureString view(const std::string& s) { return PureString(s.data(), s32(s.size())); }
-
 std::string nodesModel() {
   const std::string text =
       "material quad effect gui_textured.fx priority 3\nparam textureSampler texture icon.rvt\n"
@@ -88,21 +86,10 @@ std::string pixelTexture(u8 r, u8 g, u8 b) {
   });
 }
 
-class GuiNodesTest : public ::testing::Test {
+class GuiNodesTest : public rvtest::GuiMovieSuite {
  protected:
   static void SetUpTestSuite() {
-    Rv::Fp::Transformable_MaxRectangle::staticTypeInfo();
-    rvtest::registerEffectMaterials();
-    cClassRTIRegistry::GetInstance().Initialize();
-    rvtest::GuiRig::Options options;
-    options.width = options.height = 64;
-    s_rig = new rvtest::GuiRig(options);
-    if (!s_rig->error().empty()) return;
-    // A folder of this process's own: the suite's cases may run side by
-    // side in processes of their own.
-    std::string pattern = (std::filesystem::temp_directory_path() / "gui_nodes_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    s_dir = pattern;
+    if (!OpenRig("gui_nodes")) return;
     const std::string& dir = s_dir;
     s_rig->addFile("gui/fonts/f.fnt",
                    rvtest::toolOutput(dir, "fontpack", "", "", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf 12 " +
@@ -127,40 +114,6 @@ class GuiNodesTest : public ::testing::Test {
     s_rig->holder().texts["cd"] = u"cd";
     s_rig->initialize();
   }
-  static void TearDownTestSuite() {
-    delete s_rig;
-    s_rig = nullptr;
-    std::error_code ec;
-    if (!s_dir.empty()) std::filesystem::remove_all(s_dir, ec);
-    Rv::bitmapRepository.cleanup();
-  }
-  void SetUp() override { ASSERT_TRUE(s_rig->error().empty()) << s_rig->error(); }
-  void TearDown() override {
-    if (!HasFailure()) return;
-    std::string all;
-    for (const std::string& m : m_log.messages) all += m + "\n";
-    ADD_FAILURE() << "the GUI log:\n" << all;
-  }
-
-  static cGraphicsLib& lib() { return *GUI::gGUI.GetGraphicsLib(); }
-
-  // A movie of that configuration, initialised, its files loaded and
-  // uploaded, post-initialised.
-  Rv::SharedPointer<cGUIRVMovie> movie(const std::string& name, const std::string& text) {
-    s_rig->addFile("gui/" + name, text);
-    Rv::SharedPointer<cGUIRVMovie> made(new cGUIRVMovie(view(name)));
-    EXPECT_TRUE(made->Initialize(s_rig->holder().GetLoadRepository(), &lib(), &m_scene)) << text;
-    lib().Initialize(false);
-    Rv::bitmapRepository.loadTextures_(nullptr, false);
-    lib().Upload();
-    made->PostInitialize();
-    return made;
-  }
-  size_t logged(const std::string& text) const {
-    size_t found = 0;
-    for (const std::string& m : m_log.messages) found += m.find(text) != std::string::npos;
-    return found;
-  }
   template <class T>
   static T* node(const Rv::SharedPointer<cGUIRVMovie>& m, const char* path) {
     return dynamic_cast<T*>(m->GetNode(PureString(path)));
@@ -172,11 +125,6 @@ class GuiNodesTest : public ::testing::Test {
     const s32 i = material->getParameterIndexByName("textureSampler");
     return i < 0 ? nullptr : material->parameters[i].texture.get();
   }
-
-  static inline rvtest::GuiRig* s_rig = nullptr;
-  static inline std::string s_dir;
-  Rv::Fp::Scene m_scene;
-  rvtest::LogCapture m_log{GUI::log_gui};
 };
 
 // --- Handles.
