@@ -34,6 +34,7 @@
 #include "support/Command.h"
 #include "support/EffectMaterialModel.h"
 #include "support/GoldenImage.h"
+#include "support/GuiMovieFrame.h"
 #include "support/GuiRig.h"
 #include "support/LogCapture.h"
 #include "support/ModelFiles.h"
@@ -65,10 +66,7 @@ std::string fixtureModel() {
       "  node rect_text {\n    rectangle 2 1\n  }\n"
       "  node rect_hit {\n    rectangle 1 1\n    translate 0 -1 0\n  }\n"
       "}\n";
-  std::string error;
-  const std::string bytes = rvtest::writeQuadModelWithEffects(text, RV_SOURCE_DIR, error);
-  EXPECT_FALSE(bytes.empty()) << error;
-  return bytes;
+  return rvtest::writeGuiModel(text);
 }
 
 // A 2 x 2 texture: red, green, blue, white.

@@ -34,6 +34,7 @@
 #include "support/Command.h"
 #include "support/EffectMaterialModel.h"
 #include "support/GoldenImage.h"
+#include "support/GuiMovieFrame.h"
 #include "support/GuiRig.h"
 #include "support/LogCapture.h"
 #include "support/ModelFiles.h"
@@ -56,8 +57,6 @@ namespace {
 
 using Rv::PureString;
 
-PureString view(const std::string& s) { return PureString(s.data(), s32(s.size())); }
-
 std::string nodesModel() {
   const std::string text =
       "material quad effect gui_textured.fx priority 3\nparam textureSampler texture icon.rvt\n"
@@ -77,10 +76,7 @@ std::string nodesModel() {
       "  node rect_r {\n    rectangle 0.6 0.16\n    translate 0 -0.2 0\n  }\n"
       "  node rect_narrow {\n    rectangle 0.18 0.3\n  }\n"
       "}\n";
-  std::string error;
-  const std::string bytes = rvtest::writeQuadModelWithEffects(text, RV_SOURCE_DIR, error);
-  EXPECT_FALSE(bytes.empty()) << error;
-  return bytes;
+  return rvtest::writeGuiModel(text);
 }
 
 // A 1 x 1 texture of one colour.
@@ -90,45 +86,18 @@ std::string pixelTexture(u8 r, u8 g, u8 b) {
   });
 }
 
-// The output of a tool of the project run in dir on its arguments.
-std::string toolOutput(const std::string& dir, const std::string& tool, const std::string& input,
-                       const std::string& inputName, const std::string& arguments, const std::string& outputName) {
-  std::string out;
-  if (!input.empty()) {
-    FILE* file = std::fopen((dir + "/" + inputName).c_str(), "wb");
-    if (!file) return {};
-    std::fwrite(input.data(), 1, input.size(), file);
-    std::fclose(file);
-  }
-  const int status =
-      rvtest::runCommand(rvtest::shellQuote(std::string(RV_TOOLS_DIR) + "/" + tool) + " " + arguments + " 2>&1", out);
-  EXPECT_EQ(status, 0) << tool << ": " << out;
-  return rvtest::readFile(dir + "/" + outputName);
-}
-
-class GuiNodesTest : public ::testing::Test {
+class GuiNodesTest : public rvtest::GuiMovieSuite {
  protected:
   static void SetUpTestSuite() {
-    Rv::Fp::Transformable_MaxRectangle::staticTypeInfo();
-    rvtest::registerEffectMaterials();
-    cClassRTIRegistry::GetInstance().Initialize();
-    rvtest::GuiRig::Options options;
-    options.width = options.height = 64;
-    s_rig = new rvtest::GuiRig(options);
-    if (!s_rig->error().empty()) return;
-    // A folder of this process's own: the suite's cases may run side by
-    // side in processes of their own.
-    std::string pattern = (std::filesystem::temp_directory_path() / "gui_nodes_XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    s_dir = pattern;
+    if (!OpenRig("gui_nodes")) return;
     const std::string& dir = s_dir;
     s_rig->addFile("gui/fonts/f.fnt",
-                   toolOutput(dir, "fontpack", "", "", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf 12 " +
+                   rvtest::toolOutput(dir, "fontpack", "", "", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf 12 " +
                                                       rvtest::shellQuote(dir + "/f.fnt") + " --ranges 32-126,192-255",
                               "f.fnt"));
     // Clip a 1 s to 2 s, b 2 s to 4 s (rate 10).
     s_rig->addFile("gui/gfx/clips.rva",
-                   toolOutput(dir, "rvapack", "length 40\nrate 10\nloop 0\nclip a 10 20\nclip b 20 40\n", "clips.txt",
+                   rvtest::toolOutput(dir, "rvapack", "length 40\nrate 10\nloop 0\nclip a 10 20\nclip b 20 40\n", "clips.txt",
                               rvtest::shellQuote(dir + "/clips.txt") + " " + rvtest::shellQuote(dir + "/clips.rva"),
                               "clips.rva"));
     s_rig->addFile("gui/preinit.cfg",
@@ -145,40 +114,6 @@ class GuiNodesTest : public ::testing::Test {
     s_rig->holder().texts["cd"] = u"cd";
     s_rig->initialize();
   }
-  static void TearDownTestSuite() {
-    delete s_rig;
-    s_rig = nullptr;
-    std::error_code ec;
-    if (!s_dir.empty()) std::filesystem::remove_all(s_dir, ec);
-    Rv::bitmapRepository.cleanup();
-  }
-  void SetUp() override { ASSERT_TRUE(s_rig->error().empty()) << s_rig->error(); }
-  void TearDown() override {
-    if (!HasFailure()) return;
-    std::string all;
-    for (const std::string& m : m_log.messages) all += m + "\n";
-    ADD_FAILURE() << "the GUI log:\n" << all;
-  }
-
-  static cGraphicsLib& lib() { return *GUI::gGUI.GetGraphicsLib(); }
-
-  // A movie of that configuration, initialised, its files loaded and
-  // uploaded, post-initialised.
-  Rv::SharedPointer<cGUIRVMovie> movie(const std::string& name, const std::string& text) {
-    s_rig->addFile("gui/" + name, text);
-    Rv::SharedPointer<cGUIRVMovie> made(new cGUIRVMovie(view(name)));
-    EXPECT_TRUE(made->Initialize(s_rig->holder().GetLoadRepository(), &lib(), &m_scene)) << text;
-    lib().Initialize(false);
-    Rv::bitmapRepository.loadTextures_(nullptr, false);
-    lib().Upload();
-    made->PostInitialize();
-    return made;
-  }
-  size_t logged(const std::string& text) const {
-    size_t found = 0;
-    for (const std::string& m : m_log.messages) found += m.find(text) != std::string::npos;
-    return found;
-  }
   template <class T>
   static T* node(const Rv::SharedPointer<cGUIRVMovie>& m, const char* path) {
     return dynamic_cast<T*>(m->GetNode(PureString(path)));
@@ -190,11 +125,6 @@ class GuiNodesTest : public ::testing::Test {
     const s32 i = material->getParameterIndexByName("textureSampler");
     return i < 0 ? nullptr : material->parameters[i].texture.get();
   }
-
-  static inline rvtest::GuiRig* s_rig = nullptr;
-  static inline std::string s_dir;
-  Rv::Fp::Scene m_scene;
-  rvtest::LogCapture m_log{GUI::log_gui};
 };
 
 // --- Handles.
@@ -638,35 +568,10 @@ TEST_F(GuiNodesTest, ThreeAlignedTextsAreDrawn) {
                  "}\n");
   m->Show();
   m->Process(rvtest::GuiRig::kFrameTime);
-  Rv::GraphicsContext& context = *s_rig->holder().context;
-  // Texture upload asks for an anisotropy of 2, with which Mesa's software
-  // renderer softens every glyph; the atlas is sampled plainly here.
-  if (context.hasAnisotropicFilter()) {
-    auto* font = static_cast<GUI::cGUIRVFont*>(lib().GetFontStorage().GetFont(0));
-    glBindTexture(GL_TEXTURE_2D, context.bitmapManager().node(font->Atlas().m_index).m_glTexture);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1);
-    glBindTexture(GL_TEXTURE_2D, 0);
-  }
-  Rv::Fp::OrthoCamera camera;
-  Rv::Fp::OrthoFrustum frustum;
-  frustum.set(-0.32f, 0.32f, -0.32f, 0.32f, 1, 20);
-  camera.set(frustum);
-  Rv::Matrix_float at;
-  at[14] = 10;
-  camera.setMatrix(at);
-  m_scene.setActiveCamera(&camera);
-  Rv::Graphics& graphics = *s_rig->holder().graphics;
-  Rv::Graphics* active = Rv::Graphics::m_activeGraphics;
-  graphics.lock();
-  context.setBackFrameBuffer();
-  graphics.setViewport(0, 0, 64, 64);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  m_scene.render(graphics, {});
-  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-  EXPECT_TRUE(rvtest::matchesGolden("gui_text_nodes", rvtest::readPixels(64, 64), 64, 64, 8));
-  Rv::Graphics::m_activeGraphics = active;
-  m_scene.setActiveCamera(nullptr);
+  auto* font = static_cast<GUI::cGUIRVFont*>(lib().GetFontStorage().GetFont(0));
+  EXPECT_TRUE(rvtest::matchesGolden("gui_text_nodes",
+                                    rvtest::drawGuiFrame(m_scene, *s_rig->holder().context, *s_rig->holder().graphics, font),
+                                    64, 64, 8));
   m->Hide();
 }
 

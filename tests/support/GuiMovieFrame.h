@@ -1,0 +1,185 @@
+#pragma once
+// What the GUI suites that draw movies share: a fixture with one rig (a
+// 64 x 64 headless context) and a folder for the suite, the output of a
+// project tool (fontpack, rvapack) run on a generated input, their models,
+// and one 64 x 64 frame of a scene through an orthographic camera over
+// (-0.32, 0.32) at z 10 (one pixel per hundredth of a unit), read back for
+// a golden comparison.
+//
+//   class MySuite : public rvtest::GuiMovieSuite {
+//     static void SetUpTestSuite() {
+//       if (!OpenRig("my_suite")) return;
+//       s_rig->addFile("gui/fonts/f.fnt", rvtest::toolOutput(s_dir, "fontpack", "", "", args, "f.fnt"));
+//       ...
+//       s_rig->initialize();
+//     }
+//   };
+//   EXPECT_TRUE(rvtest::matchesGolden("name", rvtest::drawGuiFrame(m_scene, context, graphics, font), 64, 64, 8));
+#include "GUI/Font/GUIRVFont.h"
+#include "GUI/GUILog.h"
+#include "GUI/GUIRVMovie.h"
+#include "GUI/GraphicsLib.h"
+#include "GUI/RTISystem/ClassRTI.h"
+
+#include "rv/graphics/Graphics.h"
+#include "rv/graphics/PlaneTexture.h"
+#include "rv/graphics/GraphicsContext.h"
+#include "rv/scene/Camera.h"
+#include "rv/graphics/BitmapRepository.h"
+#include "rv/scene/Scene.h"
+#include "rv/scene/Transformable_MaxRectangle.h"
+#include "support/Command.h"
+#include "support/EffectMaterialModel.h"
+#include "support/GoldenImage.h"
+#include "support/GuiRig.h"
+#include "support/LogCapture.h"
+#include "support/ModelFiles.h"
+#include "support/TestPaths.h"
+
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace rvtest {
+
+// The file outputName in dir after running the tool on its arguments (the
+// input, when given, written to dir/inputName first).
+inline std::string toolOutput(const std::string& dir, const std::string& tool, const std::string& input,
+                              const std::string& inputName, const std::string& arguments,
+                              const std::string& outputName) {
+  std::string out;
+  if (!input.empty()) {
+    FILE* file = std::fopen((dir + "/" + inputName).c_str(), "wb");
+    if (!file) return {};
+    std::fwrite(input.data(), 1, input.size(), file);
+    std::fclose(file);
+  }
+  const int status = runCommand(shellQuote(std::string(RV_TOOLS_DIR) + "/" + tool) + " " + arguments + " 2>&1", out);
+  EXPECT_EQ(status, 0) << tool << ": " << out;
+  return readFile(dir + "/" + outputName);
+}
+
+// The model that the text describes (support/ModelFiles.h), its effects
+// read from the project's data/effects and its meshes other than the unit
+// quad from `meshes` (name to OBJ text); empty, the test failed, when the
+// writer refuses it.
+inline std::string writeGuiModel(const std::string& text, const std::map<std::string, std::string>& meshes = {}) {
+  const auto files = [&meshes](const std::string& name, std::string& bytes) {
+    const auto mesh = meshes.find(name);
+    bytes = mesh != meshes.end() ? mesh->second : readFile(std::string(RV_SOURCE_DIR) + "/data/effects/" + name);
+    return !bytes.empty();
+  };
+  std::string error;
+  std::string bytes = writeQuadModel(text, files, error);
+  EXPECT_FALSE(bytes.empty()) << error;
+  return bytes;
+}
+
+// Draws the scene into the back frame buffer (64 x 64, cleared black) and
+// returns its pixels. The font's atlas is sampled plainly: texture upload
+// asks for an anisotropy of 2, with which Mesa's software renderer softens
+// every glyph.
+inline std::vector<u8> drawGuiFrame(Rv::Fp::Scene& scene, Rv::GraphicsContext& context, Rv::Graphics& graphics,
+                                    GUI::cGUIRVFont* font) {
+  if (font && context.hasAnisotropicFilter()) {
+    glBindTexture(GL_TEXTURE_2D, context.bitmapManager().node(font->Atlas().m_index).m_glTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+  }
+  Rv::Fp::OrthoCamera camera;
+  Rv::Fp::OrthoFrustum frustum;
+  frustum.set(-0.32f, 0.32f, -0.32f, 0.32f, 1, 20);
+  camera.set(frustum);
+  Rv::Matrix_float at;
+  at[14] = 10;
+  camera.setMatrix(at);
+  scene.setActiveCamera(&camera);
+  Rv::Graphics* active = Rv::Graphics::m_activeGraphics;
+  graphics.lock();
+  context.setBackFrameBuffer();
+  graphics.setViewport(0, 0, 64, 64);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  scene.render(graphics, {});
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  std::vector<u8> pixels = readPixels(64, 64);
+  Rv::Graphics::m_activeGraphics = active;
+  scene.setActiveCamera(nullptr);
+  return pixels;
+}
+
+// The fixture of a suite of movies: the rig and the suite's folder (shared
+// by its cases), the GUI log of each case (shown when it fails) and a scene
+// for its movies.
+class GuiMovieSuite : public ::testing::Test {
+ protected:
+  // Opens the rig and a folder of this process's own (the suite's cases may
+  // run side by side in processes of their own); false when the rig did
+  // not open.
+  static bool OpenRig(const char* folderPrefix) {
+    Rv::Fp::Transformable_MaxRectangle::staticTypeInfo();
+    registerEffectMaterials();
+    cClassRTIRegistry::GetInstance().Initialize();
+    GuiRig::Options options;
+    options.width = options.height = 64;
+    s_rig = new GuiRig(options);
+    if (!s_rig->error().empty()) return false;
+    std::string pattern = (std::filesystem::temp_directory_path() / (std::string(folderPrefix) + "_XXXXXX")).string();
+    if (!mkdtemp(pattern.data())) {
+      ADD_FAILURE() << "no temporary folder " << pattern;
+      return false;
+    }
+    s_dir = pattern;
+    return true;
+  }
+  static void TearDownTestSuite() {
+    delete s_rig;
+    s_rig = nullptr;
+    std::error_code ec;
+    if (!s_dir.empty()) std::filesystem::remove_all(s_dir, ec);
+    s_dir.clear();
+    Rv::bitmapRepository.cleanup();
+  }
+  void SetUp() override { ASSERT_TRUE(s_rig && s_rig->error().empty()) << (s_rig ? s_rig->error() : "no rig"); }
+  void TearDown() override {
+    if (!HasFailure()) return;
+    std::string all;
+    for (const std::string& m : m_log.messages) all += m + "\n";
+    ADD_FAILURE() << "the GUI log:\n" << all;
+  }
+
+  static cGraphicsLib& lib() { return *GUI::gGUI.GetGraphicsLib(); }
+
+  // A movie of that configuration (the file gui/<name>), initialised, its
+  // files loaded and uploaded, post-initialised.
+  Rv::SharedPointer<cGUIRVMovie> movie(const std::string& name, const std::string& text) {
+    s_rig->addFile("gui/" + name, text);
+    Rv::SharedPointer<cGUIRVMovie> made(new cGUIRVMovie(Rv::PureString(name.data(), s32(name.size()))));
+    EXPECT_TRUE(made->Initialize(s_rig->holder().GetLoadRepository(), &lib(), &m_scene)) << text;
+    lib().Initialize(false);
+    Rv::bitmapRepository.loadTextures_(nullptr, false);
+    lib().Upload();
+    made->PostInitialize();
+    return made;
+  }
+  // How many messages of the case hold the text.
+  size_t logged(const std::string& text) const {
+    size_t found = 0;
+    for (const std::string& m : m_log.messages) found += m.find(text) != std::string::npos;
+    return found;
+  }
+
+  static inline GuiRig* s_rig = nullptr;
+  static inline std::string s_dir;
+  Rv::Fp::Scene m_scene;
+  LogCapture m_log{GUI::log_gui};
+};
+
+}  // namespace rvtest
