@@ -127,12 +127,27 @@ struct VTSetter {
     s.memberIndex = memberIndex;
     return s;
   }
+  // The same for a member function known at compile time: the invoker
+  // calls it directly (a field's setter is inlined into it).
+  template <class Self, auto F, class V = void>
+  static VTSetter MakeFixed(u16 memberIndex = 0xFFFF) {
+    VTSetter s = Make<Self, decltype(F), V>(F, memberIndex);
+    s.invoker = &InvokeFixed<Self, F, V>;
+    return s;
+  }
 
  private:
   template <class Self, class M, class V>
   static void Invoke(VTTarget* t, Method stored, u16 index, const void* value) {
+    Apply<Self, M, V>(t, VTAccess::Repack<M>(stored), index, value);
+  }
+  template <class Self, auto F, class V>
+  static void InvokeFixed(VTTarget* t, Method, u16 index, const void* value) {
+    Apply<Self, decltype(F), V>(t, F, index, value);
+  }
+  template <class Self, class M, class V>
+  static void Apply(VTTarget* t, const M method, u16 index, const void* value) {
     using Info = VTAccess::Method<M>;
-    const M method = VTAccess::Repack<M>(stored);
     Self* self = static_cast<Self*>(t);
     if constexpr (Info::kArity == 0) {
       (self->*method)();
@@ -184,12 +199,26 @@ struct VTGetter {
     g.memberIndex = memberIndex;
     return g;
   }
+  // The same for a member function known at compile time (see VTSetter).
+  template <class Self, auto F>
+  static VTGetter MakeFixed(u16 memberIndex = 0xFFFF) {
+    VTGetter g = Make<Self, decltype(F)>(F, memberIndex);
+    g.invoker = &InvokeFixed<Self, F>;
+    return g;
+  }
 
  private:
   template <class Self, class M>
   static void* Invoke(VTTarget* t, Method stored, u16 index) {
+    return Apply<Self, M>(t, VTAccess::Repack<M>(stored), index);
+  }
+  template <class Self, auto F>
+  static void* InvokeFixed(VTTarget* t, Method, u16 index) {
+    return Apply<Self, decltype(F)>(t, F, index);
+  }
+  template <class Self, class M>
+  static void* Apply(VTTarget* t, const M method, u16 index) {
     using Info = VTAccess::Method<M>;
-    const M method = VTAccess::Repack<M>(stored);
     Self* self = static_cast<Self*>(t);
     if constexpr (Info::kArity == 0) {
       return const_cast<void*>(static_cast<const void*>((self->*method)()));

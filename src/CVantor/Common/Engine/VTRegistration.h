@@ -275,12 +275,16 @@ class VTRegistrar {
   template <class G, class S, class P, class... D>
   VTPropertyRange Property(const char* name, G getter, S setter, P& provider, s32 flags, const D&... defaultValue) {
     CheckAccessors<G, S, P, false>();
-    static_assert(sizeof...(D) <= 1, "one default value at most");
-    (provider.SetDefaultValue(defaultValue), ...);
-    const s32 first = m_desc.properties.count();
-    AddProperty(VTStr::Ref(name), VTStr::Ref(name), -1, VTSetter::Make<Self, S, typename P::ValueType>(setter),
-                VTGetter::Make<Self>(getter), provider, flags);
-    return VTPropertyRange{&m_desc, first, 1};
+    return Single(name, VTSetter::Make<Self, S, typename P::ValueType>(setter), VTGetter::Make<Self>(getter),
+                  provider, flags, defaultValue...);
+  }
+  // The same with the accessors named at compile time (VT_PROP): the
+  // engine's save and load call them directly.
+  template <auto Getter, auto Setter, class P, class... D>
+  VTPropertyRange FixedProperty(const char* name, P& provider, s32 flags, const D&... defaultValue) {
+    CheckAccessors<decltype(Getter), decltype(Setter), P, false>();
+    return Single(name, VTSetter::MakeFixed<Self, Setter, typename P::ValueType>(),
+                  VTGetter::MakeFixed<Self, Getter>(), provider, flags, defaultValue...);
   }
 
   // A numbered group named after the pattern from firstNumber; the
@@ -457,6 +461,16 @@ class VTRegistrar {
   // The group name: the pattern without its number.
   static VTStr GroupName(const char* pattern) { return VTNumberedGroupName(pattern); }
 
+  template <class P, class... D>
+  VTPropertyRange Single(const char* name, const VTSetter& setter, const VTGetter& getter, P& provider, s32 flags,
+                         const D&... defaultValue) {
+    static_assert(sizeof...(D) <= 1, "one default value at most");
+    (provider.SetDefaultValue(defaultValue), ...);
+    const s32 first = m_desc.properties.count();
+    AddProperty(VTStr::Ref(name), VTStr::Ref(name), -1, setter, getter, provider, flags);
+    return VTPropertyRange{&m_desc, first, 1};
+  }
+
   void AddProperty(const VTStr& groupName, const VTStr& name, s32 groupIndex, const VTSetter& setter,
                    const VTGetter& getter, VTPropertyValueProviderBase& provider, s32 flags) {
     if (flags != kVTNotSaved && flags != kVTSaved && flags != kVTSavedState) {
@@ -604,13 +618,16 @@ bool VTRegisterFamily(const char* prefix) {
  public:
 
 // --- Registration lines (the block).
-#define VT_PROP_AS(Name, Provider, Flags) \
-  r.Property(#Name, &Self::Get##Name, &Self::Set##Name, VT_PROVIDER(Provider), Flags, Self::VTDefault_##Name())
+#define VT_PROP_AS(Name, Provider, Flags)                                                      \
+  r.template FixedProperty<&Self::Get##Name, &Self::Set##Name>(#Name, VT_PROVIDER(Provider), Flags, \
+                                                               Self::VTDefault_##Name())
 #define VT_PROP(Name, Flags) VT_PROP_AS(Name, VTProviderFor<typename Self::VTFieldType_##Name>, Flags)
 // An inherited field with a default of this class's own.
 #define VT_PROP_DEFAULT(Name, Flags, ...)                                                                    \
-  r.Property(#Name, &Self::Get##Name, &Self::Set##Name, VT_PROVIDER(VTProviderFor<typename Self::VTFieldType_##Name>), \
-             Flags, VTRegistrationDetail::Default<typename Self::VTFieldType_##Name>(__VA_ARGS__)).OwnDefault()
+  r.template FixedProperty<&Self::Get##Name, &Self::Set##Name>(                                            \
+       #Name, VT_PROVIDER(VTProviderFor<typename Self::VTFieldType_##Name>), Flags,                        \
+       VTRegistrationDetail::Default<typename Self::VTFieldType_##Name>(__VA_ARGS__))                      \
+      .OwnDefault()
 
 #define VT_PROPS_NAMED_AS(Name, Pattern, First, Provider, Flags)                                        \
   r.Properties(Pattern, Self::VTCount_##Name, First, &Self::Get##Name, &Self::Set##Name, VT_PROVIDER(Provider), \
