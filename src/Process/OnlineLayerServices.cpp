@@ -1,5 +1,7 @@
 #include "Process/OnlineLayerServices.h"
 
+#include "Process/GameCenter.h"
+#include "Process/Net.h"
 #include "Process/OnlineLog.h"
 #include "Process/OnlineSettings.h"
 #include "Process/PTSHandler.h"
@@ -20,8 +22,33 @@ cPreviewTableInfo* OnlineLayerServices::dataPackagePreview(s32 i) {
 
 PlatformLib::Event<void()>* OnlineLayerServices::dataPackageChanged() { return &gPTSHandler.ChangedEvent(); }
 
+void OnlineLayerServices::initRanking() { cAppleRankingSystemHandler::Init(); }
+
+void OnlineLayerServices::destroyRanking() { cAppleRankingSystemHandler::Destroy(); }
+
+void OnlineLayerServices::initNet() { net.Init(); }
+
+void OnlineLayerServices::updateNet() {
+  GameCenter::service().deliver();
+  net.Update();
+}
+
+void OnlineLayerServices::createPresence() {
+  m_presence = PlatformLib::RCOReference<cPinballPresenceHandler>(cPinballPresenceHandler::Create());
+}
+
+void OnlineLayerServices::setPresence(const Rv::PureString& key) {
+  if (m_presence) m_presence->SetPresence(key);
+}
+
 void installOnlineLayerServices() {
   logOnlineToStandardError();
   onlineSettings.readEnvironment();
+  Rv::Platform::LocalGameService& service = GameCenter::service();
+  service.setLogSink([](const std::string& line) {
+    log_online.write(Rv::logWarning, "game service: %n", Rv::PureString(line.data(), static_cast<s32>(line.size())));
+  });
+  const Rv::String& folder = onlineSettings.gameServiceFolder();
+  service.open(std::string(folder.data() ? folder.data() : "", static_cast<std::size_t>(folder.length())));
   Game::services.online = &g_onlineLayer;
 }

@@ -2,10 +2,18 @@
 // OnlineLayerServices: the online layer's side of Game::OnlineServices. It
 // keeps the game's profile glue (Game::GameOnlineServices) and serves the
 // hooks of the online layer's own classes: the data package's (gPTSHandler:
-// its start, its frame, its preview records and its changed event).
+// its start, its frame, its preview records and its changed event), the
+// platform game service's (sign-in at launch), the online state's (net: its
+// start and its frame, after the game service has delivered its answers)
+// and the presence handler's.
 // installOnlineLayerServices(), called after Game::installGameServices(),
-// reads the online settings and puts it in place. Main thread only.
+// reads the online settings, opens the game service's folder and puts it
+// in place. Main thread only.
 #include "Game/GameServices.h"
+
+#include "Process/PlatformLib/ReferenceCounting.h"
+
+class cPinballPresenceHandler;
 
 class OnlineLayerServices : public Game::GameOnlineServices {
  public:
@@ -14,6 +22,17 @@ class OnlineLayerServices : public Game::GameOnlineServices {
   s32 dataPackagePreviewCount() override;
   cPreviewTableInfo* dataPackagePreview(s32 i) override;
   PlatformLib::Event<void()>* dataPackageChanged() override;
+  void initRanking() override;
+  void destroyRanking() override;
+  void initNet() override;
+  void updateNet() override;
+  void createPresence() override;
+  void setPresence(const Rv::PureString& key) override;
+
+  cPinballPresenceHandler* presence() const { return m_presence.Get(); }
+
+ private:
+  PlatformLib::RCOReference<cPinballPresenceHandler> m_presence;
 };
 
 // Reads the online settings from the environment, sends the online log to

@@ -2,6 +2,7 @@
 
 #include "Process/OnlineLog.h"
 #include "platform/HttpRequest.h"
+#include "platform/UserFolders.h"
 
 #include <charconv>
 #include <cstdlib>
@@ -55,6 +56,13 @@ void OnlineSettings::readEnvironment() {
   const char* ca = std::getenv("PINBALL_DATA_PACKAGE_CA");
   m_dataPackageUrl = Rv::String(url ? url : "");
   m_dataPackageCa = Rv::String(ca ? ca : "");
+  const char* service = std::getenv("PINBALL_GAME_SERVICE");
+  if (service && *service) {
+    m_gameServiceFolder = Rv::String(service);
+  } else {
+    m_gameServiceFolder = Rv::Platform::userDataFolder();
+    m_gameServiceFolder += Rv::PureString("/gameservice");
+  }
   Rv::String why;
   if (!m_dataPackageUrl.isEmpty() && !Rv::Platform::HttpRequest::isAllowedAddress(url, &why)) {
     log_online.write(Rv::logWarning, "PINBALL_DATA_PACKAGE_URL is not used: %n", why);

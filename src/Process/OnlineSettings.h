@@ -14,6 +14,10 @@
 //   PINBALL_DATA_PACKAGE_CA   a PEM file of the certificate authorities the
 //                        package server's certificate is checked against;
 //                        empty: the system's store.
+//   PINBALL_GAME_SERVICE the folder of the local game service (the
+//                        player, boards, achievements; see
+//                        platform/LocalGameService.h). Unset or empty:
+//                        "gameservice" in the player's data folder.
 #include "rv/String.h"
 #include "rv/Types.h"
 
@@ -43,6 +47,9 @@ class OnlineSettings {
     m_dataPackageCa = caFile;
   }
 
+  const Rv::String& gameServiceFolder() const { return m_gameServiceFolder; }
+  void setGameServiceFolder(const Rv::String& folder) { m_gameServiceFolder = folder; }
+
   // "a.b.c.d:port" with four decimal parts of 0-255 and a port of 1-65535,
   // nothing around it; false (and out untouched) otherwise.
   static bool parseGameServer(std::string_view text, GameServerSetting& out);
@@ -51,6 +58,7 @@ class OnlineSettings {
   GameServerSetting m_gameServer;
   Rv::String m_dataPackageUrl;
   Rv::String m_dataPackageCa;
+  Rv::String m_gameServiceFolder;
 };
 
 extern OnlineSettings onlineSettings;

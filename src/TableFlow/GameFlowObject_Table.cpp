@@ -1,5 +1,6 @@
 #include "TableFlow/GameFlowObject_Table.h"
 
+#include "Process/Net.h"
 #include "Profile/UserProfile.h"
 
 #include "Runtime/ORVInterface.h"
@@ -91,6 +92,8 @@ void setFixedTableSeed(bool fixed, u32 seed) {
   g_fixedSeed = fixed;
   g_seed = seed;
 }
+
+bool TableFlowParts::userOnline() { return net.IsUserOnline(); }
 
 u32 TableFlowParts::seed() {
   if (g_fixedSeed) return g_seed;

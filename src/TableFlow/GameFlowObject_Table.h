@@ -67,8 +67,8 @@ class TableFlowParts {
   virtual MusicOutput& musicOutput();
   // Registers the table's music wave by name; its id, -1 for none.
   virtual s32 registerMusic(const Rv::PureString& name);
-  // Whether the player is signed in to the online service.
-  virtual bool userOnline() { return false; }
+  // Whether the player is online (Net::IsUserOnline).
+  virtual bool userOnline();
   // The seed of the tables' random generators: the clock's, or the fixed
   // one of setFixedTableSeed.
   virtual u32 seed();

@@ -107,7 +107,6 @@ class TestParts final : public TableFlow::TableFlowParts {
   }
   TableFlow::MusicOutput& musicOutput() override { return music; }
   s32 registerMusic(const Rv::PureString&) override { return 3; }
-  bool userOnline() override { return online; }
   u32 seed() override { return 1234; }
   void engineCreated(VTTable& table, s32 index) override;
   void loadFailed(const Rv::PureString& message) override {
@@ -119,7 +118,6 @@ class TestParts final : public TableFlow::TableFlowParts {
   }
 
   Music music;
-  bool online = false;
   bool fullScreenMenu = false;
   // Held here after the first engine is made (null: not held).
   rvtest::Gate* gate = nullptr;

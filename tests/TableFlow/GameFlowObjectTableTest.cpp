@@ -2,6 +2,7 @@
 
 #include "Game/Controller.h"
 #include "Game/Controls.h"
+#include "Process/Net.h"
 #include "Profile/UserProfile.h"
 #include "rv/graphics/Gamepad.h"
 #include "support/InputDoubles.h"
@@ -58,7 +59,13 @@ TEST_F(FlowTest, TheNotSignedInBoxIsShownOncePerRunInSinglePlayOnly) {
                         {-1, false, true, 0}, {0, true, true, 0},  {0, false, true, 1}};
   for (const Case& c : cases) {
     if (c.reset) GameFlowObject_Table::resetNotSignedInBox();
-    parts.online = c.online;
+    // The parts ask the online layer.
+    net.Reset();
+    if (c.online) {
+      net.SetOnline(true);
+      net.OnUserLoggedIn(5, "P");
+    }
+    ASSERT_EQ(net.IsUserOnline(), c.online);
     services.journal.clear();
     load(c.gameType);
     EXPECT_EQ(services.journal.count("message box ACHIEVEMENT_NOT_ACCESSIBLE_GAMECENTER MBOK"), c.boxes)
@@ -66,6 +73,7 @@ TEST_F(FlowTest, TheNotSignedInBoxIsShownOncePerRunInSinglePlayOnly) {
     flow->destroy();
     flow.reset();
   }
+  net.Reset();
 }
 
 TEST_F(FlowTest, ATableThatCannotBeLoadedEndsTheChangeWithItsMessage) {

@@ -155,6 +155,7 @@ bool GameServerStandIn::start(const Faults& faults) {
   m_DroppedStart = false;
   m_NextId = 1;
   m_SessionKeys.clear();
+  m_Logins.clear();
   m_UserIds.clear();
   m_UserNames.clear();
   m_Scores.clear();
@@ -381,6 +382,11 @@ RV_STANDIN_COUNTER(finishes, m_Finishes)
 RV_STANDIN_COUNTER(scoresHeld, m_Scores.size())
 #undef RV_STANDIN_COUNTER
 
+std::vector<std::pair<std::string, std::string>> GameServerStandIn::logins() {
+  std::lock_guard<std::mutex> lock(m_Mutex);
+  return m_Logins;
+}
+
 std::vector<std::string> GameServerStandIn::sessionKeys() {
   std::lock_guard<std::mutex> lock(m_Mutex);
   return m_SessionKeys;
@@ -563,9 +569,10 @@ void GameServerStandIn::onHandshake(Connection& c, const std::uint8_t* payload, 
   in.read(1);  // 3
   const std::string user = in.string();
   in.string();  // the game
-  in.string();  // the login key
+  const std::string loginKey = in.string();
   if (!in.ok) return;
   ++m_Handshakes;
+  m_Logins.emplace_back(user, loginKey);
   auto found = m_UserIds.find(user);
   if (found == m_UserIds.end()) {
     const std::uint32_t id = static_cast<std::uint32_t>(300 + m_UserIds.size());

@@ -137,6 +137,8 @@ class GameServerStandIn {
   std::size_t finishes();
   // Every session key handed out, in order.
   std::vector<std::string> sessionKeys();
+  // The user name and login key of every handshake, in order.
+  std::vector<std::pair<std::string, std::string>> logins();
   // The id given to a user name (0 for one never seen).
   std::uint32_t userId(const std::string& name);
   // Scores held for a user, over all boards.
@@ -218,6 +220,7 @@ class GameServerStandIn {
   std::uint64_t m_NextId = 1;
   std::uint32_t m_KeySeed = 12345;
   std::vector<std::string> m_SessionKeys;
+  std::vector<std::pair<std::string, std::string>> m_Logins;
   std::map<std::string, std::uint32_t> m_UserIds;
   std::map<std::uint32_t, std::string> m_UserNames;
   std::map<std::pair<std::uint32_t, std::uint32_t>, Score> m_Scores;  // (board, user)

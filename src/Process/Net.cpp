@@ -1,0 +1,136 @@
+#include "Process/Net.h"
+
+#include "Process/GameCenter.h"
+#include "Process/PTSHandler.h"
+#include "Process/PlatformLib/ProcessManager.h"
+#include "Process/PlatformLib/ScoreboardTransactions.h"
+#include "Profile/UserProfile.h"
+
+#include <arpa/inet.h>
+
+Net net;
+cPinballAVCHandler gAVCHandler;
+
+Net::Net() = default;
+Net::~Net() = default;
+
+void Net::Init() {
+  m_UserID = PlatformLib::kNoOnlineID;
+  m_OnlineName.set(Rv::PureString(""));
+  InstantiateGameServer();
+}
+
+void Net::InstantiateGameServer() {
+  if (m_GameServer) return;
+  m_GameServer = PlatformLib::RCOReference<PlatformLib::GameServerConnection>(new PlatformLib::GameServerConnection());
+  m_TransactionManager = PlatformLib::RCOReference<PlatformLib::GameServerTransactionManager>(
+      new PlatformLib::GameServerTransactionManager(m_GameServer.Get()));
+}
+
+void Net::Update() {
+  if (m_ConnectPending && m_GameServer && m_GameServer->GetConnectionState() == 0) {
+    m_ConnectPending = false;
+    InitGameServer(m_PendingUser, m_PendingKey);
+  }
+  const bool connected = cAppleRankingSystemHandler::IsUserConnected();
+  if (connected == m_SignedIn) return;
+  m_SignedIn = connected;
+  m_NetEvents.Trigger(NE_SignedInChanged);
+}
+
+void Net::SetOnline(bool online) {
+  if (online == m_SignedIn) return;
+  m_SignedIn = online;
+  m_NetEvents.Trigger(NE_SignedInChanged);
+  if (online) return;
+  // A dropped network is not a reason to lose the player's progress: the
+  // profile keeps its scores and goes on saving.
+  m_UserID = PlatformLib::kNoOnlineID;
+  m_UserEvents.Trigger(UE_SignedOut);
+}
+
+void Net::OnUserLoggedIn(long long id, const char* alias) {
+  m_UserID = id;
+  userProfile.ChangeUserID(id);
+  const Rv::PureString name(alias ? alias : "");
+  m_OnlineName.set(name);
+  m_UserEvents.Trigger(UE_SignedIn);
+  Rv::String key;
+  key.format(Rv::PureString("%n"), id);
+  InitGameServer(Rv::PureString(name.data(), PlatformLib::CutAtCharacter(name, kMaxServerUserName)), key);
+}
+
+void Net::OnUserLoggedOut(long long) {
+  m_UserID = PlatformLib::kNoOnlineID;
+  m_ConnectPending = false;
+  m_UserEvents.Trigger(UE_SignedOut);
+  if (m_GameServer) m_GameServer->Disconnect();
+}
+
+void Net::InitGameServer(const Rv::PureString& user, const Rv::PureString& key) {
+  InstantiateGameServer();
+  const int state = m_GameServer->GetConnectionState();
+  if (state == 4) return;
+  if (state == 5 || state == 6) {
+    // The previous player's connection is still closing (a sign-in right
+    // after a sign-out): this one is made once it has closed.
+    m_ConnectPending = true;
+    m_PendingUser = user;
+    m_PendingKey = key;
+    return;
+  }
+  const u32 ip = gPTSHandler.GetGameServerIP();
+  const unsigned short port = static_cast<unsigned short>(gPTSHandler.GetGameServerPort() & 0xFFFF);
+  if (ip == 0 || port == 0) return;
+  // The address is kept as a sockaddr_in holds it, the port as a number.
+  m_GameServer->Connect(ip, htons(port), Rv::PureString(kGameName), 0, user, key);
+}
+
+Net::SignInBox Net::SignInBoxNeeded() const {
+  SignInBox box;
+  if (IsUserOnline()) return box;
+  box.needed = true;
+  box.textKey = m_SignedIn ? "GO_ONLINE" : "SIGNIN_GAMECENTER";
+  return box;
+}
+
+bool Net::ForceSignInIfNeeded(Rv::Delegate<void(bool)>) {
+  const SignInBox box = SignInBoxNeeded();
+  if (!box.needed) return true;
+  // The box (box.textKey with one box.buttonKey button and no action) is
+  // opened here by a message-box process once the game's GUI offers one;
+  // nothing waits for the player's answer either way.
+  return false;
+}
+
+void Net::OnUpdateUserFriendList(const Rv::DynamicArray<Rv::String>& identifiers) {
+  m_Friends.removeAll();
+  for (s32 i = 0; i < identifiers.count(); ++i) {
+    const Rv::PureString id = identifiers[i];
+    m_Friends.add(Rv::String(id.length() > 2 ? id.sub(2) : Rv::PureString("")));
+  }
+  InstantiateGameServer();
+  // Creating the transaction starts it; the process manager holds it.
+  new PlatformLib::GSUpdateFriendsTransaction(m_TransactionManager.Get(),
+                                              static_cast<int>(m_GameServer->GetServerUserId()), m_Friends);
+}
+
+void Net::Reset() {
+  m_UserID = PlatformLib::kNoOnlineID;
+  m_OnlineName.set(Rv::PureString(""));
+  m_SignedIn = false;
+  m_Friends.removeAll();
+  m_ConnectPending = false;
+  if (m_TransactionManager) m_TransactionManager->Unregister();
+  if (m_GameServer) m_GameServer->Unregister();
+  m_TransactionManager = PlatformLib::RCOReference<PlatformLib::GameServerTransactionManager>();
+  m_GameServer = PlatformLib::RCOReference<PlatformLib::GameServerConnection>();
+}
+
+cPinballPresenceHandler::cPinballPresenceHandler() : Process(Rv::String("cPinballPresenceHandler"), true) {}
+
+cPinballPresenceHandler* cPinballPresenceHandler::Create() { return new cPinballPresenceHandler(); }
+
+void cPinballPresenceHandler::SetPresence(const Rv::PureString&) {}
+
+void cPinballAVCHandler::Init() { m_Enabled = (userProfile.m_FlagsSection.m_Flags[0] & 1u) != 0; }

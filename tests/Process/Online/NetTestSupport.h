@@ -1,0 +1,149 @@
+#pragma once
+// The online layer's tests on the local game service: a service folder of
+// the test's own, the game's frame as the online layer sees it (process
+// manager, then the service's answers, then Net), the events of `net`
+// recorded, and the stand-in game server at the data package's address.
+#include "Process/GameCenter.h"
+#include "Process/Net.h"
+#include "Process/OnlineLayerServices.h"
+#include "Process/OnlineLog.h"
+#include "Process/OnlineSettings.h"
+#include "Process/PTSHandler.h"
+#include "Process/PlatformLib/ProcessManager.h"
+#include "Profile/UserProfile.h"
+
+#include "rv/FileSystem.h"
+#include "rv/SimpleMemoryFileSystem.h"
+#include "support/Command.h"
+#include "support/GameServerStandIn.h"
+#include "support/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace nettest {
+
+inline double& clockNow() {
+  static double now = 0.0;
+  return now;
+}
+inline double fakeClock() { return clockNow(); }
+
+// "u1", "u2" (user events) and "n1" (net events) in order.
+struct EventLog {
+  void user(int e) { events.push_back("u" + std::to_string(e)); }
+  void netEvent(int e) { events.push_back("n" + std::to_string(e)); }
+  int count(const std::string& e) const {
+    int n = 0;
+    for (const std::string& x : events) n += x == e ? 1 : 0;
+    return n;
+  }
+  std::vector<std::string> events;
+};
+
+class NetFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder = rvtest::testTempDir();
+    ::setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+    m_savedFiles = Rv::fileSystem;
+    Rv::fileSystem = &m_files;
+    PlatformLib::gProcessManager.SetUptimeSource(&fakeClock);
+    clockNow() = PlatformLib::gProcessManager.GetLastUptime();
+    userProfile.setDefaultValues();
+    onlineSettings.setGameServer(GameServerSetting());
+    gPTSHandler.Reset();
+    GameCenter::reset();
+    service().close();
+    service().setLogSink([this](const std::string& line) { serviceLog.push_back(line); });
+    net.Reset();
+    net.Init();
+    net.GetUserEvents().RegisterEventHandler<EventLog, &EventLog::user>(&events);
+    net.GetNetEvents().RegisterEventHandler<EventLog, &EventLog::netEvent>(&events);
+  }
+  void TearDown() override {
+    net.GetUserEvents().UnregisterEventHandler(&events);
+    net.GetNetEvents().UnregisterEventHandler(&events);
+    // The connection closes and every transaction ends before the
+    // connection and its manager go.
+    if (PlatformLib::GameServerConnection* c = net.GetGameServer().Get()) c->Disconnect();
+    for (int i = 0; i < 2000; ++i) {
+      const PlatformLib::GameServerConnection* c = net.GetGameServer().Get();
+      if ((!c || c->GetConnectionState() == 0) && PlatformLib::gProcessManager.GetProcessCount() +
+                                                           PlatformLib::gProcessManager.GetNewProcessCount() <=
+                                                       2) {
+        break;
+      }
+      step();
+    }
+    net.Reset();
+    for (int i = 0; i < 4; ++i) step();
+    EXPECT_EQ(PlatformLib::gProcessManager.GetProcessCount() + PlatformLib::gProcessManager.GetNewProcessCount(),
+              0);
+    server.stop();
+    service().close();
+    service().setLogSink(nullptr);
+    GameCenter::reset();
+    gPTSHandler.Reset();
+    onlineSettings.setGameServer(GameServerSetting());
+    PlatformLib::gProcessManager.SetUptimeSource(nullptr);
+    Rv::fileSystem = m_savedFiles;
+  }
+
+  static Rv::Platform::LocalGameService& service() { return GameCenter::service(); }
+
+  void write(const std::string& name, const std::string& text) { rvtest::writeFile(folder + "/" + name, text); }
+
+  // The stand-in game server, set as the data package's game server.
+  void startServer() {
+    rvtest::GameServerStandIn::Faults faults;
+    faults.protocol = true;
+    ASSERT_TRUE(server.start(faults));
+    GameServerSetting setting;
+    setting.set = true;
+    setting.ip = server.address().m_Address;
+    setting.port = server.port();
+    onlineSettings.setGameServer(setting);
+    gPTSHandler.Init();
+  }
+
+  // One frame of the game as the online layer sees it.
+  void step() {
+    clockNow() += 1.0 / 60.0;
+    PlatformLib::gProcessManager.Update();
+    online.updateNet();
+    std::this_thread::sleep_for(std::chrono::microseconds(100));
+  }
+  template <class Predicate>
+  bool stepUntil(Predicate done, int maxFrames = 3000) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int i = 0; i < maxFrames && std::chrono::steady_clock::now() < deadline; ++i) {
+      if (done()) return true;
+      step();
+    }
+    if (done()) return true;
+    ADD_FAILURE() << "not reached within " << maxFrames << " frames";
+    return false;
+  }
+  void steps(int n) {
+    for (int i = 0; i < n; ++i) step();
+  }
+  int connectionState() const { return net.GetGameServer() ? net.GetGameServer()->GetConnectionState() : -1; }
+
+  std::string folder;
+  EventLog events;
+  OnlineLayerServices online;
+  rvtest::GameServerStandIn server;
+  std::vector<std::string> serviceLog;
+
+ private:
+  Rv::SimpleMemoryFileSystem m_files;
+  Rv::FileSystem* m_savedFiles = nullptr;
+};
+
+}  // namespace nettest
