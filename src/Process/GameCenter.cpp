@@ -90,6 +90,7 @@ void GameCenter::onLoggedIn(const Rv::Platform::GameServicePlayer& player) {
     return;
   }
   s_authenticated = true;
+  log_online.write(Rv::logInfo, "signed in to the game service as %n (id %n)", view(player.alias), id);
   net.OnUserLoggedIn(id, player.alias.c_str());
   s_oldid = id;
 

@@ -6,10 +6,9 @@
 #include "Process/PlatformLib/ScoreboardTransactions.h"
 #include "Profile/UserProfile.h"
 
-#include <arpa/inet.h>
+#include <cstring>
 
 Net net;
-cPinballAVCHandler gAVCHandler;
 
 Net::Net() = default;
 Net::~Net() = default;
@@ -82,8 +81,12 @@ void Net::InitGameServer(const Rv::PureString& user, const Rv::PureString& key) 
   const u32 ip = gPTSHandler.GetGameServerIP();
   const unsigned short port = static_cast<unsigned short>(gPTSHandler.GetGameServerPort() & 0xFFFF);
   if (ip == 0 || port == 0) return;
-  // The address is kept as a sockaddr_in holds it, the port as a number.
-  m_GameServer->Connect(ip, htons(port), Rv::PureString(kGameName), 0, user, key);
+  // The address is kept as a sockaddr_in holds it, the port as a number:
+  // the connection takes both in network order.
+  const unsigned char portBytes[2] = {static_cast<unsigned char>(port >> 8), static_cast<unsigned char>(port & 0xFF)};
+  unsigned short networkPort = 0;
+  std::memcpy(&networkPort, portBytes, sizeof networkPort);
+  m_GameServer->Connect(ip, networkPort, Rv::PureString(kGameName), 0, user, key);
 }
 
 Net::SignInBox Net::SignInBoxNeeded() const {
@@ -126,11 +129,3 @@ void Net::Reset() {
   m_TransactionManager = PlatformLib::RCOReference<PlatformLib::GameServerTransactionManager>();
   m_GameServer = PlatformLib::RCOReference<PlatformLib::GameServerConnection>();
 }
-
-cPinballPresenceHandler::cPinballPresenceHandler() : Process(Rv::String("cPinballPresenceHandler"), true) {}
-
-cPinballPresenceHandler* cPinballPresenceHandler::Create() { return new cPinballPresenceHandler(); }
-
-void cPinballPresenceHandler::SetPresence(const Rv::PureString&) {}
-
-void cPinballAVCHandler::Init() { m_Enabled = (userProfile.m_FlagsSection.m_Flags[0] & 1u) != 0; }

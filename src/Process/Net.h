@@ -12,14 +12,11 @@
 //   net.GetUserEvents().RegisterEventHandler<Pane, &Pane::OnUser>(this);
 //   if (net.IsUserOnline()) ...
 //
-// Beside it stand the two small handlers that have nothing to do on this
-// platform: cPinballPresenceHandler (rich presence) and cPinballAVCHandler
-// (audio/video chat, gAVCHandler). Main thread only.
+// Main thread only.
 #include "Process/PlatformLib/Event.h"
 #include "Process/PlatformLib/GameServerConnection.h"
 #include "Process/PlatformLib/GameServerTransaction.h"
 #include "Process/PlatformLib/OnlineID.h"
-#include "Process/PlatformLib/Process.h"
 
 #include "rv/Delegate.h"
 #include "rv/DynamicArray.h"
@@ -123,41 +120,3 @@ class Net {
 };
 
 extern Net net;
-
-// Rich presence: a process with no work (start, work and stop in its first
-// update); SetPresence does nothing on this platform. Callers pass
-// "RP_MAINMENU", "RP_TABLE", "RP_LOCALMULTI", "RP_LOCAL_SPLIT" and
-// "RP_ONLINEMULTI".
-class cPinballPresenceHandler : public PlatformLib::Process {
- public:
-  static cPinballPresenceHandler* Create();
-  virtual void SetPresence(const Rv::PureString& key);
-
- private:
-  cPinballPresenceHandler();
-  int m_Presence = 0;
-};
-
-// Audio/video chat: there is none on this platform; the handler keeps
-// whether chat is enabled and how many callers want the chat display
-// hidden.
-class cPinballAVCHandler {
- public:
-  // Enabled takes the player's chat setting (bit 0 of the profile's flag
-  // word).
-  void Init();
-  void Enable() { m_Enabled = true; }
-  void Disable() { m_Enabled = false; }
-  void DisableDisplay() { ++m_DisplayCount; }
-  void EnableDisplay() {
-    if (m_DisplayCount > 0) --m_DisplayCount;
-  }
-  int GetDisplayCount() const { return m_DisplayCount; }
-  bool IsEnabled() const { return m_Enabled; }
-
- private:
-  int m_DisplayCount = 0;
-  bool m_Enabled = true;
-};
-
-extern cPinballAVCHandler gAVCHandler;

@@ -7,6 +7,7 @@
 #include "Process/OnlineSettings.h"
 #include "Process/PTSHandler.h"
 #include "Process/PinballAchievementHandler.h"
+#include "Process/PinballPresenceHandler.h"
 #include "Process/TextureManager.h"
 
 #include "platform/Analytics.h"

@@ -59,8 +59,9 @@ onlineChecks run from the build folder with --fixed-dt 1: the shipped data
              package is applied and the data-package checks start on the
              frame clock, the second exactly 3600 s of frames after the
              first; a cached package (rvpack) at least as new is taken
-             after the shipped one, and an invalid PINBALL_GAME_SERVER is
-             said once
+             after the shipped one, an invalid PINBALL_GAME_SERVER is
+             said once, and a local player of PINBALL_GAME_SERVICE's
+             player.cfg signs in
 
 RV_UPDATE_GOLDEN=1 rewrites the goldens instead of comparing (the PNG and
 the text files alike): `RV_UPDATE_GOLDEN=1 ctest -R game.pinball.demo`.
@@ -288,6 +289,8 @@ def main():
     env = dict(os.environ)
     env["XDG_DATA_HOME"] = os.path.join(work, "data")
     env["XDG_CACHE_HOME"] = os.path.join(work, "cache")
+    # Nobody signs in unless a case says so.
+    env.pop("PINBALL_GAME_SERVICE", None)
     audio = os.path.join(work, "alsoft.conf")
     with open(audio, "w") as f:
         f.write("drivers = nosuchdriver\n" if case == "silent" else "drivers = null\n")
@@ -518,6 +521,7 @@ def main():
         first, second = (float(t) for _, t in starts)
         assert first < 20.0, first  # the frame of the start-up's data step
         assert second == first + 3600.0, (first, second)
+        assert "signed in to the game service" not in result.stderr, "nobody without a player.cfg"
         # A cached package at least as new is taken; an invalid server
         # setting is none, said once.
         source = os.path.join(work, "cached")
@@ -531,6 +535,13 @@ def main():
                               capture_output=True, text=True)
         assert pack.returncode == 0, pack.stderr
         env["PINBALL_GAME_SERVER"] = "1.2.3"
+        # A local player signs in from the game service's folder; a line
+        # that does not parse is said and skipped.
+        service = os.path.join(work, "gameservice")
+        os.makedirs(service, exist_ok=True)
+        with open(os.path.join(service, "player.cfg"), "w") as f:
+            f.write("authenticated 1\nid 4321\nalias Ann\ncolour blue\n")
+        env["PINBALL_GAME_SERVICE"] = service
         result = subprocess.run([pinball, "--headless", "--size", "16x16", "--frames", "12"],
                                 capture_output=True, text=True, timeout=100, env=env, cwd=build)
         sys.stderr.write(result.stderr)
@@ -538,6 +549,8 @@ def main():
         applied = re.findall(r"online: data package (-?\d+) applied", result.stderr)
         assert applied == ["1", "2"], applied
         assert result.stderr.count("PINBALL_GAME_SERVER") == 1, result.stderr
+        assert result.stderr.count("online: signed in to the game service as Ann (id 4321)") == 1, result.stderr
+        assert result.stderr.count("player.cfg line 4 is not understood") == 1, result.stderr
     else:
         raise SystemExit("unknown case " + case)
 

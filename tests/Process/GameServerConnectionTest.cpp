@@ -169,6 +169,29 @@ TEST_F(GameServerConnectionTest, PeerCloseEndsAtIdleAndALaterConnectWorks) {
   EXPECT_EQ(statesUntilSettled(*refused), (std::vector<int>{1, 2, 5, 6, 0})) << "3 passes within an update";
 }
 
+// A disconnect before the connection's first update (a sign-out right
+// after a sign-in) ends at idle, with the channel gone and no connection
+// made; a later connect works, and disconnects at every state in between
+// end at idle too.
+TEST_F(GameServerConnectionTest, ADisconnectAtAnyStateEndsAtIdle) {
+  ASSERT_TRUE(startServer());
+  GameServerConnection* c = newConnection();
+  connect(*c);
+  c->Disconnect();
+  ASSERT_TRUE(idle(*c));
+  EXPECT_FALSE(c->GetChannel());
+  pumpFor(5);
+  EXPECT_EQ(server.handshakes(), 0u);
+  for (int updates = 0; updates < 4; ++updates) {
+    connect(*c);
+    pumpFor(updates);
+    c->Disconnect();
+    c->Disconnect();  // twice: once more while closing
+    ASSERT_TRUE(idle(*c)) << updates;
+  }
+  ASSERT_TRUE(logIn(*c));
+}
+
 TEST_F(GameServerConnectionTest, KeepAliveAfterTenSecondsWithoutASend) {
   GameServerTransactionManager* manager = loggedInManager();
   ASSERT_EQ(connection->GetConnectionState(), 4);

@@ -219,6 +219,14 @@ bool GameServerConnection::OnWork(double) {
 
 void GameServerConnection::EndChannel() {
   if (!m_Channel) return;
+  if (m_Channel->GetState() == PS_None) {
+    // Made but not run yet (a disconnect right after Connect): a stop
+    // would not reach it, and it would go on to connect with nobody
+    // waiting for it.
+    m_Channel->Unregister();
+    m_Channel = RCOReference<TCPChannel>();
+    return;
+  }
   if (ChannelWorks()) SendControl(kDisconnect);
   m_Channel->Stop();
 }

@@ -93,6 +93,34 @@ TEST_F(GameCenterTest, APlayerSwitchSignsOutThenInAndRemakesTheConnection) {
   EXPECT_EQ(server.logins()[1], (std::pair<std::string, std::string>{"Two", "2"}));
 }
 
+// A game server that refuses the handshake or cuts its reply, and a
+// friends list that never comes: the player stays signed in, offline from
+// the game server only.
+TEST_F(GameCenterTest, AGameServerThatRefusesLeavesThePlayerSignedIn) {
+  for (int fault = 0; fault < 2; ++fault) {
+    SCOPED_TRACE(fault);
+    rvtest::GameServerStandIn::Faults faults;
+    if (fault == 0) faults.replyCode = 2;
+    else faults.cutReply = true;
+    server.stop();
+    startServer(faults);
+    write("player.cfg", "authenticated 1\nid 6\nalias Six\nfriends 1\n");
+    write("service.cfg", "never_answer friends\n");
+    service().open(folder);
+    GameCenter::reset();
+    net.Reset();
+    net.Init();
+    events.events.clear();
+    cAppleRankingSystemHandler::Init();
+    ASSERT_TRUE(stepUntil([&] { return server.handshakes() == 1; }));
+    ASSERT_TRUE(stepUntil([&] { return connectionState() == 0; }));
+    steps(10);
+    EXPECT_TRUE(net.IsUserOnline());
+    EXPECT_EQ(net.GetFriends().count(), 0);
+    EXPECT_EQ(events.events, (std::vector<std::string>{"u2", "u1", "n1"}));
+  }
+}
+
 TEST_F(GameCenterTest, UnlockedAchievementsJoinTheListAndTheFileUnlessTheReportFails) {
   rvtest::LogCapture logs(log_online);
   EXPECT_FALSE(GameCenter::isAchievementUnlocked(1352442)) << "before the first load";
@@ -222,7 +250,9 @@ TEST_F(GameCenterTest, ChurnKeepsTheEventsBalanced) {
   service().signOut();
   service().setLatency(0);
   ASSERT_TRUE(stepUntil([&] { return service().pendingAnswers() == 0 && !net.IsUserOnline(); }));
-  ASSERT_TRUE(stepUntil([&] { return connectionState() == 0; }));
+  ASSERT_TRUE(stepUntil([&] { return connectionState() == 0; }))
+      << connectionState() << " process " << int(net.GetGameServer()->GetState()) << " channel "
+      << (net.GetGameServer()->GetChannel() ? int(net.GetGameServer()->GetChannel()->GetState()) : -1);
 
   std::string last = "u2";
   for (const std::string& e : events.events) {

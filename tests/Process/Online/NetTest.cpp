@@ -87,6 +87,7 @@ TEST_F(NetTest, TheFirstSignInOfAProfileClearsItsOnlineProgressOnly) {
   sTableNodeBase* node = userProfile.m_TablesSection.GetNode(2);
   node->m_BestScore = 900;
   userProfile.AddEntry(2, 900);
+  userProfile.AddLocalHighScore(2, Rv::Ucs2("Ann"), 900);
   const int localScores = node->GetLocalHighScoreCount();
   ASSERT_GT(localScores, 0);
 

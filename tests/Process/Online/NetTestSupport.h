@@ -9,6 +9,8 @@
 #include "Process/OnlineLog.h"
 #include "Process/OnlineSettings.h"
 #include "Process/PTSHandler.h"
+#include "Process/PinballAVCHandler.h"
+#include "Process/PinballPresenceHandler.h"
 #include "Process/PlatformLib/ProcessManager.h"
 #include "Profile/UserProfile.h"
 
@@ -56,6 +58,7 @@ class NetFixture : public ::testing::Test {
     PlatformLib::gProcessManager.SetUptimeSource(&fakeClock);
     clockNow() = PlatformLib::gProcessManager.GetLastUptime();
     userProfile.setDefaultValues();
+    log_online.setLevel(Rv::logDebug);
     onlineSettings.setGameServer(GameServerSetting());
     gPTSHandler.Reset();
     GameCenter::reset();
@@ -100,8 +103,7 @@ class NetFixture : public ::testing::Test {
   void write(const std::string& name, const std::string& text) { rvtest::writeFile(folder + "/" + name, text); }
 
   // The stand-in game server, set as the data package's game server.
-  void startServer() {
-    rvtest::GameServerStandIn::Faults faults;
+  void startServer(rvtest::GameServerStandIn::Faults faults = rvtest::GameServerStandIn::Faults()) {
     faults.protocol = true;
     ASSERT_TRUE(server.start(faults));
     GameServerSetting setting;

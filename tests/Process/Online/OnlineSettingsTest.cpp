@@ -56,6 +56,22 @@ TEST(OnlineSettingsTest, AnInvalidSettingIsNoneAndLoggedOnce) {
   EXPECT_TRUE(log.messages.empty());
 }
 
+TEST(OnlineSettingsTest, TheGameServiceFolderDefaultsToThePlayersDataFolder) {
+  OnlineSettings settings;
+  ::setenv("XDG_DATA_HOME", "/tmp/xdg-data", 1);
+  for (const char* unset : {static_cast<const char*>(nullptr), ""}) {
+    if (unset) ::setenv("PINBALL_GAME_SERVICE", unset, 1);
+    else ::unsetenv("PINBALL_GAME_SERVICE");
+    settings.readEnvironment();
+    EXPECT_EQ(settings.gameServiceFolder(), Rv::PureString("/tmp/xdg-data/pinball/gameservice"));
+  }
+  ::setenv("PINBALL_GAME_SERVICE", "/srv/players/ann", 1);
+  settings.readEnvironment();
+  EXPECT_EQ(settings.gameServiceFolder(), Rv::PureString("/srv/players/ann"));
+  ::unsetenv("PINBALL_GAME_SERVICE");
+  ::unsetenv("XDG_DATA_HOME");
+}
+
 Rv::BigTime g_today;
 Rv::BigTime today() { return g_today; }
 
