@@ -258,6 +258,11 @@ void MetricSystem::Init(Rv::FileSystem* fs, const Rv::PureString& path) {
   loader.ReleaseConfig(*config);
 }
 
+MetricSystem::~MetricSystem() {
+  for (s32 i = 0; i < m_Listeners.count(); ++i) m_Listeners[i]->Detach();
+  Clear();
+}
+
 void MetricSystem::Clear() {
   m_Listeners.deleteAll();
   m_Listeners.removeAll();

@@ -74,6 +74,8 @@ class cMetricEventListener {
   // "Event": the class's event is listened to from now on (an earlier one
   // no more); a name of no event class listens to nothing.
   void SetEvent(const Rv::PureString& className);
+  // Forgets the event class without unregistering (the program's end).
+  void Detach() { m_EventClass = nullptr; }
   // "EventName": at most 64 bytes.
   void SetEventName(const Rv::PureString& name);
   // Reads the entries of a "ParamList" block; entries that are not blocks
@@ -102,7 +104,10 @@ class MetricSystem {
   static constexpr const char* kConfigPath = "game_cfg.rvp|metric_events.cfg";
 
   MetricSystem() = default;
-  ~MetricSystem() { Clear(); }
+  // At the program's end the event classes' descriptors may already be
+  // gone: the listeners are deleted without unregistering (nothing is
+  // raised any more).
+  ~MetricSystem();
   MetricSystem(const MetricSystem&) = delete;
   MetricSystem& operator=(const MetricSystem&) = delete;
 

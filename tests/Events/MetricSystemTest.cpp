@@ -10,7 +10,9 @@
 #include "platform/Analytics.h"
 
 #include "rv/SimpleMemoryFileSystem.h"
+#include "support/Command.h"
 #include "support/GuiParamHolderDouble.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -238,6 +240,24 @@ TEST_F(MetricSystemTest, NoFileOrAListenerGoneSendsNothing) {
   const Rv::FormatParameter key(k);
   metrics.AddMetricEvent(Rv::PureString("Anything"), &key, &key);
   EXPECT_TRUE(sent().empty());
+}
+
+TEST_F(MetricSystemTest, TheShippedListenersAllListenAndReadTheirProperties) {
+  load(rvtest::readFile(std::string(RV_SOURCE_DIR) + "/data/game_cfg/metric_events.cfg"));
+  ASSERT_EQ(metrics.GetListenerCount(), 8);
+  for (s32 i = 0; i < metrics.GetListenerCount(); ++i) {
+    const cMetricEventListener& l = *metrics.GetListener(i);
+    SCOPED_TRACE(std::string(l.GetEventName().data(), size_t(l.GetEventName().length())));
+    EXPECT_NE(l.GetEventClass(), nullptr);
+    for (s32 p = 0; p < l.GetParams().count(); ++p) EXPECT_NE(l.GetParams()[p].m_Property, nullptr);
+  }
+  TableSource source;
+  cPinballTableEventSource::Set(&source);
+  cPinballSingleGameEndEvent(123456, 95, 1300).Trigger();
+  ASSERT_EQ(sent().size(), 1u);
+  EXPECT_EQ(sent()[0].name, "Demo SinglePlay GameEnd");
+  EXPECT_EQ(sent()[0].params,
+            (Params{{"Score", "100000 - 200000"}, {"Time", "80 - 160"}, {"ScoreSpeed", "1280 - 2560"}}));
 }
 
 TEST(AppleKorvelEvent, NameAndParametersAreCutAtTheirSlots) {

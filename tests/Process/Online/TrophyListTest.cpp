@@ -7,7 +7,9 @@
 #include "Process/PlatformLib/ProcessManager.h"
 
 #include "rv/SimpleMemoryFileSystem.h"
+#include "support/Command.h"
 #include "support/LogCapture.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +72,15 @@ TEST_F(TrophyListTest, GroupsAndTrophiesAsTheFileHoldsThem) {
   int refusals = 0;
   for (const std::string& m : logs.messages) refusals += m.find("absolute or leaves its folder") != std::string::npos;
   EXPECT_EQ(refusals, 2);
+}
+
+TEST_F(TrophyListTest, TheShippedListHoldsTheDemoTablesThreeTrophies) {
+  cPinballAchievementHandler* handler =
+      load(rvtest::readFile(std::string(RV_SOURCE_DIR) + "/data/game_cfg/SocialTrophyList.cfg"));
+  ASSERT_EQ(handler->m_TrophyGroups.count(), 1);
+  const cPinballSocialTrophyGroup& group = *handler->m_TrophyGroups[handler->FindSocialTrophyGrp(60)];
+  ASSERT_EQ(group.m_Trophies.count(), 3);
+  for (s32 i = 0; i < 3; ++i) EXPECT_EQ(group.m_Trophies[i].m_SystemID, i + 1);
 }
 
 TEST_F(TrophyListTest, NoFileGivesNoGroups) {
