@@ -810,9 +810,9 @@ bumperHits = obj(55, "bumper hits this ball")
 bumperHits.Number = 0
 tenHits = obj(14, "ten bumper hits")
 tenHits.Const = 10
-bumper1Fan.connect("Signal3", bumperHits, "inc1")
-bumper2Fan.connect("Signal3", bumperHits, "inc1")
-bumper3Fan.connect("Signal3", bumperHits, "inc1")
+bumper1Fan.connect("Signal5", bumperHits, "inc1")
+bumper2Fan.connect("Signal5", bumperHits, "inc1")
+bumper3Fan.connect("Signal5", bumperHits, "inc1")
 bumperHits.connect("changed", tenHits, "get")
 tenHits.connect("number", bumperHits, "test")
 bumperHits.connect("equals", achievementBumpers, "earned")
