@@ -1,6 +1,7 @@
 #include "Events/MetricSystem.h"
 
 #include "Events/AppleKorvelEvent.h"
+#include "Events/ConfigObjects.h"
 #include "GUI/GUI.h"
 #include "GUI/GUILog.h"
 #include "GUI/GUIParamHolder.h"
@@ -239,23 +240,7 @@ void cMetricEventListener::OnEvent(cObjectPtr event) {
 }
 
 void MetricSystem::Init(Rv::FileSystem* fs, const Rv::PureString& path) {
-  cGUIDefaultConfigLoader defaultLoader;
-  cGUIConfigLoader& loader = gGUIConfigLoader ? *gGUIConfigLoader : defaultLoader;
-  Rv::Config* config = nullptr;
-  if (loader.TryLoadConfig(path, config, fs) != 0 || !config) return;
-  cConfigSerializer serializer;
-  serializer.SetFileSystem(fs);
-  serializer.Create(*config, path);
-  for (s32 i = 0; i < serializer.GetCreatedCount(); ++i) {
-    cObjectPtr object = serializer.GetCreatedObject(i);
-    if (cMetricEventListener* listener = CastObject<cMetricEventListener>(object)) {
-      m_Listeners.add(listener);
-    } else {
-      GUI::log_gui.write(Rv::logWarning, "metrics: %n holds an object that is no listener; dropped", path);
-      object.Delete();
-    }
-  }
-  loader.ReleaseConfig(*config);
+  CreateConfigObjects(path, fs, m_Listeners);
 }
 
 MetricSystem::~MetricSystem() {

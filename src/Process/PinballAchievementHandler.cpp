@@ -1,5 +1,6 @@
 #include "Process/PinballAchievementHandler.h"
 
+#include "Events/ConfigObjects.h"
 #include "GUI/GUIRVTexture.h"
 #include "GUI/RTISystem/ConfigSerializer.h"
 #include "GUI/RTISystem/RTIProperties.h"
@@ -68,24 +69,7 @@ void cPinballAchievementHandler::Destroy() {
 }
 
 void cPinballAchievementHandler::Init(Rv::FileSystem* fs, const Rv::PureString& path) {
-  cGUIDefaultConfigLoader defaultLoader;
-  cGUIConfigLoader& loader = gGUIConfigLoader ? *gGUIConfigLoader : defaultLoader;
-  Rv::Config* config = nullptr;
-  if (loader.TryLoadConfig(path, config, fs) == 0 && config) {
-    cConfigSerializer serializer;
-    serializer.SetFileSystem(fs);
-    serializer.Create(*config, path);
-    for (s32 i = 0; i < serializer.GetCreatedCount(); ++i) {
-      cObjectPtr object = serializer.GetCreatedObject(i);
-      if (cPinballSocialTrophyGroup* group = CastObject<cPinballSocialTrophyGroup>(object)) {
-        m_TrophyGroups.add(group);
-      } else {
-        log_online.write(Rv::logWarning, "trophy list: an object that is no trophy group is dropped");
-        object.Delete();
-      }
-    }
-    loader.ReleaseConfig(*config);
-  }
+  CreateConfigObjects(path, fs, m_TrophyGroups);
   Rv::bitmapRepository.updateBitmapManagers();
   for (s32 i = 0; i < m_TrophyGroups.count(); ++i) {
     if (m_TrophyGroups[i]->m_Texture) m_TrophyGroups[i]->m_Texture->Upload();
