@@ -1,7 +1,9 @@
 #include "Process/GameCenter.h"
 
+#include "Events/AppleKorvelEvent.h"
 #include "Process/Net.h"
 #include "Process/OnlineLog.h"
+#include "Process/PinballAchievementHandler.h"
 
 #include <charconv>
 #include <optional>
@@ -96,6 +98,10 @@ void GameCenter::onLoggedIn(const Rv::Platform::GameServicePlayer& player) {
                                       const std::vector<std::string>& identifiers) {
     if (!current(signIn, "achievements")) return;
     if (error.failed()) log_online.write(Rv::logWarning, "Error in refreshing achievements: %n", view(error.message));
+    // The achievement handler checks again, against the fresh list.
+    if (cPinballAchievementHandler* handler = PlatformLib::Singleton<cPinballAchievementHandler>::Peek()) {
+      handler->Reset();
+    }
     s_achievements.emplace();
     for (const std::string& identifier : identifiers) s_achievements->add(Rv::String(view(identifier)));
   });
@@ -106,6 +112,9 @@ void GameCenter::onLoggedIn(const Rv::Platform::GameServicePlayer& player) {
     Rv::DynamicArray<Rv::String> list;
     for (const std::string& identifier : identifiers) list.add(Rv::String(view(identifier)));
     net.OnUpdateUserFriendList(list);
+    AppleKorvelEvent record(Rv::PureString("User authenticated in Game Center"));
+    record.AddParam(Rv::PureString("Friends number"), error.failed() ? s32(0) : list.count());
+    record.Send();
   });
 }
 

@@ -1,11 +1,18 @@
 #include "Process/OnlineLayerServices.h"
 
+#include "Events/MetricSystem.h"
 #include "Process/GameCenter.h"
 #include "Process/Net.h"
 #include "Process/OnlineLog.h"
 #include "Process/OnlineSettings.h"
 #include "Process/PTSHandler.h"
+#include "Process/PinballAchievementHandler.h"
 #include "Process/PinballPresenceHandler.h"
+#include "Process/TextureManager.h"
+
+#include "platform/Analytics.h"
+
+#include <string>
 
 namespace {
 OnlineLayerServices g_onlineLayer;
@@ -40,6 +47,20 @@ void OnlineLayerServices::createPresence() {
 
 void OnlineLayerServices::setPresence(const Rv::PureString& key) {
   if (m_presence) m_presence->SetPresence(key);
+}
+
+void OnlineLayerServices::startAnalytics(const Rv::PureString& key) {
+  Rv::Platform::Analytics::instance().startSession(
+      std::string(key.data() ? key.data() : "", static_cast<std::size_t>(key.length() > 0 ? key.length() : 0)));
+}
+
+void OnlineLayerServices::initMetrics() { gMetricSystem.Init(); }
+
+void OnlineLayerServices::startMetricSession() { gMetricSystem.SessionStart(); }
+
+void OnlineLayerServices::initAchievements(bool) {
+  cPinballAchievementHandler::Get()->Init();
+  cQOMAvatarTextures::Set(TextureManager::Get());
 }
 
 void installOnlineLayerServices() {

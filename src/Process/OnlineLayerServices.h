@@ -5,7 +5,8 @@
 // its start, its frame, its preview records and its changed event), the
 // platform game service's (sign-in at launch), the online state's (net: its
 // start and its frame, after the game service has delivered its answers)
-// and the presence handler's.
+// the presence handler's, the achievement handler's, the metrics' and the
+// analytics client's.
 // installOnlineLayerServices(), called after Game::installGameServices(),
 // reads the online settings, opens the game service's folder and puts it
 // in place. Main thread only.
@@ -28,6 +29,12 @@ class OnlineLayerServices : public Game::GameOnlineServices {
   void updateNet() override;
   void createPresence() override;
   void setPresence(const Rv::PureString& key) override;
+  void startAnalytics(const Rv::PureString& key) override;
+  void initMetrics() override;
+  void startMetricSession() override;
+  // The achievement handler's start (the trophy list) and the avatar
+  // textures put in place for the menus.
+  void initAchievements(bool) override;
 
   cPinballPresenceHandler* presence() const { return m_presence.Get(); }
 

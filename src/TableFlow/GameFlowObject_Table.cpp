@@ -1,5 +1,6 @@
 #include "TableFlow/GameFlowObject_Table.h"
 
+#include "Events/TableEvents.h"
 #include "Process/Net.h"
 #include "Profile/UserProfile.h"
 
@@ -156,6 +157,7 @@ bool GameFlowObject_Table::setMetaInfo(const TableInfo& info, s32 type, const Rv
   m_scoreModel.set(scoreModel);
   setGameType(type);
   Game::services.online->setPresence(Rv::PureString(kPresence[type + 1]));
+  cPinballStartSessionEvent().Trigger();
   return true;
 }
 

@@ -10,7 +10,10 @@
 #include "Game/DisplayManager.h"
 #include "Game/GameFlow.h"
 #include "Game/SfxManager.h"
+#include "Events/MetricSystem.h"
+#include "Events/TableEvents.h"
 #include "Game/StringTable.h"
+#include "Process/PinballAchievementHandler.h"
 #include "Profile/UserProfile.h"
 #include "QOM_GUI/Components/GUISFX.h"
 
@@ -70,6 +73,10 @@ void GameTableEnvironment::apply(Op op, s32 type) {
       if (m_menu) m_menu->open();
       break;
     case kGuiSound: gGUISFX.PlaySFX(gGUISFX.GetSfx(type)); break;
+    case kUnlockAchievement: cPinballAchievementHandler::Get()->SetUnlocked(type); break;
+    case kMetric: gMetricSystem.AddMetricEvent(Rv::PureString("", 0)); break;
+    case kSingleGameEnd: cPinballSingleGameEndEvent(m_gameEnd[0], m_gameEnd[1], m_gameEnd[2]).Trigger(); break;
+    case kHotseatGameEnd: cPinballLocalHSGameEndEvent().Trigger(); break;
     case kStoreHud: {
       UserProfileTableHUDSection& hud = userProfile.m_TableHUDSection;
       if (hud.m_Layout == u16(type)) break;
@@ -114,6 +121,38 @@ void GameTableEnvironment::playGuiSound(const Rv::PureString& name) {
   const s32 slot = cGUISFX::FindSlot(name);
   if (slot >= 0) run(kGuiSound, slot);
 }
+
+bool GameTableEnvironment::achievementUnlocked(s32 id) {
+  return !m_deferring && cPinballAchievementHandler::Get()->IsAchivementUnlocked(id);
+}
+
+void GameTableEnvironment::unlockAchievement(s32 id) { run(kUnlockAchievement, id); }
+
+void GameTableEnvironment::metricEvent(const Rv::PureString& name, const Rv::PureString* keys,
+                                       const Rv::PureString* values, s32 count) {
+  if (m_deferring) {
+    run(kMetric, 0);
+    return;
+  }
+  const Rv::PureString empty("", 0);
+  const Rv::FormatParameter none(empty);
+  const Rv::FormatParameter k[3] = {count > 0 ? Rv::FormatParameter(keys[0]) : none,
+                                    count > 1 ? Rv::FormatParameter(keys[1]) : none,
+                                    count > 2 ? Rv::FormatParameter(keys[2]) : none};
+  const Rv::FormatParameter v[3] = {count > 0 ? Rv::FormatParameter(values[0]) : none,
+                                    count > 1 ? Rv::FormatParameter(values[1]) : none,
+                                    count > 2 ? Rv::FormatParameter(values[2]) : none};
+  gMetricSystem.AddMetricEvent(name, &k[0], &v[0], &k[1], &v[1], &k[2], &v[2]);
+}
+
+void GameTableEnvironment::singleGameEnded(s64 score, s64 time, s64 scoreSpeed) {
+  m_gameEnd[0] = score;
+  m_gameEnd[1] = time;
+  m_gameEnd[2] = scoreSpeed;
+  run(kSingleGameEnd, 0);
+}
+
+void GameTableEnvironment::hotseatGameEnded() { run(kHotseatGameEnd, 0); }
 
 Rv::String GameTableEnvironment::text(const Rv::PureString& key) {
   if (!StringTable::sInstance) return Rv::String(key);

@@ -9,7 +9,8 @@
 // the thread go (takeSnapshot), and what it does to the audio manager and
 // the controller (pausing and resuming its sounds, the vibration) is queued
 // while deferring and applied by the main thread after the thread is done
-// (applyDeferred). The first table works the same way, so both frames see
+// (applyDeferred), as are the achievements it earns and the game-end events
+// of the metrics. The first table works the same way, so both frames see
 // the same state.
 //
 // The HUD layout word is the profile's: a frame reads it from the snapshot
@@ -100,9 +101,32 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   // The snapshot's held key of the game's debug-key controls
   // (Game::debugKeyControls); false when there are none.
   bool heldDebugKey(Rv::PureString& name) override;
+  // The achievement handler's flag; while deferring (the handler is the
+  // main thread's) false, so the table asks for the unlock again, which
+  // the handler takes as a repeat.
+  bool achievementUnlocked(s32 id) override;
+  void unlockAchievement(s32 id) override;
+  // Taken by the metric system, which does not use it.
+  void metricEvent(const Rv::PureString& name, const Rv::PureString* keys, const Rv::PureString* values,
+                   s32 count) override;
+  // The game-end events of the metrics.
+  void singleGameEnded(s64 score, s64 time, s64 scoreSpeed) override;
+  void hotseatGameEnded() override;
 
  private:
-  enum Op : u8 { kPause, kResume, kKill, kZeroVibration, kOpenMenu, kStoreHud, kGuiSound };
+  enum Op : u8 {
+    kPause,
+    kResume,
+    kKill,
+    kZeroVibration,
+    kOpenMenu,
+    kStoreHud,
+    kGuiSound,
+    kUnlockAchievement,
+    kMetric,
+    kSingleGameEnd,
+    kHotseatGameEnd,
+  };
   struct Snapshot {
     u32 hudLayout = 0;
     s32 steps[2] = {};
@@ -129,6 +153,8 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   // frame until it is stored).
   bool m_hudPending = false;
   u32 m_pendingHud = 0;
+  // The single game's end (score, time, score speed) until it is applied.
+  s64 m_gameEnd[3] = {};
   Op m_ops[kQueueCapacity] = {};
   s32 m_types[kQueueCapacity] = {};
   s32 m_queued = 0;

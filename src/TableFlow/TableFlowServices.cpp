@@ -3,10 +3,13 @@
 #include "TableFlow/GameFlowObject_Table.h"
 
 #include "Runtime/ORVInterface.h"
+#include "Runtime/VTTable.h"
 
 #include "Game/InitAppObject.h"
 #include "Game/TableInfo.h"
+#include "Events/TableEvents.h"
 #include "QOM_GUI/Components/GUIEvents.h"
+#include "Table/PlayTable.h"
 
 namespace TableFlow {
 
@@ -29,7 +32,33 @@ GameFlowObject* TableShellServices::createTableFlow(int contextId) {
   return flow;
 }
 
+namespace {
+
+// What the table session's events read of the table being played.
+class FlowEventSource final : public cPinballTableEventSource {
+ public:
+  s32 GameType() override { return flow() ? flow()->gameType() : -2; }
+  Rv::PureUcs2 TableName() override {
+    if (!flow()) return Rv::PureUcs2(&kEmpty, 0);
+    const Rv::Ucs2& name = flow()->info().name;
+    return Rv::PureUcs2(name.data() ? name.data() : &kEmpty, name.length());
+  }
+  bool GameEnded() override {
+    VTTable* engine = flow() ? flow()->table(0) : nullptr;
+    Table::PlayTable* host = engine ? engine->GetHost() : nullptr;
+    return !host || host->gameEnded();
+  }
+
+ private:
+  static GameFlowObject_Table* flow() { return GameFlowObject_Table::m_Instance; }
+  static constexpr u16 kEmpty = 0;
+};
+
+}  // namespace
+
 void installTableFlow() {
+  static FlowEventSource eventSource;
+  cPinballTableEventSource::Set(&eventSource);
   static TableShellServices shell;
   Game::services.shell = &shell;
   // The operator-menu event names the table being played.

@@ -28,7 +28,9 @@ demoLaunch   the demo table headless with and without an --input script
              that holds the launch button for a few frames: without it the
              ball still waits at the foot of the plunger lane at frame 50,
              with it the ball has gone up the lane
-demoGame     the scripted 3-ball game on the demo table
+demoGame     the scripted 3-ball game on the demo table (the second of its two
+             runs has an analytics key: one record of the session start and
+             one of the game end in analytics.log; none without a key)
              (tests/fixtures/game/demo_game.txt) twice, the first from a
              fresh folder, the second from the folder the first left (its
              profile and settings): both runs report the same; the game ended once as a single game of the
@@ -70,6 +72,7 @@ Every case plays its sound into OpenAL Soft's null back end (an ALSOFT_CONF
 written here), never a real device.
 """
 import hashlib
+import json
 import os
 import re
 import shutil
@@ -255,6 +258,22 @@ def check_golden(name, report):
     assert want == lines, (name, want, lines)
 
 
+def analytics_log(env):
+    return os.path.join(env["XDG_DATA_HOME"], "pinball", "analytics.log")
+
+
+def check_analytics(path, score):
+    """One JSON record of the session start and one of the game end, whose
+    score bucket holds the score (powers of two above 100,000)."""
+    records = [json.loads(line) for line in open(path)]
+    starts = [r for r in records if r["event"] == "SinglePlay SessionStart"]
+    ends = [r for r in records if r["event"] == "Demo SinglePlay GameEnd"]
+    assert len(starts) == 1 and len(ends) == 1, records
+    assert starts[0]["params"] == {"Table": "Demo"}, starts
+    low, high = (int(x) for x in ends[0]["params"]["Score"].split(" - "))
+    assert low <= int(score) <= high and (high == 100000 or high == 2 * low), (ends, score)
+
+
 def sha256_file(path):
     return hashlib.sha256(open(path, "rb").read()).hexdigest()
 
@@ -422,7 +441,12 @@ def main():
             for old in (state, hash_file):
                 if os.path.exists(old):
                     os.remove(old)
-            report = play_demo(pinball, env, work, "run %d" % i, "--state", state, "--state-hash", hash_file)
+            # The second run has an analytics key: its records go to
+            # analytics.log; the first, without one, leaves no file.
+            run_env = dict(env, PINBALL_ANALYTICS_KEY="x") if i == 1 else env
+            report = play_demo(pinball, run_env, work, "run %d" % i, "--state", state, "--state-hash", hash_file)
+            if i == 0:
+                assert not os.path.exists(analytics_log(env)), "analytics.log without a key"
             end = report["end"]
             digest = sha256_file(state)
             assert end["state-hash"] == [digest], (end["state-hash"], digest)
@@ -439,6 +463,7 @@ def main():
         assert end["game-ends"] == ["1"], end["game-ends"]
         assert end["game-end"] == ["1", "1", end["score"][0]], end["game-end"]
         check_golden("demo_game", end)
+        check_analytics(analytics_log(env), end["score"][0])
     elif case == "demoHotseat":
         end = play_demo(pinball, env, work, "hot seat", "--players", "2", game="hotseat")["end"]
         assert end["players"] == ["2"], end["players"]

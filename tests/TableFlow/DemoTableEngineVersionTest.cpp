@@ -104,15 +104,14 @@ void call(VTTarget* object, const char* slot) {
 // states above version 2.
 TEST_F(DemoTableEngineVersion, RampMechanismAndLampHandlerBranchesRunInPlay) {
   const std::string base = variant("version_branches", [](std::string& text) {
-    // The two classes go after the type table's last.
-    const std::string end = "\n])\n";
+    // Two types appended to the end of the type table.
     const size_t table = text.find("setupTypeTable([\n");
-    const size_t at = text.find(end, table);
     ASSERT_NE(table, std::string::npos);
+    const size_t at = text.find("\n])\n", table);
     ASSERT_NE(at, std::string::npos);
     s32 types = 0;
-    for (size_t p = text.find("\n    \"", table); p < at + end.size(); p = text.find("\n    \"", p + 1)) ++types;
-    text.replace(at, end.size(), "\n    \"LampHandler\",\n    \"Ramp\",\n])\n");
+    for (size_t p = text.find("\n    \"", table); p < at; p = text.find("\n    \"", p + 1)) ++types;
+    text.replace(at, 4, "\n    \"LampHandler\",\n    \"Ramp\",\n])\n");
     const std::string handler = std::to_string(types), ramp = std::to_string(types + 1);
     text += "versionRamp = obj(" + ramp + ", \"version ramp\")\n"
             "versionRamp.head = lane\nversionRamp.tail = laneExit\nversionRamp.off = drain\n"

@@ -68,6 +68,7 @@ setupTypeTable([
     "IntRangedNumber",
     "DiverterX4",
     "TableSettingsInterface",
+    "AchievementAndTrophyBox",
 ])
 bd = Demo
 # The stuck-ball watchdog. A ball waiting for its launch rests on purpose:
@@ -802,3 +803,44 @@ displayColour = obj(14, "display colour")
 displayColour.Const = 5
 startFan.connect("Signal7", displayColour, "get")
 displayColour.connect("number", tableSettings, "setDotmatrixColorPreset")
+
+# The achievements (the table description's systemachievement01-03), each
+# earned through its box, which lets it count only in a single game on the
+# factory settings and not tilted: 1, the three targets made; 2, ten bumper
+# hits with one ball; 3, 5,000 points with one ball. The two counts start
+# from 0 with each player's ball.
+achievementLit = obj(59, "achievement all targets")
+achievementLit.index = 1
+achievementBumpers = obj(59, "achievement bumper storm")
+achievementBumpers.index = 2
+achievementPoints = obj(59, "achievement ball points")
+achievementPoints.index = 3
+allMadeFan.connect("Signal5", achievementLit, "earned")
+bumperHits = obj(55, "bumper hits this ball")
+bumperHits.Number = 0
+tenHits = obj(14, "ten bumper hits")
+tenHits.Const = 10
+bumper1Fan.connect("Signal5", bumperHits, "inc1")
+bumper2Fan.connect("Signal5", bumperHits, "inc1")
+bumper3Fan.connect("Signal5", bumperHits, "inc1")
+bumperHits.connect("changed", tenHits, "get")
+tenHits.connect("number", bumperHits, "test")
+bumperHits.connect("equals", achievementBumpers, "earned")
+ballPoints = obj(55, "points this ball")
+ballPoints.Number = 0
+pointsLimit = obj(14, "ball points limit")
+pointsLimit.Const = 4999
+score.connect("scoreAdded", ballPoints, "add")
+ballPoints.connect("changed", pointsLimit, "get")
+pointsLimit.connect("number", ballPoints, "test")
+ballPoints.connect("Number_above_N", achievementPoints, "earned")
+ballStartFan = obj(28, "ball start fan")
+noBumperHits = obj(14, "no bumper hits")
+noBumperHits.Const = 0
+noBallPoints = obj(14, "no ball points")
+noBallPoints.Const = 0
+playerSelected.connect("Signal4", ballStartFan, "input")
+ballStartFan.connect("Signal1", noBumperHits, "get")
+ballStartFan.connect("Signal2", noBallPoints, "get")
+noBumperHits.connect("number", bumperHits, "set")
+noBallPoints.connect("number", ballPoints, "set")

@@ -12,6 +12,15 @@ class Singleton {
     if (!m_Instance) m_Instance = new T();
     return m_Instance;
   }
+  // The instance if made (null: none), without making one.
+  static T* Peek() { return m_Instance; }
+  // Forgets the instance and hands it to the caller, who ends it (the
+  // program's end and tests); the next Get makes a new one.
+  static T* Take() {
+    T* instance = m_Instance;
+    m_Instance = nullptr;
+    return instance;
+  }
 
  protected:
   static inline T* m_Instance = nullptr;
