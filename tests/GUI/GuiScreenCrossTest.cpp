@@ -28,6 +28,7 @@
 #include "support/EffectMaterialModel.h"
 #include "support/GoldenImage.h"
 #include "support/GuiButtonScreens.h"
+#include "support/GuiMovieFrame.h"
 #include "support/GuiRig.h"
 #include "support/GuiScreenRig.h"
 #include "support/LogCapture.h"
@@ -52,22 +53,13 @@ std::string Model(const char* quads) {
                            "node movie {\n" + quads +
                            "  node rect_hit {\n    rectangle 1 1\n    translate 0 -1 0\n  }\n"
                            "}\n";
-  std::string error;
-  const std::string bytes = rvtest::writeQuadModelWithEffects(text, RV_SOURCE_DIR, error);
-  EXPECT_FALSE(bytes.empty()) << error;
-  return bytes;
+  return rvtest::writeGuiModel(text);
 }
 
-class GuiScreenCrossTest : public ::testing::Test {
+class GuiScreenCrossTest : public rvtest::GuiMovieSuite {
  protected:
   static void SetUpTestSuite() {
-    Rv::Fp::Transformable_MaxRectangle::staticTypeInfo();
-    rvtest::registerEffectMaterials();
-    cClassRTIRegistry::GetInstance().Initialize();
-    rvtest::GuiRig::Options options;
-    options.width = options.height = 64;
-    s_rig = new rvtest::GuiRig(options);
-    if (!s_rig->error().empty()) return;
+    if (!OpenRig()) return;
     s_rig->addFile("gui/preinit.cfg", "");
     s_rig->addFile("gui/gfx/a.rvm", Model("  node quad {\n    mesh quad.obj material quad\n    scale 0.8 0.8 1\n"
                                           "    translate -1 0.5 0\n  }\n"));
@@ -86,13 +78,9 @@ class GuiScreenCrossTest : public ::testing::Test {
     s_rig->addFile("gui/buttons.cfg", rvtest::buttonGridMovie("buttons.rvm", 30));
     s_rig->initialize();
   }
-  static void TearDownTestSuite() {
-    delete s_rig;
-    s_rig = nullptr;
-    Rv::bitmapRepository.cleanup();
-  }
   void SetUp() override {
-    ASSERT_TRUE(s_rig->error().empty()) << s_rig->error();
+    GuiMovieSuite::SetUp();
+    if (HasFatalFailure()) return;
     rvtest::lookAtButtonGrid(m_camera);
     m_scene.setActiveCamera(&m_camera);
     m_screens = GuiRigScreens::Make("cross");
@@ -103,7 +91,7 @@ class GuiScreenCrossTest : public ::testing::Test {
   }
   void TearDown() override {
     m_screens->Drop();
-    if (HasFailure()) ADD_FAILURE() << "the GUI log:\n" << m_log.text();
+    GuiMovieSuite::TearDown();
   }
   // A touch ray through the scene point (x, y), from z 10 to z -10.
   template <class Event>
@@ -126,13 +114,10 @@ class GuiScreenCrossTest : public ::testing::Test {
     return Ray(x, y, g);
   }
 
-  static inline rvtest::GuiRig* s_rig = nullptr;
-  Rv::Fp::Scene m_scene;
   Rv::Fp::OrthoCamera m_camera;
   GuiRigScreens* m_screens = nullptr;
   rvtest::RecordingScreenHandler* m_a = nullptr;
   rvtest::RecordingScreenHandler* m_b = nullptr;
-  rvtest::LogCapture m_log{GUI::log_gui};
 };
 
 TEST_F(GuiScreenCrossTest, TheScreenLeftIsDrawnBeneathTheNewOne) {
@@ -147,14 +132,8 @@ TEST_F(GuiScreenCrossTest, TheScreenLeftIsDrawnBeneathTheNewOne) {
   m_screens->Render();
 
   Rv::Graphics& graphics = *s_rig->holder().graphics;
-  graphics.lock();
-  s_rig->holder().context->setBackFrameBuffer();
-  graphics.setViewport(0, 0, 64, 64);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  m_scene.render(graphics, {});
-  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-  EXPECT_TRUE(rvtest::matchesGolden("gui_screen_cross", rvtest::readPixels(64, 64), 64, 64, 8));
+  EXPECT_TRUE(rvtest::matchesGolden("gui_screen_cross",
+                                    rvtest::renderGuiFrame(m_scene, *s_rig->holder().context, graphics), 64, 64, 8));
   graphics.unlock();
 
   // Once a has finished, only b is shown.

@@ -12,6 +12,7 @@
 #include "GUI/GUITouchButton.h"
 
 #include "rv/scene/Camera.h"
+#include "support/GuiCamera.h"
 #include "support/ModelFiles.h"
 
 #include <memory>
@@ -42,14 +43,7 @@ inline std::string buttonGridMovie(const std::string& model, s32 count) {
 }
 
 // The orthographic camera 6 units wide at z 10, looking down -z.
-inline void lookAtButtonGrid(Rv::Fp::OrthoCamera& camera) {
-  Rv::Fp::OrthoFrustum frustum;
-  frustum.set(-3, 3, -3, 3, 1, 20);
-  camera.set(frustum);
-  Rv::Matrix_float at;
-  at[14] = 10;
-  camera.setMatrix(at);
-}
+inline void lookAtButtonGrid(Rv::Fp::OrthoCamera& camera) { lookDownZ(camera, 3); }
 
 // The scene point of button i's centre.
 inline void buttonGridCentre(s32 i, f32& x, f32& y) {

@@ -31,6 +31,7 @@
 #include "support/Command.h"
 #include "support/EffectMaterialModel.h"
 #include "support/GoldenImage.h"
+#include "support/GuiCamera.h"
 #include "support/GuiRig.h"
 #include "support/LogCapture.h"
 #include "support/ModelFiles.h"
@@ -71,15 +72,25 @@ inline std::string toolOutput(const std::string& dir, const std::string& tool, c
 // quad from `meshes` (name to OBJ text); empty, the test failed, when the
 // writer refuses it.
 inline std::string writeGuiModel(const std::string& text, const std::map<std::string, std::string>& meshes = {}) {
-  const auto files = [&meshes](const std::string& name, std::string& bytes) {
-    const auto mesh = meshes.find(name);
-    bytes = mesh != meshes.end() ? mesh->second : readFile(std::string(RV_SOURCE_DIR) + "/data/effects/" + name);
-    return !bytes.empty();
-  };
+  const std::string sourceDir = RV_SOURCE_DIR;
   std::string error;
-  std::string bytes = writeQuadModel(text, files, error);
+  std::string bytes = writeQuadModel(text, sourceEffectsReader(sourceDir, meshes), error);
   EXPECT_FALSE(bytes.empty()) << error;
   return bytes;
+}
+
+// Draws the scene through its active camera into the back frame buffer
+// (64 x 64, cleared black) and returns its pixels; the graphics stay
+// locked, the active graphics are the caller's to restore.
+inline std::vector<u8> renderGuiFrame(Rv::Fp::Scene& scene, Rv::GraphicsContext& context, Rv::Graphics& graphics) {
+  graphics.lock();
+  context.setBackFrameBuffer();
+  graphics.setViewport(0, 0, 64, 64);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  scene.render(graphics, {});
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  return readPixels(64, 64);
 }
 
 // Draws the scene into the back frame buffer (64 x 64, cleared black) and
@@ -94,22 +105,10 @@ inline std::vector<u8> drawGuiFrame(Rv::Fp::Scene& scene, Rv::GraphicsContext& c
     glBindTexture(GL_TEXTURE_2D, 0);
   }
   Rv::Fp::OrthoCamera camera;
-  Rv::Fp::OrthoFrustum frustum;
-  frustum.set(-0.32f, 0.32f, -0.32f, 0.32f, 1, 20);
-  camera.set(frustum);
-  Rv::Matrix_float at;
-  at[14] = 10;
-  camera.setMatrix(at);
+  lookDownZ(camera, 0.32f);
   scene.setActiveCamera(&camera);
   Rv::Graphics* active = Rv::Graphics::m_activeGraphics;
-  graphics.lock();
-  context.setBackFrameBuffer();
-  graphics.setViewport(0, 0, 64, 64);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  scene.render(graphics, {});
-  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-  std::vector<u8> pixels = readPixels(64, 64);
+  std::vector<u8> pixels = renderGuiFrame(scene, context, graphics);
   Rv::Graphics::m_activeGraphics = active;
   scene.setActiveCamera(nullptr);
   return pixels;
@@ -120,10 +119,10 @@ inline std::vector<u8> drawGuiFrame(Rv::Fp::Scene& scene, Rv::GraphicsContext& c
 // for its movies.
 class GuiMovieSuite : public ::testing::Test {
  protected:
-  // Opens the rig and a folder of this process's own (the suite's cases may
-  // run side by side in processes of their own); false when the rig did
-  // not open.
-  static bool OpenRig(const char* folderPrefix) {
+  // Opens the rig and, given a prefix, a folder of this process's own (the
+  // suite's cases may run side by side in processes of their own); false
+  // when the rig did not open.
+  static bool OpenRig(const char* folderPrefix = nullptr) {
     Rv::Fp::Transformable_MaxRectangle::staticTypeInfo();
     registerEffectMaterials();
     cClassRTIRegistry::GetInstance().Initialize();
@@ -131,6 +130,7 @@ class GuiMovieSuite : public ::testing::Test {
     options.width = options.height = 64;
     s_rig = new GuiRig(options);
     if (!s_rig->error().empty()) return false;
+    if (!folderPrefix) return true;
     std::string pattern = (std::filesystem::temp_directory_path() / (std::string(folderPrefix) + "_XXXXXX")).string();
     if (!mkdtemp(pattern.data())) {
       ADD_FAILURE() << "no temporary folder " << pattern;
@@ -163,11 +163,15 @@ class GuiMovieSuite : public ::testing::Test {
     s_rig->addFile("gui/" + name, text);
     Rv::SharedPointer<cGUIRVMovie> made(new cGUIRVMovie(Rv::PureString(name.data(), s32(name.size()))));
     EXPECT_TRUE(made->Initialize(s_rig->holder().GetLoadRepository(), &lib(), &m_scene)) << text;
+    loadAndUpload();
+    made->PostInitialize();
+    return made;
+  }
+  // Loads and uploads what movies registered with the library.
+  static void loadAndUpload() {
     lib().Initialize(false);
     Rv::bitmapRepository.loadTextures_(nullptr, false);
     lib().Upload();
-    made->PostInitialize();
-    return made;
   }
   // How many messages of the case hold the text.
   size_t logged(const std::string& text) const {

@@ -43,15 +43,28 @@ inline std::string writeQuadModel(const std::string& text, const RvTools::ModelF
   return std::string(bytes.begin(), bytes.end());
 }
 
+// A reader of the files in `files` (name to contents) and, for any other
+// name, of the effects of the sources (<sourceDir>/data/effects/<name>);
+// it refers to both, which must outlive it.
+inline RvTools::ModelFileReader sourceEffectsReader(const std::string& sourceDir,
+                                                   const std::map<std::string, std::string>& files) {
+  return [&sourceDir, &files](const std::string& name, std::string& bytes) {
+    const auto found = files.find(name);
+    if (found != files.end()) {
+      bytes = found->second;
+    } else {
+      std::ifstream in(sourceDir + "/data/effects/" + name, std::ios::binary);
+      bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    return !bytes.empty();
+  };
+}
+
 // writeQuadModel with the effects of the sources (<sourceDir>/data/effects/<name>).
 inline std::string writeQuadModelWithEffects(const std::string& text, const std::string& sourceDir,
                                              std::string& error) {
-  const auto effect = [&sourceDir](const std::string& name, std::string& bytes) {
-    std::ifstream in(sourceDir + "/data/effects/" + name, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !bytes.empty();
-  };
-  return writeQuadModel(text, effect, error);
+  const std::map<std::string, std::string> none;
+  return writeQuadModel(text, sourceEffectsReader(sourceDir, none), error);
 }
 
 }  // namespace rvtest

@@ -17,6 +17,7 @@
 #include "rv/Config.h"
 #include "rv/SimpleMemoryFileSystem.h"
 #include "rv/TextFileMessages.h"
+#include "support/GuiQuietLayer.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,23 +26,14 @@
 
 namespace {
 
-class cFuzzQomLayer : public GUI::cGUILayer,
+class cFuzzQomLayer : public rvtest::QuietLayerCalls<GUI::cGUILayer>,
                       public cQOMGUILayerInterface,
                       public tQOMGUIFlaggedRenderable<cFuzzQomLayer> {
   GUI_CLASS(cFuzzQomLayer, GUI::cGUILayer)
 
  public:
-  void Destroy() override {}
-  void Initialize(Rv::LoadRepository&, cGraphicsLib*) override {}
-  void Upload(Rv::UploadRepository&) override {}
-  void PostInitialize() override {}
-  void Process(f32) override {}
   bool IsActive() const override { return m_Active; }
   bool HandleInput() const override { return false; }
-  void PrepareForOrientationChange() override {}
-  bool IsReadyForOrientationChange() const override { return true; }
-  void BeReadyForOrientationChangeNow() override {}
-  void ChangeOrientation(s32) override {}
   void OnResolutionChanged() override {}
   void SetOwner(cQOMMenuObject* owner) override { m_Owner = owner; }
   void OnRender(s32 flags) { m_Flags = flags; }

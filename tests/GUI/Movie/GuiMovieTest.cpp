@@ -113,33 +113,22 @@ class CountingFileSystem : public Rv::FileSystem {
   Rv::FileSystem& m_inner;
 };
 
-class GuiMovieTest : public ::testing::Test {
+class GuiMovieTest : public rvtest::GuiMovieSuite {
  protected:
   static void SetUpTestSuite() {
-    // The node kinds of the fixture model.
-    Rv::Fp::Transformable_MaxRectangle::staticTypeInfo();
-    rvtest::registerEffectMaterials();
-    cClassRTIRegistry::GetInstance().Initialize();
     // The display is the headless surface's size (64 x 64), so that the
     // viewport of a drawn frame lies on it.
-    rvtest::GuiRig::Options options;
-    options.width = options.height = 64;
-    s_rig = new rvtest::GuiRig(options);
-    if (!s_rig->error().empty()) return;
+    if (!OpenRig()) return;
     s_rig->addFile("gui/preinit.cfg", "");
     s_rig->addFile("gui/gfx/movie.rvm", fixtureModel());
     s_rig->addFile("gui/gfx/icon.rvt", fixtureTexture());
     s_rig->initialize();
   }
-  static void TearDownTestSuite() {
-    delete s_rig;
-    s_rig = nullptr;
-    Rv::bitmapRepository.cleanup();
-  }
   // A copy without a dummy stays where it was left: every copy back at
   // the origin.
   void SetUp() override {
-    ASSERT_TRUE(s_rig->error().empty()) << s_rig->error();
+    GuiMovieSuite::SetUp();
+    if (HasFatalFailure()) return;
     placeCopiesAtTheOrigin();
   }
   static void placeCopiesAtTheOrigin() {
@@ -154,30 +143,15 @@ class GuiMovieTest : public ::testing::Test {
     }
   }
 
-  void TearDown() override {
-    if (!HasFailure()) return;
-    std::string all;
-    for (const std::string& m : m_log.messages) all += m + "\n";
-    ADD_FAILURE() << "the GUI log:\n" << all;
-  }
-
-  static cGraphicsLib& lib() { return *GUI::gGUI.GetGraphicsLib(); }
-
   // A movie of that configuration text, initialised, its models loaded
   // and uploaded, post-initialised.
   std::unique_ptr<cGUIRVMovie> movie(const std::string& name, const std::string& text, bool expectRoot = true) {
     s_rig->addFile("gui/" + name, text);
     auto made = std::make_unique<cGUIRVMovie>(view(name));
     EXPECT_EQ(made->Initialize(s_rig->holder().GetLoadRepository(), &lib(), &m_scene), expectRoot) << text;
-    loadLibrary();
+    loadAndUpload();
     made->PostInitialize();
     return made;
-  }
-  // Loads and uploads what movies registered with the library.
-  static void loadLibrary() {
-    lib().Initialize(false);
-    Rv::bitmapRepository.loadTextures_(nullptr, false);
-    lib().Upload();
   }
   std::vector<std::string> logged(const std::string& text) const {
     std::vector<std::string> found;
@@ -196,10 +170,6 @@ class GuiMovieTest : public ::testing::Test {
     m[12] = x, m[13] = y, m[14] = z;
     return m;
   }
-
-  static inline rvtest::GuiRig* s_rig = nullptr;
-  Rv::Fp::Scene m_scene;
-  rvtest::LogCapture m_log{GUI::log_gui};
 };
 
 #define EXPECT_POINT(p, X, Y, Z)   \
@@ -547,7 +517,7 @@ TEST_F(GuiMovieTest, ClonesParseTheFileOnceAndOutliveTheirSource) {
   ASSERT_TRUE(source->Initialize(s_rig->holder().GetLoadRepository(), &lib(), &m_scene));
   std::vector<Rv::SharedPointer<cGUIRVMovie>> clones;
   for (int i = 0; i < 64; ++i) clones.emplace_back(source->Clone());
-  loadLibrary();
+  loadAndUpload();
   Rv::fileSystem = saved;
   s32 reads = 0;
   for (const std::string& read : counting.reads) reads += read == "gui/clone.cfg";
@@ -592,21 +562,11 @@ TEST_F(GuiMovieTest, AShownMovieIsDrawn) {
   m->Process(rvtest::GuiRig::kFrameTime);
 
   Rv::Fp::OrthoCamera camera;
-  Rv::Fp::OrthoFrustum frustum;
-  frustum.set(-3, 3, -3, 3, 1, 20);
-  camera.set(frustum);
-  camera.setMatrix(translated(0, 0, 10));
+  rvtest::lookDownZ(camera, 3);
   m_scene.setActiveCamera(&camera);
-  Rv::Graphics& graphics = *s_rig->holder().graphics;
   Rv::Graphics* active = Rv::Graphics::m_activeGraphics;
-  graphics.lock();
-  s_rig->holder().context->setBackFrameBuffer();
-  graphics.setViewport(0, 0, 64, 64);
-  glClearColor(0, 0, 0, 1);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  m_scene.render(graphics, {});
-  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-  EXPECT_TRUE(rvtest::matchesGolden("gui_movie_basic", rvtest::readPixels(64, 64), 64, 64, 8));
+  EXPECT_TRUE(rvtest::matchesGolden(
+      "gui_movie_basic", rvtest::renderGuiFrame(m_scene, *s_rig->holder().context, *s_rig->holder().graphics), 64, 64, 8));
   Rv::Graphics::m_activeGraphics = active;
   const auto listed = [&] {
     s32 n = 0;

@@ -37,6 +37,7 @@
 #include "support/Command.h"
 #include "support/EffectMaterialModel.h"
 #include "support/GoldenImage.h"
+#include "support/GuiMovieFrame.h"
 #include "support/GuiRig.h"
 #include "support/LogCapture.h"
 #include "support/ModelFiles.h"
@@ -56,8 +57,6 @@ namespace {
 
 using Rv::PureString;
 
-PureString view(const std::string& s) { return PureString(s.data(), s32(s.size())); }
-
 std::string texture(u8 r, u8 g, u8 b) {
   return rvtest::textureFile(1, [&](int, int, u8* p) { p[0] = r, p[1] = g, p[2] = b, p[3] = 255; });
 }
@@ -72,14 +71,7 @@ std::string skinModel() {
       "  node plane_a {\n    mesh quad.obj material quad\n    scale 0.05 0.05 1\n    translate 0.25 0.25 0\n  }\n"
       "  node menu_plane {\n    mesh quad.obj material menu\n    scale 0.3 0.3 1\n  }\n"
       "}\n";
-  const auto effect = [](const std::string& name, std::string& bytes) {
-    bytes = rvtest::readFile(std::string(RV_SOURCE_DIR) + "/data/effects/" + name);
-    return !bytes.empty();
-  };
-  std::string error;
-  const std::string bytes = rvtest::writeQuadModel(text, effect, error);
-  EXPECT_FALSE(bytes.empty()) << error;
-  return bytes;
+  return rvtest::writeGuiModel(text);
 }
 
 std::string clips(const std::vector<std::tuple<const char*, float, float>>& list, float length) {
@@ -95,15 +87,10 @@ std::string clips(const std::vector<std::tuple<const char*, float, float>>& list
 
 bool neverChanging() { return false; }
 
-class GuiSkinMovies : public ::testing::Test {
+class GuiSkinMovies : public rvtest::GuiMovieSuite {
  protected:
   static void SetUpTestSuite() {
-    rvtest::registerEffectMaterials();
-    cClassRTIRegistry::GetInstance().Initialize();
-    rvtest::GuiRig::Options options;
-    options.width = options.height = 64;
-    s_rig = new rvtest::GuiRig(options);
-    if (!s_rig->error().empty()) return;
+    if (!OpenRig()) return;
     s_rig->addFile("gui/gfx/skin.rvm", skinModel());
     s_rig->addFile("gui/gfx/plane.rva", clips({{"out", 0, 5}, {"in", 5, 10}}, 10));
     s_rig->addFile("gui/gfx/dj.rva", clips({{"hide", 0, 5}, {"show", 5, 10}}, 10));
@@ -118,13 +105,9 @@ class GuiSkinMovies : public ::testing::Test {
     s_rig->holder().initCfgName = "gui/preinit.cfg";
     s_rig->initialize();
   }
-  static void TearDownTestSuite() {
-    delete s_rig;
-    s_rig = nullptr;
-    Rv::bitmapRepository.cleanup();
-  }
   void SetUp() override {
-    ASSERT_TRUE(s_rig->error().empty()) << s_rig->error();
+    GuiMovieSuite::SetUp();
+    if (HasFatalFailure()) return;
     m_savedTables = tableInfo;
     gGUISkinHandler.Shutdown();
     gGUISkinHandler.SetFlowChangingQuery(&neverChanging);
@@ -133,27 +116,9 @@ class GuiSkinMovies : public ::testing::Test {
     gGUISkinHandler.Shutdown();
     gTableInfoHolder.Clear();
     tableInfo = m_savedTables;
-    if (!HasFailure()) return;
-    std::string all;
-    for (const std::string& m : m_log.messages) all += m + "\n";
-    ADD_FAILURE() << "the GUI log:\n" << all;
+    GuiMovieSuite::TearDown();
   }
 
-  static cGraphicsLib& lib() { return *GUI::gGUI.GetGraphicsLib(); }
-
-  Rv::SharedPointer<cGUIRVMovie> movie(const std::string& name, const std::string& text) {
-    s_rig->addFile("gui/" + name, text);
-    Rv::SharedPointer<cGUIRVMovie> made(new cGUIRVMovie(view(name)));
-    EXPECT_TRUE(made->Initialize(s_rig->holder().GetLoadRepository(), &lib(), &m_scene)) << text;
-    loadAndUpload();
-    made->PostInitialize();
-    return made;
-  }
-  static void loadAndUpload() {
-    lib().Initialize(false);
-    Rv::bitmapRepository.loadTextures_(nullptr, false);
-    lib().Upload();
-  }
   void catalogue() {
     tableInfo.removeAll();
     const std::pair<s32, const char*> tables[] = {{1, "tables/a/skin/"}, {2, "tables/b/skin/"}};
@@ -190,35 +155,12 @@ class GuiSkinMovies : public ::testing::Test {
   }
 
   std::vector<u8> draw() {
-    Rv::Fp::OrthoCamera camera;
-    Rv::Fp::OrthoFrustum frustum;
-    frustum.set(-0.32f, 0.32f, -0.32f, 0.32f, 1, 20);
-    camera.set(frustum);
-    Rv::Matrix_float at;
-    at[14] = 10;
-    camera.setMatrix(at);
-    m_scene.setActiveCamera(&camera);
-    Rv::Graphics& graphics = *s_rig->holder().graphics;
-    Rv::GraphicsContext& context = *s_rig->holder().context;
-    Rv::Graphics* active = Rv::Graphics::m_activeGraphics;
-    graphics.lock();
-    context.setBackFrameBuffer();
-    graphics.setViewport(0, 0, 64, 64);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    m_scene.render(graphics, {});
-    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    std::vector<u8> pixels = rvtest::readPixels(64, 64);
-    graphics.unlock();
-    Rv::Graphics::m_activeGraphics = active;
-    m_scene.setActiveCamera(nullptr);
+    std::vector<u8> pixels = rvtest::drawGuiFrame(m_scene, *s_rig->holder().context, *s_rig->holder().graphics, nullptr);
+    s_rig->holder().graphics->unlock();
     return pixels;
   }
 
-  static inline rvtest::GuiRig* s_rig = nullptr;
-  Rv::Fp::Scene m_scene;
   Rv::DynamicArray<TableInfo> m_savedTables;
-  rvtest::LogCapture m_log{GUI::log_gui};
 };
 
 const char kPlaneMovie[] =

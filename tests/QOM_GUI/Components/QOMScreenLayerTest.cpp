@@ -17,6 +17,7 @@
 #include "rv/scene/Scene.h"
 #include "support/Command.h"
 #include "support/GlCallRecorder.h"
+#include "support/GuiQuietLayer.h"
 #include "support/GuiRig.h"
 #include "support/LogCapture.h"
 #include "support/ScreenLayerDoubles.h"
@@ -32,21 +33,12 @@
 using rvtest::screenLayerJournal;
 
 // A plain game layer that counts its resolution changes.
-class cTestQomGameLayer : public cQOMGUILayer {
+class cTestQomGameLayer : public rvtest::QuietLayerCalls<cQOMGUILayer> {
   GUI_CLASS(cTestQomGameLayer, cQOMGUILayer)
 
  public:
-  void Destroy() override {}
-  void Initialize(Rv::LoadRepository&, cGraphicsLib*) override {}
-  void Upload(Rv::UploadRepository&) override {}
-  void PostInitialize() override {}
-  void Process(f32) override {}
   bool IsActive() const override { return true; }
   bool HandleInput() const override { return false; }
-  void PrepareForOrientationChange() override {}
-  bool IsReadyForOrientationChange() const override { return true; }
-  void BeReadyForOrientationChangeNow() override {}
-  void ChangeOrientation(s32) override {}
   void SetOwner(cQOMMenuObject* owner) override { m_Owner = owner; }
   void SetResolution() override { ++resolutions; }
 
