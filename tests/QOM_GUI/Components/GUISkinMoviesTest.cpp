@@ -308,6 +308,10 @@ TEST_F(GuiSkinMovies, AMenuPlaneTakesEachSkinsColourAndTexture) {
 
 TEST_F(GuiSkinMovies, TheGlueLoadsTheSelectedTablesSkinOnceAndNewModelCopiesTakeIt) {
   catalogue();
+  // A menu of the skinned model, so that its materials are loaded whether
+  // or not an earlier case of the suite loaded them.
+  auto menu = movie("glue.cfg", "Root = { Class = cGUIRVModelNode File = skin.rvm }\n");
+  ASSERT_NE(menu->GetRoot(), nullptr);
   // The shell's services and the library's hook are put back however the
   // test ends.
   struct Restore {
