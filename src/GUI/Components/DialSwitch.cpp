@@ -188,9 +188,12 @@ void cDialSwitchBaseComponent::FinishTouchSwitch() {
 
 void cDialSwitchBaseComponent::UpdateSwitchAnim(f32 dt) {
   m_Scroller.Update(dt);
+  // Within the arrival distance the dial lands on its target exactly.
+  const bool arrived = std::fabs(m_Scroller.m_Position - m_Scroller.m_Target) < kArrival;
+  if (arrived) m_Scroller.m_Position = m_Scroller.m_Target;
   m_DialPosition = m_Scroller.m_Position;
   OnDialPositionChanged();
-  if (std::fabs(m_Scroller.m_Position - m_Scroller.m_Target) < kArrival) {
+  if (arrived) {
     if (m_LinkedDial) m_LinkedDial->LinkedSwitchFinished();
     m_State = STATE_IDLE;
     m_StepRequested = false;
