@@ -43,6 +43,7 @@ class cOnScreenStickBaseComponent : public tBasicTouchComponent<OnScreenStickTou
   void Activate() override;
   void Update(f32 dt) override;
   void Deactivate() override;
+  void Deactivated() override { Deactivate(); }
   void OnTouchEnter(s32) override {}
   virtual void OnGesture(GUI::sGestureData&) {}
 

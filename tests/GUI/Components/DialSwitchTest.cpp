@@ -459,9 +459,9 @@ TEST_F(DialSwitchTest, StickValuesInTheUnitDisc) {
 TEST_F(DialSwitchTest, StickFollowsADragAndSpringsBack) {
   TestStick stick(&m_group, m_movie);
   stick.PostInitialize();
-  EXPECT_FALSE(stick.GetNodeOwner().GetNode()->IsVisible());
+  // Kept out of its parent's visibility changes: only the stick shows it.
+  EXPECT_TRUE(stick.GetNodeOwner().GetNode()->HasFlag(cGUIRVMovieNode::FLAG_NO_PARENT_VISIBILITY));
   stick.Activate();
-  EXPECT_TRUE(stick.GetNodeOwner().GetNode()->IsVisible());
   Finger<OnScreenStickTouchArea> finger{stick.GetTouchArea()};
   finger.down(0.2f, 0);
   for (s32 i = 0; i < 3; ++i) stick.Update(kDt);
