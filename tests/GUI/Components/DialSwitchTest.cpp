@@ -8,9 +8,13 @@
 #include "GUI/Components/OnScreenStick.h"
 #include "GUI/GUIInputEvents.h"
 #include "GUI/GUILog.h"
+#include "GUI/GUIRVAreaNodes.h"
 #include "GUI/GUIRVMovie.h"
 #include "GUI/GUIRVMovieNode.h"
 #include "support/GuiMovieFrame.h"
+#include "support/TextureFileBytes.h"
+
+#include "rv/scene/Transformable_MaxRectangle.h"
 
 #include <gtest/gtest.h>
 
@@ -23,19 +27,39 @@ namespace {
 using Rv::PureString;
 constexpr f32 kDt = 1.0f / 60.0f;
 
+// Five option planes (0.1 x 0.08, one colour each) for the drawn dial.
 std::string switchesModel() {
+  const char* const colours[] = {"1 0 0 1", "0 1 0 1", "0 0 1 1", "1 1 0 1", "1 0 1 1"};
+  std::string text;
+  for (int i = 0; i < 5; ++i) {
+    text += "material o" + std::to_string(i) + " effect gui_text.fx priority 2\nparam alpha float 1\n";
+    text += std::string("param color float4 ") + colours[i] + "\n";
+    text += "param fadeHorizontal float4 0 0 0 0\nparam fadeVertical float4 0 0 0 0\n";
+    text += "param textureSampler texture white.rvt\n";
+  }
+  text += "node switches {\n";
+  for (int i = 0; i < 5; ++i) {
+    text += "  node plane_" + std::to_string(i) + " {\n    mesh opt.obj material o" + std::to_string(i) + "\n  }\n";
+  }
   return rvtest::writeGuiModel(
-      "node switches {\n"
+      text +
       "  node camera {\n    camera ortho -0.32 0.32 -0.32 0.32 0.1 100\n    translate 0 0 10\n  }\n"
       "  node dial_area {\n    rectangle 2 1\n  }\n"
       "  node stick_area {\n    rectangle 2 2\n  }\n"
-      "}\n");
+      "  node window {\n    rectangle 0.5 0.1\n  }\n"
+      "}\n",
+      {{"opt.obj", "v -0.05 -0.04 0\nv 0.05 -0.04 0\nv 0.05 0.04 0\nv -0.05 0.04 0\n"
+                   "vt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\nf 1/1 2/2 3/3 4/4\n"}});
 }
 
 const char* const kMovie =
     "Root = { Class = cGUIRVModelNode File = switches.rvm\n"
     "  Dial = { Class = cGUIRVGroupNode Area = { Class = cGUIRVRectangleAreaNode Rectangle = dial_area } }\n"
     "  Stick = { Class = cGUIRVGroupNode Area = { Class = cGUIRVRectangleAreaNode Rectangle = stick_area } }\n"
+    "  Drawn = { Class = cGUIRVGroupNode Area = { Class = cGUIRVRectangleAreaNode Rectangle = window }\n"
+    "    O0 = { Class = cGUIRVPlaneNode Plane = plane_0 } O1 = { Class = cGUIRVPlaneNode Plane = plane_1 }\n"
+    "    O2 = { Class = cGUIRVPlaneNode Plane = plane_2 } O3 = { Class = cGUIRVPlaneNode Plane = plane_3 }\n"
+    "    O4 = { Class = cGUIRVPlaneNode Plane = plane_4 } }\n"
     "}\n";
 
 // A touch ray of the orthographic camera through (x, y), converted.
@@ -177,6 +201,7 @@ class DialSwitchTest : public rvtest::GuiMovieSuite {
     GUI::log_gui.setLevel(Rv::logNotice);
     if (!OpenRig("gui_switches")) return;
     s_rig->addFile("gui/gfx/switches.rvm", switchesModel());
+    s_rig->addFile("gui/gfx/white.rvt", rvtest::textureFile(1, [](int, int, u8* p) { p[0] = p[1] = p[2] = p[3] = 255; }));
     s_rig->initialize();
   }
   void SetUp() override {
@@ -529,6 +554,76 @@ TEST_F(DialSwitchTest, StickWithoutTravelGivesZero) {
     EXPECT_TRUE(std::isfinite(stick.GetKnobPosition().x));
   }
   EXPECT_EQ(logged("leaves no travel"), 1u);
+}
+
+// --- Drawn.
+
+// Five options 0.12 wide under a window of 0.5 on "Root.Drawn": each
+// visible option's plane is placed on the window's axis at its offset from
+// the centre, the others are hidden.
+class DrawnDial : public cDialSwitchBaseComponent {
+ public:
+  static constexpr f32 kUnit = 0.12f;
+  DrawnDial(GUI::cGUIComponentGroup* group, const Rv::SharedPointer<cGUIRVMovie>& movie)
+      : cDialSwitchBaseComponent(group, movie, PureString("Root.Drawn"), 4) {
+    m_Orientation = kHorizontal;
+    m_Scroller.m_MaxSpeed = 0.5f;
+    m_Scroller.m_Acceleration = 1.0f;
+    m_Scroller.m_Deceleration = 1.0f;
+  }
+  void SetupNodes() override {
+    cDialSwitchBaseComponent::SetupNodes();
+    for (s32 i = 0; i < 5; ++i) {
+      const std::string name = "O" + std::to_string(i);
+      m_Planes[i].Set(m_Node.GetMovie(), m_Node.GetNodeByName(PureString(name.data(), s32(name.size()))));
+    }
+  }
+  void InitOptions() override { m_StripLength = 5 * kUnit; }
+  void DeactivateVisibleOptions(bool) override {
+    for (cGUIRVMovieNodeOwner& plane : m_Planes) plane.Hide();
+  }
+  void DeactivateVisibleOption(s32 index) override { m_Planes[m_VisibleOptions[index].m_Option].Hide(); }
+  void SetupVisibleOption(sVisibleOption& option, f32) override { m_Planes[option.m_Option].Show(); }
+  void UpdateVisibleOption(const sVisibleOption& option, f32 offset, f32) override {
+    const Rv::Fp::Transformable_MaxRectangle* window = m_Area.AsArea()->GetRectangle();
+    Rv::Matrix_float at;
+    at.loadTranslation({offset, 0, 0});
+    m_Planes[option.m_Option].SetWorldMatrix(window->getWorldMatrix() * at);
+  }
+  s32 GetOptionNum() const override { return 5; }
+  sOptionInfo GetOptionInfo(s32 i) const override { return {(f32(i) + 0.5f) * kUnit, kUnit}; }
+
+  cGUIRVMovieNodeOwner m_Planes[5];
+};
+
+// Dragged from option 1 (0.18) 0.05 on to 0.23 and released: two frames
+// into its settle back toward option 1, with options 0 to 3 in view.
+TEST_F(DialSwitchTest, DialMidSettleIsDrawn) {
+  DrawnDial dial(&m_group, m_movie);
+  dial.PostInitialize();
+  dial.GetNodeOwner().Show();
+  dial.Activate();
+  dial.SetOption(1);
+  Finger<cGUIDialSwitchTouchArea> finger{dial.GetTouchArea()};
+  finger.down(0, 0);
+  dial.Update(kDt);
+  for (const f32 x : {-0.02f, -0.05f, -0.05f}) {
+    finger.move(x, 0, GUI::sGestureData::kHorizontal);
+    dial.Update(kDt);
+  }
+  EXPECT_FLOAT_EQ(dial.GetDialPosition(), 0.23f);
+  finger.up();
+  for (s32 i = 0; i < 3; ++i) dial.Update(kDt);
+  EXPECT_EQ(dial.GetState(), cDialSwitchBaseComponent::STATE_SETTLE);
+  EXPECT_GT(dial.GetDialPosition(), 0.18f);
+  EXPECT_LT(dial.GetDialPosition(), 0.23f);
+  m_movie->Process(kDt);
+  EXPECT_TRUE(rvtest::matchesGolden(
+      "gui_dial", rvtest::drawGuiFrame(m_scene, *s_rig->holder().context, *s_rig->holder().graphics, nullptr), 64, 64,
+      8));
+  runUntilIdle(dial);
+  EXPECT_FLOAT_EQ(dial.GetDialPosition(), 0.18f);
+  dial.Deactivated();
 }
 
 }  // namespace
