@@ -249,6 +249,28 @@ void cDialSwitchBaseComponent::StepButtonSwitch(s32 option) {
   m_StepRequested = true;
 }
 
+bool cDialSwitchBaseComponent::StepByButton(const GUI::sButtonEventData& event) {
+  if (event.m_Kind != GUI::sButtonEventData::kPressed && event.m_Kind != GUI::sButtonEventData::kRepeated) {
+    return false;
+  }
+  const bool vertical = m_Orientation == kVertical;
+  const s32 back = vertical ? GUI::kButtonUp : GUI::kButtonLeft;
+  const s32 forward = vertical ? GUI::kButtonDown : GUI::kButtonRight;
+  void (cDialSwitchBaseComponent::*step)();
+  if (event.m_Button == back) {
+    step = &cDialSwitchBaseComponent::Prev;
+  } else if (event.m_Button == forward) {
+    step = &cDialSwitchBaseComponent::Next;
+  } else {
+    return false;
+  }
+  // From rest the first call only starts the button motion (which the
+  // scroller ends at once, at its own position); the second takes the step.
+  (this->*step)();
+  if (m_State == STATE_BUTTON && !m_StepRequested) (this->*step)();
+  return true;
+}
+
 void cDialSwitchBaseComponent::OnGesture(sGestureData& event) {
   if (event.m_TouchId != m_TouchArea.GetTrackedTouch() || (event.m_Flags & sGestureData::kConsumed)) return;
   if ((event.m_Type == sGestureData::kFlickEndHorizontal && m_Orientation != kVertical) ||

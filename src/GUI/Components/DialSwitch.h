@@ -88,6 +88,11 @@ class cDialSwitchBaseComponent : public tBasicTouchComponent<cGUIDialSwitchTouch
   void OnTouchEnter(s32) override {}
   virtual void OnGesture(GUI::sGestureData& event);
   virtual bool OnButtonEvent(GUI::sButtonEventData&) { return false; }
+  // For a concrete dial's OnButtonEvent: left / right (horizontal) or up /
+  // down (vertical), pressed or repeated, step the dial by one option
+  // (Prev / Next, started and stepped); true when the button was one of
+  // those.
+  bool StepByButton(const GUI::sButtonEventData& event);
 
   virtual void Next();
   virtual void Prev();

@@ -6,6 +6,8 @@
 #include "GUI/GUIRVMovieNode.h"
 #include "GUI/RTISystem/RTIProperties.h"
 
+#include "rv/graphics/Gamepad.h"
+
 #include <cmath>
 
 GUI_REGISTER(cOnScreenStickBaseComponent, "cOnScreenStickBaseComponent") {
@@ -50,10 +52,26 @@ void cOnScreenStickBaseComponent::Update(f32) {
   if (!IsActive()) return;
   switch (m_Mode) {
     case MODE_IDLE:
-      if (m_TouchArea.IsProcessing() && m_TouchArea.HasMoved()) StartEmulation();
+      if (m_TouchArea.IsProcessing()) {
+        if (m_TouchArea.HasMoved()) StartEmulation();
+      } else {
+        const Rv::Point2_float pad = PadStick();
+        if (pad.x != 0 || pad.y != 0) {
+          m_Mode = MODE_EMULATION;
+          m_FollowsPad = true;
+          Emulate({pad.x * (m_OuterRadius - m_KnobRadius), pad.y * (m_OuterRadius - m_KnobRadius)});
+        }
+      }
       break;
     case MODE_EMULATION:
-      if (m_TouchArea.IsProcessing()) {
+      if (m_FollowsPad) {
+        const Rv::Point2_float pad = PadStick();
+        if (pad.x != 0 || pad.y != 0) {
+          Emulate({pad.x * (m_OuterRadius - m_KnobRadius), pad.y * (m_OuterRadius - m_KnobRadius)});
+        } else {
+          FinishEmulation();
+        }
+      } else if (m_TouchArea.IsProcessing()) {
         Emulate(m_TouchArea.GetValue());
       } else {
         FinishEmulation();
@@ -86,8 +104,16 @@ void cOnScreenStickBaseComponent::SetStickPos(const Rv::Point2_float& p) {
   m_KnobPosition = m_StickValue;
 }
 
+Rv::Point2_float cOnScreenStickBaseComponent::PadStick() {
+  const f32 x = Rv::gamepads.m_sticks[0];
+  const f32 y = Rv::gamepads.m_sticks[1];
+  if (!(x * x + y * y > kPadDeadZone * kPadDeadZone)) return {};
+  return {x, y};
+}
+
 void cOnScreenStickBaseComponent::StartEmulation() {
   m_Mode = MODE_EMULATION;
+  m_FollowsPad = false;
   Emulate(m_TouchArea.GetStart());
 }
 
@@ -98,6 +124,7 @@ void cOnScreenStickBaseComponent::Emulate(const Rv::Point2_float& point) {
 
 void cOnScreenStickBaseComponent::FinishEmulation() {
   m_Mode = MODE_IDLE;
+  m_FollowsPad = false;
   m_KnobPosition = {};
   m_StickValue = {};
   OnStickPositionChanged();

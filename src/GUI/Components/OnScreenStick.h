@@ -11,6 +11,10 @@
 // Modes: 0 idle, 1 emulation (following a touch), 2 driven (the program
 // shows stick motion through SetDrivenStickPos, touches ignored).
 //
+// Without a touch on it, the stick also shows the game controller's left
+// stick (Rv::gamepads, beyond a dead zone of kPadDeadZone) in emulation
+// mode, and springs back when that is released.
+//
 // A stick whose knob is as large as its area (R <= 0) gives (0, 0) and
 // logs once.
 #include "GUI/Components/BasicTouchComponent.h"
@@ -30,6 +34,7 @@ class cOnScreenStickBaseComponent : public tBasicTouchComponent<OnScreenStickTou
 
  public:
   enum eMode : s32 { MODE_IDLE = 0, MODE_EMULATION = 1, MODE_DRIVEN = 2 };
+  static constexpr f32 kPadDeadZone = 0.1f;
 
   cOnScreenStickBaseComponent()
       : cOnScreenStickBaseComponent(nullptr, Rv::SharedPointer<cGUIRVMovie>(), Rv::PureString(""), -1) {}
@@ -57,6 +62,8 @@ class cOnScreenStickBaseComponent : public tBasicTouchComponent<OnScreenStickTou
   virtual void MoveStickToPosition() = 0;
 
   void SetStickPos(const Rv::Point2_float& p);
+  // The controller's left stick (y up), (0, 0) within the dead zone.
+  static Rv::Point2_float PadStick();
 
   s32 GetMode() const { return m_Mode; }
   const Rv::Point2_float& GetStickValue() const { return m_StickValue; }
@@ -75,4 +82,5 @@ class cOnScreenStickBaseComponent : public tBasicTouchComponent<OnScreenStickTou
   Rv::Point2_float m_StickValue;
   s32 m_Mode = MODE_IDLE;
   bool m_LoggedNoTravel = false;
+  bool m_FollowsPad = false;  // emulating the controller's left stick
 };

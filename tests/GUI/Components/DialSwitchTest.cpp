@@ -14,6 +14,8 @@
 #include "support/GuiMovieFrame.h"
 #include "support/TextureFileBytes.h"
 
+#include "rv/graphics/Gamepad.h"
+
 #include "rv/scene/Transformable_MaxRectangle.h"
 
 #include <gtest/gtest.h>
@@ -124,6 +126,7 @@ class TestDial : public cDialSwitchBaseComponent {
   void UpdateVisibleOption(const sVisibleOption&, f32, f32) override {}
   s32 GetOptionNum() const override { return m_Count; }
   sOptionInfo GetOptionInfo(s32 i) const override { return {f32(i) + 0.5f, 1.0f}; }
+  bool OnButtonEvent(GUI::sButtonEventData& event) override { return StepByButton(event); }
   void StartLinkedSwitch() override {
     m_State = STATE_LINKED;
     ++linkedStarts;
@@ -319,6 +322,46 @@ TEST_F(DialSwitchTest, GesturesSettleOnOptions) {
     EXPECT_FLOAT_EQ(dial.GetDialPosition(), row.position);
     EXPECT_EQ(!dial.laps.empty(), row.lap);
     dial.Deactivated();
+  }
+}
+
+// Direction buttons step a dial along its axis: from option 1 one press
+// moves with the button speed and settles on the neighbour; other buttons
+// and held repeats are left to others.
+TEST_F(DialSwitchTest, DirectionButtonsStepTheDial) {
+  struct Row {
+    s32 orientation;
+    s32 button;
+    u16 kind;
+    bool taken;
+    s32 option;
+  };
+  using B = GUI::sButtonEventData;
+  const s32 h = cDialSwitchBaseComponent::kHorizontal;
+  const s32 v = cDialSwitchBaseComponent::kVertical;
+  const std::vector<Row> rows = {
+      {h, GUI::kButtonRight, B::kPressed, true, 2},  {h, GUI::kButtonLeft, B::kPressed, true, 0},
+      {h, GUI::kButtonRight, B::kRepeated, true, 2}, {h, GUI::kButtonRight, B::kHeld, false, 1},
+      {h, GUI::kButtonUp, B::kPressed, false, 1},    {v, GUI::kButtonDown, B::kPressed, true, 2},
+      {v, GUI::kButtonUp, B::kPressed, true, 0},     {v, GUI::kButtonLeft, B::kPressed, false, 1},
+      {h, GUI::kButtonConfirm, B::kPressed, false, 1},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << "orientation " << row.orientation << " button " << row.button << " kind "
+                                    << row.kind);
+    TestDial dial(&m_group, m_movie, 5);
+    dial.SetOrientation(row.orientation);
+    dial.PostInitialize();
+    dial.Activate();
+    dial.SetOption(1);
+    B event;
+    event.m_Button = row.button;
+    event.m_Kind = row.kind;
+    EXPECT_EQ(dial.OnButtonEvent(event), row.taken);
+    EXPECT_EQ(dial.GetState(), row.taken ? cDialSwitchBaseComponent::STATE_BUTTON : cDialSwitchBaseComponent::STATE_IDLE);
+    runUntilIdle(dial);
+    EXPECT_EQ(dial.GetCentreOption(), row.option);
+    EXPECT_FLOAT_EQ(dial.GetDialPosition(), f32(row.option) + 0.5f);
   }
 }
 
@@ -539,6 +582,37 @@ TEST_F(DialSwitchTest, StickDrivenMode) {
   EXPECT_EQ(stick.moves, 2);
   EXPECT_EQ(stick.GetStickValue().x, 0.0f);
   EXPECT_TRUE(stick.values.empty());
+}
+
+// Without a touch the stick shows the controller's left stick beyond the
+// dead zone and springs back with one (0, 0) when it is released.
+TEST_F(DialSwitchTest, StickFollowsTheControllersLeftStick) {
+  TestStick stick(&m_group, m_movie);
+  stick.PostInitialize();
+  stick.Activate();
+  struct Row {
+    f32 x, y;
+    s32 mode;
+    f32 vx, vy;
+  };
+  const f32 e = cOnScreenStickBaseComponent::MODE_EMULATION;
+  for (const Row row : {Row{0.05f, 0.05f, 0, 0, 0}, Row{0.5f, 0.5f, s32(e), 0.5f, 0.5f},
+                        Row{-1.0f, 0.0f, s32(e), -1.0f, 0}, Row{0.9f, 0.9f, s32(e), std::sqrt(0.5f), std::sqrt(0.5f)}}) {
+    Rv::gamepads.m_sticks[0] = row.x;
+    Rv::gamepads.m_sticks[1] = row.y;
+    stick.Update(kDt);
+    EXPECT_EQ(stick.GetMode(), row.mode) << row.x;
+    EXPECT_NEAR(stick.GetStickValue().x, row.vx, 1e-5f) << row.x;
+    EXPECT_NEAR(stick.GetStickValue().y, row.vy, 1e-5f) << row.x;
+  }
+  EXPECT_EQ(stick.values.size(), 3u);
+  Rv::gamepads.m_sticks[0] = Rv::gamepads.m_sticks[1] = 0;
+  stick.Update(kDt);
+  stick.Update(kDt);
+  ASSERT_EQ(stick.values.size(), 4u);
+  EXPECT_EQ(stick.values.back().x, 0.0f);
+  EXPECT_EQ(stick.values.back().y, 0.0f);
+  EXPECT_EQ(stick.GetMode(), cOnScreenStickBaseComponent::MODE_IDLE);
 }
 
 // A knob as large as the area leaves no travel: (0, 0) and one log line.
