@@ -12,6 +12,7 @@
 GUI_REGISTER(cDialSwitchBaseComponent, "cDialSwitchBaseComponent") {
   r.InterfacePart<GUI::cGUITouchInputHandler, &Self::m_TouchArea>();
 }
+GUI_REGISTER(cDialSwitchComponent, "cDialSwitchComponent") {}
 GUI_REGISTER(cLinearSwitchBaseComponent, "cLinearSwitchBaseComponent") {}
 
 using GUI::sGestureData;

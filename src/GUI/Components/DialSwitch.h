@@ -29,6 +29,15 @@
 
 class cDialSwitchBaseComponent;
 
+// The dials' own abstract class, with no parent: a reflective name that a
+// concrete dial's configuration can be checked against.
+class cDialSwitchComponent {
+  GUI_ABSTRACT_ROOT_CLASS(cDialSwitchComponent)
+
+ public:
+  virtual ~cDialSwitchComponent() = default;
+};
+
 // The dial's area: a tap stays free for other handlers, a touch that has
 // moved is claimed; gestures go to the area and then to the dial.
 class cGUIDialSwitchTouchArea : public cGUITouchArea {

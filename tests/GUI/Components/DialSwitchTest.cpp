@@ -365,6 +365,29 @@ TEST_F(DialSwitchTest, DirectionButtonsStepTheDial) {
   }
 }
 
+// The classes are registered abstract under their names with their
+// parents (none for "cDialSwitchComponent").
+TEST_F(DialSwitchTest, ClassesAreRegistered) {
+  struct Row {
+    const char* name;
+    const char* parent;
+  };
+  for (const Row row : {Row{"cDialSwitchBaseComponent", "cBasicGUIComponent"},
+                        Row{"cLinearSwitchBaseComponent", "cDialSwitchBaseComponent"},
+                        Row{"cOnScreenStickBaseComponent", "cBasicGUIComponent"}, Row{"cDialSwitchComponent", nullptr}}) {
+    SCOPED_TRACE(row.name);
+    cClassRTIBase* rti = cClassRTIRegistry::GetInstance().GetClass(PureString(row.name));
+    ASSERT_NE(rti, nullptr);
+    EXPECT_FALSE(rti->IsCreatable());
+    if (row.parent) {
+      ASSERT_GE(rti->GetParentCount(), 1);
+      EXPECT_EQ(std::string(rti->GetParent(0)->GetName().data(), rti->GetParent(0)->GetName().length()), row.parent);
+    } else {
+      EXPECT_EQ(rti->GetParentCount(), 0);
+    }
+  }
+}
+
 // A drag on the master takes its linked dial into state 2, where it
 // follows; when the master lands the linked dial is told and lands on the
 // same option.
