@@ -189,6 +189,10 @@ void cDialSwitchBaseComponent::FinishTouchSwitch() {
 
 void cDialSwitchBaseComponent::UpdateSwitchAnim(f32 dt) {
   m_Scroller.Update(dt);
+  FollowScroller();
+}
+
+void cDialSwitchBaseComponent::FollowScroller() {
   // Within the arrival distance the dial lands on its target exactly.
   const bool arrived = std::fabs(m_Scroller.m_Position - m_Scroller.m_Target) < kArrival;
   if (arrived) m_Scroller.m_Position = m_Scroller.m_Target;
@@ -440,18 +444,7 @@ void cLinearSwitchBaseComponent::UpdateSwitchAnim(f32 dt) {
     m_Scroller.m_Position = low <= high ? m_MinPosition : m_MaxPosition;
     m_Scroller.m_Velocity = 0;
   }
-  m_DialPosition = m_Scroller.m_Position;
-  const bool arrived = std::fabs(m_Scroller.m_Position - m_Scroller.m_Target) < kArrival;
-  if (arrived) m_DialPosition = m_Scroller.m_Position = m_Scroller.m_Target;
-  OnDialPositionChanged();
-  if (arrived) {
-    if (m_LinkedDial) m_LinkedDial->LinkedSwitchFinished();
-    m_State = STATE_IDLE;
-    m_StepRequested = false;
-    OnScrollFinished();
-  } else if (!m_StepRequested) {
-    FinishTouchSwitch();
-  }
+  FollowScroller();
 }
 
 void cLinearSwitchBaseComponent::SetOption(s32 option) {

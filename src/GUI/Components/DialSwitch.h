@@ -160,6 +160,10 @@ class cDialSwitchBaseComponent : public tBasicTouchComponent<cGUIDialSwitchTouch
   f32 AreaExtent() const;
   // Adds the options covering [a, a + b] to list, laps included.
   void AddOptionsTo(Rv::DynamicArray<sVisibleOption>& list, f32 a, f32 b);
+  // The dial at the scroller's position; on arrival (exactly on the
+  // target) idle, else heading for the nearest option unless a button
+  // step was requested.
+  void FollowScroller();
   // Settles or coasts: resumes a drag under a finger that has moved.
   void UpdateMotion(f32 dt, bool flick);
 

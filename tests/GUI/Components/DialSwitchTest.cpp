@@ -11,6 +11,7 @@
 #include "GUI/GUIRVAreaNodes.h"
 #include "GUI/GUIRVMovie.h"
 #include "GUI/GUIRVMovieNode.h"
+#include "support/GuiFinger.h"
 #include "support/GuiMovieFrame.h"
 #include "support/TextureFileBytes.h"
 
@@ -64,68 +65,43 @@ const char* const kMovie =
     "    O4 = { Class = cGUIRVPlaneNode Plane = plane_4 } }\n"
     "}\n";
 
-// A touch ray of the orthographic camera through (x, y), converted.
-template <class Event>
-void aim(Event& event, f32 x, f32 y) {
-  event.m_Flags |= Event::kConverted;
-  event.m_Point = {x, y, 10};
-  event.m_Vector = {0, 0, -20};
-}
+using rvtest::Finger;
 
-// A finger on a touch area: down, moves (as the gesture of the area's
-// filter), release or flick.
-template <class Area>
-struct Finger {
-  Area& to;
-  s32 id = 3;
-  void touch(s32 phase, f32 x, f32 y) {
-    GUI::sTouchEventData t;
-    t.m_TouchId = id;
-    t.m_Phase = GUI::sTouchEventData::ePhase(phase);
-    aim(t, x, y);
-    to.OnTouchEvent(t);
-  }
-  void down(f32 x, f32 y) {
-    touch(GUI::sTouchEventData::kBegan, x, y);
-    gesture(GUI::sGestureData::kStart, x, y);
-  }
-  void move(f32 x, f32 y, s32 type) {
-    touch(GUI::sTouchEventData::kMoved, x, y);
-    gesture(type, x, y);
-  }
-  void up() { gesture(GUI::sGestureData::kScrollEnd, 0, 0); }
-  void gesture(s32 type, f32 x, f32 y) {
-    GUI::sGestureData g;
-    g.m_TouchId = id;
-    g.m_Type = type;
-    aim(g, x, y);
-    to.OnGesture(g);
-  }
-};
-
-// A horizontal dial of `count` options one unit wide, centres at i + 0.5
-// (strip length count). It records what the base asks of it; with
-// `coasts`, a release with speed coasts under friction in state 4 (as a
-// concrete dial does) until it is slow enough to settle.
-class TestDial : public cDialSwitchBaseComponent {
+// `count` options one unit wide along the horizontal, centres at i + 0.5
+// (strip length count), on "Root.Dial", with a button speed of 3 and a
+// scroller of 4 units/s, 8 units/s^2.
+template <class Base>
+class UnitOptions : public Base {
  public:
-  TestDial(GUI::cGUIComponentGroup* group, const Rv::SharedPointer<cGUIRVMovie>& movie, s32 count)
-      : cDialSwitchBaseComponent(group, movie, PureString("Root.Dial"), 1), m_Count(count) {
-    m_Orientation = kHorizontal;
-    m_ButtonSpeed = 3.0f;
-    m_Scroller.m_MaxSpeed = 4.0f;
-    m_Scroller.m_Acceleration = 8.0f;
-    m_Scroller.m_Deceleration = 8.0f;
+  UnitOptions(GUI::cGUIComponentGroup* group, const Rv::SharedPointer<cGUIRVMovie>& movie, s32 id, s32 count)
+      : Base(group, movie, PureString("Root.Dial"), id), m_Count(count) {
+    this->SetOrientation(cDialSwitchBaseComponent::kHorizontal);
+    this->SetButtonSpeed(3.0f);
+    this->GetScroller().m_MaxSpeed = 4.0f;
+    this->GetScroller().m_Acceleration = 8.0f;
+    this->GetScroller().m_Deceleration = 8.0f;
   }
-  void InitOptions() override { m_StripLength = f32(m_Count); }
+  void InitOptions() override { this->m_StripLength = f32(m_Count); }
   void DeactivateVisibleOptions(bool) override {}
   void DeactivateVisibleOption(s32) override {}
+  void SetupVisibleOption(cDialSwitchBaseComponent::sVisibleOption&, f32) override {}
+  void UpdateVisibleOption(const cDialSwitchBaseComponent::sVisibleOption&, f32, f32) override {}
+  s32 GetOptionNum() const override { return m_Count; }
+  cDialSwitchBaseComponent::sOptionInfo GetOptionInfo(s32 i) const override { return {f32(i) + 0.5f, 1.0f}; }
+  s32 m_Count;
+};
+
+// A dial that records the options placed a lap on and the linked calls;
+// as a linked dial it follows its master. With `coasts`, a release with
+// speed coasts under friction in state 4 (as a concrete dial does) until
+// it is slow enough to settle.
+class TestDial : public UnitOptions<cDialSwitchBaseComponent> {
+ public:
+  TestDial(GUI::cGUIComponentGroup* group, const Rv::SharedPointer<cGUIRVMovie>& movie, s32 count)
+      : UnitOptions(group, movie, 1, count) {}
   void SetupVisibleOption(sVisibleOption& option, f32 lap) override {
     if (lap > 0) laps.push_back(option.m_Option);
   }
-  void UpdateVisibleOption(const sVisibleOption&, f32, f32) override {}
-  s32 GetOptionNum() const override { return m_Count; }
-  sOptionInfo GetOptionInfo(s32 i) const override { return {f32(i) + 0.5f, 1.0f}; }
   bool OnButtonEvent(GUI::sButtonEventData& event) override { return StepByButton(event); }
   void StartLinkedSwitch() override {
     m_State = STATE_LINKED;
@@ -166,7 +142,6 @@ class TestDial : public cDialSwitchBaseComponent {
   static constexpr f32 kFriction = 6.0f;
   static constexpr f32 kCoastEnd = 0.5f;
 
-  s32 m_Count;
   bool coasts = false;
   TestDial* master = nullptr;
   std::vector<s32> laps;
@@ -174,28 +149,14 @@ class TestDial : public cDialSwitchBaseComponent {
   s32 linkedFinishes = 0;
 };
 
-// Options 0..count-1 with the range of the centres and every option
-// selectable.
-class TestSwitch : public cLinearSwitchBaseComponent {
+// The range of the centres, every option selectable.
+class TestSwitch : public UnitOptions<cLinearSwitchBaseComponent> {
  public:
   TestSwitch(GUI::cGUIComponentGroup* group, const Rv::SharedPointer<cGUIRVMovie>& movie, s32 count)
-      : cLinearSwitchBaseComponent(group, movie, PureString("Root.Dial"), 2), m_Count(count) {
-    m_Orientation = kHorizontal;
-    m_ButtonSpeed = 3.0f;
-    m_Scroller.m_MaxSpeed = 4.0f;
-    m_Scroller.m_Acceleration = 8.0f;
-    m_Scroller.m_Deceleration = 8.0f;
+      : UnitOptions(group, movie, 2, count) {
     SetRange(0.5f, 0.5f, f32(count) - 0.5f, f32(count) - 0.5f);
     SetSelectable(0, s8(count - 1));
   }
-  void InitOptions() override { m_StripLength = f32(m_Count); }
-  void DeactivateVisibleOptions(bool) override {}
-  void DeactivateVisibleOption(s32) override {}
-  void SetupVisibleOption(sVisibleOption&, f32) override {}
-  void UpdateVisibleOption(const sVisibleOption&, f32, f32) override {}
-  s32 GetOptionNum() const override { return m_Count; }
-  sOptionInfo GetOptionInfo(s32 i) const override { return {f32(i) + 0.5f, 1.0f}; }
-  s32 m_Count;
 };
 
 class DialSwitchTest : public rvtest::GuiMovieSuite {
@@ -366,7 +327,7 @@ TEST_F(DialSwitchTest, DirectionButtonsStepTheDial) {
 }
 
 // The classes are registered abstract under their names with their
-// parents (none for "cDialSwitchComponent").
+// parents ("cDialSwitchComponent" below no component).
 TEST_F(DialSwitchTest, ClassesAreRegistered) {
   struct Row {
     const char* name;
@@ -379,12 +340,10 @@ TEST_F(DialSwitchTest, ClassesAreRegistered) {
     cClassRTIBase* rti = cClassRTIRegistry::GetInstance().GetClass(PureString(row.name));
     ASSERT_NE(rti, nullptr);
     EXPECT_FALSE(rti->IsCreatable());
-    if (row.parent) {
-      ASSERT_GE(rti->GetParentCount(), 1);
-      EXPECT_EQ(std::string(rti->GetParent(0)->GetName().data(), rti->GetParent(0)->GetName().length()), row.parent);
-    } else {
-      EXPECT_EQ(rti->GetParentCount(), 0);
-    }
+    cClassRTIBase* parent =
+        cClassRTIRegistry::GetInstance().GetClass(PureString(row.parent ? row.parent : "cBasicGUIComponent"));
+    ASSERT_NE(parent, nullptr);
+    EXPECT_EQ(rti->IsInstanceOf(parent), row.parent != nullptr);
   }
 }
 
