@@ -19,6 +19,7 @@
 
 #include "rv/scene/Transformable_MaxRectangle.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -345,6 +346,77 @@ TEST_F(DialSwitchTest, ClassesAreRegistered) {
     ASSERT_NE(parent, nullptr);
     EXPECT_EQ(rti->IsInstanceOf(parent), row.parent != nullptr);
   }
+}
+
+// Keys and a virtual game controller on a real window (the offscreen
+// driver), through the shell's controls into the GUI input: the arrows and
+// the direction pad give the same button events, which step a dial alike.
+class DialKeysWindow : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    rvtest::GuiRig::Options options;
+    options.window = true;
+    options.width = 160;
+    options.height = 90;
+    s_rig = new rvtest::GuiRig(options);
+    if (s_rig->error().empty()) s_rig->initialize();
+  }
+  static void TearDownTestSuite() {
+    delete s_rig;
+    s_rig = nullptr;
+  }
+  // The options a dial shows after each pressed direction event that the
+  // layer received, from option 1, each step settled.
+  static std::vector<s32> stepsOf(const rvtest::GuiRigLayer& layer) {
+    GUI::cGUIComponentGroup group;
+    TestDial dial(&group, Rv::SharedPointer<cGUIRVMovie>(), 5);
+    dial.Activate();
+    dial.SetOption(1);
+    std::vector<s32> options;
+    for (rvtest::GuiRigLayer::Button b : layer.buttons) {
+      if (b.event.m_Kind != GUI::sButtonEventData::kPressed) continue;
+      if (!dial.OnButtonEvent(b.event)) continue;
+      settle(dial);
+      options.push_back(dial.GetCentreOption());
+    }
+    return options;
+  }
+  static void settle(TestDial& dial) {
+    for (s32 i = 0; i < 600 && dial.GetState() != cDialSwitchBaseComponent::STATE_IDLE; ++i) dial.Update(kDt);
+  }
+
+  static inline rvtest::GuiRig* s_rig = nullptr;
+};
+
+TEST_F(DialKeysWindow, KeysAndPadStepTheDialAlike) {
+  ASSERT_TRUE(s_rig->error().empty()) << s_rig->error();
+  rvtest::GuiRig& rig = *s_rig;
+  auto* layer = new rvtest::GuiRigLayer;
+  layer->SetLayerName(Rv::String("dial"));
+  GUI::gGUI.AddGUILayer(layer);
+  rig.frame();
+  for (s32 key : {SDL_SCANCODE_RIGHT, SDL_SCANCODE_RIGHT, SDL_SCANCODE_LEFT, SDL_SCANCODE_UP}) {
+    rig.pushKey(key, true);
+    rig.frame();
+    rig.pushKey(key, false);
+    rig.frame();
+  }
+  const std::vector<s32> keys = stepsOf(*layer);
+  layer->buttons.clear();
+  ASSERT_TRUE(rig.attachVirtualPad()) << SDL_GetError();
+  rig.frame();
+  for (s32 button : {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+                     SDL_CONTROLLER_BUTTON_DPAD_UP}) {
+    rig.padButton(button, true);
+    rig.frame();
+    rig.padButton(button, false);
+    rig.frame();
+  }
+  const std::vector<s32> pad = stepsOf(*layer);
+  // Up is not a direction of a horizontal dial.
+  EXPECT_EQ(keys, (std::vector<s32>{2, 3, 2}));
+  EXPECT_EQ(pad, keys);
+  GUI::gGUI.RemoveGUILayer(Rv::PureString("dial"));
 }
 
 // A drag on the master takes its linked dial into state 2, where it
