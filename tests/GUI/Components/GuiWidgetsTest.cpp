@@ -38,6 +38,7 @@
 #include "support/Command.h"
 #include "support/EffectMaterialModel.h"
 #include "support/GoldenImage.h"
+#include "support/GuiFinger.h"
 #include "support/GuiMovieFrame.h"
 #include "support/GuiRig.h"
 #include "support/LogCapture.h"
@@ -368,45 +369,7 @@ TEST_F(GuiWidgetsTest, AreaLayoutPlacesButtonsOnTheRectangle) {
 
 // --- Touches on areas.
 
-// A touch ray of the scene's orthographic camera through (x, y) of the
-// camera's plane, converted (camera space, looking down -z).
-template <class Event>
-void aim(Event& event, f32 x, f32 y) {
-  event.m_Flags |= Event::kConverted;
-  event.m_Point = {x, y, 10};
-  event.m_Vector = {0, 0, -20};
-}
-
-// A finger on a receiver of touches and gestures.
-template <class Receiver>
-struct Finger {
-  Receiver& to;
-  s32 id = 5;
-  void down(f32 x, f32 y) {
-    GUI::sTouchEventData touch;
-    touch.m_TouchId = id;
-    touch.m_Phase = GUI::sTouchEventData::kBegan;
-    aim(touch, x, y);
-    to.OnTouchEvent(touch);
-    gesture(GUI::sGestureData::kStart, x, y);
-  }
-  void move(f32 x, f32 y, s32 type) {
-    GUI::sTouchEventData touch;
-    touch.m_TouchId = id;
-    touch.m_Phase = GUI::sTouchEventData::kMoved;
-    aim(touch, x, y);
-    to.OnTouchEvent(touch);
-    gesture(type, x, y);
-  }
-  void up() { gesture(GUI::sGestureData::kScrollEnd, 0, 0); }
-  void gesture(s32 type, f32 x, f32 y) {
-    GUI::sGestureData g;
-    g.m_TouchId = id;
-    g.m_Type = type;
-    aim(g, x, y);
-    to.OnGesture(g);
-  }
-};
+using rvtest::Finger;
 
 // A vertical list of one row per area unit (a 2 x 1 rectangle, one row):
 // dragged 0.02 rows in the last frame, it flings at 0.02 x 33 = 0.66.
