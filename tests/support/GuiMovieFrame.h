@@ -26,6 +26,7 @@
 #include "rv/graphics/GraphicsContext.h"
 #include "rv/scene/Camera.h"
 #include "rv/graphics/BitmapRepository.h"
+#include "rv/graphics/MaterialRepository.h"
 #include "rv/scene/Scene.h"
 #include "rv/scene/Transformable_MaxRectangle.h"
 #include "support/Command.h"
@@ -145,6 +146,9 @@ class GuiMovieSuite : public ::testing::Test {
     std::error_code ec;
     if (!s_dir.empty()) std::filesystem::remove_all(s_dir, ec);
     s_dir.clear();
+    // The suite's materials go with it: a later suite's material of the same
+    // name must not find this suite's textures.
+    Rv::materialRepository.cleanup();
     Rv::bitmapRepository.cleanup();
   }
   void SetUp() override { ASSERT_TRUE(s_rig && s_rig->error().empty()) << (s_rig ? s_rig->error() : "no rig"); }
