@@ -9,6 +9,7 @@
 #include "GUI/GUIRVMovie.h"
 #include "GUI/GUIRVSpaceNodes.h"
 #include "GUI/GUIRVTextNodes.h"
+#include "GUI/RTISystem/RTIProperties.h"
 #include "GUI/RenderableTextObject.h"
 #include "QOM_GUI/Components/GUISFX.h"
 
@@ -37,6 +38,7 @@ GUI_REGISTER(cQB3ButtonSetButton, "cQB3ButtonSetButton") {
   r.InterfacePart<cQOMAutoNavInterfaceBase, &Self::m_AutoNav>();
 }
 GUI_REGISTER(cQB3InfoPageNumber, "cQB3InfoPageNumber") {}
+GUI_REGISTER(cGUIRVPlaneButton, "cGUIRVPlaneButton") {}
 
 namespace {
 
@@ -122,7 +124,7 @@ cGUIRVMovieNode* cGUIButtonComponent::Require(const char* child) {
   if (node) return node;
   const Rv::SharedPointer<cGUIRVMovie>& movie = m_Node.GetMovie();
   GUI::log_gui.write(Rv::logError, "button: the movie '%n' has no node '%n.%n'; the button is left out",
-                     movie ? movie->GetPath() : Name("(none)"), m_NodePath.view(), Name(child));
+                     movie ? movie->GetPath() : Name("(none)"), GetNodePath(), Name(child));
   m_Usable = false;
   return nullptr;
 }
@@ -213,7 +215,7 @@ void cButtonSetButton::SetupNodes() {
       m_TooltipAnim.Set(m_Node.GetMovie(), anim);
     } else {
       GUI::log_gui.write(Rv::logError, "button '%n': its Tooltip has no Anim; the tooltip is not shown",
-                         m_NodePath.view());
+                         GetNodePath());
       m_Tooltip.Invalidate();
     }
   }
@@ -799,7 +801,7 @@ void cQB3ButtonSetButton::SetupNodes() {
       m_TooltipAnim.Set(m_Node.GetMovie(), anim);
     } else {
       GUI::log_gui.write(Rv::logError, "button '%n': its Tooltip has no Anim; the tooltip is not shown",
-                         m_NodePath.view());
+                         GetNodePath());
       m_Tooltip.Invalidate();
     }
   }
@@ -870,3 +872,60 @@ void cQB3InfoPageNumber::SetAnimationPosition(f32 position) {
   anim->SetPlaying(false);
   anim->SetTime(position * anim->GetClipEnd());
 }
+
+// --- Plane button.
+
+cGUIRVPlaneButton::cGUIRVPlaneButton() { m_Button.SetTarget(&m_Listener); }
+
+cGUIRVPlaneButton::cGUIRVPlaneButton(GUI::cGUIComponentGroup* group, s32 id) : cBasicGUIComponent(group, id) {
+  m_Button.SetTarget(&m_Listener);
+  m_Button.SetButtonId(id);
+  m_Button.SetClickOnRelease(true);
+}
+
+void cGUIRVPlaneButton::SetVisible(Rv::Fp::Space* space, bool visible) {
+  if (space) space->setVisible(visible);
+}
+
+void cGUIRVPlaneButton::BindToSpace(Rv::Fp::Space* plane, Rv::Fp::Space* highlight, Rv::Fp::Space* touchSpace) {
+  m_Plane = plane;
+  m_Highlight = highlight;
+  m_Button.SetSpace(touchSpace);
+  SetVisible(m_Plane, false);
+  SetVisible(m_Highlight, false);
+  m_Own.Destroy();
+  if (m_Plane) m_Own.CreateRef(m_Plane, 0);
+}
+
+void cGUIRVPlaneButton::ChangeTexture(cGUIRVTexture& texture) {
+  if (m_Plane && m_Own.GetTexture()) m_Own.SetPlane(m_Plane, 0);
+  m_Changed.Create(texture);
+  if (m_Changed.IsLoaded() && m_Plane && IsActive()) m_Changed.SetPlane(m_Plane, 0);
+}
+
+void cGUIRVPlaneButton::Activate() {
+  SetFlag(kActive, true);
+  m_Button.Activate();
+  SetVisible(m_Plane, true);
+  SetVisible(m_Highlight, false);
+  if (m_Plane && m_Changed.IsLoaded()) m_Changed.SetPlane(m_Plane, 0);
+}
+
+void cGUIRVPlaneButton::Deactivate() {
+  SetVisible(m_Plane, false);
+  SetVisible(m_Highlight, false);
+  SetFlag(kActive, false);
+}
+
+void cGUIRVPlaneButton::Deactivated() {
+  if (m_Plane && m_Own.GetTexture()) m_Own.SetPlane(m_Plane, 0);
+  SetVisible(m_Plane, false);
+  SetVisible(m_Highlight, false);
+  SetFlag(kActive, false);
+}
+
+void cGUIRVPlaneButton::AddTo(GUI::cGUITouchHandler* handler) { m_Button.AddTo(handler); }
+
+void cGUIRVPlaneButton::OnTouchEnter(s32) { SetVisible(m_Highlight, true); }
+
+void cGUIRVPlaneButton::OnTouchLeave(s32) { SetVisible(m_Highlight, false); }

@@ -31,6 +31,7 @@
 #include "GUI/GUIBasicComponent.h"
 #include "GUI/GUIInputEvents.h"
 #include "GUI/GUIRVTexture.h"
+#include "GUI/GUITouchButton.h"
 #include "GUI/Layout/GUILayoutContainer.h"
 #include "QOM_GUI/Components/QOMAutoNavComponent.h"
 
@@ -270,7 +271,6 @@ class cMETROButtonComponent : public cGUIButtonComponent {
   void OnTouchLeave(s32 touchId) override;
   void OnGesture(GUI::sGestureData& event) override;
   void SetColor(s32 argb);
-  Rv::Matrix_float GetAutoNavMatrix() const { return cGUIButtonComponent::GetAutoNavMatrix(); }
 
  protected:
   bool MovieShown() const;
@@ -337,6 +337,49 @@ class cQB3InfoPageNumber : public cQB3ButtonSetButton {
  private:
   cInfoPaneLayer* m_Layer = nullptr;
   cGUIRVMovieNodeOwner m_SelectionAnim;
+};
+
+// A touch button on three spaces of a 3D model (no movie node, no
+// navigation): the plane shows a texture, the highlight shows while a
+// touch is over the touch space, a click raises event 0. Its space touch
+// button, not the component, joins the screen's touch handler (AddTo).
+class cGUIRVPlaneButton : public cBasicGUIComponent {
+  GUI_ABSTRACT_CLASS(cGUIRVPlaneButton, cBasicGUIComponent)
+
+ public:
+  cGUIRVPlaneButton();
+  cGUIRVPlaneButton(GUI::cGUIComponentGroup* group, s32 id);
+
+  void BindToSpace(Rv::Fp::Space* plane, Rv::Fp::Space* highlight, Rv::Fp::Space* touchSpace);
+  // Shows a copy of the texture on the plane (once it is loaded).
+  void ChangeTexture(cGUIRVTexture& texture);
+
+  void SetupNodes() override {}
+  void Activate() override;
+  void Deactivate() override;
+  void Deactivated() override;
+  void AddTo(GUI::cGUITouchHandler* handler);
+  void OnTouchEnter(s32 touchId);
+  void OnTouchLeave(s32 touchId);
+
+  // The listener's side.
+  void OnClick(s32) { GenerateEvent(0); }
+  bool IsEnabled() const { return IsActive(); }
+  void OnTouchOver(s32, s32 touchId) { OnTouchEnter(touchId); }
+  void OnTouchLeave(s32, s32 touchId) { OnTouchLeave(touchId); }
+
+  GUI::cGUITouchInputHandler& GetTouchButton() { return m_Button; }
+  const cGUIRVTexture& GetChangedTexture() const { return m_Changed; }
+
+ private:
+  static void SetVisible(Rv::Fp::Space* space, bool visible);
+
+  cGUIRVSpaceTouchButton m_Button;
+  tSimpleGUITouchButtonTarget<cGUIRVPlaneButton> m_Listener{this};
+  Rv::Fp::Space* m_Plane = nullptr;
+  Rv::Fp::Space* m_Highlight = nullptr;
+  cGUIRVTexture m_Own;
+  cGUIRVTexture m_Changed;
 };
 
 // Names the framework knows with no behaviour of their own here.

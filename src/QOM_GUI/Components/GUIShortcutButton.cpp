@@ -7,6 +7,7 @@
 #include "GUI/GUIRVAreaNodes.h"
 #include "GUI/GUIRVModelNode.h"
 #include "GUI/GUIRVSpaceNodes.h"
+#include "GUI/RTISystem/RTIProperties.h"
 #include "GUI/RenderableTextObject.h"
 
 #include "rv/scene/Model.h"
@@ -24,7 +25,7 @@ void cGUIShortcutButton::Setup(cGUIRVTexture* icon, const Rv::PureString& captio
   m_IconTexture.Destroy();
   if (icon) m_IconTexture.Create(*icon);
   if (!m_CaptionKey.set(captionKey)) {
-    GUI::log_gui.write(Rv::logError, "shortcut button '%n': the caption key '%n' is longer than %n bytes", m_NodePath.view(),
+    GUI::log_gui.write(Rv::logError, "shortcut button '%n': the caption key '%n' is longer than %n bytes", GetNodePath(),
                        captionKey, kCaptionCapacity);
     m_CaptionKey.set(Rv::PureString(""));
   }
