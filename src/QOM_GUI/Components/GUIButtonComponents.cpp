@@ -153,11 +153,16 @@ bool cGUIButtonComponent::OnButtonEvent(GUI::sButtonEventData& event) {
 }
 
 void cGUIButtonComponent::OnGesture(GUI::sGestureData& event) {
-  if ((event.m_Flags & GUI::sGestureData::kConsumed) != 0) return;
-  if (event.m_Type != GUI::sGestureData::kTap && event.m_Type != GUI::sGestureData::kScrollEnd) return;
-  if (!GetTouchInputHandler().IsTouchOver(event.m_TouchId)) return;
-  event.m_Flags |= GUI::sGestureData::kConsumed;
+  if (!TakeClickGesture(event)) return;
   GenerateEvent(kClicked);
+}
+
+bool cGUIButtonComponent::TakeClickGesture(GUI::sGestureData& event) const {
+  if ((event.m_Flags & GUI::sGestureData::kConsumed) != 0) return false;
+  if (event.m_Type != GUI::sGestureData::kTap && event.m_Type != GUI::sGestureData::kScrollEnd) return false;
+  if (!GetTouchInputHandler().IsTouchOver(event.m_TouchId)) return false;
+  event.m_Flags |= GUI::sGestureData::kConsumed;
+  return true;
 }
 
 bool cGUIButtonComponent::CheckTouch(const GUI::sTouchEventData& event) const {
@@ -208,6 +213,11 @@ void cButtonSetButton::SetupNodes() {
   if (cGUIRVMovieNode* anim = Require("Anim")) m_Anim.Set(m_Node.GetMovie(), anim);
   if (cGUIRVMovieNode* area = Require("Area")) m_Area.Set(m_Node.GetMovie(), area);
   Bind(m_Selection, "Selection");
+  BindTooltip();
+  HideOwnNode();
+}
+
+void cButtonSetButton::BindTooltip() {
   Bind(m_Tooltip, "Tooltip");
   m_TooltipAnim.Invalidate();
   if (m_Tooltip.IsValid()) {
@@ -220,6 +230,9 @@ void cButtonSetButton::SetupNodes() {
     }
   }
   Bind(m_Data, "Data");
+}
+
+void cButtonSetButton::HideOwnNode() {
   if (cGUIRVMovieNode* node = m_Node.GetNode()) {
     m_Node.Hide();
     node->SetFlag(cGUIRVMovieNode::FLAG_NO_PARENT_VISIBILITY, true);
@@ -442,10 +455,7 @@ void cButtonSetButton::OnTouchLeave(s32 touchId) {
 }
 
 void cButtonSetButton::OnGesture(GUI::sGestureData& event) {
-  if ((event.m_Flags & GUI::sGestureData::kConsumed) != 0) return;
-  if (event.m_Type != GUI::sGestureData::kTap && event.m_Type != GUI::sGestureData::kScrollEnd) return;
-  if (!GetTouchInputHandler().IsTouchOver(event.m_TouchId)) return;
-  event.m_Flags |= GUI::sGestureData::kConsumed;
+  if (!TakeClickGesture(event)) return;
   if (!GetNavigationNode().m_Layout) OnFocusLost();
   if (m_Tooltip.IsValid() && m_TooltipState > kTipWaiting) return;
   if (HasFlag(kClickSound)) PlaySound(cGUISFX::kButtonPress);
@@ -719,10 +729,7 @@ void cMETROButtonComponent::OnTouchLeave(s32) {
 }
 
 void cMETROButtonComponent::OnGesture(GUI::sGestureData& event) {
-  if ((event.m_Flags & GUI::sGestureData::kConsumed) != 0) return;
-  if (event.m_Type != GUI::sGestureData::kTap && event.m_Type != GUI::sGestureData::kScrollEnd) return;
-  if (!GetTouchInputHandler().IsTouchOver(event.m_TouchId)) return;
-  event.m_Flags |= GUI::sGestureData::kConsumed;
+  if (!TakeClickGesture(event)) return;
   if (!GetNavigationNode().m_Layout) OnFocusLost();
   if (HasFlag(kClickSound)) PlaySound(cGUISFX::kButtonPress);
   GenerateEvent(kClicked);
@@ -794,23 +801,9 @@ void cQB3ButtonSetButton::SetupNodes() {
   Bind(m_Selection, "Selection");
   Bind(m_Text, "Text");
   Bind(m_BG, "BG");
-  Bind(m_Tooltip, "Tooltip");
-  m_TooltipAnim.Invalidate();
-  if (m_Tooltip.IsValid()) {
-    if (cGUIRVMovieNode* anim = m_Tooltip.GetNodeByName(Name("Anim"))) {
-      m_TooltipAnim.Set(m_Node.GetMovie(), anim);
-    } else {
-      GUI::log_gui.write(Rv::logError, "button '%n': its Tooltip has no Anim; the tooltip is not shown",
-                         GetNodePath());
-      m_Tooltip.Invalidate();
-    }
-  }
-  Bind(m_Data, "Data");
+  BindTooltip();
   m_Anim.Invalidate();
-  if (cGUIRVMovieNode* node = m_Node.GetNode()) {
-    m_Node.Hide();
-    node->SetFlag(cGUIRVMovieNode::FLAG_NO_PARENT_VISIBILITY, true);
-  }
+  HideOwnNode();
 }
 
 void cQB3ButtonSetButton::Activate() {

@@ -105,6 +105,9 @@ class cGUIButtonComponent : public cBasicNavComponent {
   // The optional child bound into handle (left unbound when missing).
   void Bind(cGUIRVMovieNodeOwner& handle, const char* child);
   void PlaySound(s32 slot) const;
+  // A tap or the end of a scroll, not yet consumed, of the touch over the
+  // button: marked consumed, true.
+  bool TakeClickGesture(GUI::sGestureData& event) const;
   bool TouchOver() const { return GetTouchInputHandler().IsTouchOver(); }
   bool LayoutEnabled() const;
 
@@ -155,6 +158,10 @@ class cButtonSetButton : public cGUIButtonComponent {
 
  protected:
   void SetFocusState(s32 target);
+  // The optional Tooltip (with its Anim) and Data nodes.
+  void BindTooltip();
+  // Hides the node; only the button shows it from now on.
+  void HideOwnNode();
   void StartTooltip();
   void UpdateTooltip(f32 dt);
   void FinishTooltip();

@@ -19,6 +19,8 @@
 
 #include "support/AllocationCounter.h"
 #include "support/GuiMovieFrame.h"
+#include "support/TextureFileBytes.h"
+#include "GUI/GUIRVAnimNode.h"
 
 #include "rv/scene/Animation.h"
 
@@ -126,6 +128,12 @@ bool confirm(cBasicNavComponent& to) {
   return to.OnButtonEvent(e);
 }
 
+std::u16string text16(const Rv::PureUcs2& text) {
+  std::u16string out;
+  for (s32 i = 0; i < text.length(); ++i) out += char16_t(text[i]);
+  return out;
+}
+
 f32 centreX(int i) { return -0.22f + 0.22f * f32(i); }
 
 class GuiButtonsTest : public rvtest::GuiMovieSuite {
@@ -188,6 +196,49 @@ class GuiButtonsTest : public rvtest::GuiMovieSuite {
 
   RecordingGroup m_group;
 };
+
+// --- Registration.
+
+TEST_F(GuiButtonsTest, RegisteredNamesParentsAndInterfaces) {
+  struct Row {
+    const char* name;
+    const char* parent;  // null: none checked
+    bool creatable;
+    bool autoNav;
+  };
+  const Row rows[] = {
+      {"cGUIButtonComponent", "cBasicNavComponent", false, false},
+      {"cButtonSetButton", "cGUIButtonComponent", true, true},
+      {"cMETROButtonComponent", "cGUIButtonComponent", true, true},
+      {"cMETROBackButton", "cMETROButtonComponent", true, true},
+      {"cGUIMultiScreenButton", "cButtonSetButton", true, true},
+      {"cSimpleLabelButton", nullptr, false, false},
+      {"cGUIRVPlaneButton", nullptr, false, false},
+      {"cMenuSetBasicComponent", "cGUIButtonComponent", false, false},
+      {"cSimpleGUIButtonComponent", "cGUIButtonComponent", true, false},
+      {"cPressableGUIButton", "cButtonSetButton", true, true},
+      {"cQB3ButtonSetButton", "cGUIButtonComponent", true, true},
+      {"cQB3InfoPageNumber", "cQB3ButtonSetButton", true, true},
+      {"cGUIShortcutButton", "cGUIButtonComponent", false, false},
+  };
+  cClassRTIRegistry& registry = cClassRTIRegistry::GetInstance();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    cClassRTIBase* rti = registry.GetClass(PureString(row.name));
+    ASSERT_NE(rti, nullptr);
+    EXPECT_EQ(rti->IsCreatable(), row.creatable);
+    if (row.parent) EXPECT_TRUE(rti->IsInstanceOf(registry.GetClass(PureString(row.parent))));
+    if (!row.creatable) continue;
+    // Made by name: no delay, no movie; it takes part in layouts (and in
+    // auto-navigation where the family does).
+    cObjectPtr object = rti->CreateObject();
+    ASSERT_FALSE(object.IsNull());
+    EXPECT_NE(object.GetInterface<GUI::cGUILayoutObjectInterface>(), nullptr);
+    EXPECT_EQ(object.GetInterface<cQOMAutoNavInterfaceBase>() != nullptr, row.autoNav);
+    EXPECT_NE(object.GetInterface<GUI::cGUINavigationNode>(), nullptr);
+    rti->DestroyObject(object);
+  }
+}
 
 // --- The focus machine.
 
@@ -381,7 +432,7 @@ TEST_F(GuiButtonsTest, TooltipShowsAfterHalfASecond) {
   auto bs = buttons<cButtonSetButton>(m, 0.0f);
   cButtonSetButton& b = *bs[0];
   settle(m, b);
-  const std::u16string tip(b.GetTooltip().data(), size_t(b.GetTooltip().length()));
+  const std::u16string tip = text16(b.GetTooltip());
   EXPECT_EQ(tip, u"Restore the table");
   // Button 2 has no Data node: the empty text; a Data node without the
   // table's key: the fallback text.
@@ -432,8 +483,27 @@ TEST_F(GuiButtonsTest, TooltipKeyMissingFromTheTableGivesTheFallbackText) {
   m->Show();
   auto* b = new cButtonSetButton(&m_group, m, PureString("Root.B0"), 1, 0);
   m_group.PostInitialize();
-  const std::u16string got(b->GetTooltip().data(), size_t(b->GetTooltip().length()));
+  const std::u16string got = text16(b->GetTooltip());
   EXPECT_EQ(got, s_rig->holder().fallback);
+  m->Hide();
+}
+
+// --- Auto-navigation.
+
+TEST_F(GuiButtonsTest, AutoNavigationMovesAlongTheRow) {
+  Rv::SharedPointer<cGUIRVMovie> m;
+  auto bs = buttons<cButtonSetButton>(m, 0.0f);
+  frame(m, 2);
+  tQOMAutoNavList list;
+  for (auto* b : bs) b->GetAutoNav().AddTo(list);
+  ASSERT_EQ(list.count(), 3);
+  EXPECT_NEAR(bs[1]->GetAutoNav().GetSize().x, 0.2f, 1e-5f);
+  GUI::cGUINavigationNode* right = bs[0]->GetAutoNav().DoNavigation(list, {1, 0});
+  EXPECT_EQ(right, &bs[1]->GetNavigationNode());
+  GUI::cGUINavigationNode* left = bs[2]->GetAutoNav().DoNavigation(list, {-1, 0});
+  EXPECT_EQ(left, &bs[1]->GetNavigationNode());
+  m_group.Deactivate();
+  m_group.Deactivated();
   m->Hide();
 }
 
