@@ -148,13 +148,13 @@ cGUIRVRectangleAreaNode* cGUIButtonComponent::Area() const { return m_Area.IsVal
 
 bool cGUIButtonComponent::OnButtonEvent(GUI::sButtonEventData& event) {
   if (event.m_Button != 0 || event.m_Kind != GUI::sButtonEventData::kPressed) return false;
-  GenerateEvent(kClicked);
+  GenerateEvent(kEventClicked);
   return true;
 }
 
 void cGUIButtonComponent::OnGesture(GUI::sGestureData& event) {
   if (!TakeClickGesture(event)) return;
-  GenerateEvent(kClicked);
+  GenerateEvent(kEventClicked);
 }
 
 bool cGUIButtonComponent::TakeClickGesture(GUI::sGestureData& event) const {
@@ -417,14 +417,14 @@ void cButtonSetButton::OnFocused() {
   if (m_State != kWaiting && m_State != kAnimating) {
     SetFocusState(TouchOver() && m_HitClip >= 0 ? kPressed : kSelected);
   }
-  GenerateEvent(kFocused);
+  GenerateEvent(kEventFocused);
 }
 
 void cButtonSetButton::OnFocusLost() {
   if (!IsFocused()) return;
   SetFlag(kFocused, false);
   SetFocusState(kIdle);
-  GenerateEvent(kFocusLost);
+  GenerateEvent(kEventFocusLost);
 }
 
 bool cButtonSetButton::OnButtonEvent(GUI::sButtonEventData& event) {
@@ -432,7 +432,7 @@ bool cButtonSetButton::OnButtonEvent(GUI::sButtonEventData& event) {
   if (!IsActive() || IsBusy()) return false;
   if (HasFlag(kClickSound)) PlaySound(cGUISFX::kButtonPress);
   SetFocusState(kClicked);
-  GenerateEvent(kClicked);
+  GenerateEvent(kEventClicked);
   return true;
 }
 
@@ -459,7 +459,7 @@ void cButtonSetButton::OnGesture(GUI::sGestureData& event) {
   if (!GetNavigationNode().m_Layout) OnFocusLost();
   if (m_Tooltip.IsValid() && m_TooltipState > kTipWaiting) return;
   if (HasFlag(kClickSound)) PlaySound(cGUISFX::kButtonPress);
-  GenerateEvent(kClicked);
+  GenerateEvent(kEventClicked);
 }
 
 Rv::PureUcs2 cButtonSetButton::GetTooltip() {
@@ -571,7 +571,7 @@ void cPressableGUIButton::OnGesture(GUI::sGestureData& event) {
   m_RepeatInterval = kFirstRepeat;
   m_PressTouch = event.m_TouchId;
   m_Pressed = true;
-  GenerateEvent(kClicked);
+  GenerateEvent(kEventClicked);
 }
 
 void cPressableGUIButton::Update(f32 dt) {
@@ -583,7 +583,7 @@ void cPressableGUIButton::Update(f32 dt) {
   m_RepeatTimer = m_RepeatInterval;
   m_RepeatInterval = m_RepeatInterval * kRepeatFactor;
   if (m_RepeatInterval < kMinRepeat) m_RepeatInterval = kMinRepeat;
-  GenerateEvent(kClicked);
+  GenerateEvent(kEventClicked);
 }
 
 void cPressableGUIButton::OnTouchLeave(s32 touchId) {
@@ -697,7 +697,7 @@ void cMETROButtonComponent::OnFocused() {
   if (IsFocused()) return;
   SetFlag(kFocused, true);
   if (MovieShown() && m_Selection.IsValid()) m_Selection.Show();
-  GenerateEvent(kFocused);
+  GenerateEvent(kEventFocused);
 }
 
 void cMETROButtonComponent::OnFocusLost() {
@@ -709,7 +709,7 @@ void cMETROButtonComponent::OnFocusLost() {
 bool cMETROButtonComponent::OnButtonEvent(GUI::sButtonEventData& event) {
   if (event.m_Button != 0 || event.m_Kind != GUI::sButtonEventData::kPressed) return false;
   if (HasFlag(kClickSound)) PlaySound(cGUISFX::kButtonPress);
-  GenerateEvent(kClicked);
+  GenerateEvent(kEventClicked);
   return true;
 }
 
@@ -732,7 +732,7 @@ void cMETROButtonComponent::OnGesture(GUI::sGestureData& event) {
   if (!TakeClickGesture(event)) return;
   if (!GetNavigationNode().m_Layout) OnFocusLost();
   if (HasFlag(kClickSound)) PlaySound(cGUISFX::kButtonPress);
-  GenerateEvent(kClicked);
+  GenerateEvent(kEventClicked);
 }
 
 void cMETROBackButton::SetupNodes() {
@@ -774,7 +774,7 @@ void cMETROBackButton::OnFocused() {
   if (MovieShown()) {
     if (cGUIRVPlaneNode* plane = m_Icon.AsPlane()) plane->SetDefaultTexture(false);
   }
-  GenerateEvent(kFocused);
+  GenerateEvent(kEventFocused);
 }
 
 void cMETROBackButton::OnFocusLost() {

@@ -69,7 +69,7 @@ class cGUIButtonComponent : public cBasicNavComponent {
   GUI_ABSTRACT_CLASS(cGUIButtonComponent, cBasicNavComponent)
 
  public:
-  enum eEvent : s32 { kClicked = 0, kFocused = 1, kFocusLost = 2 };
+  enum eEvent : s32 { kEventClicked = 0, kEventFocused = 1, kEventFocusLost = 2 };
   static constexpr u32 kClickSound = kButtonFlag;
 
   cGUIButtonComponent();
@@ -370,7 +370,7 @@ class cGUIRVPlaneButton : public cBasicGUIComponent {
   void OnTouchLeave(s32 touchId);
 
   // The listener's side.
-  void OnClick(s32) { GenerateEvent(0); }
+  void OnClick(s32) { GenerateEvent(cGUIButtonComponent::kEventClicked); }
   bool IsEnabled() const { return IsActive(); }
   void OnTouchOver(s32, s32 touchId) { OnTouchEnter(touchId); }
   void OnTouchLeave(s32, s32 touchId) { OnTouchLeave(touchId); }

@@ -21,6 +21,7 @@
 #include "support/GuiMovieFrame.h"
 #include "support/TextureFileBytes.h"
 #include "GUI/GUIRVAnimNode.h"
+#include "Game/DisplayManager.h"
 
 #include "rv/scene/Animation.h"
 
@@ -354,6 +355,9 @@ TEST_F(GuiButtonsTest, TouchEventOrder) {
     gesture(b, GUI::sGestureData::kStart, x, 0);
     if (c.dragOff) {
       touch(b, GUI::sTouchEventData::kMoved, x, 0.2f);
+      // The frame's update finds the touch gone from the button.
+      b.GetTouchInputHandler().Update(kFrame);
+      b.GetTouchInputHandler().Update(kFrame);
       gesture(b, GUI::sGestureData::kScrollEnd, x, 0.2f);
     } else {
       gesture(b, GUI::sGestureData::kTap, x, 0);
@@ -494,14 +498,19 @@ TEST_F(GuiButtonsTest, AutoNavigationMovesAlongTheRow) {
   Rv::SharedPointer<cGUIRVMovie> m;
   auto bs = buttons<cButtonSetButton>(m, 0.0f);
   frame(m, 2);
+  // The search's reach follows the display (a hundredth of it per unit).
+  const s32 width = displayManager.width(), height = displayManager.height();
+  displayManager.onDisplayResized(64, 64);
   tQOMAutoNavList list;
   for (auto* b : bs) b->GetAutoNav().AddTo(list);
   ASSERT_EQ(list.count(), 3);
   EXPECT_NEAR(bs[1]->GetAutoNav().GetSize().x, 0.2f, 1e-5f);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(bs[i]->GetAutoNav().GetWorldMatrix()[12], centreX(i), 1e-5f) << i;
   GUI::cGUINavigationNode* right = bs[0]->GetAutoNav().DoNavigation(list, {1, 0});
   EXPECT_EQ(right, &bs[1]->GetNavigationNode());
   GUI::cGUINavigationNode* left = bs[2]->GetAutoNav().DoNavigation(list, {-1, 0});
   EXPECT_EQ(left, &bs[1]->GetNavigationNode());
+  displayManager.onDisplayResized(width, height);
   m_group.Deactivate();
   m_group.Deactivated();
   m->Hide();
