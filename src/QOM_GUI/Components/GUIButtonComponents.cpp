@@ -306,6 +306,8 @@ void cButtonSetButton::Activate() {
   m_AppearTimer = m_AppearDelay;
   m_Node.Show();
   if (m_Selection.IsValid()) m_Selection.Hide();
+  // Tooltip state 0 is hidden: showing the node must not show the tooltip.
+  if (m_Tooltip.IsValid()) m_Tooltip.Hide();
   m_HitClip = s8(ClipIndex("hit"));
   m_DefaultClip = s8(ClipIndex("default"));
   m_SelectClip = s8(ClipIndex("select"));

@@ -492,6 +492,30 @@ TEST_F(GuiButtonsTest, TooltipKeyMissingFromTheTableGivesTheFallbackText) {
   m->Hide();
 }
 
+// --- Seen.
+
+TEST_F(GuiButtonsTest, RowOfThreeWithTheMiddleFocusedAndItsTooltip) {
+  Rv::SharedPointer<cGUIRVMovie> m;
+  auto bs = buttons<cButtonSetButton>(m, 0.0f);
+  for (auto* b : bs) settle(m, *b);
+  const f32 x = centreX(1);
+  touch(*bs[1], GUI::sTouchEventData::kBegan, x, 0);
+  for (int i = 0; i < 60; ++i) {
+    touch(*bs[1], GUI::sTouchEventData::kMoved, x, 0);
+    frame(m);
+  }
+  ASSERT_TRUE(bs[1]->IsFocused());
+  ASSERT_EQ(bs[1]->GetTooltipState(), cButtonSetButton::kTipShown);
+  EXPECT_TRUE(rvtest::matchesGolden("gui_buttons",
+                                    rvtest::drawGuiFrame(m_scene, *s_rig->holder().context, *s_rig->holder().graphics,
+                                                         nullptr),
+                                    64, 64, 8));
+  touch(*bs[1], GUI::sTouchEventData::kEnded, x, 0);
+  m_group.Deactivate();
+  m_group.Deactivated();
+  m->Hide();
+}
+
 // --- Auto-navigation.
 
 TEST_F(GuiButtonsTest, AutoNavigationMovesAlongTheRow) {
