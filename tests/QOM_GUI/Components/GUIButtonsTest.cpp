@@ -195,6 +195,18 @@ class GuiButtonsTest : public rvtest::GuiMovieSuite {
     }
   }
 
+  // Deactivates the group and hides the movie; with remove the buttons go.
+  void close(Rv::SharedPointer<cGUIRVMovie>& m, bool remove = false) {
+    m_group.Deactivate();
+    m_group.Deactivated();
+    m->Hide();
+    while (remove && m_group.GetComponentCount() > 0) {
+      GUI::cGUIComponent* gone = m_group.GetComponentByIndex(0);
+      m_group.RemoveComponent(gone);
+      delete gone;
+    }
+  }
+
   RecordingGroup m_group;
 };
 
@@ -300,9 +312,7 @@ TEST_F(GuiButtonsTest, FocusMachineByFrame) {
     EXPECT_EQ(consumed, r.consumed) << "row " << row;
     ++row;
   }
-  m_group.Deactivate();
-  m_group.Deactivated();
-  m->Hide();
+  close(m);
 }
 
 TEST_F(GuiButtonsTest, ConfirmOnAnUnselectedButtonSelectsItAndClicks) {
@@ -323,9 +333,7 @@ TEST_F(GuiButtonsTest, ConfirmOnAnUnselectedButtonSelectsItAndClicks) {
   GUI::sButtonEventData other;
   other.m_Button = 3;
   EXPECT_FALSE(b.OnButtonEvent(other));
-  m_group.Deactivate();
-  m_group.Deactivated();
-  m->Hide();
+  close(m);
 }
 
 // --- Touches.
@@ -365,15 +373,7 @@ TEST_F(GuiButtonsTest, TouchEventOrder) {
     touch(b, GUI::sTouchEventData::kEnded, x, 0);
     EXPECT_EQ(m_group.Take(), c.events) << c.name;
     b.GetNavigationNode().m_Layout = nullptr;
-    m_group.Deactivate();
-    m_group.Deactivated();
-    m->Hide();
-    // The next case builds its own buttons.
-    while (m_group.GetComponentCount() > 0) {
-      GUI::cGUIComponent* gone = m_group.GetComponentByIndex(0);
-      m_group.RemoveComponent(gone);
-      delete gone;
-    }
+    close(m, true);  // the next case builds its own buttons
   }
 }
 
@@ -418,14 +418,7 @@ TEST_F(GuiButtonsTest, PressableButtonRepeatsWhileHeld) {
     note();
     ASSERT_EQ(times.size(), c.times.size()) << "held " << c.held;
     for (size_t i = 0; i < times.size(); ++i) EXPECT_NEAR(times[i], c.times[i], 0.0011f * f32(i + 1)) << "event " << i;
-    m_group.Deactivate();
-    m_group.Deactivated();
-    m->Hide();
-    while (m_group.GetComponentCount() > 0) {
-      GUI::cGUIComponent* gone = m_group.GetComponentByIndex(0);
-      m_group.RemoveComponent(gone);
-      delete gone;
-    }
+    close(m, true);
   }
 }
 
@@ -475,9 +468,7 @@ TEST_F(GuiButtonsTest, TooltipShowsAfterHalfASecond) {
   EXPECT_EQ(b.GetTooltipState(), cButtonSetButton::kTipHiding);
   frame(m, 20);
   EXPECT_EQ(b.GetTooltipState(), cButtonSetButton::kTipHidden);
-  m_group.Deactivate();
-  m_group.Deactivated();
-  m->Hide();
+  close(m);
 }
 
 TEST_F(GuiButtonsTest, TooltipKeyMissingFromTheTableGivesTheFallbackText) {
@@ -511,9 +502,60 @@ TEST_F(GuiButtonsTest, RowOfThreeWithTheMiddleFocusedAndItsTooltip) {
                                                          nullptr),
                                     64, 64, 8));
   touch(*bs[1], GUI::sTouchEventData::kEnded, x, 0);
-  m_group.Deactivate();
-  m_group.Deactivated();
-  m->Hide();
+  close(m);
+}
+
+// --- The METRO and multi-screen buttons.
+
+TEST_F(GuiButtonsTest, MetroAndMultiScreenButtonsFocus) {
+  auto m = movie("metro.cfg", buttonsMovie());
+  m->Show();
+  // Created by name, then bound.
+  auto* metro = new cMETROButtonComponent();
+  metro->SetNode(m, PureString("Root.B0"));
+  metro->SetId(3);
+  m_group.AddComponent(metro);
+  auto* multi = new cGUIMultiScreenButton(&m_group, m, PureString("Root.B1"), 4, 0);
+  m_group.PostInitialize();
+  ASSERT_TRUE(metro->IsUsable());
+  cGUIRVMovieNodeOwner selection;
+  selection.Set(m, PureString("Root.B0.Selection"));
+
+  // Disabled while inactive: out of navigation, active after Activate.
+  metro->Disable();
+  metro->Activate();
+  EXPECT_TRUE(metro->IsActive());
+  EXPECT_FALSE(metro->IsNavigationActive());
+  metro->Enable();
+  EXPECT_TRUE(metro->IsNavigationActive());
+  m_group.Take();
+  metro->OnFocused();
+  EXPECT_TRUE(selection.GetNode()->IsVisible());
+  metro->OnFocusLost();
+  EXPECT_FALSE(selection.GetNode()->IsVisible());
+  EXPECT_EQ(m_group.Take(), std::vector<s32>{1});  // no event 2
+  EXPECT_TRUE(confirm(*metro));
+  EXPECT_EQ(m_group.Take(), std::vector<s32>{0});
+
+  // A screen node whose layout is enabled keeps the focus on a leave.
+  cGUIMultiScreenButton::cScreenNavNode node;
+  GUI::cGUINavigationLayout layout;
+  node.m_Layout = &layout;
+  multi->SetScreenNavNode(&node);
+  EXPECT_EQ(node.m_Button, multi);
+  multi->Activate();
+  settle(m, *multi);
+  EXPECT_TRUE(node.IsNavigationActive());
+  layout.Enable();
+  multi->OnFocused();
+  multi->OnTouchLeave(5);
+  EXPECT_TRUE(multi->IsFocused());
+  layout.Disable();
+  multi->OnTouchLeave(5);
+  EXPECT_FALSE(multi->IsFocused());
+  multi->ClearScreenNavNode();
+  EXPECT_EQ(multi->GetScreenNavNode(), nullptr);
+  close(m);
 }
 
 // --- Auto-navigation.
@@ -535,9 +577,7 @@ TEST_F(GuiButtonsTest, AutoNavigationMovesAlongTheRow) {
   GUI::cGUINavigationNode* left = bs[2]->GetAutoNav().DoNavigation(list, {-1, 0});
   EXPECT_EQ(left, &bs[1]->GetNavigationNode());
   displayManager.onDisplayResized(width, height);
-  m_group.Deactivate();
-  m_group.Deactivated();
-  m->Hide();
+  close(m);
 }
 
 // --- Layout.
@@ -650,9 +690,7 @@ TEST_F(GuiButtonsTest, BrokenButtonMoviesAreRefused) {
   EXPECT_TRUE(bs[1]->IsActive());
   EXPECT_FALSE(confirm(*bs[0]));
   frame(m, 30);
-  m_group.Deactivate();
-  m_group.Deactivated();
-  m->Hide();
+  close(m);
   m_log.messages.clear();
 }
 
@@ -702,9 +740,7 @@ TEST_F(GuiButtonsTest, ThousandFramesOfFocusAndPressesAllocateNothing) {
   }
   EXPECT_EQ(counter.stop(), 0);
   EXPECT_GT(m_group.count, 20);
-  m_group.Deactivate();
-  m_group.Deactivated();
-  m->Hide();
+  close(m);
 }
 
 }  // namespace
