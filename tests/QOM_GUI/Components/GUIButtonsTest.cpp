@@ -627,13 +627,16 @@ TEST_F(GuiButtonsTest, LayoutAdapterMeasuresAndPlaces) {
 
 // --- Shortcut button.
 
+// Its Area is the 2 x 0.2 caption rectangle, from x = -1 to 1.
+const char kShortcutMovie[] =
+    "Root = { Class = cGUIRVModelNode File = buttons.rvm\n"
+    "  S = { Class = cGUIRVGroupNode\n"
+    "    Icon = { Class = cGUIRVPlaneNode Plane = icon0 DefaultTextureName = white.rvt }\n"
+    "    Caption = { Class = cGUIRVStaticTextNode Rectangle = caption Alpha = 1 FontSize = 12 }\n"
+    "    Area = { Class = cGUIRVRectangleAreaNode Rectangle = caption } } }\n";
+
 TEST_F(GuiButtonsTest, ShortcutButtonWidthTouchAndHide) {
-  auto m = movie("shortcut.cfg",
-                 "Root = { Class = cGUIRVModelNode File = buttons.rvm\n"
-                 "  S = { Class = cGUIRVGroupNode\n"
-                 "    Icon = { Class = cGUIRVPlaneNode Plane = icon0 DefaultTextureName = white.rvt }\n"
-                 "    Caption = { Class = cGUIRVStaticTextNode Rectangle = caption Alpha = 1 FontSize = 12 }\n"
-                 "    Area = { Class = cGUIRVRectangleAreaNode Rectangle = caption } } }\n");
+  auto m = movie("shortcut.cfg", kShortcutMovie);
   m->Show();
   m->Process(kFrame);
   auto* s = new cGUIShortcutButton(&m_group, m, PureString("Root.S"), 4);
@@ -695,12 +698,7 @@ TEST_F(GuiButtonsTest, BrokenButtonMoviesAreRefused) {
 }
 
 TEST_F(GuiButtonsTest, OverlongCaptionKeyShowsTheMissingKeyText) {
-  auto m = movie("shortcut2.cfg",
-                 "Root = { Class = cGUIRVModelNode File = buttons.rvm\n"
-                 "  S = { Class = cGUIRVGroupNode\n"
-                 "    Icon = { Class = cGUIRVPlaneNode Plane = icon0 DefaultTextureName = white.rvt }\n"
-                 "    Caption = { Class = cGUIRVStaticTextNode Rectangle = caption Alpha = 1 FontSize = 12 }\n"
-                 "    Area = { Class = cGUIRVRectangleAreaNode Rectangle = caption } } }\n");
+  auto m = movie("shortcut2.cfg", kShortcutMovie);
   m->Show();
   m->Process(kFrame);
   auto* s = new cGUIShortcutButton(&m_group, m, PureString("Root.S"), 4);
