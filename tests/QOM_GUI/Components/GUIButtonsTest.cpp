@@ -576,6 +576,31 @@ TEST_F(GuiButtonsTest, AutoNavigationMovesAlongTheRow) {
   EXPECT_EQ(right, &bs[1]->GetNavigationNode());
   GUI::cGUINavigationNode* left = bs[2]->GetAutoNav().DoNavigation(list, {-1, 0});
   EXPECT_EQ(left, &bs[1]->GetNavigationNode());
+
+  // A layout over the list: the direction buttons move the focus along
+  // the row, and each button reports its focus and its loss.
+  GUI::cGUINavigationLayout layout;
+  layout.SetNavigationFunction(&QOMAutoNavigate, &list);
+  for (auto* b : bs) b->GetAutoNav().SetNavigationLayout(&layout);
+  layout.SetDefault(&bs[0]->GetNavigationNode());
+  layout.SetFocused(&bs[0]->GetNavigationNode());
+  layout.Enable();
+  EXPECT_TRUE(bs[0]->IsFocused());
+  m_group.Take();
+  const auto press = [&](s32 code) {
+    GUI::sButtonEventData e;
+    e.m_Button = code;
+    return layout.OnButtonEvent(e);
+  };
+  EXPECT_TRUE(press(GUI::kButtonRight));
+  EXPECT_TRUE(bs[1]->IsFocused());
+  EXPECT_FALSE(bs[0]->IsFocused());
+  EXPECT_TRUE(press(GUI::kButtonRight));
+  EXPECT_TRUE(bs[2]->IsFocused());
+  EXPECT_TRUE(press(GUI::kButtonLeft));
+  EXPECT_TRUE(bs[1]->IsFocused());
+  EXPECT_EQ(m_group.Take(), (std::vector<s32>{2, 1, 2, 1, 2, 1}));
+  for (auto* b : bs) b->GetNavigationNode().m_Layout = nullptr;
   displayManager.onDisplayResized(width, height);
   close(m);
 }
