@@ -93,6 +93,8 @@ class cRenderableTextObject : public cGUIManagedGraphicsResource {
   const GUI::sTextInfo& TextInfo() const { return m_TextInfo; }
   f32 Size() const { return m_Size; }
   f32 OffsetX() const { return m_OffsetX; }
+  // Moves the text sideways in its rectangle (applied at the next placement).
+  void SetOffsetX(f32 x) { m_OffsetX = x; }
   f32 OffsetY() const { return m_OffsetY; }
   f32 BoxWidth() const { return m_BoxWidth; }
   f32 BoxHeight() const { return m_BoxHeight; }
