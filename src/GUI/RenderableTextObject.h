@@ -94,6 +94,8 @@ class cRenderableTextObject : public cGUIManagedGraphicsResource {
   f32 Size() const { return m_Size; }
   f32 OffsetX() const { return m_OffsetX; }
   f32 OffsetY() const { return m_OffsetY; }
+  // Moves the text within its rectangle (applied by the next SetWorldMatrix).
+  void SetOffsetY(f32 offset) { m_OffsetY = offset; }
   f32 BoxWidth() const { return m_BoxWidth; }
   f32 BoxHeight() const { return m_BoxHeight; }
   Rv::EffectMaterial* Material() const { return m_Material; }
