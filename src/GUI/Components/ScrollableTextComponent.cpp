@@ -152,7 +152,7 @@ void cScrollableTextComponent::SetText(const Rv::PureUcs2& text, int hAlign, int
     GUI::sTextInfo info;
     creator->GetTextInfo(shown, *font, s32(object->Size()), object->BoxWidth(), object->BoxHeight(),
                          GUI::cGUITextCreator::eAlign(vertical), GUI::cGUITextCreator::eAlign(horizontal), 1.0f, info);
-    if (info.m_Height > object->BoxHeight() + kScrollMargin) {
+    if (IsTallerThanBox(info.m_Height, object->BoxHeight())) {
       m_Scrollable = true;
       m_Overflow = m_MaxOffset = info.m_Height - object->BoxHeight();
       vertical = GUI::cGUITextCreator::ALIGN_TOP;

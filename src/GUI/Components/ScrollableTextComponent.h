@@ -57,6 +57,7 @@ class cScrollableTextComponent : public tBasicTouchComponent<cScrollableTextTouc
   static constexpr f32 kDeceleration = 30.0f;
   // How much taller than its box a text must be to scroll.
   static constexpr f32 kScrollMargin = 0.05f;
+  static bool IsTallerThanBox(f32 measured, f32 box) { return measured > box + kScrollMargin; }
 
   struct sDescriptor {
     s32 m_DownButton = 4;
