@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
   const char* const what[] = {"list box of 100 items scrolling", "5,000-character text coasting"};
   for (int i = 0; i < 2; ++i) {
     const double us = reporter.time(names[i]);
-    std::printf("%s: %.3f us per Update, %.5f of a 60 Hz frame (target at most 0.005); allocs over 1,000 frames: %.0f "
+    std::printf("%s: %.3f us per Update, %.6f of a 60 Hz frame (target at most 0.005); allocs over 1,000 frames: %.0f "
                 "(target 0)\n",
                 what[i], us, us / kFrameUs, reporter.counter(names[i], "allocs"));
   }
