@@ -14,34 +14,19 @@
 #include "GUI/Components/GUIListBox.h"
 #include "GUI/Components/ScrollableTextComponent.h"
 #include "GUI/GUIComponent.h"
-#include "GUI/GUIRVMovie.h"
-#include "GUI/GraphicsLib.h"
-#include "GUI/RTISystem/ClassRTI.h"
 
-#include "rv/graphics/BitmapRepository.h"
 #include "rv/scene/Scene.h"
-#include "rv/scene/Transformable_MaxRectangle.h"
 #include "support/AllocationCounter.h"
 #include "support/BenchmarkRates.h"
-#include "support/EffectMaterialModel.h"
+#include "support/GuiBenchMovie.h"
 #include "support/GuiRig.h"
-#include "support/ModelFiles.h"
-#include "support/TextureFileBytes.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 namespace {
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 struct Rows final : cGUIListBox::cHandlerInterface {
   int GetDataSize() const override { return 100; }
@@ -63,61 +48,22 @@ struct Rig {
   std::string error;
 
   Rig() : rig(Options()) {
-    if (!rig.error().empty()) {
-      error = rig.error();
-      return;
-    }
-    Rv::Fp::Transformable_MaxRectangle::staticTypeInfo();
-    rvtest::registerEffectMaterials();
-    cClassRTIRegistry::GetInstance().Initialize();
-    const std::string font = std::string(RV_BENCH_TEMP_DIR) + "/gui_listbox.fnt";
-    const std::string command = std::string(RV_FONTPACK) + " /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf 12 '" +
-                                font + "' --ranges 32-126 > /dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) {
-      error = "fontpack failed";
-      return;
-    }
     const std::string model =
         "material text effect gui_text.fx priority 5\nparam alpha float 1\nparam color float4 1 1 1 1\n"
         "param fadeHorizontal float4 0 0 0 0\nparam fadeVertical float4 0 0 0 0\n"
         "param textureSampler texture white.rvt\n"
         "node texts {\n  node keeper {\n    mesh quad.obj material text\n    scale 0.01 0.01 1\n  }\n"
         "  node rect_text {\n    rectangle 0.5 0.3\n  }\n}\n";
-    const auto files = [](const std::string& name, std::string& bytes) {
-      bytes = ReadFile(std::string(RV_SOURCE_DIR) + "/data/effects/" + name);
-      return !bytes.empty();
-    };
-    std::string why;
-    const std::string modelBytes = rvtest::writeQuadModel(model, files, why);
-    if (modelBytes.empty()) {
-      error = why;
-      return;
-    }
-    rig.addFile("gui/fonts/f.fnt", ReadFile(font));
-    rig.addFile("gui/gfx/text.rvm", modelBytes);
-    rig.addFile("gui/gfx/white.rvt", rvtest::textureFile(1, [](int, int, u8* p) { p[0] = p[1] = p[2] = p[3] = 255; }));
-    rig.addFile("gui/preinit.cfg",
-                "MaterialLib = [ { File = text.rvm TextMaterial = text } ]\nFonts = [ { Type = RV File = f.fnt } ]\n");
-    rig.addFile("gui/book.cfg",
-                "Root = { Class = cGUIRVModelNode File = text.rvm\n"
-                "  Book = { Class = cGUIRVGroupNode\n"
-                "    Text = { Class = cGUIRVDynamicTextNode Rectangle = rect_text Alpha = 1 FontSize = 12 HAlign = 4 }\n"
-                "    ClipArea = { Class = cGUIRVClipAreaNode Rectangle = rect_text }\n"
-                "    ScrollArea = { Class = cGUIRVRectangleAreaNode Rectangle = rect_text }\n"
-                "  }\n}\n");
-    rig.holder().initCfgName = "gui/preinit.cfg";
-    rig.initialize();
-    cGraphicsLib& lib = *GUI::gGUI.GetGraphicsLib();
-    movie = Rv::SharedPointer<cGUIRVMovie>(new cGUIRVMovie(Rv::PureString("book.cfg")));
-    if (!movie->Initialize(rig.holder().GetLoadRepository(), &lib, &scene)) {
-      error = "the movie does not load";
-      return;
-    }
-    lib.Initialize(false);
-    Rv::bitmapRepository.loadTextures_(nullptr, false);
-    lib.Upload();
-    movie->PostInitialize();
-    movie->Show();
+    error = rvtest::loadBenchMovie(
+        rig, scene, "text", model, "book.cfg",
+        "Root = { Class = cGUIRVModelNode File = text.rvm\n"
+        "  Book = { Class = cGUIRVGroupNode\n"
+        "    Text = { Class = cGUIRVDynamicTextNode Rectangle = rect_text Alpha = 1 FontSize = 12 HAlign = 4 }\n"
+        "    ClipArea = { Class = cGUIRVClipAreaNode Rectangle = rect_text }\n"
+        "    ScrollArea = { Class = cGUIRVRectangleAreaNode Rectangle = rect_text }\n"
+        "  }\n}\n",
+        movie);
+    if (!error.empty()) return;
 
     list = new cGUIListBox(&group, cGUIListBox::sDescriptor(), new Rows(), nullptr, Rv::PureString(""), 1);
     list->Initialize();
