@@ -450,6 +450,19 @@ void cGUIListBox::OnComponentEvent(s32 event, s32 id) {
   }
 }
 
+cRenderableTextObject* cGUIListBox::RowText(const cGUIRVMovieNodeOwner& row, const Rv::PureString& path) {
+  cGUIRVMovieNode* node = row.IsValid() ? row.GetNodeByName(path) : nullptr;
+  cGUIRVMovieNodeOwner text;
+  if (node) text.Set(row.GetMovie(), node);
+  cRenderableTextObject* object = node ? text.AsText() : nullptr;
+  if (!object) {
+    const cGUIRVMovie* movie = row.GetMovie().get();
+    GUI::log_gui.write(Rv::logWarning, "list box row of movie \"%n\": no text node \"%n\"; the row is shown empty",
+                       movie ? movie->GetPath() : Rv::PureString("(none)"), path);
+  }
+  return object;
+}
+
 bool cGUIListBox::OnTouchEvent(GUI::sTouchEventData& event) {
   const bool rows = m_Touches.OnTouch(event);
   if (m_Descriptor.m_Animated && m_Selector.OnTouchEvent(event)) return true;

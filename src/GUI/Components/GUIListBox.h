@@ -30,6 +30,7 @@
 #include "rv/SharedPointer.h"
 
 class cGUIListBox;
+class cRenderableTextObject;
 
 template <>
 f32 tBasicScrollBarTarget<cGUIListBox>::GetScrollRangeSize() const;
@@ -117,6 +118,10 @@ class cGUIListBox : public cBasicNavComponent {
   void OnNext(bool repeat);
   void OnPrev(bool repeat);
   void OnComponentEvent(s32 event, s32 id);
+  // For data handlers: the text object of the text node at the path below a
+  // row's node; null, logged with the movie and the path, when the row's
+  // movie lacks it (the row is then shown empty).
+  static cRenderableTextObject* RowText(const cGUIRVMovieNodeOwner& row, const Rv::PureString& path);
 
   void ScrollBar_SetScrollPos(f32 position);
   f32 ScrollBar_GetScrollPos() const;

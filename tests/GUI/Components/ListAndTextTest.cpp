@@ -407,6 +407,19 @@ TEST_F(ListAndTextTest, TextButtonScrollsAndCoastsToRest) {
   m->Hide();
 }
 
+// A row movie lacking the row's text node gives no text object and a log
+// line naming the movie and the path.
+TEST_F(ListAndTextTest, RowWithoutTextNodeIsEmpty) {
+  auto m = shownMovie("rows.cfg", kTextMovie);
+  cGUIRVMovieNodeOwner row;
+  row.Set(m, PureString("Root.Book"));
+  EXPECT_NE(cGUIListBox::RowText(row, PureString("Text")), nullptr);
+  EXPECT_EQ(cGUIListBox::RowText(row, PureString("Name")), nullptr);
+  EXPECT_EQ(logged("no text node \"Name\"; the row is shown empty"), 1u);
+  EXPECT_EQ(logged("rows.cfg"), 1u);
+  m->Hide();
+}
+
 // A 5,000-character text is kept whole and scrolls to its end.
 TEST_F(ListAndTextTest, LongTextScrollsCompletely) {
   auto m = shownMovie("long.cfg", kTextMovie);
