@@ -24,6 +24,7 @@
 #include "support/AllocationCounter.h"
 #include "support/BenchmarkRates.h"
 #include "support/EffectMaterialModel.h"
+#include "support/GuiBenchMovie.h"
 #include "support/GuiRig.h"
 #include "support/ModelFiles.h"
 #include "support/TextureFileBytes.h"
@@ -114,11 +115,6 @@ void BM_Layout(benchmark::State& state) {
 }
 BENCHMARK(BM_Layout)->Unit(benchmark::kMicrosecond);
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 constexpr s32 kLabels = 20;
 
 struct Labels {
@@ -132,21 +128,6 @@ struct Labels {
   std::string error;
 
   Labels() : rig(Options()) {
-    if (!rig.error().empty()) {
-      error = rig.error();
-      return;
-    }
-    Rv::Fp::Transformable_MaxRectangle::staticTypeInfo();
-    rvtest::registerEffectMaterials();
-    cClassRTIRegistry::GetInstance().Initialize();
-    const std::string font = std::string(RV_BENCH_TEMP_DIR) + "/gui_layout.fnt";
-    const std::string command = std::string(RV_FONTPACK) +
-                                " /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf 12 '" + font +
-                                "' --ranges 32-126 > /dev/null 2>&1";
-    if (std::system(command.c_str()) != 0) {
-      error = "fontpack failed";
-      return;
-    }
     std::string model =
         "material text effect gui_text.fx priority 5\nparam alpha float 1\nparam color float4 1 1 1 1\n"
         "param fadeHorizontal float4 0 0 0 0\nparam fadeVertical float4 0 0 0 0\n"
@@ -165,35 +146,8 @@ struct Labels {
     }
     model += "}\n";
     movieText += "}\n";
-    const auto files = [](const std::string& name, std::string& bytes) {
-      bytes = ReadFile(std::string(RV_SOURCE_DIR) + "/data/effects/" + name);
-      return !bytes.empty();
-    };
-    std::string why;
-    const std::string modelBytes = rvtest::writeQuadModel(model, files, why);
-    if (modelBytes.empty()) {
-      error = why;
-      return;
-    }
-    rig.addFile("gui/fonts/f.fnt", ReadFile(font));
-    rig.addFile("gui/gfx/labels.rvm", modelBytes);
-    rig.addFile("gui/gfx/white.rvt", rvtest::textureFile(1, [](int, int, u8* p) { p[0] = p[1] = p[2] = p[3] = 255; }));
-    rig.addFile("gui/preinit.cfg",
-                "MaterialLib = [ { File = labels.rvm TextMaterial = text } ]\nFonts = [ { Type = RV File = f.fnt } ]\n");
-    rig.addFile("gui/labels.cfg", movieText);
-    rig.holder().initCfgName = "gui/preinit.cfg";
-    rig.initialize();
-    cGraphicsLib& lib = *GUI::gGUI.GetGraphicsLib();
-    movie = Rv::SharedPointer<cGUIRVMovie>(new cGUIRVMovie(Rv::PureString("labels.cfg")));
-    if (!movie->Initialize(rig.holder().GetLoadRepository(), &lib, &scene)) {
-      error = "the movie does not load";
-      return;
-    }
-    lib.Initialize(false);
-    Rv::bitmapRepository.loadTextures_(nullptr, false);
-    lib.Upload();
-    movie->PostInitialize();
-    movie->Show();
+    error = rvtest::loadBenchMovie(rig, scene, "labels", model, "labels.cfg", movieText, movie);
+    if (!error.empty()) return;
     for (s32 i = 0; i < 40; ++i) {
       char text[16];
       std::snprintf(text, sizeof text, "Score %05d", i * 1371);

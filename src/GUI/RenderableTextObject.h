@@ -96,6 +96,8 @@ class cRenderableTextObject : public cGUIManagedGraphicsResource {
   // Moves the text sideways in its rectangle (applied at the next placement).
   void SetOffsetX(f32 x) { m_OffsetX = x; }
   f32 OffsetY() const { return m_OffsetY; }
+  // Moves the text within its rectangle (applied by the next SetWorldMatrix).
+  void SetOffsetY(f32 offset) { m_OffsetY = offset; }
   f32 BoxWidth() const { return m_BoxWidth; }
   f32 BoxHeight() const { return m_BoxHeight; }
   Rv::EffectMaterial* Material() const { return m_Material; }
