@@ -1,49 +1,47 @@
 #include "platform/LocalGameService.h"
 
+#include "FileBytes.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace Rv::Platform {
 
 namespace {
 
-// The largest file the service reads; anything longer is cut there.
+// The largest file the service reads; a longer one is not read at all.
 constexpr std::size_t kMaxFileBytes = 1 << 20;
 // The longest alias kept from player.cfg.
 constexpr std::size_t kMaxAlias = 256;
+// The error of a call whose file could not be read or written, or of one
+// made with no folder open.
+constexpr int kFileError = 5;
 
 const char* const kCallNames[] = {"authenticate", "achievements",  "friends",           "scores",
                                   "players",      "report_score", "report_achievement"};
 static_assert(sizeof kCallNames / sizeof kCallNames[0] == static_cast<int>(GameServiceCall::Count));
 
-// Reads a whole regular file (at most kMaxFileBytes); false when there is
-// none or it cannot be read.
-bool readText(const std::string& path, std::string& out) {
+enum class ReadResult { Whole, Missing, Unreadable };
+
+// Reads a whole regular file of at most kMaxFileBytes. A longer file, one
+// that is not a regular file or one that cannot be read is Unreadable and
+// leaves out empty; Missing when there is no file at all.
+ReadResult readText(const std::string& path, std::string& out) {
   out.clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
+  DynamicArray<u8> bytes;
+  if (detail::readFileBytes(path.c_str(), bytes, static_cast<s64>(kMaxFileBytes))) {
+    out.assign(reinterpret_cast<const char*>(bytes.items()), static_cast<std::size_t>(bytes.count()));
+    return ReadResult::Whole;
+  }
   struct stat info {};
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
-    return false;
-  }
-  char buffer[4096];
-  while (out.size() < kMaxFileBytes) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0) {
-      ::close(fd);
-      return false;
-    }
-    if (n == 0) break;
-    out.append(buffer, static_cast<std::size_t>(n));
-  }
-  ::close(fd);
-  if (out.size() > kMaxFileBytes) out.resize(kMaxFileBytes);
-  return true;
+  if (::stat(path.c_str(), &info) != 0 && errno == ENOENT) return ReadResult::Missing;
+  return ReadResult::Unreadable;
 }
 
 std::vector<std::string> splitLines(const std::string& text) {
@@ -175,7 +173,9 @@ void LocalGameService::open(const std::string& folder) {
 
 void LocalGameService::readPlayer() {
   std::string text;
-  if (!readText(path("player.cfg"), text)) return;
+  const ReadResult read = readText(path("player.cfg"), text);
+  if (read == ReadResult::Unreadable) log("player.cfg cannot be read whole and is ignored");
+  if (read != ReadResult::Whole) return;
   bool authenticated = false;
   const std::vector<std::string> lines = splitLines(text);
   for (std::size_t n = 0; n < lines.size(); ++n) {
@@ -215,7 +215,9 @@ void LocalGameService::readPlayer() {
 
 void LocalGameService::readService() {
   std::string text;
-  if (!readText(path("service.cfg"), text)) return;
+  const ReadResult read = readText(path("service.cfg"), text);
+  if (read == ReadResult::Unreadable) log("service.cfg cannot be read whole and is ignored");
+  if (read != ReadResult::Whole) return;
   const std::vector<std::string> lines = splitLines(text);
   auto callOf = [](const std::string& name, int& out) {
     for (int i = 0; i < static_cast<int>(GameServiceCall::Count); ++i) {
@@ -274,6 +276,12 @@ GameServiceError LocalGameService::errorFor(GameServiceCall call, bool needsPlay
   if (code != 0) return {code, std::string("the service refused the call ") + callName(call)};
   if (needsPlayer && !m_player.authenticated) return {kGameServiceNotAuthenticated, "nobody is signed in"};
   return {};
+}
+
+GameServiceError LocalGameService::fileErrorFor(GameServiceCall call) const {
+  GameServiceError error = errorFor(call, true);
+  if (!error.failed() && m_folder.empty()) error = {kFileError, "no service folder is open"};
+  return error;
 }
 
 LocalGameService::Ticket LocalGameService::queue(GameServiceCall call, std::function<void()> run) {
@@ -340,11 +348,13 @@ void LocalGameService::signOut() {
 }
 
 LocalGameService::Ticket LocalGameService::loadAchievements(ListAnswer answer) {
-  GameServiceError error = errorFor(GameServiceCall::Achievements, true);
+  GameServiceError error = fileErrorFor(GameServiceCall::Achievements);
   std::vector<std::string> unlocked;
   if (!error.failed()) {
     std::string text;
-    if (readText(path("achievements.txt"), text)) {
+    const ReadResult read = readText(path("achievements.txt"), text);
+    if (read == ReadResult::Unreadable) log("achievements.txt cannot be read whole and is ignored");
+    if (read == ReadResult::Whole) {
       for (const std::string& line : splitLines(text)) {
         const std::string id = trim(line);
         if (!id.empty()) unlocked.push_back(id);
@@ -367,13 +377,15 @@ LocalGameService::Ticket LocalGameService::loadFriends(ListAnswer answer) {
 
 LocalGameService::Ticket LocalGameService::loadScores(const std::string& board, bool friendsOnly, int start,
                                                       int count, ScoresAnswer answer) {
-  GameServiceError error = errorFor(GameServiceCall::Scores, true);
+  GameServiceError error = fileErrorFor(GameServiceCall::Scores);
   if (!error.failed() && !validBoardName(board)) error = {kGameServiceBadBoard, "no such board"};
   std::vector<GameServiceScore> rows;
   if (!error.failed()) {
     std::vector<BoardLine> lines;
     std::string text;
-    if (readText(path("boards/" + board + ".txt"), text)) {
+    const ReadResult read = readText(path("boards/" + board + ".txt"), text);
+    if (read == ReadResult::Unreadable) log("board " + board + " cannot be read whole and is ignored");
+    if (read == ReadResult::Whole) {
       const std::vector<std::string> raw = splitLines(text);
       for (std::size_t n = 0; n < raw.size(); ++n) {
         const std::vector<std::string> w = words(raw[n]);
@@ -389,15 +401,14 @@ LocalGameService::Ticket LocalGameService::loadScores(const std::string& board, 
     }
     std::stable_sort(lines.begin(), lines.end(),
                      [](const BoardLine& a, const BoardLine& b) { return a.score > b.score; });
+    std::unordered_set<std::string> friends;
+    if (friendsOnly) friends.insert(m_friends.begin(), m_friends.end());
     int rank = 0;
     const long long first = start < 1 ? 1 : start;
     const long long last = count < 1 ? first - 1 : first + count - 1;
     for (const BoardLine& line : lines) {
       const std::string identifier = identifierOf(line.id);
-      if (friendsOnly && identifier != m_player.identifier &&
-          std::find(m_friends.begin(), m_friends.end(), identifier) == m_friends.end()) {
-        continue;
-      }
+      if (friendsOnly && identifier != m_player.identifier && friends.count(identifier) == 0) continue;
       ++rank;
       if (rank < first || rank > last) continue;
       rows.push_back({identifier, line.score, rank});
@@ -447,12 +458,15 @@ bool LocalGameService::writeFile(const std::string& name, const std::string& tex
 
 LocalGameService::Ticket LocalGameService::reportScore(const std::string& board, long long value,
                                                        ReportAnswer answer) {
-  GameServiceError error = errorFor(GameServiceCall::ReportScore, true);
+  GameServiceError error = fileErrorFor(GameServiceCall::ReportScore);
   if (!error.failed() && !validBoardName(board)) error = {kGameServiceBadBoard, "no such board"};
+  std::string text;
+  // A board that is there but cannot be read whole is left as it is.
+  if (!error.failed() && readText(path("boards/" + board + ".txt"), text) == ReadResult::Unreadable) {
+    error = {kFileError, "the board could not be read"};
+  }
   if (!error.failed()) {
     const std::string idText = m_player.identifier.substr(2);
-    std::string text;
-    readText(path("boards/" + board + ".txt"), text);
     std::string out;
     bool found = false;
     for (const std::string& raw : splitLines(text)) {
@@ -467,7 +481,7 @@ LocalGameService::Ticket LocalGameService::reportScore(const std::string& board,
     }
     if (!found) out += idText + " " + std::to_string(value) + "\n";
     ::mkdir(path("boards").c_str(), 0700);
-    if (!writeFile("boards/" + board + ".txt", out)) error = {5, "the board could not be written"};
+    if (!writeFile("boards/" + board + ".txt", out)) error = {kFileError, "the board could not be written"};
   }
   return queue(GameServiceCall::ReportScore, [answer = std::move(answer), error] {
     if (answer) answer(error);
@@ -481,9 +495,14 @@ LocalGameService::Ticket LocalGameService::reportAchievement(const std::string& 
                           identifier.find_first_of(" \t\r\n") != std::string::npos)) {
     error = {kGameServiceBadBoard, "no such achievement"};
   }
+  // Only a completed achievement reaches the file.
+  if (!error.failed() && percent >= 100.0 && m_folder.empty()) error = {kFileError, "no service folder is open"};
+  std::string text;
+  // An achievements file that is there but cannot be read whole is left as it is.
+  if (!error.failed() && percent >= 100.0 && readText(path("achievements.txt"), text) == ReadResult::Unreadable) {
+    error = {kFileError, "the achievements could not be read"};
+  }
   if (!error.failed() && percent >= 100.0) {
-    std::string text;
-    readText(path("achievements.txt"), text);
     bool known = false;
     std::string out;
     for (const std::string& line : splitLines(text)) {
@@ -494,7 +513,7 @@ LocalGameService::Ticket LocalGameService::reportAchievement(const std::string& 
     }
     if (!known) {
       out += identifier + "\n";
-      if (!writeFile("achievements.txt", out)) error = {5, "the achievements could not be written"};
+      if (!writeFile("achievements.txt", out)) error = {kFileError, "the achievements could not be written"};
     }
   }
   return queue(GameServiceCall::ReportAchievement, [answer = std::move(answer), error] {

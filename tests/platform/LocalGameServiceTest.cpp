@@ -206,4 +206,19 @@ TEST_F(LocalGameServiceTest, BoardsRankBestFirstAndReportsReachTheFilesAtOnce) {
   EXPECT_EQ(players[1].alias, "G:9");
 }
 
+TEST_F(LocalGameServiceTest, ABoardFileTooLongToReadIsLeftAsItIsByAReport) {
+  write("player.cfg", "authenticated 1\nid 5\n");
+  ::mkdir((folder + "/boards").c_str(), 0700);
+  std::string big;
+  while (big.size() <= (std::size_t(1) << 20)) big += "9 300\n";
+  write("boards/QB_LB_3.txt", big);
+  openSignedIn();
+  std::vector<int> codes;
+  service.reportScore("QB_LB_3", 1000, [&](const GameServiceError& e) { codes.push_back(e.code); });
+  service.deliver();
+  ASSERT_EQ(codes.size(), 1u);
+  EXPECT_NE(codes[0], 0);
+  EXPECT_EQ(rvtest::readFile(folder + "/boards/QB_LB_3.txt"), big);
+}
+
 }  // namespace

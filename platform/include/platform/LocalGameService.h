@@ -174,6 +174,8 @@ class LocalGameService {
   void log(const std::string& line) const;
   // The error a call answers with now (configured, or not signed in).
   GameServiceError errorFor(GameServiceCall call, bool needsPlayer) const;
+  // errorFor with a player needed, or an error when no folder is open.
+  GameServiceError fileErrorFor(GameServiceCall call) const;
   Ticket queue(GameServiceCall call, std::function<void()> run);
   void notifyPlayerChanged();
   // The first authenticate answer signs in the player of player.cfg,
