@@ -52,8 +52,9 @@ void cPinballSocialTrophyGroup::ReadTrophies(const Rv::ConfigValue& list, cConfi
     entry.m_SystemID = text("SystemID").asS32();
     entry.m_Name.set(CutUtf8(text("Name"), entry.m_Name.capacity()));
     entry.m_Desc.set(CutUtf8(text("Desc"), entry.m_Desc.capacity()));
-    const Rv::PureString texture = text("Texture");
-    if (AcceptTrophyPicture("Texture", texture)) entry.m_Texture.set(CutUtf8(texture, entry.m_Texture.capacity()));
+    // The path is judged as it is kept.
+    const Rv::PureString texture = CutUtf8(text("Texture"), entry.m_Texture.capacity());
+    if (AcceptTrophyPicture("Texture", texture)) entry.m_Texture.set(texture);
     m_Trophies.add(entry);
   }
 }
