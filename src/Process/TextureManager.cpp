@@ -21,8 +21,7 @@ void cAppleAvatarTextureProcess::Drop() {
 bool cAppleAvatarTextureProcess::OnWork(double) {
   if (m_Step == 0) {
     m_Step = 1;
-    Rv::String identifier;
-    identifier.format(Rv::PureString("G:%n"), m_PlayerID);
+    const Rv::String identifier = PlatformLib::IdentifierFromOnlineID(m_PlayerID);
     const std::vector<std::string> identifiers{
         std::string(identifier.data(), static_cast<std::size_t>(identifier.length()))};
     m_Ticket = GameCenter::service().loadPlayers(
