@@ -11,18 +11,6 @@
 
 #include "rv/graphics/BitmapRepository.h"
 
-namespace {
-
-template <class T>
-bool contains(const Rv::DynamicArray<T>& list, const T& value) {
-  for (s32 i = 0; i < list.count(); ++i) {
-    if (list[i] == value) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
 cPinballCheckAchiProcess::cPinballCheckAchiProcess(int id)
     : Process(Rv::String("cPinballCheckAchiProcess"), true), m_AchievementID(id) {}
 
@@ -142,11 +130,11 @@ void cPinballAchievementHandler::OnUserEvent(int event) {
 
 bool cPinballAchievementHandler::TakeReport(int id, bool playerSignedIn) {
   if (!playerSignedIn) {
-    if (!contains(m_Unreported, id)) m_Unreported.add(id);
+    m_Unreported.asSet_add_nf(id);
     return false;
   }
   const sReport key{net.GetUserID(), id};
-  if (contains(m_Reported, key)) return false;
+  if (m_Reported.indexOf(key) >= 0) return false;
   m_Reported.add(key);
   return true;
 }
