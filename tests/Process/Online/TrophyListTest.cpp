@@ -74,6 +74,21 @@ TEST_F(TrophyListTest, GroupsAndTrophiesAsTheFileHoldsThem) {
   EXPECT_EQ(refusals, 2);
 }
 
+TEST_F(TrophyListTest, APicturePathIsJudgedAsItIsKeptAfterTheCut) {
+  // What lies beyond the kept bytes does not count.
+  const std::string kept = "gfx/" + std::string(200, 'a');
+  cPinballAchievementHandler* handler = load(
+      "A = { Class = \"cPinballSocialTrophyGroup\" ID = 3 Trophies = [\n"
+      "  { SystemID = \"1\" Texture = \"" + kept + "/../../x.tga\" }\n"
+      "] }\n");
+  ASSERT_EQ(handler->m_TrophyGroups.count(), 1);
+  const cPinballSocialTrophyGroup& group = *handler->m_TrophyGroups[0];
+  ASSERT_EQ(group.m_Trophies.count(), 1);
+  const s32 length = group.m_Trophies[0].m_Texture.length();
+  EXPECT_GT(length, 0) << "the kept path stays in its folder";
+  EXPECT_EQ(group.m_Trophies[0].m_Texture.view(), Rv::PureString(kept.substr(0, std::size_t(length)).c_str()));
+}
+
 TEST_F(TrophyListTest, TheShippedListHoldsTheDemoTablesThreeTrophies) {
   cPinballAchievementHandler* handler =
       load(rvtest::readFile(std::string(RV_SOURCE_DIR) + "/data/game_cfg/SocialTrophyList.cfg"));
