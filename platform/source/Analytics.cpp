@@ -2,6 +2,8 @@
 
 #include "platform/UserFolders.h"
 
+#include "rv/StdString.h"
+
 #include <cstdio>
 
 namespace Rv::Platform {
@@ -47,8 +49,8 @@ void Analytics::startSession(const std::string& key, const std::string& folder) 
   std::string base = folder;
   if (base.empty()) {
     const Rv::String data = userDataFolder();
-    base.assign(data.data() ? data.data() : "", static_cast<std::size_t>(data.length()));
-    if (!makeUserFolder(Rv::PureString(base.data(), static_cast<s32>(base.size())))) {
+    base = Rv::toStdString(data);
+    if (!makeUserFolder(Rv::toPureString(base))) {
       report("analytics: the data folder " + base + " cannot be made; events are not written");
       return;
     }

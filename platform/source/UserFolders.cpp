@@ -1,5 +1,7 @@
 #include "platform/UserFolders.h"
 
+#include "rv/StdString.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -38,7 +40,7 @@ Rv::String userDataFolder() { return folderFrom("XDG_DATA_HOME", "/.local/share"
 Rv::String userCacheFolder() { return folderFrom("XDG_CACHE_HOME", "/.cache"); }
 
 bool makeUserFolder(const Rv::PureString& folder) {
-  std::string path(folder.data(), static_cast<size_t>(folder.length()));
+  const std::string path = Rv::toStdString(folder);
   if (path.empty()) return false;
   for (size_t at = 1; at <= path.size(); ++at) {
     if (at != path.size() && path[at] != '/') continue;

@@ -2,6 +2,7 @@
 
 #include "platform/Analytics.h"
 
+#include "rv/StdString.h"
 #include "rv/String.h"
 #include "rv/Utf8Util.h"
 
@@ -29,10 +30,9 @@ void AppleKorvelEvent::AddParam(const Rv::PureString& name, const Rv::FormatPara
 }
 
 void AppleKorvelEvent::Send() const {
-  const auto platform = [](const Rv::PureString& s) {
-    return std::string(s.data() ? s.data() : "", static_cast<std::size_t>(s.length() > 0 ? s.length() : 0));
-  };
   Rv::Platform::Analytics::Params params;
-  for (s32 i = 0; i < m_Count; ++i) params.emplace_back(platform(m_Params[i].m_Name), platform(m_Params[i].m_Value));
-  Rv::Platform::Analytics::instance().logEvent(platform(m_Name), params);
+  for (s32 i = 0; i < m_Count; ++i) {
+    params.emplace_back(Rv::toStdString(m_Params[i].m_Name), Rv::toStdString(m_Params[i].m_Value));
+  }
+  Rv::Platform::Analytics::instance().logEvent(Rv::toStdString(m_Name), params);
 }

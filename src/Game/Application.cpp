@@ -18,6 +18,7 @@
 #include "rv/graphics/GraphicsServices_Rendering.h"
 #include "rv/FileOutputStream.h"
 #include "rv/Sha256.h"
+#include "rv/StdString.h"
 #include "rv/Time.h"
 
 #include <SDL.h>
@@ -266,7 +267,7 @@ bool Application::launchHeadless(const Options& options) {
   if (!options.resumeFile.empty()) {
     Rv::String why;
     if (!readSuspendedGame(Rv::PureString(options.resumeFile.c_str()), m_resume, why)) {
-      m_error = options.resumeFile + ": " + std::string(why.data(), std::size_t(why.length()));
+      m_error = options.resumeFile + ": " + Rv::toStdString(why);
       return false;
     }
     if (m_resume.frame >= options.frames) {

@@ -6,6 +6,8 @@
 #include "Process/PTSDownloader.h"
 #include "platform/HttpRequest.h"
 
+#include "rv/StdString.h"
+
 #include <string>
 
 namespace {
@@ -28,7 +30,7 @@ bool AppleUpdatePTSDataProcess::OnWork(double) {
     // Nothing configured, or an address the transport refuses (logged once
     // at start-up): no request and no file.
     const Rv::String& address = settings.dataPackageUrl();
-    const std::string url = address.isEmpty() ? std::string() : std::string(address.data(), size_t(address.length()));
+    const std::string url = Rv::toStdString(address);
     if (url.empty() || !Rv::Platform::HttpRequest::isAllowedAddress(url.c_str())) {
       SetError(kErrorNoTransfer);
       return true;

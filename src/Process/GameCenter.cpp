@@ -5,6 +5,8 @@
 #include "Process/OnlineLog.h"
 #include "Process/PinballAchievementHandler.h"
 
+#include "rv/StdString.h"
+
 #include <charconv>
 #include <optional>
 #include <string>
@@ -17,8 +19,6 @@ PlatformLib::OnlineID s_oldid = 0;
 // Counts sign-in notices: an answer asked for under an earlier one belongs
 // to a player who is gone and is ignored.
 unsigned long long s_signIn = 0;
-
-Rv::PureString view(const std::string& s) { return Rv::PureString(s.data(), static_cast<s32>(s.size())); }
 
 float versionNumber(const std::string& text) {
   float version = 0.0f;
@@ -39,7 +39,7 @@ void signOutPrevious() {
 }
 
 void logAuthenticationError(const Rv::Platform::GameServiceError& error) {
-  log_online.write(Rv::logWarning, "Error in authenticating local player: %n", view(error.message));
+  log_online.write(Rv::logWarning, "Error in authenticating local player: %n", Rv::toPureString(error.message));
 }
 
 }  // namespace
@@ -83,34 +83,34 @@ void GameCenter::onLoggedIn(const Rv::Platform::GameServicePlayer& player) {
     s_authenticated = false;
     return;
   }
-  const PlatformLib::OnlineID id = PlatformLib::OnlineIDFromIdentifier(view(player.identifier));
+  const PlatformLib::OnlineID id = PlatformLib::OnlineIDFromIdentifier(Rv::toPureString(player.identifier));
   if (id == PlatformLib::kNoOnlineID) {
     s_authenticated = false;
-    log_online.write(Rv::logWarning, "the player %n has no usable id: nobody is signed in", view(player.identifier));
+    log_online.write(Rv::logWarning, "the player %n has no usable id: nobody is signed in", Rv::toPureString(player.identifier));
     return;
   }
   s_authenticated = true;
-  log_online.write(Rv::logInfo, "signed in to the game service as %n (id %n)", view(player.alias), id);
+  log_online.write(Rv::logInfo, "signed in to the game service as %n (id %n)", Rv::toPureString(player.alias), id);
   net.OnUserLoggedIn(id, player.alias.c_str());
   s_oldid = id;
 
   service().loadAchievements([signIn](const Rv::Platform::GameServiceError& error,
                                       const std::vector<std::string>& identifiers) {
     if (!current(signIn, "achievements")) return;
-    if (error.failed()) log_online.write(Rv::logWarning, "Error in refreshing achievements: %n", view(error.message));
+    if (error.failed()) log_online.write(Rv::logWarning, "Error in refreshing achievements: %n", Rv::toPureString(error.message));
     // The achievement handler checks again, against the fresh list.
     if (cPinballAchievementHandler* handler = PlatformLib::Singleton<cPinballAchievementHandler>::Peek()) {
       handler->Reset();
     }
     s_achievements.emplace();
-    for (const std::string& identifier : identifiers) s_achievements->add(Rv::String(view(identifier)));
+    for (const std::string& identifier : identifiers) s_achievements->add(Rv::String(Rv::toPureString(identifier)));
   });
   service().loadFriends([signIn](const Rv::Platform::GameServiceError& error,
                                  const std::vector<std::string>& identifiers) {
     if (!current(signIn, "friends")) return;
-    if (error.failed()) log_online.write(Rv::logWarning, "Error in loading friends: %n", view(error.message));
+    if (error.failed()) log_online.write(Rv::logWarning, "Error in loading friends: %n", Rv::toPureString(error.message));
     Rv::DynamicArray<Rv::String> list;
-    for (const std::string& identifier : identifiers) list.add(Rv::String(view(identifier)));
+    for (const std::string& identifier : identifiers) list.add(Rv::String(Rv::toPureString(identifier)));
     net.OnUpdateUserFriendList(list);
     AppleKorvelEvent record(Rv::PureString("User authenticated in Game Center"));
     record.AddParam(Rv::PureString("Friends number"), error.failed() ? s32(0) : list.count());
@@ -121,15 +121,15 @@ void GameCenter::onLoggedIn(const Rv::Platform::GameServicePlayer& player) {
 void GameCenter::unlockAchievement(long long id) {
   const Rv::String identifier = convertACH(id);
   const unsigned long long signIn = s_signIn;
-  const std::string text(identifier.data(), static_cast<std::size_t>(identifier.length()));
+  const std::string text = Rv::toStdString(identifier);
   service().reportAchievement(text, 100.0, [signIn, text](const Rv::Platform::GameServiceError& error) {
     if (error.failed()) {
-      log_online.write(Rv::logWarning, "Error in reporting achievements: %n", view(error.message));
+      log_online.write(Rv::logWarning, "Error in reporting achievements: %n", Rv::toPureString(error.message));
       return;
     }
     if (!current(signIn, "achievement reports")) return;
     if (!s_achievements) s_achievements.emplace();
-    s_achievements->add(Rv::String(view(text)));
+    s_achievements->add(Rv::String(Rv::toPureString(text)));
   });
 }
 

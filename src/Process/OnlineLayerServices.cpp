@@ -12,6 +12,8 @@
 
 #include "platform/Analytics.h"
 
+#include "rv/StdString.h"
+
 #include <string>
 
 namespace {
@@ -50,8 +52,7 @@ void OnlineLayerServices::setPresence(const Rv::PureString& key) {
 }
 
 void OnlineLayerServices::startAnalytics(const Rv::PureString& key) {
-  Rv::Platform::Analytics::instance().startSession(
-      std::string(key.data() ? key.data() : "", static_cast<std::size_t>(key.length() > 0 ? key.length() : 0)));
+  Rv::Platform::Analytics::instance().startSession(Rv::toStdString(key));
 }
 
 void OnlineLayerServices::initMetrics() { gMetricSystem.Init(); }
@@ -68,9 +69,9 @@ void installOnlineLayerServices() {
   onlineSettings.readEnvironment();
   Rv::Platform::LocalGameService& service = GameCenter::service();
   service.setLogSink([](const std::string& line) {
-    log_online.write(Rv::logWarning, "game service: %n", Rv::PureString(line.data(), static_cast<s32>(line.size())));
+    log_online.write(Rv::logWarning, "game service: %n", Rv::toPureString(line));
   });
   const Rv::String& folder = onlineSettings.gameServiceFolder();
-  service.open(std::string(folder.data() ? folder.data() : "", static_cast<std::size_t>(folder.length())));
+  service.open(Rv::toStdString(folder));
   Game::services.online = &g_onlineLayer;
 }

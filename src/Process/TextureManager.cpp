@@ -3,6 +3,8 @@
 #include "Process/GameCenter.h"
 #include "Process/OnlineLog.h"
 
+#include "rv/StdString.h"
+
 #include <string>
 #include <vector>
 
@@ -22,8 +24,7 @@ bool cAppleAvatarTextureProcess::OnWork(double) {
   if (m_Step == 0) {
     m_Step = 1;
     const Rv::String identifier = PlatformLib::IdentifierFromOnlineID(m_PlayerID);
-    const std::vector<std::string> identifiers{
-        std::string(identifier.data(), static_cast<std::size_t>(identifier.length()))};
+    const std::vector<std::string> identifiers{Rv::toStdString(identifier)};
     m_Ticket = GameCenter::service().loadPlayers(
         identifiers, [this](const Rv::Platform::GameServiceError&, const std::vector<Rv::Platform::GameServicePlayer>& players) {
           m_Ticket = 0;
