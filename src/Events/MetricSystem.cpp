@@ -19,6 +19,13 @@ namespace {
 
 constexpr s64 kMaxS64 = std::numeric_limits<s64>::max();
 
+// The parameter types and formats the listeners read, and the values kept
+// for one outside them.
+constexpr s32 kLastType = 5;
+constexpr s32 kLastFormat = 4;
+constexpr u8 kNoType = 0xFF;
+constexpr s8 kNoFormat = -1;
+
 // The property's value as T, from a getter function or a plain member.
 template <class T>
 bool readAs(cRTIProperty* property, cObjectPtr event, T& out) {
@@ -152,8 +159,14 @@ void cMetricEventListener::SerializeParamList(const Rv::ConfigValue& list, cConf
     sEventParam param;
     param.m_Name.set(CutUtf8(entry.name, param.m_Name.capacity()));
     param.m_PropertyName.set(CutUtf8(text(*block, "Property"), param.m_PropertyName.capacity()));
-    param.m_Type = GuiValue::toNumber<u8>(text(*block, "Type"));
-    param.m_Format = GuiValue::toNumber<s8>(text(*block, "Format"));
+    // A type or format outside its range is kept as one no case reads, so
+    // that the parameter gives no value.
+    const s32 type = GuiValue::toNumber<s32>(text(*block, "Type"));
+    param.m_Type = type >= 0 && type <= kLastType ? static_cast<u8>(type) : kNoType;
+    if (param.m_Type == kNoType && serializer) serializer->Error(entry.name, "has a Type outside 0 to 5");
+    const s32 format = GuiValue::toNumber<s32>(text(*block, "Format"));
+    param.m_Format = format >= 0 && format <= kLastFormat ? static_cast<s8>(format) : kNoFormat;
+    if (param.m_Format == kNoFormat && serializer) serializer->Error(entry.name, "has a Format outside 0 to 4");
     if (param.m_Format == 1 || param.m_Format == 2) {
       param.m_Low = GuiValue::toNumber<s32>(text(*block, "Low"));
       param.m_High = GuiValue::toNumber<s32>(text(*block, "High"));

@@ -6,12 +6,14 @@
 #include "Events/TableEvents.h"
 
 #include "GUI/GUI.h"
+#include "GUI/GUILog.h"
 #include "GUI/RTISystem/RTIProperties.h"
 #include "platform/Analytics.h"
 
 #include "rv/SimpleMemoryFileSystem.h"
 #include "support/Command.h"
 #include "support/GuiParamHolderDouble.h"
+#include "support/LogCapture.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +164,29 @@ TEST_F(MetricSystemTest, ValuesByTypeAndFormat) {
     } else {
       EXPECT_EQ(sent()[0].params[0].second, c.expected);
     }
+  }
+}
+
+TEST_F(MetricSystemTest, ATypeOrFormatOutOfRangeGivesNoValueAndOneError) {
+  // 257 and 259 are not read as 1 and 3 (their low bytes).
+  for (const char* params : {"V = { Property = Count Type = 257 Format = 0 }",
+                             "V = { Property = Count Type = 1 Format = 256 }",
+                             "V = { Property = Count Type = -1 Format = 0 }"}) {
+    SCOPED_TRACE(params);
+    metrics.Clear();
+    Rv::Platform::Analytics::instance().reset();
+    rvtest::LogCapture logs(GUI::log_gui);
+    load(listener(params));
+    ASSERT_EQ(metrics.GetListenerCount(), 1);
+    int errors = 0;
+    for (const std::string& m : logs.messages) errors += m.find("outside") != std::string::npos;
+    EXPECT_EQ(errors, 1);
+    cMetricTestEvent event;
+    event.count = 7;
+    event.Trigger();
+    ASSERT_EQ(sent().size(), 1u);
+    ASSERT_EQ(sent()[0].params.size(), 1u);
+    EXPECT_EQ(sent()[0].params[0].second, "");
   }
 }
 
