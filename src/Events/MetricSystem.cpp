@@ -10,6 +10,7 @@
 
 #include "rv/PureUcs2.h"
 
+#include <algorithm>
 #include <limits>
 #include <type_traits>
 
@@ -245,7 +246,9 @@ void cMetricEventListener::OnEvent(cObjectPtr event) {
     name = m_EventName;
   }
   AppleKorvelEvent analytics(name.view());
-  for (s32 i = first; i < m_Params.count(); ++i) {
+  // The event keeps no more than its maximum; the rest are not read.
+  const s32 last = std::min(m_Params.count(), first + AppleKorvelEvent::kMaxParams);
+  for (s32 i = first; i < last; ++i) {
     const Rv::EmbeddedString<kValueCapacity> value = GetValueFrom(m_Params[i], event);
     analytics.AddParam(m_Params[i].m_Name.view(), value.view());
   }
