@@ -74,7 +74,6 @@ void GameTableEnvironment::apply(Op op, s32 type) {
       break;
     case kGuiSound: gGUISFX.PlaySFX(gGUISFX.GetSfx(type)); break;
     case kUnlockAchievement: cPinballAchievementHandler::Get()->SetUnlocked(type); break;
-    case kMetric: gMetricSystem.AddMetricEvent(Rv::PureString("", 0)); break;
     case kSingleGameEnd: cPinballSingleGameEndEvent(m_gameEnd[0], m_gameEnd[1], m_gameEnd[2]).Trigger(); break;
     case kHotseatGameEnd: cPinballLocalHSGameEndEvent().Trigger(); break;
     case kStoreHud: {
@@ -130,19 +129,10 @@ void GameTableEnvironment::unlockAchievement(s32 id) { run(kUnlockAchievement, i
 
 void GameTableEnvironment::metricEvent(const Rv::PureString& name, const Rv::PureString* keys,
                                        const Rv::PureString* values, s32 count) {
-  if (m_deferring) {
-    run(kMetric, 0);
-    return;
-  }
-  const Rv::PureString empty("", 0);
-  const Rv::FormatParameter none(empty);
-  const Rv::FormatParameter k[3] = {count > 0 ? Rv::FormatParameter(keys[0]) : none,
-                                    count > 1 ? Rv::FormatParameter(keys[1]) : none,
-                                    count > 2 ? Rv::FormatParameter(keys[2]) : none};
-  const Rv::FormatParameter v[3] = {count > 0 ? Rv::FormatParameter(values[0]) : none,
-                                    count > 1 ? Rv::FormatParameter(values[1]) : none,
-                                    count > 2 ? Rv::FormatParameter(values[2]) : none};
-  gMetricSystem.AddMetricEvent(name, &k[0], &v[0], &k[1], &v[1], &k[2], &v[2]);
+  // The metric system takes the call and keeps nothing, so it needs no
+  // wait for the main thread and no parameters.
+  static_cast<void>(keys), static_cast<void>(values), static_cast<void>(count);
+  gMetricSystem.AddMetricEvent(name);
 }
 
 void GameTableEnvironment::singleGameEnded(s64 score, s64 time, s64 scoreSpeed) {

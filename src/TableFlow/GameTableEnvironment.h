@@ -123,7 +123,6 @@ class GameTableEnvironment final : public Table::TableEnvironment {
     kStoreHud,
     kGuiSound,
     kUnlockAchievement,
-    kMetric,
     kSingleGameEnd,
     kHotseatGameEnd,
   };
