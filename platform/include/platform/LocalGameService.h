@@ -21,7 +21,11 @@
 // id text of player.cfg, which the service hands on as it stands.
 //
 // No folder, no player.cfg or "authenticated 0": nobody is signed in. A
-// line that does not parse is skipped with one log line.
+// line that does not parse is skipped with one log line. A file of more
+// than 1 MiB, or one that cannot be read, is ignored with one log line; a
+// report leaves such a file as it is and answers error 5, as it does when
+// the file cannot be written. With no folder open the calls that read or
+// write the files answer error 5.
 //
 // Every answer is queued and delivered by deliver(), which the game calls
 // once per frame on the main thread between two process-manager updates;
