@@ -18,6 +18,7 @@
 #include "QOM_GUI/Components/GUIShortcutButton.h"
 
 #include "support/AllocationCounter.h"
+#include "support/GuiFinger.h"
 #include "support/GuiMovieFrame.h"
 #include "support/TextureFileBytes.h"
 #include "GUI/GUIRVAnimNode.h"
@@ -98,29 +99,6 @@ struct RecordingGroup : GUI::cGUIComponentGroup {
     return out;
   }
 };
-
-template <class Event>
-void aim(Event& event, f32 x, f32 y) {
-  event.m_Flags |= Event::kConverted;
-  event.m_Point = {x, y, 10};
-  event.m_Vector = {0, 0, -20};
-}
-
-void touch(cBasicNavComponent& to, s32 phase, f32 x, f32 y, s32 id = 5) {
-  GUI::sTouchEventData t;
-  t.m_TouchId = id;
-  t.m_Phase = phase;
-  aim(t, x, y);
-  to.OnTouchEvent(t);
-}
-
-void gesture(cBasicNavComponent& to, s32 type, f32 x, f32 y, s32 id = 5) {
-  GUI::sGestureData g;
-  g.m_TouchId = id;
-  g.m_Type = type;
-  aim(g, x, y);
-  to.OnGesture(g);
-}
 
 bool confirm(cBasicNavComponent& to) {
   GUI::sButtonEventData e;
@@ -359,18 +337,19 @@ TEST_F(GuiButtonsTest, TouchEventOrder) {
     if (c.layout) b.GetNavigationNode().m_Layout = &layout;
     m_group.Take();
     const f32 x = centreX(0);
-    touch(b, GUI::sTouchEventData::kBegan, x, 0);
-    gesture(b, GUI::sGestureData::kStart, x, 0);
+    rvtest::Finger<cBasicNavComponent> finger{b};
+    finger.touch(GUI::sTouchEventData::kBegan, x, 0);
+    finger.gesture(GUI::sGestureData::kStart, x, 0);
     if (c.dragOff) {
-      touch(b, GUI::sTouchEventData::kMoved, x, 0.2f);
+      finger.touch(GUI::sTouchEventData::kMoved, x, 0.2f);
       // The frame's update finds the touch gone from the button.
       b.GetTouchInputHandler().Update(kFrame);
       b.GetTouchInputHandler().Update(kFrame);
-      gesture(b, GUI::sGestureData::kScrollEnd, x, 0.2f);
+      finger.gesture(GUI::sGestureData::kScrollEnd, x, 0.2f);
     } else {
-      gesture(b, GUI::sGestureData::kTap, x, 0);
+      finger.gesture(GUI::sGestureData::kTap, x, 0);
     }
-    touch(b, GUI::sTouchEventData::kEnded, x, 0);
+    finger.touch(GUI::sTouchEventData::kEnded, x, 0);
     EXPECT_EQ(m_group.Take(), c.events) << c.name;
     b.GetNavigationNode().m_Layout = nullptr;
     close(m, true);  // the next case builds its own buttons
@@ -394,8 +373,9 @@ TEST_F(GuiButtonsTest, PressableButtonRepeatsWhileHeld) {
     m_group.Take();
     const f32 x = centreX(2);
     std::vector<f32> times;
-    touch(b, GUI::sTouchEventData::kBegan, x, 0);
-    gesture(b, GUI::sGestureData::kStart, x, 0);
+    rvtest::Finger<cBasicNavComponent> finger{b};
+    finger.touch(GUI::sTouchEventData::kBegan, x, 0);
+    finger.gesture(GUI::sGestureData::kStart, x, 0);
     f32 t = 0;
     const auto note = [&] {
       for (s32 e : m_group.Take()) {
@@ -408,11 +388,11 @@ TEST_F(GuiButtonsTest, PressableButtonRepeatsWhileHeld) {
     const int steps = int(c.held / step + 0.5f);
     for (int i = 0; i < steps; ++i) {
       t = f32(i + 1) * step;
-      touch(b, GUI::sTouchEventData::kMoved, x, 0);
+      finger.touch(GUI::sTouchEventData::kMoved, x, 0);
       b.Update(step);
       note();
     }
-    touch(b, GUI::sTouchEventData::kEnded, x, 0);
+    finger.touch(GUI::sTouchEventData::kEnded, x, 0);
     EXPECT_FALSE(b.IsPressed());
     for (int i = 0; i < 100; ++i) b.Update(step);
     note();
@@ -438,33 +418,34 @@ TEST_F(GuiButtonsTest, TooltipShowsAfterHalfASecond) {
   auto& sounds = s_rig->holder().sounds;
   sounds.clear();
   const f32 x = centreX(0);
-  touch(b, GUI::sTouchEventData::kBegan, x, 0);
+  rvtest::Finger<cBasicNavComponent> finger{b};
+  finger.touch(GUI::sTouchEventData::kBegan, x, 0);
   EXPECT_EQ(b.GetTooltipState(), cButtonSetButton::kTipWaiting);
   // Still waiting after 29 frames (0.483 s), shown by the 31st.
   for (int i = 0; i < 29; ++i) {
-    touch(b, GUI::sTouchEventData::kMoved, x, 0);
+    finger.touch(GUI::sTouchEventData::kMoved, x, 0);
     frame(m);
   }
   EXPECT_EQ(b.GetTooltipState(), cButtonSetButton::kTipWaiting);
   EXPECT_TRUE(sounds.empty());
   for (int i = 0; i < 2; ++i) {
-    touch(b, GUI::sTouchEventData::kMoved, x, 0);
+    finger.touch(GUI::sTouchEventData::kMoved, x, 0);
     frame(m);
   }
   EXPECT_EQ(b.GetTooltipState(), cButtonSetButton::kTipShowing);
   EXPECT_EQ(sounds.size(), 1u);  // the pop-up, once
   for (int i = 0; i < 20; ++i) {
-    touch(b, GUI::sTouchEventData::kMoved, x, 0);
+    finger.touch(GUI::sTouchEventData::kMoved, x, 0);
     frame(m);
   }
   EXPECT_EQ(b.GetTooltipState(), cButtonSetButton::kTipShown);
   EXPECT_EQ(sounds.size(), 1u);
   // A tap while it shows gives no click.
   m_group.Take();
-  gesture(b, GUI::sGestureData::kTap, x, 0);
+  finger.gesture(GUI::sGestureData::kTap, x, 0);
   for (s32 e : m_group.Take()) EXPECT_NE(e, 0);
   // Leaving hides it.
-  touch(b, GUI::sTouchEventData::kEnded, x, 0);
+  finger.touch(GUI::sTouchEventData::kEnded, x, 0);
   EXPECT_EQ(b.GetTooltipState(), cButtonSetButton::kTipHiding);
   frame(m, 20);
   EXPECT_EQ(b.GetTooltipState(), cButtonSetButton::kTipHidden);
@@ -490,9 +471,10 @@ TEST_F(GuiButtonsTest, RowOfThreeWithTheMiddleFocusedAndItsTooltip) {
   auto bs = buttons<cButtonSetButton>(m, 0.0f);
   for (auto* b : bs) settle(m, *b);
   const f32 x = centreX(1);
-  touch(*bs[1], GUI::sTouchEventData::kBegan, x, 0);
+  rvtest::Finger<cBasicNavComponent> finger{*bs[1]};
+  finger.touch(GUI::sTouchEventData::kBegan, x, 0);
   for (int i = 0; i < 60; ++i) {
-    touch(*bs[1], GUI::sTouchEventData::kMoved, x, 0);
+    finger.touch(GUI::sTouchEventData::kMoved, x, 0);
     frame(m);
   }
   ASSERT_TRUE(bs[1]->IsFocused());
@@ -501,7 +483,7 @@ TEST_F(GuiButtonsTest, RowOfThreeWithTheMiddleFocusedAndItsTooltip) {
                                     rvtest::drawGuiFrame(m_scene, *s_rig->holder().context, *s_rig->holder().graphics,
                                                          nullptr),
                                     64, 64, 8));
-  touch(*bs[1], GUI::sTouchEventData::kEnded, x, 0);
+  finger.touch(GUI::sTouchEventData::kEnded, x, 0);
   close(m);
 }
 
@@ -685,7 +667,7 @@ TEST_F(GuiButtonsTest, ShortcutButtonWidthTouchAndHide) {
   // The Area is 2 wide from x = -1: the caption's text spans from there.
   const auto hits = [&](f32 x) {
     GUI::sTouchEventData t;
-    aim(t, x, -0.2f);
+    rvtest::aimGuiTouch(t, x, -0.2f);
     return s->CheckTouch(t);
   };
   EXPECT_TRUE(hits(-1.0f + s->CaptionWidth() * 0.5f));
@@ -747,6 +729,7 @@ TEST_F(GuiButtonsTest, ThousandFramesOfFocusAndPressesAllocateNothing) {
   auto bs = buttons<cButtonSetButton>(m, 0.0f);
   frame(m, 60);
   const f32 x = centreX(1);
+  rvtest::Finger<cBasicNavComponent> finger{*bs[1]};
   s_rig->holder().sounds.clear();
   s_rig->holder().sounds.reserve(4096);  // the double's record of sounds
   rvtest::AllocationCounter counter;
@@ -757,8 +740,8 @@ TEST_F(GuiButtonsTest, ThousandFramesOfFocusAndPressesAllocateNothing) {
       b.OnFocused();
     }
     if (i % 50 == 25) confirm(b);
-    if (i % 100 == 10) touch(*bs[1], GUI::sTouchEventData::kBegan, x, 0);
-    if (i % 100 == 40) touch(*bs[1], GUI::sTouchEventData::kEnded, x, 0);
+    if (i % 100 == 10) finger.touch(GUI::sTouchEventData::kBegan, x, 0);
+    if (i % 100 == 40) finger.touch(GUI::sTouchEventData::kEnded, x, 0);
     frame(m);
   }
   EXPECT_EQ(counter.stop(), 0);
