@@ -45,7 +45,7 @@ struct Skins {
     Rv::fileSystem = &files;
     constexpr u32 f = Rv::EffectMaterial::kFloat, t = Rv::EffectMaterial::kTexture,
                   rgb = Rv::EffectMaterial::kFloat3;
-    const std::string pixel = rvtest::textureFile(1, [](int, int, u8* p) { p[0] = 200, p[1] = p[2] = 0, p[3] = 255; });
+    const std::string pixel = rvtest::pixelTexture(200, 0, 0);
     for (int i = 0; i < kMaterials; ++i) {
       const std::string file = "t" + std::to_string(i) + ".rvt";
       Rv::EffectMaterial* m = rvtest::addSkinMaterial("blend" + std::to_string(i), {{"a", f}, {"b", f}, {"tex2", t}, {"tex3", t},

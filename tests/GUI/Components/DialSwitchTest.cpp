@@ -173,7 +173,7 @@ class DialSwitchTest : public rvtest::GuiMovieSuite {
     GUI::log_gui.setLevel(Rv::logNotice);
     if (!OpenRig("gui_switches")) return;
     s_rig->addFile("gui/gfx/switches.rvm", switchesModel());
-    s_rig->addFile("gui/gfx/white.rvt", rvtest::textureFile(1, [](int, int, u8* p) { p[0] = p[1] = p[2] = p[3] = 255; }));
+    s_rig->addFile("gui/gfx/white.rvt", rvtest::pixelTexture(255, 255, 255));
     s_rig->initialize();
   }
   void SetUp() override {

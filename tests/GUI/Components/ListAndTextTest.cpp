@@ -14,6 +14,7 @@
 #include "support/GuiFinger.h"
 #include "support/GuiMovieFrame.h"
 #include "support/GuiRig.h"
+#include "support/TextMaterialDesc.h"
 #include "support/TextureFileBytes.h"
 
 #include <gtest/gtest.h>
@@ -60,26 +61,14 @@ class ListAndTextTest : public rvtest::GuiMovieSuite {
   static void SetUpTestSuite() {
     GUI::log_gui.setLevel(Rv::logNotice);
     if (!OpenRig("gui_list_text")) return;
-    s_rig->addFile("gui/fonts/f.fnt",
-                   rvtest::toolOutput(s_dir, "fontpack", "", "",
-                                      "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf 12 " +
-                                          rvtest::shellQuote(s_dir + "/f.fnt") + " --ranges 32-126",
-                                      "f.fnt"));
-    s_rig->addFile("gui/preinit.cfg",
-                   "MaterialLib = [ { File = text.rvm TextMaterial = text } ]\n"
-                   "Fonts = [ { Type = RV File = f.fnt } ]\n");
+    addTextFiles("text.rvm");
     s_rig->addFile("gui/gfx/text.rvm",
                    rvtest::writeGuiModel(
-                       "material text effect gui_text.fx priority 5\nparam alpha float 1\nparam color float4 1 1 1 1\n"
-                       "param fadeHorizontal float4 0 0 0 0\nparam fadeVertical float4 0 0 0 0\n"
-                       "param textureSampler texture white.rvt\n"
+                       rvtest::textMaterialLines() +
                        "node texts {\n"
                        "  node keeper {\n    mesh quad.obj material text\n    scale 0.01 0.01 1\n    translate 5 5 0\n  }\n"
                        "  node rect_text {\n    rectangle 0.5 0.3\n  }\n"
                        "}\n"));
-    s_rig->addFile("gui/gfx/white.rvt",
-                   rvtest::textureFile(1, [](int, int, u8* p) { p[0] = p[1] = p[2] = p[3] = 255; }));
-    s_rig->holder().initCfgName = "gui/preinit.cfg";
     s_rig->initialize();
   }
   void SetUp() override {

@@ -20,6 +20,7 @@
 #include "support/AllocationCounter.h"
 #include "support/GuiFinger.h"
 #include "support/GuiMovieFrame.h"
+#include "support/TextMaterialDesc.h"
 #include "support/TextureFileBytes.h"
 #include "GUI/GUIRVAnimNode.h"
 #include "Game/DisplayManager.h"
@@ -41,9 +42,7 @@ constexpr f32 kFrame = 1.0f / 60.0f;
 std::string buttonsModel() {
   std::string text =
       "material quad effect gui_textured.fx priority 3\nparam textureSampler texture white.rvt\n"
-      "material text effect gui_text.fx priority 5\nparam alpha float 1\nparam color float4 1 1 1 1\n"
-      "param fadeHorizontal float4 0 0 0 0\nparam fadeVertical float4 0 0 0 0\n"
-      "param textureSampler texture white.rvt\n"
+      + rvtest::textMaterialLines() +
       "node buttons {\n"
       "  node text_keeper {\n    mesh quad.obj material text\n    scale 0.01 0.01 1\n    translate 5 5 0\n  }\n"
       "  node caption {\n    rectangle 2 0.2\n    translate 0 -0.2 0\n  }\n";
@@ -119,10 +118,7 @@ class GuiButtonsTest : public rvtest::GuiMovieSuite {
  protected:
   static void SetUpTestSuite() {
     if (!OpenRig("gui_buttons")) return;
-    s_rig->addFile("gui/fonts/f.fnt",
-                   rvtest::toolOutput(s_dir, "fontpack", "", "", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf 12 " +
-                                                        rvtest::shellQuote(s_dir + "/f.fnt") + " --ranges 32-126",
-                              "f.fnt"));
+    addTextFiles("buttons.rvm");
     const auto clips = [](const std::string& name, const std::string& text) {
       return rvtest::toolOutput(s_dir, "rvapack", text, name + ".txt",
                                 rvtest::shellQuote(s_dir + "/" + name + ".txt") + " " +
@@ -132,12 +128,7 @@ class GuiButtonsTest : public rvtest::GuiMovieSuite {
     s_rig->addFile("gui/gfx/button.rva", clips("button", "length 10\nrate 10\nloop 0\nclip in 0 2\nclip out 2 4\n"
                                                          "clip select 4 6\nclip hit 6 8\nclip default 8 10\n"));
     s_rig->addFile("gui/gfx/tip.rva", clips("tip", "length 4\nrate 10\nloop 0\nclip popup 0 2\nclip hide 2 4\n"));
-    s_rig->addFile("gui/preinit.cfg",
-                   "MaterialLib = [ { File = buttons.rvm TextMaterial = text } ]\n"
-                   "Fonts = [ { Type = RV File = f.fnt } ]\n");
     s_rig->addFile("gui/gfx/buttons.rvm", buttonsModel());
-    s_rig->addFile("gui/gfx/white.rvt", rvtest::textureFile(1, [](int, int, u8* p) { p[0] = p[1] = p[2] = p[3] = 255; }));
-    s_rig->holder().initCfgName = "gui/preinit.cfg";
     s_rig->holder().texts["TIP_KEY"] = u"Restore the table";
     s_rig->holder().texts["SHORT"] = u"Play";
     s_rig->holder().texts["LONG"] = u"Play the table";
