@@ -155,9 +155,7 @@ class GuiMovieSuite : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(s_rig && s_rig->error().empty()) << (s_rig ? s_rig->error() : "no rig"); }
   void TearDown() override {
     if (!HasFailure()) return;
-    std::string all;
-    for (const std::string& m : m_log.messages) all += m + "\n";
-    ADD_FAILURE() << "the GUI log:\n" << all;
+    ADD_FAILURE() << "the GUI log:\n" << m_log.text();
   }
 
   // The files of a suite that draws texts (after OpenRig with a folder):
