@@ -27,6 +27,7 @@
 #include "support/GuiBenchMovie.h"
 #include "support/GuiRig.h"
 #include "support/ModelFiles.h"
+#include "support/TextMaterialDesc.h"
 #include "support/TextureFileBytes.h"
 
 #include <benchmark/benchmark.h>
@@ -129,9 +130,7 @@ struct Labels {
 
   Labels() : rig(Options()) {
     std::string model =
-        "material text effect gui_text.fx priority 5\nparam alpha float 1\nparam color float4 1 1 1 1\n"
-        "param fadeHorizontal float4 0 0 0 0\nparam fadeVertical float4 0 0 0 0\n"
-        "param textureSampler texture white.rvt\n"
+        rvtest::textMaterialLines() +
         "node labels {\n  node keeper {\n    mesh quad.obj material text\n    scale 0.01 0.01 1\n  }\n";
     std::string movieText = "Root = { Class = cGUIRVModelNode File = labels.rvm Abstract = true\n";
     for (s32 i = 0; i < kLabels; ++i) {

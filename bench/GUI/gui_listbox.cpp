@@ -20,6 +20,7 @@
 #include "support/BenchmarkRates.h"
 #include "support/GuiBenchMovie.h"
 #include "support/GuiRig.h"
+#include "support/TextMaterialDesc.h"
 
 #include <benchmark/benchmark.h>
 
@@ -49,9 +50,7 @@ struct Rig {
 
   Rig() : rig(Options()) {
     const std::string model =
-        "material text effect gui_text.fx priority 5\nparam alpha float 1\nparam color float4 1 1 1 1\n"
-        "param fadeHorizontal float4 0 0 0 0\nparam fadeVertical float4 0 0 0 0\n"
-        "param textureSampler texture white.rvt\n"
+        rvtest::textMaterialLines() +
         "node texts {\n  node keeper {\n    mesh quad.obj material text\n    scale 0.01 0.01 1\n  }\n"
         "  node rect_text {\n    rectangle 0.5 0.3\n  }\n}\n";
     error = rvtest::loadBenchMovie(

@@ -28,6 +28,7 @@
 #include "support/EffectMaterialModel.h"
 #include "support/GoldenImage.h"
 #include "support/GuiButtonScreens.h"
+#include "support/GuiFinger.h"
 #include "support/GuiMovieFrame.h"
 #include "support/GuiRig.h"
 #include "support/GuiScreenRig.h"
@@ -94,24 +95,19 @@ class GuiScreenCrossTest : public rvtest::GuiMovieSuite {
     GuiMovieSuite::TearDown();
   }
   // A touch ray through the scene point (x, y), from z 10 to z -10.
-  template <class Event>
-  static Event Ray(f32 x, f32 y, Event e) {
-    e.m_Flags |= 1;  // converted
-    e.m_Point = {x, y, 10};
-    e.m_Vector = {0, 0, -20};
-    return e;
-  }
   static sTouchEventData TouchAt(f32 x, f32 y, s32 phase) {
     sTouchEventData e;
     e.m_TouchId = 3;
     e.m_Phase = phase;
-    return Ray(x, y, e);
+    rvtest::aimGuiTouch(e, x, y);
+    return e;
   }
   static sGestureData GestureAt(f32 x, f32 y, s32 type) {
     sGestureData g;
     g.m_TouchId = 3;
     g.m_Type = type;
-    return Ray(x, y, g);
+    rvtest::aimGuiTouch(g, x, y);
+    return g;
   }
 
   Rv::Fp::OrthoCamera m_camera;

@@ -27,6 +27,8 @@
 
 namespace rvtest {
 
+// The file's bytes (support/Command.h's readFile needs the test framework,
+// which the benchmarks do not link).
 inline std::string readBenchFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -45,16 +47,12 @@ inline std::string loadBenchMovie(GuiRig& rig, Rv::Fp::Scene& scene, const std::
   const std::string command = std::string(RV_FONTPACK) + " /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf 12 '" +
                               font + "' --ranges 32-126 > /dev/null 2>&1";
   if (std::system(command.c_str()) != 0) return "fontpack failed";
-  const auto files = [](const std::string& file, std::string& bytes) {
-    bytes = readBenchFile(std::string(RV_SOURCE_DIR) + "/data/effects/" + file);
-    return !bytes.empty();
-  };
   std::string why;
-  const std::string modelBytes = writeQuadModel(modelText, files, why);
+  const std::string modelBytes = writeQuadModelWithEffects(modelText, RV_SOURCE_DIR, why);
   if (modelBytes.empty()) return why;
   rig.addFile("gui/fonts/f.fnt", readBenchFile(font));
   rig.addFile("gui/gfx/" + name + ".rvm", modelBytes);
-  rig.addFile("gui/gfx/white.rvt", textureFile(1, [](int, int, u8* p) { p[0] = p[1] = p[2] = p[3] = 255; }));
+  rig.addFile("gui/gfx/white.rvt", pixelTexture(255, 255, 255));
   rig.addFile("gui/preinit.cfg", "MaterialLib = [ { File = " + name +
                                      ".rvm TextMaterial = text } ]\nFonts = [ { Type = RV File = f.fnt } ]\n");
   rig.addFile("gui/" + movieName, movieText);

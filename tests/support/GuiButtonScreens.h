@@ -21,11 +21,17 @@
 
 namespace rvtest {
 
+// The scene point of button i's centre.
+inline void buttonGridCentre(s32 i, f32& x, f32& y) {
+  x = -1.5f + 0.6f * f32(i % 6);
+  y = 1.2f - 0.6f * f32(i / 6);
+}
+
 inline std::string buttonGridModel(s32 count, std::string& error) {
   std::string text = "node movie {\n";
   for (s32 i = 0; i < count; ++i) {
-    const f32 x = -1.5f + 0.6f * f32(i % 6);
-    const f32 y = 1.2f - 0.6f * f32(i / 6);
+    f32 x, y;
+    buttonGridCentre(i, x, y);
     text += "  node r" + std::to_string(i) + " {\n    rectangle 0.4 0.4\n    translate " + std::to_string(x) + " " +
             std::to_string(y) + " 0\n  }\n";
   }
@@ -44,12 +50,6 @@ inline std::string buttonGridMovie(const std::string& model, s32 count) {
 
 // The orthographic camera 6 units wide at z 10, looking down -z.
 inline void lookAtButtonGrid(Rv::Fp::OrthoCamera& camera) { lookDownZ(camera, 3); }
-
-// The scene point of button i's centre.
-inline void buttonGridCentre(s32 i, f32& x, f32& y) {
-  x = -1.5f + 0.6f * f32(i % 6);
-  y = 1.2f - 0.6f * f32(i / 6);
-}
 
 class ButtonGridHandler : public GUI::cGUIScreenHandler {
  public:

@@ -37,6 +37,7 @@
 #include "support/LogCapture.h"
 #include "support/ModelFiles.h"
 #include "support/TestPaths.h"
+#include "support/TextureFileBytes.h"
 
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
@@ -154,9 +155,25 @@ class GuiMovieSuite : public ::testing::Test {
   void SetUp() override { ASSERT_TRUE(s_rig && s_rig->error().empty()) << (s_rig ? s_rig->error() : "no rig"); }
   void TearDown() override {
     if (!HasFailure()) return;
-    std::string all;
-    for (const std::string& m : m_log.messages) all += m + "\n";
-    ADD_FAILURE() << "the GUI log:\n" << all;
+    ADD_FAILURE() << "the GUI log:\n" << m_log.text();
+  }
+
+  // The files of a suite that draws texts (after OpenRig with a folder):
+  // the font gui/fonts/f.fnt (DejaVu Sans at 12 pixels by fontpack), the
+  // pre-init configuration gui/preinit.cfg naming it and the model
+  // gui/gfx/<model> as the library of the text material "text", which the
+  // holder reads, and a white texture gui/gfx/white.rvt. The model itself
+  // is the suite's to add.
+  static void addTextFiles(const std::string& model) {
+    s_rig->addFile("gui/fonts/f.fnt",
+                   toolOutput(s_dir, "fontpack", "", "",
+                              "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf 12 " + shellQuote(s_dir + "/f.fnt") +
+                                  " --ranges 32-126",
+                              "f.fnt"));
+    s_rig->addFile("gui/preinit.cfg", "MaterialLib = [ { File = " + model +
+                                          " TextMaterial = text } ]\nFonts = [ { Type = RV File = f.fnt } ]\n");
+    s_rig->addFile("gui/gfx/white.rvt", pixelTexture(255, 255, 255));
+    s_rig->holder().initCfgName = "gui/preinit.cfg";
   }
 
   static cGraphicsLib& lib() { return *GUI::gGUI.GetGraphicsLib(); }

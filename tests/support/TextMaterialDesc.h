@@ -2,7 +2,8 @@
 // The GUI text material written by the tests and benchmarks: the text
 // effect (data/effects/gui_text.fx) with the five parameters a text object
 // sets, at neutral values (opaque white, no fade; the font's atlas is set
-// when a text is drawn).
+// when a text is drawn), as a description or as the lines of a model's
+// text (support/ModelFiles.h).
 #include "lib/EffectMaterialWriter.h"
 
 #include <string>
@@ -20,6 +21,15 @@ inline bool textMaterialDesc(const std::string& effectSource, RvTools::EffectMat
                      RvTools::EffectParameterDesc::floats("fadeVertical", {0, 0, 0, 0}),
                      RvTools::EffectParameterDesc::texture("textureSampler", "")};
   return true;
+}
+
+// The model-text lines of that material, "text" at priority 5, its sampler
+// on the texture file of that name.
+inline std::string textMaterialLines(const std::string& texture = "white.rvt") {
+  return "material text effect gui_text.fx priority 5\nparam alpha float 1\nparam color float4 1 1 1 1\n"
+         "param fadeHorizontal float4 0 0 0 0\nparam fadeVertical float4 0 0 0 0\n"
+         "param textureSampler texture " +
+         texture + "\n";
 }
 
 }  // namespace rvtest

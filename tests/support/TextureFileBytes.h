@@ -38,4 +38,14 @@ inline std::string rgbwTexture() {
   });
 }
 
+// A 1 x 1 texture of one colour.
+inline std::string pixelTexture(u8 r, u8 g, u8 b, u8 a = 255) {
+  return textureFile(1, [&](int, int, u8* p) {
+    p[0] = r;
+    p[1] = g;
+    p[2] = b;
+    p[3] = a;
+  });
+}
+
 }  // namespace rvtest

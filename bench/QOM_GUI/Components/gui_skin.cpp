@@ -45,7 +45,7 @@ struct Skins {
     Rv::fileSystem = &files;
     constexpr u32 f = Rv::EffectMaterial::kFloat, t = Rv::EffectMaterial::kTexture,
                   rgb = Rv::EffectMaterial::kFloat3;
-    const std::string pixel = rvtest::textureFile(1, [](int, int, u8* p) { p[0] = 200, p[1] = p[2] = 0, p[3] = 255; });
+    const std::string pixel = rvtest::pixelTexture(200, 0, 0);
     for (int i = 0; i < kMaterials; ++i) {
       const std::string file = "t" + std::to_string(i) + ".rvt";
       Rv::EffectMaterial* m = rvtest::addSkinMaterial("blend" + std::to_string(i), {{"a", f}, {"b", f}, {"tex2", t}, {"tex3", t},
@@ -88,14 +88,17 @@ Skins& skins() {
 
 void BM_TextureFade(benchmark::State& state) {
   Skins& s = skins();
-  rvtest::AllocationCounter counter;
+  s64 allocations = 0;
   for (auto _ : state) {
     state.PauseTiming();
     s.textures->UpdateMaterials(true);  // every material back on its own texture, fading to the skin's
     state.ResumeTiming();
+    // The fade's calls only: the paused set-up above is not counted.
+    rvtest::AllocationCounter counter;
     for (int i = 0; i < kFadeCalls; ++i) s.textures->Process(kHalfStep);
+    allocations += counter.stop();
   }
-  state.counters["allocs"] = double(counter.stop());
+  state.counters["allocs"] = double(allocations);
   if (s.textures->IsFading() || s.textures->GetNodeCount() != kMaterials) state.SkipWithError("the fade did not end");
   for (s32 i = 0; i < s.textures->GetNodeCount(); ++i) {
     if (s.textures->GetNode(i).targetSlot != 1) state.SkipWithError("a material did not fade to the skin");

@@ -13,6 +13,7 @@
 #include "GUI/GUIRVMovieNode.h"
 #include "support/GuiFinger.h"
 #include "support/GuiMovieFrame.h"
+#include "support/GuiWindowSuite.h"
 #include "support/TextureFileBytes.h"
 
 #include "rv/graphics/Gamepad.h"
@@ -160,13 +161,19 @@ class TestSwitch : public UnitOptions<cLinearSwitchBaseComponent> {
   }
 };
 
+// Updates the dial until it rests (at most `limit` frames).
+template <class Dial>
+void runUntilIdle(Dial& dial, s32 limit = 600) {
+  for (s32 i = 0; i < limit && dial.GetState() != cDialSwitchBaseComponent::STATE_IDLE; ++i) dial.Update(kDt);
+}
+
 class DialSwitchTest : public rvtest::GuiMovieSuite {
  protected:
   static void SetUpTestSuite() {
     GUI::log_gui.setLevel(Rv::logNotice);
     if (!OpenRig("gui_switches")) return;
     s_rig->addFile("gui/gfx/switches.rvm", switchesModel());
-    s_rig->addFile("gui/gfx/white.rvt", rvtest::textureFile(1, [](int, int, u8* p) { p[0] = p[1] = p[2] = p[3] = 255; }));
+    s_rig->addFile("gui/gfx/white.rvt", rvtest::pixelTexture(255, 255, 255));
     s_rig->initialize();
   }
   void SetUp() override {
@@ -178,11 +185,6 @@ class DialSwitchTest : public rvtest::GuiMovieSuite {
     m_movie->Hide();
     GuiMovieSuite::TearDown();
   }
-  template <class Dial>
-  static void runUntilIdle(Dial& dial, s32 limit = 600) {
-    for (s32 i = 0; i < limit && dial.GetState() != cDialSwitchBaseComponent::STATE_IDLE; ++i) dial.Update(kDt);
-  }
-
   GUI::cGUIComponentGroup m_group;
   Rv::SharedPointer<cGUIRVMovie> m_movie;
 };
@@ -351,20 +353,8 @@ TEST_F(DialSwitchTest, ClassesAreRegistered) {
 // Keys and a virtual game controller on a real window (the offscreen
 // driver), through the shell's controls into the GUI input: the arrows and
 // the direction pad give the same button events, which step a dial alike.
-class DialKeysWindow : public ::testing::Test {
+class DialKeysWindow : public rvtest::GuiWindowSuite {
  protected:
-  static void SetUpTestSuite() {
-    rvtest::GuiRig::Options options;
-    options.window = true;
-    options.width = 160;
-    options.height = 90;
-    s_rig = new rvtest::GuiRig(options);
-    if (s_rig->error().empty()) s_rig->initialize();
-  }
-  static void TearDownTestSuite() {
-    delete s_rig;
-    s_rig = nullptr;
-  }
   // The options a dial shows after each pressed direction event that the
   // layer received, from option 1, each step settled.
   static std::vector<s32> stepsOf(const rvtest::GuiRigLayer& layer) {
@@ -376,16 +366,11 @@ class DialKeysWindow : public ::testing::Test {
     for (rvtest::GuiRigLayer::Button b : layer.buttons) {
       if (b.event.m_Kind != GUI::sButtonEventData::kPressed) continue;
       if (!dial.OnButtonEvent(b.event)) continue;
-      settle(dial);
+      runUntilIdle(dial);
       options.push_back(dial.GetCentreOption());
     }
     return options;
   }
-  static void settle(TestDial& dial) {
-    for (s32 i = 0; i < 600 && dial.GetState() != cDialSwitchBaseComponent::STATE_IDLE; ++i) dial.Update(kDt);
-  }
-
-  static inline rvtest::GuiRig* s_rig = nullptr;
 };
 
 TEST_F(DialKeysWindow, KeysAndPadStepTheDialAlike) {
@@ -395,23 +380,14 @@ TEST_F(DialKeysWindow, KeysAndPadStepTheDialAlike) {
   layer->SetLayerName(Rv::String("dial"));
   GUI::gGUI.AddGUILayer(layer);
   rig.frame();
-  for (s32 key : {SDL_SCANCODE_RIGHT, SDL_SCANCODE_RIGHT, SDL_SCANCODE_LEFT, SDL_SCANCODE_UP}) {
-    rig.pushKey(key, true);
-    rig.frame();
-    rig.pushKey(key, false);
-    rig.frame();
-  }
+  for (s32 key : {SDL_SCANCODE_RIGHT, SDL_SCANCODE_RIGHT, SDL_SCANCODE_LEFT, SDL_SCANCODE_UP}) tapKey(key);
   const std::vector<s32> keys = stepsOf(*layer);
   layer->buttons.clear();
   ASSERT_TRUE(rig.attachVirtualPad()) << SDL_GetError();
   rig.frame();
   for (s32 button : {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_DPAD_LEFT,
-                     SDL_CONTROLLER_BUTTON_DPAD_UP}) {
-    rig.padButton(button, true);
-    rig.frame();
-    rig.padButton(button, false);
-    rig.frame();
-  }
+                     SDL_CONTROLLER_BUTTON_DPAD_UP})
+    tapPad(button);
   const std::vector<s32> pad = stepsOf(*layer);
   // Up is not a direction of a horizontal dial.
   EXPECT_EQ(keys, (std::vector<s32>{2, 3, 2}));

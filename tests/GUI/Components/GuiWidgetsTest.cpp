@@ -44,6 +44,7 @@
 #include "support/LogCapture.h"
 #include "support/ModelFiles.h"
 #include "support/TestPaths.h"
+#include "support/TextMaterialDesc.h"
 #include "support/TextureFileBytes.h"
 
 #include <GLES2/gl2.h>
@@ -71,9 +72,7 @@ std::string widgetsModel() {
       "material fade effect gui_text.fx priority 2\nparam alpha float 0.6\nparam color float4 0.2 0.3 0.9 1\n"
       "param fadeHorizontal float4 0 0 0 0\nparam fadeVertical float4 0 0 0 0\n"
       "param textureSampler texture white.rvt\n"
-      "material text effect gui_text.fx priority 5\nparam alpha float 1\nparam color float4 1 1 1 1\n"
-      "param fadeHorizontal float4 0 0 0 0\nparam fadeVertical float4 0 0 0 0\n"
-      "param textureSampler texture white.rvt\n"
+      + rvtest::textMaterialLines() +
       "material thumb effect gui_text.fx priority 4\nparam alpha float 1\nparam color float4 1 0.5 0 1\n"
       "param fadeHorizontal float4 0 0 0 0\nparam fadeVertical float4 0 0 0 0\n"
       "param textureSampler texture white.rvt\n"
@@ -144,22 +143,14 @@ class GuiWidgetsTest : public rvtest::GuiMovieSuite {
   static void SetUpTestSuite() {
     GUI::log_gui.setLevel(Rv::logNotice);
     if (!OpenRig("gui_widgets")) return;
-    s_rig->addFile("gui/fonts/f.fnt",
-                   rvtest::toolOutput(s_dir, "fontpack", "", "", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf 12 " +
-                                                        rvtest::shellQuote(s_dir + "/f.fnt") + " --ranges 32-126",
-                              "f.fnt"));
+    addTextFiles("widgets.rvm");
     // Clip 0 shows the bar (0 to 0.5 s), clip 1 hides it (0.5 s to 1 s).
     s_rig->addFile("gui/gfx/clips.rva",
                    rvtest::toolOutput(s_dir, "rvapack", "length 10\nrate 10\nloop 0\nclip in 0 5\nclip out 5 10\n",
                               "clips.txt",
                               rvtest::shellQuote(s_dir + "/clips.txt") + " " + rvtest::shellQuote(s_dir + "/clips.rva"),
                               "clips.rva"));
-    s_rig->addFile("gui/preinit.cfg",
-                   "MaterialLib = [ { File = widgets.rvm TextMaterial = text } ]\n"
-                   "Fonts = [ { Type = RV File = f.fnt } ]\n");
     s_rig->addFile("gui/gfx/widgets.rvm", widgetsModel());
-    s_rig->addFile("gui/gfx/white.rvt", rvtest::textureFile(1, [](int, int, u8* p) { p[0] = p[1] = p[2] = p[3] = 255; }));
-    s_rig->holder().initCfgName = "gui/preinit.cfg";
     s_rig->holder().texts["score"] = u"Score";
     s_rig->initialize();
   }

@@ -11,8 +11,10 @@
 #include "GUI/GUIRVMovie.h"
 #include "GUI/RenderableTextObject.h"
 
+#include "support/GuiFinger.h"
 #include "support/GuiMovieFrame.h"
 #include "support/GuiRig.h"
+#include "support/TextMaterialDesc.h"
 #include "support/TextureFileBytes.h"
 
 #include <gtest/gtest.h>
@@ -59,26 +61,14 @@ class ListAndTextTest : public rvtest::GuiMovieSuite {
   static void SetUpTestSuite() {
     GUI::log_gui.setLevel(Rv::logNotice);
     if (!OpenRig("gui_list_text")) return;
-    s_rig->addFile("gui/fonts/f.fnt",
-                   rvtest::toolOutput(s_dir, "fontpack", "", "",
-                                      "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf 12 " +
-                                          rvtest::shellQuote(s_dir + "/f.fnt") + " --ranges 32-126",
-                                      "f.fnt"));
-    s_rig->addFile("gui/preinit.cfg",
-                   "MaterialLib = [ { File = text.rvm TextMaterial = text } ]\n"
-                   "Fonts = [ { Type = RV File = f.fnt } ]\n");
+    addTextFiles("text.rvm");
     s_rig->addFile("gui/gfx/text.rvm",
                    rvtest::writeGuiModel(
-                       "material text effect gui_text.fx priority 5\nparam alpha float 1\nparam color float4 1 1 1 1\n"
-                       "param fadeHorizontal float4 0 0 0 0\nparam fadeVertical float4 0 0 0 0\n"
-                       "param textureSampler texture white.rvt\n"
+                       rvtest::textMaterialLines() +
                        "node texts {\n"
                        "  node keeper {\n    mesh quad.obj material text\n    scale 0.01 0.01 1\n    translate 5 5 0\n  }\n"
                        "  node rect_text {\n    rectangle 0.5 0.3\n  }\n"
                        "}\n"));
-    s_rig->addFile("gui/gfx/white.rvt",
-                   rvtest::textureFile(1, [](int, int, u8* p) { p[0] = p[1] = p[2] = p[3] = 255; }));
-    s_rig->holder().initCfgName = "gui/preinit.cfg";
     s_rig->initialize();
   }
   void SetUp() override {
@@ -271,42 +261,6 @@ std::u16string words(size_t characters) {
   return s;
 }
 
-// A touch ray of the scene's orthographic camera through (x, y).
-template <class Event>
-void aim(Event& event, f32 x, f32 y) {
-  event.m_Flags |= Event::kConverted;
-  event.m_Point = {x, y, 10};
-  event.m_Vector = {0, 0, -20};
-}
-
-struct Finger {
-  cGUITouchArea& to;
-  s32 id = 3;
-  void touch(s32 phase, f32 x, f32 y) {
-    GUI::sTouchEventData t;
-    t.m_TouchId = id;
-    t.m_Phase = phase;
-    aim(t, x, y);
-    to.OnTouchEvent(t);
-  }
-  void gesture(s32 type, f32 x, f32 y) {
-    GUI::sGestureData g;
-    g.m_TouchId = id;
-    g.m_Type = type;
-    aim(g, x, y);
-    to.OnGesture(g);
-  }
-  void down(f32 x, f32 y) {
-    touch(GUI::sTouchEventData::kBegan, x, y);
-    gesture(GUI::sGestureData::kStart, x, y);
-  }
-  void move(f32 x, f32 y) {
-    touch(GUI::sTouchEventData::kMoved, x, y);
-    gesture(GUI::sGestureData::kVertical, x, y);
-  }
-  void up() { gesture(GUI::sGestureData::kScrollEnd, 0, 0); }
-};
-
 class ScrollableText {
  public:
   ScrollableText(GUI::cGUIComponentGroup& group, const Rv::SharedPointer<cGUIRVMovie>& movie, f32 speed = 0.6f) {
@@ -350,11 +304,11 @@ TEST_F(ListAndTextTest, TextDragClampsAtBothEnds) {
   s.text->SetText(ucs2(words(400)), 0, 0);
   ASSERT_TRUE(s.text->IsScrollable());
   const f32 max = s.text->GetMaxOffset();
-  Finger finger{s.text->GetTouchArea()};
+  rvtest::Finger<cGUITouchArea> finger{s.text->GetTouchArea(), 3};
   finger.down(0, 0);
   s.text->Update(rvtest::GuiRig::kFrameTime);
   ASSERT_EQ(s.text->GetMode(), cScrollableTextComponent::MODE_DRAGGING);
-  finger.move(0, 0.05f);
+  finger.move(0, 0.05f, GUI::sGestureData::kVertical);
   s.text->Update(rvtest::GuiRig::kFrameTime);
   const f32 step = std::fabs(s.text->GetOffset());
   EXPECT_GT(step, 0.0f);
@@ -362,7 +316,7 @@ TEST_F(ListAndTextTest, TextDragClampsAtBothEnds) {
   f32 seen[2] = {0, 0};
   for (int i = 0; i < 2; ++i) {
     const f32 y = i == 0 ? 20.0f : -20.0f;
-    finger.move(0, y);
+    finger.move(0, y, GUI::sGestureData::kVertical);
     s.text->Update(rvtest::GuiRig::kFrameTime);
     seen[i] = s.text->GetOffset();
   }

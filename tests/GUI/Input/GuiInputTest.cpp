@@ -7,6 +7,7 @@
 
 #include "rv/scene/Camera.h"
 #include "support/GuiRig.h"
+#include "support/GuiWindowSuite.h"
 #include "support/TestMatrices.h"
 
 #include <SDL.h>
@@ -60,20 +61,8 @@ std::vector<s32> codesPressed(const GuiRigLayer& layer) {
 }
 
 // One window for the suite (the slow part), each test with its own layer.
-class GuiInputWindow : public ::testing::Test {
+class GuiInputWindow : public rvtest::GuiWindowSuite {
  protected:
-  static void SetUpTestSuite() {
-    GuiRig::Options options;
-    options.window = true;
-    options.width = 160;
-    options.height = 90;
-    s_rig = new GuiRig(options);
-    if (s_rig->error().empty()) s_rig->initialize();
-  }
-  static void TearDownTestSuite() {
-    delete s_rig;
-    s_rig = nullptr;
-  }
   void SetUp() override {
     ASSERT_TRUE(s_rig->error().empty()) << s_rig->error();
     layer = addLayer("keys", 0);
@@ -81,7 +70,6 @@ class GuiInputWindow : public ::testing::Test {
   }
   void TearDown() override { GUI::gGUI.RemoveGUILayer(Rv::PureString("keys")); }
 
-  static inline GuiRig* s_rig = nullptr;
   GuiRigLayer* layer = nullptr;
 };
 
@@ -108,12 +96,7 @@ TEST_F(GuiInputWindow, AHeldKeyRepeatsAtShrinkingIntervals) {
   // V is the back button; the arrows are the directions.
   layer->buttons.clear();
   const s32 keys[] = {SDL_SCANCODE_V, SDL_SCANCODE_DOWN, SDL_SCANCODE_RIGHT, SDL_SCANCODE_LEFT, SDL_SCANCODE_UP};
-  for (s32 key : keys) {
-    rig.pushKey(key, true);
-    rig.frame();
-    rig.pushKey(key, false);
-    rig.frame();
-  }
+  for (s32 key : keys) tapKey(key);
   EXPECT_EQ(codesPressed(*layer), (std::vector<s32>{1, 4, 5, 6, 7}));
 }
 
@@ -124,12 +107,7 @@ TEST_F(GuiInputWindow, AVirtualGameControllerGivesTheSameCodes) {
   const s32 buttons[] = {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_Y, SDL_CONTROLLER_BUTTON_DPAD_DOWN,
                          SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_DPAD_LEFT,
                          SDL_CONTROLLER_BUTTON_DPAD_UP};
-  for (s32 button : buttons) {
-    rig.padButton(button, true);
-    rig.frame();
-    rig.padButton(button, false);
-    rig.frame();
-  }
+  for (s32 button : buttons) tapPad(button);
   EXPECT_EQ(codesPressed(*layer), (std::vector<s32>{0, 1, 4, 5, 6, 7}));
 
   // The left stick is the direction pad past 0.8 (y upwards in the GUI).

@@ -6,6 +6,7 @@
 #include "GUI/GUIComponent.h"
 
 #include "support/GuiRig.h"
+#include "support/GuiWindowSuite.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -25,20 +26,8 @@ struct Rows final : cGUIListBox::cHandlerInterface {
   void SetFocused(GUI::cGUIComponentGroup&, int, int) override {}
 };
 
-class ListBoxInput : public ::testing::Test {
+class ListBoxInput : public rvtest::GuiWindowSuite {
  protected:
-  static void SetUpTestSuite() {
-    GuiRig::Options options;
-    options.window = true;
-    options.width = 160;
-    options.height = 90;
-    s_rig = new GuiRig(options);
-    if (s_rig->error().empty()) s_rig->initialize();
-  }
-  static void TearDownTestSuite() {
-    delete s_rig;
-    s_rig = nullptr;
-  }
   void SetUp() override {
     ASSERT_TRUE(s_rig->error().empty()) << s_rig->error();
     layer = new GuiRigLayer;
@@ -67,7 +56,6 @@ class ListBoxInput : public ::testing::Test {
     list->Update(GuiRig::kFrameTime);
   }
 
-  static inline GuiRig* s_rig = nullptr;
   GuiRigLayer* layer = nullptr;
   GUI::cGUIComponentGroup group;
   cGUIListBox* list = nullptr;
@@ -81,10 +69,7 @@ const std::vector<int> kSequence = {1, 2, 3, 4, 5, 6, 0, 1, 0, 6};
 TEST_F(ListBoxInput, KeysWalkTheList) {
   for (int i = 0; i < 10; ++i) {
     const s32 key = i < 8 ? SDL_SCANCODE_DOWN : SDL_SCANCODE_UP;
-    s_rig->pushKey(key, true);
-    frame();
-    s_rig->pushKey(key, false);
-    frame();
+    tapKey(key, [&] { frame(); });
   }
   EXPECT_EQ(focused, kSequence);
 }
@@ -94,10 +79,7 @@ TEST_F(ListBoxInput, AGameControllerWalksTheSameWay) {
   frame();
   for (int i = 0; i < 10; ++i) {
     const s32 button = i < 8 ? SDL_CONTROLLER_BUTTON_DPAD_DOWN : SDL_CONTROLLER_BUTTON_DPAD_UP;
-    s_rig->padButton(button, true);
-    frame();
-    s_rig->padButton(button, false);
-    frame();
+    tapPad(button, [&] { frame(); });
   }
   EXPECT_EQ(focused, kSequence);
 }

@@ -39,6 +39,7 @@
 #include "support/LogCapture.h"
 #include "support/ModelFiles.h"
 #include "support/TestPaths.h"
+#include "support/TextMaterialDesc.h"
 #include "support/TextureFileBytes.h"
 
 #include <GLES2/gl2.h>
@@ -60,9 +61,7 @@ using Rv::PureString;
 std::string nodesModel() {
   const std::string text =
       "material quad effect gui_textured.fx priority 3\nparam textureSampler texture icon.rvt\n"
-      "material text effect gui_text.fx priority 5\nparam alpha float 1\nparam color float4 1 1 1 1\n"
-      "param fadeHorizontal float4 0 0 0 0\nparam fadeVertical float4 0 0 0 0\n"
-      "param textureSampler texture icon.rvt\n"
+      + rvtest::textMaterialLines("icon.rvt") +
       "material notex effect gui_faded.fx\nparam alpha float 1\n"
       "node nodes {\n"
       "  node camera {\n    camera ortho -0.32 0.32 -0.32 0.32 0.1 100\n    translate 0 0 10\n  }\n"
@@ -77,13 +76,6 @@ std::string nodesModel() {
       "  node rect_narrow {\n    rectangle 0.18 0.3\n  }\n"
       "}\n";
   return rvtest::writeGuiModel(text);
-}
-
-// A 1 x 1 texture of one colour.
-std::string pixelTexture(u8 r, u8 g, u8 b) {
-  return rvtest::textureFile(1, [&](int, int, u8* p) {
-    p[0] = r, p[1] = g, p[2] = b, p[3] = 255;
-  });
 }
 
 class GuiNodesTest : public rvtest::GuiMovieSuite {
@@ -104,8 +96,8 @@ class GuiNodesTest : public rvtest::GuiMovieSuite {
                    "MaterialLib = [ { File = nodes.rvm TextMaterial = text } ]\n"
                    "Fonts = [ { Type = RV File = f.fnt } ]\n");
     s_rig->addFile("gui/gfx/nodes.rvm", nodesModel());
-    s_rig->addFile("gui/gfx/icon.rvt", pixelTexture(255, 0, 0));
-    s_rig->addFile("gui/gfx/default.rvt", pixelTexture(0, 255, 0));
+    s_rig->addFile("gui/gfx/icon.rvt", rvtest::pixelTexture(255, 0, 0));
+    s_rig->addFile("gui/gfx/default.rvt", rvtest::pixelTexture(0, 255, 0));
     s_rig->holder().initCfgName = "gui/preinit.cfg";
     s_rig->holder().texts["ete"] = u"\u00e9t\u00e9";
     s_rig->holder().texts["ETE"] = u"\u00c9T\u00c9";

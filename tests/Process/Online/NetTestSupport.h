@@ -14,6 +14,7 @@
 #include "Process/PlatformLib/ProcessManager.h"
 #include "Profile/UserProfile.h"
 
+#include "Process/ProcessTestSupport.h"
 #include "rv/FileSystem.h"
 #include "rv/SimpleMemoryFileSystem.h"
 #include "support/Command.h"
@@ -30,11 +31,9 @@
 
 namespace nettest {
 
-inline double& clockNow() {
-  static double now = 0.0;
-  return now;
-}
-inline double fakeClock() { return clockNow(); }
+// The process manager's fake clock (Process/ProcessTestSupport.h).
+using processtest::fakeNow;
+using processtest::fakeUptime;
 
 // "u1", "u2" (user events) and "n1" (net events) in order.
 struct EventLog {
@@ -55,8 +54,8 @@ class NetFixture : public ::testing::Test {
     ::setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
     m_savedFiles = Rv::fileSystem;
     Rv::fileSystem = &m_files;
-    PlatformLib::gProcessManager.SetUptimeSource(&fakeClock);
-    clockNow() = PlatformLib::gProcessManager.GetLastUptime();
+    PlatformLib::gProcessManager.SetUptimeSource(&fakeUptime);
+    fakeNow() = PlatformLib::gProcessManager.GetLastUptime();
     userProfile.setDefaultValues();
     log_online.setLevel(Rv::logDebug);
     onlineSettings.setGameServer(GameServerSetting());
@@ -116,7 +115,7 @@ class NetFixture : public ::testing::Test {
 
   // One frame of the game as the online layer sees it.
   void step() {
-    clockNow() += 1.0 / 60.0;
+    fakeNow() += 1.0 / 60.0;
     PlatformLib::gProcessManager.Update();
     online.updateNet();
     std::this_thread::sleep_for(std::chrono::microseconds(100));

@@ -18,7 +18,9 @@
 #include "QOM_GUI/Components/GUIShortcutButton.h"
 
 #include "support/AllocationCounter.h"
+#include "support/GuiFinger.h"
 #include "support/GuiMovieFrame.h"
+#include "support/TextMaterialDesc.h"
 #include "support/TextureFileBytes.h"
 #include "GUI/GUIRVAnimNode.h"
 #include "Game/DisplayManager.h"
@@ -40,9 +42,7 @@ constexpr f32 kFrame = 1.0f / 60.0f;
 std::string buttonsModel() {
   std::string text =
       "material quad effect gui_textured.fx priority 3\nparam textureSampler texture white.rvt\n"
-      "material text effect gui_text.fx priority 5\nparam alpha float 1\nparam color float4 1 1 1 1\n"
-      "param fadeHorizontal float4 0 0 0 0\nparam fadeVertical float4 0 0 0 0\n"
-      "param textureSampler texture white.rvt\n"
+      + rvtest::textMaterialLines() +
       "node buttons {\n"
       "  node text_keeper {\n    mesh quad.obj material text\n    scale 0.01 0.01 1\n    translate 5 5 0\n  }\n"
       "  node caption {\n    rectangle 2 0.2\n    translate 0 -0.2 0\n  }\n";
@@ -99,29 +99,6 @@ struct RecordingGroup : GUI::cGUIComponentGroup {
   }
 };
 
-template <class Event>
-void aim(Event& event, f32 x, f32 y) {
-  event.m_Flags |= Event::kConverted;
-  event.m_Point = {x, y, 10};
-  event.m_Vector = {0, 0, -20};
-}
-
-void touch(cBasicNavComponent& to, s32 phase, f32 x, f32 y, s32 id = 5) {
-  GUI::sTouchEventData t;
-  t.m_TouchId = id;
-  t.m_Phase = phase;
-  aim(t, x, y);
-  to.OnTouchEvent(t);
-}
-
-void gesture(cBasicNavComponent& to, s32 type, f32 x, f32 y, s32 id = 5) {
-  GUI::sGestureData g;
-  g.m_TouchId = id;
-  g.m_Type = type;
-  aim(g, x, y);
-  to.OnGesture(g);
-}
-
 bool confirm(cBasicNavComponent& to) {
   GUI::sButtonEventData e;
   e.m_Button = 0;
@@ -141,10 +118,7 @@ class GuiButtonsTest : public rvtest::GuiMovieSuite {
  protected:
   static void SetUpTestSuite() {
     if (!OpenRig("gui_buttons")) return;
-    s_rig->addFile("gui/fonts/f.fnt",
-                   rvtest::toolOutput(s_dir, "fontpack", "", "", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf 12 " +
-                                                        rvtest::shellQuote(s_dir + "/f.fnt") + " --ranges 32-126",
-                              "f.fnt"));
+    addTextFiles("buttons.rvm");
     const auto clips = [](const std::string& name, const std::string& text) {
       return rvtest::toolOutput(s_dir, "rvapack", text, name + ".txt",
                                 rvtest::shellQuote(s_dir + "/" + name + ".txt") + " " +
@@ -154,12 +128,7 @@ class GuiButtonsTest : public rvtest::GuiMovieSuite {
     s_rig->addFile("gui/gfx/button.rva", clips("button", "length 10\nrate 10\nloop 0\nclip in 0 2\nclip out 2 4\n"
                                                          "clip select 4 6\nclip hit 6 8\nclip default 8 10\n"));
     s_rig->addFile("gui/gfx/tip.rva", clips("tip", "length 4\nrate 10\nloop 0\nclip popup 0 2\nclip hide 2 4\n"));
-    s_rig->addFile("gui/preinit.cfg",
-                   "MaterialLib = [ { File = buttons.rvm TextMaterial = text } ]\n"
-                   "Fonts = [ { Type = RV File = f.fnt } ]\n");
     s_rig->addFile("gui/gfx/buttons.rvm", buttonsModel());
-    s_rig->addFile("gui/gfx/white.rvt", rvtest::textureFile(1, [](int, int, u8* p) { p[0] = p[1] = p[2] = p[3] = 255; }));
-    s_rig->holder().initCfgName = "gui/preinit.cfg";
     s_rig->holder().texts["TIP_KEY"] = u"Restore the table";
     s_rig->holder().texts["SHORT"] = u"Play";
     s_rig->holder().texts["LONG"] = u"Play the table";
@@ -359,18 +328,19 @@ TEST_F(GuiButtonsTest, TouchEventOrder) {
     if (c.layout) b.GetNavigationNode().m_Layout = &layout;
     m_group.Take();
     const f32 x = centreX(0);
-    touch(b, GUI::sTouchEventData::kBegan, x, 0);
-    gesture(b, GUI::sGestureData::kStart, x, 0);
+    rvtest::Finger<cBasicNavComponent> finger{b};
+    finger.touch(GUI::sTouchEventData::kBegan, x, 0);
+    finger.gesture(GUI::sGestureData::kStart, x, 0);
     if (c.dragOff) {
-      touch(b, GUI::sTouchEventData::kMoved, x, 0.2f);
+      finger.touch(GUI::sTouchEventData::kMoved, x, 0.2f);
       // The frame's update finds the touch gone from the button.
       b.GetTouchInputHandler().Update(kFrame);
       b.GetTouchInputHandler().Update(kFrame);
-      gesture(b, GUI::sGestureData::kScrollEnd, x, 0.2f);
+      finger.gesture(GUI::sGestureData::kScrollEnd, x, 0.2f);
     } else {
-      gesture(b, GUI::sGestureData::kTap, x, 0);
+      finger.gesture(GUI::sGestureData::kTap, x, 0);
     }
-    touch(b, GUI::sTouchEventData::kEnded, x, 0);
+    finger.touch(GUI::sTouchEventData::kEnded, x, 0);
     EXPECT_EQ(m_group.Take(), c.events) << c.name;
     b.GetNavigationNode().m_Layout = nullptr;
     close(m, true);  // the next case builds its own buttons
@@ -394,8 +364,9 @@ TEST_F(GuiButtonsTest, PressableButtonRepeatsWhileHeld) {
     m_group.Take();
     const f32 x = centreX(2);
     std::vector<f32> times;
-    touch(b, GUI::sTouchEventData::kBegan, x, 0);
-    gesture(b, GUI::sGestureData::kStart, x, 0);
+    rvtest::Finger<cBasicNavComponent> finger{b};
+    finger.touch(GUI::sTouchEventData::kBegan, x, 0);
+    finger.gesture(GUI::sGestureData::kStart, x, 0);
     f32 t = 0;
     const auto note = [&] {
       for (s32 e : m_group.Take()) {
@@ -408,11 +379,11 @@ TEST_F(GuiButtonsTest, PressableButtonRepeatsWhileHeld) {
     const int steps = int(c.held / step + 0.5f);
     for (int i = 0; i < steps; ++i) {
       t = f32(i + 1) * step;
-      touch(b, GUI::sTouchEventData::kMoved, x, 0);
+      finger.touch(GUI::sTouchEventData::kMoved, x, 0);
       b.Update(step);
       note();
     }
-    touch(b, GUI::sTouchEventData::kEnded, x, 0);
+    finger.touch(GUI::sTouchEventData::kEnded, x, 0);
     EXPECT_FALSE(b.IsPressed());
     for (int i = 0; i < 100; ++i) b.Update(step);
     note();
@@ -438,33 +409,34 @@ TEST_F(GuiButtonsTest, TooltipShowsAfterHalfASecond) {
   auto& sounds = s_rig->holder().sounds;
   sounds.clear();
   const f32 x = centreX(0);
-  touch(b, GUI::sTouchEventData::kBegan, x, 0);
+  rvtest::Finger<cBasicNavComponent> finger{b};
+  finger.touch(GUI::sTouchEventData::kBegan, x, 0);
   EXPECT_EQ(b.GetTooltipState(), cButtonSetButton::kTipWaiting);
   // Still waiting after 29 frames (0.483 s), shown by the 31st.
   for (int i = 0; i < 29; ++i) {
-    touch(b, GUI::sTouchEventData::kMoved, x, 0);
+    finger.touch(GUI::sTouchEventData::kMoved, x, 0);
     frame(m);
   }
   EXPECT_EQ(b.GetTooltipState(), cButtonSetButton::kTipWaiting);
   EXPECT_TRUE(sounds.empty());
   for (int i = 0; i < 2; ++i) {
-    touch(b, GUI::sTouchEventData::kMoved, x, 0);
+    finger.touch(GUI::sTouchEventData::kMoved, x, 0);
     frame(m);
   }
   EXPECT_EQ(b.GetTooltipState(), cButtonSetButton::kTipShowing);
   EXPECT_EQ(sounds.size(), 1u);  // the pop-up, once
   for (int i = 0; i < 20; ++i) {
-    touch(b, GUI::sTouchEventData::kMoved, x, 0);
+    finger.touch(GUI::sTouchEventData::kMoved, x, 0);
     frame(m);
   }
   EXPECT_EQ(b.GetTooltipState(), cButtonSetButton::kTipShown);
   EXPECT_EQ(sounds.size(), 1u);
   // A tap while it shows gives no click.
   m_group.Take();
-  gesture(b, GUI::sGestureData::kTap, x, 0);
+  finger.gesture(GUI::sGestureData::kTap, x, 0);
   for (s32 e : m_group.Take()) EXPECT_NE(e, 0);
   // Leaving hides it.
-  touch(b, GUI::sTouchEventData::kEnded, x, 0);
+  finger.touch(GUI::sTouchEventData::kEnded, x, 0);
   EXPECT_EQ(b.GetTooltipState(), cButtonSetButton::kTipHiding);
   frame(m, 20);
   EXPECT_EQ(b.GetTooltipState(), cButtonSetButton::kTipHidden);
@@ -490,9 +462,10 @@ TEST_F(GuiButtonsTest, RowOfThreeWithTheMiddleFocusedAndItsTooltip) {
   auto bs = buttons<cButtonSetButton>(m, 0.0f);
   for (auto* b : bs) settle(m, *b);
   const f32 x = centreX(1);
-  touch(*bs[1], GUI::sTouchEventData::kBegan, x, 0);
+  rvtest::Finger<cBasicNavComponent> finger{*bs[1]};
+  finger.touch(GUI::sTouchEventData::kBegan, x, 0);
   for (int i = 0; i < 60; ++i) {
-    touch(*bs[1], GUI::sTouchEventData::kMoved, x, 0);
+    finger.touch(GUI::sTouchEventData::kMoved, x, 0);
     frame(m);
   }
   ASSERT_TRUE(bs[1]->IsFocused());
@@ -501,7 +474,7 @@ TEST_F(GuiButtonsTest, RowOfThreeWithTheMiddleFocusedAndItsTooltip) {
                                     rvtest::drawGuiFrame(m_scene, *s_rig->holder().context, *s_rig->holder().graphics,
                                                          nullptr),
                                     64, 64, 8));
-  touch(*bs[1], GUI::sTouchEventData::kEnded, x, 0);
+  finger.touch(GUI::sTouchEventData::kEnded, x, 0);
   close(m);
 }
 
@@ -685,7 +658,7 @@ TEST_F(GuiButtonsTest, ShortcutButtonWidthTouchAndHide) {
   // The Area is 2 wide from x = -1: the caption's text spans from there.
   const auto hits = [&](f32 x) {
     GUI::sTouchEventData t;
-    aim(t, x, -0.2f);
+    rvtest::aimGuiTouch(t, x, -0.2f);
     return s->CheckTouch(t);
   };
   EXPECT_TRUE(hits(-1.0f + s->CaptionWidth() * 0.5f));
@@ -747,6 +720,7 @@ TEST_F(GuiButtonsTest, ThousandFramesOfFocusAndPressesAllocateNothing) {
   auto bs = buttons<cButtonSetButton>(m, 0.0f);
   frame(m, 60);
   const f32 x = centreX(1);
+  rvtest::Finger<cBasicNavComponent> finger{*bs[1]};
   s_rig->holder().sounds.clear();
   s_rig->holder().sounds.reserve(4096);  // the double's record of sounds
   rvtest::AllocationCounter counter;
@@ -757,8 +731,8 @@ TEST_F(GuiButtonsTest, ThousandFramesOfFocusAndPressesAllocateNothing) {
       b.OnFocused();
     }
     if (i % 50 == 25) confirm(b);
-    if (i % 100 == 10) touch(*bs[1], GUI::sTouchEventData::kBegan, x, 0);
-    if (i % 100 == 40) touch(*bs[1], GUI::sTouchEventData::kEnded, x, 0);
+    if (i % 100 == 10) finger.touch(GUI::sTouchEventData::kBegan, x, 0);
+    if (i % 100 == 40) finger.touch(GUI::sTouchEventData::kEnded, x, 0);
     frame(m);
   }
   EXPECT_EQ(counter.stop(), 0);

@@ -57,10 +57,6 @@ namespace {
 
 using Rv::PureString;
 
-std::string texture(u8 r, u8 g, u8 b) {
-  return rvtest::textureFile(1, [&](int, int, u8* p) { p[0] = r, p[1] = g, p[2] = b, p[3] = 255; });
-}
-
 std::string skinModel() {
   const std::string text =
       "material quad effect gui_textured.fx priority 3\nparam textureSampler texture icon.rvt\n"
@@ -94,13 +90,13 @@ class GuiSkinMovies : public rvtest::GuiMovieSuite {
     s_rig->addFile("gui/gfx/skin.rvm", skinModel());
     s_rig->addFile("gui/gfx/plane.rva", clips({{"out", 0, 5}, {"in", 5, 10}}, 10));
     s_rig->addFile("gui/gfx/dj.rva", clips({{"hide", 0, 5}, {"show", 5, 10}}, 10));
-    s_rig->addFile("gui/gfx/icon.rvt", texture(255, 0, 0));
-    s_rig->addFile("gui/gfx/default.rvt", texture(0, 255, 0));
-    s_rig->addFile("gui/gfx/other.rvt", texture(0, 0, 255));
-    s_rig->addFile("gui/gfx/menu.rvt", texture(128, 128, 128));
-    s_rig->addFile("tables/a/skin/menu.rvt", texture(255, 255, 0));
-    s_rig->addFile("tables/b/skin/menu.rvt", texture(0, 255, 255));
-    s_rig->addFile("tables/a/skin/body.rvt", texture(255, 0, 255));
+    s_rig->addFile("gui/gfx/icon.rvt", rvtest::pixelTexture(255, 0, 0));
+    s_rig->addFile("gui/gfx/default.rvt", rvtest::pixelTexture(0, 255, 0));
+    s_rig->addFile("gui/gfx/other.rvt", rvtest::pixelTexture(0, 0, 255));
+    s_rig->addFile("gui/gfx/menu.rvt", rvtest::pixelTexture(128, 128, 128));
+    s_rig->addFile("tables/a/skin/menu.rvt", rvtest::pixelTexture(255, 255, 0));
+    s_rig->addFile("tables/b/skin/menu.rvt", rvtest::pixelTexture(0, 255, 255));
+    s_rig->addFile("tables/a/skin/body.rvt", rvtest::pixelTexture(255, 0, 255));
     s_rig->addFile("gui/preinit.cfg", "MaterialLib = [ { File = skin.rvm } ]\n");
     s_rig->holder().initCfgName = "gui/preinit.cfg";
     s_rig->initialize();

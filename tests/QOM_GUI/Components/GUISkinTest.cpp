@@ -31,6 +31,7 @@
 #include "rv/scene/Light.h"
 #include "support/LogCapture.h"
 #include "support/SkinHolderDouble.h"
+#include "support/SkinMaterials.h"
 #include "support/TextureFileBytes.h"
 
 #include <gtest/gtest.h>
@@ -75,9 +76,7 @@ GUI_REGISTER(cTestSkinJournalChanger, "cTestSkinJournalChanger") {}
 bool s_flowChanging = false;
 bool flowChanging() { return s_flowChanging; }
 
-std::string texture(u8 r, u8 g, u8 b) {
-  return rvtest::textureFile(1, [&](int, int, u8* p) { p[0] = r, p[1] = g, p[2] = b, p[3] = 255; });
-}
+std::string texture(u8 r, u8 g, u8 b) { return rvtest::pixelTexture(r, g, b); }
 
 // Parameter kinds.
 constexpr u32 kFloat = Rv::EffectMaterial::kFloat;
@@ -157,22 +156,11 @@ class GuiSkin : public ::testing::Test {
     for (int i = 0; i < n; ++i) gGUISkinHandler.Process(dt);
   }
 
-  struct Param {
-    const char* name;
-    u32 type;
-  };
-  // A material of these parameters, registered.
-  Rv::EffectMaterial& material(const char* name, const std::vector<Param>& params) {
-    auto* m = new Rv::EffectMaterial();
-    m->name = PureString(name);
-    for (const Param& p : params) {
-      Rv::EffectMaterial::Parameter& added = m->parameters.add();
-      added.name = PureString(p.name);
-      added.type = p.type;
-      added.resolved = true;  // as after the model's texture pass
-    }
+  // A material of these parameters, registered (support/SkinMaterials.h)
+  // and held by the case.
+  Rv::EffectMaterial& material(const char* name, std::initializer_list<std::pair<const char*, u32>> params) {
+    Rv::EffectMaterial* m = rvtest::addSkinMaterial(name, params);
     m_materials.emplace_back(m);
-    Rv::materialRepository.add(*m, false);
     return *m;
   }
   // A texture that stands for a file of the GUI graphics.

@@ -19,6 +19,7 @@
 #include "support/Command.h"
 #include "support/EffectMaterialModel.h"
 #include "support/GoldenImage.h"
+#include "support/GuiMovieFrame.h"
 #include "support/GuiRig.h"
 #include "support/LogCapture.h"
 #include "support/ModelFiles.h"
@@ -32,13 +33,6 @@
 #include <string>
 
 namespace {
-
-std::string model(const std::string& text) {
-  std::string error;
-  const std::string bytes = rvtest::writeQuadModelWithEffects(text, RV_SOURCE_DIR, error);
-  EXPECT_FALSE(bytes.empty()) << error;
-  return bytes;
-}
 
 std::string texture(const u8 (&pixels)[4][4]) {
   return rvtest::textureFile(2, [&pixels](int x, int y, u8* p) {
@@ -58,16 +52,17 @@ TEST(ScreenLayerSeen, ABackgroundMovieAndOneScreenMatchTheGolden) {
   rig.holder().displayWidth = rig.holder().displayHeight = 64;
   rig.addFile("gui/preinit.cfg", "");
   rig.addFile("gui/gfx/bg.rvm",
-              model("material back effect gui_textured.fx\nparam textureSampler texture back.rvt\n"
-                    "node background {\n"
-                    "  node Cam_GUI {\n    camera ortho -2 2 -2 2 0.1 100\n    translate 0 0 10\n  }\n"
-                    "  node 3D_Cam_GUI {\n    translate 0 0 5\n  }\n"
-                    "  node backdrop {\n    mesh quad.obj material back\n    scale 1.5 1.5 1\n"
-                    "    translate 0 0 -1\n  }\n"
-                    "}\n"));
-  rig.addFile("gui/gfx/screen.rvm", model("material icon effect gui_textured.fx\nparam textureSampler texture icon.rvt\n"
-                                          "node page {\n  node icon {\n    mesh quad.obj material icon\n"
-                                          "    scale 0.5 0.5 1\n    translate 1 1 0\n  }\n}\n"));
+              rvtest::writeGuiModel("material back effect gui_textured.fx\nparam textureSampler texture back.rvt\n"
+                                    "node background {\n"
+                                    "  node Cam_GUI {\n    camera ortho -2 2 -2 2 0.1 100\n    translate 0 0 10\n  }\n"
+                                    "  node 3D_Cam_GUI {\n    translate 0 0 5\n  }\n"
+                                    "  node backdrop {\n    mesh quad.obj material back\n    scale 1.5 1.5 1\n"
+                                    "    translate 0 0 -1\n  }\n"
+                                    "}\n"));
+  rig.addFile("gui/gfx/screen.rvm",
+              rvtest::writeGuiModel("material icon effect gui_textured.fx\nparam textureSampler texture icon.rvt\n"
+                                    "node page {\n  node icon {\n    mesh quad.obj material icon\n"
+                                    "    scale 0.5 0.5 1\n    translate 1 1 0\n  }\n}\n"));
   const u8 back[4][4] = {{20, 40, 120, 255}, {20, 40, 160, 255}, {20, 80, 120, 255}, {20, 80, 160, 255}};
   rig.addFile("gui/gfx/back.rvt", texture(back));
   rig.addFile("gui/gfx/icon.rvt", rvtest::rgbwTexture());
@@ -117,9 +112,7 @@ TEST(ScreenLayerSeen, ABackgroundMovieAndOneScreenMatchTheGolden) {
   graphics.unlock();
   Rv::Graphics::m_activeGraphics = active;
   if (HasFailure()) {
-    std::string all;
-    for (const std::string& m : log.messages) all += m + "\n";
-    ADD_FAILURE() << "the GUI log:\n" << all;
+    ADD_FAILURE() << "the GUI log:\n" << log.text();
   }
 
   GUI::gGUI.RemoveGUILayer(layer);
