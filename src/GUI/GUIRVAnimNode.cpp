@@ -171,8 +171,7 @@ void cGUIRVAnimNode::SetTarget(const Rv::PureString& file) { m_TargetIndex = Reg
 void cGUIRVAnimNode::Show(cGraphicsLib* lib, Rv::Fp::Scene&) {
   SetFlag(FLAG_SHOWN, true);
   if (lib) m_Lib = lib;
-  cGUIRVModelNode* owner =
-      m_Parent && m_Parent->GetKind() == KIND_MODEL ? static_cast<cGUIRVModelNode*>(m_Parent) : nullptr;
+  cGUIRVModelNode* owner = cGUIRVModelNode::AsModelNode(m_Parent);
   Rv::Fp::Model* model = owner ? (m_TargetIndex < 0 ? owner->GetModel() : owner->GetModel(m_TargetIndex)) : nullptr;
   Rv::Fp::Animation* animation = m_Lib ? m_Lib->GetAnimation(m_FileIndex) : nullptr;
   // An animation that did not load has neither clips nor length.
@@ -201,7 +200,7 @@ void cGUIRVAnimNode::Show(cGraphicsLib* lib, Rv::Fp::Scene&) {
 void cGUIRVAnimNode::Process(f32 dt) {
   if (!m_Anim.IsPlaying()) return;
   m_Anim.Update(dt * m_TimeCorrection);
-  if (m_Parent && m_Parent->GetKind() == KIND_MODEL) static_cast<cGUIRVModelNode*>(m_Parent)->InvalidateWorldMatrix();
+  if (cGUIRVModelNode* owner = cGUIRVModelNode::AsModelNode(m_Parent)) owner->InvalidateWorldMatrix();
 }
 
 void cGUIRVAnimNode::Hide(cGraphicsLib*, Rv::Fp::Scene&) {
@@ -245,11 +244,10 @@ void cGUIModelAnimation::PlayTo(f32 target, f32 speed) {
 }
 
 void cGUIModelAnimation::Apply(bool validate) {
-  cGUIRVMovieNode* node = m_Target.GetNode();
-  if (!node || node->GetKind() != cGUIRVMovieNode::KIND_MODEL) return;
+  cGUIRVModelNode* model = cGUIRVModelNode::AsModelNode(m_Target.GetNode());
+  if (!model) return;
   Rv::Matrix_float matrix;
   Seek_(m_Position, matrix);
-  auto* model = static_cast<cGUIRVModelNode*>(node);
   model->SetOffsetMatrix(matrix);
   if (validate) model->ValidateWorldMatrix();
 }

@@ -27,7 +27,7 @@ cGUIRVRectangleBindingNode::cGUIRVRectangleBindingNode(const cGUIRVRectangleBind
     : cGUIRVLeafNode(other), m_Rectangle(other.m_Rectangle) {}
 
 cGUIRVModelNode* cGUIRVRectangleBindingNode::OwnerModel() const {
-  return m_Parent && m_Parent->GetKind() == KIND_MODEL ? static_cast<cGUIRVModelNode*>(m_Parent) : nullptr;
+  return cGUIRVModelNode::AsModelNode(m_Parent);
 }
 
 void cGUIRVRectangleBindingNode::BindRectangle(bool throughAncestors) {

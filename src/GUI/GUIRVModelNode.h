@@ -71,9 +71,10 @@ class cGUIRVModelNode : public cGUIRVMovieNode {
   // Properties.
   void SetFile(const Rv::PureString& file);
 
- protected:
-  // The parent when it is of the model family, else null.
+  // The node when it is of the model family, else null.
   static cGUIRVModelNode* AsModelNode(const cGUIRVMovieNode* node);
+
+ protected:
   // The dummy of the parent model for the name, logged when missing.
   void BindPositionDummy();
   // The root scene node's world matrix from the dummy and the offset.

@@ -31,10 +31,6 @@ GUI_REGISTER(cGUIDummyLinkNode, "cGUIDummyLinkNode") { GUI_PROP(DummyName); }
 
 namespace {
 
-cGUIRVModelNode* ModelNodeOf(cGUIRVMovieNode* node) {
-  return node && node->GetKind() == cGUIRVMovieNode::KIND_MODEL ? static_cast<cGUIRVModelNode*>(node) : nullptr;
-}
-
 // A configured priority of 0 or less (material nodes: below 0) takes the
 // material's; a positive one goes into it.
 template <class T>
@@ -53,7 +49,7 @@ void ShowSpace(Rv::Fp::Space* space, bool visible) {
 }  // namespace
 
 Rv::Fp::Space* GUIBindOwnerSpace(const cGUIRVMovieNode& node, cGUIRVMovieNode* parent, const Rv::PureString& name) {
-  cGUIRVModelNode* owner = ModelNodeOf(parent);
+  cGUIRVModelNode* owner = cGUIRVModelNode::AsModelNode(parent);
   Rv::Fp::Space* space = nullptr;
   if (owner) {
     if (name.isEmpty()) {
@@ -129,7 +125,7 @@ cGUIRVMovieNode* cGUIRVMaterialNode::Clone(const cGUIRVMovieNode* parent) const 
 void cGUIRVMaterialNode::Show(cGraphicsLib*, Rv::Fp::Scene&) {
   SetFlag(FLAG_SHOWN, true);
   m_Bound = nullptr;
-  cGUIRVModelNode* owner = ModelNodeOf(m_Parent);
+  cGUIRVModelNode* owner = cGUIRVModelNode::AsModelNode(m_Parent);
   Rv::Fp::Model* model = owner ? owner->GetModel() : nullptr;
   Rv::Material* found = model ? model->findMaterialByName(m_Material.view()) : nullptr;
   if (found && found->isKindOf<Rv::EffectMaterial>()) m_Bound = static_cast<Rv::EffectMaterial*>(found);
@@ -286,11 +282,11 @@ void cGUIDummyLinkNode::Show(cGraphicsLib*, Rv::Fp::Scene&) {
 }
 
 void cGUIDummyLinkNode::ValidateWorldMatrix() {
-  const cGUIRVModelNode* owner = ModelNodeOf(m_Parent);
+  const cGUIRVModelNode* owner = cGUIRVModelNode::AsModelNode(m_Parent);
   if (owner && owner->IsWorldMatrixValid()) return;
   if (m_DrivenSpace && m_Dummy) m_DrivenSpace->setWorldMatrix(m_Dummy->getWorldMatrix());
   if (m_DrivenNode) {
-    if (cGUIRVModelNode* driven = ModelNodeOf(m_DrivenNode)) driven->InvalidateWorldMatrix();
+    if (cGUIRVModelNode* driven = cGUIRVModelNode::AsModelNode(m_DrivenNode)) driven->InvalidateWorldMatrix();
     m_DrivenNode->ValidateWorldMatrix();
   }
 }

@@ -55,10 +55,6 @@ Rv::ColorRgb3f GUIColorOf(s32 rgb) {
 
 namespace {
 
-cGUIRVModelNode* ModelNodeOf(cGUIRVMovieNode* node) {
-  return node && node->GetKind() == cGUIRVMovieNode::KIND_MODEL ? static_cast<cGUIRVModelNode*>(node) : nullptr;
-}
-
 // The font storage's index of the font name, 0 (logged) for an unknown one.
 s32 FontIndexOf(const cGUIRVMovieNode& node, const Rv::PureString& name) {
   cGraphicsLib* lib = cGUIRVMovieScope::Library();
@@ -128,7 +124,7 @@ void cGUIRVTextNode::Initialize(cGUIRVMovieNode* parent, cGraphicsLib* lib) {
 GUI::cGUIBasicFont* cGUIRVTextNode::GetFont() const { return FontOf(m_FontIndex); }
 
 Rv::Fp::Transformable_MaxRectangle* cGUIRVTextNode::BindRectangle(const Rv::PureString& name) const {
-  cGUIRVModelNode* owner = ModelNodeOf(m_Parent);
+  cGUIRVModelNode* owner = cGUIRVModelNode::AsModelNode(m_Parent);
   Rv::Fp::Space* space = owner ? owner->FindSpaceByName(name) : nullptr;
   auto* rectangle = dynamic_cast<Rv::Fp::Transformable_MaxRectangle*>(space);
   if (!rectangle) {
@@ -194,7 +190,7 @@ void cGUIRVTextNode::Hide(cGraphicsLib*, Rv::Fp::Scene& scene) {
 }
 
 bool cGUIRVTextNode::IsPlacementValid() const {
-  const cGUIRVModelNode* owner = ModelNodeOf(m_Parent);
+  const cGUIRVModelNode* owner = cGUIRVModelNode::AsModelNode(m_Parent);
   return owner && owner->IsWorldMatrixValid();
 }
 
@@ -294,7 +290,7 @@ cGUIRVMovieNode* cGUIRVTextGroupNode::Clone(const cGUIRVMovieNode* parent) const
 
 void cGUIRVTextGroupNode::Show(cGraphicsLib* lib, Rv::Fp::Scene& scene) {
   SetFlag(FLAG_SHOWN, true);
-  cGUIRVModelNode* owner = ModelNodeOf(m_Parent);
+  cGUIRVModelNode* owner = cGUIRVModelNode::AsModelNode(m_Parent);
   Rv::Fp::Space* space = owner ? owner->FindSpaceByName(m_Rectangle.view()) : nullptr;
   m_Bound = dynamic_cast<Rv::Fp::Transformable_MaxRectangle*>(space);
   if (!m_Bound) cGUIRVMovieScope::LogNode(*this, "the models have no Rectangle", m_Rectangle.view());
@@ -303,7 +299,7 @@ void cGUIRVTextGroupNode::Show(cGraphicsLib* lib, Rv::Fp::Scene& scene) {
 }
 
 void cGUIRVTextGroupNode::ValidateWorldMatrix() {
-  const cGUIRVModelNode* owner = ModelNodeOf(m_Parent);
+  const cGUIRVModelNode* owner = cGUIRVModelNode::AsModelNode(m_Parent);
   if (!owner || !owner->IsWorldMatrixValid()) m_Valid = false;
   ValidateNodes();
   m_Valid = true;
