@@ -30,23 +30,30 @@ cGUIRVModelNode* cGUIRVRectangleBindingNode::OwnerModel() const {
   return cGUIRVModelNode::AsModelNode(m_Parent);
 }
 
-void cGUIRVRectangleBindingNode::BindRectangle(bool throughAncestors) {
-  m_Bound = nullptr;
-  cGUIRVModelNode* owner = OwnerModel();
-  Rv::Fp::Space* space = nullptr;
-  if (owner) {
+sGUIRectangleLookup GUIFindRectangle(const cGUIRVMovieNode* parent, const Rv::PureString& name,
+                                     bool throughAncestors) {
+  sGUIRectangleLookup found;
+  found.m_Owner = cGUIRVModelNode::AsModelNode(parent);
+  if (found.m_Owner) {
     if (throughAncestors) {
-      space = owner->FindSpaceByName(m_Rectangle.view());
-    } else if (Rv::Fp::Model* model = owner->GetModel()) {
-      space = model->findSpaceByName(m_Rectangle.view());
+      found.m_Space = found.m_Owner->FindSpaceByName(name);
+    } else if (Rv::Fp::Model* model = found.m_Owner->GetModel()) {
+      found.m_Space = model->findSpaceByName(name);
     }
   }
-  m_Bound = dynamic_cast<Rv::Fp::Transformable_MaxRectangle*>(space);
+  found.m_Rectangle = dynamic_cast<Rv::Fp::Transformable_MaxRectangle*>(found.m_Space);
+  return found;
+}
+
+void cGUIRVRectangleBindingNode::BindRectangle(bool throughAncestors) {
+  m_Bound = nullptr;
+  const sGUIRectangleLookup found = GUIFindRectangle(m_Parent, m_Rectangle.view(), throughAncestors);
+  m_Bound = found.m_Rectangle;
   if (m_Bound) return;
   cGUIRVMovieScope::LogNode(*this,
-                            !owner ? "the area has no model node above it for the Rectangle"
-                            : space ? "the scene node is no rectangle:"
-                                    : "the model has no Rectangle",
+                            !found.m_Owner ? "the area has no model node above it for the Rectangle"
+                            : found.m_Space ? "the scene node is no rectangle:"
+                                            : "the model has no Rectangle",
                             m_Rectangle.view());
 }
 

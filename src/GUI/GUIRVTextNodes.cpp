@@ -4,6 +4,7 @@
 #include "GUI/Font/GUIFontStorage.h"
 #include "GUI/GUI.h"
 #include "GUI/GUIParamHolder.h"
+#include "GUI/GUIRVAreaNodes.h"
 #include "GUI/GUIRVModelNode.h"
 #include "GUI/GUITextCreator.h"
 #include "GUI/GraphicsLib.h"
@@ -124,13 +125,12 @@ void cGUIRVTextNode::Initialize(cGUIRVMovieNode* parent, cGraphicsLib* lib) {
 GUI::cGUIBasicFont* cGUIRVTextNode::GetFont() const { return FontOf(m_FontIndex); }
 
 Rv::Fp::Transformable_MaxRectangle* cGUIRVTextNode::BindRectangle(const Rv::PureString& name) const {
-  cGUIRVModelNode* owner = cGUIRVModelNode::AsModelNode(m_Parent);
-  Rv::Fp::Space* space = owner ? owner->FindSpaceByName(name) : nullptr;
-  auto* rectangle = dynamic_cast<Rv::Fp::Transformable_MaxRectangle*>(space);
-  if (!rectangle) {
-    cGUIRVMovieScope::LogNode(*this, space ? "the scene node is no rectangle:" : "the models have no Rectangle", name);
+  const sGUIRectangleLookup found = GUIFindRectangle(m_Parent, name, true);
+  if (!found.m_Rectangle) {
+    cGUIRVMovieScope::LogNode(*this, found.m_Space ? "the scene node is no rectangle:" : "the models have no Rectangle",
+                              name);
   }
-  return rectangle;
+  return found.m_Rectangle;
 }
 
 bool cGUIRVTextNode::TakeTextObject(cGraphicsLib* lib, Rv::Fp::Transformable_MaxRectangle* rectangle, s32 fontIndex,
@@ -290,9 +290,7 @@ cGUIRVMovieNode* cGUIRVTextGroupNode::Clone(const cGUIRVMovieNode* parent) const
 
 void cGUIRVTextGroupNode::Show(cGraphicsLib* lib, Rv::Fp::Scene& scene) {
   SetFlag(FLAG_SHOWN, true);
-  cGUIRVModelNode* owner = cGUIRVModelNode::AsModelNode(m_Parent);
-  Rv::Fp::Space* space = owner ? owner->FindSpaceByName(m_Rectangle.view()) : nullptr;
-  m_Bound = dynamic_cast<Rv::Fp::Transformable_MaxRectangle*>(space);
+  m_Bound = GUIFindRectangle(m_Parent, m_Rectangle.view(), true).m_Rectangle;
   if (!m_Bound) cGUIRVMovieScope::LogNode(*this, "the models have no Rectangle", m_Rectangle.view());
   ShowNodes(lib, scene);
   m_Valid = false;
