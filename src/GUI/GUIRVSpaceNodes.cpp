@@ -31,17 +31,6 @@ GUI_REGISTER(cGUIDummyLinkNode, "cGUIDummyLinkNode") { GUI_PROP(DummyName); }
 
 namespace {
 
-// A configured priority of 0 or less (material nodes: below 0) takes the
-// material's; a positive one goes into it.
-template <class T>
-void SettlePriority(T& configured, Rv::EffectMaterial& material, bool takeAtZero) {
-  if (configured < 0 || (takeAtZero && configured == 0)) {
-    configured = T(s32(material.renderPriority));
-  } else {
-    material.renderPriority = u32(s32(configured));
-  }
-}
-
 void ShowSpace(Rv::Fp::Space* space, bool visible) {
   if (space && space->isVisible() != visible) space->setVisible(visible);
 }
@@ -64,6 +53,18 @@ Rv::Fp::Space* GUIBindOwnerSpace(const cGUIRVMovieNode& node, cGUIRVMovieNode* p
   }
   return space;
 }
+
+template <class T>
+void GUISettlePriority(T& configured, Rv::EffectMaterial& material, bool takeAtZero) {
+  if (configured < 0 || (takeAtZero && configured == 0)) {
+    configured = T(s32(material.renderPriority));
+  } else {
+    material.renderPriority = u32(s32(configured));
+  }
+}
+
+template void GUISettlePriority<s16>(s16&, Rv::EffectMaterial&, bool);
+template void GUISettlePriority<s32>(s32&, Rv::EffectMaterial&, bool);
 
 Rv::EffectMaterial* GUISpaceMaterial(Rv::Fp::Space* space, s32 i) {
   Rv::Fp::Renderable* renderable = space ? space->renderable() : nullptr;
@@ -109,7 +110,7 @@ void cGUIRVSpaceOwnerNode::PostInitialize() {
 void cGUIRVSpaceOwnerNode::Show(cGraphicsLib*, Rv::Fp::Scene&) {
   SetFlag(FLAG_SHOWN, true);
   m_Space = GUIBindOwnerSpace(*this, m_Parent, m_SpaceName.view());
-  if (Rv::EffectMaterial* material = GetMaterial(0)) SettlePriority(m_RenderPriority, *material, true);
+  if (Rv::EffectMaterial* material = GetMaterial(0)) GUISettlePriority(m_RenderPriority, *material, true);
   ApplyVisibility();
 }
 
@@ -133,7 +134,7 @@ void cGUIRVMaterialNode::Show(cGraphicsLib*, Rv::Fp::Scene&) {
     cGUIRVMovieScope::LogNode(*this, "the model has no effect material", m_Material.view());
     return;
   }
-  SettlePriority(m_RenderPriority, *m_Bound, false);
+  GUISettlePriority(m_RenderPriority, *m_Bound, false);
   if (m_Color == -1) return;
   const s32 index = m_Bound->getParameterIndexByName("color");
   if (index < 0) {
@@ -216,7 +217,7 @@ void cGUIRVPlaneNode::Show(cGraphicsLib*, Rv::Fp::Scene&) {
   if (m_HasSampler) m_Own.CreateRef(m_Space, 0);
   m_State = TEXTURE_OWN;
   ApplyVisibility();
-  if (Rv::EffectMaterial* material = GetMaterial(0)) SettlePriority(m_RenderPriority, *material, true);
+  if (Rv::EffectMaterial* material = GetMaterial(0)) GUISettlePriority(m_RenderPriority, *material, true);
   SetTexture(m_Current);
 }
 

@@ -6,6 +6,7 @@
 #include "GUI/GUIParamHolder.h"
 #include "GUI/GUIRVAreaNodes.h"
 #include "GUI/GUIRVModelNode.h"
+#include "GUI/GUIRVSpaceNodes.h"
 #include "GUI/GUITextCreator.h"
 #include "GUI/GraphicsLib.h"
 #include "GUI/RTISystem/RTIProperties.h"
@@ -162,11 +163,7 @@ bool cGUIRVTextNode::TakeTextObject(cGraphicsLib* lib, Rv::Fp::Transformable_Max
 void cGUIRVTextNode::FinishShow(Rv::Fp::Scene& scene) {
   m_TextObject->SetAlpha(m_Alpha);
   m_TextObject->SetColor(GetColor());
-  if (m_RenderPriority <= 0) {
-    m_RenderPriority = s16(s32(m_Material->renderPriority));
-  } else {
-    m_Material->renderPriority = u32(s32(m_RenderPriority));
-  }
+  GUISettlePriority(m_RenderPriority, *m_Material, true);
   m_TextObject->AddRenderableTo(&scene);
   ApplyVisibility();
 }
