@@ -5,7 +5,6 @@
 #include "GUI/GraphicsLib.h"
 #include "GUI/RTISystem/RTIProperties.h"
 
-#include "rv/LoadRepository.h"
 #include "rv/scene/Animation.h"
 #include "rv/scene/Model.h"
 
@@ -146,14 +145,10 @@ cGUIRVMovieNode* cGUIRVAnimNode::Clone(const cGUIRVMovieNode* parent) const { re
 
 namespace {
 
-s32 RegisterFile(const cGUIRVMovieNode& node, const Rv::PureString& file, bool model) {
-  if (!Rv::LoadRepository::isSafeName(file)) {
-    cGUIRVMovieScope::LogNode(node, "the file is absolute or holds '..'; refused:", file);
-    return -1;
-  }
-  cGraphicsLib* lib = cGUIRVMovieScope::Library();
-  if (!lib) {
-    cGUIRVMovieScope::LogNode(node, "no GUI graphics library to register the file with:", file);
+// lib: the library at work, registered with or not.
+s32 RegisterFile(const cGUIRVMovieNode& node, const Rv::PureString& file, bool model, cGraphicsLib*& lib) {
+  if (!GUICheckFile(node, file, "the file is absolute or holds '..'; refused:",
+                    "no GUI graphics library to register the file with:", lib)) {
     return -1;
   }
   return model ? lib->FindModelNode(file) : lib->FindAnimNode(file);
@@ -161,12 +156,12 @@ s32 RegisterFile(const cGUIRVMovieNode& node, const Rv::PureString& file, bool m
 
 }  // namespace
 
-void cGUIRVAnimNode::SetFile(const Rv::PureString& file) {
-  m_FileIndex = RegisterFile(*this, file, false);
-  m_Lib = cGUIRVMovieScope::Library();
-}
+void cGUIRVAnimNode::SetFile(const Rv::PureString& file) { m_FileIndex = RegisterFile(*this, file, false, m_Lib); }
 
-void cGUIRVAnimNode::SetTarget(const Rv::PureString& file) { m_TargetIndex = RegisterFile(*this, file, true); }
+void cGUIRVAnimNode::SetTarget(const Rv::PureString& file) {
+  cGraphicsLib* lib = nullptr;
+  m_TargetIndex = RegisterFile(*this, file, true, lib);
+}
 
 void cGUIRVAnimNode::Show(cGraphicsLib* lib, Rv::Fp::Scene&) {
   SetFlag(FLAG_SHOWN, true);

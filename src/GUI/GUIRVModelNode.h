@@ -30,6 +30,13 @@ class Model;
 class Space;
 }  // namespace Rv::Fp
 
+// The checks before a file property registers its name: lib becomes the
+// library at work (null without one); true when the name is neither
+// absolute nor holds "..", and there is a library, else false, logged for
+// node with unsafe or noLibrary.
+bool GUICheckFile(const cGUIRVMovieNode& node, const Rv::PureString& file, const char* unsafe, const char* noLibrary,
+                  cGraphicsLib*& lib);
+
 class cGUIRVModelNode : public cGUIRVMovieNode {
   GUI_CLASS(cGUIRVModelNode, cGUIRVMovieNode)
 
