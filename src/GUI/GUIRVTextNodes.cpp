@@ -79,8 +79,8 @@ GUI::cGUIBasicFont* FontOf(s32 index) {
 }
 
 // The library's text material of the index, entry 0 (logged) for one
-// beyond its list.
-Rv::EffectMaterial* TextMaterialOf(const cGUIRVMovieNode& node, cGraphicsLib* lib, s32 index) {
+// beyond its list; index becomes the entry taken.
+Rv::EffectMaterial* TextMaterialOf(const cGUIRVMovieNode& node, cGraphicsLib* lib, s32& index) {
   if (!lib || lib->GetTextMaterialCount() == 0) {
     cGUIRVMovieScope::LogNode(node, "the GUI has no text material (MaterialLib); nothing drawn", Rv::PureString());
     return nullptr;
@@ -140,13 +140,13 @@ bool cGUIRVTextNode::TakeTextObject(cGraphicsLib* lib, Rv::Fp::Transformable_Max
   if (lib) m_Lib = lib;
   m_Bound = rectangle;
   GUI::cGUIBasicFont* font = FontOf(fontIndex);
-  m_Material = m_Bound ? TextMaterialOf(*this, m_Lib, materialIndex) : nullptr;
+  s32 index = materialIndex;
+  m_Material = m_Bound ? TextMaterialOf(*this, m_Lib, index) : nullptr;
   if (!m_Bound || !m_Material || !font) {
     if (!font) cGUIRVMovieScope::LogNode(*this, "the GUI has no font; nothing drawn", Rv::PureString());
     m_Material = nullptr;
     return false;
   }
-  const s32 index = materialIndex >= 0 && materialIndex < m_Lib->GetTextMaterialCount() ? materialIndex : 0;
   m_TextObject = m_Lib->GetTextObject(index, m_Large);
   const f32 size = m_FontSize > 0.0f ? m_FontSize : font->m_Height;
   if (sub) {
