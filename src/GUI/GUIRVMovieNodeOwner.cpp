@@ -229,6 +229,9 @@ void cGUIRVMovieNodeOwner::SetRenderPriority(cGUIRVMovieNode* node, s32 offset) 
 
 namespace {
 
+// Not EffectMaterial::getParameterIndexByName: that one logs every miss,
+// and borders are set in every scroll step; a missing fade parameter is
+// reported once per handle instead.
 s32 ParameterIndex(const Rv::EffectMaterial& material, const char* name) {
   for (s32 i = 0; i < material.parameters.count(); ++i) {
     if (material.parameters[i].name.view() == Rv::PureString(name)) return i;

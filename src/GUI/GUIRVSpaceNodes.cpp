@@ -198,6 +198,8 @@ void cGUIRVPlaneNode::Put(cGUIRVTexture& texture) {
 bool cGUIRVPlaneNode::FindSampler() {
   Rv::EffectMaterial* material = GetMaterial(0);
   if (material) {
+    // Not getParameterIndexByName, which logs each miss: a plane without
+    // a sampler is reported once, below.
     for (const Rv::EffectMaterial::Parameter& parameter : material->parameters) {
       if (parameter.name.view() == Rv::PureString("textureSampler")) return true;
     }
