@@ -1,10 +1,12 @@
 #include "GUI/GUIInput.h"
 
+#include "GUI/GUI.h"
 #include "GUI/GUILayer.h"
 #include "GUI/GUIParamHolder.h"
 
 #include "rv/graphics/Gamepad.h"
 #include "rv/scene/Camera.h"
+#include "rv/scene/Scene.h"
 
 namespace GUI {
 
@@ -26,6 +28,15 @@ void convert(Event& event, const Rv::Fp::Camera& camera, s32 width, s32 height) 
   event.m_Point = camera.unproject(Rv::Point3_float{nx, ny, -1.0f});
   event.m_Vector = camera.unproject(Rv::Point3_float{nx, ny, 1.0f}) - event.m_Point;
   event.m_Flags |= 1;
+}
+
+template <class Event>
+void convertWithScene(Event& event, const Rv::Fp::Scene* scene) {
+  const cGUIParamHolder* holder = gGUI.GetParamHolder();
+  if (!scene || !holder) return;
+  const Rv::Fp::Camera* camera = scene->activeCamera();
+  if (!camera && scene->cameras().count() > 0) camera = scene->cameras()[0].camera;
+  if (camera) convert(event, *camera, holder->GetDisplayWidth(), holder->GetDisplayHeight());
 }
 
 }  // namespace
@@ -130,6 +141,14 @@ void cGUIInput::ConvertTouchTo(sTouchEventData& event, const Rv::Fp::Camera& cam
 
 void cGUIInput::ConvertTouchTo(sGestureData& event, const Rv::Fp::Camera& camera, s32 width, s32 height) {
   convert(event, camera, width, height);
+}
+
+void cGUIInput::ConvertTouchToScene(sTouchEventData& event, const Rv::Fp::Scene* scene) {
+  convertWithScene(event, scene);
+}
+
+void cGUIInput::ConvertTouchToScene(sGestureData& event, const Rv::Fp::Scene* scene) {
+  convertWithScene(event, scene);
 }
 
 }  // namespace GUI

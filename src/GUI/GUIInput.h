@@ -19,7 +19,8 @@
 
 namespace Rv::Fp {
 class Camera;
-}
+class Scene;
+}  // namespace Rv::Fp
 
 namespace GUI {
 
@@ -54,6 +55,11 @@ class cGUIInput {
   // position on a display of width x height.
   static void ConvertTouchTo(sTouchEventData& event, const Rv::Fp::Camera& camera, s32 width, s32 height);
   static void ConvertTouchTo(sGestureData& event, const Rv::Fp::Camera& camera, s32 width, s32 height);
+  // The same with the scene's active camera (else its first) on the display
+  // of the GUI's parameter holder; the event stays as it is without a
+  // scene, a holder or a camera.
+  static void ConvertTouchToScene(sTouchEventData& event, const Rv::Fp::Scene* scene);
+  static void ConvertTouchToScene(sGestureData& event, const Rv::Fp::Scene* scene);
 
   // The button dispatch: true when a layer took the event.
   bool HandleEvent(sButtonEventData& event, const tGUILayerList& layers) const;

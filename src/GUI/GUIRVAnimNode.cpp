@@ -5,7 +5,6 @@
 #include "GUI/GraphicsLib.h"
 #include "GUI/RTISystem/RTIProperties.h"
 
-#include "rv/LoadRepository.h"
 #include "rv/scene/Animation.h"
 #include "rv/scene/Model.h"
 
@@ -146,14 +145,10 @@ cGUIRVMovieNode* cGUIRVAnimNode::Clone(const cGUIRVMovieNode* parent) const { re
 
 namespace {
 
-s32 RegisterFile(const cGUIRVMovieNode& node, const Rv::PureString& file, bool model) {
-  if (!Rv::LoadRepository::isSafeName(file)) {
-    cGUIRVMovieScope::LogNode(node, "the file is absolute or holds '..'; refused:", file);
-    return -1;
-  }
-  cGraphicsLib* lib = cGUIRVMovieScope::Library();
-  if (!lib) {
-    cGUIRVMovieScope::LogNode(node, "no GUI graphics library to register the file with:", file);
+// lib: the library at work, registered with or not.
+s32 RegisterFile(const cGUIRVMovieNode& node, const Rv::PureString& file, bool model, cGraphicsLib*& lib) {
+  if (!GUICheckFile(node, file, "the file is absolute or holds '..'; refused:",
+                    "no GUI graphics library to register the file with:", lib)) {
     return -1;
   }
   return model ? lib->FindModelNode(file) : lib->FindAnimNode(file);
@@ -161,18 +156,17 @@ s32 RegisterFile(const cGUIRVMovieNode& node, const Rv::PureString& file, bool m
 
 }  // namespace
 
-void cGUIRVAnimNode::SetFile(const Rv::PureString& file) {
-  m_FileIndex = RegisterFile(*this, file, false);
-  m_Lib = cGUIRVMovieScope::Library();
-}
+void cGUIRVAnimNode::SetFile(const Rv::PureString& file) { m_FileIndex = RegisterFile(*this, file, false, m_Lib); }
 
-void cGUIRVAnimNode::SetTarget(const Rv::PureString& file) { m_TargetIndex = RegisterFile(*this, file, true); }
+void cGUIRVAnimNode::SetTarget(const Rv::PureString& file) {
+  cGraphicsLib* lib = nullptr;
+  m_TargetIndex = RegisterFile(*this, file, true, lib);
+}
 
 void cGUIRVAnimNode::Show(cGraphicsLib* lib, Rv::Fp::Scene&) {
   SetFlag(FLAG_SHOWN, true);
   if (lib) m_Lib = lib;
-  cGUIRVModelNode* owner =
-      m_Parent && m_Parent->GetKind() == KIND_MODEL ? static_cast<cGUIRVModelNode*>(m_Parent) : nullptr;
+  cGUIRVModelNode* owner = cGUIRVModelNode::AsModelNode(m_Parent);
   Rv::Fp::Model* model = owner ? (m_TargetIndex < 0 ? owner->GetModel() : owner->GetModel(m_TargetIndex)) : nullptr;
   Rv::Fp::Animation* animation = m_Lib ? m_Lib->GetAnimation(m_FileIndex) : nullptr;
   // An animation that did not load has neither clips nor length.
@@ -201,7 +195,7 @@ void cGUIRVAnimNode::Show(cGraphicsLib* lib, Rv::Fp::Scene&) {
 void cGUIRVAnimNode::Process(f32 dt) {
   if (!m_Anim.IsPlaying()) return;
   m_Anim.Update(dt * m_TimeCorrection);
-  if (m_Parent && m_Parent->GetKind() == KIND_MODEL) static_cast<cGUIRVModelNode*>(m_Parent)->InvalidateWorldMatrix();
+  if (cGUIRVModelNode* owner = cGUIRVModelNode::AsModelNode(m_Parent)) owner->InvalidateWorldMatrix();
 }
 
 void cGUIRVAnimNode::Hide(cGraphicsLib*, Rv::Fp::Scene&) {
@@ -245,11 +239,10 @@ void cGUIModelAnimation::PlayTo(f32 target, f32 speed) {
 }
 
 void cGUIModelAnimation::Apply(bool validate) {
-  cGUIRVMovieNode* node = m_Target.GetNode();
-  if (!node || node->GetKind() != cGUIRVMovieNode::KIND_MODEL) return;
+  cGUIRVModelNode* model = cGUIRVModelNode::AsModelNode(m_Target.GetNode());
+  if (!model) return;
   Rv::Matrix_float matrix;
   Seek_(m_Position, matrix);
-  auto* model = static_cast<cGUIRVModelNode*>(node);
   model->SetOffsetMatrix(matrix);
   if (validate) model->ValidateWorldMatrix();
 }

@@ -27,26 +27,33 @@ cGUIRVRectangleBindingNode::cGUIRVRectangleBindingNode(const cGUIRVRectangleBind
     : cGUIRVLeafNode(other), m_Rectangle(other.m_Rectangle) {}
 
 cGUIRVModelNode* cGUIRVRectangleBindingNode::OwnerModel() const {
-  return m_Parent && m_Parent->GetKind() == KIND_MODEL ? static_cast<cGUIRVModelNode*>(m_Parent) : nullptr;
+  return cGUIRVModelNode::AsModelNode(m_Parent);
+}
+
+sGUIRectangleLookup GUIFindRectangle(const cGUIRVMovieNode* parent, const Rv::PureString& name,
+                                     bool throughAncestors) {
+  sGUIRectangleLookup found;
+  found.m_Owner = cGUIRVModelNode::AsModelNode(parent);
+  if (found.m_Owner) {
+    if (throughAncestors) {
+      found.m_Space = found.m_Owner->FindSpaceByName(name);
+    } else if (Rv::Fp::Model* model = found.m_Owner->GetModel()) {
+      found.m_Space = model->findSpaceByName(name);
+    }
+  }
+  found.m_Rectangle = dynamic_cast<Rv::Fp::Transformable_MaxRectangle*>(found.m_Space);
+  return found;
 }
 
 void cGUIRVRectangleBindingNode::BindRectangle(bool throughAncestors) {
   m_Bound = nullptr;
-  cGUIRVModelNode* owner = OwnerModel();
-  Rv::Fp::Space* space = nullptr;
-  if (owner) {
-    if (throughAncestors) {
-      space = owner->FindSpaceByName(m_Rectangle.view());
-    } else if (Rv::Fp::Model* model = owner->GetModel()) {
-      space = model->findSpaceByName(m_Rectangle.view());
-    }
-  }
-  m_Bound = dynamic_cast<Rv::Fp::Transformable_MaxRectangle*>(space);
+  const sGUIRectangleLookup found = GUIFindRectangle(m_Parent, m_Rectangle.view(), throughAncestors);
+  m_Bound = found.m_Rectangle;
   if (m_Bound) return;
   cGUIRVMovieScope::LogNode(*this,
-                            !owner ? "the area has no model node above it for the Rectangle"
-                            : space ? "the scene node is no rectangle:"
-                                    : "the model has no Rectangle",
+                            !found.m_Owner ? "the area has no model node above it for the Rectangle"
+                            : found.m_Space ? "the scene node is no rectangle:"
+                                            : "the model has no Rectangle",
                             m_Rectangle.view());
 }
 

@@ -23,10 +23,23 @@
 #include "rv/Vector3.h"
 
 namespace Rv::Fp {
+class Space;
 class Transformable_MaxRectangle;
-}
+}  // namespace Rv::Fp
 
 class cGUIRVModelNode;
+
+// A rectangle looked up by name for a node below parent: the parent as a
+// model node (null when it is none), the scene node of that name (through
+// the parent's FindSpaceByName with throughAncestors, else in its own
+// model only) and that node as a rectangle (null when it is none).
+struct sGUIRectangleLookup {
+  cGUIRVModelNode* m_Owner = nullptr;
+  Rv::Fp::Space* m_Space = nullptr;
+  Rv::Fp::Transformable_MaxRectangle* m_Rectangle = nullptr;
+};
+sGUIRectangleLookup GUIFindRectangle(const cGUIRVMovieNode* parent, const Rv::PureString& name,
+                                     bool throughAncestors);
 
 // The shared part: the rectangle's name and the binding.
 class cGUIRVRectangleBindingNode : public cGUIRVLeafNode {

@@ -33,14 +33,24 @@ cGUIRVModelNode* cGUIRVModelNode::AsModelNode(const cGUIRVMovieNode* node) {
                                                : nullptr;
 }
 
-void cGUIRVModelNode::SetFile(const Rv::PureString& file) {
+bool GUICheckFile(const cGUIRVMovieNode& node, const Rv::PureString& file, const char* unsafe, const char* noLibrary,
+                  cGraphicsLib*& lib) {
+  lib = cGUIRVMovieScope::Library();
   if (!Rv::LoadRepository::isSafeName(file)) {
-    cGUIRVMovieScope::LogNode(*this, "the File is absolute or holds '..'; refused:", file);
-    return;
+    cGUIRVMovieScope::LogNode(node, unsafe, file);
+    return false;
   }
-  cGraphicsLib* lib = cGUIRVMovieScope::Library();
   if (!lib) {
-    cGUIRVMovieScope::LogNode(*this, "no GUI graphics library to register the File with:", file);
+    cGUIRVMovieScope::LogNode(node, noLibrary, file);
+    return false;
+  }
+  return true;
+}
+
+void cGUIRVModelNode::SetFile(const Rv::PureString& file) {
+  cGraphicsLib* lib = nullptr;
+  if (!GUICheckFile(*this, file, "the File is absolute or holds '..'; refused:",
+                    "no GUI graphics library to register the File with:", lib)) {
     return;
   }
   // The library refuses (and logs) a name it cannot hold.

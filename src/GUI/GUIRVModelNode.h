@@ -30,6 +30,13 @@ class Model;
 class Space;
 }  // namespace Rv::Fp
 
+// The checks before a file property registers its name: lib becomes the
+// library at work (null without one); true when the name is neither
+// absolute nor holds "..", and there is a library, else false, logged for
+// node with unsafe or noLibrary.
+bool GUICheckFile(const cGUIRVMovieNode& node, const Rv::PureString& file, const char* unsafe, const char* noLibrary,
+                  cGraphicsLib*& lib);
+
 class cGUIRVModelNode : public cGUIRVMovieNode {
   GUI_CLASS(cGUIRVModelNode, cGUIRVMovieNode)
 
@@ -71,9 +78,10 @@ class cGUIRVModelNode : public cGUIRVMovieNode {
   // Properties.
   void SetFile(const Rv::PureString& file);
 
- protected:
-  // The parent when it is of the model family, else null.
+  // The node when it is of the model family, else null.
   static cGUIRVModelNode* AsModelNode(const cGUIRVMovieNode* node);
+
+ protected:
   // The dummy of the parent model for the name, logged when missing.
   void BindPositionDummy();
   // The root scene node's world matrix from the dummy and the offset.

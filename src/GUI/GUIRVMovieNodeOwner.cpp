@@ -24,13 +24,6 @@ T* NodeAs(cGUIRVMovieNode* node) {
   return dynamic_cast<T*>(node);
 }
 
-f32 SegmentOf(const Rv::Fp::Space* space, const Rv::Point3_float& origin, const Rv::Vector3_float& direction) {
-  const Rv::Fp::Renderable* renderable = space ? space->renderable() : nullptr;
-  if (!renderable) return 2.0f;
-  const Rv::Fp::RenderableSurface* hit = nullptr;
-  return renderable->intersectSegmentMin(*space, origin, direction, hit);
-}
-
 // The material of a text node's text object, or null.
 Rv::EffectMaterial* TextMaterial(cGUIRVTextNode& text) {
   cRenderableTextObject* object = text.GetTextObject();
@@ -38,6 +31,13 @@ Rv::EffectMaterial* TextMaterial(cGUIRVTextNode& text) {
 }
 
 }  // namespace
+
+f32 GUISegmentOf(const Rv::Fp::Space* space, const Rv::Point3_float& origin, const Rv::Vector3_float& direction) {
+  const Rv::Fp::Renderable* renderable = space ? space->renderable() : nullptr;
+  if (!renderable) return 2.0f;
+  const Rv::Fp::RenderableSurface* hit = nullptr;
+  return renderable->intersectSegmentMin(*space, origin, direction, hit);
+}
 
 cGUIRVMovieNodeOwner::~cGUIRVMovieNodeOwner() = default;
 
@@ -148,8 +148,8 @@ bool cGUIRVMovieNodeOwner::IsVisible() const {
 
 f32 cGUIRVMovieNodeOwner::IntersectSegmentMin(const Rv::Point3_float& origin,
                                               const Rv::Vector3_float& direction) const {
-  if (auto* owner = NodeAs<cGUIRVSpaceOwnerNode>(m_Node)) return SegmentOf(owner->GetSpace(), origin, direction);
-  if (auto* plane = NodeAs<cGUIRVPlaneNode>(m_Node)) return SegmentOf(plane->GetSpace(), origin, direction);
+  if (auto* owner = NodeAs<cGUIRVSpaceOwnerNode>(m_Node)) return GUISegmentOf(owner->GetSpace(), origin, direction);
+  if (auto* plane = NodeAs<cGUIRVPlaneNode>(m_Node)) return GUISegmentOf(plane->GetSpace(), origin, direction);
   if (auto* clip = NodeAs<cGUIRVClipAreaNode>(m_Node)) {
     const Rv::Fp::Transformable_MaxRectangle* rectangle = clip->GetRectangle();
     return rectangle ? rectangle->intersectSegmentMin(origin, direction) : 2.0f;
@@ -229,6 +229,9 @@ void cGUIRVMovieNodeOwner::SetRenderPriority(cGUIRVMovieNode* node, s32 offset) 
 
 namespace {
 
+// Not EffectMaterial::getParameterIndexByName: that one logs every miss,
+// and borders are set in every scroll step; a missing fade parameter is
+// reported once per handle instead.
 s32 ParameterIndex(const Rv::EffectMaterial& material, const char* name) {
   for (s32 i = 0; i < material.parameters.count(); ++i) {
     if (material.parameters[i].name.view() == Rv::PureString(name)) return i;

@@ -29,6 +29,10 @@ class Space;
 }  // namespace Fp
 }  // namespace Rv
 
+// The segment parameter of the nearest hit of the space's renderable (below
+// 1.5 counts as one), 2.0 without a space or a renderable.
+f32 GUISegmentOf(const Rv::Fp::Space* space, const Rv::Point3_float& origin, const Rv::Vector3_float& direction);
+
 class cGameGUIRVAnim;
 class cGUIRVPlaneNode;
 class cGUIRVRectangleAreaNode;

@@ -31,21 +31,6 @@ GUI_REGISTER(cGUIDummyLinkNode, "cGUIDummyLinkNode") { GUI_PROP(DummyName); }
 
 namespace {
 
-cGUIRVModelNode* ModelNodeOf(cGUIRVMovieNode* node) {
-  return node && node->GetKind() == cGUIRVMovieNode::KIND_MODEL ? static_cast<cGUIRVModelNode*>(node) : nullptr;
-}
-
-// A configured priority of 0 or less (material nodes: below 0) takes the
-// material's; a positive one goes into it.
-template <class T>
-void SettlePriority(T& configured, Rv::EffectMaterial& material, bool takeAtZero) {
-  if (configured < 0 || (takeAtZero && configured == 0)) {
-    configured = T(s32(material.renderPriority));
-  } else {
-    material.renderPriority = u32(s32(configured));
-  }
-}
-
 void ShowSpace(Rv::Fp::Space* space, bool visible) {
   if (space && space->isVisible() != visible) space->setVisible(visible);
 }
@@ -53,7 +38,7 @@ void ShowSpace(Rv::Fp::Space* space, bool visible) {
 }  // namespace
 
 Rv::Fp::Space* GUIBindOwnerSpace(const cGUIRVMovieNode& node, cGUIRVMovieNode* parent, const Rv::PureString& name) {
-  cGUIRVModelNode* owner = ModelNodeOf(parent);
+  cGUIRVModelNode* owner = cGUIRVModelNode::AsModelNode(parent);
   Rv::Fp::Space* space = nullptr;
   if (owner) {
     if (name.isEmpty()) {
@@ -68,6 +53,18 @@ Rv::Fp::Space* GUIBindOwnerSpace(const cGUIRVMovieNode& node, cGUIRVMovieNode* p
   }
   return space;
 }
+
+template <class T>
+void GUISettlePriority(T& configured, Rv::EffectMaterial& material, bool takeAtZero) {
+  if (configured < 0 || (takeAtZero && configured == 0)) {
+    configured = T(s32(material.renderPriority));
+  } else {
+    material.renderPriority = u32(s32(configured));
+  }
+}
+
+template void GUISettlePriority<s16>(s16&, Rv::EffectMaterial&, bool);
+template void GUISettlePriority<s32>(s32&, Rv::EffectMaterial&, bool);
 
 Rv::EffectMaterial* GUISpaceMaterial(Rv::Fp::Space* space, s32 i) {
   Rv::Fp::Renderable* renderable = space ? space->renderable() : nullptr;
@@ -113,7 +110,7 @@ void cGUIRVSpaceOwnerNode::PostInitialize() {
 void cGUIRVSpaceOwnerNode::Show(cGraphicsLib*, Rv::Fp::Scene&) {
   SetFlag(FLAG_SHOWN, true);
   m_Space = GUIBindOwnerSpace(*this, m_Parent, m_SpaceName.view());
-  if (Rv::EffectMaterial* material = GetMaterial(0)) SettlePriority(m_RenderPriority, *material, true);
+  if (Rv::EffectMaterial* material = GetMaterial(0)) GUISettlePriority(m_RenderPriority, *material, true);
   ApplyVisibility();
 }
 
@@ -129,7 +126,7 @@ cGUIRVMovieNode* cGUIRVMaterialNode::Clone(const cGUIRVMovieNode* parent) const 
 void cGUIRVMaterialNode::Show(cGraphicsLib*, Rv::Fp::Scene&) {
   SetFlag(FLAG_SHOWN, true);
   m_Bound = nullptr;
-  cGUIRVModelNode* owner = ModelNodeOf(m_Parent);
+  cGUIRVModelNode* owner = cGUIRVModelNode::AsModelNode(m_Parent);
   Rv::Fp::Model* model = owner ? owner->GetModel() : nullptr;
   Rv::Material* found = model ? model->findMaterialByName(m_Material.view()) : nullptr;
   if (found && found->isKindOf<Rv::EffectMaterial>()) m_Bound = static_cast<Rv::EffectMaterial*>(found);
@@ -137,7 +134,7 @@ void cGUIRVMaterialNode::Show(cGraphicsLib*, Rv::Fp::Scene&) {
     cGUIRVMovieScope::LogNode(*this, "the model has no effect material", m_Material.view());
     return;
   }
-  SettlePriority(m_RenderPriority, *m_Bound, false);
+  GUISettlePriority(m_RenderPriority, *m_Bound, false);
   if (m_Color == -1) return;
   const s32 index = m_Bound->getParameterIndexByName("color");
   if (index < 0) {
@@ -201,6 +198,8 @@ void cGUIRVPlaneNode::Put(cGUIRVTexture& texture) {
 bool cGUIRVPlaneNode::FindSampler() {
   Rv::EffectMaterial* material = GetMaterial(0);
   if (material) {
+    // Not getParameterIndexByName, which logs each miss: a plane without
+    // a sampler is reported once, below.
     for (const Rv::EffectMaterial::Parameter& parameter : material->parameters) {
       if (parameter.name.view() == Rv::PureString("textureSampler")) return true;
     }
@@ -220,7 +219,7 @@ void cGUIRVPlaneNode::Show(cGraphicsLib*, Rv::Fp::Scene&) {
   if (m_HasSampler) m_Own.CreateRef(m_Space, 0);
   m_State = TEXTURE_OWN;
   ApplyVisibility();
-  if (Rv::EffectMaterial* material = GetMaterial(0)) SettlePriority(m_RenderPriority, *material, true);
+  if (Rv::EffectMaterial* material = GetMaterial(0)) GUISettlePriority(m_RenderPriority, *material, true);
   SetTexture(m_Current);
 }
 
@@ -286,11 +285,11 @@ void cGUIDummyLinkNode::Show(cGraphicsLib*, Rv::Fp::Scene&) {
 }
 
 void cGUIDummyLinkNode::ValidateWorldMatrix() {
-  const cGUIRVModelNode* owner = ModelNodeOf(m_Parent);
+  const cGUIRVModelNode* owner = cGUIRVModelNode::AsModelNode(m_Parent);
   if (owner && owner->IsWorldMatrixValid()) return;
   if (m_DrivenSpace && m_Dummy) m_DrivenSpace->setWorldMatrix(m_Dummy->getWorldMatrix());
   if (m_DrivenNode) {
-    if (cGUIRVModelNode* driven = ModelNodeOf(m_DrivenNode)) driven->InvalidateWorldMatrix();
+    if (cGUIRVModelNode* driven = cGUIRVModelNode::AsModelNode(m_DrivenNode)) driven->InvalidateWorldMatrix();
     m_DrivenNode->ValidateWorldMatrix();
   }
 }

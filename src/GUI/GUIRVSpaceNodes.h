@@ -28,6 +28,10 @@ class Transformable;
 // The scene node of that name in the model of node's parent (the root for
 // an empty name); null, logged for node, when there is none.
 Rv::Fp::Space* GUIBindOwnerSpace(const cGUIRVMovieNode& node, cGUIRVMovieNode* parent, const Rv::PureString& name);
+// A configured priority below 0, or of 0 with takeAtZero, takes the
+// material's; any other goes into it (for s16 and s32 priorities).
+template <class T>
+void GUISettlePriority(T& configured, Rv::EffectMaterial& material, bool takeAtZero);
 // Effect material i of the space's renderable, or null.
 Rv::EffectMaterial* GUISpaceMaterial(Rv::Fp::Space* space, s32 i);
 

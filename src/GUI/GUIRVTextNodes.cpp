@@ -4,7 +4,9 @@
 #include "GUI/Font/GUIFontStorage.h"
 #include "GUI/GUI.h"
 #include "GUI/GUIParamHolder.h"
+#include "GUI/GUIRVAreaNodes.h"
 #include "GUI/GUIRVModelNode.h"
+#include "GUI/GUIRVSpaceNodes.h"
 #include "GUI/GUITextCreator.h"
 #include "GUI/GraphicsLib.h"
 #include "GUI/RTISystem/RTIProperties.h"
@@ -55,10 +57,6 @@ Rv::ColorRgb3f GUIColorOf(s32 rgb) {
 
 namespace {
 
-cGUIRVModelNode* ModelNodeOf(cGUIRVMovieNode* node) {
-  return node && node->GetKind() == cGUIRVMovieNode::KIND_MODEL ? static_cast<cGUIRVModelNode*>(node) : nullptr;
-}
-
 // The font storage's index of the font name, 0 (logged) for an unknown one.
 s32 FontIndexOf(const cGUIRVMovieNode& node, const Rv::PureString& name) {
   cGraphicsLib* lib = cGUIRVMovieScope::Library();
@@ -81,8 +79,8 @@ GUI::cGUIBasicFont* FontOf(s32 index) {
 }
 
 // The library's text material of the index, entry 0 (logged) for one
-// beyond its list.
-Rv::EffectMaterial* TextMaterialOf(const cGUIRVMovieNode& node, cGraphicsLib* lib, s32 index) {
+// beyond its list; index becomes the entry taken.
+Rv::EffectMaterial* TextMaterialOf(const cGUIRVMovieNode& node, cGraphicsLib* lib, s32& index) {
   if (!lib || lib->GetTextMaterialCount() == 0) {
     cGUIRVMovieScope::LogNode(node, "the GUI has no text material (MaterialLib); nothing drawn", Rv::PureString());
     return nullptr;
@@ -128,13 +126,12 @@ void cGUIRVTextNode::Initialize(cGUIRVMovieNode* parent, cGraphicsLib* lib) {
 GUI::cGUIBasicFont* cGUIRVTextNode::GetFont() const { return FontOf(m_FontIndex); }
 
 Rv::Fp::Transformable_MaxRectangle* cGUIRVTextNode::BindRectangle(const Rv::PureString& name) const {
-  cGUIRVModelNode* owner = ModelNodeOf(m_Parent);
-  Rv::Fp::Space* space = owner ? owner->FindSpaceByName(name) : nullptr;
-  auto* rectangle = dynamic_cast<Rv::Fp::Transformable_MaxRectangle*>(space);
-  if (!rectangle) {
-    cGUIRVMovieScope::LogNode(*this, space ? "the scene node is no rectangle:" : "the models have no Rectangle", name);
+  const sGUIRectangleLookup found = GUIFindRectangle(m_Parent, name, true);
+  if (!found.m_Rectangle) {
+    cGUIRVMovieScope::LogNode(*this, found.m_Space ? "the scene node is no rectangle:" : "the models have no Rectangle",
+                              name);
   }
-  return rectangle;
+  return found.m_Rectangle;
 }
 
 bool cGUIRVTextNode::TakeTextObject(cGraphicsLib* lib, Rv::Fp::Transformable_MaxRectangle* rectangle, s32 fontIndex,
@@ -143,13 +140,13 @@ bool cGUIRVTextNode::TakeTextObject(cGraphicsLib* lib, Rv::Fp::Transformable_Max
   if (lib) m_Lib = lib;
   m_Bound = rectangle;
   GUI::cGUIBasicFont* font = FontOf(fontIndex);
-  m_Material = m_Bound ? TextMaterialOf(*this, m_Lib, materialIndex) : nullptr;
+  s32 index = materialIndex;
+  m_Material = m_Bound ? TextMaterialOf(*this, m_Lib, index) : nullptr;
   if (!m_Bound || !m_Material || !font) {
     if (!font) cGUIRVMovieScope::LogNode(*this, "the GUI has no font; nothing drawn", Rv::PureString());
     m_Material = nullptr;
     return false;
   }
-  const s32 index = materialIndex >= 0 && materialIndex < m_Lib->GetTextMaterialCount() ? materialIndex : 0;
   m_TextObject = m_Lib->GetTextObject(index, m_Large);
   const f32 size = m_FontSize > 0.0f ? m_FontSize : font->m_Height;
   if (sub) {
@@ -166,11 +163,7 @@ bool cGUIRVTextNode::TakeTextObject(cGraphicsLib* lib, Rv::Fp::Transformable_Max
 void cGUIRVTextNode::FinishShow(Rv::Fp::Scene& scene) {
   m_TextObject->SetAlpha(m_Alpha);
   m_TextObject->SetColor(GetColor());
-  if (m_RenderPriority <= 0) {
-    m_RenderPriority = s16(s32(m_Material->renderPriority));
-  } else {
-    m_Material->renderPriority = u32(s32(m_RenderPriority));
-  }
+  GUISettlePriority(m_RenderPriority, *m_Material, true);
   m_TextObject->AddRenderableTo(&scene);
   ApplyVisibility();
 }
@@ -194,7 +187,7 @@ void cGUIRVTextNode::Hide(cGraphicsLib*, Rv::Fp::Scene& scene) {
 }
 
 bool cGUIRVTextNode::IsPlacementValid() const {
-  const cGUIRVModelNode* owner = ModelNodeOf(m_Parent);
+  const cGUIRVModelNode* owner = cGUIRVModelNode::AsModelNode(m_Parent);
   return owner && owner->IsWorldMatrixValid();
 }
 
@@ -294,16 +287,14 @@ cGUIRVMovieNode* cGUIRVTextGroupNode::Clone(const cGUIRVMovieNode* parent) const
 
 void cGUIRVTextGroupNode::Show(cGraphicsLib* lib, Rv::Fp::Scene& scene) {
   SetFlag(FLAG_SHOWN, true);
-  cGUIRVModelNode* owner = ModelNodeOf(m_Parent);
-  Rv::Fp::Space* space = owner ? owner->FindSpaceByName(m_Rectangle.view()) : nullptr;
-  m_Bound = dynamic_cast<Rv::Fp::Transformable_MaxRectangle*>(space);
+  m_Bound = GUIFindRectangle(m_Parent, m_Rectangle.view(), true).m_Rectangle;
   if (!m_Bound) cGUIRVMovieScope::LogNode(*this, "the models have no Rectangle", m_Rectangle.view());
   ShowNodes(lib, scene);
   m_Valid = false;
 }
 
 void cGUIRVTextGroupNode::ValidateWorldMatrix() {
-  const cGUIRVModelNode* owner = ModelNodeOf(m_Parent);
+  const cGUIRVModelNode* owner = cGUIRVModelNode::AsModelNode(m_Parent);
   if (!owner || !owner->IsWorldMatrixValid()) m_Valid = false;
   ValidateNodes();
   m_Valid = true;

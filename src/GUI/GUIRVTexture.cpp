@@ -3,6 +3,7 @@
 #include "GUI/GUIGraphicsEnvironment.h"
 #include "GUI/GUILog.h"
 #include "GUI/GUIParamHolder.h"
+#include "GUI/GUIRVSpaceNodes.h"
 #include "GUI/GraphicsLib.h"
 
 #include "rv/LoadRepository.h"
@@ -224,13 +225,7 @@ void cGUIRVTexture::CreateRef(Rv::PlaneTexture* texture) {
 Rv::EffectMaterial* cGUIRVTexture::Sampler(Rv::Fp::Space* space, s32 materialIndex, s32& parameter,
                                            const char* operation) {
   parameter = -1;
-  Rv::Fp::Renderable* renderable = space ? space->renderable() : nullptr;
-  Rv::Material* material = nullptr;
-  if (renderable && materialIndex >= 0 && materialIndex < renderable->nSurfaces()) {
-    if (Rv::Fp::RenderableSurface* surface = renderable->surface(materialIndex)) material = surface->material();
-  }
-  if (material && material->isKindOf<Rv::EffectMaterial>()) {
-    auto* effect = static_cast<Rv::EffectMaterial*>(material);
+  if (Rv::EffectMaterial* effect = GUISpaceMaterial(space, materialIndex)) {
     for (s32 i = 0; i < effect->parameters.count(); ++i) {
       if (effect->parameters[i].name == Rv::PureString("textureSampler")) {
         parameter = i;

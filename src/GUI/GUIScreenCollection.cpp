@@ -77,21 +77,12 @@ bool cGUIScreenCollection::OnButtonEvent(sButtonEventData& event) {
   return m_Current && m_Current->OnButtonEvent(event);
 }
 
-namespace {
-
-template <class Event>
-void ConvertWith(const Rv::Fp::Scene* scene, Event& event) {
-  const cGUIParamHolder* holder = gGUI.GetParamHolder();
-  if (!scene || !holder) return;
-  const Rv::Fp::Camera* camera = scene->activeCamera();
-  if (!camera && scene->cameras().count() > 0) camera = scene->cameras()[0].camera;
-  if (camera) cGUIInput::ConvertTouchTo(event, *camera, holder->GetDisplayWidth(), holder->GetDisplayHeight());
+void cGUIScreenCollection::ConvertToCamera(sTouchEventData& event) const {
+  cGUIInput::ConvertTouchToScene(event, m_Scene);
 }
-
-}  // namespace
-
-void cGUIScreenCollection::ConvertToCamera(sTouchEventData& event) const { ConvertWith(m_Scene, event); }
-void cGUIScreenCollection::ConvertToCamera(sGestureData& event) const { ConvertWith(m_Scene, event); }
+void cGUIScreenCollection::ConvertToCamera(sGestureData& event) const {
+  cGUIInput::ConvertTouchToScene(event, m_Scene);
+}
 
 bool cGUIScreenCollection::OnTouchEvent(sTouchEventData& event) {
   ConvertToCamera(event);

@@ -135,14 +135,7 @@ Event InCameraSpace(const Event& event, const cGUIRVMovieNodeOwner& area) {
   if (event.m_Flags & Event::kConverted) return event;
   Event converted = event;
   const cGUIRVMovie* movie = area.GetMovie().get();
-  const Rv::Fp::Scene* scene = movie ? movie->GetScene() : nullptr;
-  const GUI::cGUIParamHolder* holder = GUI::gGUI.GetParamHolder();
-  if (!scene || !holder) return converted;
-  const Rv::Fp::Camera* camera = scene->activeCamera();
-  if (!camera && scene->cameras().count() > 0) camera = scene->cameras()[0].camera;
-  if (camera) {
-    GUI::cGUIInput::ConvertTouchTo(converted, *camera, holder->GetDisplayWidth(), holder->GetDisplayHeight());
-  }
+  GUI::cGUIInput::ConvertTouchToScene(converted, movie ? movie->GetScene() : nullptr);
   return converted;
 }
 

@@ -123,8 +123,5 @@ bool cGUIRVSpaceTouchButton::CheckTouch(const sTouchEventData& event) const {
     return static_cast<const Rv::Fp::Transformable_MaxRectangle*>(m_Space)->intersectSegmentMin(
                event.m_Point, event.m_Vector) < 1.5f;
   }
-  const Rv::Fp::Renderable* renderable = m_Space->renderable();
-  if (!renderable) return false;
-  const Rv::Fp::RenderableSurface* hit = nullptr;
-  return renderable->intersectSegmentMin(*m_Space, event.m_Point, event.m_Vector, hit) < 1.5f;
+  return GUISegmentOf(m_Space, event.m_Point, event.m_Vector) < 1.5f;
 }
