@@ -5,6 +5,7 @@
 #include "Process/PlatformLib/ProcessManager.h"
 #include "Process/PlatformLib/ScoreboardTransactions.h"
 #include "Profile/UserProfile.h"
+#include "QOM_GUI/Components/GUIMsgBoxProcess.h"
 
 #include <cstring>
 
@@ -100,9 +101,11 @@ Net::SignInBox Net::SignInBoxNeeded() const {
 bool Net::ForceSignInIfNeeded(Rv::Delegate<void(bool)>) {
   const SignInBox box = SignInBoxNeeded();
   if (!box.needed) return true;
-  // The box (box.textKey with one box.buttonKey button and no action) is
-  // opened here by a message-box process once the game's GUI offers one;
-  // nothing waits for the player's answer either way.
+  // The box has one button and no action: nothing waits for the player's
+  // answer. The process manager runs the process once the handle goes.
+  const PlatformLib::RCOReference<cGUIMsgBoxProcess> process(
+      new cGUIMsgBoxProcess(Rv::PureString(box.textKey), box.value, box.priority, box.flags, nullptr));
+  process->AddFunction(Rv::PureString(box.buttonKey), 0, cGUIMsgBoxProcess::tFunction());
   return false;
 }
 

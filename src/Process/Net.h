@@ -74,8 +74,9 @@ class Net {
   // already; no address, no connection. While the previous connection is
   // still closing, the connection is made by Update once it has closed.
   void InitGameServer(const Rv::PureString& user, const Rv::PureString& key);
-  // True when online; otherwise the player is told (SignInBoxNeeded) and
-  // the answer is false. The callback is never called.
+  // True when online; otherwise the player is told in a message box
+  // (SignInBoxNeeded: a cGUIMsgBoxProcess with its text, its arguments and
+  // its one button) and the answer is false. The callback is never called.
   bool ForceSignInIfNeeded(Rv::Delegate<void(bool)> callback);
   // Which box ForceSignInIfNeeded shows now: "GO_ONLINE" when signed in
   // with the id not known yet, "SIGNIN_GAMECENTER" when not signed in;

@@ -6,9 +6,11 @@
 #include "Process/OnlineLog.h"
 #include "Process/OnlineSettings.h"
 #include "Process/PTSHandler.h"
+#include "Process/PinballAVCHandler.h"
 #include "Process/PinballAchievementHandler.h"
 #include "Process/PinballPresenceHandler.h"
 #include "Process/TextureManager.h"
+#include "QOM_GUI/Components/QOMChatDisplay.h"
 
 #include "platform/Analytics.h"
 
@@ -64,7 +66,20 @@ void OnlineLayerServices::initAchievements(bool) {
   cQOMAvatarTextures::Set(TextureManager::Get());
 }
 
+namespace {
+
+// The GUI's view of the chat display count: the chat handler's.
+class ChatDisplay final : public cQOMChatDisplay {
+ public:
+  void DisableDisplay() override { gAVCHandler.DisableDisplay(); }
+  void EnableDisplay() override { gAVCHandler.EnableDisplay(); }
+};
+
+}  // namespace
+
 void installOnlineLayerServices() {
+  static ChatDisplay chatDisplay;
+  cQOMChatDisplay::Set(&chatDisplay);
   logOnlineToStandardError();
   onlineSettings.readEnvironment();
   Rv::Platform::LocalGameService& service = GameCenter::service();

@@ -15,11 +15,30 @@
 #include "Game/StringTable.h"
 #include "Process/PinballAchievementHandler.h"
 #include "Profile/UserProfile.h"
+#include "QOM_GUI/Components/GUIMsgBoxHandler.h"
+#include "QOM_GUI/Components/GUIMsgBoxProcess.h"
 #include "QOM_GUI/Components/GUISFX.h"
 
 #include "rv/Utf8Util.h"
 
 namespace TableFlow {
+
+GameTableEnvironment::~GameTableEnvironment() {
+  if (m_factoryBox && !m_factoryBox->IsFinished()) m_factoryBox->Cancel();
+}
+
+void GameTableEnvironment::showFactorySettingsBox(Table::PlayTable&) {
+  if (m_factoryBox && !m_factoryBox->IsFinished()) return;
+  m_factoryBox.Set(new cGUIMsgBoxProcess(Rv::PureString("NOT_FACTORY_SETTINGS_POPUP"), 4, 0, 0, nullptr));
+  m_factoryBox->AddFunction(Rv::PureString("MBOK"), 0, cGUIMsgBoxProcess::tFunction());
+  m_factoryBox->AddFunction(
+      Rv::PureString("OPERATOR_MENU"), 2,
+      cGUIMsgBoxProcess::tFunction::create<GameTableEnvironment, &GameTableEnvironment::onOperatorMenuAnswer>(this));
+}
+
+void GameTableEnvironment::onOperatorMenuAnswer(cGUIMsgBoxProcess*) {
+  if (m_engine) m_engine->OpenOperatorMenu();
+}
 
 void GameTableEnvironment::takeSnapshot() {
   m_snapshot.hudLayout = userProfile.m_TableHUDSection.m_Layout;
@@ -28,6 +47,8 @@ void GameTableEnvironment::takeSnapshot() {
   m_snapshot.holds = m_menu && m_menu->holdsTable();
   m_snapshot.shown = m_menu && m_menu->shown();
   m_snapshot.flowChanging = gameFlow.isChanging();
+  const cGUIMsgBoxHandler* boxes = PlatformLib::Singleton<cGUIMsgBoxHandler>::Peek();
+  m_snapshot.messageBox = boxes && boxes->IsActive();
   const Game::ControlState* keys = Game::debugKeyControls();
   m_snapshot.debugKeys = keys != nullptr;
   m_snapshot.debugKey = keys ? keys->heldDebugKeyName() : Rv::PureString();

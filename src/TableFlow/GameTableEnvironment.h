@@ -20,6 +20,8 @@
 // the choice outlives the table and the run, and both tables of
 // side-by-side play read it from their next frame on (two steps in one
 // frame: the one applied last wins).
+#include "Process/PlatformLib/ReferenceCounting.h"
+#include "QOM_GUI/Components/GUIMsgBoxProcess.h"
 #include "TableFlow/TablePauseMenu.h"
 
 #include "Table/TableEnvironment.h"
@@ -36,6 +38,8 @@ class GameTableEnvironment final : public Table::TableEnvironment {
  public:
   // menu: the flow object's pause menu (not owned; null: none holds).
   explicit GameTableEnvironment(TablePauseMenu* menu = nullptr) : m_menu(menu) {}
+  // A factory-settings box still up is closed unanswered.
+  ~GameTableEnvironment() override;
 
   void setEngine(VTTable* engine) { m_engine = engine; }
   // The flow object whose game type a restored game sets (null: none).
@@ -86,7 +90,16 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   s64 engineScore() override;
   void beforePhysicsStep() override;
   bool flowChanging() override { return m_snapshot.flowChanging; }
-  bool messageBoxActive() override { return false; }
+  // A message box is on screen or leaving it (the handler's, in the
+  // snapshot).
+  bool messageBoxActive() override { return m_snapshot.messageBox; }
+  // "NOT_FACTORY_SETTINGS_POPUP" (kind 4) with "MBOK" (key code 0, closes)
+  // and "OPERATOR_MENU" (key code 2, no key sends it: a touch or the focus
+  // and confirm; opens the table's operator menu). One at a time.
+  void showFactorySettingsBox(Table::PlayTable& table) override;
+  // The operator-menu answer of the factory-settings box.
+  void onOperatorMenuAnswer(cGUIMsgBoxProcess*);
+  cGUIMsgBoxProcess* factorySettingsBox() const { return m_factoryBox.Get(); }
   bool pauseMenuHoldsTable() override { return m_snapshot.holds; }
   bool pauseMenuShown() override { return m_snapshot.shown; }
   void openPauseMenu() override;
@@ -132,6 +145,7 @@ class GameTableEnvironment final : public Table::TableEnvironment {
     bool holds = false;
     bool shown = false;
     bool flowChanging = false;
+    bool messageBox = false;
     bool debugKeys = false;
     Rv::PureString debugKey;
   };
@@ -141,6 +155,7 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   static constexpr s32 kQueueCapacity = 16;
   TablePauseMenu* m_menu;
   VTTable* m_engine = nullptr;
+  RCOReference<cGUIMsgBoxProcess> m_factoryBox;
   bool m_engineBeforeStep = true;
   GameFlowObject_Table* m_flow = nullptr;
   Snapshot m_snapshot;

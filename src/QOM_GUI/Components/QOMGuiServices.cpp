@@ -2,6 +2,8 @@
 
 #include "GUI/GUI.h"
 #include "Game/Services.h"
+#include "QOM_GUI/Components/GUIMsgBoxHandler.h"
+#include "QOM_GUI/Components/GUIMsgBoxProcess.h"
 #include "QOM_GUI/Components/GUISFX.h"
 #include "QOM_GUI/Components/GUISkinHandler.h"
 #include "QOM_GUI/Components/QOMGUIParamHolder.h"
@@ -23,6 +25,7 @@ void QOMGuiServices::initializeGui() {
                  init.data());
   }
   GUI::gGUI.Initialize(holder);
+  PlatformLib::Singleton<cGUIMsgBoxHandler>::Get();
 }
 
 void QOMGuiServices::shutdownGui() {
@@ -47,6 +50,12 @@ void QOMGuiServices::skinProcess(float dt) { gGUISkinHandler.Process(dt); }
 bool QOMGuiServices::skinChangePrepared() { return gGUISkinHandler.IsGuiSkinChangePrepared(); }
 void QOMGuiServices::setSkin(int skin) { gGUISkinHandler.SetGuiSkin(skin); }
 void QOMGuiServices::refreshSkin(int skin) { gGUISkinHandler.RefreshGUISkin(skin); }
+
+void QOMGuiServices::showMessageBox(const Rv::PureString& textKey, const Rv::PureString& buttonKey) {
+  // The process manager holds the process once the handle goes.
+  const RCOReference<cGUIMsgBoxProcess> box(new cGUIMsgBoxProcess(textKey, 0, 0, 0, nullptr));
+  box->AddFunction(buttonKey, 0, cGUIMsgBoxProcess::tFunction());
+}
 
 void installGuiServices() {
   static QOMGuiServices services;

@@ -5,7 +5,11 @@
 // menus); the shell's
 // questions about the GUI's configuration folder and frame time are
 // answered from them; the skin operations go to the skin handler
-// (GUISkinHandler.h). installGuiServices puts them in Game::services.
+// (GUISkinHandler.h). The shell's message boxes are real ones: a
+// cGUIMsgBoxProcess with one button, queued through the message-box
+// handler, which exists from the GUI's start on (so a box asked in the
+// first frame is not refused for a service that has not started).
+// installGuiServices puts them in Game::services.
 #include "Game/GuiServices.h"
 
 namespace QOMGui {
@@ -26,6 +30,9 @@ class QOMGuiServices : public Game::GuiServices {
   bool skinChangePrepared() override;
   void setSkin(int skin) override;
   void refreshSkin(int skin) override;
+
+  // The text key's box with one button (key code 0, no action).
+  void showMessageBox(const Rv::PureString& textKey, const Rv::PureString& buttonKey) override;
 };
 
 void installGuiServices();
