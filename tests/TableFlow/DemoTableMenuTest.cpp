@@ -16,7 +16,12 @@
 #include "OperatorMenu/SettingsHandler.h"
 #include "Process/PlatformLib/ProcessManager.h"
 #include "Profile/UserProfile.h"
+#include "GUI/GUI.h"
+#include "QOM_GUI/Components/GUIMsgBoxHandler.h"
+#include "QOM_GUI/Components/GUIMsgBoxProcess.h"
 #include "Table/PlayTable.h"
+#include "TableFlow/GameTableEnvironment.h"
+#include "support/MsgBoxLayerDouble.h"
 
 namespace flowtest {
 namespace {
@@ -103,6 +108,50 @@ class DemoTableMenu : public DemoTableFixture {
   Controller::Node idle;
   Controller::Node launch;
 };
+
+// The factory-settings box on the demo table, through the message-box
+// handler and a layer without a movie: the table holds (its resume
+// countdown stands at its start) while the box is up, and "OPERATOR_MENU" opens the
+// table's operator menu.
+TEST_F(DemoTableMenu, TheFactorySettingsBoxHoldsTheTableAndOpensTheMenu) {
+  ASSERT_TRUE(start());
+  rvtest::MsgBoxScope boxes;
+  rvtest::MsgBoxLayerDouble* layer = boxes.layer.get();
+  cGUIMsgBoxHandler* handler = boxes.handler;
+  const auto frame = [&] {
+    layer->Process(1.0f / 60.0f);
+    PlatformLib::gProcessManager.Update();
+    frames(1);
+  };
+  frame();
+  auto* env = dynamic_cast<TableFlow::GameTableEnvironment*>(&table->GetHost()->environment());
+  ASSERT_NE(env, nullptr);
+  env->showFactorySettingsBox(*table->GetHost());
+  for (int i = 0; i < 5; ++i) frame();
+  ASSERT_EQ(layer->shown.size(), 1u);
+  auto* request = dynamic_cast<cGUIDefaultMsgBoxInstance*>(layer->shown[0]);
+  ASSERT_NE(request, nullptr);
+  EXPECT_EQ(request->GetLogName(), Rv::PureString("NOT_FACTORY_SETTINGS_POPUP"));
+  EXPECT_EQ(request->m_Kind, 4u);
+  ASSERT_EQ(request->GetButtonCount(), 2);
+  EXPECT_EQ(request->GetButton(0).m_TextKey.view(), Rv::PureString("MBOK"));
+  EXPECT_EQ(request->GetButton(1).m_TextKey.view(), Rv::PureString("OPERATOR_MENU"));
+  EXPECT_TRUE(env->messageBoxActive());
+  frame();
+  const s32 held = table->GetHost()->countdown();
+  for (int i = 0; i < 30; ++i) frame();
+  EXPECT_GE(held, Table::Table::kCountdownFrames - 1);
+  EXPECT_EQ(table->GetHost()->countdown(), held) << "the box holds the table";
+  auto* menu = dynamic_cast<OperatorMenu*>(table->FindObjectByID(Rv::PureString("menu")));
+  ASSERT_NE(menu, nullptr);
+  EXPECT_FALSE(menu->IsOpen());
+  ASSERT_TRUE(layer->Answer(1));
+  for (int i = 0; i < 8; ++i) frame();
+  EXPECT_FALSE(handler->IsActive());
+  EXPECT_FALSE(env->messageBoxActive());
+  EXPECT_TRUE(menu->IsOpen());
+  EXPECT_TRUE(env->factorySettingsBox()->IsFinished());
+}
 
 TEST_F(DemoTableMenu, ItsKeyOpensItAndTheTableIsNotActiveMeanwhile) {
   ASSERT_TRUE(start());

@@ -4,6 +4,9 @@
 // box in `openFrames` of its Process and plays it out in `closeFrames`,
 // and is answered by the test (Answer: a button index, or 6 for a tap
 // outside the window). It keeps the requests it was given, in order.
+#include "GUI/GUI.h"
+#include "GUI/RTISystem/ClassRTI.h"
+#include "QOM_GUI/Components/GUIMsgBoxHandler.h"
 #include "QOM_GUI/Components/GUIMsgBoxInstance.h"
 #include "QOM_GUI/Components/GUIMsgBoxLayer.h"
 
@@ -57,6 +60,31 @@ class MsgBoxLayerDouble : public cGUIMsgBoxLayerBase {
 
  private:
   s32 m_Frames = 0;
+};
+
+// For a case: the class registry initialised, a layer double on the GUI
+// root and the message-box handler made; both go with the scope.
+class MsgBoxScope {
+ public:
+  MsgBoxScope() {
+    if (!cClassRTIRegistry::GetInstance().IsInitialized()) cClassRTIRegistry::GetInstance().Initialize();
+    layer = new MsgBoxLayerDouble();
+    layer->SetLayerName(Rv::String("Boxes"));
+    GUI::gGUI.AddGUILayer(layer.get());
+    handler = PlatformLib::Singleton<cGUIMsgBoxHandler>::Get();
+  }
+  ~MsgBoxScope() {
+    GUI::gGUI.RemoveGUILayer(layer.get());
+    if (cGUIMsgBoxHandler* made = PlatformLib::Singleton<cGUIMsgBoxHandler>::Take()) {
+      made->Unregister();
+      made->Shutdown_AtExit();
+    }
+  }
+  MsgBoxScope(const MsgBoxScope&) = delete;
+  MsgBoxScope& operator=(const MsgBoxScope&) = delete;
+
+  Rv::SharedPointer<MsgBoxLayerDouble> layer;
+  cGUIMsgBoxHandler* handler = nullptr;
 };
 
 }  // namespace rvtest

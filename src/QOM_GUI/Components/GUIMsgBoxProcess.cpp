@@ -32,6 +32,22 @@ void Open(cGUIMsgBoxInstance& instance, const cGUIMsgBoxText& text) {
                      instance.GetLogName());
 }
 
+// Step 0 opens the request; a step other than 0 and 1 is an error. True
+// when the run ends there, with what the work step answers in done.
+bool FirstSteps(PlatformLib::Process& process, s32& step, cGUIMsgBoxInstance& instance, const cGUIMsgBoxText& text,
+                bool& done) {
+  if (step == 0) {
+    Open(instance, text);
+    step = 1;
+    done = process.HasError();
+    return true;
+  }
+  if (step == 1) return false;
+  process.SetError(-1);
+  done = true;
+  return true;
+}
+
 }  // namespace
 
 // --- cGUIMsgBoxText
@@ -87,15 +103,8 @@ void cGUIMsgBoxProcess::AddFunction(const Rv::PureString& textKey, s32 keyCode, 
 }
 
 bool cGUIMsgBoxProcess::OnWork(double) {
-  if (m_Step == 0) {
-    Open(*m_Instance, m_Text);
-    m_Step = 1;
-    return HasError();
-  }
-  if (m_Step != 1) {
-    SetError(-1);
-    return true;
-  }
+  bool done = false;
+  if (FirstSteps(*this, m_Step, *m_Instance, m_Text, done)) return done;
   if (m_Instance->m_Open) return HasError();
   const s32 result = m_Instance->m_Result;
   if (result >= 0 && result <= 5 && result < m_FunctionCount) {
@@ -133,15 +142,8 @@ void cGUIWaitMsgBoxProcess::SetCancelable(const Rv::PureString& textKey, tFuncti
 }
 
 bool cGUIWaitMsgBoxProcess::OnWork(double dt) {
-  if (m_Step == 0) {
-    Open(*m_Instance, m_Text);
-    m_Step = 1;
-    return HasError();
-  }
-  if (m_Step != 1) {
-    SetError(-1);
-    return true;
-  }
+  bool done = false;
+  if (FirstSteps(*this, m_Step, *m_Instance, m_Text, done)) return done;
   if (m_Instance->m_Open) {
     if (m_Instance->m_Result != kMsgBoxPreempted) m_Time -= f32(dt);
     if (m_TimeOut && m_Time < 0) {

@@ -4,7 +4,11 @@
 // game server reached after sign-in (the stand-in).
 #include "NetTestSupport.h"
 
+#include "GUI/GUI.h"
 #include "Process/PlatformLib/ScoreboardTransactions.h"
+#include "QOM_GUI/Components/GUIMsgBoxHandler.h"
+#include "QOM_GUI/Components/GUIMsgBoxProcess.h"
+#include "support/MsgBoxLayerDouble.h"
 
 namespace nettest {
 namespace {
@@ -150,6 +154,39 @@ TEST_F(NetTest, FriendsGoToTheGameServerAlsoWhenThereAreNone) {
   EXPECT_EQ(net.GetFriends()[1], Rv::PureString("22"));
   ASSERT_TRUE(stepUntil([&] { return server.friendsOf(user).size() == 2; }));
   EXPECT_EQ(server.friendsOf(user), (std::vector<std::string>{"11", "22"}));
+}
+
+TEST_F(NetTest, ThePlayerIsAskedToSignInThroughTheMessageBoxHandler) {
+  rvtest::MsgBoxScope boxes;
+  rvtest::MsgBoxLayerDouble* layer = boxes.layer.get();
+  cGUIMsgBoxHandler* handler = boxes.handler;
+  write("player.cfg", "authenticated 0\n");
+  service().open(folder);
+  steps(3);
+  EXPECT_FALSE(net.ForceSignInIfNeeded(Rv::Delegate<void(bool)>()));
+  for (int i = 0; i < 4; ++i) {
+    layer->Process(1.0f / 60.0f);
+    step();
+  }
+  ASSERT_EQ(layer->shown.size(), 1u);
+  auto* request = dynamic_cast<cGUIDefaultMsgBoxInstance*>(layer->shown[0]);
+  ASSERT_TRUE(request);
+  EXPECT_EQ(handler->GetActive(), request);
+  EXPECT_EQ(request->GetLogName(), Rv::PureString("SIGNIN_GAMECENTER"));
+  EXPECT_EQ(request->m_Kind, 2u);
+  EXPECT_EQ(request->m_Priority, 1);
+  EXPECT_EQ(request->m_Flags, 0);
+  ASSERT_EQ(request->GetButtonCount(), 1);
+  EXPECT_EQ(request->GetButton(0).m_TextKey.view(), Rv::PureString("MBOK"));
+  const RCOReference<cGUIMsgBoxInstance> held(request);
+  EXPECT_TRUE(layer->Answer(0));
+  for (int i = 0; i < 6; ++i) {
+    layer->Process(1.0f / 60.0f);
+    step();
+  }
+  EXPECT_FALSE(handler->IsActive());
+  EXPECT_FALSE(request->m_Open);
+  EXPECT_EQ(request->m_Result, 0);
 }
 
 TEST_F(NetTest, TheChatHandlerFollowsTheProfileAndCountsDisplayRequests) {
