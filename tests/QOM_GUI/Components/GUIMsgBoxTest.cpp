@@ -22,6 +22,7 @@
 #include "GUI/GUIRVTextNodes.h"
 #include "GUI/RenderableTextObject.h"
 #include "Game/Applet.h"
+#include "Game/Services.h"
 #include "Game/StringTable.h"
 #include "Process/PlatformLib/ProcessManager.h"
 #include "QOM_GUI/Components/QOMRenderFlags.h"
@@ -447,8 +448,10 @@ TEST_F(MsgBoxGame, TheShellsBoxAskedInTheFirstFrameIsAOneButtonBoxOnScreen) {
     previous->Shutdown_AtExit();
   }
   PlatformLib::Singleton<cGUIMsgBoxHandler>::Get();
-  QOMGui::QOMGuiServices services;
-  services.showMessageBox(PureString("COMING_SOON_MESSAGE"), PureString("MBOK"));
+  Game::GuiServices* const saved = Game::services.gui;
+  QOMGui::installGuiServices();
+  Game::services.gui->showMessageBox(PureString("COMING_SOON_MESSAGE"), PureString("MBOK"));
+  Game::services.gui = saved;
   frame();
   auto* request = dynamic_cast<cGUIDefaultMsgBoxInstance*>(handler().GetActive());
   ASSERT_TRUE(request);
