@@ -65,30 +65,30 @@ void Play(cGameGUIRVAnim* anim, s32 clip, bool loop) {
 // Two decimals, toward zero.
 f32 Cut(f32 v) { return std::trunc(v * 100.0f) / 100.0f; }
 
+}  // namespace
+
 // The first node of that name anywhere below node (depth first).
-cGUIRVMovieNode* FindBelow(cGUIRVMovieNode* node, const Rv::PureString& name) {
+cGUIRVMovieNode* TableMenuFindBelow(cGUIRVMovieNode* node, const Rv::PureString& name) {
   if (!node) return nullptr;
   for (s32 i = 0; i < node->GetNodeCount(); ++i) {
     cGUIRVMovieNode* child = node->GetNodeAt(i);
     if (child->GetName() == name) return child;
-    if (cGUIRVMovieNode* found = FindBelow(child, name)) return found;
+    if (cGUIRVMovieNode* found = TableMenuFindBelow(child, name)) return found;
   }
   return nullptr;
 }
 
 // The nearest model node at or above target in the tree under node (owner:
 // the nearest one above node), or null when target is not below node.
-cGUIRVModelNode* ModelOwning(cGUIRVMovieNode* node, const cGUIRVMovieNode* target, cGUIRVModelNode* owner) {
+cGUIRVModelNode* TableMenuModelOwning(cGUIRVMovieNode* node, const cGUIRVMovieNode* target, cGUIRVModelNode* owner) {
   if (!node) return nullptr;
   if (cGUIRVModelNode* model = cGUIRVModelNode::AsModelNode(node)) owner = model;
   if (node == target) return owner;
   for (s32 i = 0; i < node->GetNodeCount(); ++i) {
-    if (cGUIRVModelNode* found = ModelOwning(node->GetNodeAt(i), target, owner)) return found;
+    if (cGUIRVModelNode* found = TableMenuModelOwning(node->GetNodeAt(i), target, owner)) return found;
   }
   return nullptr;
 }
-
-}  // namespace
 
 // --- The icon.
 
@@ -134,7 +134,7 @@ void cCollectionIconComponent::SetupNodes() {
     // "Icon", "Anim" and "Area" are the root's own; the rest may be anywhere.
     const bool own = name == Name("Icon") || name == Name("Anim") || name == Name("Area");
     cGUIRVMovieNode* node = own ? (m_Node.IsValid() ? m_Node.GetNodeByName(name) : nullptr)
-                                : FindBelow(m_Node.GetNode(), name);
+                                : TableMenuFindBelow(m_Node.GetNode(), name);
     if (node) {
       owner.Set(movie, node);
     } else {
@@ -154,7 +154,7 @@ void cCollectionIconComponent::SetupNodes() {
   for (s32 i = 0; i < kMaxTrophies; ++i) {
     Rv::EmbeddedString<16> name;
     name.format(Name("Trophy0%n"), i + 1);
-    cGUIRVMovieNode* node = FindBelow(m_Node.GetNode(), name.view());
+    cGUIRVMovieNode* node = TableMenuFindBelow(m_Node.GetNode(), name.view());
     if (!node) break;
     m_Trophies[i].Set(movie, node);
     node->SetFlag(cGUIRVMovieNode::FLAG_NO_PARENT_VISIBILITY, true);
@@ -641,7 +641,7 @@ void cTableCollectionComponent::CreateLayout() {
   m_ClipArea.m_Local[3] = {xl + p / 2 + 0.01f, yl - p / 2 - 0.01f, 0};
   UpdateClipArea();
   cGUIRVModelNode* parent =
-      m_Node.GetMovie() ? ModelOwning(m_Node.GetMovie()->GetRoot(), m_IconArea.GetNode(), nullptr) : nullptr;
+      m_Node.GetMovie() ? TableMenuModelOwning(m_Node.GetMovie()->GetRoot(), m_IconArea.GetNode()) : nullptr;
   const Rv::PureString space = area->GetRectangleName();
   m_NavList.removeAll();
   for (s32 r = 0, i = 0; r < m_RowNum; ++r) {
@@ -860,10 +860,8 @@ bool cTableCollectionComponent::OnTouchEvent(GUI::sTouchEventData& event) {
   if (event.m_Phase == GUI::sTouchEventData::kBegan && CheckTouch(event) && !IsFocused()) {
     GetNavigationNode().SetFocused();
   }
-  // The icons take the touch themselves.
-  bool taken = false;
-  for (s32 i = 0; i < m_CellCount; ++i) taken |= m_Icons[i]->GetTouchInputHandler().OnTouchEvent(event);
-  return taken;
+  // The icons are in the touch handler themselves and take the touch.
+  return false;
 }
 
 bool cTableCollectionComponent::CheckTouch(const GUI::sTouchEventData& event) const {

@@ -51,6 +51,15 @@ class Scene;
 
 class cGraphicsLib;
 class cGameGUIRVAnim;
+class cGUIRVModelNode;
+
+// The first node of that name anywhere below node (depth first), or null.
+cGUIRVMovieNode* TableMenuFindBelow(cGUIRVMovieNode* node, const Rv::PureString& name);
+// The nearest model node at or above target in the tree under node (owner:
+// the one to take when none is on the way), or null when target is not
+// below node.
+cGUIRVModelNode* TableMenuModelOwning(cGUIRVMovieNode* node, const cGUIRVMovieNode* target,
+                                      cGUIRVModelNode* owner = nullptr);
 
 // The grid's outer corners: world points first, then the same points in
 // the IconArea's frame (top-left from, top-left to, bottom-right from,

@@ -11,6 +11,7 @@
 #include "GUI/RTISystem/RTIProperties.h"
 #include "Game/TableInfoHolder.h"
 #include "QOM_GUI/Components/GUISFX.h"
+#include "QOM_GUI/Components/TableCollection.h"
 #include "QOM_GUI/Components/TableMenuServices.h"
 
 #include "rv/EmbeddedString.h"
@@ -599,9 +600,10 @@ void cWIIUTableSwitchComponent::SetupNodes() {
 void cWIIUTableSwitchComponent::Activate() {
   m_Centre = -1;
   m_Slots.removeAll();
+  // The component's model node, or the one its group node lies in.
   cGUIRVMovieNode* node = m_Node.GetNode();
-  if (node && node->GetKind() == cGUIRVMovieNode::KIND_GROUP) node = node->GetParent();
   cGUIRVModelNode* model = cGUIRVModelNode::AsModelNode(node);
+  if (!model && node && m_Node.GetMovie()) model = TableMenuModelOwning(m_Node.GetMovie()->GetRoot(), node);
   for (s32 i = 1; model && i < 100; ++i) {
     Rv::EmbeddedString<32> name;
     name.format(Name("dummy_table_icon%n%n"), i / 10, i % 10);
@@ -649,20 +651,30 @@ void cWIIUTableSwitchComponent::OnDialPositionChanged() {
   const s32 pool = m_Pool.count();
   const s32 clamped = std::clamp(centre, pool / 2, std::max(pool / 2, count - pool / 2));
   const s32 firstShown = clamped - pool / 2;
-  for (sTableNode& entry : m_Pool) {
-    if (entry.m_InUse && (entry.m_Option < firstShown || entry.m_Option >= firstShown + pool)) {
-      ReleaseEntry(entry, true);
+  const auto shown = [&](s32 option) { return option >= firstShown && option < firstShown + pool && option < count; };
+  // The options that leave give their entries back first.
+  for (const sVisibleOption& visible : m_VisibleOptions) {
+    if (shown(visible.m_Option)) continue;
+    if (sTableNode* entry = EntryOf(visible.m_Option)) ReleaseEntry(*entry, true);
+  }
+  m_Scratch.removeAll();
+  for (s32 option = std::max(firstShown, 0); shown(option); ++option) {
+    sVisibleOption* kept = nullptr;
+    for (sVisibleOption& visible : m_VisibleOptions) {
+      if (visible.m_Option == option) kept = &visible;
+    }
+    if (kept) {
+      m_Scratch.add(*kept);
+    } else {
+      sVisibleOption& added = m_Scratch.add();
+      added.m_Option = option;
+      SetupVisibleOption(added, 0);
     }
   }
-  for (s32 m = 0; m < pool && firstShown + m < count; ++m) {
-    const s32 option = firstShown + m;
-    sTableNode* entry = EntryOf(option);
-    if (!entry) {
-      sVisibleOption visible;
-      visible.m_Option = option;
-      SetupVisibleOption(visible, 0);
-      entry = EntryOf(option);
-    }
+  m_VisibleOptions.removeAll();
+  for (const sVisibleOption& visible : m_Scratch) m_VisibleOptions.add(visible);
+  for (s32 m = 0; m < m_VisibleOptions.count(); ++m) {
+    sTableNode* entry = EntryOf(m_VisibleOptions[m].m_Option);
     if (!entry) continue;
     if (m >= m_Slots.count()) {
       entry->m_Node.Hide();

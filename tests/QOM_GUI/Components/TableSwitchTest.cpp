@@ -56,7 +56,10 @@ class TableSwitchTest : public rvtest::GuiMovieSuite {
                                           rvtest::shellQuote(s_dir + "/swicon.rva"),
                                       "swicon.rva"));
     s_rig->addFile("gui/gfx/switch.rvm",
-                   rvtest::writeGuiModel("node sw {\n  node dial_area {\n    rectangle 0.6 0.2\n  }\n}\n"));
+                   rvtest::writeGuiModel("node sw {\n  node dial_area {\n    rectangle 0.6 0.2\n  }\n"
+                                         "  node dummy_table_icon01 {\n    translate -0.3 0 0\n  }\n"
+                                         "  node dummy_table_icon02 {\n  }\n"
+                                         "  node dummy_table_icon03 {\n    translate 0.3 0 0\n  }\n}\n"));
     s_rig->addFile("gui/gfx/swicon.rvm",
                    rvtest::writeGuiModel("material iconmat effect gui_textured.fx priority 3\n"
                                          "param textureSampler texture white.rvt\n"
@@ -77,17 +80,18 @@ class TableSwitchTest : public rvtest::GuiMovieSuite {
 
   // The switch on a new movie, set up by the case (before activation) and
   // activated.
-  template <class Setup>
-  cTableSwitchComponent& make(Setup&& setup, int pool = 5) {
+  template <class Setup, class T = cTableSwitchComponent>
+  T& make(Setup&& setup, int pool = 5) {
     m_movie = movie("switch.cfg", switchMovie(pool));
     m_movie->Show();
-    m_switch = new cTableSwitchComponent(&m_group, m_movie, PureString("Root.Switch"), 4);
+    T* made = new T(&m_group, m_movie, PureString("Root.Switch"), 4);
+    m_switch = made;
     m_switch->SetAutoChangeFilter(false);
     m_group.PostInitialize();
     setup(*m_switch);
     m_group.Take();
     m_group.Activate();
-    return *m_switch;
+    return *made;
   }
   cTableSwitchComponent& make() {
     return make([](cTableSwitchComponent&) {});
@@ -287,6 +291,23 @@ TEST_F(TableSwitchTest, ProviderOptionsAndTheCapOf127) {
   bool logged = false;
   for (const std::string& m : log.messages) logged |= m.find("more than 127 options") != std::string::npos;
   EXPECT_TRUE(logged);
+}
+
+TEST_F(TableSwitchTest, SlotVariantKeepsItsIconsOnTheSlots) {
+  m_catalogue.set({{0}, {1}, {2}, {3}}, {});
+  auto& s = make<void (*)(cTableSwitchComponent&), cWIIUTableSwitchComponent>(
+      [](cTableSwitchComponent& s) { s.SetSelectedTable(2); });
+  EXPECT_EQ(s.GetSlotCount(), 3);
+  // Fillers: half the pool of five, plus one.
+  EXPECT_EQ(s.GetFirstRealOption(), 3);
+  EXPECT_EQ(s.GetOptionNum(), 3 + 4 + 3);
+  EXPECT_EQ(s.GetSelectedTable(), 2);
+  EXPECT_EQ(s.GetOption(s.GetCentreIndex()).m_TableID, 2);
+  EXPECT_EQ(m_group.Take(), std::vector<s32>{4});
+  EXPECT_TRUE(press(s, 5));
+  frame(60);
+  EXPECT_EQ(s.GetSelectedTable(), 3);
+  EXPECT_EQ(s.GetOption(s.GetCentreIndex()).m_TableID, 3);
 }
 
 TEST_F(TableSwitchTest, FrameAllocatesNothing) {
