@@ -58,21 +58,13 @@ struct Fixture : rvtest::GuiFuzzRig {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (std::size_t(1) << 16)) return 0;
   static Fixture* fixture = new Fixture();
-  Rv::SimpleMemoryFileSystem files(8);
-  files.addFile(Rv::PureString("gui/gfx/movie.rvm"), fixture->model.data(), s32(fixture->model.size()));
-  files.addFile(Rv::PureString("gui/host.cfg"), kHost, s32(std::char_traits<char>::length(kHost)));
-  files.addFile(Rv::PureString("gui/fuzz.cfg"), data, s32(size));
-
-  Rv::FileSystem* saved = Rv::fileSystem;
-  Rv::fileSystem = &files;
   {
-    GUI::cGUITextCreator creator(fixture->holder);
-    cGraphicsLib library(fixture->holder, creator);
-    GUI::gGraphicsEnvironment.m_Holder = &fixture->holder;
-    GUI::gGraphicsEnvironment.m_GraphicsLib = &library;
-    GUI::gGraphicsEnvironment.m_Initialised = true;
-    Rv::Config none;
-    library.PreInit(Rv::PureString("gui/gfx/"), none);
+    rvtest::GuiFuzzInput input(*fixture);
+    Rv::SimpleMemoryFileSystem& files = input.files;
+    files.addFile(Rv::PureString("gui/gfx/movie.rvm"), fixture->model.data(), s32(fixture->model.size()));
+    files.addFile(Rv::PureString("gui/host.cfg"), kHost, s32(std::char_traits<char>::length(kHost)));
+    files.addFile(Rv::PureString("gui/fuzz.cfg"), data, s32(size));
+    cGraphicsLib& library = *input.library;
     Rv::Fp::Scene scene;
     Rv::SharedPointer<cGUIRVMovie> host(new cGUIRVMovie(Rv::PureString("host.cfg")));
     Rv::SharedPointer<cGUIRVMovie> movie(new cGUIRVMovie(Rv::PureString("fuzz.cfg")));
@@ -98,10 +90,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     movie.reset();
     host.reset();
   }
-  GUI::gGraphicsEnvironment.Clear();
-  Rv::bitmapRepository.cleanup();
-  Rv::materialRepository.cleanup();
-  files.closeCached();
-  Rv::fileSystem = saved;
   return 0;
 }

@@ -6,21 +6,35 @@
 //
 //   static rvtest::GuiFuzzRig* rig = new rvtest::GuiFuzzRig();
 //   const std::string model = rvtest::fuzzModel("material quad effect e.fx\nnode m { ... }\n");
+//   {
+//     rvtest::GuiFuzzInput input(*rig);          // one input's files and library
+//     input.files.addFile(Rv::PureString("gui/fuzz.cfg"), data, s32(size));
+//     ... movies on input.library ...
+//   }                                            // all of it gone again
+#include "GUI/GUIGraphicsEnvironment.h"
 #include "GUI/GUILog.h"
+#include "GUI/GUITextCreator.h"
+#include "GUI/GraphicsLib.h"
 #include "GUI/RTISystem/ClassRTI.h"
 
 #include "platform/HeadlessGlContext.h"
+#include "rv/Config.h"
+#include "rv/FileSystem.h"
 #include "rv/LoadRepository.h"
+#include "rv/SimpleMemoryFileSystem.h"
 #include "rv/TypeInfo.h"
+#include "rv/graphics/BitmapRepository.h"
 #include "rv/graphics/Display.h"
 #include "rv/graphics/GlFunctions.h"
 #include "rv/graphics/Graphics.h"
 #include "rv/graphics/GraphicsContext.h"
+#include "rv/graphics/MaterialRepository.h"
 #include "rv/scene/Transformable_MaxRectangle.h"
 #include "support/GuiParamHolderDouble.h"
 #include "support/ModelFiles.h"
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace rvtest {
@@ -60,6 +74,40 @@ struct GuiFuzzRig {
   Rv::Graphics graphics{context};
   GuiParamHolderDouble holder;
   Rv::LoadRepository loads;
+};
+
+// One input's world: a memory file system in place of the global one and
+// a GUI graphics library (read from "gui/gfx/") installed as the GUI's
+// environment; on the way out the library, the environment, the textures
+// and materials it left and the files go again.
+struct GuiFuzzInput {
+  explicit GuiFuzzInput(GuiFuzzRig& rig)
+      : saved(Rv::fileSystem),
+        creator(std::make_unique<GUI::cGUITextCreator>(rig.holder)),
+        library(std::make_unique<cGraphicsLib>(rig.holder, *creator)) {
+    Rv::fileSystem = &files;
+    GUI::gGraphicsEnvironment.m_Holder = &rig.holder;
+    GUI::gGraphicsEnvironment.m_GraphicsLib = library.get();
+    GUI::gGraphicsEnvironment.m_Initialised = true;
+    Rv::Config none;
+    library->PreInit(Rv::PureString("gui/gfx/"), none);
+  }
+  ~GuiFuzzInput() {
+    library.reset();
+    creator.reset();
+    GUI::gGraphicsEnvironment.Clear();
+    Rv::bitmapRepository.cleanup();
+    Rv::materialRepository.cleanup();
+    files.closeCached();
+    Rv::fileSystem = saved;
+  }
+  GuiFuzzInput(const GuiFuzzInput&) = delete;
+  GuiFuzzInput& operator=(const GuiFuzzInput&) = delete;
+
+  Rv::SimpleMemoryFileSystem files{8};
+  Rv::FileSystem* saved;
+  std::unique_ptr<GUI::cGUITextCreator> creator;
+  std::unique_ptr<cGraphicsLib> library;
 };
 
 }  // namespace rvtest

@@ -1,20 +1,15 @@
 #pragma once
 // What the table-menu suites (the collection, the switch, their bench)
 // share: a catalogue of fixture tables put in place of the game's for the
-// fixture's life, a component group that records its events without
-// allocating.
+// fixture's life.
 //
 //   rvtest::FixtureCatalogue catalogue;
 //   catalogue.set({{0}, {1, 4, {301}}, {2, 4, {}, true}}, icons);  // id, group, achievements, listed only
-//   rvtest::EventRecordingGroup group;   ...   group.Take() == {1, 3}
-#include "GUI/GUIComponent.h"
 #include "GUI/GUIRVTexture.h"
 #include "Game/PreviewTableInfo.h"
 #include "Game/TableInfo.h"
 #include "Game/TableInfoHolder.h"
 
-#include <algorithm>
-#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -81,26 +76,6 @@ class FixtureCatalogue {
   Rv::DynamicArray<TableInfo> m_saved;
   s32 m_savedActive;
   std::vector<std::unique_ptr<cPreviewTableInfo>> m_previews;
-};
-
-// A group that keeps the events it is told (event and id), without
-// allocating.
-struct EventRecordingGroup : GUI::cGUIComponentGroup {
-  std::array<s32, 1024> events{};
-  std::array<s32, 1024> ids{};
-  s32 count = 0;
-  void OnComponentEvent(s32 event, s32 id) override {
-    if (count < s32(events.size())) {
-      events[count] = event;
-      ids[count] = id;
-    }
-    ++count;
-  }
-  std::vector<s32> Take() {
-    std::vector<s32> out(events.begin(), events.begin() + std::min<s32>(count, s32(events.size())));
-    count = 0;
-    return out;
-  }
 };
 
 }  // namespace rvtest

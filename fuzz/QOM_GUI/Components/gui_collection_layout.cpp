@@ -91,19 +91,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Layouts(data, size, text);
   const size_t rest = nul ? text + 1 : size;
 
-  Rv::SimpleMemoryFileSystem files(8);
-  files.addFile(Rv::PureString("gui/gfx/icon.rvm"), fixture->model.data(), s32(fixture->model.size()));
-  files.addFile(Rv::PureString("gui/table_icon.cfg"), data + rest, s32(size - rest));
-  Rv::FileSystem* saved = Rv::fileSystem;
-  Rv::fileSystem = &files;
   {
-    GUI::cGUITextCreator creator(fixture->holder);
-    cGraphicsLib library(fixture->holder, creator);
-    GUI::gGraphicsEnvironment.m_Holder = &fixture->holder;
-    GUI::gGraphicsEnvironment.m_GraphicsLib = &library;
-    GUI::gGraphicsEnvironment.m_Initialised = true;
-    Rv::Config none;
-    library.PreInit(Rv::PureString("gui/gfx/"), none);
+    rvtest::GuiFuzzInput input(*fixture);
+    input.files.addFile(Rv::PureString("gui/gfx/icon.rvm"), fixture->model.data(), s32(fixture->model.size()));
+    input.files.addFile(Rv::PureString("gui/table_icon.cfg"), data + rest, s32(size - rest));
+    cGraphicsLib& library = *input.library;
     Rv::Fp::Scene scene;
     Rv::SharedPointer<cGUIRVMovie> movie(new cGUIRVMovie(Rv::PureString("table_icon.cfg")));
     if (movie->Initialize(fixture->loads, &library, &scene) && movie->GetRoot()) {
@@ -124,10 +116,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     movie.reset();
   }
-  GUI::gGraphicsEnvironment.Clear();
-  Rv::bitmapRepository.cleanup();
-  Rv::materialRepository.cleanup();
-  files.closeCached();
-  Rv::fileSystem = saved;
   return 0;
 }

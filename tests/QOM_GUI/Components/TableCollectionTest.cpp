@@ -27,6 +27,7 @@
 
 #include "support/AllocationCounter.h"
 #include "support/GuiFinger.h"
+#include "support/EventRecordingGroup.h"
 #include "support/GuiMovieFrame.h"
 #include "support/LogCapture.h"
 #include "support/TableIconMovie.h"

@@ -13,6 +13,7 @@
 
 #include "support/AllocationCounter.h"
 #include "support/GuiFinger.h"
+#include "support/EventRecordingGroup.h"
 #include "support/GuiMovieFrame.h"
 #include "support/TableMenuFixture.h"
 #include "support/TableMenuServicesDouble.h"
