@@ -42,30 +42,40 @@ void PlayStep() {
   }
 }
 
-s32 ClipOf(cGameGUIRVAnim* anim, const char* name) {
+// Two decimals, toward zero.
+f32 Cut(f32 v) { return std::trunc(v * 100.0f) / 100.0f; }
+
+}  // namespace
+
+s32 TableMenuClip(cGameGUIRVAnim* anim, const char* name) {
   if (!anim || !anim->GetAnimation()) return -1;
   return anim->GetAnimation()->findClipIndexByName(Name(name));
 }
 
-// The player jumps to the end of the clip and stops.
-void JumpToEnd(cGameGUIRVAnim* anim, s32 clip) {
+void TableMenuJumpToEnd(cGameGUIRVAnim* anim, s32 clip) {
   if (!anim || clip < 0 || clip >= anim->GetClipCount()) return;
   anim->ActivateClip(clip);
   anim->SetTime(anim->GetClipEnd());
   anim->SetPlaying(false);
 }
 
-void Play(cGameGUIRVAnim* anim, s32 clip, bool loop) {
+void TableMenuPlay(cGameGUIRVAnim* anim, s32 clip, bool loop) {
   if (!anim || clip < 0 || clip >= anim->GetClipCount()) return;
   anim->ActivateClip(clip);
   anim->SetLoop(loop);
   anim->SetPlaying(true);
 }
 
-// Two decimals, toward zero.
-f32 Cut(f32 v) { return std::trunc(v * 100.0f) / 100.0f; }
+Rv::Matrix_float TableMenuAreaMatrix(const cGUIRVMovieNodeOwner& area) {
+  const cGUIRVRectangleAreaNode* node = area.IsValid() ? area.AsArea() : nullptr;
+  if (node && node->GetRectangle()) return node->GetRectangle()->getWorldMatrix();
+  return Rv::Matrix_float();
+}
 
-}  // namespace
+Rv::Vector2_float TableMenuAreaSize(const cGUIRVMovieNodeOwner& area) {
+  const cGUIRVRectangleAreaNode* node = area.IsValid() ? area.AsArea() : nullptr;
+  return node ? Rv::Vector2_float{node->GetWidth(), node->GetHeight()} : Rv::Vector2_float{};
+}
 
 // The first node of that name anywhere below node (depth first).
 cGUIRVMovieNode* TableMenuFindBelow(cGUIRVMovieNode* node, const Rv::PureString& name) {
@@ -207,7 +217,7 @@ void cCollectionIconComponent::ResetToDefaultState() {
   SetParticles(false, true);
   SetShown(m_Selection, false);
   SetShown(m_PackSelection, true);
-  JumpToEnd(Anim(), ClipOf(Anim(), "default"));
+  TableMenuJumpToEnd(Anim(), TableMenuClip(Anim(), "default"));
   SetFlag(kNavigable, true);
   m_Priority = 0;
   m_Node.SetRenderPriority(0);
@@ -277,7 +287,7 @@ void cCollectionIconComponent::SetTableID(s32 id, cGUIRVTexture* icon, sTableCol
   UpdateAchis();
   const bool update = info && info->IsUpdateAvailable();
   SetShown(m_UpdateIcon, update);
-  if (update) Play(m_UpdateAnim.IsValid() ? m_UpdateAnim.AsAnim() : nullptr, 0, true);
+  if (update) TableMenuPlay(m_UpdateAnim.IsValid() ? m_UpdateAnim.AsAnim() : nullptr, 0, true);
   ShowStatusTexture();
 }
 
@@ -356,13 +366,13 @@ void cCollectionIconComponent::StartStatusClip(s32 clip, s32 mirrored) {
     anim->SetLoop(false);
     return;
   }
-  Play(anim, clip, false);
+  TableMenuPlay(anim, clip, false);
 }
 
 void cCollectionIconComponent::StartSelection() {
-  Play(Anim(), ClipOf(Anim(), "select"), false);
+  TableMenuPlay(Anim(), TableMenuClip(Anim(), "select"), false);
   m_SelState = kSelecting;
-  Play(m_FlashAnim.IsValid() ? m_FlashAnim.AsAnim() : nullptr, 0, false);
+  TableMenuPlay(m_FlashAnim.IsValid() ? m_FlashAnim.AsAnim() : nullptr, 0, false);
   SetParticles(m_TableID >= 0 && m_GroupSize == 1, true);
   if (m_TableID < 0) {
     SetShown(m_Status, false);
@@ -375,7 +385,7 @@ void cCollectionIconComponent::StartSelection() {
 }
 
 void cCollectionIconComponent::StartDeselection() {
-  Play(Anim(), ClipOf(Anim(), "default"), false);
+  TableMenuPlay(Anim(), TableMenuClip(Anim(), "default"), false);
   m_SelState = kDeselecting;
   SetParticles(false, true);
   SetShown(m_Selection, false);
@@ -409,7 +419,7 @@ void cCollectionIconComponent::Refresh() {
         m_SelState = kIdle;
         SetFlag(kBusy, false);
         cGameGUIRVAnim* status = m_StatusAnim.IsValid() ? m_StatusAnim.AsAnim() : nullptr;
-        if (selecting && m_TableID >= 0 && status && !status->IsPlaying()) Play(status, 1, true);
+        if (selecting && m_TableID >= 0 && status && !status->IsPlaying()) TableMenuPlay(status, 1, true);
       }
       break;
     default:
@@ -426,7 +436,7 @@ void cCollectionIconComponent::Update(f32 dt) {
   if (m_SelState == kIdle && IsFocused() && m_FlashAnim.IsValid() && m_CanFlash) {
     m_FlashTimer -= dt;
     if (m_FlashTimer < 0) {
-      Play(m_FlashAnim.AsAnim(), 0, false);
+      TableMenuPlay(m_FlashAnim.AsAnim(), 0, false);
       m_FlashTimer = kFlashInterval;
     }
   }
@@ -489,21 +499,9 @@ bool cCollectionIconComponent::CheckTouch(const GUI::sTouchEventData& event) con
   return m_Area.IsValid() && m_Area.IntersectSegmentMin(event.m_Point, event.m_Vector) < 1.5f;
 }
 
-Rv::Matrix_float cCollectionIconComponent::GetAutoNavMatrix() const {
-  const cGUIRVRectangleAreaNode* area = Area();
-  if (area && area->GetRectangle()) return area->GetRectangle()->getWorldMatrix();
-  return Rv::Matrix_float();
-}
-
-f32 cCollectionIconComponent::GetWidth() const {
-  const cGUIRVRectangleAreaNode* area = Area();
-  return area ? area->GetWidth() : 0.0f;
-}
-
-f32 cCollectionIconComponent::GetHeight() const {
-  const cGUIRVRectangleAreaNode* area = Area();
-  return area ? area->GetHeight() : 0.0f;
-}
+Rv::Matrix_float cCollectionIconComponent::GetAutoNavMatrix() const { return TableMenuAreaMatrix(m_Area); }
+f32 cCollectionIconComponent::GetWidth() const { return TableMenuAreaSize(m_Area).x; }
+f32 cCollectionIconComponent::GetHeight() const { return TableMenuAreaSize(m_Area).y; }
 
 // --- The collection.
 
@@ -924,21 +922,9 @@ Rv::PureUcs2 cTableCollectionComponent::GetTooltip() {
 
 // --- The navigation group.
 
-Rv::Matrix_float cTableCollectionComponent::GetAutoNavMatrix() const {
-  const cGUIRVRectangleAreaNode* area = IconArea();
-  if (area && area->GetRectangle()) return area->GetRectangle()->getWorldMatrix();
-  return Rv::Matrix_float();
-}
-
-f32 cTableCollectionComponent::GetWidth() const {
-  const cGUIRVRectangleAreaNode* area = IconArea();
-  return area ? area->GetWidth() : 0.0f;
-}
-
-f32 cTableCollectionComponent::GetHeight() const {
-  const cGUIRVRectangleAreaNode* area = IconArea();
-  return area ? area->GetHeight() : 0.0f;
-}
+Rv::Matrix_float cTableCollectionComponent::GetAutoNavMatrix() const { return TableMenuAreaMatrix(m_IconArea); }
+f32 cTableCollectionComponent::GetWidth() const { return TableMenuAreaSize(m_IconArea).x; }
+f32 cTableCollectionComponent::GetHeight() const { return TableMenuAreaSize(m_IconArea).y; }
 
 void cTableCollectionComponent::GetSubNodes(tQOMAutoNavList& list, bool outer) {
   for (s32 i = 0; i < m_CellCount; ++i) {

@@ -53,6 +53,14 @@ class cGraphicsLib;
 class cGameGUIRVAnim;
 class cGUIRVModelNode;
 
+// The clip helpers of the table menus' players: a null player or a
+// missing clip does nothing (the clip's index is -1).
+s32 TableMenuClip(cGameGUIRVAnim* anim, const char* name);
+void TableMenuJumpToEnd(cGameGUIRVAnim* anim, s32 clip);
+void TableMenuPlay(cGameGUIRVAnim* anim, s32 clip, bool loop);
+// A rectangle area's world matrix and size (identity and 0 without one).
+Rv::Matrix_float TableMenuAreaMatrix(const cGUIRVMovieNodeOwner& area);
+Rv::Vector2_float TableMenuAreaSize(const cGUIRVMovieNodeOwner& area);
 // The first node of that name anywhere below node (depth first), or null.
 cGUIRVMovieNode* TableMenuFindBelow(cGUIRVMovieNode* node, const Rv::PureString& name);
 // The nearest model node at or above target in the tree under node (owner:

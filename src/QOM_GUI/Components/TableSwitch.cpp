@@ -38,31 +38,12 @@ Rv::PureString Name(const char* text) { return Rv::PureString(text); }
 
 cGameGUIRVAnim* AnimOf(const cGUIRVMovieNodeOwner& node) { return node.IsValid() ? node.AsAnim() : nullptr; }
 
-s32 ClipOf(cGameGUIRVAnim* anim, const char* name) {
-  if (!anim || !anim->GetAnimation()) return -1;
-  return anim->GetAnimation()->findClipIndexByName(Name(name));
-}
-
-void JumpToEnd(cGameGUIRVAnim* anim, s32 clip) {
-  if (!anim || clip < 0 || clip >= anim->GetClipCount()) return;
-  anim->ActivateClip(clip);
-  anim->SetTime(anim->GetClipEnd());
-  anim->SetPlaying(false);
-}
-
-void Play(cGameGUIRVAnim* anim, s32 clip) {
-  if (!anim || clip < 0 || clip >= anim->GetClipCount()) return;
-  anim->ActivateClip(clip);
-  anim->SetLoop(false);
-  anim->SetPlaying(true);
-}
-
 // From one clip to the other at the mirrored point (from the start when
 // the first is not playing).
 void Turn(cGameGUIRVAnim* anim, s32 from, s32 to) {
   if (!anim || to < 0 || to >= anim->GetClipCount()) return;
   if (from >= 0 && anim->IsPlaying() && anim->GetActiveClip() == from && anim->InvertClip(from, to)) return;
-  Play(anim, to);
+  TableMenuPlay(anim, to, false);
 }
 
 void ToStart(cGameGUIRVAnim* anim) {
@@ -185,16 +166,16 @@ void cTableSwitchComponent::InitOptions() {
       m_Pool.count() > 0 && m_Pool[0].m_Area.IsValid() ? m_Pool[0].m_Area.AsArea() : nullptr;
   m_IconScale = first && first->GetWidth() > 0 ? s / first->GetWidth() : 1.0f;
   cGameGUIRVAnim* anim = m_Pool.count() > 0 ? AnimOf(m_Pool[0].m_Anim) : nullptr;
-  m_SelectClip = ClipOf(anim, "select");
-  m_DefaultClip = ClipOf(anim, "default");
+  m_SelectClip = TableMenuClip(anim, "select");
+  m_DefaultClip = TableMenuClip(anim, "default");
   m_FocusOnClip = m_FocusOffClip = -1;
   if (m_Navigable && m_Pool.count() > 0) {
     if (cGameGUIRVAnim* focus = AnimOf(m_Pool[0].m_FocusAnim)) {
-      m_FocusOnClip = ClipOf(focus, "select");
-      m_FocusOffClip = ClipOf(focus, "default");
+      m_FocusOnClip = TableMenuClip(focus, "select");
+      m_FocusOffClip = TableMenuClip(focus, "default");
     } else {
-      m_FocusOnClip = ClipOf(anim, "focus_on");
-      m_FocusOffClip = ClipOf(anim, "focus_off");
+      m_FocusOnClip = TableMenuClip(anim, "focus_on");
+      m_FocusOffClip = TableMenuClip(anim, "focus_off");
     }
   }
   s += 0.1f;
@@ -287,17 +268,17 @@ void cTableSwitchComponent::SelectPose(sTableNode& entry, bool animated) {
   const bool onAnim = FocusClipsOnAnim(entry);
   if (animated) {
     if (!IsFocused() && onAnim) {
-      JumpToEnd(anim, m_FocusOffClip);
+      TableMenuJumpToEnd(anim, m_FocusOffClip);
     } else {
       Turn(anim, m_DefaultClip, m_SelectClip);
     }
     if (IsFocused() && focus) Turn(focus, m_FocusOffClip, m_FocusOnClip);
-    Play(AnimOf(entry.m_FlashAnim), 0);
+    TableMenuPlay(AnimOf(entry.m_FlashAnim), 0, false);
     entry.m_AnimState = kSelecting;
     if (IsFocused()) SetShown(entry.m_Particle, true);
   } else {
-    JumpToEnd(anim, !IsFocused() && onAnim ? m_FocusOffClip : m_SelectClip);
-    if (IsFocused() && focus) JumpToEnd(focus, m_FocusOnClip);
+    TableMenuJumpToEnd(anim, !IsFocused() && onAnim ? m_FocusOffClip : m_SelectClip);
+    if (IsFocused() && focus) TableMenuJumpToEnd(focus, m_FocusOnClip);
     ToStart(AnimOf(entry.m_FlashAnim));
     entry.m_AnimState = kSelectedAtOnce;
   }
@@ -312,23 +293,23 @@ void cTableSwitchComponent::DeselectPose(sTableNode& entry, bool animated) {
   if (animated) {
     if (entry.m_TableID < 0) return;
     if (!IsFocused() && FocusClipsOnAnim(entry)) {
-      JumpToEnd(anim, m_DefaultClip);
+      TableMenuJumpToEnd(anim, m_DefaultClip);
     } else {
       Turn(anim, m_SelectClip, m_DefaultClip);
     }
     if (IsFocused() && focus) Turn(focus, m_FocusOnClip, m_FocusOffClip);
     entry.m_AnimState = kDeselecting;
   } else {
-    JumpToEnd(anim, m_DefaultClip);
-    if (IsFocused() && focus) JumpToEnd(focus, m_FocusOffClip);
+    TableMenuJumpToEnd(anim, m_DefaultClip);
+    if (IsFocused() && focus) TableMenuJumpToEnd(focus, m_FocusOffClip);
     entry.m_AnimState = kRest;
   }
 }
 
 void cTableSwitchComponent::ResetAnimState(sTableNode& entry) {
   entry.m_AnimState = kRest;
-  JumpToEnd(AnimOf(entry.m_Anim), m_DefaultClip);
-  if (entry.m_FocusAnim.IsValid()) JumpToEnd(AnimOf(entry.m_FocusAnim), m_FocusOffClip);
+  TableMenuJumpToEnd(AnimOf(entry.m_Anim), m_DefaultClip);
+  if (entry.m_FocusAnim.IsValid()) TableMenuJumpToEnd(AnimOf(entry.m_FocusAnim), m_FocusOffClip);
   ToStart(AnimOf(entry.m_FlashAnim));
   ResetParticle(entry.m_Particle);
   SetShown(entry.m_Particle, false);
@@ -533,7 +514,7 @@ void cTableSwitchComponent::OnFocused() {
   if (sTableNode* entry = EntryOf(m_Selected); entry && entry->m_TableID >= 0) {
     SetShown(entry->m_Particle, true);
     if (m_FocusOnClip != -1) {
-      Play(entry->m_FocusAnim.IsValid() ? AnimOf(entry->m_FocusAnim) : AnimOf(entry->m_Anim), m_FocusOnClip);
+      TableMenuPlay(entry->m_FocusAnim.IsValid() ? AnimOf(entry->m_FocusAnim) : AnimOf(entry->m_Anim), m_FocusOnClip, false);
       entry->m_AnimState = kFocusGained;
     }
   }
@@ -547,7 +528,7 @@ void cTableSwitchComponent::OnFocusLost() {
     if (entry.m_InUse) SetShown(entry.m_Particle, false);
   }
   if (sTableNode* entry = EntryOf(m_Selected); entry && m_FocusOffClip != -1) {
-    Play(entry->m_FocusAnim.IsValid() ? AnimOf(entry->m_FocusAnim) : AnimOf(entry->m_Anim), m_FocusOffClip);
+    TableMenuPlay(entry->m_FocusAnim.IsValid() ? AnimOf(entry->m_FocusAnim) : AnimOf(entry->m_Anim), m_FocusOffClip, false);
     entry->m_AnimState = kFocusLost;
   }
   GenerateEvent(kEventFocusLost);
@@ -560,9 +541,9 @@ void cTableSwitchComponent::RefreshSelection() {
   if (IsFocused() || m_FocusOnClip == -1 || entry->m_FocusAnim.IsValid()) {
     Turn(anim, m_DefaultClip, m_SelectClip);
   } else {
-    JumpToEnd(anim, m_FocusOffClip);
+    TableMenuJumpToEnd(anim, m_FocusOffClip);
   }
-  Play(AnimOf(entry->m_FlashAnim), 0);
+  TableMenuPlay(AnimOf(entry->m_FlashAnim), 0, false);
   if (IsFocused()) {
     ResetParticle(entry->m_Particle);
     SetShown(entry->m_Particle, true);
@@ -571,21 +552,9 @@ void cTableSwitchComponent::RefreshSelection() {
 
 bool cTableSwitchComponent::IsNavigationActive() const { return m_Navigable && IsEnabled() && IsActive(); }
 
-Rv::Matrix_float cTableSwitchComponent::GetAutoNavMatrix() const {
-  const cGUIRVRectangleAreaNode* area = m_Area.IsValid() ? m_Area.AsArea() : nullptr;
-  if (area && area->GetRectangle()) return area->GetRectangle()->getWorldMatrix();
-  return Rv::Matrix_float();
-}
-
-f32 cTableSwitchComponent::GetWidth() const {
-  const cGUIRVRectangleAreaNode* area = m_Area.IsValid() ? m_Area.AsArea() : nullptr;
-  return area ? area->GetWidth() : 0.0f;
-}
-
-f32 cTableSwitchComponent::GetHeight() const {
-  const cGUIRVRectangleAreaNode* area = m_Area.IsValid() ? m_Area.AsArea() : nullptr;
-  return area ? area->GetHeight() : 0.0f;
-}
+Rv::Matrix_float cTableSwitchComponent::GetAutoNavMatrix() const { return TableMenuAreaMatrix(m_Area); }
+f32 cTableSwitchComponent::GetWidth() const { return TableMenuAreaSize(m_Area).x; }
+f32 cTableSwitchComponent::GetHeight() const { return TableMenuAreaSize(m_Area).y; }
 
 // --- The slot variant.
 
