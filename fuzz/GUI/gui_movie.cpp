@@ -27,8 +27,7 @@
 #include "rv/graphics/MaterialRepository.h"
 #include "rv/scene/Scene.h"
 #include "rv/scene/Transformable_MaxRectangle.h"
-#include "support/GuiParamHolderDouble.h"
-#include "support/ModelFiles.h"
+#include "support/GuiFuzzRig.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -38,12 +37,6 @@
 #include <vector>
 
 namespace {
-
-const char* kEffect =
-    "// RVBEGIN vs\nattribute vec3 pos;\nuniform mat4 worldViewProjection;\n"
-    "void main() { gl_Position = vec4(pos, 1.0) * worldViewProjection; }\n// RVEND\n"
-    "// RVBEGIN fs\nprecision mediump float;\nvoid main() { gl_FragColor = vec4(1.0); }\n// RVEND\n"
-    "technique t {\n  pass p {\n    VertexShader = compile glsl vs();\n    PixelShader = compile glsl fs();\n  }\n}\n";
 
 const char* kModel =
     "material quad effect e.fx\n"
@@ -56,36 +49,8 @@ const char* kHost =
     "Root = { Class = cGUIRVModelNode File = \"movie.rvm\"\n"
     "  Slot = { Class = cGUIRVModelNode File = \"movie.rvm\" PosDummy = pos_a }\n}\n";
 
-std::string modelBytes() {
-  const auto effect = [](const std::string& name, std::string& bytes) {
-    bytes = kEffect;
-    return name == "e.fx";
-  };
-  std::string error;
-  const std::string bytes = rvtest::writeQuadModel(kModel, effect, error);
-  if (bytes.empty()) std::abort();
-  return bytes;
-}
-
-// A graphics context without a view: it makes no OpenGL call, so uploads
-// are bookkeeping only.
-struct Fixture {
-  Fixture() {
-    Rv::Fp::Transformable_MaxRectangle::staticTypeInfo();
-    Rv::TypeInfo::update();
-    cClassRTIRegistry::GetInstance().Initialize();
-    GUI::log_gui.setLevel(Rv::logError + 1);
-    holder.context = &context;
-    holder.graphics = &graphics;
-  }
-
-  std::string model = modelBytes();
-  Rv::Platform::HeadlessGlContext window;  // never opened
-  Rv::Display display{Rv::DisplayConfig{64, 64}};
-  Rv::GraphicsContext context{display, window, Rv::glFunctions()};
-  Rv::Graphics graphics{context};
-  rvtest::GuiParamHolderDouble holder;
-  Rv::LoadRepository loads;
+struct Fixture : rvtest::GuiFuzzRig {
+  std::string model = rvtest::fuzzModel(kModel);
 };
 
 }  // namespace
@@ -93,21 +58,13 @@ struct Fixture {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > (std::size_t(1) << 16)) return 0;
   static Fixture* fixture = new Fixture();
-  Rv::SimpleMemoryFileSystem files(8);
-  files.addFile(Rv::PureString("gui/gfx/movie.rvm"), fixture->model.data(), s32(fixture->model.size()));
-  files.addFile(Rv::PureString("gui/host.cfg"), kHost, s32(std::char_traits<char>::length(kHost)));
-  files.addFile(Rv::PureString("gui/fuzz.cfg"), data, s32(size));
-
-  Rv::FileSystem* saved = Rv::fileSystem;
-  Rv::fileSystem = &files;
   {
-    GUI::cGUITextCreator creator(fixture->holder);
-    cGraphicsLib library(fixture->holder, creator);
-    GUI::gGraphicsEnvironment.m_Holder = &fixture->holder;
-    GUI::gGraphicsEnvironment.m_GraphicsLib = &library;
-    GUI::gGraphicsEnvironment.m_Initialised = true;
-    Rv::Config none;
-    library.PreInit(Rv::PureString("gui/gfx/"), none);
+    rvtest::GuiFuzzInput input(*fixture);
+    Rv::SimpleMemoryFileSystem& files = input.files;
+    files.addFile(Rv::PureString("gui/gfx/movie.rvm"), fixture->model.data(), s32(fixture->model.size()));
+    files.addFile(Rv::PureString("gui/host.cfg"), kHost, s32(std::char_traits<char>::length(kHost)));
+    files.addFile(Rv::PureString("gui/fuzz.cfg"), data, s32(size));
+    cGraphicsLib& library = *input.library;
     Rv::Fp::Scene scene;
     Rv::SharedPointer<cGUIRVMovie> host(new cGUIRVMovie(Rv::PureString("host.cfg")));
     Rv::SharedPointer<cGUIRVMovie> movie(new cGUIRVMovie(Rv::PureString("fuzz.cfg")));
@@ -133,10 +90,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     movie.reset();
     host.reset();
   }
-  GUI::gGraphicsEnvironment.Clear();
-  Rv::bitmapRepository.cleanup();
-  Rv::materialRepository.cleanup();
-  files.closeCached();
-  Rv::fileSystem = saved;
   return 0;
 }

@@ -20,6 +20,7 @@
 #include "support/AllocationCounter.h"
 #include "support/GuiFinger.h"
 #include "support/GuiMovieFrame.h"
+#include "support/EventRecordingGroup.h"
 #include "support/TextMaterialDesc.h"
 #include "support/TextureFileBytes.h"
 #include "GUI/GUIRVAnimNode.h"
@@ -80,24 +81,7 @@ std::string buttonsMovie(bool noAnim = false) {
   return text + "}\n";
 }
 
-// A group that keeps the events it is told, without allocating.
-struct RecordingGroup : GUI::cGUIComponentGroup {
-  std::array<s32, 4096> events{};
-  std::array<s32, 4096> ids{};
-  s32 count = 0;
-  void OnComponentEvent(s32 event, s32 id) override {
-    if (count < s32(events.size())) {
-      events[count] = event;
-      ids[count] = id;
-    }
-    ++count;
-  }
-  std::vector<s32> Take() {
-    std::vector<s32> out(events.begin(), events.begin() + std::min<s32>(count, s32(events.size())));
-    count = 0;
-    return out;
-  }
-};
+using RecordingGroup = rvtest::EventRecordingGroup;
 
 bool confirm(cBasicNavComponent& to) {
   GUI::sButtonEventData e;
