@@ -1,6 +1,9 @@
 // The list box over a data-handler double (stepping with wrap, repeat and
 // scroll-only modes, its events, its step sound and its scroll-bar
-// target) and the scrollable text on a small movie (the scroll threshold,
+// target), on a drawn movie of rows (its touch selector's slide under a
+// finger worked out by hand, and mid-slide with its scroll bar against its
+// golden image; the model from the model writer, the rows' slide clip
+// from rvapack) and the scrollable text on a small movie (the scroll threshold,
 // drags clamped at both ends, button scrolling and coasting worked out by
 // hand, a 5,000-character text). One headless context for the suite.
 #include "GUI/Components/GUIListBox.h"

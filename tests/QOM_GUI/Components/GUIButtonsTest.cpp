@@ -1,8 +1,11 @@
 // The game's buttons in the GUI rig (one headless context for the suite):
 // the animated button's focus machine frame by frame, the order of its
 // events on touches, the pressable button's repeat, the tooltip, the
-// layout adapter, the shortcut button's width and hit test, broken button
-// movies and the allocation-free frame.
+// layout adapter, the shortcut button's width and hit test, what the
+// METRO back button, the plane button and the QB3 variants do
+// differently, broken button movies and the allocation-free frame; and on
+// a window of the offscreen driver, the SDL mouse as the touch and the
+// keys and a virtual game controller moving the focus along the row.
 //
 // The fixture model is written with the model writer: three buttons side
 // by side (an "area" rectangle 0.2 x 0.1, an "icon" plane, a "selection"
