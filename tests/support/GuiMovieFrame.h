@@ -121,15 +121,17 @@ inline std::vector<u8> drawGuiFrame(Rv::Fp::Scene& scene, Rv::GraphicsContext& c
 // for its movies.
 class GuiMovieSuite : public ::testing::Test {
  protected:
-  // Opens the rig and, given a prefix, a folder of this process's own (the
-  // suite's cases may run side by side in processes of their own); false
-  // when the rig did not open.
-  static bool OpenRig(const char* folderPrefix = nullptr) {
+  // Opens the rig (with window, also a 64 x 64 window of the offscreen
+  // driver whose events reach the GUI, support/GuiRig.h) and, given a
+  // prefix, a folder of this process's own (the suite's cases may run side
+  // by side in processes of their own); false when the rig did not open.
+  static bool OpenRig(const char* folderPrefix = nullptr, bool window = false) {
     Rv::Fp::Transformable_MaxRectangle::staticTypeInfo();
     registerEffectMaterials();
     cClassRTIRegistry::GetInstance().Initialize();
     GuiRig::Options options;
     options.width = options.height = 64;
+    options.window = window;
     s_rig = new GuiRig(options);
     if (!s_rig->error().empty()) return false;
     if (!folderPrefix) return true;

@@ -112,6 +112,10 @@ GuiRig::~GuiRig() {
   GuiRigLayer::journal = nullptr;
   GUI::gGUI.Shutdown();
   if (!m_holderGiven) delete m_holder;
+  // The view's surface is freed on the window's context (it makes it
+  // current itself).
+  delete m_view;
+  m_view = nullptr;
   if (m_pad) {
     SDL_JoystickClose(m_pad);
     SDL_JoystickDetachVirtual(m_padIndex);
@@ -218,6 +222,33 @@ void GuiRig::padButton(s32 button, bool down) {
 
 void GuiRig::padAxis(s32 axis, f32 value) {
   if (m_pad) SDL_JoystickSetVirtualAxis(m_pad, axis, Sint16(value * 32767.0f));
+}
+
+bool GuiRig::attachView() {
+  if (!m_view) m_view = EAGLView::initWithFrame(m_window, Rv::glFunctions());
+  // The GUI draws on the headless context.
+  m_gl.makeCurrent();
+  return m_view != nullptr;
+}
+
+void GuiRig::pushMouseButton(s32 x, s32 y, bool down) {
+  SDL_Event event{};
+  event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  event.button.button = SDL_BUTTON_LEFT;
+  event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.button.clicks = 1;
+  event.button.x = x;
+  event.button.y = y;
+  SDL_PushEvent(&event);
+}
+
+void GuiRig::pushMouseMotion(s32 x, s32 y) {
+  SDL_Event event{};
+  event.type = SDL_MOUSEMOTION;
+  event.motion.state = SDL_BUTTON_LMASK;
+  event.motion.x = x;
+  event.motion.y = y;
+  SDL_PushEvent(&event);
 }
 
 GuiRigLayer* GuiRig::layer(const std::string& name) const {

@@ -7,7 +7,9 @@
 // driver whose events go through the shell's controls (Game::ControlState)
 // into the gamepad, so that injected SDL key and controller events reach
 // the GUI as a player's do; a resize of that window sets the orientation
-// as the application does.
+// as the application does. With attachView the window also gets the
+// application's view (EAGLView), so that injected SDL mouse events reach
+// the GUI as touches, as the player's mouse does.
 //
 //   rvtest::GuiRig rig;
 //   rig.addFile("gui/preinit.cfg", "Layers = { a = { Class = cGuiRigLayer } }");
@@ -154,6 +156,15 @@ class GuiRig {
   bool attachVirtualPad();
   void padButton(s32 button, bool down);
   void padAxis(s32 axis, f32 value);
+  // The window's view, its input listener as in the application: from
+  // then on the touches the GUI sees are the view's (the window's mouse
+  // and fingers), not the injected ones. False when it cannot be made.
+  bool attachView();
+  // The left mouse button down or up, or the mouse moved, at the window
+  // point (x, y) (taken in the next frame; one event a frame keeps every
+  // step visible to the GUI).
+  void pushMouseButton(s32 x, s32 y, bool down);
+  void pushMouseMotion(s32 x, s32 y);
 
   // The root's layer of that name as a rig layer (null when none is).
   GuiRigLayer* layer(const std::string& name) const;
@@ -185,6 +196,7 @@ class GuiRig {
   Rv::DynamicArray<Rv::EAGLTouch>* m_savedTouches = nullptr;
   Rv::Platform::WindowGlContext m_window;
   Game::ControlState m_controls;
+  EAGLView* m_view = nullptr;
   _SDL_Joystick* m_pad = nullptr;
   s32 m_padIndex = -1;
   f64 m_time = 0;

@@ -14,6 +14,24 @@
 
 namespace rvtest {
 
+// The key (an SDL scan code) down, a frame, up, a frame, on any rig with a
+// window; frame() steps.
+template <class Frame>
+void tapKey(GuiRig& rig, s32 scancode, Frame&& frame) {
+  rig.pushKey(scancode, true);
+  frame();
+  rig.pushKey(scancode, false);
+  frame();
+}
+// The same with a button of the rig's virtual game controller.
+template <class Frame>
+void tapPad(GuiRig& rig, s32 button, Frame&& frame) {
+  rig.padButton(button, true);
+  frame();
+  rig.padButton(button, false);
+  frame();
+}
+
 class GuiWindowSuite : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -33,10 +51,7 @@ class GuiWindowSuite : public ::testing::Test {
   // (the rig's frame when not given).
   template <class Frame>
   static void tapKey(s32 scancode, Frame&& frame) {
-    s_rig->pushKey(scancode, true);
-    frame();
-    s_rig->pushKey(scancode, false);
-    frame();
+    rvtest::tapKey(*s_rig, scancode, frame);
   }
   static void tapKey(s32 scancode) {
     tapKey(scancode, [] { s_rig->frame(); });
@@ -45,10 +60,7 @@ class GuiWindowSuite : public ::testing::Test {
   // the case).
   template <class Frame>
   static void tapPad(s32 button, Frame&& frame) {
-    s_rig->padButton(button, true);
-    frame();
-    s_rig->padButton(button, false);
-    frame();
+    rvtest::tapPad(*s_rig, button, frame);
   }
   static void tapPad(s32 button) {
     tapPad(button, [] { s_rig->frame(); });

@@ -265,6 +265,17 @@ void cGUIListBox::ResetAnimPosition() {
 void cGUIListBox::ApplyRowAnim(f32 a) {
   cGameGUIRVAnim* anim = m_RowAnim.AsAnim();
   if (!anim || !anim->GetAnimation()) return;
+  // The rows slide over the animation's clip (its first one; the whole
+  // animation without clips). Showing the movie resets the player, so the
+  // clip is taken again whenever none is active.
+  if (anim->GetActiveClip() == cGameGUIRVAnim::kNoClip) {
+    if (anim->GetClipCount() > 0) {
+      anim->ActivateClip(0);
+    } else {
+      anim->ActivateWhole();
+    }
+    anim->SetPlaying(false);
+  }
   anim->SetTime(anim->GetClipStart() + a * (anim->GetClipEnd() - anim->GetClipStart()));
 }
 

@@ -1,8 +1,11 @@
 // The game's buttons in the GUI rig (one headless context for the suite):
 // the animated button's focus machine frame by frame, the order of its
 // events on touches, the pressable button's repeat, the tooltip, the
-// layout adapter, the shortcut button's width and hit test, broken button
-// movies and the allocation-free frame.
+// layout adapter, the shortcut button's width and hit test, what the
+// METRO back button, the plane button and the QB3 variants do
+// differently, broken button movies and the allocation-free frame; and on
+// a window of the offscreen driver, the SDL mouse as the touch and the
+// keys and a virtual game controller moving the focus along the row.
 //
 // The fixture model is written with the model writer: three buttons side
 // by side (an "area" rectangle 0.2 x 0.1, an "icon" plane, a "selection"
@@ -10,10 +13,15 @@
 // material. The clips come from rvapack: the button's "in" 0-0.2 s, "out"
 // 0.2-0.4 s, "select" 0.4-0.6 s, "hit" 0.6-0.8 s, "default" 0.8-1 s; the
 // tooltip's "popup" (clip 0, showing) 0-0.2 s and "hide" 0.2-0.4 s.
+#include "GUI/GUI.h"
 #include "GUI/GUIComponent.h"
+#include "GUI/GUIInput.h"
 #include "GUI/GUIInputEvents.h"
 #include "GUI/GUINavigation.h"
 #include "GUI/GUIRVAreaNodes.h"
+#include "GUI/GUIRVModelNode.h"
+#include "GUI/GUIRVSpaceNodes.h"
+#include "GUI/GUITouchHandler.h"
 #include "QOM_GUI/Components/GUIButtonComponents.h"
 #include "QOM_GUI/Components/GUIShortcutButton.h"
 
@@ -21,16 +29,22 @@
 #include "support/GuiFinger.h"
 #include "support/GuiMovieFrame.h"
 #include "support/EventRecordingGroup.h"
+#include "support/GuiQuietLayer.h"
+#include "support/GuiWindowSuite.h"
 #include "support/TextMaterialDesc.h"
 #include "support/TextureFileBytes.h"
 #include "GUI/GUIRVAnimNode.h"
 #include "Game/DisplayManager.h"
 
+#include "rv/graphics/EffectMaterial.h"
 #include "rv/scene/Animation.h"
+#include "rv/scene/Space.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <string>
 #include <vector>
@@ -100,8 +114,12 @@ f32 centreX(int i) { return -0.22f + 0.22f * f32(i); }
 
 class GuiButtonsTest : public rvtest::GuiMovieSuite {
  protected:
-  static void SetUpTestSuite() {
-    if (!OpenRig("gui_buttons")) return;
+  static void SetUpTestSuite() { OpenSuite(false); }
+  // The rig (with window, one of the offscreen driver with its view) and
+  // the suite's files.
+  static void OpenSuite(bool window) {
+    if (!OpenRig("gui_buttons", window)) return;
+    if (window && !s_rig->attachView()) ADD_FAILURE() << "no view on the rig's window";
     addTextFiles("buttons.rvm");
     const auto clips = [](const std::string& name, const std::string& text) {
       return rvtest::toolOutput(s_dir, "rvapack", text, name + ".txt",
@@ -113,6 +131,8 @@ class GuiButtonsTest : public rvtest::GuiMovieSuite {
                                                          "clip select 4 6\nclip hit 6 8\nclip default 8 10\n"));
     s_rig->addFile("gui/gfx/tip.rva", clips("tip", "length 4\nrate 10\nloop 0\nclip popup 0 2\nclip hide 2 4\n"));
     s_rig->addFile("gui/gfx/buttons.rvm", buttonsModel());
+    // A second texture, told apart from the model's own white one.
+    s_rig->addFile("gui/gfx/red.rvt", rvtest::pixelTexture(255, 0, 0));
     s_rig->holder().texts["TIP_KEY"] = u"Restore the table";
     s_rig->holder().texts["SHORT"] = u"Play";
     s_rig->holder().texts["LONG"] = u"Play the table";
@@ -291,19 +311,22 @@ TEST_F(GuiButtonsTest, ConfirmOnAnUnselectedButtonSelectsItAndClicks) {
 
 // --- Touches.
 
+// Touch down and up on a button, or dragged off it first, and the events
+// that the button raises.
+struct TouchCase {
+  const char* name;
+  bool layout;  // a navigation layout that is not enabled
+  bool dragOff;
+  std::vector<s32> events;
+};
+const TouchCase kTouchCases[] = {
+    {"no layout", false, false, {1, 2, 0}},
+    {"layout not enabled", true, false, {1, 0, 2}},
+    {"dragged off", false, true, {1, 2}},
+};
+
 TEST_F(GuiButtonsTest, TouchEventOrder) {
-  struct Case {
-    const char* name;
-    bool layout;
-    bool dragOff;
-    std::vector<s32> events;
-  };
-  const Case cases[] = {
-      {"no layout", false, false, {1, 2, 0}},
-      {"layout not enabled", true, false, {1, 0, 2}},
-      {"dragged off", false, true, {1, 2}},
-  };
-  for (const Case& c : cases) {
+  for (const TouchCase& c : kTouchCases) {
     Rv::SharedPointer<cGUIRVMovie> m;
     auto bs = buttons<cButtonSetButton>(m, 0.0f);
     cButtonSetButton& b = *bs[0];
@@ -515,6 +538,251 @@ TEST_F(GuiButtonsTest, MetroAndMultiScreenButtonsFocus) {
   close(m);
 }
 
+// --- The METRO back button, the plane button and the QB3 variants.
+
+// The texture in "textureSampler" of the space's first material.
+const Rv::Texture* samplerTexture(Rv::Fp::Space* space) {
+  const Rv::EffectMaterial* material = GUISpaceMaterial(space, 0);
+  if (!material) return nullptr;
+  for (const Rv::EffectMaterial::Parameter& p : material->parameters) {
+    if (p.name == PureString("textureSampler")) return p.texture.get();
+  }
+  return nullptr;
+}
+
+// Button 0's node with its Icon's default texture red (the model's is
+// white) and without the nodes the back button does not need.
+std::string backButtonMovie(bool icon = true) {
+  std::string text = "Root = { Class = cGUIRVModelNode File = buttons.rvm\n  B0 = { Class = cGUIRVGroupNode\n"
+                     "    Area = { Class = cGUIRVRectangleAreaNode Rectangle = area0 }\n";
+  if (icon) text += "    Icon = { Class = cGUIRVPlaneNode Plane = icon0 DefaultTextureName = red.rvt }\n";
+  return text + "  }\n}\n";
+}
+
+// Created by name: focus puts the Icon on its default texture, the loss
+// back on the model's; activation chooses by the focus; Deactivate is
+// Deactivated (the model's texture again, the node hidden). No Selection
+// is needed, but the Icon is.
+TEST_F(GuiButtonsTest, MetroBackButtonSwitchesItsIcon) {
+  auto m = movie("back.cfg", backButtonMovie());
+  m->Show();
+  cClassRTIBase* rti = cClassRTIRegistry::GetInstance().GetClass(PureString("cMETROBackButton"));
+  ASSERT_NE(rti, nullptr);
+  cObjectPtr object = rti->CreateObject();
+  auto* back = object.GetInterface<cMETROBackButton>();
+  ASSERT_NE(back, nullptr);
+  back->SetNode(m, PureString("Root.B0"));
+  back->SetId(9);
+  m_group.AddComponent(back);
+  m_group.PostInitialize();
+  ASSERT_TRUE(back->IsUsable());
+  cGUIRVMovieNodeOwner iconNode;
+  iconNode.Set(m, PureString("Root.B0.Icon"));
+  cGUIRVPlaneNode* icon = iconNode.AsPlane();
+  ASSERT_NE(icon, nullptr);
+  const auto shows = [&] { return samplerTexture(icon->GetSpace()); };
+  back->Activate();
+  EXPECT_TRUE(back->IsActive());
+  EXPECT_EQ(icon->GetTextureState(), cGUIRVPlaneNode::TEXTURE_OWN);
+  const Rv::Texture* own = shows();
+  const Rv::Texture* red = icon->GetDefaultTexture()->GetTexture();
+  ASSERT_NE(own, nullptr);
+  ASSERT_NE(red, nullptr);
+  ASSERT_NE(own, red);
+  m_group.Take();
+  back->OnFocused();
+  EXPECT_EQ(shows(), red);
+  EXPECT_EQ(icon->GetTextureState(), cGUIRVPlaneNode::TEXTURE_DEFAULT);
+  back->OnFocusLost();
+  EXPECT_EQ(shows(), own);
+  EXPECT_EQ(m_group.Take(), std::vector<s32>{1});  // no event 2
+  // Activated while focused: the default texture at once.
+  back->OnFocused();
+  back->Deactivate();
+  EXPECT_FALSE(back->IsActive());
+  EXPECT_FALSE(icon->IsVisible());  // the node hidden
+  EXPECT_EQ(shows(), own);
+  back->Activate();
+  EXPECT_TRUE(icon->IsVisible());
+  EXPECT_EQ(shows(), red);
+  EXPECT_TRUE(confirm(*back));
+  m_group.Take();
+  back->Deactivated();
+  m_group.RemoveComponent(back);
+  rti->DestroyObject(object);
+
+  // Without its Icon the button is refused.
+  auto bare = movie("back_bare.cfg", backButtonMovie(false));
+  bare->Show();
+  auto* refused = new cMETROBackButton();
+  refused->SetNode(bare, PureString("Root.B0"));
+  m_group.AddComponent(refused);
+  m_group.PostInitialize();
+  EXPECT_FALSE(refused->IsUsable());
+  EXPECT_EQ(logged("no node 'Root.B0.Icon'"), 1u);
+  refused->Activate();
+  EXPECT_FALSE(refused->IsActive());
+  m_group.RemoveComponent(refused);
+  delete refused;
+  bare->Hide();
+  m->Hide();
+  m_log.messages.clear();
+}
+
+// Three spaces of the model: the plane (button 0's icon), the highlight
+// (its tooltip quad) and the touch space (its area rectangle). The space
+// touch button, not the component, joins the touch handler; a touch on
+// the rectangle shows the highlight and a tap clicks (event 0); a touch
+// beside it does nothing; inactive, it takes no touch. ChangeTexture
+// shows the texture while active; Deactivated puts the plane's own back.
+TEST_F(GuiButtonsTest, PlaneButtonHitsItsTouchSpace) {
+  auto m = movie("plane.cfg", "Root = { Class = cGUIRVModelNode File = buttons.rvm }\n");
+  m->Show();
+  m->Process(kFrame);
+  cGUIRVMovieNodeOwner root;
+  root.Set(m, PureString("Root"));
+  auto* model = dynamic_cast<cGUIRVModelNode*>(root.GetNode());
+  ASSERT_NE(model, nullptr);
+  Rv::Fp::Space* plane = model->FindSpaceByName(PureString("icon0"));
+  Rv::Fp::Space* highlight = model->FindSpaceByName(PureString("tip0"));
+  Rv::Fp::Space* area = model->FindSpaceByName(PureString("area0"));
+  ASSERT_TRUE(plane && highlight && area);
+  const Rv::Texture* own = samplerTexture(plane);
+  ASSERT_NE(own, nullptr);
+
+  auto* b = new cGUIRVPlaneButton(&m_group, 6);
+  b->BindToSpace(plane, highlight, area);
+  EXPECT_FALSE(plane->isVisible());
+  EXPECT_FALSE(highlight->isVisible());
+  GUI::cGUITouchHandler touches;
+  b->AddTo(&touches);
+  ASSERT_EQ(touches.GetHandlerCount(), 1);
+  EXPECT_EQ(touches.GetHandler(0), &b->GetTouchButton());
+
+  cGUIRVTexture red;
+  red.Create(PureString("red.rvt"), true);
+  b->ChangeTexture(red);  // inactive: kept for the activation
+  EXPECT_EQ(samplerTexture(plane), own);
+  b->Activate();
+  EXPECT_TRUE(plane->isVisible());
+  EXPECT_FALSE(highlight->isVisible());
+  ASSERT_NE(red.GetTexture(), nullptr);
+  EXPECT_EQ(samplerTexture(plane), red.GetTexture());
+
+  m_group.Take();
+  rvtest::Finger<GUI::cGUITouchInputHandler> finger{b->GetTouchButton()};
+  finger.touch(GUI::sTouchEventData::kBegan, centreX(2), 0);  // beside the rectangle
+  EXPECT_FALSE(highlight->isVisible());
+  finger.touch(GUI::sTouchEventData::kEnded, centreX(2), 0);
+  finger.touch(GUI::sTouchEventData::kBegan, centreX(0), 0);
+  EXPECT_TRUE(highlight->isVisible());
+  finger.gesture(GUI::sGestureData::kTap, centreX(0), 0);
+  finger.touch(GUI::sTouchEventData::kEnded, centreX(0), 0);
+  EXPECT_FALSE(highlight->isVisible());
+  EXPECT_EQ(m_group.Take(), std::vector<s32>{0});
+  EXPECT_EQ(m_group.ids[0], 6);
+
+  b->Deactivate();
+  EXPECT_FALSE(plane->isVisible());
+  finger.touch(GUI::sTouchEventData::kBegan, centreX(0), 0);
+  finger.gesture(GUI::sGestureData::kTap, centreX(0), 0);
+  finger.touch(GUI::sTouchEventData::kEnded, centreX(0), 0);
+  EXPECT_TRUE(m_group.Take().empty());
+  b->Deactivated();
+  EXPECT_EQ(samplerTexture(plane), own);
+  m_group.RemoveComponent(b);
+  delete b;
+  m->Hide();
+}
+
+// Button 0 as the QB3 variant wants it: "BG" and "Text" nodes, "Anim"
+// only when asked for, and a "SelectionAnim".
+std::string qb3Movie(bool anim) {
+  std::string node = buttonNode(0, !anim);
+  node.insert(node.rfind("  }"), "    BG = { Class = cGUIRVPlaneNode Plane = icon1 }\n"
+                                 "    Text = { Class = cGUIRVPlaneNode Plane = icon2 }\n"
+                                 "    SelectionAnim = { Class = cGUIRVAnimNode File = button.rva }\n");
+  return "Root = { Class = cGUIRVModelNode File = buttons.rvm\n" + node + "}\n";
+}
+
+// What differs from the animated button: no wait (state 2 at activation,
+// the "in" clip playing at once, or no clip at all without "Anim"); "BG"
+// and "Text" shown with the button and hidden after it; no "out" clip on
+// leaving; SetSelected shows the Selection.
+TEST_F(GuiButtonsTest, QB3ButtonDifferences) {
+  for (const bool anim : {true, false}) {
+    SCOPED_TRACE(anim ? "with Anim" : "without Anim");
+    auto m = movie(anim ? "qb3.cfg" : "qb3_bare.cfg", qb3Movie(anim));
+    m->Show();
+    auto* b = new cQB3ButtonSetButton(&m_group, m, PureString("Root.B0"), 2);
+    m_group.PostInitialize();
+    ASSERT_TRUE(b->IsUsable());
+    cGUIRVMovieNodeOwner bg, text, selection;
+    bg.Set(m, PureString("Root.B0.BG"));
+    text.Set(m, PureString("Root.B0.Text"));
+    selection.Set(m, PureString("Root.B0.Selection"));
+    m_group.Activate();
+    EXPECT_EQ(b->GetState(), cButtonSetButton::kAnimating);
+    EXPECT_EQ(b->Anim() != nullptr, anim);
+    if (anim) {
+      EXPECT_TRUE(b->Anim()->IsPlaying());
+      EXPECT_EQ(b->Anim()->GetActiveClip(), 0);  // "in"
+    }
+    EXPECT_TRUE(bg.GetNode()->IsVisible());
+    EXPECT_TRUE(text.GetNode()->IsVisible());
+    settle(m, *b);
+    EXPECT_EQ(b->GetState(), cButtonSetButton::kIdle);
+    b->SetSelected(true);
+    EXPECT_TRUE(selection.GetNode()->IsVisible());
+    b->SetSelected(false);
+    EXPECT_FALSE(selection.GetNode()->IsVisible());
+    b->Deactivate();
+    EXPECT_EQ(b->GetState(), cButtonSetButton::kAnimating);  // not waiting for "out"
+    b->Deactivated();
+    EXPECT_FALSE(bg.GetNode()->IsVisible());
+    EXPECT_FALSE(text.GetNode()->IsVisible());
+    close(m, true);
+  }
+}
+
+// Created by name it has no info-pane layer; its Update runs neither the
+// focus machine nor the tooltip; SetAnimationPosition poses
+// "SelectionAnim" at that share of the animation's length (1 s).
+TEST_F(GuiButtonsTest, QB3InfoPageNumber) {
+  cClassRTIBase* rti = cClassRTIRegistry::GetInstance().GetClass(PureString("cQB3InfoPageNumber"));
+  ASSERT_NE(rti, nullptr);
+  cObjectPtr object = rti->CreateObject();
+  auto* byName = object.GetInterface<cQB3InfoPageNumber>();
+  ASSERT_NE(byName, nullptr);
+  EXPECT_EQ(byName->GetLayer(), nullptr);
+  rti->DestroyObject(object);
+
+  auto m = movie("page.cfg", qb3Movie(true));
+  m->Show();
+  auto* page = new cQB3InfoPageNumber(nullptr, &m_group, m, PureString("Root.B0"), 3);
+  m_group.PostInitialize();
+  m_group.Activate();
+  ASSERT_EQ(page->GetState(), cButtonSetButton::kAnimating);
+  page->OnTouchEnter(5);
+  ASSERT_TRUE(page->IsFocused());
+  ASSERT_EQ(page->GetTooltipState(), cButtonSetButton::kTipWaiting);
+  s_rig->holder().sounds.clear();
+  frame(m, 90);  // 1.5 s: "in" is over, the tooltip would show
+  EXPECT_EQ(page->GetState(), cButtonSetButton::kAnimating);
+  EXPECT_EQ(page->GetTooltipState(), cButtonSetButton::kTipWaiting);
+  EXPECT_TRUE(s_rig->holder().sounds.empty());  // no pop-up
+  cGUIRVMovieNodeOwner poseNode;
+  poseNode.Set(m, PureString("Root.B0.SelectionAnim"));
+  cGameGUIRVAnim* pose = poseNode.AsAnim();
+  ASSERT_NE(pose, nullptr);
+  for (const f32 at : {0.0f, 0.25f, 1.0f}) {
+    page->SetAnimationPosition(at);
+    EXPECT_FLOAT_EQ(pose->GetTime(), at);
+    EXPECT_FALSE(pose->IsPlaying());
+  }
+  close(m, true);
+}
+
 // --- Auto-navigation.
 
 TEST_F(GuiButtonsTest, AutoNavigationMovesAlongTheRow) {
@@ -560,6 +828,149 @@ TEST_F(GuiButtonsTest, AutoNavigationMovesAlongTheRow) {
   for (auto* b : bs) b->GetNavigationNode().m_Layout = nullptr;
   displayManager.onDisplayResized(width, height);
   close(m);
+}
+
+// --- Through a window: the mouse as the touch, keys and a game controller.
+
+// What a screen does with the GUI's input for a row of buttons: touches
+// and gestures, turned into the camera space of the movie's scene, go to
+// the buttons' touch handler; buttons go to their navigation layout.
+class RowLayer : public rvtest::GuiQuietLayer {
+ public:
+  bool OnButtonEvent(GUI::sButtonEventData& event) override { return layout.IsEnabled() && layout.OnButtonEvent(event); }
+  bool OnTouchEvent(GUI::sTouchEventData& event) override {
+    GUI::cGUIInput::ConvertTouchToScene(event, scene);
+    return touches.OnTouch(event);
+  }
+  void OnGestureEvent(GUI::sGestureData& event) override {
+    GUI::cGUIInput::ConvertTouchToScene(event, scene);
+    touches.OnGesture(event);
+  }
+  Rv::Fp::Scene* scene = nullptr;
+  GUI::cGUITouchHandler touches;
+  GUI::cGUINavigationLayout layout;
+};
+
+// The three buttons on a 64 x 64 window whose SDL events reach the GUI as
+// the player's do; its points are hundredths of the movie's units (the
+// window's point (32, 32) is the origin).
+class GuiButtonsWindow : public GuiButtonsTest {
+ protected:
+  static void SetUpTestSuite() { OpenSuite(true); }
+  void SetUp() override {
+    GuiButtonsTest::SetUp();
+    if (HasFatalFailure()) return;
+    rvtest::lookDownZ(m_camera, 0.32f);
+    m_scene.setActiveCamera(&m_camera);
+    m_layer = new RowLayer;
+    m_layer->SetLayerName(Rv::String("row"));
+    m_layer->scene = &m_scene;
+    GUI::gGUI.AddGUILayer(m_layer);
+    m_buttons = buttons<cButtonSetButton>(m_movie, 0.0f);
+    for (cButtonSetButton* b : m_buttons) b->AddTo(&m_layer->touches);
+    for (cButtonSetButton* b : m_buttons) settle(m_movie, *b);
+    step();
+    m_group.Take();
+  }
+  void TearDown() override {
+    for (cButtonSetButton* b : m_buttons) b->GetNavigationNode().m_Layout = nullptr;
+    if (m_movie) close(m_movie, true);
+    m_scene.setActiveCamera(nullptr);
+    if (m_layer) GUI::gGUI.RemoveGUILayer(PureString("row"));
+    GuiButtonsTest::TearDown();
+  }
+  // A frame: the window's events through the GUI input to the layer, then
+  // the buttons' touches, the movie and the buttons.
+  void step() {
+    s_rig->frame(kFrame);
+    m_layer->touches.Update(kFrame);
+    frame(m_movie);
+  }
+  static s32 pointX(f32 x) { return s32(std::lround(x * 100.0f)) + 32; }
+  static s32 pointY(f32 y) { return 32 - s32(std::lround(y * 100.0f)); }
+
+  Rv::Fp::OrthoCamera m_camera;
+  RowLayer* m_layer = nullptr;
+  Rv::SharedPointer<cGUIRVMovie> m_movie;
+  std::vector<cButtonSetButton*> m_buttons;
+};
+
+// The left mouse button pressed on button 0 and released there, or
+// dragged off it first: the same events as the touches above.
+TEST_F(GuiButtonsWindow, MouseAsTouchGivesTheSameEventOrder) {
+  GUI::cGUINavigationLayout layout;
+  const s32 x = pointX(centreX(0)), y = pointY(0);
+  for (const TouchCase& c : kTouchCases) {
+    m_buttons[0]->GetNavigationNode().m_Layout = c.layout ? &layout : nullptr;
+    s_rig->pushMouseButton(x, y, true);
+    step();
+    step();
+    if (c.dragOff) {
+      s_rig->pushMouseMotion(x, pointY(0.1f));
+      step();
+      s_rig->pushMouseMotion(x, pointY(0.2f));
+      step();
+      step();
+      s_rig->pushMouseButton(x, pointY(0.2f), false);
+    } else {
+      s_rig->pushMouseButton(x, y, false);
+    }
+    step();
+    EXPECT_EQ(m_group.Take(), c.events) << c.name;
+    EXPECT_FALSE(m_buttons[0]->IsFocused()) << c.name;
+    for (int i = 0; i < 30; ++i) step();  // the buttons' clips come to rest
+  }
+}
+
+// With the row's auto-navigation as the layout: the arrow keys, and the
+// direction pad of a virtual game controller, move the focus along the
+// row and round past either end, each move a focus loss and a focus.
+TEST_F(GuiButtonsWindow, KeysAndAGameControllerMoveTheFocusAlongTheRow) {
+  const s32 width = displayManager.width(), height = displayManager.height();
+  displayManager.onDisplayResized(64, 64);
+  tQOMAutoNavList list;
+  for (cButtonSetButton* b : m_buttons) b->GetAutoNav().AddTo(list);
+  GUI::cGUINavigationLayout& layout = m_layer->layout;
+  layout.SetNavigationFunction(&QOMAutoNavigate, &list);
+  for (cButtonSetButton* b : m_buttons) b->GetAutoNav().SetNavigationLayout(&layout);
+  layout.SetDefault(&m_buttons[0]->GetNavigationNode());
+  layout.SetFocused(&m_buttons[0]->GetNavigationNode());
+  layout.Enable();
+  const auto focused = [&] {
+    for (size_t i = 0; i < m_buttons.size(); ++i) {
+      if (m_buttons[i]->IsFocused()) return int(i);
+    }
+    return -1;
+  };
+  const std::vector<int> expected = {1, 2, 0, 2, 1};
+  const std::vector<s32> events = {2, 1, 2, 1, 2, 1, 2, 1, 2, 1};
+  const s32 keys[] = {SDL_SCANCODE_RIGHT, SDL_SCANCODE_RIGHT, SDL_SCANCODE_RIGHT, SDL_SCANCODE_LEFT, SDL_SCANCODE_LEFT};
+  const s32 pads[] = {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_DPAD_RIGHT,
+                      SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_CONTROLLER_BUTTON_DPAD_LEFT,
+                      SDL_CONTROLLER_BUTTON_DPAD_LEFT};
+  ASSERT_EQ(focused(), 0);
+  m_group.Take();
+  std::vector<int> seen;
+  for (const s32 key : keys) {
+    rvtest::tapKey(*s_rig, key, [&] { step(); });
+    seen.push_back(focused());
+  }
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(m_group.Take(), events);
+
+  layout.SetFocused(&m_buttons[0]->GetNavigationNode());
+  ASSERT_TRUE(s_rig->attachVirtualPad()) << SDL_GetError();
+  step();
+  m_group.Take();
+  seen.clear();
+  for (const s32 pad : pads) {
+    rvtest::tapPad(*s_rig, pad, [&] { step(); });
+    seen.push_back(focused());
+  }
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(m_group.Take(), events);
+  layout.Disable();
+  displayManager.onDisplayResized(width, height);
 }
 
 // --- Layout.
