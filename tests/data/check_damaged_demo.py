@@ -34,6 +34,30 @@ def drop_nudge_manager(stage):
         f.writelines(line for line in lines if "nudge" not in line)
 
 
+def link_game(pinball, folder):
+    """The game linked (or copied) into the folder, where it lists the tables
+    beside itself."""
+    game = os.path.join(folder, "pinball")
+    try:
+        os.link(pinball, game)
+    except OSError:
+        shutil.copy(pinball, game)
+    return game
+
+
+def folder_env(folder):
+    """The environment of a run whose player files stay in the folder and
+    whose sound goes to OpenAL Soft's null back end."""
+    env = dict(os.environ)
+    env["XDG_DATA_HOME"] = os.path.join(folder, "data")
+    env["XDG_CACHE_HOME"] = os.path.join(folder, "cache")
+    audio = os.path.join(folder, "alsoft.conf")
+    with open(audio, "w") as f:
+        f.write("drivers = null\n")
+    env["ALSOFT_CONF"] = audio
+    return env
+
+
 # The sound copy first: packed and run the same way, it starts (exit 0).
 CASES = (("sound", None), ("truncated", truncate), ("no_nudge_manager", drop_nudge_manager))
 
@@ -53,18 +77,8 @@ def main():
         shutil.copy(tablegui, folder)
         for counter in glob.glob(os.path.join(os.path.dirname(tablegui), "gui_counter_*.rvt")):
             shutil.copy(counter, folder)
-        game = os.path.join(folder, "pinball")
-        try:
-            os.link(pinball, game)
-        except OSError:
-            shutil.copy(pinball, game)
-        env = dict(os.environ)
-        env["XDG_DATA_HOME"] = os.path.join(folder, "data")
-        env["XDG_CACHE_HOME"] = os.path.join(folder, "cache")
-        audio = os.path.join(folder, "alsoft.conf")
-        with open(audio, "w") as f:
-            f.write("drivers = null\n")
-        env["ALSOFT_CONF"] = audio
+        game = link_game(pinball, folder)
+        env = folder_env(folder)
         result = subprocess.run([game, "--headless", "--size", "32x32", "--table", "60",
                                  "--frames", "60"], capture_output=True, text=True, timeout=100, env=env, cwd=folder)
         sys.stdout.write(result.stdout)

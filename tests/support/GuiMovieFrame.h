@@ -82,17 +82,18 @@ inline std::string writeGuiModel(const std::string& text, const std::map<std::st
 }
 
 // Draws the scene through its active camera into the back frame buffer
-// (64 x 64, cleared black) and returns its pixels; the graphics stay
-// locked, the active graphics are the caller's to restore.
-inline std::vector<u8> renderGuiFrame(Rv::Fp::Scene& scene, Rv::GraphicsContext& context, Rv::Graphics& graphics) {
+// (64 x 64 unless told, cleared black) and returns its pixels; the
+// graphics stay locked, the active graphics are the caller's to restore.
+inline std::vector<u8> renderGuiFrame(Rv::Fp::Scene& scene, Rv::GraphicsContext& context, Rv::Graphics& graphics,
+                                      s32 width = 64, s32 height = 64) {
   graphics.lock();
   context.setBackFrameBuffer();
-  graphics.setViewport(0, 0, 64, 64);
+  graphics.setViewport(0, 0, width, height);
   glClearColor(0, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   scene.render(graphics, {});
   EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-  return readPixels(64, 64);
+  return readPixels(width, height);
 }
 
 // Draws the scene into the back frame buffer (64 x 64, cleared black) and
@@ -121,16 +122,19 @@ inline std::vector<u8> drawGuiFrame(Rv::Fp::Scene& scene, Rv::GraphicsContext& c
 // for its movies.
 class GuiMovieSuite : public ::testing::Test {
  protected:
-  // Opens the rig (with window, also a 64 x 64 window of the offscreen
-  // driver whose events reach the GUI, support/GuiRig.h) and, given a
-  // prefix, a folder of this process's own (the suite's cases may run side
-  // by side in processes of their own); false when the rig did not open.
-  static bool OpenRig(const char* folderPrefix = nullptr, bool window = false) {
+  // Opens the rig (width x height, 64 x 64 unless told; with window, also
+  // a window of the offscreen driver whose events reach the GUI,
+  // support/GuiRig.h) and, given a prefix, a folder of this process's own
+  // (the suite's cases may run side by side in processes of their own);
+  // false when the rig did not open.
+  static bool OpenRig(const char* folderPrefix = nullptr, bool window = false, s32 width = 64, s32 height = 64) {
     Rv::Fp::Transformable_MaxRectangle::staticTypeInfo();
     registerEffectMaterials();
     cClassRTIRegistry::GetInstance().Initialize();
     GuiRig::Options options;
-    options.width = options.height = 64;
+    options.width = width;
+    options.height = height;
+    options.sizedSurface = true;
     options.window = window;
     s_rig = new GuiRig(options);
     if (!s_rig->error().empty()) return false;

@@ -68,7 +68,12 @@ s32 GuiRig::Holder::GetOrientation() const { return followWindow ? iOSOrientatio
 
 GuiRig::GuiRig(const Options& options)
     : m_display(Rv::DisplayConfig{options.width, options.height}), m_holder(new Holder) {
-  if (!m_gl.open()) {
+  Rv::Platform::HeadlessGlConfig surface;
+  if (options.sizedSurface) {
+    surface.width = options.width;
+    surface.height = options.height;
+  }
+  if (!m_gl.open(surface)) {
     m_error = m_gl.error();
     return;
   }

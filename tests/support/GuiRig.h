@@ -103,6 +103,9 @@ class GuiRig {
     s32 width = 1280;
     s32 height = 720;
     bool window = false;  // an SDL window on the offscreen driver
+    // The headless surface is width x height too (else 64 x 64), for
+    // frames of that size.
+    bool sizedSurface = false;
   };
   static constexpr f32 kFrameTime = 1.0f / 64.0f;
 

@@ -1,6 +1,7 @@
 #include "QOM_GUI/Components/QOMGuiServices.h"
 
 #include "GUI/GUI.h"
+#include "GUI/GUILog.h"
 #include "Game/Services.h"
 #include "QOM_GUI/Components/GUIMsgBoxHandler.h"
 #include "QOM_GUI/Components/GUIMsgBoxProcess.h"
@@ -14,15 +15,44 @@
 
 namespace QOMGui {
 
+namespace {
+
+// What is wrong with the GUI's data (a damaged package, a configuration
+// naming a class nobody registered, a missing font) is for the player to
+// see: the GUI log's warnings and errors go to the standard error as
+// "gui: ..." lines.
+class GuiErrorSink final : public Rv::LogSink {
+ public:
+  GuiErrorSink() : LogSink(Rv::logWarning) {}
+  void receive(const Rv::LogEvent& event) override {
+    std::fprintf(stderr, "gui: %.*s\n", int(event.text.length()), event.text.data());
+  }
+};
+
+GuiErrorSink g_guiErrors;
+
+void logGuiErrors() {
+  GUI::log_gui.setLevel(Rv::logWarning);
+  for (s32 i = 0; i < Rv::Log::kSinkSlots; ++i) {
+    if (GUI::log_gui.sink(i) == &g_guiErrors) return;
+  }
+  GUI::log_gui.addSink(&g_guiErrors);
+}
+
+}  // namespace
+
 void QOMGuiServices::initializeGui() {
   if (GUI::gGUI.IsInitialized()) GUI::gGUI.Shutdown();
   auto* holder = new cQOMGUIParamHolder();
   // Without the GUI package the game runs on without menus; the player is
-  // told once, as the shell tells of its other start-up troubles.
+  // told once, as the shell tells of its other start-up troubles. With it,
+  // whatever the GUI finds wrong in it is told.
   const Rv::PureString init = holder->GetInitCfgName();
   if (!Rv::fileSystem || !Rv::fileSystem->exists(init)) {
     std::fprintf(stderr, "pinball: no GUI package: %.*s is missing; the game runs without menus\n", int(init.length()),
                  init.data());
+  } else {
+    logGuiErrors();
   }
   GUI::gGUI.Initialize(holder);
   PlatformLib::Singleton<cGUIMsgBoxHandler>::Get();

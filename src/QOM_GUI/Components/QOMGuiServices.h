@@ -2,7 +2,8 @@
 // The game's GUI services (Game::GuiServices): at start-up the parameter
 // holder is made and the GUI root initialised with it (a missing GUI
 // package is reported once on the standard error; the game runs on without
-// menus); the shell's
+// menus; with the package, the GUI log's warnings and errors go to the
+// standard error as "gui: ..." lines); the shell's
 // questions about the GUI's configuration folder and frame time are
 // answered from them; the skin operations go to the skin handler
 // (GUISkinHandler.h). The shell's message boxes are real ones: a

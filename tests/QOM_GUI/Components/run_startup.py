@@ -2,25 +2,24 @@
 """run_startup.py PINBALL WORKDIR: the game started headless from a folder
 without the GUI package (pinball --headless --frames 30) says once that
 "preinit.cfg" is missing, runs its frames and ends with 0. Its sound goes
-to OpenAL Soft's null back end."""
+to OpenAL Soft's null back end. The game is linked into that folder: it
+finds its data beside itself, and the build folder holds the GUI kit."""
 import os
 import shutil
 import subprocess
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data"))
+import check_damaged_demo  # noqa: E402  (the game linked into a folder, its environment)
 
 
 def main():
     pinball, work = sys.argv[1], sys.argv[2]
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
-    env = dict(os.environ)
-    env["XDG_DATA_HOME"] = os.path.join(work, "data")
-    env["XDG_CACHE_HOME"] = os.path.join(work, "cache")
-    audio = os.path.join(work, "alsoft.conf")
-    with open(audio, "w") as f:
-        f.write("drivers = null\n")
-    env["ALSOFT_CONF"] = audio
-    result = subprocess.run([pinball, "--headless", "--frames", "30"], capture_output=True, text=True, timeout=100,
+    env = check_damaged_demo.folder_env(work)
+    game = check_damaged_demo.link_game(pinball, work)
+    result = subprocess.run([game, "--headless", "--frames", "30"], capture_output=True, text=True, timeout=100,
                             env=env, cwd=work)
     sys.stdout.write(result.stdout)
     sys.stderr.write(result.stderr)

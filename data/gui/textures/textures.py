@@ -1,0 +1,135 @@
+"""The menus' textures, drawn here (texpack's raw RGBA input: "RGBA", u32
+width, u32 height, then the rows from the bottom up), written into the
+folder named on the command line as NAME.raw; data/CMakeLists.txt packs
+each into NAME.rvt:
+
+- gui_icon_ok, gui_icon_cancel, gui_icon_not_ok: 32 x 32 confirm, cancel
+  and refused marks (a tick, a cross, a barred circle), white on clear;
+- icon_status_play: 32 x 32, a play triangle;
+- gui_table_icon: 64 x 64, the stand-in icon of a table (a playfield with
+  two flippers and a ball);
+- gui_button_frame, gui_window_frame: 64 x 32 and 64 x 64 rounded frames
+  (a light rim around a dark, nearly opaque face);
+- gui_dot: 16 x 16 round dot (page indicators, selections);
+- gui_white, gui_black: 4 x 4 opaque white and black (plain planes; the
+  message box's backdrop is the black one at its material's alpha);
+- gui_skin_back: 64 x 64, the skin's default backdrop (a vertical ramp).
+
+Every picture is a function of its pixel's centre, so the output is the
+same byte for byte on every machine."""
+import math
+import os
+import struct
+import sys
+
+CLEAR = (0, 0, 0, 0)
+WHITE = (255, 255, 255, 255)
+
+
+def write(folder, name, width, height, pixel):
+    rows = []
+    for y in range(height - 1, -1, -1):  # the first row is the bottom one
+        row = bytearray()
+        for x in range(width):
+            # Centre of the pixel in (-1, 1) on both axes, y up.
+            u = (x + 0.5) / width * 2 - 1
+            v = 1 - (y + 0.5) / height * 2
+            row += bytes(pixel(u, v))
+        rows.append(bytes(row))
+    with open(os.path.join(folder, name + ".raw"), "wb") as f:
+        f.write(b"RGBA" + struct.pack("<II", width, height))
+        f.write(b"".join(rows))
+
+
+def near_segment(u, v, a, b, width):
+    (ax, ay), (bx, by) = a, b
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((u - ax) * dx + (v - ay) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(u - (ax + t * dx), v - (ay + t * dy)) <= width
+
+
+def tick(u, v):
+    hit = near_segment(u, v, (-0.6, 0.0), (-0.15, -0.5), 0.14) or near_segment(u, v, (-0.15, -0.5), (0.65, 0.55), 0.14)
+    return WHITE if hit else CLEAR
+
+
+def cross(u, v):
+    hit = near_segment(u, v, (-0.55, -0.55), (0.55, 0.55), 0.14) or near_segment(u, v, (-0.55, 0.55), (0.55, -0.55), 0.14)
+    return WHITE if hit else CLEAR
+
+
+def not_ok(u, v):
+    r = math.hypot(u, v)
+    ring = 0.58 <= r <= 0.8
+    bar = r <= 0.7 and near_segment(u, v, (-0.5, -0.5), (0.5, 0.5), 0.12)
+    return WHITE if ring or bar else CLEAR
+
+
+def play(u, v):
+    inside = u >= -0.45 and abs(v) <= (0.6 - 0.6 * (u + 0.45) / 1.1)
+    return WHITE if inside else CLEAR
+
+
+def table_icon(u, v):
+    if abs(u) > 0.7 or abs(v) > 0.92:
+        return CLEAR
+    if abs(u) > 0.62 or abs(v) > 0.84:
+        return (230, 230, 235, 255)  # the cabinet's rim
+    if math.hypot(u - 0.15, v - 0.2) <= 0.1:
+        return (220, 220, 230, 255)  # the ball
+    if near_segment(u, v, (-0.45, -0.55), (-0.1, -0.7), 0.05) or near_segment(u, v, (0.45, -0.55), (0.1, -0.7), 0.05):
+        return (250, 200, 40, 255)  # the flippers
+    return (30, 60 + int(40 * (v + 1)), 140, 255)  # the playfield, lighter towards the top
+
+
+def frame(aspect):
+    def pixel(u, v):
+        # A rounded rectangle: distance to the inner box, in units of the
+        # shorter side.
+        x, y = abs(u) * aspect, abs(v)
+        r = 0.35
+        qx, qy = max(x - (aspect - r), 0.0), max(y - (1 - r), 0.0)
+        d = math.hypot(qx, qy)
+        if d > r:
+            return CLEAR
+        if d > r - 0.12 or x > aspect - 0.12 or y > 1 - 0.12:
+            return (210, 215, 225, 255)
+        return (24, 28, 40, 235)
+    return pixel
+
+
+def dot(u, v):
+    return WHITE if math.hypot(u, v) <= 0.8 else CLEAR
+
+
+def white(u, v):
+    return WHITE
+
+
+def black(u, v):
+    return (0, 0, 0, 255)
+
+
+def skin_back(u, v):
+    g = int(60 + 50 * (v + 1))
+    return (g, g, g + 20, 255)
+
+
+def main():
+    folder = sys.argv[1]
+    os.makedirs(folder, exist_ok=True)
+    write(folder, "gui_icon_ok", 32, 32, tick)
+    write(folder, "gui_icon_cancel", 32, 32, cross)
+    write(folder, "gui_icon_not_ok", 32, 32, not_ok)
+    write(folder, "icon_status_play", 32, 32, play)
+    write(folder, "gui_table_icon", 64, 64, table_icon)
+    write(folder, "gui_button_frame", 64, 32, frame(2.0))
+    write(folder, "gui_window_frame", 64, 64, frame(1.0))
+    write(folder, "gui_dot", 16, 16, dot)
+    write(folder, "gui_white", 4, 4, white)
+    write(folder, "gui_black", 4, 4, black)
+    write(folder, "gui_skin_back", 64, 64, skin_back)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,320 @@
+// The menus' data kit as the build made it (data/gui, packed beside the
+// game: gui_cfg_iphone.rvp, gui_iphone.rvp, txt.rvp), read through the
+// GUI's own readers on a headless context: the start-up configuration,
+// every movie with the nodes its widgets bind, every default layer
+// activated in turn, the skin changers, and the kit's golden frames
+// (tests/golden/kit_*.png, 180 x 320: the phone's portrait frame at 40 %).
+// Every case fails on any message of the GUI's log.
+#include "GUI/GUI.h"
+#include "GUI/GUILayer.h"
+#include "GUI/GUILog.h"
+#include "GUI/GUIRVAnimNode.h"
+#include "GUI/GUIRVModelNode.h"
+#include "GUI/GUIRVMovie.h"
+#include "GUI/GraphicsLib.h"
+#include "GUI/RTISystem/ClassRTI.h"
+#include "Game/StringTable.h"
+#include "QOM_GUI/Components/GUIButtonComponents.h"
+#include "QOM_GUI/Components/GUIShortcutButton.h"
+#include "QOM_GUI/Components/GUISkinChangers.h"
+#include "QOM_GUI/Components/GUISkinHandler.h"
+#include "QOM_GUI/Components/TabletDJSkinLayer.h"
+#include "rv/Config.h"
+#include "rv/FileSystem_General.h"
+#include "rv/Rvp.h"
+#include "rv/scene/Animation.h"
+#include "rv/scene/Camera.h"
+#include "rv/scene/Model.h"
+#include "rv/scene/Scene.h"
+#include "support/GoldenImage.h"
+#include "support/GuiFinger.h"
+#include "support/GuiMovieFrame.h"
+#include "support/GuiRig.h"
+#include "support/TestPaths.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Rv::PureString;
+
+constexpr s32 kWidth = 180;
+constexpr s32 kHeight = 320;
+constexpr f32 kFrame = 1.0f / 60.0f;
+
+PureString view(const std::string& s) { return PureString(s.data(), s32(s.size())); }
+
+bool neverChanging() { return false; }
+
+// A movie of the kit and the nodes that the widgets on it bind.
+struct MovieRow {
+  const char* file;
+  std::vector<const char*> nodes;
+  std::vector<const char*> spaces;  // scene nodes of the root's model
+};
+
+const std::vector<MovieRow>& movieRows() {
+  static const std::vector<MovieRow> rows = {
+      {"buttons.cfg",
+       {"Root.Button01.Anim", "Root.Button01.Area", "Root.Button01.Icon", "Root.Button01.Selection",
+        "Root.Button01.Caption", "Root.Button01.Data", "Root.Button02.Anim", "Root.Button03.Area"},
+       {"Cam_GUI", "dummy_row01", "dummy_row02", "dummy_row03"}},
+      {"shortcut_button.cfg", {"Root.Shortcut.Icon", "Root.Shortcut.Caption", "Root.Shortcut.Area"}, {}},
+      {"msgbox_screen.cfg",
+       {"Root.Anim", "Root.Blackness.Anim", "Root.Window", "Root.Window.Msg", "Root.Window.Area",
+        "Root.Window.Button00", "Root.Window.Button01", "Root.Window.Button00.Anim", "Root.Window.Button00.Caption",
+        "Root.Window.Button00.ButtonBG", "Root.Window.Button00.Area", "Root.Window.Button01.Anim",
+        "Root.Window.Button01.Caption", "Root.Window.Button01.ButtonBG", "Root.Window.Button01.Area"},
+       {"Cam_GUI", "dummy_button01", "dummy_button02", "dummy_button03"}},
+      {"skin.cfg", {"Root.SkinnedModel.Anim"}, {}},
+      {"skin_p.cfg", {"Root.SkinnedModel.Anim"}, {}},
+  };
+  return rows;
+}
+
+// A default layer of layers.cfg and how the kit check shows it: prepare
+// runs before the layer's Initialize, show after its PostInitialize, hide
+// before its Destroy.
+struct LayerRow {
+  const char* name;
+  const char* className;
+  void (*prepare)(GUI::cGUILayer&, Rv::Fp::Scene&);
+  void (*show)(GUI::cGUILayer&);
+  void (*hide)(GUI::cGUILayer&);
+};
+
+cTabletDJSkinLayer& skin(GUI::cGUILayer& layer) { return static_cast<cTabletDJSkinLayer&>(layer); }
+
+const std::vector<LayerRow>& layerRows() {
+  static const std::vector<LayerRow> rows = {
+      {"Skin", "cTabletDJSkinLayer", [](GUI::cGUILayer& l, Rv::Fp::Scene& scene) { skin(l).SetScene(&scene); },
+       [](GUI::cGUILayer& l) { skin(l).Activate(); }, [](GUI::cGUILayer& l) { skin(l).Deactivate(); }},
+      // The message-box layer joins here with layers.cfg's "MsgBox" entry
+      // (shown with a YES/NO request).
+  };
+  return rows;
+}
+
+class GuiKit : public rvtest::GuiMovieSuite {
+ protected:
+  static void SetUpTestSuite() {
+    if (!OpenRig(nullptr, false, kWidth, kHeight)) return;
+    // The packages are read where the game reads them: in the build folder,
+    // through the game's file system.
+    s_savedFolder = std::filesystem::current_path();
+    std::filesystem::current_path(RV_BINARY_DIR);
+    for (const char* package : {"gui_cfg_iphone.rvp", "gui_iphone.rvp", "txt.rvp"}) {
+      if (!std::filesystem::exists(package)) ADD_FAILURE() << "the kit's package " << package << " is not built";
+    }
+    // Archives and streams as the game's start-up makes them.
+    if (Rv::rvpManager.size() == 0) Rv::rvpManager.setSize(16);
+    s_savedFiles = Rv::fileSystem;
+    Rv::fileSystem = &Rv::fileSystem_default;
+    if (Rv::fileSystem_default.openFileStreams() == 0) Rv::fileSystem_default.setNMaxOpenedFiles(16);
+    rvtest::GuiParamHolderDouble& holder = s_rig->holder();
+    holder.configPath = "gui_cfg_iphone.rvp|";
+    holder.fontPath = holder.gfxPath = "gui_iphone.rvp|";
+    holder.initCfgName = "gui_cfg_iphone.rvp|preinit.cfg";
+    // The captions' texts from the kit's English table.
+    StringTable table;
+    table.addFile(Rv::fileSystem, PureString("txt.rvp|gui"), true, false);
+    for (const char* key : {"CONTINUE", "OPERATOR_MENU", "MBOK", "YES", "GUI_NO"}) {
+      const Rv::PureUcs2 text = table.getData(PureString(key));
+      holder.texts[key] = std::u16string(reinterpret_cast<const char16_t*>(text.data()), std::size_t(text.length()));
+    }
+    rvtest::LogCapture start(GUI::log_gui);
+    s_rig->initialize();
+    s_startLog = start.text();
+  }
+  static void TearDownTestSuite() {
+    gGUISkinHandler.Shutdown();
+    if (s_savedFiles) {
+      Rv::fileSystem = s_savedFiles;
+      s_savedFiles = nullptr;
+      std::filesystem::current_path(s_savedFolder);
+    }
+    GuiMovieSuite::TearDownTestSuite();
+  }
+  void TearDown() override {
+    EXPECT_TRUE(m_log.messages.empty()) << "the GUI logged:\n" << m_log.text();
+    GuiMovieSuite::TearDown();
+  }
+
+  // The movie of the kit's package, initialised, loaded and shown.
+  Rv::SharedPointer<cGUIRVMovie> kitMovie(const char* file) {
+    Rv::SharedPointer<cGUIRVMovie> made(new cGUIRVMovie(PureString(file)));
+    EXPECT_TRUE(made->Initialize(s_rig->holder().GetLoadRepository(), &lib(), &m_scene)) << file;
+    loadAndUpload();
+    made->PostInitialize();
+    return made;
+  }
+  // The frame through the kit's portrait camera (Cam_GUI's frame).
+  std::vector<u8> draw() {
+    Rv::Fp::OrthoCamera camera;
+    Rv::Fp::OrthoFrustum frustum;
+    frustum.set(-2.25f, 2.25f, -4.0f, 4.0f, 1, 20);
+    camera.set(frustum);
+    Rv::Matrix_float at;
+    at[14] = 10;
+    camera.setMatrix(at);
+    m_scene.setActiveCamera(&camera);
+    Rv::Graphics* active = Rv::Graphics::m_activeGraphics;
+    std::vector<u8> pixels =
+        rvtest::renderGuiFrame(m_scene, *s_rig->holder().context, *s_rig->holder().graphics, kWidth, kHeight);
+    s_rig->holder().graphics->unlock();
+    Rv::Graphics::m_activeGraphics = active;
+    m_scene.setActiveCamera(nullptr);
+    return pixels;
+  }
+
+  static inline std::string s_startLog;
+  static inline std::filesystem::path s_savedFolder;
+  static inline Rv::FileSystem* s_savedFiles = nullptr;
+};
+
+TEST_F(GuiKit, StartUpConfigurationLoadsItsFontsMaterialsAndTextures) {
+  EXPECT_TRUE(s_startLog.empty()) << s_startLog;
+  GUI::cGUIFontStorage& fonts = lib().GetFontStorage();
+  ASSERT_EQ(fonts.GetFontCount(), 2);
+  EXPECT_EQ(fonts.ClaimFontIndex(PureString("gui_font.fnt")), 0);
+  EXPECT_EQ(fonts.ClaimFontIndex(PureString("gui_font_large.fnt")), 1);
+  for (u16 code : {u16('A'), u16(0xE9), u16(0x2026), u16(0x265C)}) {
+    EXPECT_TRUE(fonts.GetFont(0)->HasGlyph(code)) << code;
+  }
+  ASSERT_EQ(lib().GetTextMaterialCount(), 1);
+  EXPECT_NE(lib().GetTextMaterial(0), nullptr);
+  EXPECT_EQ(lib().GetTextures().count(), 8);
+}
+
+TEST_F(GuiKit, ColoursAreWholeNumbers) {
+  Rv::Config config;
+  Rv::TextFileMessages messages(PureString("gui_cfg_iphone.rvp|colors.cfg"));
+  ASSERT_TRUE(config.eloadFromFile(PureString("gui_cfg_iphone.rvp|colors.cfg"), messages)) << std::string(messages.text().data(), std::size_t(messages.text().length()));
+  Rv::ConfigValue* colours = config.find(PureString("Colors"));
+  ASSERT_NE(colours, nullptr);
+  ASSERT_TRUE(colours->isArray());
+  std::vector<s32> values;
+  for (s32 i = 0; i < colours->count(); ++i) values.push_back((*colours)[i].string().asS32());
+  EXPECT_EQ(values, (std::vector<s32>{0xFFFFFF, 0xFFC020, 0x808080, 0x4060A0, 0xA0C0E0, 0xE04040}));
+}
+
+TEST_F(GuiKit, EveryMovieBuildsWithTheNodesItsWidgetsBind) {
+  for (const MovieRow& row : movieRows()) {
+    SCOPED_TRACE(row.file);
+    auto movie = kitMovie(row.file);
+    ASSERT_NE(movie->GetRoot(), nullptr);
+    for (const char* path : row.nodes) EXPECT_NE(movie->GetNode(PureString(path)), nullptr) << path;
+    movie->Show();
+    auto* root = dynamic_cast<cGUIRVModelNode*>(movie->GetRoot());
+    for (const char* space : row.spaces) {
+      ASSERT_TRUE(root && root->GetModel());
+      EXPECT_NE(root->GetModel()->findSpaceByName(PureString(space)), nullptr) << space;
+    }
+    for (int i = 0; i < 10; ++i) movie->Process(kFrame);
+    movie->Hide();
+  }
+}
+
+TEST_F(GuiKit, TheMessageBoxClipsAreThereByName) {
+  auto movie = kitMovie("msgbox_screen.cfg");
+  movie->Show();
+  for (const char* path : {"Root.Anim", "Root.Blackness.Anim", "Root.Window.Button00.Anim"}) {
+    SCOPED_TRACE(path);
+    auto* node = dynamic_cast<cGUIRVAnimNode*>(movie->GetNode(PureString(path)));
+    ASSERT_NE(node, nullptr);
+    ASSERT_NE(node->GetAnim().GetAnimation(), nullptr);
+    for (const char* clip : {"in", "out"}) EXPECT_GE(node->GetAnim().GetAnimation()->findClipIndexByName(PureString(clip)), 0) << clip;
+  }
+  auto* button = dynamic_cast<cGUIRVAnimNode*>(movie->GetNode(PureString("Root.Window.Button00.Anim")));
+  ASSERT_NE(button, nullptr);
+  for (const char* clip : {"default", "select", "hit", "loop", "popup"}) {
+    EXPECT_GE(button->GetAnim().GetAnimation()->findClipIndexByName(PureString(clip)), 0) << clip;
+  }
+  movie->Hide();
+}
+
+TEST_F(GuiKit, EveryDefaultLayerActivatesQuietly) {
+  Rv::DynamicArray<Rv::SharedPointer<GUI::cGUILayer>> layers;
+  GUI::cGUILayer::CreateLayersFrom(PureString("gui_cfg_iphone.rvp|layers.cfg"), layers);
+  ASSERT_EQ(layers.count(), s32(layerRows().size()));
+  for (s32 i = 0; i < layers.count(); ++i) {
+    const LayerRow& row = layerRows()[std::size_t(i)];
+    SCOPED_TRACE(row.name);
+    GUI::cGUILayer& layer = *layers[i];
+    EXPECT_EQ(std::string(layer.GetClass()->GetName().data(), std::size_t(layer.GetClass()->GetName().length())),
+              row.className);
+    row.prepare(layer, m_scene);
+    layer.Initialize(s_rig->holder().GetLoadRepository(), &lib());
+    loadAndUpload();
+    layer.Upload(s_rig->holder().GetUploadRepository());
+    layer.PostInitialize();
+    row.show(layer);
+    EXPECT_TRUE(layer.IsActive());
+    for (int f = 0; f < 30; ++f) {
+      layer.Process(kFrame);
+      layer.PreRender();
+    }
+    row.hide(layer);
+    layer.Destroy();
+  }
+}
+
+TEST_F(GuiKit, SkinHandlersMakeTheThreeChangers) {
+  gGUISkinHandler.Shutdown();
+  gGUISkinHandler.SetFlowChangingQuery(&neverChanging);
+  gGUISkinHandler.Initialize(PureString("gui_cfg_iphone.rvp|skin_handlers.cfg"));
+  EXPECT_NE(gGUISkinHandler.GetHandler<cGUISkinColorChanger>(), nullptr);
+  EXPECT_NE(gGUISkinHandler.GetHandler<cGUISkinTextureChanger>(), nullptr);
+  EXPECT_NE(gGUISkinHandler.GetHandler<cTabletDJTextureChanger>(), nullptr);
+  gGUISkinHandler.Shutdown();
+}
+
+TEST_F(GuiKit, RowOfButtonsWithTheMiddleOneFocused) {
+  auto movie = kitMovie("buttons.cfg");
+  movie->Show();
+  GUI::cGUIComponentGroup group;
+  std::vector<cButtonSetButton*> buttons;
+  for (int i = 1; i <= 3; ++i) {
+    const std::string path = "Root.Button0" + std::to_string(i);
+    buttons.push_back(new cButtonSetButton(&group, movie, view(path), i, 0.0f));
+  }
+  group.PostInitialize();
+  group.Activate();
+  for (cButtonSetButton* b : buttons) ASSERT_TRUE(b->IsUsable());
+  rvtest::Finger<cBasicNavComponent> finger{*buttons[1]};
+  finger.touch(GUI::sTouchEventData::kBegan, 0, 0);
+  for (int i = 0; i < 60; ++i) {
+    movie->Process(kFrame);
+    group.Update(kFrame);
+  }
+  EXPECT_TRUE(buttons[1]->IsFocused());
+  EXPECT_FALSE(buttons[0]->IsFocused());
+  EXPECT_TRUE(rvtest::matchesGolden("kit_buttons", draw(), kWidth, kHeight, 8));
+  finger.touch(GUI::sTouchEventData::kEnded, 0, 0);
+  group.Deactivate();
+  group.Deactivated();
+  movie->Hide();
+}
+
+TEST_F(GuiKit, SkinPlaneUnderTheDefaultSkin) {
+  gGUISkinHandler.Shutdown();
+  gGUISkinHandler.SetFlowChangingQuery(&neverChanging);
+  auto movie = kitMovie("skin_p.cfg");
+  gGUISkinHandler.Initialize(PureString("gui_cfg_iphone.rvp|skin_handlers.cfg"));
+  gGUISkinHandler.UpdateMaterials(true);
+  movie->Show();
+  for (int i = 0; i < 40; ++i) {
+    gGUISkinHandler.Process(kFrame);
+    movie->Process(kFrame);
+  }
+  EXPECT_TRUE(gGUISkinHandler.IsGuiSkinChangePrepared());
+  EXPECT_TRUE(rvtest::matchesGolden("kit_skin_default", draw(), kWidth, kHeight, 8));
+  movie->Hide();
+  gGUISkinHandler.Shutdown();
+}
+
+}  // namespace

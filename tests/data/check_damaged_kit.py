@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""Runs the demo table headless on damaged copies of the menus' data kit:
+check_damaged_kit.py PINBALL RVPACK BUILD_FOLDER WORK_FOLDER.
+
+Each case is a folder of its own holding what the game reads from the
+build folder (the demo table, the table GUI, the configuration and data
+packages and the kit's packages) and a link to the game. First the kit as
+built: pinball --headless --frames 60 (the menus) says nothing of the GUI
+(no "gui: ..." line, no missing package) and ends with 0. Then with one
+fault in the kit:
+- truncated     gui_ipad.rvp cut in half (the tablet's graphics: the run
+                is a tablet's, --tablet);
+- unknown_class skin_handlers.cfg naming a class nobody registered;
+- no_font       gui_iphone.rvp without its body font, gui_font.fnt.
+The game says what is wrong on its standard error, naming the file (and
+the entry), starts the demo table all the same (pinball --headless
+--table demo), draws it as tests/golden/demo_table.png shows it, and ends
+with 0, without a crash or a sanitizer's report.
+"""
+import glob
+import os
+import shutil
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "Game"))
+import run_pinball  # noqa: E402  (the PNG reader and the golden comparison)
+import check_damaged_demo  # noqa: E402  (the game's folder and environment)
+
+SHIPPED = ("demo.rvp", "tablegui.rvm", "pip_frame.rvt", "game_cfg.rvp", "PTSData.rvp", "gui_cfg_iphone.rvp",
+           "gui_cfg_ipad.rvp", "gui_iphone.rvp", "gui_ipad.rvp", "gui_sfx.rvp", "txt.rvp")
+
+
+def truncate(folder, rvpack, build):
+    path = os.path.join(folder, "gui_ipad.rvp")
+    data = open(path, "rb").read()
+    with open(path, "wb") as f:
+        f.write(data[:len(data) // 2])
+
+
+def unknown_class(folder, rvpack, build):
+    cfg = os.path.join(folder, "cfg")
+    shutil.copytree(os.path.join(run_pinball.SOURCE, "data", "gui", "cfg"), cfg)
+    with open(os.path.join(cfg, "skin_handlers.cfg"), "a") as f:
+        f.write("Broken = { Class = cNoSuchSkinChanger }\n")
+    for device in ("iphone", "ipad"):
+        subprocess.run([rvpack, "-v", "2", "-m", "0", os.path.join(folder, "gui_cfg_%s.rvp" % device), cfg],
+                       check=True, capture_output=True)
+    shutil.rmtree(cfg)
+
+
+def no_font(folder, rvpack, build):
+    gfx = os.path.join(folder, "gfx")
+    shutil.copytree(os.path.join(build, "gui_build", "gfx"), gfx)
+    os.remove(os.path.join(gfx, "gui_font.fnt"))
+    subprocess.run([rvpack, "-v", "2", "-m", "0", os.path.join(folder, "gui_iphone.rvp"), gfx], check=True,
+                   capture_output=True)
+    shutil.rmtree(gfx)
+
+
+# Name, damage, extra arguments, what the standard error must say.
+CASES = (("intact", None, [], ()),
+         ("truncated", truncate, ["--tablet"], ("gui_ipad.rvp",)),
+         ("unknown_class", unknown_class, [], ("skin_handlers.cfg", "cNoSuchSkinChanger")),
+         ("no_font", no_font, [], ("gui_font.fnt",)))
+
+
+def main():
+    pinball, rvpack, build, work = sys.argv[1:5]
+    golden = run_pinball.read_png(os.path.join(run_pinball.SOURCE, "tests", "golden", "demo_table.png"))
+    for name, damage, extra, said in CASES:
+        folder = os.path.join(work, name)
+        shutil.rmtree(folder, ignore_errors=True)
+        os.makedirs(folder)
+        for shipped in SHIPPED + tuple(os.path.basename(p) for p in glob.glob(os.path.join(build, "gui_counter_*.rvt"))):
+            shutil.copy(os.path.join(build, shipped), folder)
+        if damage:
+            damage(folder, rvpack, build)
+        game = check_damaged_demo.link_game(pinball, folder)
+        env = check_damaged_demo.folder_env(folder)
+        shot = os.path.join(folder, "frame.png")
+        table = ["--size", "180x320", "--table", "demo", "--frames", "120", "--screenshot", shot]
+        result = subprocess.run([game, "--headless"] + (table if damage else ["--frames", "60"]) + extra,
+                                capture_output=True, text=True, timeout=100, env=env, cwd=folder)
+        sys.stdout.write(result.stdout)
+        sys.stderr.write(result.stderr)
+        os.remove(game)
+        assert "ERROR: AddressSanitizer" not in result.stderr and "runtime error" not in result.stderr, name
+        assert result.returncode == 0, (name, result.returncode)
+        if not damage:
+            assert "gui:" not in result.stderr and "no GUI package" not in result.stderr, result.stderr
+            continue
+        lines = [line for line in result.stderr.splitlines() if all(text in line for text in said)]
+        assert lines, (name, "no message names", said)
+        run_pinball.assert_close(run_pinball.read_png(shot), golden)
+
+
+if __name__ == "__main__":
+    main()
