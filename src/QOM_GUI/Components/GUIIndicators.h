@@ -63,26 +63,49 @@ class cIndicatorInterface {
   virtual void SetPosition(f32 position, f32 extent) = 0;
 };
 
+template <class T>
+class tIndicatorComponent;
+
 // The interface of an indicator T: the page count as 8 bits unsigned, the
 // page as 8 bits signed; SetLoading reaches a T that has it.
 template <class T>
 class tIndicatorInterface final : public cIndicatorInterface {
  public:
-  explicit tIndicatorInterface(T* owner) : m_Owner(owner) {}
-  void Activate() override { m_Owner->Activate(); }
-  void Deactivated() override { m_Owner->Deactivated(); }
-  void SetSize(s32 pages) override { m_Owner->SetSize(u8(pages)); }
+  explicit tIndicatorInterface(tIndicatorComponent<T>* owner) : m_Owner(owner) {}
+  void Activate() override { Owner()->Activate(); }
+  void Deactivated() override { Owner()->Deactivated(); }
+  void SetSize(s32 pages) override { Owner()->SetSize(u8(pages)); }
   void SetLoading(bool loading) override {
-    if constexpr (requires { m_Owner->SetLoading(loading); }) m_Owner->SetLoading(loading);
+    if constexpr (requires(T* t) { t->SetLoading(loading); }) Owner()->SetLoading(loading);
   }
-  void SetSelected(s32 page) override { m_Owner->SetSelected(s8(page)); }
-  void SetPosition(f32 position, f32 extent) override { m_Owner->SetPosition(position, extent); }
+  void SetSelected(s32 page) override { Owner()->SetSelected(s8(page)); }
+  void SetPosition(f32 position, f32 extent) override { Owner()->SetPosition(position, extent); }
 
  private:
-  T* m_Owner;
+  T* Owner() const { return static_cast<T*>(m_Owner); }
+  tIndicatorComponent<T>* m_Owner;
 };
 
-class cIndicatorHandlerComponent : public cBasicGUIComponent {
+// What the indicators share: the page count (0 at first), the page (-1,
+// none), a state byte and the interface.
+template <class T>
+class tIndicatorComponent : public cBasicGUIComponent {
+ public:
+  void Deactivate() override { SetFlag(kActive, false); }
+
+  u8 GetSize() const { return m_Size; }
+  s8 GetSelected() const { return m_Selected; }
+  u8 GetState() const { return m_State; }
+  cIndicatorInterface& GetIndicatorInterface() { return m_Interface; }
+
+ protected:
+  u8 m_Size = 0;
+  s8 m_Selected = -1;
+  u8 m_State = 0;
+  tIndicatorInterface<T> m_Interface{this};
+};
+
+class cIndicatorHandlerComponent : public tIndicatorComponent<cIndicatorHandlerComponent> {
   GUI_CLASS(cIndicatorHandlerComponent, cBasicGUIComponent)
 
  public:
@@ -93,20 +116,15 @@ class cIndicatorHandlerComponent : public cBasicGUIComponent {
   void SetupNodes() override;
   void Activate() override;
   void Update(f32 dt) override;
-  void Deactivate() override { SetFlag(kActive, false); }
   void Deactivated() override;
 
   void SetSize(u8 size);
   void SetSelected(s8 page);
   void SetPosition(f32 position, f32 extent);
 
-  u8 GetSize() const { return m_Size; }
-  s8 GetSelected() const { return m_Selected; }
-  u8 GetState() const { return m_State; }
   const cGUIRVMovieNodeOwner& GetIndicator() const { return m_Indicator; }
   const cGUIRVMovieNodeOwner& GetAnim() const { return m_Anim; }
   const cGUIRVMovieNodeOwner& GetSizeAnim() const { return m_SizeAnim; }
-  cIndicatorInterface& GetIndicatorInterface() { return m_Interface; }
 
  private:
   void ShowOrHideNode();
@@ -116,13 +134,9 @@ class cIndicatorHandlerComponent : public cBasicGUIComponent {
   cGUIRVMovieNodeOwner m_Indicator;
   cGUIRVMovieNodeOwner m_Anim;
   cGUIRVMovieNodeOwner m_SizeAnim;
-  u8 m_Size = 0;
-  s8 m_Selected = -1;
-  u8 m_State = kIdle;
-  tIndicatorInterface<cIndicatorHandlerComponent> m_Interface{this};
 };
 
-class cCircleIndicatorHandlerComponent : public cBasicGUIComponent {
+class cCircleIndicatorHandlerComponent : public tIndicatorComponent<cCircleIndicatorHandlerComponent> {
   GUI_CLASS(cCircleIndicatorHandlerComponent, cBasicGUIComponent)
 
  public:
@@ -132,7 +146,6 @@ class cCircleIndicatorHandlerComponent : public cBasicGUIComponent {
   void SetupNodes() override;
   void Activate() override;
   void Update(f32 dt) override;
-  void Deactivate() override { SetFlag(kActive, false); }
   void Deactivated() override { SetFlag(kActive, false); }
 
   void SetSize(u8 size);
@@ -140,13 +153,9 @@ class cCircleIndicatorHandlerComponent : public cBasicGUIComponent {
   void SetPosition(f32 position, f32 extent);
   void SetLoading(bool loading);
 
-  u8 GetSize() const { return m_Size; }
-  s8 GetSelected() const { return m_Selected; }
-  u8 GetState() const { return m_State; }
   const cGUIRVMovieNodeOwner& GetIndicator() const { return m_Indicator; }
   const cGUIRVMovieNodeOwner& GetLoading() const { return m_Loading; }
   const cGUIRVMovieNodeOwner& GetLoadingAnim() const { return m_LoadingAnim; }
-  cIndicatorInterface& GetIndicatorInterface() { return m_Interface; }
 
  private:
   void SetIndicatorPosSize();
@@ -158,14 +167,10 @@ class cCircleIndicatorHandlerComponent : public cBasicGUIComponent {
   cGUIRVMovieNodeOwner m_IndicatorAnim;
   cGUIRVMovieNodeOwner m_Loading;
   cGUIRVMovieNodeOwner m_LoadingAnim;
-  u8 m_Size = 0;
-  s8 m_Selected = -1;
-  u8 m_State = kPage;
   bool m_LoadingFlag = false;
-  tIndicatorInterface<cCircleIndicatorHandlerComponent> m_Interface{this};
 };
 
-class cWIIUIndicatorHandlerComponent : public cBasicGUIComponent {
+class cWIIUIndicatorHandlerComponent : public tIndicatorComponent<cWIIUIndicatorHandlerComponent> {
   GUI_CLASS(cWIIUIndicatorHandlerComponent, cBasicGUIComponent)
 
  public:
@@ -176,15 +181,12 @@ class cWIIUIndicatorHandlerComponent : public cBasicGUIComponent {
   void PostInitialize() override { SetupNodes(); }
   void SetupNodes() override;
   void Activate() override;
-  void Deactivate() override { SetFlag(kActive, false); }
   void Deactivated() override;
 
   void SetSize(u8 size);
   void SetSelected(s8 page);
   void SetPosition(f32 position, f32 extent);
 
-  u8 GetSize() const { return m_Size; }
-  s8 GetSelected() const { return m_Selected; }
   s32 GetColorNodeCount() const { return m_ColorNodes.count(); }
   const cGUIRVMovieNodeOwner& GetColorNode(s32 i) const { return m_ColorNodes[i]; }
   const cGUIRVMovieNodeOwner& GetIndicator() const { return m_Indicator; }
@@ -192,7 +194,6 @@ class cWIIUIndicatorHandlerComponent : public cBasicGUIComponent {
   const cGUIRVMovieNodeOwner& GetAnim() const { return m_Anim; }
   const cGUIRVMovieNodeOwner& GetSizeAnim() const { return m_SizeAnim; }
   const cGUIRVMovieNodeOwner& GetColorAnim() const { return m_ColorAnim; }
-  cIndicatorInterface& GetIndicatorInterface() { return m_Interface; }
 
  private:
   void OnSizeChanged();
@@ -206,13 +207,9 @@ class cWIIUIndicatorHandlerComponent : public cBasicGUIComponent {
   cGUIRVMovieNodeOwner m_SizeAnim;
   cGUIRVMovieNodeOwner m_ColorAnim;
   Rv::DynamicArray<cGUIRVMovieNodeOwner> m_ColorNodes;
-  u8 m_Size = 0;
-  s8 m_Selected = -1;
-  u8 m_State = 0;
-  tIndicatorInterface<cWIIUIndicatorHandlerComponent> m_Interface{this};
 };
 
-class cQB3IndicatorHandlerComponent : public cBasicGUIComponent {
+class cQB3IndicatorHandlerComponent : public tIndicatorComponent<cQB3IndicatorHandlerComponent> {
   GUI_CLASS(cQB3IndicatorHandlerComponent, cBasicGUIComponent)
 
  public:
@@ -222,7 +219,6 @@ class cQB3IndicatorHandlerComponent : public cBasicGUIComponent {
   void PostInitialize() override;
   void SetupNodes() override {}
   void Activate() override;
-  void Deactivate() override { SetFlag(kActive, false); }
   void Deactivated() override;
 
   // Kept, not drawn.
@@ -230,17 +226,10 @@ class cQB3IndicatorHandlerComponent : public cBasicGUIComponent {
   void SetSelected(s8 page) { m_Selected = page; }
   void SetPosition(f32 position, f32 extent);
 
-  u8 GetSize() const { return m_Size; }
-  s8 GetSelected() const { return m_Selected; }
   cQB3InfoPageNumber* GetNumber(s32 i) const { return i >= 0 && i < 3 ? m_Numbers[i] : nullptr; }
-  cIndicatorInterface& GetIndicatorInterface() { return m_Interface; }
 
  private:
   cQB3InfoPageNumber* m_Numbers[3] = {};  // owned by the group
-  u8 m_Size = 0;
-  s8 m_Selected = -1;
-  u8 m_State = 0;
-  tIndicatorInterface<cQB3IndicatorHandlerComponent> m_Interface{this};
 };
 
 class cMETROScrollBarComponent : public cGUIScrollBar {

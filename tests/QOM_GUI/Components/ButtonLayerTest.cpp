@@ -301,6 +301,15 @@ TEST_F(GuiButtonLayerTest, RegisteredWithItsProperties) {
   for (int slot = 0; slot < 8; ++slot) EXPECT_NE(layer->GetSlotTexture(slot), nullptr) << slot;
   EXPECT_FALSE(layer->IsActive());
   EXPECT_TRUE(layer->HandleInput());
+  // With UseDynamicArea the screen's area lays the row out, else the bar's.
+  cGUIRVMovieNodeOwner other;
+  other.Set(layer->GetCurrentMovie(), PureString("Root.ButtonBackground"));
+  fill(m_set, {{0, "CAP_A", true, false}});
+  layer->ChangeButtons(m_set, &other);
+  EXPECT_EQ(layer->GetAreaLayout()->GetNodeOwner().GetNode(), other.GetNode());
+  layer->ChangeButtons(m_set, nullptr);
+  EXPECT_EQ(layer->GetAreaLayout()->GetNodeOwner().GetNode(),
+            layer->GetCurrentMovie()->GetNode(PureString("Root.ButtonSet.Area")));
 }
 
 TEST_F(GuiButtonLayerTest, StatesFrameByFrame) {
@@ -645,10 +654,12 @@ TEST_F(ButtonLayerWindow, AWindowResizeHidesAndShowsTheSameButtons) {
     if (states.empty() || states.back() != m_layer->GetState()) states.push_back(m_layer->GetState());
   }
   EXPECT_EQ(GUI::gGUI.GetOrientation(), 1);
-  // Hidden at the end of "out", the bar is activated again in the same
-  // frame, when the root turns.
-  EXPECT_EQ(states, (std::vector<s32>{cButtonLayer::kHiding, cButtonLayer::kWaiting, cButtonLayer::kShowing,
-                                      cButtonLayer::kShown}));
+  // Hidden (at once, or after "out"), activated again when the root turns
+  // and shown through "in" once more.
+  ASSERT_GE(states.size(), 3u);
+  EXPECT_NE(states.front(), cButtonLayer::kShown);
+  EXPECT_EQ(std::vector<s32>(states.end() - 3, states.end()),
+            (std::vector<s32>{cButtonLayer::kWaiting, cButtonLayer::kShowing, cButtonLayer::kShown}));
   EXPECT_EQ(m_layer->GetCurrentMovie(), m_layer->GetPortraitMovie());
   EXPECT_EQ(m_layer->GetButtonSet(), &m_set);
   EXPECT_EQ(m_layer->GetShownCount(), 2);

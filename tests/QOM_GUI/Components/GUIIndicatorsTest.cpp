@@ -56,6 +56,14 @@ struct Target final : cGUIScrollBar::cScrollableInterface {
   cIndicatorInterface* follower = nullptr;
 };
 
+// A scroll-bar indicator's node below Root, its bar on that rectangle.
+std::string scrollNode(const std::string& area) {
+  return "  Scroll = { Class = cGUIRVGroupNode\n    Area = { Class = cGUIRVRectangleAreaNode Rectangle = " + area +
+         " }\n    Indicator = { Class = cGUIRVModelNode File = dot.rvm PosDummy = mark\n"
+         "      Anim = { Class = cGUIRVAnimNode File = dot.rva }\n"
+         "      SizeAnim = { Class = cGUIRVAnimNode File = size.rva } } }\n";
+}
+
 class GuiIndicatorsTest : public rvtest::GuiMovieSuite {
  protected:
   static void SetUpTestSuite() {
@@ -95,6 +103,22 @@ class GuiIndicatorsTest : public rvtest::GuiMovieSuite {
     cIndicatorInterface* found = object.GetInterface<cIndicatorInterface>();
     EXPECT_NE(found, nullptr);
     return *found;
+  }
+  // A scroll-bar indicator on Root.Scroll following the target, active
+  // with the group.
+  cMETROScrollBarComponent* activeBar(const Rv::SharedPointer<cGUIRVMovie>& m, Target& target) {
+    auto* bar = new cMETROScrollBarComponent(&m_group, m, PureString("Root.Scroll"), 5);
+    m_group.PostInitialize();
+    bar->SetTarget(&target);
+    m_group.Activate();
+    return bar;
+  }
+  // The component gone, the movie hidden (the next case's bar has its own).
+  void drop(cBasicGUIComponent* component, const Rv::SharedPointer<cGUIRVMovie>& m) {
+    m_group.Deactivated();
+    m_group.RemoveComponent(component);
+    delete component;
+    m->Hide();
   }
   void frames(const Rv::SharedPointer<cGUIRVMovie>& m, int n) {
     for (int i = 0; i < n; ++i) {
@@ -258,6 +282,49 @@ TEST_F(GuiIndicatorsTest, DotFollowsADrag) {
   EXPECT_EQ(dots->GetSelected(), 2);
 }
 
+// --- Circle indicator.
+
+TEST_F(GuiIndicatorsTest, CircleTurnsToThePageAndShowsItAfterLoading) {
+  auto m = shown("circle.cfg",
+                 "  Circle = { Class = cGUIRVGroupNode\n"
+                 "    Indicator = { Class = cGUIRVModelNode File = dot.rvm PosDummy = mark\n"
+                 "      Anim = { Class = cGUIRVAnimNode File = dot.rva } }\n"
+                 "    Loading = { Class = cGUIRVModelNode File = dot.rvm PosDummy = mark_low\n"
+                 "      Anim = { Class = cGUIRVAnimNode File = dot.rva } } }\n");
+  auto* circle = make<cCircleIndicatorHandlerComponent>("cCircleIndicatorHandlerComponent", m, "Root.Circle");
+  m_group.PostInitialize();
+  cIndicatorInterface& face = this->face(circle);
+  face.SetSize(4);
+  face.SetSelected(1);
+  m_group.Activate();
+  face.Activate();
+  // A quarter of the circle's clip (0.8 s), turned a quarter clockwise.
+  cGUIRVMovieNodeOwner segment;
+  segment.Set(m, PureString("Root.Circle.Indicator.Anim"));
+  EXPECT_NEAR(segment.AsAnim()->GetTime(), 0.2f, 1e-5f);
+  Rv::Matrix_float turned = placed(m, "Root.Circle.Indicator");
+  EXPECT_NEAR(turned[0], 0.0f, 1e-5f);
+  EXPECT_NEAR(std::fabs(turned[1]), 1.0f, 1e-5f);
+  EXPECT_FALSE(visible(circle->GetLoading()));
+  // Loading on, then off before the loading-in clip ends: out at once;
+  // the page given meanwhile shows once the clip ran out.
+  face.SetLoading(true);
+  EXPECT_EQ(circle->GetState(), cCircleIndicatorHandlerComponent::kLoadingIn);
+  EXPECT_FALSE(visible(circle->GetIndicator()));
+  EXPECT_TRUE(visible(circle->GetLoading()));
+  frames(m, 3);
+  face.SetSelected(2);
+  face.SetLoading(false);
+  EXPECT_EQ(circle->GetState(), cCircleIndicatorHandlerComponent::kLoadingOut);
+  EXPECT_EQ(clipName(anim(circle->GetLoadingAnim())), "leave");
+  frames(m, 20);
+  EXPECT_EQ(circle->GetState(), cCircleIndicatorHandlerComponent::kPage);
+  EXPECT_FALSE(visible(circle->GetLoading()));
+  EXPECT_TRUE(visible(circle->GetIndicator()));
+  turned = placed(m, "Root.Circle.Indicator");
+  EXPECT_NEAR(turned[0], -1.0f, 1e-5f);  // half a turn for page 2 of 4
+}
+
 // --- Bar indicator.
 
 class GuiBarIndicatorTest : public GuiIndicatorsTest {
@@ -399,19 +466,10 @@ TEST_F(GuiIndicatorsTest, ScrollBarThumbLengthAndPlace) {
   int n = 0;
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << row.area << " r " << row.range);
-    auto m = shown("scroll" + std::to_string(n++) + ".cfg",
-                   std::string("  Scroll = { Class = cGUIRVGroupNode\n"
-                               "    Area = { Class = cGUIRVRectangleAreaNode Rectangle = ") +
-                       row.area +
-                       " }\n    Indicator = { Class = cGUIRVModelNode File = dot.rvm PosDummy = mark\n"
-                       "      Anim = { Class = cGUIRVAnimNode File = dot.rva }\n"
-                       "      SizeAnim = { Class = cGUIRVAnimNode File = size.rva } } }\n");
-    auto* bar = new cMETROScrollBarComponent(&m_group, m, PureString("Root.Scroll"), 5);
+    auto m = shown("scroll" + std::to_string(n++) + ".cfg", scrollNode(row.area));
     Target target;
     target.range = row.range;
-    m_group.PostInitialize();
-    bar->SetTarget(&target);
-    m_group.Activate();
+    cMETROScrollBarComponent* bar = activeBar(m, target);
     EXPECT_EQ(bar->IsShown(), true);
     EXPECT_NEAR(bar->GetThumbLength(), row.thumb, 1e-5f);
     if (row.visible) EXPECT_NEAR(anim(bar->GetSizeAnim()).GetTime(), row.thumb * 100 / 30, 1e-4f);
@@ -425,9 +483,7 @@ TEST_F(GuiIndicatorsTest, ScrollBarThumbLengthAndPlace) {
     m_group.Deactivate();
     m_group.Deactivated();
     EXPECT_FALSE(visible(bar->GetIndicator()));
-    m_group.RemoveComponent(bar);
-    delete bar;
-    m->Hide();
+    drop(bar, m);
   }
 }
 
@@ -439,37 +495,20 @@ TEST_F(GuiIndicatorsTest, ScrollBarWithoutRoomToSlideMapsTouchesToTheTop) {
   };
   // 0.4 high with r 1.5: the thumb is drawn 0.5 long, longer than the bar.
   for (const Row& row : {Row{"vbar4", 2, 0.5f}, Row{"vbar04", 1.5f, 0.0f}}) {
-    auto m = shown(std::string("slide_") + row.area + ".cfg",
-                   std::string("  Scroll = { Class = cGUIRVGroupNode\n"
-                               "    Area = { Class = cGUIRVRectangleAreaNode Rectangle = ") +
-                       row.area +
-                       " }\n    Indicator = { Class = cGUIRVModelNode File = dot.rvm PosDummy = mark\n"
-                       "      Anim = { Class = cGUIRVAnimNode File = dot.rva }\n"
-                       "      SizeAnim = { Class = cGUIRVAnimNode File = size.rva } } }\n");
-    auto* bar = new cMETROScrollBarComponent(&m_group, m, PureString("Root.Scroll"), 5);
+    auto m = shown(std::string("slide_") + row.area + ".cfg", scrollNode(row.area));
     Target target;
     target.range = row.range;
-    m_group.PostInitialize();
-    bar->SetTarget(&target);
-    m_group.Activate();
+    cMETROScrollBarComponent* bar = activeBar(m, target);
     const f32 t = bar->GetTouchPosFromArea();
     EXPECT_FALSE(std::isnan(t));
     EXPECT_NEAR(t, row.touch, 1e-5f) << row.area;
-    m_group.Deactivated();
-    m_group.RemoveComponent(bar);
-    delete bar;
-    m->Hide();
+    drop(bar, m);
   }
 }
 
 TEST_F(GuiIndicatorsTest, AThousandFramesOfAnIndicatorFollowingADraggedBarAllocateNothing) {
   auto m = shown("follow.cfg",
-                 qomtest::markerIndicatorNode("Dots", "bar2", "mark", false) +
-                     "  Scroll = { Class = cGUIRVGroupNode\n"
-                     "    Area = { Class = cGUIRVRectangleAreaNode Rectangle = vbar4 }\n"
-                     "    Indicator = { Class = cGUIRVModelNode File = dot.rvm PosDummy = mark\n"
-                     "      Anim = { Class = cGUIRVAnimNode File = dot.rva }\n"
-                     "      SizeAnim = { Class = cGUIRVAnimNode File = size.rva } } }\n");
+                 qomtest::markerIndicatorNode("Dots", "bar2", "mark", false) + scrollNode("vbar4"));
   auto* dots = make<cIndicatorHandlerComponent>("cIndicatorHandlerComponent", m, "Root.Dots");
   auto* bar = new cMETROScrollBarComponent(&m_group, m, PureString("Root.Scroll"), 5);
   Target target;
