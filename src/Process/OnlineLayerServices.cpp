@@ -1,6 +1,7 @@
 #include "Process/OnlineLayerServices.h"
 
 #include "Events/MetricSystem.h"
+#include "Process/FriendsLBInfoHolder.h"
 #include "Process/GameCenter.h"
 #include "Process/Net.h"
 #include "Process/OnlineLog.h"
@@ -58,6 +59,8 @@ void OnlineLayerServices::startAnalytics(const Rv::PureString& key) {
 void OnlineLayerServices::initMetrics() { gMetricSystem.Init(); }
 
 void OnlineLayerServices::startMetricSession() { gMetricSystem.SessionStart(); }
+
+void OnlineLayerServices::createLeaderboardHolders() { FriendsLBInfoHolder::Get(); }
 
 void OnlineLayerServices::initAchievements(bool) {
   cPinballAchievementHandler::Get()->Init();
