@@ -7,6 +7,7 @@
 #include "Process/OnlineLog.h"
 #include "Process/OnlineSettings.h"
 #include "Process/PTSHandler.h"
+#include "Process/PinballKingInfoHolder.h"
 #include "Process/PinballAchievementHandler.h"
 #include "Process/PinballPresenceHandler.h"
 #include "Process/TextureManager.h"
@@ -60,7 +61,10 @@ void OnlineLayerServices::initMetrics() { gMetricSystem.Init(); }
 
 void OnlineLayerServices::startMetricSession() { gMetricSystem.SessionStart(); }
 
-void OnlineLayerServices::createLeaderboardHolders() { FriendsLBInfoHolder::Get(); }
+void OnlineLayerServices::createLeaderboardHolders() {
+  FriendsLBInfoHolder::Get();
+  PinballKingInfoHolder::Get();
+}
 
 void OnlineLayerServices::initAchievements(bool) {
   cPinballAchievementHandler::Get()->Init();
