@@ -3,17 +3,12 @@
 // friends leaderboards while a player is signed in, and the table keeps
 // the node while it is loaded.
 #include "DemoFixture.h"
+#include "DemoPlayer.h"
 
-#include "Game/TableInfo.h"
 #include "Process/FriendsLBInfoHolder.h"
 #include "Process/GameCenter.h"
 #include "Process/Net.h"
 #include "Process/PlatformLib/ProcessManager.h"
-
-#include "rv/MemoryInputStream.h"
-#include "support/Command.h"
-
-#include <string>
 
 namespace flowtest {
 namespace {
@@ -22,16 +17,8 @@ class DemoFriends : public DemoTableFixture {
  protected:
   void SetUp() override {
     DemoTableFixture::SetUp();
-    const std::string meta = rvtest::readFile(std::string(RV_SOURCE_DIR) + "/data/tables/demo/meta/table.cfg");
-    Rv::MemoryInputStream stream(meta.data(), s32(meta.size()));
-    TableInfo described;
-    parseTableCfg(stream, described);
-    info.leaderboardAllTime = described.leaderboardAllTime;
-    const std::string folder = rvtest::testTempDir();
-    rvtest::writeFile(folder + "/player.cfg", "authenticated 1\nid 77\nalias Demo\n");
-    GameCenter::reset();
-    net.Reset();
-    GameCenter::service().open(folder);
+    info.leaderboardAllTime = demoDescription().leaderboardAllTime;
+    openDemoPlayer();
     holder = FriendsLBInfoHolder::Get();
     cAppleRankingSystemHandler::Init();
     for (int i = 0; i < 20 && !(net.IsUserOnline() && holder->m_ActiveState == FriendsLBInfoHolder::AS_Working); ++i) {
@@ -42,9 +29,7 @@ class DemoFriends : public DemoTableFixture {
     FriendsLBInfoHolder::Destroy();
     FriendsLBInfoHolder::m_ProfileUpdated = false;
     for (int i = 0; i < 4; ++i) online();
-    GameCenter::service().close();
-    GameCenter::reset();
-    net.Reset();
+    closeDemoPlayer();
     DemoTableFixture::TearDown();
   }
   static void online() {
