@@ -186,15 +186,9 @@ TEST_F(LeaderboardReadTest, AnErrorGivesAnEmptyCacheAndNoEvent) {
 }
 
 TEST_F(LeaderboardReadTest, ServerBoardsCarryServerUserIds) {
-  startServer();
-  signIn("4321", "Ann", "8");
-  ASSERT_TRUE(stepUntil([&] { return connectionState() == 4; }));
-  const unsigned int me = net.GetGameServer()->GetServerUserId();
   // The friends list reaches the server: "8" is a friend.
-  Rv::DynamicArray<Rv::String> friendIds;
-  friendIds.add(Rv::String("G:8"));
-  net.OnUpdateUserFriendList(friendIds);
-  ASSERT_TRUE(stepUntil([&] { return server.friendsOf(me).size() == 1; }));
+  const unsigned int me = connectWithFriend();
+  ASSERT_NE(me, 0u);
   for (std::uint32_t u = 0; u < 255; ++u) server.addScore(7, 1000 + u, u == 3 ? "8" : "p" + std::to_string(u), 10000 - u);
   server.addScore(7, me, "Ann", 5);
 

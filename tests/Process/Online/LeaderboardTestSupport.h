@@ -83,6 +83,21 @@ class LeaderboardFixture : public nettest::NetFixture {
     ASSERT_TRUE(stepUntil([] { return net.IsUserOnline(); }));
   }
 
+  // The stand-in server started and the player 4321 "Ann" signed in and
+  // connected, the friend "8" known to the server; the player's server id.
+  unsigned int connectWithFriend() {
+    startServer();
+    signIn("4321", "Ann", "8");
+    EXPECT_TRUE(stepUntil([&] { return connectionState() == 4; }));
+    if (!net.GetGameServer()) return 0;
+    const unsigned int me = net.GetGameServer()->GetServerUserId();
+    Rv::DynamicArray<Rv::String> friendIds;
+    friendIds.add(Rv::String("G:8"));
+    net.OnUpdateUserFriendList(friendIds);
+    EXPECT_TRUE(stepUntil([&] { return server.friendsOf(me).size() == 1; }));
+    return me;
+  }
+
   // A catalogue of installed tables (context id, all-time board), in this
   // menu order.
   void catalogue(const std::vector<std::pair<int, int>>& tables) {

@@ -51,14 +51,7 @@ class ScoreboardViewerTest : public LeaderboardFixture {
   // 10000 - 2u (u < 20), the player's friend "8" among them (u 3, rank 4),
   // and the player with 9989 (rank 7 of 21).
   unsigned int serverBoard(const std::vector<std::uint32_t>& boards = {7}) {
-    startServer();
-    signIn("4321", "Ann", "8");
-    EXPECT_TRUE(stepUntil([&] { return connectionState() == 4; }));
-    const unsigned int me = net.GetGameServer()->GetServerUserId();
-    Rv::DynamicArray<Rv::String> friendIds;
-    friendIds.add(Rv::String("G:8"));
-    net.OnUpdateUserFriendList(friendIds);
-    EXPECT_TRUE(stepUntil([&] { return server.friendsOf(me).size() == 1; }));
+    const unsigned int me = connectWithFriend();
     for (std::uint32_t b : boards) {
       for (std::uint32_t u = 0; u < 20; ++u) {
         server.addScore(b, 1000 + u + 100 * (b - 7), u == 3 ? "8" : "p" + std::to_string(u), 10000 - 2 * u);
