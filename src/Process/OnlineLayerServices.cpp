@@ -1,12 +1,14 @@
 #include "Process/OnlineLayerServices.h"
 
 #include "Events/MetricSystem.h"
+#include "Process/FriendsLBInfoHolder.h"
 #include "Process/GameCenter.h"
 #include "Process/Net.h"
 #include "Process/OnlineLog.h"
 #include "Process/OnlineSettings.h"
 #include "Process/PTSHandler.h"
 #include "Process/PinballAVCHandler.h"
+#include "Process/PinballKingInfoHolder.h"
 #include "Process/PinballAchievementHandler.h"
 #include "Process/PinballPresenceHandler.h"
 #include "Process/TextureManager.h"
@@ -60,6 +62,11 @@ void OnlineLayerServices::startAnalytics(const Rv::PureString& key) {
 void OnlineLayerServices::initMetrics() { gMetricSystem.Init(); }
 
 void OnlineLayerServices::startMetricSession() { gMetricSystem.SessionStart(); }
+
+void OnlineLayerServices::createLeaderboardHolders() {
+  FriendsLBInfoHolder::Get();
+  PinballKingInfoHolder::Get();
+}
 
 void OnlineLayerServices::initAchievements(bool) {
   cPinballAchievementHandler::Get()->Init();

@@ -32,6 +32,9 @@ class OnlineLayerServices : public Game::GameOnlineServices {
   void startAnalytics(const Rv::PureString& key) override;
   void initMetrics() override;
   void startMetricSession() override;
+  // The friends leaderboards (FriendsLBInfoHolder) and the top player
+  // among the friends (PinballKingInfoHolder).
+  void createLeaderboardHolders() override;
   // The achievement handler's start (the trophy list) and the avatar
   // textures put in place for the menus.
   void initAchievements(bool) override;

@@ -156,6 +156,13 @@ bool GameFlowObject_Table::setMetaInfo(const TableInfo& info, s32 type, const Rv
   m_tableModel.set(tableModel);
   m_scoreModel.set(scoreModel);
   setGameType(type);
+  // The friends' standing on the table's board, refreshed while it plays.
+  m_friendsNode = PlatformLib::RCOReference<FriendsLBInfoHolder::FriendLBNode>();
+  if (FriendsLBInfoHolder* holder = PlatformLib::Singleton<FriendsLBInfoHolder>::Peek()) {
+    if (m_info.leaderboardAllTime != -1) {
+      m_friendsNode = holder->GetLBData(m_info.leaderboardAllTime, FriendsLBInfoHolder::kRefreshAge);
+    }
+  }
   Game::services.online->setPresence(Rv::PureString(kPresence[type + 1]));
   cPinballStartSessionEvent().Trigger();
   return true;

@@ -42,6 +42,7 @@
 #include "Dotmatrix/DotMatrixDevice.h"
 #include "Game/GameFlow.h"
 #include "Game/TableInfo.h"
+#include "Process/FriendsLBInfoHolder.h"
 #include "Table/TableView.h"
 
 #include "rv/Config.h"
@@ -129,6 +130,9 @@ class GameFlowObject_Table : public GameFlowObject, public RestartableFlowObject
   // --- What it holds.
   VTTable* table(s32 i) const { return i == 0 ? m_tables[0].get() : m_tables[1].get(); }
   const TableInfo& info() const { return m_info; }
+  // The friends' rows of the table's all-time board, kept while the table
+  // is loaded (null without the friends leaderboards or a board).
+  const PlatformLib::RCOReference<FriendsLBInfoHolder::FriendLBNode>& friendsNode() const { return m_friendsNode; }
   const Rv::Config& tableConfig() const { return m_config; }
   TablePauseMenu* pauseMenu() const { return m_pauseMenu.get(); }
   TableMusic* music() const { return m_music.get(); }
@@ -169,6 +173,7 @@ class GameFlowObject_Table : public GameFlowObject, public RestartableFlowObject
 
   TableFlowParts* m_parts;
   TableInfo m_info;
+  PlatformLib::RCOReference<FriendsLBInfoHolder::FriendLBNode> m_friendsNode;
   Rv::Config m_config;
   Rv::String m_tableModel;
   Rv::String m_scoreModel;

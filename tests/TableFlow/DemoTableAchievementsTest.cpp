@@ -4,6 +4,7 @@
 // hot-seat game; ten bumper hits and 5,000 points with one ball earn 2 and
 // 3.
 #include "DemoFixture.h"
+#include "DemoPlayer.h"
 
 #include "Game/TableInfo.h"
 #include "Physics/PhysicsBall.h"
@@ -26,17 +27,10 @@ class DemoAchievements : public DemoTableFixture {
   void SetUp() override {
     DemoTableFixture::SetUp();
     // The description's achievements, from the table's own meta file.
-    const std::string meta = rvtest::readFile(std::string(RV_SOURCE_DIR) + "/data/tables/demo/meta/table.cfg");
-    Rv::MemoryInputStream stream(meta.data(), s32(meta.size()));
-    TableInfo described;
-    parseTableCfg(stream, described);
+    const TableInfo described = demoDescription();
     for (s32 i = 0; i < TableInfo::kAchievements; ++i) info.systemAchievements[i] = described.systemAchievements[i];
     // A player signed in on a local service of the test's own.
-    folder = rvtest::testTempDir();
-    rvtest::writeFile(folder + "/player.cfg", "authenticated 1\nid 77\nalias Demo\n");
-    GameCenter::reset();
-    net.Reset();
-    GameCenter::service().open(folder);
+    folder = openDemoPlayer();
     handler = cPinballAchievementHandler::Get();
     cAppleRankingSystemHandler::Init();
     for (int i = 0; i < 20 && !(net.GetUserID() == 77 && GameCenter::achievements()); ++i) online();
@@ -44,9 +38,7 @@ class DemoAchievements : public DemoTableFixture {
   void TearDown() override {
     cPinballAchievementHandler::Destroy();
     for (int i = 0; i < 4; ++i) online();
-    GameCenter::service().close();
-    GameCenter::reset();
-    net.Reset();
+    closeDemoPlayer();
     DemoTableFixture::TearDown();
   }
   // One update of the online layer: its processes, then the service's answers.
