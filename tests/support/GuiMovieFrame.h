@@ -98,16 +98,16 @@ inline std::vector<u8> renderGuiFrame(Rv::Fp::Scene& scene, Rv::GraphicsContext&
 // Draws the scene into the back frame buffer (64 x 64, cleared black) and
 // returns its pixels. The font's atlas is sampled plainly: texture upload
 // asks for an anisotropy of 2, with which Mesa's software renderer softens
-// every glyph.
+// every glyph. The camera sees (-halfWidth, halfWidth) on both axes.
 inline std::vector<u8> drawGuiFrame(Rv::Fp::Scene& scene, Rv::GraphicsContext& context, Rv::Graphics& graphics,
-                                    GUI::cGUIRVFont* font) {
+                                    GUI::cGUIRVFont* font, f32 halfWidth = 0.32f) {
   if (font && context.hasAnisotropicFilter()) {
     glBindTexture(GL_TEXTURE_2D, context.bitmapManager().node(font->Atlas().m_index).m_glTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1);
     glBindTexture(GL_TEXTURE_2D, 0);
   }
   Rv::Fp::OrthoCamera camera;
-  lookDownZ(camera, 0.32f);
+  lookDownZ(camera, halfWidth);
   scene.setActiveCamera(&camera);
   Rv::Graphics* active = Rv::Graphics::m_activeGraphics;
   std::vector<u8> pixels = renderGuiFrame(scene, context, graphics);
@@ -121,15 +121,18 @@ inline std::vector<u8> drawGuiFrame(Rv::Fp::Scene& scene, Rv::GraphicsContext& c
 // for its movies.
 class GuiMovieSuite : public ::testing::Test {
  protected:
-  // Opens the rig and, given a prefix, a folder of this process's own (the
-  // suite's cases may run side by side in processes of their own); false
-  // when the rig did not open.
-  static bool OpenRig(const char* folderPrefix = nullptr) {
+  // Opens the rig (with window, on a 64 x 64 window of the offscreen
+  // driver whose key, pad and mouse events reach the GUI input) and, given
+  // a prefix, a folder of this process's own (the suite's cases may run
+  // side by side in processes of their own); false when the rig did not
+  // open.
+  static bool OpenRig(const char* folderPrefix = nullptr, bool window = false) {
     Rv::Fp::Transformable_MaxRectangle::staticTypeInfo();
     registerEffectMaterials();
     cClassRTIRegistry::GetInstance().Initialize();
     GuiRig::Options options;
     options.width = options.height = 64;
+    options.window = window;
     s_rig = new GuiRig(options);
     if (!s_rig->error().empty()) return false;
     if (!folderPrefix) return true;

@@ -102,6 +102,8 @@ GuiRig::GuiRig(const Options& options)
       return;
     }
     m_window.setControlListener(&m_controls);
+    m_windowTouches.rig = this;
+    m_window.setInputListener(&m_windowTouches);
     // The GUI draws on the headless context.
     m_gl.makeCurrent();
   }
@@ -214,6 +216,44 @@ bool GuiRig::attachVirtualPad() {
 
 void GuiRig::padButton(s32 button, bool down) {
   if (m_pad) SDL_JoystickSetVirtualButton(m_pad, button, down ? 1 : 0);
+}
+
+void GuiRig::pushMouseButton(bool down, s32 x, s32 y) {
+  SDL_Event event{};
+  event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  event.button.button = SDL_BUTTON_LEFT;
+  event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  event.button.x = x;
+  event.button.y = y;
+  SDL_PushEvent(&event);
+}
+
+void GuiRig::pushMouseMotion(s32 x, s32 y) {
+  SDL_Event event{};
+  event.type = SDL_MOUSEMOTION;
+  event.motion.x = x;
+  event.motion.y = y;
+  SDL_PushEvent(&event);
+}
+
+void GuiRig::WindowTouches::onTouch(const Rv::Platform::Touch& touch) {
+  const Rv::Platform::Size size = rig->m_window.drawableSize();
+  const f32 x = size.width > 0 ? touch.x / f32(size.width) : 0;
+  const f32 y = size.height > 0 ? touch.y / f32(size.height) : 0;
+  switch (touch.phase) {
+    case Rv::Platform::TouchPhase::Began:
+      if (id >= 0) rig->touchUp(id);
+      id = rig->touchDown(x, y);
+      break;
+    case Rv::Platform::TouchPhase::Moved:
+    case Rv::Platform::TouchPhase::Stationary:
+      if (id >= 0) rig->touchMove(id, x, y);
+      break;
+    default:
+      if (id >= 0) rig->touchUp(id);
+      id = -1;
+      break;
+  }
 }
 
 void GuiRig::padAxis(s32 axis, f32 value) {

@@ -154,6 +154,10 @@ class GuiRig {
   bool attachVirtualPad();
   void padButton(s32 button, bool down);
   void padAxis(s32 axis, f32 value);
+  // The left mouse button at a window pixel (down or up), and the mouse's
+  // motion; the window's mouse is a touch of the rig's list (Options::window).
+  void pushMouseButton(bool down, s32 x, s32 y);
+  void pushMouseMotion(s32 x, s32 y);
 
   // The root's layer of that name as a rig layer (null when none is).
   GuiRigLayer* layer(const std::string& name) const;
@@ -164,6 +168,15 @@ class GuiRig {
     void PreDestroy() override;
     s32 GetOrientation() const override;
     bool followWindow = false;
+  };
+
+  // The window's touches into the rig's list, in fractions of its size.
+  struct WindowTouches final : Rv::Platform::InputListener {
+    void onTouch(const Rv::Platform::Touch& touch) override;
+    void onAcceleration(const Rv::Platform::Acceleration&) override {}
+    void onResize() override {}
+    GuiRig* rig = nullptr;
+    s32 id = -1;
   };
 
   std::string m_error;
@@ -185,6 +198,7 @@ class GuiRig {
   Rv::DynamicArray<Rv::EAGLTouch>* m_savedTouches = nullptr;
   Rv::Platform::WindowGlContext m_window;
   Game::ControlState m_controls;
+  WindowTouches m_windowTouches;
   _SDL_Joystick* m_pad = nullptr;
   s32 m_padIndex = -1;
   f64 m_time = 0;
