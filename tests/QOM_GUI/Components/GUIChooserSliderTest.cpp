@@ -35,6 +35,7 @@
 #include "rv/graphics/BitmapRepository.h"
 #include "rv/graphics/PlaneTexture.h"
 #include "rv/graphics/EffectMaterial.h"
+#include "rv/scene/Space.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -67,6 +68,10 @@ std::string choosersModel() {
                      "  node prev {\n    rectangle 0.3 0.3\n    translate -1.5 3.5 0\n  }\n"
                      "  node scap {\n    rectangle 2.4 0.4\n    translate 0 -0.35 0\n  }\n"
                      "  node slide {\n    rectangle 0.4 2.0\n    rotate 0 0 90\n    translate 0 -0.85 0\n  }\n"
+                     "  node mslide {\n    rectangle 2.0 0.4\n    translate 0 -3 0\n  }\n"
+                     "  node mcap {\n    rectangle 2.4 0.4\n    translate 0 -3.5 0\n  }\n"
+                     "  node mthumb {\n    mesh quad.obj material quad\n    scale 0.06 0.15 1\n    translate 0 -3 0\n"
+                     "  }\n"
                      "  node bar {\n    mesh quad.obj material quad\n    scale 1 0.03 1\n    translate 0 -0.85 0\n  }\n"
                      "  node thumb {\n    mesh quad.obj material quad\n    scale 0.06 0.15 1\n    translate 0 -0.85 0\n"
                      "  }\n"
@@ -112,6 +117,12 @@ std::string pageMovie() {
                      "    PrevButton = { Class = cGUIRVGroupNode Area = { Class = cGUIRVRectangleAreaNode "
                      "Rectangle = prev } }\n") +
          sliderNode("S", "chooser.rva") + sliderNode("SNoOut", "noout.rva") +
+         "  M = { Class = cGUIRVGroupNode\n" + textNode("Caption", "cGUIRVStaticTextNode", "mcap", "Text = CAP_VOLUME ") +
+         "    Anim = { Class = cGUIRVAnimNode File = chooser.rva }\n"
+         "    SlideArea = { Class = cGUIRVRectangleAreaNode Rectangle = mslide }\n"
+         "    SlideBar = { Class = cGUIRVRectangleAreaNode Rectangle = mslide }\n"
+         "    Area = { Class = cGUIRVRectangleAreaNode Rectangle = mslide }\n"
+         "    Thumb = { Class = cGUIRVPlaneNode Plane = mthumb } }\n" +
          // Broken widgets: no Anim, no Option, no ScrollAnim.
          chooserNode("NoAnim", "c2", "CAP_SOUND", "", false) + chooserNode("NoOption", "c2", "CAP_SOUND", "", true, false) +
          sliderNode("NoScroll", "chooser.rva", false) + "}\n";
@@ -786,6 +797,67 @@ TEST_F(GuiChooserTest, SliderValueAppearAndLeave) {
   // The Data node's values.
   EXPECT_EQ(text16(s->GetTooltip()), u"Loudness");
   EXPECT_EQ(std::string(s->GetDMDClipName().data(), size_t(s->GetDMDClipName().length())), "vol_clip");
+  close(m);
+}
+
+// The menu-set slider, made by class name with the screens' keys, step
+// and margin: a held key moves it a step a frame, a drag follows the
+// area's left-to-right position, the thumb runs along the bar.
+TEST_F(GuiChooserTest, MenuSetSliderKeysDragAndThumb) {
+  auto m = page();
+  cClassRTIBase* rti = cClassRTIRegistry::GetInstance().GetClass(PureString("cMenuSetSliderComponent"));
+  cObjectPtr object = rti->CreateObject();
+  auto* ms = object.GetInterface<cMenuSetSliderComponent>();
+  ASSERT_NE(ms, nullptr);
+  ms->SetNode(m, PureString("Root.M"));
+  ms->SetId(9);
+  m_group.AddComponent(ms);
+  ms->Initialize();
+  ms->PostInitialize();
+  ASSERT_TRUE(ms->IsUsable());
+  ms->Activate();
+  EXPECT_EQ(ms->GetState(), cMenuSetSliderComponent::kIdle);
+  cGUIRVMovieNodeOwner thumb;
+  thumb.Set(m, ms->GetNodeOwner().GetNodeByName(PureString("Thumb")));
+  const auto thumbX = [&] {
+    const Rv::Fp::Space* space = thumb.AsSpace();
+    return space ? space->getWorldMatrix()[12] : -99.0f;
+  };
+  EXPECT_NEAR(thumbX(), -1.0f, 1e-4f);  // 0: the bar's left edge
+  m_group.Take();
+  for (int i = 0; i < 3; ++i) {
+    GUI::sButtonEventData held = button(GUI::kButtonRight, GUI::sButtonEventData::kHeld);
+    EXPECT_TRUE(ms->OnButtonEvent(held));
+    m_group.Update(kFrame);
+  }
+  EXPECT_NEAR(ms->GetValue(), 0.03f, 1e-5f);
+  EXPECT_NEAR(thumbX(), (0.03f - 0.5f) * 2.0f, 1e-4f);
+  m_group.Update(kFrame);
+  EXPECT_EQ(m_group.Take(), (std::vector<s32>{4, 4, 4, 5}));
+  // Pressed events are not its own.
+  GUI::sButtonEventData pressed = button(GUI::kButtonRight);
+  EXPECT_FALSE(ms->OnButtonEvent(pressed));
+  // A drag at 0.6 of the bar's half width: position 0.8, 0.875 with the
+  // margin of 0.1.
+  rvtest::Finger<cBasicNavComponent> finger{*ms};
+  finger.down(0.6f, -3.0f);
+  m_group.Update(kFrame);
+  EXPECT_EQ(ms->GetState(), cMenuSetSliderComponent::kDragging);
+  EXPECT_NEAR(ms->GetValue(), 0.875f, 1e-4f);
+  EXPECT_NEAR(thumbX(), 0.75f, 1e-4f);
+  finger.up();
+  finger.touch(GUI::sTouchEventData::kEnded, 0.6f, -3.0f);
+  m_group.Update(kFrame);
+  EXPECT_EQ(ms->GetState(), cMenuSetSliderComponent::kIdle);
+  EXPECT_EQ(m_group.Count(cGUISlider::kEventCommitted), 1);
+  // Focus plays clip 0 and reports it.
+  m_group.Take();
+  ms->OnFocused();
+  EXPECT_EQ(m_group.Take(), std::vector<s32>{1});
+  ms->Deactivated();
+  EXPECT_EQ(ms->GetState(), cMenuSetSliderComponent::kInactive);
+  m_group.RemoveComponent(ms);
+  rti->DestroyObject(object);
   close(m);
 }
 
