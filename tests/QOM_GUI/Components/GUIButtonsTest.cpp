@@ -16,6 +16,7 @@
 #include "GUI/GUIRVAreaNodes.h"
 #include "QOM_GUI/Components/GUIButtonComponents.h"
 #include "QOM_GUI/Components/GUIShortcutButton.h"
+#include "QOM_GUI/Components/MenuSetWidgets.h"
 
 #include "support/AllocationCounter.h"
 #include "support/GuiFinger.h"
@@ -197,6 +198,7 @@ TEST_F(GuiButtonsTest, RegisteredNamesParentsAndInterfaces) {
       {"cSimpleLabelButton", nullptr, false, false},
       {"cGUIRVPlaneButton", nullptr, false, false},
       {"cMenuSetBasicComponent", "cGUIButtonComponent", false, false},
+      {"cMenuSetButtonComponent", "cMenuSetBasicComponent", true, true},
       {"cSimpleGUIButtonComponent", "cGUIButtonComponent", true, false},
       {"cPressableGUIButton", "cButtonSetButton", true, true},
       {"cQB3ButtonSetButton", "cGUIButtonComponent", true, true},
@@ -674,6 +676,58 @@ TEST_F(GuiButtonsTest, ShortcutButtonWidthTouchAndHide) {
   s->Activate();
   EXPECT_FLOAT_EQ(s->GetWidth(), s->CaptionWidth());
   s->Deactivated();
+  m->Hide();
+}
+
+// --- The menu-set button.
+
+TEST_F(GuiButtonsTest, MenuSetButtonFocusPressAndTap) {
+  auto m = movie("menuset.cfg", buttonsMovie());
+  m->Show();
+  cClassRTIBase* rti = cClassRTIRegistry::GetInstance().GetClass(PureString("cMenuSetButtonComponent"));
+  cObjectPtr made = rti->CreateObject();
+  auto* b = made.GetInterface<cMenuSetButtonComponent>();
+  ASSERT_NE(b, nullptr);
+  b->SetNode(m, PureString("Root.B1"));
+  b->SetId(6);
+  m_group.AddComponent(b);
+  b->PostInitialize();
+  ASSERT_TRUE(b->IsUsable());
+  // Focus before activation is only noted.
+  b->OnFocused();
+  EXPECT_EQ(m_group.Take(), std::vector<s32>{});
+  b->OnFocusLost();
+  b->Activate();
+  cGUIRVMovieNodeOwner animNode;
+  animNode.Set(m, b->GetNodeOwner().GetNodeByName(PureString("Anim")));
+  cGameGUIRVAnim* anim = animNode.AsAnim();
+  ASSERT_NE(anim, nullptr);
+  EXPECT_FLOAT_EQ(anim->GetTime(), 0.4f);  // at rest: the end of clip 1
+  b->OnFocused();
+  EXPECT_EQ(anim->GetActiveClip(), 0);
+  EXPECT_EQ(m_group.Take(), std::vector<s32>{1});
+  auto& sounds = s_rig->holder().sounds;
+  sounds.clear();
+  EXPECT_TRUE(confirm(*b));
+  GUI::sButtonEventData held;
+  held.m_Kind = GUI::sButtonEventData::kHeld;
+  EXPECT_FALSE(b->OnButtonEvent(held));
+  GUI::sButtonEventData other;
+  other.m_Button = GUI::kButtonRight;
+  EXPECT_FALSE(b->OnButtonEvent(other));
+  // A tap on its area.
+  rvtest::Finger<cBasicNavComponent> finger{*b};
+  finger.touch(GUI::sTouchEventData::kBegan, centreX(1), 0);
+  finger.gesture(GUI::sGestureData::kTap, centreX(1), 0);
+  finger.touch(GUI::sTouchEventData::kEnded, centreX(1), 0);
+  const std::vector<s32> events = m_group.Take();
+  EXPECT_EQ(std::count(events.begin(), events.end(), 0), 2);
+  EXPECT_EQ(sounds.size(), 2u);
+  b->Deactivate();
+  EXPECT_FALSE(b->IsFocused());
+  EXPECT_EQ(anim->GetActiveClip(), 1);
+  m_group.RemoveComponent(b);
+  rti->DestroyObject(made);
   m->Hide();
 }
 
