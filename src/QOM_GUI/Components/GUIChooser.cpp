@@ -47,6 +47,20 @@ void cGUIChooserBase::sOption::SetText(const Rv::PureUcs2& text) {
   m_StringIndex = -1;
 }
 
+s32 cGUIChooserBase::sOption::SetKey(const Rv::PureString& key) {
+  const char* p = key.data();
+  const char* end = key.data() + key.length();
+  s32 n = 0;
+  while (p < end && n < kMaxOptionLength) {
+    const s32 c = Rv::Utf8Util::getAndAdvance(p, end);
+    // A malformed sequence or a character beyond UCS-2 shows as U+FFFD.
+    m_Text[n++] = u16(c < 0 || c > 0xFFFF ? 0xFFFD : c);
+  }
+  m_TextLength = n;
+  m_StringIndex = -1;
+  return s32(p - key.data());
+}
+
 // --- Construction and nodes.
 
 cGUIChooserBase::cGUIChooserBase() { SetFlag(kNavigable, true); }
@@ -177,17 +191,8 @@ void cGUIChooserBase::ActivateButtons(bool on) {
 void cGUIChooserBase::AddOption(const Rv::PureString& key, s32 data) {
   sOption& option = m_Options.add();
   option.m_Data = data;
-  const char* p = key.data();
-  const char* end = key.data() + key.length();
-  s32 n = 0;
-  while (p < end && n < kMaxOptionLength) {
-    const s32 c = Rv::Utf8Util::getAndAdvance(p, end);
-    // A malformed sequence or a character beyond UCS-2 shows as U+FFFD.
-    option.m_Text[n++] = u16(c < 0 || c > 0xFFFF ? 0xFFFD : c);
-  }
-  option.m_TextLength = n;
-  const Rv::PureString kept(key.data(), s32(p - key.data()));
-  if (p < end) {
+  const Rv::PureString kept(key.data(), option.SetKey(key));
+  if (kept.length() < key.length()) {
     GUI::log_gui.write(Rv::logWarning, "chooser '%n': the option '%n' is longer than %n characters; it is cut",
                        GetNodePath(), key, kMaxOptionLength);
   }

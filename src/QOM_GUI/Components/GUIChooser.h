@@ -82,6 +82,9 @@ class cGUIChooserBase : public cBasicNavComponent {
     Rv::PureUcs2 GetText() const { return Rv::PureUcs2(m_Text, m_TextLength); }
     // Writes a text in directly (cut to 64 units); it is not a key.
     void SetText(const Rv::PureUcs2& text);
+    // The UTF-8 key as the text, up to 64 characters; the bytes taken
+    // (fewer than the key's when it was cut).
+    s32 SetKey(const Rv::PureString& key);
   };
 
   cGUIChooserBase();

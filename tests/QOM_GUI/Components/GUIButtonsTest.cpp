@@ -27,6 +27,8 @@
 #include "Game/DisplayManager.h"
 
 #include "rv/scene/Animation.h"
+#include "rv/scene/Space.h"
+#include "GUI/GUIRVModelNode.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +132,13 @@ class GuiButtonsTest : public rvtest::GuiMovieSuite {
                                                          "clip select 4 6\nclip hit 6 8\nclip default 8 10\n"));
     s_rig->addFile("gui/gfx/tip.rva", clips("tip", "length 4\nrate 10\nloop 0\nclip popup 0 2\nclip hide 2 4\n"));
     s_rig->addFile("gui/gfx/buttons.rvm", buttonsModel());
+    s_rig->addFile("gui/gfx/lamp.rvm",
+                   rvtest::writeGuiModel("material quad effect gui_textured.fx priority 3\n"
+                                         "param textureSampler texture white.rvt\nnode lamp {\n"
+                                         "  node gui_choser_off {\n    mesh quad.obj material quad\n"
+                                         "    scale 0.01 0.01 1\n  }\n"
+                                         "  node gui_choser_on {\n    mesh quad.obj material quad\n"
+                                         "    scale 0.01 0.01 1\n  }\n}\n"));
     s_rig->holder().texts["TIP_KEY"] = u"Restore the table";
     s_rig->holder().texts["SHORT"] = u"Play";
     s_rig->holder().texts["LONG"] = u"Play the table";
@@ -199,6 +208,8 @@ TEST_F(GuiButtonsTest, RegisteredNamesParentsAndInterfaces) {
       {"cGUIRVPlaneButton", nullptr, false, false},
       {"cMenuSetBasicComponent", "cGUIButtonComponent", false, false},
       {"cMenuSetButtonComponent", "cMenuSetBasicComponent", true, true},
+      {"cMenuSetChooserBaseComponent", "cMenuSetBasicComponent", false, false},
+      {"cMenuSetSwitchComponent", "cMenuSetChooserBaseComponent", true, true},
       {"cSimpleGUIButtonComponent", "cGUIButtonComponent", true, false},
       {"cPressableGUIButton", "cButtonSetButton", true, true},
       {"cQB3ButtonSetButton", "cGUIButtonComponent", true, true},
@@ -727,6 +738,86 @@ TEST_F(GuiButtonsTest, MenuSetButtonFocusPressAndTap) {
   EXPECT_FALSE(b->IsFocused());
   EXPECT_EQ(anim->GetActiveClip(), 1);
   m_group.RemoveComponent(b);
+  rti->DestroyObject(made);
+  m->Hide();
+}
+
+// The two-lamp switch: PrevButton's lamp is on exactly while option 0 is
+// selected; the lamps change when the fade-out (0.2 per update from the
+// caption's alpha of 0.8) reaches 0, and the alpha comes back as fast.
+TEST_F(GuiButtonsTest, MenuSetSwitchLightsItsLampsByTheSelection) {
+  auto m = movie("switch.cfg",
+                 "Root = { Class = cGUIRVModelNode File = buttons.rvm\n"
+                 "  Sw = { Class = cGUIRVGroupNode\n"
+                 "    Name = { Class = cGUIRVStaticTextNode Rectangle = caption Alpha = 0.8 FontSize = 12 }\n"
+                 "    Area = { Class = cGUIRVRectangleAreaNode Rectangle = area2 }\n"
+                 "    Anim = { Class = cGUIRVAnimNode File = button.rva }\n"
+                 "    PrevButton = { Class = cGUIRVModelNode File = lamp.rvm }\n"
+                 "    NextButton = { Class = cGUIRVModelNode File = lamp.rvm } } }\n");
+  m->Show();
+  cClassRTIBase* rti = cClassRTIRegistry::GetInstance().GetClass(PureString("cMenuSetSwitchComponent"));
+  cObjectPtr made = rti->CreateObject();
+  auto* sw = made.GetInterface<cMenuSetSwitchComponent>();
+  ASSERT_NE(sw, nullptr);
+  sw->SetNode(m, PureString("Root.Sw"));
+  sw->SetId(8);
+  m_group.AddComponent(sw);
+  sw->PostInitialize();
+  ASSERT_TRUE(sw->IsUsable());
+  sw->AddOption(PureString("OFF"), 0);
+  sw->AddOption(PureString("ON"), 1);
+  sw->SetSelected(1);  // inactive: stored, silent
+  sw->SetSelected(0);
+  sw->Activate();
+  EXPECT_FLOAT_EQ(sw->GetFullAlpha(), 0.8f);
+  const auto lamp = [&](const char* button, const char* part) {
+    cGUIRVMovieNodeOwner node;
+    node.Set(m, sw->GetNodeOwner().GetNodeByName(PureString(button)));
+    const auto* model = dynamic_cast<cGUIRVModelNode*>(node.GetNode());
+    const Rv::Fp::Space* space = model ? model->FindSpaceByName(PureString(part)) : nullptr;
+    return space && space->isVisible();
+  };
+  const auto prevLit = [&] {
+    EXPECT_NE(lamp("PrevButton", "gui_choser_on"), lamp("PrevButton", "gui_choser_off"));
+    EXPECT_NE(lamp("NextButton", "gui_choser_on"), lamp("NextButton", "gui_choser_off"));
+    EXPECT_NE(lamp("PrevButton", "gui_choser_on"), lamp("NextButton", "gui_choser_on"));
+    return lamp("PrevButton", "gui_choser_on");
+  };
+  EXPECT_TRUE(prevLit());
+  EXPECT_EQ(m_group.Take(), std::vector<s32>{});
+  struct Step {
+    s32 code;
+    u16 kind;
+    s32 selected;
+  };
+  const Step steps[] = {
+      {GUI::kButtonRight, GUI::sButtonEventData::kPressed, 1},
+      {GUI::kButtonConfirm, GUI::sButtonEventData::kRepeated, 0},  // wraps
+      {GUI::kButtonLeft, GUI::sButtonEventData::kPressed, 1},      // wraps
+      {GUI::kButtonRight, GUI::sButtonEventData::kHeld, 1},        // held: nothing
+  };
+  for (const Step& step : steps) {
+    GUI::sButtonEventData e;
+    e.m_Button = step.code;
+    e.m_Kind = step.kind;
+    EXPECT_FALSE(sw->OnButtonEvent(e));  // never taken
+    EXPECT_EQ(sw->GetSelected(), step.selected);
+    // The fifth update of the fade-out reaches 0 (in floats, 0.8 - 4 x
+    // 0.2 stays above it) and changes the lamps...
+    for (int i = 0; i < 4 && step.kind != GUI::sButtonEventData::kHeld; ++i) sw->Update(kFrame);
+    if (step.kind != GUI::sButtonEventData::kHeld) EXPECT_NE(prevLit(), step.selected == 0);
+    sw->Update(kFrame);
+    EXPECT_EQ(prevLit(), step.selected == 0);
+    // ... and four more bring the alpha back.
+    for (int i = 0; i < 4; ++i) sw->Update(kFrame);
+    EXPECT_EQ(sw->GetTransition(), cMenuSetChooserBaseComponent::kIdle);
+    EXPECT_FLOAT_EQ(sw->GetAlpha(), 0.8f);
+  }
+  EXPECT_EQ(m_group.Take(), (std::vector<s32>{4, 4, 4}));
+  sw->OnFocused();
+  EXPECT_EQ(m_group.Take(), std::vector<s32>{1});
+  sw->Deactivated();
+  m_group.RemoveComponent(sw);
   rti->DestroyObject(made);
   m->Hide();
 }
