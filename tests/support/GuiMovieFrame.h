@@ -179,6 +179,14 @@ class GuiMovieSuite : public ::testing::Test {
     s_rig->holder().initCfgName = "gui/preinit.cfg";
   }
 
+  // The animation file that rvapack writes from the text (its input and
+  // output named after name in the suite's folder).
+  static std::string rvaFile(const std::string& name, const std::string& text) {
+    return toolOutput(s_dir, "rvapack", text, name + ".txt",
+                      shellQuote(s_dir + "/" + name + ".txt") + " " + shellQuote(s_dir + "/" + name + ".rva"),
+                      name + ".rva");
+  }
+
   static cGraphicsLib& lib() { return *GUI::gGUI.GetGraphicsLib(); }
 
   // A movie of that configuration (the file gui/<name>), initialised, its

@@ -19,6 +19,7 @@
 #include "QOM_GUI/Components/MenuSetWidgets.h"
 
 #include "support/AllocationCounter.h"
+#include "support/GuiEventGroup.h"
 #include "support/GuiFinger.h"
 #include "support/GuiMovieFrame.h"
 #include "support/TextMaterialDesc.h"
@@ -83,24 +84,7 @@ std::string buttonsMovie(bool noAnim = false) {
   return text + "}\n";
 }
 
-// A group that keeps the events it is told, without allocating.
-struct RecordingGroup : GUI::cGUIComponentGroup {
-  std::array<s32, 4096> events{};
-  std::array<s32, 4096> ids{};
-  s32 count = 0;
-  void OnComponentEvent(s32 event, s32 id) override {
-    if (count < s32(events.size())) {
-      events[count] = event;
-      ids[count] = id;
-    }
-    ++count;
-  }
-  std::vector<s32> Take() {
-    std::vector<s32> out(events.begin(), events.begin() + std::min<s32>(count, s32(events.size())));
-    count = 0;
-    return out;
-  }
-};
+using rvtest::RecordingGroup;
 
 bool confirm(cBasicNavComponent& to) {
   GUI::sButtonEventData e;
@@ -122,15 +106,10 @@ class GuiButtonsTest : public rvtest::GuiMovieSuite {
   static void SetUpTestSuite() {
     if (!OpenRig("gui_buttons")) return;
     addTextFiles("buttons.rvm");
-    const auto clips = [](const std::string& name, const std::string& text) {
-      return rvtest::toolOutput(s_dir, "rvapack", text, name + ".txt",
-                                rvtest::shellQuote(s_dir + "/" + name + ".txt") + " " +
-                                    rvtest::shellQuote(s_dir + "/" + name + ".rva"),
-                                name + ".rva");
-    };
-    s_rig->addFile("gui/gfx/button.rva", clips("button", "length 10\nrate 10\nloop 0\nclip in 0 2\nclip out 2 4\n"
-                                                         "clip select 4 6\nclip hit 6 8\nclip default 8 10\n"));
-    s_rig->addFile("gui/gfx/tip.rva", clips("tip", "length 4\nrate 10\nloop 0\nclip popup 0 2\nclip hide 2 4\n"));
+    s_rig->addFile("gui/gfx/button.rva", rvaFile("button", "length 10\nrate 10\nloop 0\nclip in 0 2\n"
+                                                           "clip out 2 4\nclip select 4 6\nclip hit 6 8\n"
+                                                           "clip default 8 10\n"));
+    s_rig->addFile("gui/gfx/tip.rva", rvaFile("tip", "length 4\nrate 10\nloop 0\nclip popup 0 2\nclip hide 2 4\n"));
     s_rig->addFile("gui/gfx/buttons.rvm", buttonsModel());
     s_rig->addFile("gui/gfx/lamp.rvm",
                    rvtest::writeGuiModel("material quad effect gui_textured.fx priority 3\n"

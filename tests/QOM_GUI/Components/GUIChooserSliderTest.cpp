@@ -27,6 +27,7 @@
 #include "QOM_GUI/Components/Slider.h"
 
 #include "support/AllocationCounter.h"
+#include "support/GuiEventGroup.h"
 #include "support/GuiFinger.h"
 #include "support/GuiMovieFrame.h"
 #include "support/TextMaterialDesc.h"
@@ -128,25 +129,7 @@ std::string pageMovie() {
          sliderNode("NoScroll", "chooser.rva", false) + "}\n";
 }
 
-// A group that keeps the events it is told, without allocating.
-struct RecordingGroup : GUI::cGUIComponentGroup {
-  std::array<s32, 4096> events{};
-  s32 count = 0;
-  void OnComponentEvent(s32 event, s32) override {
-    if (count < s32(events.size())) events[count] = event;
-    ++count;
-  }
-  std::vector<s32> Take() {
-    std::vector<s32> out(events.begin(), events.begin() + std::min<s32>(count, s32(events.size())));
-    count = 0;
-    return out;
-  }
-  s32 Count(s32 event) const {
-    s32 n = 0;
-    for (s32 i = 0; i < std::min<s32>(count, s32(events.size())); ++i) n += events[i] == event;
-    return n;
-  }
-};
+using rvtest::RecordingGroup;
 
 GUI::sButtonEventData button(s32 code, u16 kind = GUI::sButtonEventData::kPressed) {
   GUI::sButtonEventData e;
@@ -182,18 +165,12 @@ class GuiChooserTest : public rvtest::GuiMovieSuite {
  protected:
   static void SetUpFiles() {
     addTextFiles("choosers.rvm");
-    const auto clips = [](const std::string& name, const std::string& text) {
-      return rvtest::toolOutput(s_dir, "rvapack", text, name + ".txt",
-                                rvtest::shellQuote(s_dir + "/" + name + ".txt") + " " +
-                                    rvtest::shellQuote(s_dir + "/" + name + ".rva"),
-                                name + ".rva");
-    };
-    s_rig->addFile("gui/gfx/chooser.rva", clips("chooser", "length 8\nrate 10\nloop 0\nclip in 0 2\nclip out 2 4\n"
-                                                           "clip select 4 6\nclip default 6 8\n"));
-    s_rig->addFile("gui/gfx/noout.rva", clips("noout", "length 8\nrate 10\nloop 0\nclip in 0 2\n"
-                                                       "clip select 4 6\nclip default 6 8\n"));
+    s_rig->addFile("gui/gfx/chooser.rva", rvaFile("chooser", "length 8\nrate 10\nloop 0\nclip in 0 2\n"
+                                                             "clip out 2 4\nclip select 4 6\nclip default 6 8\n"));
+    s_rig->addFile("gui/gfx/noout.rva", rvaFile("noout", "length 8\nrate 10\nloop 0\nclip in 0 2\n"
+                                                         "clip select 4 6\nclip default 6 8\n"));
     s_rig->addFile("gui/gfx/scroll.rva",
-                   clips("scroll", "length 10\nrate 10\nloop 0\nnamed 0x200000 thumb 12 linear 0 -1 10 1\n"));
+                   rvaFile("scroll", "length 10\nrate 10\nloop 0\nnamed 0x200000 thumb 12 linear 0 -1 10 1\n"));
     s_rig->addFile("gui/gfx/choosers.rvm", choosersModel());
     s_rig->addFile("gui/gfx/red.rvt", rvtest::pixelTexture(255, 40, 40));
     StringTable::sInstance = new StringTable();
