@@ -100,6 +100,11 @@ class cRenderableTextObject : public cGUIManagedGraphicsResource {
   void SetOffsetY(f32 offset) { m_OffsetY = offset; }
   f32 BoxWidth() const { return m_BoxWidth; }
   f32 BoxHeight() const { return m_BoxHeight; }
+  // A box of another size at the same corner (the next layout uses it).
+  void SetBoxSize(f32 width, f32 height) {
+    m_BoxWidth = width;
+    m_BoxHeight = height;
+  }
   Rv::EffectMaterial* Material() const { return m_Material; }
   Rv::SimpleDynamicRenderable& Renderable() { return m_Renderable; }
   s32 VertexCapacity() const { return m_VertexCapacity; }

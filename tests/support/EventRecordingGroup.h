@@ -30,6 +30,12 @@ struct EventRecordingGroup : GUI::cGUIComponentGroup {
     count = 0;
     return out;
   }
+  // How many of the events kept are that event.
+  s32 Count(s32 event) const {
+    s32 n = 0;
+    for (s32 i = 0; i < std::min<s32>(count, s32(events.size())); ++i) n += events[i] == event;
+    return n;
+  }
 };
 
 }  // namespace rvtest

@@ -99,16 +99,16 @@ inline std::vector<u8> renderGuiFrame(Rv::Fp::Scene& scene, Rv::GraphicsContext&
 // Draws the scene into the back frame buffer (64 x 64, cleared black) and
 // returns its pixels. The font's atlas is sampled plainly: texture upload
 // asks for an anisotropy of 2, with which Mesa's software renderer softens
-// every glyph.
+// every glyph. The camera sees (-halfWidth, halfWidth) on both axes.
 inline std::vector<u8> drawGuiFrame(Rv::Fp::Scene& scene, Rv::GraphicsContext& context, Rv::Graphics& graphics,
-                                    GUI::cGUIRVFont* font) {
+                                    GUI::cGUIRVFont* font, f32 halfWidth = 0.32f) {
   if (font && context.hasAnisotropicFilter()) {
     glBindTexture(GL_TEXTURE_2D, context.bitmapManager().node(font->Atlas().m_index).m_glTexture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_ANISOTROPY_EXT, 1);
     glBindTexture(GL_TEXTURE_2D, 0);
   }
   Rv::Fp::OrthoCamera camera;
-  lookDownZ(camera, 0.32f);
+  lookDownZ(camera, halfWidth);
   scene.setActiveCamera(&camera);
   Rv::Graphics* active = Rv::Graphics::m_activeGraphics;
   std::vector<u8> pixels = renderGuiFrame(scene, context, graphics);
@@ -180,6 +180,14 @@ class GuiMovieSuite : public ::testing::Test {
                                           " TextMaterial = text } ]\nFonts = [ { Type = RV File = f.fnt } ]\n");
     s_rig->addFile("gui/gfx/white.rvt", pixelTexture(255, 255, 255));
     s_rig->holder().initCfgName = "gui/preinit.cfg";
+  }
+
+  // The animation file that rvapack writes from the text (its input and
+  // output named after name in the suite's folder).
+  static std::string rvaFile(const std::string& name, const std::string& text) {
+    return toolOutput(s_dir, "rvapack", text, name + ".txt",
+                      shellQuote(s_dir + "/" + name + ".txt") + " " + shellQuote(s_dir + "/" + name + ".rva"),
+                      name + ".rva");
   }
 
   static cGraphicsLib& lib() { return *GUI::gGUI.GetGraphicsLib(); }

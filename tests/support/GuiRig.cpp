@@ -107,6 +107,8 @@ GuiRig::GuiRig(const Options& options)
       return;
     }
     m_window.setControlListener(&m_controls);
+    m_windowTouches.rig = this;
+    m_window.setInputListener(&m_windowTouches);
     // The GUI draws on the headless context.
     m_gl.makeCurrent();
   }
@@ -223,6 +225,26 @@ bool GuiRig::attachVirtualPad() {
 
 void GuiRig::padButton(s32 button, bool down) {
   if (m_pad) SDL_JoystickSetVirtualButton(m_pad, button, down ? 1 : 0);
+}
+
+void GuiRig::WindowTouches::onTouch(const Rv::Platform::Touch& touch) {
+  const Rv::Platform::Size size = rig->m_window.drawableSize();
+  const f32 x = size.width > 0 ? touch.x / f32(size.width) : 0;
+  const f32 y = size.height > 0 ? touch.y / f32(size.height) : 0;
+  switch (touch.phase) {
+    case Rv::Platform::TouchPhase::Began:
+      if (id >= 0) rig->touchUp(id);
+      id = rig->touchDown(x, y);
+      break;
+    case Rv::Platform::TouchPhase::Moved:
+    case Rv::Platform::TouchPhase::Stationary:
+      if (id >= 0) rig->touchMove(id, x, y);
+      break;
+    default:
+      if (id >= 0) rig->touchUp(id);
+      id = -1;
+      break;
+  }
 }
 
 void GuiRig::padAxis(s32 axis, f32 value) {

@@ -162,6 +162,8 @@ class GuiRig {
   // The window's view, its input listener as in the application: from
   // then on the touches the GUI sees are the view's (the window's mouse
   // and fingers), not the injected ones. False when it cannot be made.
+  // Without it the window's mouse is a touch of the rig's list
+  // (Options::window).
   bool attachView();
   // The left mouse button down or up, or the mouse moved, at the window
   // point (x, y) (taken in the next frame; one event a frame keeps every
@@ -178,6 +180,15 @@ class GuiRig {
     void PreDestroy() override;
     s32 GetOrientation() const override;
     bool followWindow = false;
+  };
+
+  // The window's touches into the rig's list, in fractions of its size.
+  struct WindowTouches final : Rv::Platform::InputListener {
+    void onTouch(const Rv::Platform::Touch& touch) override;
+    void onAcceleration(const Rv::Platform::Acceleration&) override {}
+    void onResize() override {}
+    GuiRig* rig = nullptr;
+    s32 id = -1;
   };
 
   std::string m_error;
@@ -200,6 +211,7 @@ class GuiRig {
   Rv::Platform::WindowGlContext m_window;
   Game::ControlState m_controls;
   EAGLView* m_view = nullptr;
+  WindowTouches m_windowTouches;
   _SDL_Joystick* m_pad = nullptr;
   s32 m_padIndex = -1;
   f64 m_time = 0;

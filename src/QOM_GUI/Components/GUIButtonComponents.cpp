@@ -12,6 +12,7 @@
 #include "GUI/RTISystem/RTIProperties.h"
 #include "GUI/RenderableTextObject.h"
 #include "QOM_GUI/Components/GUISFX.h"
+#include "QOM_GUI/Components/WidgetNodes.h"
 
 #include "rv/Config.h"
 #include "rv/graphics/EffectMaterial.h"
@@ -120,20 +121,12 @@ cGUIButtonComponent::cGUIButtonComponent(GUI::cGUIComponentGroup* group, const R
 cGUIButtonComponent::cGUIButtonComponent(GUI::cGUIComponentGroup* group, s32 id) : cBasicNavComponent(group, id) {}
 
 cGUIRVMovieNode* cGUIButtonComponent::Require(const char* child) {
-  cGUIRVMovieNode* node = m_Node.IsValid() ? m_Node.GetNodeByName(Name(child)) : nullptr;
-  if (node) return node;
-  const Rv::SharedPointer<cGUIRVMovie>& movie = m_Node.GetMovie();
-  GUI::log_gui.write(Rv::logError, "button: the movie '%n' has no node '%n.%n'; the button is left out",
-                     movie ? movie->GetPath() : Name("(none)"), GetNodePath(), Name(child));
-  m_Usable = false;
-  return nullptr;
+  cGUIRVMovieNode* node = RequireWidgetNode(m_Node, GetNodePath(), "button", child);
+  if (!node) m_Usable = false;
+  return node;
 }
 
-void cGUIButtonComponent::Bind(cGUIRVMovieNodeOwner& handle, const char* child) {
-  handle.Invalidate();
-  if (!m_Node.IsValid()) return;
-  if (cGUIRVMovieNode* node = m_Node.GetNodeByName(Name(child))) handle.Set(m_Node.GetMovie(), node);
-}
+void cGUIButtonComponent::Bind(cGUIRVMovieNodeOwner& handle, const char* child) { BindWidgetNode(m_Node, handle, child); }
 
 void cGUIButtonComponent::PlaySound(s32 slot) const {
   if (GUI::cGUIParamHolder* holder = GUI::gGUI.GetParamHolder()) holder->PlaySFX(gGUISFX.GetSfx(slot));
@@ -464,16 +457,7 @@ void cButtonSetButton::OnGesture(GUI::sGestureData& event) {
   GenerateEvent(kEventClicked);
 }
 
-Rv::PureUcs2 cButtonSetButton::GetTooltip() {
-  GUI::cGUIParamHolder* holder = GUI::gGUI.GetParamHolder();
-  if (!holder) return Rv::PureUcs2();
-  const Rv::Config* data = m_Data.IsValid() ? m_Data.AsData() : nullptr;
-  if (!data) return holder->GetEmptyText();
-  // A missing key asks the table for the empty key: its missing-key text.
-  Rv::PureString key;
-  if (const Rv::ConfigValue* value = data->find(Name("Tooltip"))) key = value->string();
-  return holder->GetText(key);
-}
+Rv::PureUcs2 cButtonSetButton::GetTooltip() { return WidgetTooltip(m_Data); }
 
 // --- Tooltip.
 

@@ -24,6 +24,7 @@
 #include "GUI/GUITouchHandler.h"
 #include "QOM_GUI/Components/GUIButtonComponents.h"
 #include "QOM_GUI/Components/GUIShortcutButton.h"
+#include "QOM_GUI/Components/MenuSetWidgets.h"
 
 #include "support/AllocationCounter.h"
 #include "support/GuiFinger.h"
@@ -39,6 +40,7 @@
 #include "rv/graphics/EffectMaterial.h"
 #include "rv/scene/Animation.h"
 #include "rv/scene/Space.h"
+#include "GUI/GUIRVModelNode.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -121,18 +123,20 @@ class GuiButtonsTest : public rvtest::GuiMovieSuite {
     if (!OpenRig("gui_buttons", window)) return;
     if (window && !s_rig->attachView()) ADD_FAILURE() << "no view on the rig's window";
     addTextFiles("buttons.rvm");
-    const auto clips = [](const std::string& name, const std::string& text) {
-      return rvtest::toolOutput(s_dir, "rvapack", text, name + ".txt",
-                                rvtest::shellQuote(s_dir + "/" + name + ".txt") + " " +
-                                    rvtest::shellQuote(s_dir + "/" + name + ".rva"),
-                                name + ".rva");
-    };
-    s_rig->addFile("gui/gfx/button.rva", clips("button", "length 10\nrate 10\nloop 0\nclip in 0 2\nclip out 2 4\n"
-                                                         "clip select 4 6\nclip hit 6 8\nclip default 8 10\n"));
-    s_rig->addFile("gui/gfx/tip.rva", clips("tip", "length 4\nrate 10\nloop 0\nclip popup 0 2\nclip hide 2 4\n"));
+    s_rig->addFile("gui/gfx/button.rva", rvaFile("button", "length 10\nrate 10\nloop 0\nclip in 0 2\n"
+                                                           "clip out 2 4\nclip select 4 6\nclip hit 6 8\n"
+                                                           "clip default 8 10\n"));
+    s_rig->addFile("gui/gfx/tip.rva", rvaFile("tip", "length 4\nrate 10\nloop 0\nclip popup 0 2\nclip hide 2 4\n"));
     s_rig->addFile("gui/gfx/buttons.rvm", buttonsModel());
     // A second texture, told apart from the model's own white one.
     s_rig->addFile("gui/gfx/red.rvt", rvtest::pixelTexture(255, 0, 0));
+    s_rig->addFile("gui/gfx/lamp.rvm",
+                   rvtest::writeGuiModel("material quad effect gui_textured.fx priority 3\n"
+                                         "param textureSampler texture white.rvt\nnode lamp {\n"
+                                         "  node gui_choser_off {\n    mesh quad.obj material quad\n"
+                                         "    scale 0.01 0.01 1\n  }\n"
+                                         "  node gui_choser_on {\n    mesh quad.obj material quad\n"
+                                         "    scale 0.01 0.01 1\n  }\n}\n"));
     s_rig->holder().texts["TIP_KEY"] = u"Restore the table";
     s_rig->holder().texts["SHORT"] = u"Play";
     s_rig->holder().texts["LONG"] = u"Play the table";
@@ -201,6 +205,9 @@ TEST_F(GuiButtonsTest, RegisteredNamesParentsAndInterfaces) {
       {"cSimpleLabelButton", nullptr, false, false},
       {"cGUIRVPlaneButton", nullptr, false, false},
       {"cMenuSetBasicComponent", "cGUIButtonComponent", false, false},
+      {"cMenuSetButtonComponent", "cMenuSetBasicComponent", true, true},
+      {"cMenuSetChooserBaseComponent", "cMenuSetBasicComponent", false, false},
+      {"cMenuSetSwitchComponent", "cMenuSetChooserBaseComponent", true, true},
       {"cSimpleGUIButtonComponent", "cGUIButtonComponent", true, false},
       {"cPressableGUIButton", "cButtonSetButton", true, true},
       {"cQB3ButtonSetButton", "cGUIButtonComponent", true, true},
@@ -1069,6 +1076,138 @@ TEST_F(GuiButtonsTest, ShortcutButtonWidthTouchAndHide) {
   s->Activate();
   EXPECT_FLOAT_EQ(s->GetWidth(), s->CaptionWidth());
   s->Deactivated();
+  m->Hide();
+}
+
+// --- The menu-set button.
+
+TEST_F(GuiButtonsTest, MenuSetButtonFocusPressAndTap) {
+  auto m = movie("menuset.cfg", buttonsMovie());
+  m->Show();
+  cClassRTIBase* rti = cClassRTIRegistry::GetInstance().GetClass(PureString("cMenuSetButtonComponent"));
+  cObjectPtr made = rti->CreateObject();
+  auto* b = made.GetInterface<cMenuSetButtonComponent>();
+  ASSERT_NE(b, nullptr);
+  b->SetNode(m, PureString("Root.B1"));
+  b->SetId(6);
+  m_group.AddComponent(b);
+  b->PostInitialize();
+  ASSERT_TRUE(b->IsUsable());
+  // Focus before activation is only noted.
+  b->OnFocused();
+  EXPECT_EQ(m_group.Take(), std::vector<s32>{});
+  b->OnFocusLost();
+  b->Activate();
+  cGUIRVMovieNodeOwner animNode;
+  animNode.Set(m, b->GetNodeOwner().GetNodeByName(PureString("Anim")));
+  cGameGUIRVAnim* anim = animNode.AsAnim();
+  ASSERT_NE(anim, nullptr);
+  EXPECT_FLOAT_EQ(anim->GetTime(), 0.4f);  // at rest: the end of clip 1
+  b->OnFocused();
+  EXPECT_EQ(anim->GetActiveClip(), 0);
+  EXPECT_EQ(m_group.Take(), std::vector<s32>{1});
+  auto& sounds = s_rig->holder().sounds;
+  sounds.clear();
+  EXPECT_TRUE(confirm(*b));
+  GUI::sButtonEventData held;
+  held.m_Kind = GUI::sButtonEventData::kHeld;
+  EXPECT_FALSE(b->OnButtonEvent(held));
+  GUI::sButtonEventData other;
+  other.m_Button = GUI::kButtonRight;
+  EXPECT_FALSE(b->OnButtonEvent(other));
+  // A tap on its area.
+  rvtest::Finger<cBasicNavComponent> finger{*b};
+  finger.touch(GUI::sTouchEventData::kBegan, centreX(1), 0);
+  finger.gesture(GUI::sGestureData::kTap, centreX(1), 0);
+  finger.touch(GUI::sTouchEventData::kEnded, centreX(1), 0);
+  const std::vector<s32> events = m_group.Take();
+  EXPECT_EQ(std::count(events.begin(), events.end(), 0), 2);
+  EXPECT_EQ(sounds.size(), 2u);
+  b->Deactivate();
+  EXPECT_FALSE(b->IsFocused());
+  EXPECT_EQ(anim->GetActiveClip(), 1);
+  m_group.RemoveComponent(b);
+  rti->DestroyObject(made);
+  m->Hide();
+}
+
+// The two-lamp switch: PrevButton's lamp is on exactly while option 0 is
+// selected; the lamps change when the fade-out (0.2 per update from the
+// caption's alpha of 0.8) reaches 0, and the alpha comes back as fast.
+TEST_F(GuiButtonsTest, MenuSetSwitchLightsItsLampsByTheSelection) {
+  auto m = movie("switch.cfg",
+                 "Root = { Class = cGUIRVModelNode File = buttons.rvm\n"
+                 "  Sw = { Class = cGUIRVGroupNode\n"
+                 "    Name = { Class = cGUIRVStaticTextNode Rectangle = caption Alpha = 0.8 FontSize = 12 }\n"
+                 "    Area = { Class = cGUIRVRectangleAreaNode Rectangle = area2 }\n"
+                 "    Anim = { Class = cGUIRVAnimNode File = button.rva }\n"
+                 "    PrevButton = { Class = cGUIRVModelNode File = lamp.rvm }\n"
+                 "    NextButton = { Class = cGUIRVModelNode File = lamp.rvm } } }\n");
+  m->Show();
+  cClassRTIBase* rti = cClassRTIRegistry::GetInstance().GetClass(PureString("cMenuSetSwitchComponent"));
+  cObjectPtr made = rti->CreateObject();
+  auto* sw = made.GetInterface<cMenuSetSwitchComponent>();
+  ASSERT_NE(sw, nullptr);
+  sw->SetNode(m, PureString("Root.Sw"));
+  sw->SetId(8);
+  m_group.AddComponent(sw);
+  sw->PostInitialize();
+  ASSERT_TRUE(sw->IsUsable());
+  sw->AddOption(PureString("OFF"), 0);
+  sw->AddOption(PureString("ON"), 1);
+  sw->SetSelected(1);  // inactive: stored, silent
+  sw->SetSelected(0);
+  sw->Activate();
+  EXPECT_FLOAT_EQ(sw->GetFullAlpha(), 0.8f);
+  const auto lamp = [&](const char* button, const char* part) {
+    cGUIRVMovieNodeOwner node;
+    node.Set(m, sw->GetNodeOwner().GetNodeByName(PureString(button)));
+    const auto* model = dynamic_cast<cGUIRVModelNode*>(node.GetNode());
+    const Rv::Fp::Space* space = model ? model->FindSpaceByName(PureString(part)) : nullptr;
+    return space && space->isVisible();
+  };
+  const auto prevLit = [&] {
+    EXPECT_NE(lamp("PrevButton", "gui_choser_on"), lamp("PrevButton", "gui_choser_off"));
+    EXPECT_NE(lamp("NextButton", "gui_choser_on"), lamp("NextButton", "gui_choser_off"));
+    EXPECT_NE(lamp("PrevButton", "gui_choser_on"), lamp("NextButton", "gui_choser_on"));
+    return lamp("PrevButton", "gui_choser_on");
+  };
+  EXPECT_TRUE(prevLit());
+  EXPECT_EQ(m_group.Take(), std::vector<s32>{});
+  struct Step {
+    s32 code;
+    u16 kind;
+    s32 selected;
+  };
+  const Step steps[] = {
+      {GUI::kButtonRight, GUI::sButtonEventData::kPressed, 1},
+      {GUI::kButtonConfirm, GUI::sButtonEventData::kRepeated, 0},  // wraps
+      {GUI::kButtonLeft, GUI::sButtonEventData::kPressed, 1},      // wraps
+      {GUI::kButtonRight, GUI::sButtonEventData::kHeld, 1},        // held: nothing
+  };
+  for (const Step& step : steps) {
+    GUI::sButtonEventData e;
+    e.m_Button = step.code;
+    e.m_Kind = step.kind;
+    EXPECT_FALSE(sw->OnButtonEvent(e));  // never taken
+    EXPECT_EQ(sw->GetSelected(), step.selected);
+    // The fifth update of the fade-out reaches 0 (in floats, 0.8 - 4 x
+    // 0.2 stays above it) and changes the lamps...
+    for (int i = 0; i < 4 && step.kind != GUI::sButtonEventData::kHeld; ++i) sw->Update(kFrame);
+    if (step.kind != GUI::sButtonEventData::kHeld) EXPECT_NE(prevLit(), step.selected == 0);
+    sw->Update(kFrame);
+    EXPECT_EQ(prevLit(), step.selected == 0);
+    // ... and four more bring the alpha back.
+    for (int i = 0; i < 4; ++i) sw->Update(kFrame);
+    EXPECT_EQ(sw->GetTransition(), cMenuSetChooserBaseComponent::kIdle);
+    EXPECT_FLOAT_EQ(sw->GetAlpha(), 0.8f);
+  }
+  EXPECT_EQ(m_group.Take(), (std::vector<s32>{4, 4, 4}));
+  sw->OnFocused();
+  EXPECT_EQ(m_group.Take(), std::vector<s32>{1});
+  sw->Deactivated();
+  m_group.RemoveComponent(sw);
+  rti->DestroyObject(made);
   m->Hide();
 }
 
