@@ -15,6 +15,9 @@
 #include "GUI/RTISystem/ClassRTI.h"
 #include "Game/StringTable.h"
 #include "QOM_GUI/Components/GUIButtonComponents.h"
+#include "QOM_GUI/Components/GUIMsgBoxHandler.h"
+#include "QOM_GUI/Components/GUIMsgBoxInstance.h"
+#include "QOM_GUI/Components/GUIMsgBoxLayer.h"
 #include "QOM_GUI/Components/GUIShortcutButton.h"
 #include "QOM_GUI/Components/GUISkinChangers.h"
 #include "QOM_GUI/Components/GUISkinHandler.h"
@@ -88,13 +91,39 @@ struct LayerRow {
 };
 
 cTabletDJSkinLayer& skin(GUI::cGUILayer& layer) { return static_cast<cTabletDJSkinLayer&>(layer); }
+cGUIMsgBoxLayer& msgBox(GUI::cGUILayer& layer) { return static_cast<cGUIMsgBoxLayer&>(layer); }
+
+// A request of the kit's texts: the text's key and the buttons "YES"
+// (code 0) and "GUI_NO" (code 1).
+RCOReference<cGUIDefaultMsgBoxInstance> yesNoRequest(const char* textKey) {
+  RCOReference<cGUIDefaultMsgBoxInstance> request(new cGUIDefaultMsgBoxInstance());
+  request->SetLogName(PureString(textKey));
+  request->m_Text.set(GUI::gGUI.GetParamHolder()->GetText(PureString(textKey)));
+  request->AddButton(0, PureString("YES"));
+  request->AddButton(1, PureString("GUI_NO"));
+  return request;
+}
+
+// The request the message-box row shows.
+RCOReference<cGUIDefaultMsgBoxInstance>& shownRequest() {
+  static RCOReference<cGUIDefaultMsgBoxInstance> request;
+  return request;
+}
 
 const std::vector<LayerRow>& layerRows() {
   static const std::vector<LayerRow> rows = {
       {"Skin", "cTabletDJSkinLayer", [](GUI::cGUILayer& l, Rv::Fp::Scene& scene) { skin(l).SetScene(&scene); },
        [](GUI::cGUILayer& l) { skin(l).Activate(); }, [](GUI::cGUILayer& l) { skin(l).Deactivate(); }},
-      // The message-box layer joins here with layers.cfg's "MsgBox" entry
-      // (shown with a YES/NO request).
+      {"MsgBox", "cGUIMsgBoxLayer", [](GUI::cGUILayer&, Rv::Fp::Scene&) {},
+       [](GUI::cGUILayer& l) {
+         shownRequest() = yesNoRequest("COMING_SOON_MESSAGE");
+         msgBox(l).GetHandlerInterface().ActivateInstance(shownRequest().Get());
+       },
+       [](GUI::cGUILayer& l) {
+         EXPECT_EQ(msgBox(l).GetState(), cGUIMsgBoxLayerBase::kShown);
+         msgBox(l).GetHandlerInterface().DeactivateInstance(shownRequest().Get());
+         shownRequest() = RCOReference<cGUIDefaultMsgBoxInstance>();
+       }},
   };
   return rows;
 }
@@ -122,7 +151,7 @@ class GuiKit : public rvtest::GuiMovieSuite {
     // The captions' texts from the kit's English table.
     StringTable table;
     table.addFile(Rv::fileSystem, PureString("txt.rvp|gui"), true, false);
-    for (const char* key : {"CONTINUE", "OPERATOR_MENU", "MBOK", "YES", "GUI_NO"}) {
+    for (const char* key : {"CONTINUE", "OPERATOR_MENU", "MBOK", "YES", "GUI_NO", "COMING_SOON_MESSAGE"}) {
       const Rv::PureUcs2 text = table.getData(PureString(key));
       holder.texts[key] = std::u16string(reinterpret_cast<const char16_t*>(text.data()), std::size_t(text.length()));
     }
@@ -132,6 +161,11 @@ class GuiKit : public rvtest::GuiMovieSuite {
   }
   static void TearDownTestSuite() {
     gGUISkinHandler.Shutdown();
+    // The message-box layers made the handler.
+    if (cGUIMsgBoxHandler* handler = PlatformLib::Singleton<cGUIMsgBoxHandler>::Take()) {
+      handler->Unregister();
+      handler->Shutdown_AtExit();
+    }
     if (s_savedFiles) {
       Rv::fileSystem = s_savedFiles;
       s_savedFiles = nullptr;
@@ -169,6 +203,23 @@ class GuiKit : public rvtest::GuiMovieSuite {
     Rv::Graphics::m_activeGraphics = active;
     m_scene.setActiveCamera(nullptr);
     return pixels;
+  }
+
+  // The default layer of layers.cfg by name, initialised and uploaded.
+  Rv::SharedPointer<GUI::cGUILayer> kitLayer(const char* name) {
+    Rv::DynamicArray<Rv::SharedPointer<GUI::cGUILayer>> layers;
+    GUI::cGUILayer::CreateLayersFrom(PureString("gui_cfg_iphone.rvp|layers.cfg"), layers);
+    for (s32 i = 0; i < layers.count(); ++i) {
+      Rv::SharedPointer<GUI::cGUILayer> layer = layers[i];
+      if (layer->GetLayerName() != PureString(name)) continue;
+      layer->Initialize(s_rig->holder().GetLoadRepository(), &lib());
+      loadAndUpload();
+      layer->Upload(s_rig->holder().GetUploadRepository());
+      layer->PostInitialize();
+      return layer;
+    }
+    ADD_FAILURE() << "layers.cfg has no layer " << name;
+    return Rv::SharedPointer<GUI::cGUILayer>();
   }
 
   static inline std::string s_startLog;
@@ -254,6 +305,7 @@ TEST_F(GuiKit, EveryDefaultLayerActivatesQuietly) {
     layer.PostInitialize();
     row.show(layer);
     EXPECT_TRUE(layer.IsActive());
+    GUI::gGUI.SetFrameTime(kFrame);  // the frame time the layers' movies run on
     for (int f = 0; f < 30; ++f) {
       layer.Process(kFrame);
       layer.PreRender();
@@ -261,6 +313,42 @@ TEST_F(GuiKit, EveryDefaultLayerActivatesQuietly) {
     row.hide(layer);
     layer.Destroy();
   }
+}
+
+TEST_F(GuiKit, AYesNoBoxOverTheDimmedScreen) {
+  Rv::SharedPointer<GUI::cGUILayer> layer = kitLayer("MsgBox");
+  ASSERT_TRUE(layer);
+  cGUIMsgBoxLayer& box = msgBox(*layer);
+  RCOReference<cGUIDefaultMsgBoxInstance> request = yesNoRequest("COMING_SOON_MESSAGE");
+  box.GetHandlerInterface().ActivateInstance(request.Get());
+  GUI::gGUI.SetFrameTime(kFrame);
+  for (int f = 0; f < 60; ++f) {
+    box.Process(kFrame);
+    box.PreRender();
+  }
+  ASSERT_EQ(box.GetState(), cGUIMsgBoxLayerBase::kShown);
+  for (s32 i = 0; i < 2; ++i) EXPECT_TRUE(box.GetButton(i).IsVisible()) << i;
+  // The layer's own pass over a screen of the kit's blue (colour 3).
+  Rv::Graphics& graphics = *s_rig->holder().graphics;
+  Rv::Graphics* active = Rv::Graphics::m_activeGraphics;
+  graphics.lock();
+  s_rig->holder().context->setBackFrameBuffer();
+  graphics.setViewport(0, 0, kWidth, kHeight);
+  glClearColor(0x40 / 255.0f, 0x60 / 255.0f, 0xA0 / 255.0f, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  box.Render();
+  EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+  std::vector<u8> pixels = rvtest::readPixels(kWidth, kHeight);
+  graphics.unlock();
+  Rv::Graphics::m_activeGraphics = active;
+  EXPECT_TRUE(rvtest::matchesGolden("kit_msgbox_yesno", pixels, kWidth, kHeight, 8));
+  box.GetHandlerInterface().DeactivateInstance(request.Get());
+  for (int f = 0; f < 30; ++f) {
+    box.Process(kFrame);
+    box.PreRender();
+  }
+  EXPECT_EQ(box.GetState(), cGUIMsgBoxLayerBase::kHidden);
+  layer->Destroy();
 }
 
 TEST_F(GuiKit, SkinHandlersMakeTheThreeChangers) {
