@@ -98,20 +98,6 @@ class cBasicNavComponent : public cBasicGUIComponent {
   const GUI::cGUITouchInputHandler& GetTouchInputHandler() const { return m_TouchPart; }
 
  private:
-  class cNavPart final : public GUI::cGUINavigationNode {
-   public:
-    explicit cNavPart(cBasicNavComponent* owner) : m_Owner(owner) {}
-    bool IsNavigationActive() const override { return m_Owner->IsNavigationActive(); }
-    bool IsFocused() const override { return m_Owner->IsFocused(); }
-    bool OnButtonEvent(GUI::sButtonEventData& event) override { return m_Owner->OnButtonEvent(event); }
-    void OnFocused() override { m_Owner->OnFocused(); }
-    void OnFocusLost() override { m_Owner->OnFocusLost(); }
-    void OnActivate() override {}
-    void OnDeactivate() override {}
-
-   private:
-    cBasicNavComponent* m_Owner;
-  };
   class cTouchPart final : public GUI::cGUITouchInputHandler {
    public:
     explicit cTouchPart(cBasicNavComponent* owner) : m_Owner(owner) {}
@@ -126,6 +112,6 @@ class cBasicNavComponent : public cBasicGUIComponent {
     cBasicNavComponent* m_Owner;
   };
 
-  cNavPart m_NavPart{this};
+  GUI::tOwnerNavigationNode<cBasicNavComponent> m_NavPart{this};
   cTouchPart m_TouchPart{this};
 };

@@ -53,6 +53,25 @@ class cGUINavigationNode {
   s32 m_FocusSound = -1;
 };
 
+// The navigation node a component holds as its part: every question and
+// event goes to the owner's functions of the same names; activation is the
+// owner's own business.
+template <class Owner>
+class tOwnerNavigationNode final : public cGUINavigationNode {
+ public:
+  explicit tOwnerNavigationNode(Owner* owner) : m_Owner(owner) {}
+  bool IsNavigationActive() const override { return m_Owner->IsNavigationActive(); }
+  bool IsFocused() const override { return m_Owner->IsFocused(); }
+  bool OnButtonEvent(sButtonEventData& event) override { return m_Owner->OnButtonEvent(event); }
+  void OnFocused() override { m_Owner->OnFocused(); }
+  void OnFocusLost() override { m_Owner->OnFocusLost(); }
+  void OnActivate() override {}
+  void OnDeactivate() override {}
+
+ private:
+  Owner* m_Owner;
+};
+
 class cGUINavigationLayout {
  public:
   // Replaces link following: the next node for the focused node and the

@@ -122,20 +122,7 @@ class cTableSwitchComponent : public cLinearSwitchBaseComponent {
   OptionProvider m_Provider;
 
  protected:
-  class cNavPart final : public GUI::cGUINavigationNode {
-   public:
-    explicit cNavPart(cTableSwitchComponent* owner) : m_Owner(owner) {}
-    bool IsNavigationActive() const override { return m_Owner->IsNavigationActive(); }
-    bool IsFocused() const override { return m_Owner->IsFocused(); }
-    bool OnButtonEvent(GUI::sButtonEventData& event) override { return m_Owner->OnButtonEvent(event); }
-    void OnFocused() override { m_Owner->OnFocused(); }
-    void OnFocusLost() override { m_Owner->OnFocusLost(); }
-    void OnActivate() override {}
-    void OnDeactivate() override {}
-
-   private:
-    cTableSwitchComponent* m_Owner;
-  };
+  friend class GUI::tOwnerNavigationNode<cTableSwitchComponent>;
 
   bool AddOption(s32 tableId, Rv::Texture* texture, f32 size);
   void UpdateSelection(s32 index);
@@ -161,7 +148,7 @@ class cTableSwitchComponent : public cLinearSwitchBaseComponent {
   s32 m_BaseOrientation = kHorizontal;
   cGUIRVMovieNodeOwner m_ClipArea;
   Rv::DynamicArray<sTableNode> m_Pool;
-  cNavPart m_NavPart{this};
+  GUI::tOwnerNavigationNode<cTableSwitchComponent> m_NavPart{this};
   tQOMAutoNavInterface<cTableSwitchComponent> m_AutoNav{this};
 };
 
