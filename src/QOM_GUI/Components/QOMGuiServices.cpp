@@ -10,6 +10,7 @@
 #include "QOM_GUI/Components/QOMGUIParamHolder.h"
 
 #include "rv/FileSystem.h"
+#include "rv/StandardErrorLog.h"
 
 #include <cstdio>
 
@@ -21,23 +22,9 @@ namespace {
 // naming a class nobody registered, a missing font) is for the player to
 // see: the GUI log's warnings and errors go to the standard error as
 // "gui: ..." lines.
-class GuiErrorSink final : public Rv::LogSink {
- public:
-  GuiErrorSink() : LogSink(Rv::logWarning) {}
-  void receive(const Rv::LogEvent& event) override {
-    std::fprintf(stderr, "gui: %.*s\n", int(event.text.length()), event.text.data());
-  }
-};
+Rv::StandardErrorSink g_guiErrors("gui");
 
-GuiErrorSink g_guiErrors;
-
-void logGuiErrors() {
-  GUI::log_gui.setLevel(Rv::logWarning);
-  for (s32 i = 0; i < Rv::Log::kSinkSlots; ++i) {
-    if (GUI::log_gui.sink(i) == &g_guiErrors) return;
-  }
-  GUI::log_gui.addSink(&g_guiErrors);
-}
+void logGuiErrors() { Rv::logToStandardError(GUI::log_gui, g_guiErrors, Rv::logWarning); }
 
 }  // namespace
 
