@@ -17,6 +17,7 @@
 #include "QOM_GUI/Components/GUISFX.h"
 #include "QOM_GUI/Components/QOMGUIParamHolder.h"
 #include "QOM_GUI/Components/QOMScreenLayer.h"
+#include "QOM_GUI/Components/SplashObjects.h"
 #include "GuiSoundRig.h"
 #include "QomGuiTestSupport.h"
 
@@ -29,7 +30,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -203,6 +206,26 @@ TEST_F(MainMenu, AMissingMenuFileFailsTheChangeAndTheCurrentObjectStays) {
   EXPECT_EQ(gameFlow.current(), nullptr);
   EXPECT_EQ(gameFlow.failedChanges(), failed + 1);
   EXPECT_NE(log.text().find("main_menu.cfg"), std::string::npos) << log.text();
+}
+
+TEST_F(MainMenu, WithoutTheSplashFilesTheSplashIsSkippedAndTheChainGoesOnToTheMainMenu) {
+  start(screenLayer("MainMenu"));
+  rvtest::LogCapture log(GUI::log_gui);
+  gameFlow.changeTo(new cGUIStarterObject());
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (!(dynamic_cast<cGUIMainMenuGameFlowObject*>(gameFlow.current()) && !gameFlow.isChanging()) &&
+         std::chrono::steady_clock::now() < deadline) {
+    gameFlow.process(1.0f / 60.0f);
+    std::this_thread::yield();
+  }
+  auto* menu = dynamic_cast<cGUIMainMenuGameFlowObject*>(gameFlow.current());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_FALSE(menu->Builds());
+  EXPECT_NE(log.text().find("gui_splash_screen.rvm is missing; the splash is skipped"), std::string::npos)
+      << log.text();
+  rvtest::RecordingOrientedScreen* screen = collection("MainMenu");
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->activations, std::vector<u32>{0x80});
 }
 
 TEST_F(MainMenu, TableVoicesStopAndTheirWavesGoWhileTheGuiWavesStayAndTheMusicStarts) {
