@@ -30,7 +30,10 @@ from check_demo_table import peak_of, soxi  # the same reading of a WAVE
 
 # Keys the game's own message boxes and menus show.
 GAME_KEYS = ("MBOK", "YES", "GUI_NO", "CONTINUE", "OPERATOR_MENU", "NEVER", "LATER", "COMING_SOON_MESSAGE",
-             "ACHIEVEMENT_NOT_ACCESSIBLE_GAMECENTER", "NOT_FACTORY_SETTINGS_POPUP")
+             "ACHIEVEMENT_NOT_ACCESSIBLE_GAMECENTER", "NOT_FACTORY_SETTINGS_POPUP", "GO_ONLINE", "SYS_PROFILE_COPY",
+             "PROFILE_CORRUPT")
+# The graphics the game names itself (the start-up splash).
+GAME_FILES = ("gui_splash_screen.rvm", "gui_splash_screen.rva", "gui_splash_screen_p.rvm", "gui_splash_screen_p.rva")
 # The GUI sound table's waves (and the menu music).
 WAVES = ("failed", "failed02", "button_navigate", "button_navigate2", "button_press", "popup", "home", "page_turn02",
          "page_turn02r", "page_turn04", "page_turn04r", "hotseat_result", "trophy", "settings_onoff", "sr_count",
@@ -86,7 +89,7 @@ def main():
     files = {name for text in configs.values() for name in FILE_ENTRY.findall(text)}
     textures = re.search(r"Textures\s*=\s*\[([^\]]*)\]", configs["preinit.cfg"])
     assert textures, "preinit.cfg lists no textures"
-    files |= set(textures.group(1).split())
+    files |= set(textures.group(1).split()) | set(GAME_FILES)
     absent = files - staged
     assert not absent, ("named by the configurations, not in the graphics package", sorted(absent))
 

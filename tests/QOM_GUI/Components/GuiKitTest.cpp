@@ -21,8 +21,11 @@
 #include "QOM_GUI/Components/GUIShortcutButton.h"
 #include "QOM_GUI/Components/GUISkinChangers.h"
 #include "QOM_GUI/Components/GUISkinHandler.h"
+#include "QOM_GUI/Components/QOMScreenLayer.h"
 #include "QOM_GUI/Components/TabletDJSkinLayer.h"
+#include "QOM_GUI/Components/TabletScreenLayerHandler.h"
 #include "rv/Config.h"
+#include "rv/LoadRepository.h"
 #include "rv/FileSystem_General.h"
 #include "rv/Rvp.h"
 #include "rv/scene/Animation.h"
@@ -73,6 +76,11 @@ const std::vector<MovieRow>& movieRows() {
         "Root.Window.Button00.ButtonBG", "Root.Window.Button00.Area", "Root.Window.Button01.Anim",
         "Root.Window.Button01.Caption", "Root.Window.Button01.ButtonBG", "Root.Window.Button01.Area"},
        {"Cam_GUI", "dummy_button01", "dummy_button02", "dummy_button03"}},
+      {"main_menu_bg.cfg",
+       {"Root.Title.Text", "Root.Home", "Root.Home.Anim", "Root.Home.Area", "Root.Back", "Root.Back.Anim",
+        "Root.Back.Area"},
+       {"Cam_GUI", "dummy_home", "dummy_back"}},
+      {"main_menu_collection.cfg", {}, {}},
       {"skin.cfg", {"Root.SkinnedModel.Anim"}, {}},
       {"skin_p.cfg", {"Root.SkinnedModel.Anim"}, {}},
   };
@@ -349,6 +357,35 @@ TEST_F(GuiKit, AYesNoBoxOverTheDimmedScreen) {
   }
   EXPECT_EQ(box.GetState(), cGUIMsgBoxLayerBase::kHidden);
   layer->Destroy();
+}
+
+TEST_F(GuiKit, TheMainMenuIsOneScreenLayerWithItsCollectionScreen) {
+  Rv::DynamicArray<Rv::SharedPointer<GUI::cGUILayer>> layers;
+  GUI::cGUILayer::CreateLayersFrom(PureString("gui_cfg_iphone.rvp|main_menu.cfg"), layers);
+  ASSERT_EQ(layers.count(), 1);
+  auto* menu = dynamic_cast<cQOMScreenLayer*>(layers[0].get());
+  ASSERT_NE(menu, nullptr);
+  EXPECT_EQ(menu->GetLayerName(), PureString("MainMenu"));
+  EXPECT_NE(dynamic_cast<cTabletScreenLayerHandler*>(menu->GetHandler()), nullptr);
+  EXPECT_NE(menu->GetScreenByName(PureString("CollectionScreen")), nullptr);
+}
+
+TEST_F(GuiKit, TheSplashPlaysOneClipOfOneAndAHalfSecondsInBothOrientations) {
+  for (const char* name : {"gui_splash_screen", "gui_splash_screen_p"}) {
+    SCOPED_TRACE(name);
+    Rv::Fp::Model model;
+    Rv::Fp::Animation animation;
+    const std::string file = std::string("gui_iphone.rvp|") + name;
+    Rv::LoadRepository load;
+    load.add(view(file + ".rvm"), model);
+    load.add(view(file + ".rva"), animation);
+    ASSERT_TRUE(load.load_(nullptr, false));
+    ASSERT_EQ(animation.clips().count(), 1);
+    const Rv::Fp::Animation::Clip& clip = animation.clips()[0];
+    EXPECT_NEAR((clip.end - clip.start) / animation.rate(), 1.5f, 1e-4f);
+    EXPECT_NE(model.findSpaceByName(PureString("Cam_Splash")), nullptr);
+    EXPECT_NE(model.findSpaceByName(PureString("splash_bar")), nullptr);
+  }
 }
 
 TEST_F(GuiKit, SkinHandlersMakeTheThreeChangers) {
