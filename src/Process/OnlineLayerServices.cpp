@@ -13,6 +13,7 @@
 #include "Process/PinballPresenceHandler.h"
 #include "Process/TextureManager.h"
 #include "QOM_GUI/Components/QOMChatDisplay.h"
+#include "QOM_GUI/Components/QOMMenuServices.h"
 
 #include "platform/Analytics.h"
 
@@ -82,11 +83,30 @@ class ChatDisplay final : public cQOMChatDisplay {
   void EnableDisplay() override { gAVCHandler.EnableDisplay(); }
 };
 
+// What the menus ask of the online layer: the player's online state, the
+// data package's start tip, the chat handler's start and the avatars'
+// clean-up.
+class MenuServices final : public cQOMMenuServices {
+ public:
+  bool IsUserOnline() const override { return net.IsUserOnline(); }
+  bool GetStartTip(s32& id, s32& showCount, Rv::String& text) const override {
+    if (gPTSHandler.GetStartTipKey().length() == 0) return false;
+    id = gPTSHandler.GetStartTipStamp();
+    showCount = gPTSHandler.GetStartTipCount();
+    text = gPTSHandler.GetStartTipKey();
+    return true;
+  }
+  void InitChat() override { gAVCHandler.Init(); }
+  void ClearNonUsedAvatarTextures() override { TextureManager::Get()->ClearNonUsedAvatarTextures(); }
+};
+
 }  // namespace
 
 void installOnlineLayerServices() {
   static ChatDisplay chatDisplay;
   cQOMChatDisplay::Set(&chatDisplay);
+  static MenuServices menuServices;
+  SetQOMMenuServices(&menuServices);
   logOnlineToStandardError();
   onlineSettings.readEnvironment();
   Rv::Platform::LocalGameService& service = GameCenter::service();
