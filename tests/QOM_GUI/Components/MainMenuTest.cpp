@@ -133,13 +133,9 @@ TEST_F(MainMenu, TheFirstEntryBuildsTheDefaultLayersAndOpensTheCollectionScreenW
   EXPECT_EQ(m_Services.avatarCleanUps, 1);
 }
 
-TEST_F(MainMenu, TheFirstEntryTellsOfACorruptProfileAndShowsTheStartTipAsItStands) {
+TEST_F(MainMenu, TheFirstEntryTellsOfACorruptProfileAndOkWritesIt) {
   start(screenLayer("MainMenu"));
   ASSERT_FALSE(userProfile.setValuesFrom("bad", 3));  // refused: corrupt, no copy kept
-  m_Services.hasTip = true;
-  m_Services.tipId = 40;
-  m_Services.tipCount = 3;
-  m_Services.tipText = "100% more %n tables!";
   ASSERT_NE(enter(true), nullptr);
   frames(4);
   EXPECT_EQ(shownKeys(), std::vector<std::string>{"PROFILE_CORRUPT"});
@@ -147,18 +143,30 @@ TEST_F(MainMenu, TheFirstEntryTellsOfACorruptProfileAndShowsTheStartTipAsItStand
   ASSERT_NE(box, nullptr);
   ASSERT_EQ(box->GetButtonCount(), 1);
   EXPECT_EQ(box->GetButton(0).m_TextKey.view(), PureString("MBOK"));
+  EXPECT_FALSE(userProfile.IsWritePending());
   ASSERT_TRUE(m_Boxes->layer->Answer(0));
   frames(8);
   // OK asked for the write (kept pending: no profile was loaded here).
   EXPECT_TRUE(userProfile.IsWritePending());
-  // Then the tip, its text as it stands.
-  ASSERT_EQ(shownKeys().size(), 2u);
-  auto* tip = dynamic_cast<cGUIDefaultMsgBoxInstance*>(m_Boxes->layer->shown.at(1));
+}
+
+TEST_F(MainMenu, TheFirstEntryShowsTheStartTipAsItStandsAsOftenAsItMay) {
+  start(screenLayer("MainMenu"));
+  m_Services.hasTip = true;
+  m_Services.tipId = 40;
+  m_Services.tipCount = 1;
+  m_Services.tipText = "100% more %n tables!";
+  ASSERT_NE(enter(true), nullptr);
+  frames(4);
+  ASSERT_EQ(shownKeys().size(), 1u);
+  auto* tip = dynamic_cast<cGUIDefaultMsgBoxInstance*>(m_Boxes->layer->shown.at(0));
   ASSERT_NE(tip, nullptr);
   EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(tip->m_Text.data()), size_t(tip->m_Text.length())),
             u"100% more %n tables!");
   ASSERT_EQ(tip->GetButtonCount(), 1);
   EXPECT_EQ(tip->GetButton(0).m_TextKey.view(), PureString("CONTINUE"));
+  // Shown once of once: the profile refuses it from now on.
+  EXPECT_FALSE(userProfile.checkStartTip(40, 1));
 }
 
 TEST_F(MainMenu, TheSecondEntryOfARunBuildsNoDefaultLayersAndOpensNoBox) {
