@@ -101,16 +101,18 @@ std::vector<u8> guiPackage(const std::map<std::string, std::string>& members) {
 
 std::unique_ptr<Rv::Platform::HeadlessGlContext> QomGuiFixture::s_Gl;
 
-void QomGuiFixture::SetUpTestSuite() {
+void QomGuiFixture::SetUpTestSuite() { openShell(kWidth, kHeight); }
+
+void QomGuiFixture::openShell(int width, int height) {
   if (Rv::rvpManager.size() == 0) Rv::rvpManager.setSize(16);
   s_Gl = std::make_unique<Rv::Platform::HeadlessGlContext>();
   Rv::Platform::HeadlessGlConfig config;
-  config.width = kWidth;
-  config.height = kHeight;
+  config.width = width;
+  config.height = height;
   ASSERT_TRUE(s_Gl->open(config)) << s_Gl->error();
   Rv::graphicsServices = &Rv::graphicsServices_rendering;
   Rv::gWindow = s_Gl.get();
-  ASSERT_TRUE(displayManager.initialize(kWidth, kHeight));
+  ASSERT_TRUE(displayManager.initialize(width, height));
   gameFlow.initialize();
 }
 

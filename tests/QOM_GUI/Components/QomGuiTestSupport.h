@@ -106,6 +106,9 @@ class QomGuiFixture : public ::testing::Test {
   static constexpr int kHeight = 48;
   static void SetUpTestSuite();
   static void TearDownTestSuite();
+  // The headless context and the display of that size, with the game flow
+  // on them (what SetUpTestSuite opens at kWidth x kHeight).
+  static void openShell(int width, int height);
   // The display manager made again on that OpenGL table (null: the
   // system's), with the game flow listening to it.
   static void remakeDisplay(const Rv::GlFunctions* gl = nullptr);

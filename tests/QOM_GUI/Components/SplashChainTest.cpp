@@ -17,10 +17,7 @@
 #include "QomGuiTestSupport.h"
 
 #include "rv/FileSystem_General.h"
-#include "rv/Rvp.h"
-#include "rv/graphics/Display.h"
 #include "rv/graphics/Graphics.h"
-#include "rv/graphics/GraphicsServices_Rendering.h"
 #include "support/GoldenImage.h"
 #include "support/OrientedScreenDoubles.h"
 #include "support/TestPaths.h"
@@ -41,18 +38,7 @@ constexpr f32 kClip = 1.5f;
 
 class SplashChain : public qomtest::QomGuiFixture {
  protected:
-  static void SetUpTestSuite() {
-    if (Rv::rvpManager.size() == 0) Rv::rvpManager.setSize(16);
-    s_Gl = std::make_unique<Rv::Platform::HeadlessGlContext>();
-    Rv::Platform::HeadlessGlConfig config;
-    config.width = kWidth;
-    config.height = kHeight;
-    ASSERT_TRUE(s_Gl->open(config)) << s_Gl->error();
-    Rv::graphicsServices = &Rv::graphicsServices_rendering;
-    Rv::gWindow = s_Gl.get();
-    ASSERT_TRUE(displayManager.initialize(kWidth, kHeight));
-    gameFlow.initialize();
-  }
+  static void SetUpTestSuite() { openShell(kWidth, kHeight); }
   void SetUp() override {
     QomGuiFixture::SetUp();
     // The kit is read where the game reads it: in the build folder.
