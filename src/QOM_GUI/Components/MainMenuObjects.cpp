@@ -158,6 +158,9 @@ void cGUIMainMenuGameFlowObject::postInitialize() {
 void cGUIMainMenuGameFlowObject::removeFrom() { m_Menu->removeFrom(); }
 
 void cGUIMainMenuGameFlowObject::destroy() {
+  // A change that did not complete leaves no half-built default layers
+  // behind for the next main menu to build again.
+  if (m_DefaultLayers && !m_DefaultLayers->IsInitialized()) m_DefaultLayers->destroy();
   m_Menu->destroy();
   delete m_Menu;
   m_Menu = nullptr;
