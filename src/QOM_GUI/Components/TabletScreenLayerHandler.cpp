@@ -239,7 +239,9 @@ GUI::cGUIScreenHandler* cTabletScreenLayerHandler::MakeScreenHandler(const Rv::C
   };
   if (value.isStruct()) {
     if (!serializer) return nullptr;
-    cObjectPtr object = serializer->CreateObject(PureString("Handler"), value, nullptr, handlerClass);
+    // Named after the screen: the layer's own Handler holds the path of
+    // that name.
+    cObjectPtr object = serializer->CreateObject(entry.name, value, nullptr, handlerClass);
     GUI::cGUIScreenHandler* handler = object.IsNull() ? nullptr : handlerOf(object);
     if (!handler) {
       if (!object.IsNull()) serializer->Discard(object);
