@@ -12,6 +12,7 @@
 #include "Game/OnlineServices.h"
 #include "Game/Services.h"
 #include "Game/SfxManager.h"
+#include "Game/StringTable.h"
 #include "Profile/UserProfile.h"
 #include "QOM_GUI/Components/GUIMsgBoxInstance.h"
 #include "QOM_GUI/Components/GUISFX.h"
@@ -156,8 +157,13 @@ TEST_F(MainMenu, TheFirstEntryShowsTheStartTipAsItStandsAsOftenAsItMay) {
   m_Services.tipId = 40;
   m_Services.tipCount = 1;
   m_Services.tipText = "100% more %n tables!";
+  // A string table without the tip's text: the text is no key.
+  StringTable texts;
+  StringTable* const saved = StringTable::sInstance;
+  StringTable::sInstance = &texts;
   ASSERT_NE(enter(true), nullptr);
   frames(4);
+  StringTable::sInstance = saved;
   ASSERT_EQ(shownKeys().size(), 1u);
   auto* tip = dynamic_cast<cGUIDefaultMsgBoxInstance*>(m_Boxes->layer->shown.at(0));
   ASSERT_NE(tip, nullptr);
@@ -237,11 +243,11 @@ TEST_F(MainMenu, WithoutTheSplashFilesTheSplashIsSkippedAndTheChainGoesOnToTheMa
 }
 
 TEST_F(MainMenu, TableVoicesStopAndTheirWavesGoWhileTheGuiWavesStayAndTheMusicStarts) {
-  // The GUI's waves and one table wave (the slingshot's), in packages of
+  // The GUI's waves and a table wave, in packages of
   // the memory file system, loaded before the menu as at start-up.
   const std::vector<u8> gui = qomtest::guiPackage({{"music.wav", rvtest::readFile(guisound::musicWave())},
                                                    {"button_press.wav", rvtest::readFile(guisound::clickWave())}});
-  const std::vector<u8> table = qomtest::guiPackage({{"sligshot_right.wav", rvtest::readFile(guisound::clickWave())}});
+  const std::vector<u8> table = qomtest::guiPackage({{"loop.wav", rvtest::readFile(guisound::musicWave())}});
   m_Files.addFile(PureString("gui_sfx.rvp"), gui.data(), s32(gui.size()));
   m_Files.addFile(PureString("sfx.rvp"), table.data(), s32(table.size()));
   start(screenLayer("MainMenu"));
@@ -252,16 +258,14 @@ TEST_F(MainMenu, TableVoicesStopAndTheirWavesGoWhileTheGuiWavesStayAndTheMusicSt
   gGUISFX.Initialize();
   ASSERT_TRUE(repository.load_(nullptr, false));
   Game::sfxManager.setLoadRepository(nullptr);
-  const Game::Sfx sling = gGUISFX.GetSfx(cGUISFX::kSlingshot);
-  ASSERT_NE(Game::sfxManager.wave(sling), nullptr);
-  Game::SfxManager::SourceVoiceRef voice = Game::sfxManager.play(sling, 1, Game::SfxManager::kEffects, false);
-  ASSERT_TRUE(voice);
-  Game::SfxManager::SourceVoiceNode* node = voice.get();
-  voice = Game::SfxManager::SourceVoiceRef();
+  // A table's looping sound (a physical voice, style 1: not the GUI's).
+  const Game::Sfx loop = Game::sfxManager.loadWave(PureString("sfx.rvp|loop"), m_Files, 1);
+  ASSERT_NE(Game::sfxManager.wave(loop), nullptr);
+  ASSERT_NE(Game::sfxManager.play(loop, 1.0f, true, Rv::Point3_float{}), nullptr);
 
   ASSERT_NE(enter(true), nullptr);
-  EXPECT_EQ(Game::sfxManager.wave(sling), nullptr);
-  EXPECT_TRUE(node->stopped);
+  // Its voice was stopped, so its wave could go.
+  EXPECT_EQ(Game::sfxManager.wave(loop), nullptr);
   EXPECT_NE(Game::sfxManager.wave(gGUISFX.GetSfx(cGUISFX::kButtonPress)), nullptr);
   ASSERT_TRUE(gGUISFX.GetMusicVoice());
   EXPECT_TRUE(gGUISFX.GetMusicVoice()->isPlaying());

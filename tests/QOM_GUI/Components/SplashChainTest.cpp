@@ -31,14 +31,14 @@
 
 namespace {
 
-constexpr int kWidth = 180;
-constexpr int kHeight = 320;
+constexpr int kScreenWidth = 180;
+constexpr int kScreenHeight = 320;
 constexpr f32 kFrame = 1.0f / 60.0f;
 constexpr f32 kClip = 1.5f;
 
 class SplashChain : public qomtest::QomGuiFixture {
  protected:
-  static void SetUpTestSuite() { openShell(kWidth, kHeight); }
+  static void SetUpTestSuite() { openShell(kScreenWidth, kScreenHeight); }
   void SetUp() override {
     QomGuiFixture::SetUp();
     // The kit is read where the game reads it: in the build folder.
@@ -46,7 +46,7 @@ class SplashChain : public qomtest::QomGuiFixture {
     std::filesystem::current_path(RV_BINARY_DIR);
     Rv::fileSystem = &Rv::fileSystem_default;
     if (Rv::fileSystem_default.openFileStreams() == 0) Rv::fileSystem_default.setNMaxOpenedFiles(16);
-    updateOrientation(kWidth, kHeight);
+    updateOrientation(kScreenWidth, kScreenHeight);
     rvtest::installRecordingScreens();
     startGui();
     PlatformLib::Singleton<cGUIMsgBoxHandler>::Get();
@@ -78,7 +78,7 @@ class SplashChain : public qomtest::QomGuiFixture {
     Rv::Graphics& graphics = *displayManager.graphics();
     graphics.lock();
     gameFlow.render();
-    std::vector<u8> pixels = rvtest::readPixels(kWidth, kHeight);
+    std::vector<u8> pixels = rvtest::readPixels(kScreenWidth, kScreenHeight);
     graphics.unlock();
     return pixels;
   }
@@ -143,7 +143,7 @@ TEST_F(SplashChain, TheChainRunsThroughTheSplashIntoTheMainMenuItBuilt) {
   while (splash.IsPlaying() && frames < 200) {
     ASSERT_FALSE(gameFlow.isChanging()) << "frame " << frames;
     if (!goldenTaken && splash.GetPlayer().GetTime() >= kClip / 2) {
-      EXPECT_TRUE(rvtest::matchesGolden("gui_splash_mid", drawn(), kWidth, kHeight, 8));
+      EXPECT_TRUE(rvtest::matchesGolden("gui_splash_mid", drawn(), kScreenWidth, kScreenHeight, 8));
       goldenTaken = true;
     }
     frame();
@@ -167,7 +167,7 @@ TEST_F(SplashChain, TheChainRunsThroughTheSplashIntoTheMainMenuItBuilt) {
   ASSERT_NE(collection, nullptr);
   EXPECT_EQ(collection->activations, std::vector<u32>{0x80});
   for (int i = 0; i < 30; ++i) frame();
-  EXPECT_TRUE(rvtest::matchesGolden("gui_main_menu_first", drawn(), kWidth, kHeight, 8));
+  EXPECT_TRUE(rvtest::matchesGolden("gui_main_menu_first", drawn(), kScreenWidth, kScreenHeight, 8));
 }
 
 TEST_F(SplashChain, AClipThatEndedWhileTheMenuLoadedHandsOverInTheFirstFrameAfter) {
@@ -196,7 +196,7 @@ TEST_F(SplashChain, ARotationDuringTheSplashSwapsTheModelAtTheSameClipTime) {
   for (int i = 0; i < 30; ++i) frame();
   ASSERT_EQ(splash.GetCurrentModel(), &splash.GetPortraitModel());
   const f32 before = splash.GetPlayer().GetTime();
-  updateOrientation(kHeight, kWidth);
+  updateOrientation(kScreenHeight, kScreenWidth);
   for (int i = 0; i < 10 && splash.GetCurrentOrientation() != 0; ++i) frame(0);
   EXPECT_EQ(splash.GetCurrentOrientation(), 0);
   EXPECT_EQ(splash.GetCurrentModel(), &splash.GetLandscapeModel());
