@@ -212,7 +212,9 @@ void cGUIStarterObject::process(float) {
 cGUISplashObjectP1::cGUISplashObjectP1() : m_Splash(new cSplashMenuObject()) {}
 
 cGUISplashObjectP1::~cGUISplashObjectP1() {
-  if (m_HandedOn) return;
+  // Deleted in the frame the second object becomes current: it has the
+  // menu now.
+  if (m_HandedOn && gameFlow.isChanging()) return;
   m_Splash->destroy();
   delete m_Splash;
 }
@@ -242,7 +244,12 @@ cGUISplashObjectP2::cGUISplashObjectP2(cSplashMenuObject* splash)
 
 cGUISplashObjectP2::~cGUISplashObjectP2() {
   delete m_MainMenu;
-  delete m_Splash;
+  if (m_OwnsSplash) delete m_Splash;
+}
+
+void cGUISplashObjectP2::upload() {
+  m_OwnsSplash = true;
+  m_Splash->upload();
 }
 
 s32 cGUISplashObjectP2::addTo(Rv::LoadRepository& repository) {
@@ -254,7 +261,7 @@ s32 cGUISplashObjectP2::addTo(Rv::LoadRepository& repository) {
 }
 
 void cGUISplashObjectP2::removeFrom() {
-  m_Splash->removeFrom();
+  if (m_OwnsSplash) m_Splash->removeFrom();
   if (m_MainMenu) m_MainMenu->removeFrom();
 }
 
@@ -268,8 +275,10 @@ void cGUISplashObjectP2::destroy() {
     m_DefaultLayers->destroy();
     m_DefaultLayers = nullptr;
   }
-  m_Splash->destroy();
-  delete m_Splash;
+  if (m_OwnsSplash) {
+    m_Splash->destroy();
+    delete m_Splash;
+  }
   m_Splash = nullptr;
 }
 

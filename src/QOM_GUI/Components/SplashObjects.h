@@ -134,7 +134,8 @@ class cGUIStarterObject : public GameFlowObject {
 class cGUISplashObjectP1 : public GameFlowObject {
  public:
   cGUISplashObjectP1();
-  // The splash menu goes with the second object unless it was handed on.
+  // The splash menu goes with it unless the change to the second object,
+  // which takes it, is completing.
   ~cGUISplashObjectP1() override;
 
   s32 addTo(Rv::LoadRepository& repository) override;
@@ -158,12 +159,13 @@ class cGUISplashObjectP1 : public GameFlowObject {
 
 class cGUISplashObjectP2 : public GameFlowObject {
  public:
-  // Takes the splash menu.
+  // Takes the splash menu once it becomes current (a change to it that
+  // does not complete leaves the menu with the first object).
   explicit cGUISplashObjectP2(cSplashMenuObject* splash);
   ~cGUISplashObjectP2() override;
 
   s32 addTo(Rv::LoadRepository& repository) override;
-  void upload() override { m_Splash->upload(); }
+  void upload() override;
   void removeFrom() override;
   void destroy() override;
   void process(float dt) override;
@@ -178,4 +180,5 @@ class cGUISplashObjectP2 : public GameFlowObject {
   cSplashMenuObject* m_Splash = nullptr;
   cGUIMainMenuObject* m_MainMenu = nullptr;
   cQOMDefaultLayersHolder* m_DefaultLayers = nullptr;
+  bool m_OwnsSplash = false;
 };

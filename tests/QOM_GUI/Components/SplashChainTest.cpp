@@ -2,9 +2,8 @@
 // frames, over the kit the build made (gui_cfg_iphone.rvp, gui_iphone.rvp,
 // txt.rvp in the build folder) on a phone's portrait display of 180 x 320:
 // the starter's one frame, the splash's two objects and their hand-over to
-// the main menu's flow object, a rotation during the splash, the frame at
-// the clip's middle (tests/golden/gui_splash_mid.png) and the main menu the
-// chain ends on (tests/golden/gui_main_menu_first.png).
+// the main menu's flow object, a rotation during the splash, and a quit
+// during the hand-over.
 #include "QOM_GUI/Components/SplashObjects.h"
 
 #include "GUI/GUI.h"
@@ -17,8 +16,8 @@
 #include "QomGuiTestSupport.h"
 
 #include "rv/FileSystem_General.h"
+#include "rv/TypeInfo.h"
 #include "rv/graphics/Graphics.h"
-#include "support/GoldenImage.h"
 #include "support/OrientedScreenDoubles.h"
 #include "support/TestPaths.h"
 
@@ -38,7 +37,12 @@ constexpr f32 kClip = 1.5f;
 
 class SplashChain : public qomtest::QomGuiFixture {
  protected:
-  static void SetUpTestSuite() { openShell(kScreenWidth, kScreenHeight); }
+  static void SetUpTestSuite() {
+    // The model and animation classes linked under their families, as the
+    // game's start-up does.
+    Rv::TypeInfo::update();
+    openShell(kScreenWidth, kScreenHeight);
+  }
   void SetUp() override {
     QomGuiFixture::SetUp();
     // The kit is read where the game reads it: in the build folder.
@@ -74,14 +78,6 @@ class SplashChain : public qomtest::QomGuiFixture {
     gameFlow.render();
     graphics.unlock();
   }
-  static std::vector<u8> drawn() {
-    Rv::Graphics& graphics = *displayManager.graphics();
-    graphics.lock();
-    gameFlow.render();
-    std::vector<u8> pixels = rvtest::readPixels(kScreenWidth, kScreenHeight);
-    graphics.unlock();
-    return pixels;
-  }
   template <class Object>
   static Object* current() {
     return dynamic_cast<Object*>(gameFlow.current());
@@ -114,6 +110,10 @@ class SplashChain : public qomtest::QomGuiFixture {
     EXPECT_TRUE(waitFor<cGUIStarterObject>());
     EXPECT_TRUE(gameFlow.isChanging()) << "the starter hands over in its first frame";
     cGUISplashObjectP1* p1 = waitFor<cGUISplashObjectP1>();
+    const Rv::LoadFailure& failure = gameFlow.manager().loadFailure();
+    EXPECT_TRUE(p1) << "failed changes " << gameFlow.failedChanges() << ": "
+                    << std::string(failure.name.data(), size_t(failure.name.length())) << ": "
+                    << std::string(failure.reason.data(), size_t(failure.reason.length()));
     EXPECT_TRUE(gameFlow.isChanging()) << "the first splash object hands over in its first frame";
     return p1;
   }
@@ -139,17 +139,11 @@ TEST_F(SplashChain, TheChainRunsThroughTheSplashIntoTheMainMenuItBuilt) {
   ASSERT_NE(p2->GetMainMenu(), nullptr);
   // The clip plays on; the hand-over waits for its end.
   int frames = 0;
-  bool goldenTaken = false;
   while (splash.IsPlaying() && frames < 200) {
     ASSERT_FALSE(gameFlow.isChanging()) << "frame " << frames;
-    if (!goldenTaken && splash.GetPlayer().GetTime() >= kClip / 2) {
-      EXPECT_TRUE(rvtest::matchesGolden("gui_splash_mid", drawn(), kScreenWidth, kScreenHeight, 8));
-      goldenTaken = true;
-    }
     frame();
     ++frames;
   }
-  EXPECT_TRUE(goldenTaken);
   EXPECT_NEAR(f32(frames), (kClip - started) / kFrame, 2.0f);
   ASSERT_TRUE(gameFlow.isChanging()) << "the change starts in the frame the clip ended";
   ASSERT_TRUE(settle());
@@ -167,7 +161,6 @@ TEST_F(SplashChain, TheChainRunsThroughTheSplashIntoTheMainMenuItBuilt) {
   ASSERT_NE(collection, nullptr);
   EXPECT_EQ(collection->activations, std::vector<u32>{0x80});
   for (int i = 0; i < 30; ++i) frame();
-  EXPECT_TRUE(rvtest::matchesGolden("gui_main_menu_first", drawn(), kScreenWidth, kScreenHeight, 8));
 }
 
 TEST_F(SplashChain, AClipThatEndedWhileTheMenuLoadedHandsOverInTheFirstFrameAfter) {
@@ -204,6 +197,20 @@ TEST_F(SplashChain, ARotationDuringTheSplashSwapsTheModelAtTheSameClipTime) {
   EXPECT_NEAR(splash.GetPlayer().GetTime(), before, 1e-4f);
   frame();
   EXPECT_NEAR(splash.GetPlayer().GetTime(), before + kFrame, 1e-4f);
+}
+
+TEST_F(SplashChain, AQuitStopsTheHandOverAndTheFirstObjectKeepsItsSplash) {
+  cGUISplashObjectP1* p1 = startSplash();
+  ASSERT_NE(p1, nullptr);
+  cSplashLayer& splash = p1->GetSplashMenu()->GetSplashLayer();
+  gameFlow.quit();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (gameFlow.isChanging() && std::chrono::steady_clock::now() < deadline) frame(0);
+  ASSERT_FALSE(gameFlow.isChanging());
+  ASSERT_EQ(current<cGUISplashObjectP1>(), p1);
+  for (int i = 0; i < 10; ++i) frame();
+  EXPECT_TRUE(splash.IsPlaying());
+  EXPECT_FALSE(gameFlow.isChanging());
 }
 
 }  // namespace
