@@ -85,25 +85,13 @@ class CTRTableCollectionTest : public rvtest::GuiMovieSuite {
       m_group.Deactivate();
       m_group.Deactivated();
     }
-    while (m_group.GetComponentCount() > 0) {
-      GUI::cGUIComponent* gone = m_group.GetComponentByIndex(0);
-      m_group.RemoveComponent(gone);
-      delete gone;
-    }
+    m_group.DeleteComponents();
     if (m_movie) m_movie->Hide();
     GuiMovieSuite::TearDown();
   }
 
-  void catalogue(const std::vector<Table>& tables) {
-    std::vector<cGUIRVTexture*> icons;
-    for (cGUIRVTexture& icon : m_icons) icons.push_back(&icon);
-    m_catalogue.set(tables, icons);
-  }
-  static std::vector<Table> simple(int n) {
-    std::vector<Table> tables;
-    for (int i = 0; i < n; ++i) tables.push_back({i});
-    return tables;
-  }
+  void catalogue(const std::vector<Table>& tables) { m_catalogue.set(tables, m_icons); }
+  static std::vector<Table> simple(int n) { return rvtest::FixtureCatalogue::simple(n); }
 
   // The matrix made, loaded and activated with that active table.
   cCTRTableCollectionComponent& matrix(s32 active = -1) {

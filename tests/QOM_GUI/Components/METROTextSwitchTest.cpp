@@ -64,11 +64,7 @@ class METROTextSwitchTest : public rvtest::GuiMovieSuite {
   }
   void TearDown() override {
     m_group.Deactivated();
-    while (m_group.GetComponentCount() > 0) {
-      GUI::cGUIComponent* gone = m_group.GetComponentByIndex(0);
-      m_group.RemoveComponent(gone);
-      delete gone;
-    }
+    m_group.DeleteComponents();
     if (m_movie) m_movie->Hide();
     s_rig->holder().fontScale = 1.0f;
     GuiMovieSuite::TearDown();

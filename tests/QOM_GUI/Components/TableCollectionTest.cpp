@@ -223,25 +223,13 @@ class TableCollectionTest : public rvtest::GuiMovieSuite {
       m_group.Deactivate();
       m_group.Deactivated();
     }
-    while (m_group.GetComponentCount() > 0) {
-      GUI::cGUIComponent* gone = m_group.GetComponentByIndex(0);
-      m_group.RemoveComponent(gone);
-      delete gone;
-    }
+    m_group.DeleteComponents();
     if (m_movie) m_movie->Hide();
     GuiMovieSuite::TearDown();
   }
 
-  void catalogue(const std::vector<Table>& tables) {
-    std::vector<cGUIRVTexture*> icons;
-    for (cGUIRVTexture& icon : m_icons) icons.push_back(&icon);
-    m_catalogue.set(tables, icons);
-  }
-  std::vector<Table> simple(int n) {
-    std::vector<Table> tables;
-    for (int i = 0; i < n; ++i) tables.push_back({i});
-    return tables;
-  }
+  void catalogue(const std::vector<Table>& tables) { m_catalogue.set(tables, m_icons); }
+  static std::vector<Table> simple(int n) { return rvtest::FixtureCatalogue::simple(n); }
 
   // The collection on the movie with count icons, activated and focused.
   cTableCollectionComponent& collection(s32 count = 8, bool focus = true) {
