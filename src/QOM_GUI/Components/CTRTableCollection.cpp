@@ -341,18 +341,23 @@ bool cCTRTableCollectionComponent::OnButtonEvent(GUI::sButtonEventData& event) {
   return true;
 }
 
-void cCTRTableCollectionComponent::Next() {
-  if (m_State != STATE_IDLE || !HasOptions()) return;
-  m_Scroller.m_Velocity = kButtonVelocity;
-  OnScrollStarted();
-  FinishTouchSwitch();
-}
+void cCTRTableCollectionComponent::Next() { ScrollByKey(kButtonVelocity); }
 
-void cCTRTableCollectionComponent::Prev() {
+void cCTRTableCollectionComponent::Prev() { ScrollByKey(-kButtonVelocity); }
+
+void cCTRTableCollectionComponent::ScrollByKey(f32 velocity) {
   if (m_State != STATE_IDLE || !HasOptions()) return;
-  m_Scroller.m_Velocity = -kButtonVelocity;
+  m_Scroller.m_Velocity = velocity;
   OnScrollStarted();
   FinishTouchSwitch();
+  // The scroller never passes its target: from rest on a column the
+  // nearest one is that column, so the motion heads for the next one.
+  const f32 direction = velocity > 0 ? 1.0f : -1.0f;
+  if ((m_Scroller.m_Target - m_DialPosition) * direction < kColumnSize / 2) {
+    m_Scroller.m_Target = std::clamp(m_Scroller.m_Target + direction * kColumnSize, m_MinTarget,
+                                     std::max(m_MinTarget, m_MaxTarget));
+    m_StepRequested = true;
+  }
 }
 
 void cCTRTableCollectionComponent::OnScrollStarted() { m_Layout.SetFocused(nullptr); }

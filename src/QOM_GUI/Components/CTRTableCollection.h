@@ -119,6 +119,8 @@ class cCTRTableCollectionComponent : public cLinearSwitchBaseComponent {
   friend class GUI::tOwnerNavigationNode<cCTRTableCollectionComponent>;
 
   void CreateMatrix();
+  // Next / Prev: the dial moves on by a column.
+  void ScrollByKey(f32 velocity);
   void OnComponentEvent(s32 event, s32 id);
   // The icon at the focused row and view column gets the layout's focus.
   void FocusViewIcon();

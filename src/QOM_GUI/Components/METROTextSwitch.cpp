@@ -207,8 +207,8 @@ void cMETROTextSwitch::SetupVisibleOption(sVisibleOption& visible, f32 x) {
   const Rv::SharedPointer<cGUIRVMovie>& movie = m_Node.GetMovie();
   cGraphicsLib* lib = GUI::gGUI.GetGraphicsLib();
   if (!sample || !area || !movie || !movie->GetScene() || !lib || lib->GetTextMaterialCount() == 0) return;
-  Rv::Fp::Transformable_MaxRectangle* rectangle =
-      GUIFindRectangle(area->GetParent(), area->GetRectangleName(), true).m_Rectangle;
+  // The Area's own rectangle: the texts are placed in it.
+  auto* rectangle = const_cast<Rv::Fp::Transformable_MaxRectangle*>(area->GetRectangle());
   Rv::Material* material = lib->GetTextMaterial(0);
   GUI::cGUIBasicFont* font = sample->GetFont();
   if (!rectangle || !font || !material || !material->isKindOf<Rv::EffectMaterial>()) return;

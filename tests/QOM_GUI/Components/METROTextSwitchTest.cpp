@@ -78,7 +78,9 @@ class METROTextSwitchTest : public rvtest::GuiMovieSuite {
       m_movie->Show();
     }
     auto* made = new cMETROTextSwitch(&m_group, m_movie, PureString(path), 5);
+    made->SetFlag(GUI::cGUIComponent::kEnabled, false);  // activated by the case
     made->PostInitialize();
+    m_group.Activate();
     return *made;
   }
   static void add(cMETROTextSwitch& s, const std::vector<std::u16string>& texts) {

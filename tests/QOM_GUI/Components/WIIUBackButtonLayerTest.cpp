@@ -139,7 +139,8 @@ TEST_F(WIIUBackButtonLayerTest, RegisteredWithTheFlaggedInterfaceAndItsMovieProp
   object.SerializeFrom(config[0], true, nullptr);
   auto* made = static_cast<cWIIUBackButtonLayer*>(object.m_Object);
   ASSERT_TRUE(made->GetMovie());
-  EXPECT_EQ(made->GetMovie()->GetPath(), PureString("plain.cfg"));
+  const PureString path = made->GetMovie()->GetPath();
+  EXPECT_EQ(std::string(path.data(), size_t(path.length())), "gui/plain.cfg");  // under the configuration path
   rti->DestroyObject(object);
   cClassRTIBase* button = registry.GetClass(PureString("cDoubleAnimatedButton"));
   ASSERT_NE(button, nullptr);
