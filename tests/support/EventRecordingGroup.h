@@ -30,6 +30,14 @@ struct EventRecordingGroup : GUI::cGUIComponentGroup {
     count = 0;
     return out;
   }
+  // Takes every component out of the group and deletes it.
+  void DeleteComponents() {
+    while (GetComponentCount() > 0) {
+      GUI::cGUIComponent* gone = GetComponentByIndex(0);
+      RemoveComponent(gone);
+      delete gone;
+    }
+  }
   // How many of the events kept are that event.
   s32 Count(s32 event) const {
     s32 n = 0;

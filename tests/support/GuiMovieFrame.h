@@ -69,6 +69,16 @@ inline std::string toolOutput(const std::string& dir, const std::string& tool, c
   return readFile(dir + "/" + outputName);
 }
 
+// A 2 x 2 texture of one colour, made by texpack in dir (dir/name.rvt).
+inline std::string texpackColour(const std::string& dir, const std::string& name, u8 r, u8 g, u8 b) {
+  std::string raw = "RGBA";
+  const unsigned char size[8] = {2, 0, 0, 0, 2, 0, 0, 0};
+  raw.append(reinterpret_cast<const char*>(size), 8);
+  for (int i = 0; i < 4; ++i) raw += std::string{char(r), char(g), char(b), char(255)};
+  return toolOutput(dir, "texpack", raw, name + ".raw",
+                    shellQuote(dir + "/" + name + ".raw") + " " + shellQuote(dir + "/" + name + ".rvt"), name + ".rvt");
+}
+
 // The model that the text describes (support/ModelFiles.h), its effects
 // read from the project's data/effects and its meshes other than the unit
 // quad from `meshes` (name to OBJ text); empty, the test failed, when the
@@ -126,8 +136,10 @@ class GuiMovieSuite : public ::testing::Test {
   // a window of the offscreen driver whose events reach the GUI,
   // support/GuiRig.h) and, given a prefix, a folder of this process's own
   // (the suite's cases may run side by side in processes of their own);
-  // false when the rig did not open.
-  static bool OpenRig(const char* folderPrefix = nullptr, bool window = false, s32 width = 64, s32 height = 64) {
+  // false when the rig did not open. gl: the context's OpenGL table (null:
+  // the system's).
+  static bool OpenRig(const char* folderPrefix = nullptr, bool window = false, s32 width = 64, s32 height = 64,
+                      const Rv::GlFunctions* gl = nullptr) {
     Rv::Fp::Transformable_MaxRectangle::staticTypeInfo();
     registerEffectMaterials();
     cClassRTIRegistry::GetInstance().Initialize();
@@ -136,6 +148,7 @@ class GuiMovieSuite : public ::testing::Test {
     options.height = height;
     options.sizedSurface = true;
     options.window = window;
+    options.gl = gl;
     s_rig = new GuiRig(options);
     if (!s_rig->error().empty()) return false;
     if (!folderPrefix) return true;

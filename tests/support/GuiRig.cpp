@@ -77,7 +77,7 @@ GuiRig::GuiRig(const Options& options)
     m_error = m_gl.error();
     return;
   }
-  m_context = std::make_unique<Rv::GraphicsContext>(m_display, m_gl, Rv::glFunctions());
+  m_context = std::make_unique<Rv::GraphicsContext>(m_display, m_gl, options.gl ? *options.gl : Rv::glFunctions());
   m_graphics = std::make_unique<Rv::Graphics>(*m_context);
   m_uploads.addGraphicsContext(*m_context);
   m_savedFileSystem = Rv::fileSystem;

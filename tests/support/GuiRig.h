@@ -106,6 +106,9 @@ class GuiRig {
     // The headless surface is width x height too (else 64 x 64), for
     // frames of that size.
     bool sizedSurface = false;
+    // The OpenGL table of the context (null: the system's), e.g. a
+    // GlCallRecorder's that outlives the rig.
+    const Rv::GlFunctions* gl = nullptr;
   };
   static constexpr f32 kFrameTime = 1.0f / 64.0f;
 

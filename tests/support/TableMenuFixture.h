@@ -66,6 +66,19 @@ class FixtureCatalogue {
       entry.m_State = cTableInfoBase::kStatePreview;
     }
   }
+  // The same with the icons of an array of textures.
+  template <size_t N>
+  void set(const std::vector<FixtureTable>& tables, cGUIRVTexture (&icons)[N]) {
+    std::vector<cGUIRVTexture*> list;
+    for (cGUIRVTexture& icon : icons) list.push_back(&icon);
+    set(tables, list);
+  }
+  // Installed tables 0 to n - 1, none in a group.
+  static std::vector<FixtureTable> simple(int n) {
+    std::vector<FixtureTable> tables;
+    for (int i = 0; i < n; ++i) tables.push_back({i});
+    return tables;
+  }
   // A listing record that lives as long as the fixture.
   cPreviewTableInfo* preview() {
     m_previews.push_back(std::make_unique<cPreviewTableInfo>());

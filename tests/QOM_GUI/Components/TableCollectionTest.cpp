@@ -179,18 +179,6 @@ TEST(CollectionLayout, InlineInAGuiConfiguration) {
 
 using Table = rvtest::FixtureTable;
 
-// A 2 x 2 texture of one colour, made by texpack in dir.
-std::string texpackColour(const std::string& dir, const std::string& name, u8 r, u8 g, u8 b) {
-  std::string raw = "RGBA";
-  const unsigned char size[8] = {2, 0, 0, 0, 2, 0, 0, 0};
-  raw.append(reinterpret_cast<const char*>(size), 8);
-  for (int i = 0; i < 4; ++i) raw += std::string{char(r), char(g), char(b), char(255)};
-  return rvtest::toolOutput(dir, "texpack", raw, name + ".raw",
-                    rvtest::shellQuote(dir + "/" + name + ".raw") + " " + rvtest::shellQuote(dir + "/" + name + ".rvt"),
-                    name + ".rvt");
-}
-
-
 class TableCollectionTest : public rvtest::GuiMovieSuite {
  protected:
   static constexpr s32 kColours = 6;
@@ -211,7 +199,7 @@ class TableCollectionTest : public rvtest::GuiMovieSuite {
     const u8 colours[kColours][3] = {{255, 200, 0}, {220, 0, 0}, {0, 160, 0}, {0, 0, 230}, {200, 0, 200}, {0, 200, 200}};
     for (int i = 0; i < kColours; ++i) {
       const std::string name = "table" + std::to_string(i);
-      s_rig->addFile("gui/gfx/" + name + ".rvt", texpackColour(s_dir, name, colours[i][0], colours[i][1], colours[i][2]));
+      s_rig->addFile("gui/gfx/" + name + ".rvt", rvtest::texpackColour(s_dir, name, colours[i][0], colours[i][1], colours[i][2]));
     }
     s_rig->holder().texts["TOOLTIP_SELECTED_TABLE"] = u"Play %n now";
     s_rig->holder().texts["PACK_KEY"] = u"Get the pack";
@@ -235,25 +223,13 @@ class TableCollectionTest : public rvtest::GuiMovieSuite {
       m_group.Deactivate();
       m_group.Deactivated();
     }
-    while (m_group.GetComponentCount() > 0) {
-      GUI::cGUIComponent* gone = m_group.GetComponentByIndex(0);
-      m_group.RemoveComponent(gone);
-      delete gone;
-    }
+    m_group.DeleteComponents();
     if (m_movie) m_movie->Hide();
     GuiMovieSuite::TearDown();
   }
 
-  void catalogue(const std::vector<Table>& tables) {
-    std::vector<cGUIRVTexture*> icons;
-    for (cGUIRVTexture& icon : m_icons) icons.push_back(&icon);
-    m_catalogue.set(tables, icons);
-  }
-  std::vector<Table> simple(int n) {
-    std::vector<Table> tables;
-    for (int i = 0; i < n; ++i) tables.push_back({i});
-    return tables;
-  }
+  void catalogue(const std::vector<Table>& tables) { m_catalogue.set(tables, m_icons); }
+  static std::vector<Table> simple(int n) { return rvtest::FixtureCatalogue::simple(n); }
 
   // The collection on the movie with count icons, activated and focused.
   cTableCollectionComponent& collection(s32 count = 8, bool focus = true) {
