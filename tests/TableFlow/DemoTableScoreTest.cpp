@@ -62,6 +62,9 @@ class DemoScores : public DemoGame {
   RCOReference<cPinballFinishSingleGameProcess> playTheGame(u64& score) {
     Run g = play(Rv::PureString("./demo.rvp|"), gameScript());
     if (!g.flow) return {};
+    // The game starts within its first frames.
+    g.frames(120);
+    EXPECT_TRUE(*g.manager->GetRun());
     g.until(4000, [&] { return !*g.manager->GetRun(); });
     EXPECT_FALSE(*g.manager->GetRun()) << "the game did not end";
     score = g.score();

@@ -190,7 +190,9 @@ TEST_F(FinishSingleGame, ScoreZeroOnAnEmptyProfileQueuesTheTablesScoreButNoTotal
 }
 
 TEST_F(FinishSingleGame, BoardDataThatCameAfterCreationGivesTheWizardScore) {
+  // The friends leaderboards at work (signed out: no rows, no requests).
   FriendsLBInfoHolder::Get();
+  PlatformLib::gProcessManager.Update();
   RCOReference<cPinballFinishSingleGameProcess> finish = finishGame(kTable, 2000000, 0);
   ASSERT_FALSE(finish->GetCounter().m_WizardValid);
   totalBoardRows(4321, {{8, 20}, {9, 10}});
@@ -370,6 +372,9 @@ TEST_F(SubmitScores, AZeroTotalIsDroppedAndTheWalkGoesOn) {
 }
 
 TEST_F(SubmitScores, WithoutASignedInPlayerItEndsAtOnceAndTheScoresWait) {
+  // The profile is the player's of an earlier sign-in: the scores stay
+  // when that player signs in again.
+  userProfile.ChangeUserID(4321);
   pend({{kTableBoard, 50}, {-7, 60}});
   RCOReference<cSubmitScoreProcess> p = submit();
   step();
@@ -392,6 +397,7 @@ TEST_F(SubmitScores, WithoutASignedInPlayerItEndsAtOnceAndTheScoresWait) {
 // Scores a signed-out game could not send are in the profile's file; read
 // back at the next start, the next game's submission sends them.
 TEST_F(SubmitScores, PendingScoresSurviveARestartAndGoWithTheNextGame) {
+  userProfile.ChangeUserID(4321);
   RCOReference<cPinballFinishSingleGameProcess> first = finishGame(kTable, 2000000, 0);
   steps(3);
   ASSERT_TRUE(written());
