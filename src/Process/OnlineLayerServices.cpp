@@ -11,6 +11,7 @@
 #include "Process/PinballKingInfoHolder.h"
 #include "Process/PinballAchievementHandler.h"
 #include "Process/PinballPresenceHandler.h"
+#include "Process/PinballScoreCounter.h"
 #include "Process/TextureManager.h"
 #include "QOM_GUI/Components/QOMChatDisplay.h"
 #include "QOM_GUI/Components/QOMMenuServices.h"
@@ -63,6 +64,8 @@ void OnlineLayerServices::startAnalytics(const Rv::PureString& key) {
 void OnlineLayerServices::initMetrics() { gMetricSystem.Init(); }
 
 void OnlineLayerServices::startMetricSession() { gMetricSystem.SessionStart(); }
+
+void OnlineLayerServices::initLocalScores() { cPinballLocalScoreHolder::Init(); }
 
 void OnlineLayerServices::createLeaderboardHolders() {
   FriendsLBInfoHolder::Get();

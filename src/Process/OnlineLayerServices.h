@@ -32,6 +32,8 @@ class OnlineLayerServices : public Game::GameOnlineServices {
   void startAnalytics(const Rv::PureString& key) override;
   void initMetrics() override;
   void startMetricSession() override;
+  // The local score holder (cPinballLocalScoreHolder).
+  void initLocalScores() override;
   // The friends leaderboards (FriendsLBInfoHolder) and the top player
   // among the friends (PinballKingInfoHolder).
   void createLeaderboardHolders() override;

@@ -97,6 +97,9 @@ void GameTableEnvironment::apply(Op op, s32 type) {
     case kUnlockAchievement: cPinballAchievementHandler::Get()->SetUnlocked(type); break;
     case kSingleGameEnd: cPinballSingleGameEndEvent(m_gameEnd[0], m_gameEnd[1], m_gameEnd[2]).Trigger(); break;
     case kHotseatGameEnd: cPinballLocalHSGameEndEvent().Trigger(); break;
+    case kShowResult:
+      m_finish.Set(cPinballFinishSingleGameProcess::Create(s32(m_result[0]), m_result[1], s32(m_result[2])));
+      break;
     case kStoreHud: {
       UserProfileTableHUDSection& hud = userProfile.m_TableHUDSection;
       if (hud.m_Layout == u16(type)) break;
@@ -164,6 +167,22 @@ void GameTableEnvironment::singleGameEnded(s64 score, s64 time, s64 scoreSpeed) 
 }
 
 void GameTableEnvironment::hotseatGameEnded() { run(kHotseatGameEnd, 0); }
+
+void GameTableEnvironment::showResult(s32 tableId, s64 score, s32 legalState) {
+  // Hot-seat games end elsewhere; each table of side-by-side play is no
+  // single game.
+  if (m_flow && m_flow->gameType() != 0) return;
+  m_result[0] = tableId;
+  m_result[1] = score;
+  m_result[2] = legalState;
+  run(kShowResult, 0);
+}
+
+RCOReference<cPinballFinishSingleGameProcess> GameTableEnvironment::takeFinishProcess() {
+  RCOReference<cPinballFinishSingleGameProcess> finish = m_finish;
+  m_finish.Set(nullptr);
+  return finish;
+}
 
 Rv::String GameTableEnvironment::text(const Rv::PureString& key) {
   if (!StringTable::sInstance) return Rv::String(key);

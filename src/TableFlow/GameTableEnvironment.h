@@ -20,6 +20,7 @@
 // the choice outlives the table and the run, and both tables of
 // side-by-side play read it from their next frame on (two steps in one
 // frame: the one applied last wins).
+#include "Process/PinballFinishSingleGameProcess.h"
 #include "Process/PlatformLib/ReferenceCounting.h"
 #include "QOM_GUI/Components/GUIMsgBoxProcess.h"
 #include "TableFlow/TablePauseMenu.h"
@@ -125,6 +126,12 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   // The game-end events of the metrics.
   void singleGameEnded(s64 score, s64 time, s64 scoreSpeed) override;
   void hotseatGameEnded() override;
+  // The end of a single game (none in hot-seat or side-by-side play): its
+  // finish process, made on the main thread (after the deferred frame) and
+  // kept until the result screen takes it.
+  void showResult(s32 tableId, s64 score, s32 legalState) override;
+  const RCOReference<cPinballFinishSingleGameProcess>& finishProcess() const { return m_finish; }
+  RCOReference<cPinballFinishSingleGameProcess> takeFinishProcess();
 
  private:
   enum Op : u8 {
@@ -138,6 +145,7 @@ class GameTableEnvironment final : public Table::TableEnvironment {
     kUnlockAchievement,
     kSingleGameEnd,
     kHotseatGameEnd,
+    kShowResult,
   };
   struct Snapshot {
     u32 hudLayout = 0;
@@ -169,6 +177,10 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   u32 m_pendingHud = 0;
   // The single game's end (score, time, score speed) until it is applied.
   s64 m_gameEnd[3] = {};
+  // The single game's result (table, score, legal state) until it is
+  // applied, and the finish process made of it.
+  s64 m_result[3] = {};
+  RCOReference<cPinballFinishSingleGameProcess> m_finish;
   Op m_ops[kQueueCapacity] = {};
   s32 m_types[kQueueCapacity] = {};
   s32 m_queued = 0;

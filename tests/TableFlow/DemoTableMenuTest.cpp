@@ -78,22 +78,6 @@ class DemoTableMenu : public DemoTableFixture {
   void resetProfileNode() {
     if (sTableNodeBase* node = userProfile.m_TablesSection.GetNode(info.contextId)) node->Reset();
   }
-  // Pumps the profile, a minute a pass, until its pending write has
-  // started, then until the save has finished. Every write request of the
-  // process's earlier tests put the profile's one write timer a second
-  // further away, so a pass of a tenth of a second could run out of passes
-  // when the whole suite runs in one process.
-  void flushProfile() {
-    for (int i = 0; i < 1000 && userProfile.IsWritePending(); ++i) {
-      PlatformLib::gProcessManager.Update();
-      userProfile.process(60.0f);
-    }
-    for (int i = 0; i < 50; ++i) {
-      PlatformLib::gProcessManager.Update();
-      userProfile.process(0.0f);
-    }
-  }
-
   // The table loaded, its controller at rest; whether it loaded.
   bool start() {
     flow = load();
@@ -200,7 +184,7 @@ TEST_F(DemoTableMenu, TheGamesPlayedAuditSurvivesARestartThroughTheProfileFile) 
   EXPECT_EQ(playAGame(*balls), 3);
   ASSERT_FALSE(*balls->GetRun()) << *balls->GetBallsLeft();
   manager.removeCurrent();
-  flushProfile();
+  tabletest::FlushProfile();
   ASSERT_FALSE(tabletest::ProfileFile(docs).empty()) << "the table's end wrote no profile";
 
   // The next start, from the file only.

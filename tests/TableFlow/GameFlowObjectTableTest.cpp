@@ -3,6 +3,7 @@
 #include "Game/Controller.h"
 #include "Game/Controls.h"
 #include "Process/Net.h"
+#include "Process/PlatformLib/ProcessManager.h"
 #include "Profile/UserProfile.h"
 #include "rv/graphics/Gamepad.h"
 #include "support/InputDoubles.h"
@@ -436,6 +437,36 @@ TEST(GameTableEnvironment, WhileDeferringTheHostsCallsWaitForTheMainThread) {
   EXPECT_EQ(env.deferredCount(), 0);
   env.takeSnapshot();
   EXPECT_TRUE(env.pauseMenuHoldsTable());
+}
+
+// A single game's end makes its finish process on the main thread, once the
+// deferred frame is over; the environment keeps it, so the counter is read
+// after the process has finished, until the result screen takes it. Hot-seat
+// and side-by-side games make none.
+TEST_F(FlowTest, ASingleGamesResultKeepsItsFinishProcessForTheResultScreen) {
+  for (const s32 type : {0, 1, -1, 2}) {
+    TableFlow::GameTableEnvironment env;
+    env.setFlow(&make(type));
+    env.takeSnapshot();
+    env.setDeferring(true);
+    env.showResult(info.contextId, 4321, 0);
+    EXPECT_FALSE(env.finishProcess()) << type;
+    env.setDeferring(false);
+    env.applyDeferred();
+    if (type != 0) {
+      EXPECT_FALSE(env.finishProcess()) << type;
+      continue;
+    }
+    ASSERT_TRUE(env.finishProcess());
+    PlatformLib::gProcessManager.Update();
+    EXPECT_TRUE(env.finishProcess()->IsFinished());
+    EXPECT_EQ(env.finishProcess()->GetCounter().m_Score, 4321);
+    EXPECT_EQ(env.finishProcess()->GetCounter().m_Table, info.contextId);
+    const RCOReference<cPinballFinishSingleGameProcess> taken = env.takeFinishProcess();
+    EXPECT_TRUE(taken);
+    EXPECT_FALSE(env.finishProcess());
+  }
+  if (sTableNodeBase* node = userProfile.m_TablesSection.GetNode(info.contextId)) node->Reset();
 }
 
 }  // namespace

@@ -19,10 +19,10 @@
 
 namespace tabletest {
 
-// Makes a folder of the test's own the documents folder and applies the
-// profile's load; answers the folder.
-inline std::string UseProfileFolder() {
-  const std::string root = rvtest::testTempDir();
+// Makes root the player's data root (XDG_DATA_HOME), so that the documents
+// folder lies under it, and applies the profile's load; answers the
+// documents folder.
+inline std::string UseProfileFolder(const std::string& root) {
   ::chmod(root.c_str(), 0755);
   ::setenv("XDG_DATA_HOME", root.c_str(), 1);
   setUpDocumentPath();
@@ -35,6 +35,25 @@ inline std::string UseProfileFolder() {
     userProfile.process(0.0f);
   }
   return docs;
+}
+
+// The same in a folder of the test's own.
+inline std::string UseProfileFolder() { return UseProfileFolder(rvtest::testTempDir()); }
+
+// Pumps the profile, a minute a pass, until its pending write has started,
+// then until the save has finished. Every write request of the process's
+// earlier tests put the profile's one write timer a second further away, so
+// a pass of a tenth of a second could run out of passes when a whole suite
+// runs in one process.
+inline void FlushProfile() {
+  for (int i = 0; i < 1000 && userProfile.IsWritePending(); ++i) {
+    PlatformLib::gProcessManager.Update();
+    userProfile.process(60.0f);
+  }
+  for (int i = 0; i < 50; ++i) {
+    PlatformLib::gProcessManager.Update();
+    userProfile.process(0.0f);
+  }
 }
 
 inline std::string ProfileFile(const std::string& docs) { return rvtest::readFile(docs + "/profile.dat"); }
