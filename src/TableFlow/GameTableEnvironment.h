@@ -20,6 +20,15 @@
 // the choice outlives the table and the run, and both tables of
 // side-by-side play read it from their next frame on (two steps in one
 // frame: the one applied last wins).
+//
+// The friend competitions of the table are its CompetitionHandler and
+// CompetitionScoreCounter (main thread only). A frame on the physics
+// thread (setHostThreaded) queues what it does to them and gets no
+// competition when it asks for one; the first table's frame, on the main
+// thread, uses them at once. The notices of the competitions are kept
+// for the in-game layer (notice()); the window is always ready for them.
+#include "Process/CompetitionHandler.h"
+#include "Process/CompetitionScoreCounter.h"
 #include "Process/PlatformLib/ReferenceCounting.h"
 #include "QOM_GUI/Components/GUIMsgBoxProcess.h"
 #include "TableFlow/TablePauseMenu.h"
@@ -29,6 +38,7 @@
 #include "rv/Types.h"
 
 class VTTable;
+struct TableInfo;
 
 namespace TableFlow {
 
@@ -53,6 +63,15 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   // thread, as the engine runs on the main thread only; its flipper input
   // then comes in the engine's frame after the step.
   void setEngineBeforeStep(bool on) { m_engineBeforeStep = on; }
+  // Whether the host's frame runs on the physics thread.
+  void setHostThreaded(bool on) { m_hostThreaded = on; }
+
+  // The table's competitions, given its catalogue entry (not owned).
+  void setCompetitionTable(const TableInfo* table) { m_competitions.SetTable(table); }
+  CompetitionHandler& competitions() { return m_competitions; }
+  const CompetitionScoreCounter& scoreCounter() const { return m_scoreCounter; }
+  // The last notice the table showed (UTF-8; empty after a reset).
+  const Rv::String& notice() const { return m_notice; }
 
   // The GUI state the frame reads, read now (main thread).
   void takeSnapshot();
@@ -125,6 +144,19 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   // The game-end events of the metrics.
   void singleGameEnded(s64 score, s64 time, s64 scoreSpeed) override;
   void hotseatGameEnded() override;
+  // The friend competitions.
+  void competitionsReset() override;
+  void competitionsUpdate() override;
+  const Table::Competition* currentCompetition() override;
+  void endCompetition() override;
+  void recordInvalidation(s32 reason) override;
+  const Table::Competition* findBeatenCompetition(s64 score) override;
+  const Table::Competition* findCompetition(s64 score) override;
+  void scoreCounterReset() override;
+  void scoreCounterUpdate(const Table::Competition&, s64 score) override;
+  bool notifyWindowReady() override { return true; }
+  void setNotify(const Rv::PureString& utf8) override { m_notice.set(utf8); }
+  void resetNotify() override { m_notice.set(Rv::PureString()); }
 
  private:
   enum Op : u8 {
@@ -138,6 +170,12 @@ class GameTableEnvironment final : public Table::TableEnvironment {
     kUnlockAchievement,
     kSingleGameEnd,
     kHotseatGameEnd,
+    kCompetitionsReset,
+    kCompetitionsUpdate,
+    kEndCompetition,
+    kInvalidation,
+    kCounterReset,
+    kCounterUpdate,
   };
   struct Snapshot {
     u32 hudLayout = 0;
@@ -151,6 +189,11 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   };
   void run(Op op, s32 type);
   void apply(Op op, s32 type);
+  // Queued only from a frame on the physics thread.
+  void runCompetition(Op op, s32 type);
+  bool competitionsAway() const { return m_deferring && m_hostThreaded; }
+  // The host's view of the handler's current competition (null: none).
+  const Table::Competition* view();
 
   static constexpr s32 kQueueCapacity = 16;
   TablePauseMenu* m_menu;
@@ -169,6 +212,16 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   u32 m_pendingHud = 0;
   // The single game's end (score, time, score speed) until it is applied.
   s64 m_gameEnd[3] = {};
+  // The friend competitions and the host's view of the current one (with
+  // the entry it was filled from).
+  CompetitionHandler m_competitions;
+  CompetitionScoreCounter m_scoreCounter;
+  Table::Competition m_view;
+  CompetitionHandler::Competition m_viewed;
+  bool m_viewFilled = false;
+  bool m_hostThreaded = false;
+  s64 m_counterScore = 0;
+  Rv::String m_notice;
   Op m_ops[kQueueCapacity] = {};
   s32 m_types[kQueueCapacity] = {};
   s32 m_queued = 0;
