@@ -416,7 +416,9 @@ bool Application::resumeGame(const Options& options, float dt, HeadlessTable& ta
     log_game.write(Rv::logInfo, "%n: a suspended game of version %n; the display starts fresh",
                    Rv::PureString(options.resumeFile.c_str()), s64(m_resume.version));
   }
-  if (!table.restore(m_resume.state.items(), static_cast<u32>(m_resume.state.count()), displayStored)) {
+  const bool competitionStored = m_resume.version >= SuspendedGame::kCompetitionStateVersion;
+  if (!table.restore(m_resume.state.items(), static_cast<u32>(m_resume.state.count()), displayStored,
+                     competitionStored)) {
     m_error = options.resumeFile + ": the table refused the suspended game";
     return false;
   }

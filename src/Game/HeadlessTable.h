@@ -47,8 +47,10 @@ class HeadlessTable {
   virtual bool storedState(bool withDigest, Rv::DynamicArray<u8>& out) = 0;
   // Restores a stored state with its digest; false when the table refuses
   // it. displayStored: the table's stream holds the display's state (a
-  // state written before it did leaves the display as the reset made it).
-  virtual bool restore(const u8* data, u32 length, bool displayStored) = 0;
+  // state written before it did leaves the display as the reset made it);
+  // competitionStored: it holds the friend competitions' record (one
+  // written before it did leaves nothing beaten).
+  virtual bool restore(const u8* data, u32 length, bool displayStored, bool competitionStored) = 0;
   // Whether the host holds the table still (the countdown after a restore,
   // a pause): its frames step nothing.
   virtual bool holding() = 0;

@@ -3,8 +3,10 @@
 // frame the run had reached, its players and the table's stored game state
 // (with its schema digest). Little-endian:
 //   "PBSUSPND"  8 bytes
-//   version     u32, 2 (1: written before the table's stream held the
-//               display's state; it still loads, the display starting fresh)
+//   version     u32, 3 (1: written before the table's stream held the
+//               display's state; it still loads, the display starting
+//               fresh; 2: before it held the friend competitions' record,
+//               which then starts with nothing beaten)
 //   frame       s64, 0 or more
 //   players     s32, 1 to 4
 //   length      u32, the bytes that follow, at most kMaxStateBytes
@@ -19,11 +21,12 @@
 namespace Game {
 
 struct SuspendedGame {
-  static constexpr u32 kVersion = 2;
-  // The oldest version read, and the first whose table stream holds the
-  // display's state.
+  static constexpr u32 kVersion = 3;
+  // The oldest version read, the first whose table stream holds the
+  // display's state, and the first whose stream holds the competitions'.
   static constexpr u32 kOldestVersion = 1;
   static constexpr u32 kDisplayStateVersion = 2;
+  static constexpr u32 kCompetitionStateVersion = 3;
   static constexpr u32 kHeaderBytes = 8 + 4 + 8 + 4 + 4;
   static constexpr u32 kMaxStateBytes = 1u << 20;
   u32 version = kVersion;

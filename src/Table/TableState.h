@@ -16,7 +16,8 @@
 //      (length 0: none);
 //   8. (version 3 on) u8 picture-in-picture mode;
 //   9. (version 3 on) its camera: u8 length and the node's name;
-//  10. (version 5 on) the competition handler's state;
+//  10. (version 5 on) the competition handler's state: from layout 6 on
+//      its best beaten target, s64 BE; layout 5 wrote nothing there;
 //  11. (the playing table) u8 game running, s64 LE score, s32 LE balls,
 //      s32 LE invalidation reason, u8 invalidation notice, u8 reserved.
 //
@@ -35,7 +36,7 @@ namespace Table {
 // fourth column.
 inline constexpr s32 kMatrixElements[12] = {0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14};
 // The newest stream layout.
-inline constexpr s32 kTableStateVersion = 5;
+inline constexpr s32 kTableStateVersion = 6;
 
 // What the stream embeds of the table's neighbours: the dot-matrix
 // device's and the competition handler's own records, and the audio

@@ -1,6 +1,7 @@
 #include "TableFlow/FlowStateParts.h"
 
 #include "Dotmatrix/DotMatrixDevice.h"
+#include "Process/CompetitionHandler.h"
 #include "Game/SfxManager.h"
 
 #include "rv/ErrorHandler.h"
@@ -17,6 +18,19 @@ void FlowStateParts::loadDotMatrix(Rv::InputStream& in) {
     throw Rv::LoadError(Rv::SysError(Rv::SysError::CorruptData, 0),
                         Rv::PureString("table state: the display's movies do not fit"));
   }
+}
+
+void FlowStateParts::saveCompetition(Rv::OutputStream& out) {
+  if (m_competitions) m_competitions->Save(out);
+}
+
+void FlowStateParts::loadCompetition(Rv::InputStream& in) {
+  if (!m_competitions) return;
+  if (!m_competitionStored) {
+    m_competitions->m_BeatenScore = 0;
+    return;
+  }
+  m_competitions->Load(in);
 }
 
 Rv::PureString FlowStateParts::soundName(s32 sound) {

@@ -194,6 +194,8 @@ std::unique_ptr<VTTable> GameFlowObject_Table::makeEngine(s32 index, Rv::LoadRep
   auto engine = std::make_unique<VTTable>(&m_info, m_gameType, version, &m_envs[index]);
   m_envs[index].setEngine(engine.get());
   m_envs[index].setFlow(this);
+  m_envs[index].setCompetitionTable(&m_info);
+  m_stateParts[index].setCompetitions(&m_envs[index].competitions());
   engine->m_MetaValue1 = m_setting1;
   engine->m_MetaValue2 = m_setting2;
   engine->m_MetaFloat = m_setting3;
@@ -347,6 +349,10 @@ void GameFlowObject_Table::postInitialize() {
       host->setFixedCameraMode(Rv::PureString("camera"), true);
     }
   }
+  // The table has started: its friend competitions follow the player.
+  for (s32 i = 0; i < 2; ++i) {
+    if (m_tables[i]) m_envs[i].competitions().PostInitialize();
+  }
   if (m_addedSearchPath) {
     Game::sfxManager.removeSearchPath(m_info.basePath);
     m_addedSearchPath = false;
@@ -416,6 +422,7 @@ void GameFlowObject_Table::process(float dt) {
       controller.setActiveNode(0);
       threaded = m_thread.running();
       m_envs[1].setEngineBeforeStep(!threaded);
+      m_envs[1].setHostThreaded(threaded);
     }
     for (s32 i = 0; i < 2; ++i) {
       s32 position = 0;

@@ -151,6 +151,11 @@ class GameFlowObject_Table : public GameFlowObject, public RestartableFlowObject
   void setDisplayStateStored(bool stored) {
     for (FlowStateParts& parts : m_stateParts) parts.setDisplayStored(stored);
   }
+  // The same for the friend competitions' record.
+  void setCompetitionStateStored(bool stored) {
+    for (FlowStateParts& parts : m_stateParts) parts.setCompetitionStored(stored);
+  }
+  GameTableEnvironment& environment(s32 i) { return m_envs[i == 0 ? 0 : 1]; }
   // The three settings handed to each engine (kept in its stored state).
   u8 m_setting1 = 0;
   u8 m_setting2 = 0;

@@ -100,6 +100,16 @@ void GameTableEnvironment::apply(Op op, s32 type) {
     case kShowResult:
       m_finish.Set(cPinballFinishSingleGameProcess::Create(s32(m_result[0]), m_result[1], s32(m_result[2])));
       break;
+    case kCompetitionsReset: m_competitions.Reset(); break;
+    case kCompetitionsUpdate: m_competitions.Update(); break;
+    case kEndCompetition: m_competitions.m_Current = -1; break;
+    case kInvalidation: m_competitions.m_GameInvalid = type; break;
+    case kCounterReset: m_scoreCounter.Reset(); break;
+    case kCounterUpdate:
+      if (const CompetitionHandler::Competition* c = m_competitions.HasCompetition() ? m_competitions.Current() : nullptr) {
+        m_scoreCounter.Update(*c, m_counterScore);
+      }
+      break;
     case kStoreHud: {
       UserProfileTableHUDSection& hud = userProfile.m_TableHUDSection;
       if (hud.m_Layout == u16(type)) break;
@@ -192,6 +202,62 @@ Rv::String GameTableEnvironment::text(const Rv::PureString& key) {
   out.allocate(size);
   const s32 written = Rv::Utf8Util::encodeWhole(text.data(), text.length(), out.writableData(), size);
   return Rv::String(out.data(), written > 0 ? written : 0);
+}
+
+// --- The friend competitions.
+
+void GameTableEnvironment::runCompetition(Op op, s32 type) {
+  if (!competitionsAway()) {
+    apply(op, type);
+    return;
+  }
+  run(op, type);
+}
+
+void GameTableEnvironment::competitionsReset() { runCompetition(kCompetitionsReset, 0); }
+void GameTableEnvironment::competitionsUpdate() { runCompetition(kCompetitionsUpdate, 0); }
+void GameTableEnvironment::endCompetition() { runCompetition(kEndCompetition, 0); }
+void GameTableEnvironment::recordInvalidation(s32 reason) { runCompetition(kInvalidation, reason); }
+void GameTableEnvironment::scoreCounterReset() { runCompetition(kCounterReset, 0); }
+
+void GameTableEnvironment::scoreCounterUpdate(const Table::Competition&, s64 score) {
+  // The host passes its view of the current competition: the counter
+  // takes the handler's entry behind it.
+  m_counterScore = score;
+  runCompetition(kCounterUpdate, 0);
+}
+
+const Table::Competition* GameTableEnvironment::view() {
+  if (competitionsAway() || !m_competitions.HasCompetition()) return nullptr;
+  const CompetitionHandler::Competition& c = *m_competitions.Current();
+  if (m_viewFilled && c.m_Kind == m_viewed.m_Kind && c.m_Target == m_viewed.m_Target && c.m_ID == m_viewed.m_ID &&
+      c.m_Score == m_viewed.m_Score && c.m_Rank == m_viewed.m_Rank && c.m_Name == m_viewed.m_Name) {
+    return &m_view;
+  }
+  m_viewed = c;
+  m_viewFilled = true;
+  m_view.kind = c.m_Kind;
+  m_view.targetScore = c.m_Target;
+  m_view.opponentScore = c.m_Score;
+  char name[3 * 32];
+  const s32 n = Rv::Utf8Util::encode(c.m_Name.data(), c.m_Name.count(), name, s32(sizeof name));
+  m_view.opponentName.set(name, n < 0 ? 0 : n);
+  m_view.details.format("%n", c.m_Rank);
+  return &m_view;
+}
+
+const Table::Competition* GameTableEnvironment::currentCompetition() { return view(); }
+
+const Table::Competition* GameTableEnvironment::findBeatenCompetition(s64 score) {
+  if (competitionsAway()) return nullptr;
+  m_competitions.FindBeatenCompetition(score);
+  return view();
+}
+
+const Table::Competition* GameTableEnvironment::findCompetition(s64 score) {
+  if (competitionsAway()) return nullptr;
+  m_competitions.FindCompetition(score);
+  return view();
 }
 
 // --- The player's arcade effects.

@@ -21,6 +21,15 @@
 // side-by-side play read it from their next frame on (two steps in one
 // frame: the one applied last wins).
 #include "Process/PinballFinishSingleGameProcess.h"
+//
+// The friend competitions of the table are its CompetitionHandler and
+// CompetitionScoreCounter (main thread only). A frame on the physics
+// thread (setHostThreaded) queues what it does to them and gets no
+// competition when it asks for one; the first table's frame, on the main
+// thread, uses them at once. The notices of the competitions are kept
+// for the in-game layer (notice()); the window is always ready for them.
+#include "Process/CompetitionHandler.h"
+#include "Process/CompetitionScoreCounter.h"
 #include "Process/PlatformLib/ReferenceCounting.h"
 #include "QOM_GUI/Components/GUIMsgBoxProcess.h"
 #include "TableFlow/TablePauseMenu.h"
@@ -30,6 +39,7 @@
 #include "rv/Types.h"
 
 class VTTable;
+struct TableInfo;
 
 namespace TableFlow {
 
@@ -54,6 +64,15 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   // thread, as the engine runs on the main thread only; its flipper input
   // then comes in the engine's frame after the step.
   void setEngineBeforeStep(bool on) { m_engineBeforeStep = on; }
+  // Whether the host's frame runs on the physics thread.
+  void setHostThreaded(bool on) { m_hostThreaded = on; }
+
+  // The table's competitions, given its catalogue entry (not owned).
+  void setCompetitionTable(const TableInfo* table) { m_competitions.SetTable(table); }
+  CompetitionHandler& competitions() { return m_competitions; }
+  const CompetitionScoreCounter& scoreCounter() const { return m_scoreCounter; }
+  // The last notice the table showed (UTF-8; empty after a reset).
+  const Rv::String& notice() const { return m_notice; }
 
   // The GUI state the frame reads, read now (main thread).
   void takeSnapshot();
@@ -132,6 +151,19 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   void showResult(s32 tableId, s64 score, s32 legalState) override;
   const RCOReference<cPinballFinishSingleGameProcess>& finishProcess() const { return m_finish; }
   RCOReference<cPinballFinishSingleGameProcess> takeFinishProcess();
+  // The friend competitions.
+  void competitionsReset() override;
+  void competitionsUpdate() override;
+  const Table::Competition* currentCompetition() override;
+  void endCompetition() override;
+  void recordInvalidation(s32 reason) override;
+  const Table::Competition* findBeatenCompetition(s64 score) override;
+  const Table::Competition* findCompetition(s64 score) override;
+  void scoreCounterReset() override;
+  void scoreCounterUpdate(const Table::Competition&, s64 score) override;
+  bool notifyWindowReady() override { return true; }
+  void setNotify(const Rv::PureString& utf8) override { m_notice.set(utf8); }
+  void resetNotify() override { m_notice.set(Rv::PureString()); }
 
  private:
   enum Op : u8 {
@@ -146,6 +178,12 @@ class GameTableEnvironment final : public Table::TableEnvironment {
     kSingleGameEnd,
     kHotseatGameEnd,
     kShowResult,
+    kCompetitionsReset,
+    kCompetitionsUpdate,
+    kEndCompetition,
+    kInvalidation,
+    kCounterReset,
+    kCounterUpdate,
   };
   struct Snapshot {
     u32 hudLayout = 0;
@@ -159,6 +197,11 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   };
   void run(Op op, s32 type);
   void apply(Op op, s32 type);
+  // Queued only from a frame on the physics thread.
+  void runCompetition(Op op, s32 type);
+  bool competitionsAway() const { return m_deferring && m_hostThreaded; }
+  // The host's view of the handler's current competition (null: none).
+  const Table::Competition* view();
 
   static constexpr s32 kQueueCapacity = 16;
   TablePauseMenu* m_menu;
@@ -181,6 +224,16 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   // applied, and the finish process made of it.
   s64 m_result[3] = {};
   RCOReference<cPinballFinishSingleGameProcess> m_finish;
+  // The friend competitions and the host's view of the current one (with
+  // the entry it was filled from).
+  CompetitionHandler m_competitions;
+  CompetitionScoreCounter m_scoreCounter;
+  Table::Competition m_view;
+  CompetitionHandler::Competition m_viewed;
+  bool m_viewFilled = false;
+  bool m_hostThreaded = false;
+  s64 m_counterScore = 0;
+  Rv::String m_notice;
   Op m_ops[kQueueCapacity] = {};
   s32 m_types[kQueueCapacity] = {};
   s32 m_queued = 0;

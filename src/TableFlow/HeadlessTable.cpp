@@ -90,14 +90,16 @@ bool HeadlessTableAccess::storedState(bool withDigest, Rv::DynamicArray<u8>& out
   return true;
 }
 
-bool HeadlessTableAccess::restore(const u8* data, u32 length, bool displayStored) {
+bool HeadlessTableAccess::restore(const u8* data, u32 length, bool displayStored, bool competitionStored) {
   VTTable* table = liveTable();
   if (!table || !data || length == 0) return false;
   GameFlowObject_Table& flow = *GameFlowObject_Table::m_Instance;
   DataBufferIOHandler handler(const_cast<u8*>(data), static_cast<int>(length));
   flow.setDisplayStateStored(displayStored);
+  flow.setCompetitionStateStored(competitionStored);
   const bool restored = table->SetStoredState(handler, true);
   flow.setDisplayStateStored(true);
+  flow.setCompetitionStateStored(true);
   return restored;
 }
 

@@ -32,7 +32,7 @@ class HeadlessTableAccess final : public Game::HeadlessTable {
   bool ready() override;
   void report(Game::TableReport& out) override;
   bool storedState(bool withDigest, Rv::DynamicArray<u8>& out) override;
-  bool restore(const u8* data, u32 length, bool displayStored) override;
+  bool restore(const u8* data, u32 length, bool displayStored, bool competitionStored) override;
   bool holding() override;
 
  private:

@@ -80,7 +80,7 @@ TEST(SuspendFile, WrittenFilesReadBackAndDamagedOnesAreRefused) {
   const std::string path = dir + "/game.bin";
   ASSERT_TRUE(Game::writeSuspendedGame(Rv::PureString(path.c_str()), game));
   const std::string written = rvtest::readFile(path);
-  EXPECT_EQ(written, fileBytes(2, 1234, 3, 4, std::string("\0\xff\x07\0", 4)));
+  EXPECT_EQ(written, fileBytes(3, 1234, 3, 4, std::string("\0\xff\x07\0", 4)));
   Game::SuspendedGame back;
   Rv::String error;
   ASSERT_TRUE(Game::readSuspendedGame(Rv::PureString(path.c_str()), back, error));
@@ -88,7 +88,7 @@ TEST(SuspendFile, WrittenFilesReadBackAndDamagedOnesAreRefused) {
   EXPECT_EQ(back.players, 3);
   ASSERT_EQ(back.state.count(), 4);
   EXPECT_EQ(std::memcmp(back.state.items(), game.state.items(), 4), 0);
-  EXPECT_EQ(back.version, 2u);
+  EXPECT_EQ(back.version, 3u);
   // A file of version 1 (its table stream without the display's state)
   // still reads, and says so.
   const std::string older = fileBytes(1, 5, 1, 6, "abcdef");
@@ -102,7 +102,7 @@ TEST(SuspendFile, WrittenFilesReadBackAndDamagedOnesAreRefused) {
       written.substr(0, written.size() - 1),            // a cut state
       written + "x",                                    // bytes behind the state
       "PBSUSPNX" + written.substr(8),                   // another kind of file
-      fileBytes(3, 1, 1, 6, state),                     // a newer version
+      fileBytes(4, 1, 1, 6, state),                     // a newer version
       fileBytes(0, 1, 1, 6, state),                     // no version
       fileBytes(2, -1, 1, 6, state),                    // a negative frame
       fileBytes(2, 1, 0, 6, state),                     // no players

@@ -45,8 +45,10 @@ demoSuspend  the game suspended at a fixed frame into a file and resumed by
              ball, player, ball positions and state hash, and the rest of
              the script ends with the score and hash of the run never
              suspended; a stale temporary of the suspend file is removed
-             at the resuming start, the file itself untouched; a damaged
-             file is refused with exit 1
+             at the resuming start, the file itself untouched; a best
+             beaten competition target in the file comes back with it, a
+             file of version 2 (no competition record) still resumes; a
+             damaged file is refused with exit 1
 playAttract  scripts/play --headless with no input plays the demo table's
              attract mode for its five seconds (on this build's game) and
              ends with 0
@@ -507,8 +509,40 @@ def main():
         for key in whole:
             if key.startswith("ball "):
                 assert end[key] == whole[key], (key, whole[key], end[key])
-        # A damaged file is refused; nothing is played.
+        # The friend competitions' record: the best beaten target (s64
+        # big-endian), the 8 bytes in front of the playing table's 19 at the
+        # end of the table's stream. The state behind the file's 28-byte
+        # header: digest (32), version u32, graphics u8, stream length u32,
+        # the stream; the reported hash is over the state without its digest.
         data = open(saved, "rb").read()
+        header, state = data[:28], data[28:]
+        order = "<" if struct.unpack_from("<I", state, 32)[0] <= 255 else ">"
+        length = struct.unpack_from(order + "I", state, 37)[0]
+        record = 41 + length - 19 - 8
+        assert struct.unpack_from(">q", state, record)[0] == 0, state[record:record + 8]
+        assert hashlib.sha256(state[32:]).hexdigest() == suspended["state-hash"][0]
+
+        def resume_file(name, file_version, new_state):
+            path = os.path.join(work, name)
+            with open(path, "wb") as f:
+                f.write(header[:8] + struct.pack("<I", file_version) + header[12:24] +
+                        struct.pack("<I", len(new_state)) + new_state)
+            return play_demo(pinball, env, work, name, "--resume", path)
+
+        # A beaten target goes with the suspended game and comes back.
+        beaten = state[:record] + struct.pack(">q", 2000) + state[record + 8:]
+        kept = resume_file("beaten.bin", 3, beaten)
+        assert kept["resumed"]["state-hash"] == [hashlib.sha256(beaten[32:]).hexdigest()], kept["resumed"]
+        assert kept["end"]["score"] == whole["score"], (kept["end"]["score"], whole["score"])
+        # A file of the landed layout (version 2: no record in the stream)
+        # resumes with nothing beaten: the same table as the newer file.
+        landed = (state[:37] + struct.pack(order + "I", length - 8) + state[41:record] + state[record + 8:])
+        older = resume_file("landed.bin", 2, landed)
+        assert older["resumed"]["state-hash"] == suspended["state-hash"], older["resumed"]
+        for key in ("score", "game-ends", "state-hash"):
+            assert older["end"][key] == whole[key], (key, whole[key], older["end"][key])
+
+        # A damaged file is refused; nothing is played.
         damaged = os.path.join(work, "damaged.bin")
         with open(damaged, "wb") as f:
             f.write(data[:len(data) // 2])

@@ -98,8 +98,10 @@ TEST_F(DemoGame, ASuspendAtABusyMomentResumesAsTheGameNeverSuspended) {
   ASSERT_NE(older.flow, nullptr);
   older.frames(30);
   older.flow->setDisplayStateStored(false);
+  older.flow->setCompetitionStateStored(false);
   EXPECT_TRUE(restore(*older.table, old));
   older.flow->setDisplayStateStored(true);
+  older.flow->setCompetitionStateStored(true);
   EXPECT_EQ(older.score(), 1000u);
   // Read as the newer layout it does not fit.
   Run misread = play(Rv::PureString("./demo.rvp|"), script);
