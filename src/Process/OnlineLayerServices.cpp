@@ -6,6 +6,7 @@
 #include "Process/Net.h"
 #include "Process/OnlineLog.h"
 #include "Process/OnlineSettings.h"
+#include "Process/OnlineTableMenuServices.h"
 #include "Process/PTSHandler.h"
 #include "Process/PinballAVCHandler.h"
 #include "Process/PinballKingInfoHolder.h"
@@ -22,6 +23,7 @@
 
 namespace {
 OnlineLayerServices g_onlineLayer;
+OnlineTableMenuServices g_tableMenus;
 }  // namespace
 
 void OnlineLayerServices::initDataPackage() { gPTSHandler.Init(); }
@@ -45,6 +47,7 @@ void OnlineLayerServices::initNet() { net.Init(); }
 void OnlineLayerServices::updateNet() {
   GameCenter::service().deliver();
   net.Update();
+  g_tableMenus.Refresh();
 }
 
 void OnlineLayerServices::createPresence() {
@@ -87,6 +90,7 @@ class ChatDisplay final : public cQOMChatDisplay {
 void installOnlineLayerServices() {
   static ChatDisplay chatDisplay;
   cQOMChatDisplay::Set(&chatDisplay);
+  SetTableMenuServices(&g_tableMenus);
   logOnlineToStandardError();
   onlineSettings.readEnvironment();
   Rv::Platform::LocalGameService& service = GameCenter::service();
