@@ -9,9 +9,7 @@
 // badges (update, tournament, first place, five trophies, status) and the
 // clips of rvapack ("select" 0-0.2 s, "default" 0.2-0.4 s). The tables'
 // icons are small textures made by texpack.
-#include "GUI/GUIInput.h"
 #include "GUI/GUIInputEvents.h"
-#include "GUI/GUITouchHandler.h"
 #include "GUI/GUINavigation.h"
 #include "GUI/GUIRVAnimNode.h"
 #include "GUI/GUIRVAreaNodes.h"
@@ -31,7 +29,7 @@
 #include "support/GuiFinger.h"
 #include "support/EventRecordingGroup.h"
 #include "support/GuiMovieFrame.h"
-#include "support/GuiQuietLayer.h"
+#include "support/GuiSceneTouchLayer.h"
 #include "support/GuiWindowSuite.h"
 #include "support/LogCapture.h"
 #include "support/TableIconMovie.h"
@@ -420,20 +418,10 @@ TEST_F(TableCollectionTest, TapFocusesThenPressesAndKeysMoveAcrossTheGrid) {
 // gestures, turned into the camera space of the movie's scene, go to the
 // collection's touch handler (every icon is in it); buttons go to the
 // collection (its navigation layout).
-class CollectionLayer : public rvtest::GuiQuietLayer {
+class CollectionLayer : public rvtest::GuiSceneTouchLayer {
  public:
   bool OnButtonEvent(GUI::sButtonEventData& event) override { return collection && collection->OnButtonEvent(event); }
-  bool OnTouchEvent(GUI::sTouchEventData& event) override {
-    GUI::cGUIInput::ConvertTouchToScene(event, scene);
-    return touches.OnTouch(event);
-  }
-  void OnGestureEvent(GUI::sGestureData& event) override {
-    GUI::cGUIInput::ConvertTouchToScene(event, scene);
-    touches.OnGesture(event);
-  }
-  Rv::Fp::Scene* scene = nullptr;
   cTableCollectionComponent* collection = nullptr;
-  GUI::cGUITouchHandler touches;
 };
 
 // The collection on a 64 x 64 window whose SDL events reach the GUI as the
