@@ -6,6 +6,7 @@
 #include "Process/Net.h"
 #include "Process/OnlineLog.h"
 #include "Process/OnlineSettings.h"
+#include "Process/OnlineTableMenuServices.h"
 #include "Process/PTSHandler.h"
 #include "Process/PinballAVCHandler.h"
 #include "Process/PinballKingInfoHolder.h"
@@ -24,6 +25,7 @@
 
 namespace {
 OnlineLayerServices g_onlineLayer;
+OnlineTableMenuServices g_tableMenus;
 }  // namespace
 
 void OnlineLayerServices::initDataPackage() { gPTSHandler.Init(); }
@@ -47,6 +49,7 @@ void OnlineLayerServices::initNet() { net.Init(); }
 void OnlineLayerServices::updateNet() {
   GameCenter::service().deliver();
   net.Update();
+  g_tableMenus.Refresh();
 }
 
 void OnlineLayerServices::createPresence() {
@@ -110,6 +113,7 @@ void installOnlineLayerServices() {
   cQOMChatDisplay::Set(&chatDisplay);
   static MenuServices menuServices;
   SetQOMMenuServices(&menuServices);
+  SetTableMenuServices(&g_tableMenus);
   logOnlineToStandardError();
   onlineSettings.readEnvironment();
   Rv::Platform::LocalGameService& service = GameCenter::service();

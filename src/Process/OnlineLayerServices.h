@@ -6,7 +6,9 @@
 // platform game service's (sign-in at launch), the online state's (net: its
 // start and its frame, after the game service has delivered its answers)
 // the presence handler's, the achievement handler's, the metrics' and the
-// analytics client's.
+// analytics client's; and the table menus' answers (tournaments, friends
+// leaderboards, achievements: OnlineTableMenuServices, mirrored each
+// frame of the online state).
 // installOnlineLayerServices(), called after Game::installGameServices(),
 // reads the online settings, opens the game service's folder and puts it
 // in place. Main thread only.

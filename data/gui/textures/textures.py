@@ -13,7 +13,16 @@ each into NAME.rvt:
 - gui_dot: 16 x 16 round dot (page indicators, selections);
 - gui_white, gui_black: 4 x 4 opaque white and black (plain planes; the
   message box's backdrop is the black one at its material's alpha);
-- gui_skin_back: 64 x 64, the skin's default backdrop (a vertical ramp).
+- gui_skin_back: 64 x 64, the skin's default backdrop (a vertical ramp);
+- gui_shortcut_0 .. gui_shortcut_7: 32 x 32, the button layer's eight
+  icons, a white mark on a coloured disc: confirm (a tick on green), back
+  (a cross on red), a square on blue, a triangle on yellow, previous and
+  next (chevrons on grey), the menu (three bars on orange) and details (an
+  "i" on purple);
+- gui_badge_update, gui_badge_tournament, gui_badge_first, gui_trophy:
+  32 x 32 badges of the table icons: an arrow down (an update), a star
+  (a tournament), a ribbon with a bar (first place among friends) and a
+  cup (one unlocked trophy).
 
 Every picture is a function of its pixel's centre, so the output is the
 same byte for byte on every machine."""
@@ -115,6 +124,86 @@ def skin_back(u, v):
     return (g, g, g + 20, 255)
 
 
+def disc(colour, mark):
+    def pixel(u, v):
+        r = math.hypot(u, v)
+        if r > 0.95:
+            return CLEAR
+        if mark(u, v):
+            return WHITE
+        return colour + (255,)
+    return pixel
+
+
+def square_mark(u, v):
+    return 0.28 <= max(abs(u), abs(v)) <= 0.42
+
+
+def triangle_mark(u, v):
+    outer = v >= -0.35 and abs(u) <= (0.5 - 0.5 * (v + 0.35) / 0.85) * 0.95
+    inner = v >= -0.2 and abs(u) <= (0.3 - 0.3 * (v + 0.2) / 0.55) * 0.95
+    return outer and not inner
+
+
+def chevron(direction):
+    def mark(u, v):
+        x = u * direction
+        return near_segment(x, v, (0.2, 0.4), (-0.2, 0.0), 0.1) or near_segment(x, v, (-0.2, 0.0), (0.2, -0.4), 0.1)
+    return mark
+
+
+def bars_mark(u, v):
+    return abs(u) <= 0.45 and any(abs(v - y) <= 0.07 for y in (-0.3, 0.0, 0.3))
+
+
+def info_mark(u, v):
+    return (abs(u) <= 0.09 and -0.45 <= v <= 0.12) or math.hypot(u, v - 0.35) <= 0.11
+
+
+def arrow_down(u, v):
+    if math.hypot(u, v) > 0.95:
+        return CLEAR
+    shaft = abs(u) <= 0.13 and -0.1 <= v <= 0.6
+    head = v <= -0.05 and v >= -0.6 and abs(u) <= (v + 0.6) * 0.9
+    return WHITE if shaft or head else (40, 150, 60, 255)
+
+
+def star(u, v):
+    r = math.hypot(u, v)
+    a = math.atan2(u, v)
+    # Five points: the edge runs between radius 0.4 and 0.95.
+    k = abs(((a / (2 * math.pi / 5)) % 1.0) - 0.5) * 2
+    return (255, 200, 40, 255) if r <= 0.4 + 0.55 * k else CLEAR
+
+
+def ribbon(u, v):
+    medal = math.hypot(u, v - 0.2) <= 0.55
+    tails = v < 0 and (near_segment(u, v, (-0.2, -0.1), (-0.45, -0.9), 0.14)
+                       or near_segment(u, v, (0.2, -0.1), (0.45, -0.9), 0.14))
+    if medal:
+        return WHITE if abs(u) <= 0.09 and abs(v - 0.2) <= 0.35 else (250, 190, 30, 255)
+    return (200, 40, 40, 255) if tails else CLEAR
+
+
+def cup(u, v):
+    bowl = -0.1 <= v <= 0.7 and abs(u) <= 0.55 - 0.2 * (0.7 - v)
+    stem = abs(u) <= 0.1 and -0.55 <= v <= -0.1
+    foot = abs(u) <= 0.4 and -0.8 <= v <= -0.55
+    return (250, 200, 50, 255) if bowl or stem or foot else CLEAR
+
+
+SHORTCUTS = [
+    ((40, 160, 60), lambda u, v: tick(u * 1.4, v * 1.4) == WHITE),
+    ((200, 50, 50), lambda u, v: cross(u * 1.5, v * 1.5) == WHITE),
+    ((50, 90, 200), square_mark),
+    ((220, 180, 30), triangle_mark),
+    ((110, 110, 120), chevron(1)),
+    ((110, 110, 120), chevron(-1)),
+    ((230, 120, 30), bars_mark),
+    ((140, 60, 170), info_mark),
+]
+
+
 def main():
     folder = sys.argv[1]
     os.makedirs(folder, exist_ok=True)
@@ -129,6 +218,12 @@ def main():
     write(folder, "gui_white", 4, 4, white)
     write(folder, "gui_black", 4, 4, black)
     write(folder, "gui_skin_back", 64, 64, skin_back)
+    for i, (colour, mark) in enumerate(SHORTCUTS):
+        write(folder, "gui_shortcut_%d" % i, 32, 32, disc(colour, mark))
+    write(folder, "gui_badge_update", 32, 32, arrow_down)
+    write(folder, "gui_badge_tournament", 32, 32, star)
+    write(folder, "gui_badge_first", 32, 32, ribbon)
+    write(folder, "gui_trophy", 32, 32, cup)
 
 
 if __name__ == "__main__":

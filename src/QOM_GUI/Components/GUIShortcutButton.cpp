@@ -111,7 +111,10 @@ void cGUIShortcutButton::HideButton() {
   if (Rv::Fp::Model* model = m_Node.AsModel()) {
     if (model->root()) model->root()->setVisible(false);
   }
-  if (cRenderableTextObject* text = m_Caption.IsValid() ? m_Caption.AsText() : nullptr) text->ResetText();
+  // The empty caption: the text object keeps its font's atlas for the
+  // next showing (a reset would drop it, and the next caption would be
+  // drawn with whatever texture was bound last).
+  if (cRenderableTextObject* text = m_Caption.IsValid() ? m_Caption.AsText() : nullptr) text->InvalidateText();
   if (cGUIRVPlaneNode* plane = m_Icon.IsValid() ? m_Icon.AsPlane() : nullptr) plane->SetDefaultTexture(false);
   m_Width = m_Height = 0;
 }

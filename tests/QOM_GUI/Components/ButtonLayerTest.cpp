@@ -11,8 +11,11 @@
 // effect, tinted blue), the row's area "row_area" (0.6 x 0.12 at y 0.1)
 // and the dummy "row" at its centre on which the four button models hang;
 // sbutton1.rvm .. sbutton4.rvm are the buttons: an "icon" plane (a material
-// of its own) and the "caption" rectangle (0.3 x 0.1, also its touch area). layer.rva's clips: "in" 0-0.25 s and
-// "out" 0.25-0.5 s.
+// of its own, 0.05 wide, the slots' icon size) and the "caption" rectangle
+// (0.3 x 0.16, also its touch area), placed so that with the layout's
+// 0.16 shift of a button with an icon the icon fills the button's first
+// 0.05 and the text starts 0.05 after it. layer.rva's clips: "in"
+// 0-0.25 s and "out" 0.25-0.5 s.
 #include "QOM_GUI/Components/ButtonLayer.h"
 
 #include "GUI/GUI.h"
@@ -79,8 +82,8 @@ std::string buttonModel(int i) {
                                "node sbutton {\n"
                                "  node icon {\n    mesh quad.obj material " +
                                material +
-                               "\n    scale 0.02 0.02 1\n    translate 0.14 0 0\n  }\n"
-                               "  node caption {\n    rectangle 0.3 0.16\n  }\n"
+                               "\n    scale 0.05 0.05 1\n    translate 0.185 0 0\n  }\n"
+                               "  node caption {\n    rectangle 0.3 0.16\n    translate 0.385 0 0\n  }\n"
                                "}\n");
 }
 
@@ -522,11 +525,10 @@ TEST_F(GuiButtonLayerTest, AThousandIdleFramesAllocateNothing) {
   EXPECT_EQ(m_layer->GetState(), cButtonLayer::kShown);
 }
 
-// Drawn with empty captions: the icons in their centred row on the
-// stretched background, and the dot of page 1 of 3 below.
+// The icons and their captions ("A", "B", "C") in their centred row on
+// the stretched background, and the dot of page 1 of 3 below.
 TEST_F(GuiButtonLayerTest, ABarOfThreeButtonsOverADotIndicator) {
-  s_rig->holder().texts["NONE"] = u"";
-  loadShown({{0, "NONE", true, false}, {1, "NONE", true, false}, {2, "NONE", true, false}});
+  loadShown({{0, "CAP_A", true, false}, {1, "CAP_B", true, false}, {2, "CAP_C", true, false}});
   Rv::Fp::Scene& scene = s_game->GetMenuScene();
   s_rig->addFile("gui/dots.cfg", "Root = { Class = cGUIRVModelNode File = ind.rvm\n" +
                                      qomtest::markerIndicatorNode("Dots", "bar04", "mark_low", false) + "}\n");

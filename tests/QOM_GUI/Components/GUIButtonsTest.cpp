@@ -31,6 +31,7 @@
 #include "support/GuiMovieFrame.h"
 #include "support/EventRecordingGroup.h"
 #include "support/GuiQuietLayer.h"
+#include "support/GuiSceneTouchLayer.h"
 #include "support/GuiWindowSuite.h"
 #include "support/TextMaterialDesc.h"
 #include "support/TextureFileBytes.h"
@@ -842,19 +843,9 @@ TEST_F(GuiButtonsTest, AutoNavigationMovesAlongTheRow) {
 // What a screen does with the GUI's input for a row of buttons: touches
 // and gestures, turned into the camera space of the movie's scene, go to
 // the buttons' touch handler; buttons go to their navigation layout.
-class RowLayer : public rvtest::GuiQuietLayer {
+class RowLayer : public rvtest::GuiSceneTouchLayer {
  public:
   bool OnButtonEvent(GUI::sButtonEventData& event) override { return layout.IsEnabled() && layout.OnButtonEvent(event); }
-  bool OnTouchEvent(GUI::sTouchEventData& event) override {
-    GUI::cGUIInput::ConvertTouchToScene(event, scene);
-    return touches.OnTouch(event);
-  }
-  void OnGestureEvent(GUI::sGestureData& event) override {
-    GUI::cGUIInput::ConvertTouchToScene(event, scene);
-    touches.OnGesture(event);
-  }
-  Rv::Fp::Scene* scene = nullptr;
-  GUI::cGUITouchHandler touches;
   GUI::cGUINavigationLayout layout;
 };
 

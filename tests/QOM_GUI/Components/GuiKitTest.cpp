@@ -12,9 +12,14 @@
 #include "GUI/GUIRVModelNode.h"
 #include "GUI/GUIRVMovie.h"
 #include "GUI/GraphicsLib.h"
+#include "GUI/RenderableTextObject.h"
+#include "rv/graphics/EffectMaterial.h"
 #include "GUI/RTISystem/ClassRTI.h"
 #include "Game/StringTable.h"
+#include "QOM_GUI/Components/ButtonLayer.h"
+#include "QOM_GUI/Components/CollectionLayoutCreator.h"
 #include "QOM_GUI/Components/GUIButtonComponents.h"
+#include "QOM_GUI/Components/GUIIndicators.h"
 #include "QOM_GUI/Components/GUIMsgBoxHandler.h"
 #include "QOM_GUI/Components/GUIMsgBoxInstance.h"
 #include "QOM_GUI/Components/GUIMsgBoxLayer.h"
@@ -22,6 +27,8 @@
 #include "QOM_GUI/Components/GUISkinChangers.h"
 #include "QOM_GUI/Components/GUISkinHandler.h"
 #include "QOM_GUI/Components/QOMScreenLayer.h"
+#include "QOM_GUI/Components/QOMGUIParamHolder.h"
+#include "QOM_GUI/Components/TableCollection.h"
 #include "QOM_GUI/Components/TabletDJSkinLayer.h"
 #include "QOM_GUI/Components/TabletScreenLayerHandler.h"
 #include "rv/Config.h"
@@ -36,6 +43,8 @@
 #include "support/GuiFinger.h"
 #include "support/GuiMovieFrame.h"
 #include "support/GuiRig.h"
+#include "support/TableMenuFixture.h"
+#include "support/TableMenuServicesDouble.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +92,27 @@ const std::vector<MovieRow>& movieRows() {
       {"main_menu_collection.cfg", {}, {}},
       {"skin.cfg", {"Root.SkinnedModel.Anim"}, {}},
       {"skin_p.cfg", {"Root.SkinnedModel.Anim"}, {}},
+      {"button_layer.cfg",
+       {"Root.Anim", "Root.ButtonBackground", "Root.ButtonSet.Area", "Root.ButtonSet.Button1.Icon",
+        "Root.ButtonSet.Button1.Caption", "Root.ButtonSet.Button1.Area", "Root.ButtonSet.Button2.Caption",
+        "Root.ButtonSet.Button3.Icon", "Root.ButtonSet.Button4.Area"},
+       {"Cam_GUI", "bar_back", "bar_area", "bar_row"}},
+      {"indicator_dots.cfg", {"Root.Dots.Area", "Root.Dots.Indicator.Anim", "Root.Dots.Indicator.SizeAnim"}, {"dots_mark"}},
+      {"indicator_circle.cfg", {"Root.Circle.Indicator.Anim", "Root.Circle.Loading.Anim"}, {"circle_centre"}},
+      {"indicator_bar.cfg",
+       {"Root.Bar.Area", "Root.Bar.Indicator.Panel", "Root.Bar.Indicator.Anim", "Root.Bar.Indicator.SizeAnim",
+        "Root.Bar.ColorAnim", "Root.Bar.ColorMat01", "Root.Bar.ColorMat02", "Root.Bar.ColorMat03"},
+       {"panel_mark"}},
+      {"indicator_pages.cfg",
+       {"Root.Buttons.Area", "Root.Buttons.ButtonNumber01.Area", "Root.Buttons.ButtonNumber01.SelectionAnim",
+        "Root.Buttons.ButtonNumber02.Text", "Root.Buttons.ButtonNumber03.Selection"},
+       {"pages_area"}},
+      {"table_icon.cfg",
+       {"Root.Icon", "Root.Anim", "Root.Area", "Root.Selection", "Root.PackSelection", "Root.Flash", "Root.FlashAnim",
+        "Root.Background", "Root.Border", "Root.DarkenPlane", "Root.Particle", "Root.Badges.UpdateIcon",
+        "Root.Badges.UpdateAnim", "Root.Badges.TournamentIcon", "Root.Badges.FirstPlaceIcon", "Root.Badges.Trophy01",
+        "Root.Badges.Trophy05", "Root.Badges.Status", "Root.Badges.StatusAnim"},
+       {"icon_area", "icon_sparks"}},
   };
   return rows;
 }
@@ -100,6 +130,18 @@ struct LayerRow {
 
 cTabletDJSkinLayer& skin(GUI::cGUILayer& layer) { return static_cast<cTabletDJSkinLayer&>(layer); }
 cGUIMsgBoxLayer& msgBox(GUI::cGUILayer& layer) { return static_cast<cGUIMsgBoxLayer&>(layer); }
+cButtonLayer& buttonLayer(GUI::cGUILayer& layer) { return static_cast<cButtonLayer&>(layer); }
+
+// A set of the kit's captions on the first icons: confirm, back and one
+// more.
+cButtonLayer::cButtonSet& kitButtonSet() {
+  static cButtonLayer::cButtonSet set;
+  set.m_Count = 3;
+  set.SetEntry(0, 0, PureString("BUTTON_SELECT"), true);
+  set.SetEntry(1, 1, PureString("BUTTON_BACK"), true);
+  set.SetEntry(2, 2, PureString("BUTTON_OPTIONS"), true);
+  return set;
+}
 
 // A request of the kit's texts: the text's key and the buttons "YES"
 // (code 0) and "GUI_NO" (code 1).
@@ -132,6 +174,16 @@ const std::vector<LayerRow>& layerRows() {
          msgBox(l).GetHandlerInterface().DeactivateInstance(shownRequest().Get());
          shownRequest() = RCOReference<cGUIDefaultMsgBoxInstance>();
        }},
+      {"ButtonLayer", "cButtonLayer", [](GUI::cGUILayer&, Rv::Fp::Scene&) {},
+       [](GUI::cGUILayer& l) {
+         buttonLayer(l).ChangeButtons(kitButtonSet(), nullptr);
+         buttonLayer(l).Activate(0);
+       },
+       [](GUI::cGUILayer& l) {
+         EXPECT_EQ(buttonLayer(l).GetState(), cButtonLayer::kShown);
+         EXPECT_EQ(buttonLayer(l).GetShownCount(), 3);
+         buttonLayer(l).Deactivate(0);
+       }},
   };
   return rows;
 }
@@ -159,15 +211,20 @@ class GuiKit : public rvtest::GuiMovieSuite {
     // The captions' texts from the kit's English table.
     StringTable table;
     table.addFile(Rv::fileSystem, PureString("txt.rvp|gui"), true, false);
-    for (const char* key : {"CONTINUE", "OPERATOR_MENU", "MBOK", "YES", "GUI_NO", "COMING_SOON_MESSAGE"}) {
+    for (const char* key : {"CONTINUE", "OPERATOR_MENU", "MBOK", "YES", "GUI_NO", "COMING_SOON_MESSAGE", "BUTTON_SELECT",
+                            "BUTTON_BACK", "BUTTON_OPTIONS", "GUI_PAGE_1", "GUI_PAGE_2", "GUI_PAGE_3"}) {
       const Rv::PureUcs2 text = table.getData(PureString(key));
       holder.texts[key] = std::u16string(reinterpret_cast<const char16_t*>(text.data()), std::size_t(text.length()));
     }
     rvtest::LogCapture start(GUI::log_gui);
     s_rig->initialize();
     s_startLog = start.text();
+    // The game's holder beside the rig's: the menu scene of the layers.
+    s_game = new cQOMGUIParamHolder();
   }
   static void TearDownTestSuite() {
+    delete s_game;
+    s_game = nullptr;
     gGUISkinHandler.Shutdown();
     // The message-box layers made the handler.
     if (cGUIMsgBoxHandler* handler = PlatformLib::Singleton<cGUIMsgBoxHandler>::Take()) {
@@ -187,15 +244,17 @@ class GuiKit : public rvtest::GuiMovieSuite {
   }
 
   // The movie of the kit's package, initialised, loaded and shown.
-  Rv::SharedPointer<cGUIRVMovie> kitMovie(const char* file) {
+  Rv::SharedPointer<cGUIRVMovie> kitMovie(const char* file) { return kitMovie(file, m_scene); }
+  Rv::SharedPointer<cGUIRVMovie> kitMovie(const char* file, Rv::Fp::Scene& scene) {
     Rv::SharedPointer<cGUIRVMovie> made(new cGUIRVMovie(PureString(file)));
-    EXPECT_TRUE(made->Initialize(s_rig->holder().GetLoadRepository(), &lib(), &m_scene)) << file;
+    EXPECT_TRUE(made->Initialize(s_rig->holder().GetLoadRepository(), &lib(), &scene)) << file;
     loadAndUpload();
     made->PostInitialize();
     return made;
   }
   // The frame through the kit's portrait camera (Cam_GUI's frame).
-  std::vector<u8> draw() {
+  std::vector<u8> draw() { return draw(m_scene); }
+  std::vector<u8> draw(Rv::Fp::Scene& scene) {
     Rv::Fp::OrthoCamera camera;
     Rv::Fp::OrthoFrustum frustum;
     frustum.set(-2.25f, 2.25f, -4.0f, 4.0f, 1, 20);
@@ -203,13 +262,13 @@ class GuiKit : public rvtest::GuiMovieSuite {
     Rv::Matrix_float at;
     at[14] = 10;
     camera.setMatrix(at);
-    m_scene.setActiveCamera(&camera);
+    scene.setActiveCamera(&camera);
     Rv::Graphics* active = Rv::Graphics::m_activeGraphics;
     std::vector<u8> pixels =
-        rvtest::renderGuiFrame(m_scene, *s_rig->holder().context, *s_rig->holder().graphics, kWidth, kHeight);
+        rvtest::renderGuiFrame(scene, *s_rig->holder().context, *s_rig->holder().graphics, kWidth, kHeight);
     s_rig->holder().graphics->unlock();
     Rv::Graphics::m_activeGraphics = active;
-    m_scene.setActiveCamera(nullptr);
+    scene.setActiveCamera(nullptr);
     return pixels;
   }
 
@@ -230,6 +289,7 @@ class GuiKit : public rvtest::GuiMovieSuite {
     return Rv::SharedPointer<GUI::cGUILayer>();
   }
 
+  static inline cQOMGUIParamHolder* s_game = nullptr;
   static inline std::string s_startLog;
   static inline std::filesystem::path s_savedFolder;
   static inline Rv::FileSystem* s_savedFiles = nullptr;
@@ -440,6 +500,157 @@ TEST_F(GuiKit, SkinPlaneUnderTheDefaultSkin) {
   EXPECT_TRUE(rvtest::matchesGolden("kit_skin_default", draw(), kWidth, kHeight, 8));
   movie->Hide();
   gGUISkinHandler.Shutdown();
+}
+
+TEST_F(GuiKit, TheNewTexturesAreInTheGraphicsPackage) {
+  for (const char* name : {"gui_table_icon.rvt", "icon_status_play.rvt", "gui_shortcut_0.rvt", "gui_shortcut_7.rvt",
+                           "gui_badge_update.rvt", "gui_badge_tournament.rvt", "gui_badge_first.rvt", "gui_trophy.rvt",
+                           "gui_table_icon.rvm", "gui_button_layer.rva", "gui_marker_dot.rva", "gui_table_status.rva"}) {
+    EXPECT_TRUE(Rv::fileSystem->exists(view(std::string("gui_iphone.rvp|") + name))) << name;
+  }
+}
+
+TEST_F(GuiKit, TheCollectionLayoutHoldsTheTablesWithACellToSpare) {
+  cCollectionLayoutCreator creator;
+  ASSERT_TRUE(creator.Initialize(PureString("collection_layout.cfg")));
+  EXPECT_EQ(creator.GetMaxSize(), 40);
+  struct Row {
+    s32 tables, orientation, x, y;
+  };
+  for (const Row& row : {Row{7, 0, 4, 2}, Row{8, 0, 4, 3}, Row{7, 1, 2, 4}, Row{30, 0, 8, 5}, Row{40, 1, 5, 8}}) {
+    std::vector<sTableInfo> tables;
+    for (s32 i = 0; i < row.tables; ++i) tables.push_back(sTableInfo{i, -1, nullptr});
+    creator.Create(tables.data(), row.tables, row.orientation, 1.0f);
+    EXPECT_EQ(creator.GetX(), row.x) << row.tables << " tables, orientation " << row.orientation;
+    EXPECT_EQ(creator.GetY(), row.y) << row.tables << " tables, orientation " << row.orientation;
+  }
+}
+
+// The bar of three shortcut buttons with their captions at the bottom,
+// over the four page indicators: the dot (page 2 of 3), the circle (page
+// 1 of 4), the bar's marker (page 3 of 5, in colour 2, the colour squares
+// of the pages after it) and the page numbers (the second lit).
+TEST_F(GuiKit, AButtonBarUnderThePageIndicators) {
+  Rv::SharedPointer<GUI::cGUILayer> held = kitLayer("ButtonLayer");
+  ASSERT_TRUE(held);
+  cButtonLayer& layer = buttonLayer(*held);
+  layer.ChangeButtons(kitButtonSet(), nullptr);
+  layer.Activate(0);
+  Rv::Fp::Scene& scene = s_game->GetMenuScene();
+  GUI::cGUIComponentGroup group;
+  std::vector<Rv::SharedPointer<cGUIRVMovie>> movies;
+  std::vector<cIndicatorInterface*> faces;
+  const auto add = [&](const char* file, const char* path, GUI::cGUIComponent* component) {
+    movies.push_back(kitMovie(file, scene));
+    movies.back()->Show();
+    static_cast<cBasicGUIComponent*>(component)->SetNode(movies.back(), PureString(path));
+    group.AddComponent(component);
+  };
+  auto* dots = new cIndicatorHandlerComponent();
+  auto* circle = new cCircleIndicatorHandlerComponent();
+  auto* bar = new cWIIUIndicatorHandlerComponent();
+  auto* pages = new cQB3IndicatorHandlerComponent();
+  add("indicator_dots.cfg", "Root.Dots", dots);
+  add("indicator_circle.cfg", "Root.Circle", circle);
+  add("indicator_bar.cfg", "Root.Bar", bar);
+  add("indicator_pages.cfg", "Root.Buttons", pages);
+  group.PostInitialize();
+  dots->SetSize(3);
+  dots->SetSelected(1);
+  circle->SetSize(4);
+  circle->SetSelected(0);
+  bar->SetSize(5);
+  bar->SetSelected(2);
+  group.Activate();
+  pages->SetPosition(1.5f, 3);
+  GUI::gGUI.SetFrameTime(kFrame);
+  for (int f = 0; f < 60; ++f) {
+    layer.Process(kFrame);
+    layer.PreRender();
+    for (auto& movie : movies) movie->Process(kFrame);
+    group.Update(kFrame);
+  }
+  ASSERT_EQ(layer.GetState(), cButtonLayer::kShown);
+  for (s32 i = 0; i < 3; ++i) {
+    EXPECT_GT(layer.GetButton(i)->CaptionWidth(), 0.2f) << i;
+    EXPECT_TRUE(layer.GetButton(i)->HasIcon()) << i;
+  }
+  EXPECT_FALSE(layer.GetButton(3)->IsActive());
+  // Each caption keeps its font's atlas after the row was rebuilt (the
+  // layer hides and shows the buttons when it builds them).
+  for (s32 i = 0; i < 3; ++i) {
+    cGUIRVMovieNodeOwner caption;
+    caption.Set(layer.GetCurrentMovie(), view("Root.ButtonSet.Button" + std::to_string(i + 1) + ".Caption"));
+    ASSERT_NE(caption.AsText(), nullptr);
+    const Rv::EffectMaterial& material = *caption.AsText()->Material();
+    const Rv::Texture* sampled = nullptr;
+    for (const Rv::EffectMaterial::Parameter& p : material.parameters) {
+      if (p.name == PureString("textureSampler")) sampled = p.texture.get();
+    }
+    EXPECT_EQ(sampled, lib().GetFontStorage().GetFont(0)->m_Texture) << i;
+  }
+  EXPECT_TRUE(rvtest::matchesGolden("kit_button_layer", draw(scene), kWidth, kHeight, 8));
+  group.Deactivate();
+  group.Deactivated();
+  for (auto& movie : movies) movie->Hide();
+  layer.Deactivate(0);
+  for (int f = 0; f < 30; ++f) layer.Process(kFrame);
+  EXPECT_EQ(layer.GetState(), cButtonLayer::kHidden);
+  layer.Destroy();
+}
+
+// A table icon of the kit selected alone, with every badge: an update
+// (its arrow bobbing), a tournament, first place among friends, the
+// middle of five trophies (one unlocked achievement) and the play status.
+TEST_F(GuiKit, ATableIconWithItsBadges) {
+  rvtest::TableMenuServicesDouble services;
+  services.tournaments = {7};
+  services.unlocked = {301};
+  cFriendsLBNode& friends = services.board(107);
+  friends.m_HasData = true;
+  friends.m_EntryCount = 3;
+  friends.m_OwnIndex = 0;
+  friends.m_FirstScore = 5000;
+  friends.m_Stamp = 1;
+  cGUIRVTexture icon;
+  icon.Create(PureString("gui_table_icon.rvt"), true);
+  icon.Upload();
+  rvtest::FixtureCatalogue catalogue;
+  catalogue.set({{7, -1, {301}}}, {&icon});
+  cPreviewTableInfo* preview = catalogue.preview();
+  preview->m_UpdatetoVersion = 5;
+  gTableInfoHolder.FindTableInfoPtrByContextID(7)->m_Preview = preview;
+  auto movie = kitMovie("table_icon.cfg");
+  GUI::cGUIComponentGroup group;
+  auto* cell = new cCollectionIconComponent(&group, movie, 0);
+  group.PostInitialize();
+  group.Activate();
+  cell->Activate();
+  cell->SetTableID(7, &icon, nullptr);
+  cell->OnSelect(0, 1);
+  GUI::gGUI.SetFrameTime(kFrame);
+  for (int f = 0; f < 40; ++f) {
+    movie->Process(kFrame);
+    group.Update(kFrame);
+  }
+  for (const char* badge : {"UpdateIcon", "TournamentIcon", "FirstPlaceIcon", "Status"}) {
+    EXPECT_TRUE(cell->Node(badge).GetNode()->IsVisible()) << badge;
+  }
+  EXPECT_TRUE(cell->IsTrophyShown(2));
+  EXPECT_EQ(cell->GetTrophyCount(), 5);
+  // The sparks of an icon selected alone, gone with the selection.
+  ASSERT_NE(cell->Particle(), nullptr);
+  EXPECT_TRUE(cell->Node("Particle").GetNode()->IsVisible());
+  EXPECT_TRUE(rvtest::matchesGolden("kit_table_icon", draw(), kWidth, kHeight, 8));
+  cell->OnDeselect(0, 1);
+  for (int f = 0; f < 40; ++f) {
+    movie->Process(kFrame);
+    group.Update(kFrame);
+  }
+  EXPECT_FALSE(cell->Node("Particle").GetNode()->IsVisible());
+  group.Deactivate();
+  group.Deactivated();
+  movie->Hide();
 }
 
 }  // namespace

@@ -29,14 +29,19 @@
 #include "support/GuiFinger.h"
 #include "support/EventRecordingGroup.h"
 #include "support/GuiMovieFrame.h"
+#include "support/GuiSceneTouchLayer.h"
+#include "support/GuiWindowSuite.h"
 #include "support/LogCapture.h"
 #include "support/TableIconMovie.h"
 #include "support/TableMenuFixture.h"
 #include "support/TableMenuServicesDouble.h"
 #include "support/TextureFileBytes.h"
 
+#include <SDL.h>
+
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -183,8 +188,13 @@ class TableCollectionTest : public rvtest::GuiMovieSuite {
  protected:
   static constexpr s32 kColours = 6;
 
-  static void SetUpTestSuite() {
-    if (!OpenRig("table_collection")) return;
+  static void SetUpTestSuite() { OpenSuite(false); }
+  // The rig (with window, one of the offscreen driver with its view, so
+  // that the window's mouse and keys reach the GUI as the player's do) and
+  // the suite's files.
+  static void OpenSuite(bool window) {
+    if (!OpenRig("table_collection", window)) return;
+    if (window && !s_rig->attachView()) ADD_FAILURE() << "no view on the rig's window";
     s_rig->addFile("gui/gfx/icon.rva",
                    rvtest::toolOutput(s_dir, "rvapack", rvtest::kTableIconClips,
                                       "icon.txt",
@@ -374,6 +384,105 @@ TEST_F(TableCollectionTest, TapFocusesThenPressesAndKeysMoveAcrossTheGrid) {
   }
   m_group.Take();
   EXPECT_TRUE(press(c, 0));
+  EXPECT_EQ(m_group.Take(), std::vector<s32>{1001});
+  displayManager.onDisplayResized(width, height);
+}
+
+// --- Through a window: the mouse as the touch, the keys.
+
+// What the collection screen does with the GUI's input: touches and
+// gestures, turned into the camera space of the movie's scene, go to the
+// collection's touch handler (every icon is in it); buttons go to the
+// collection (its navigation layout).
+class CollectionLayer : public rvtest::GuiSceneTouchLayer {
+ public:
+  bool OnButtonEvent(GUI::sButtonEventData& event) override { return collection && collection->OnButtonEvent(event); }
+  cTableCollectionComponent* collection = nullptr;
+};
+
+// The collection on a 64 x 64 window whose SDL events reach the GUI as the
+// player's do; its points are hundredths of the movie's units (the
+// window's point (32, 32) is the origin).
+class TableCollectionWindow : public TableCollectionTest {
+ protected:
+  static void SetUpTestSuite() { OpenSuite(true); }
+  void SetUp() override {
+    TableCollectionTest::SetUp();
+    if (HasFatalFailure()) return;
+    rvtest::lookDownZ(m_camera, 0.32f);
+    m_scene.setActiveCamera(&m_camera);
+    m_layer = new CollectionLayer;
+    m_layer->SetLayerName(Rv::String("collection"));
+    m_layer->scene = &m_scene;
+    GUI::gGUI.AddGUILayer(m_layer);
+  }
+  void TearDown() override {
+    if (m_layer) GUI::gGUI.RemoveGUILayer(PureString("collection"));
+    m_layer = nullptr;
+    m_scene.setActiveCamera(nullptr);
+    TableCollectionTest::TearDown();
+  }
+  // A frame: the window's events through the GUI input to the layer, then
+  // the touches, the movie and the collection.
+  void step() {
+    s_rig->frame(kFrame);
+    m_layer->touches.Update(kFrame);
+    frame();
+  }
+  // A click of the left mouse button on cell i.
+  void click(s32 i) {
+    const Rv::Point2_float p = cell(i);
+    const s32 x = s32(std::lround(p.x * 100.0f)) + 32, y = 32 - s32(std::lround(p.y * 100.0f));
+    s_rig->pushMouseButton(x, y, true);
+    step();
+    step();
+    s_rig->pushMouseButton(x, y, false);
+    step();
+    step();
+  }
+
+  Rv::Fp::OrthoCamera m_camera;
+  CollectionLayer* m_layer = nullptr;
+};
+
+TEST_F(TableCollectionWindow, MouseClicksFocusThenPressAndKeysMoveAcrossTheGrid) {
+  catalogue(simple(7));
+  m_creator.GetLandscape().add({4, 2});
+  cTableCollectionComponent& c = collection(8, false);
+  m_layer->collection = &c;
+  c.AddTo(&m_layer->touches);
+  settle();
+  m_group.Take();
+  s_rig->holder().sounds.clear();
+  ASSERT_EQ(focusedIcon(), -1);
+
+  click(2);
+  EXPECT_EQ(focusedIcon(), 2);
+  EXPECT_EQ(c.GetSelected(), 2);
+  EXPECT_EQ(m_group.Take(), (std::vector<s32>{1, 3}));  // selected, icon focused; no press
+  ASSERT_EQ(s_rig->holder().sounds.size(), 1u);
+  EXPECT_EQ(s_rig->holder().sounds[0], gGUISFX.GetSfx(cGUISFX::kButtonNavigate2));
+  settle();
+  click(2);
+  ASSERT_EQ(m_group.Take(), std::vector<s32>{1001});
+  EXPECT_EQ(m_group.ids[0], 2);  // the icon's id
+
+  // The arrow keys move the focus from cell to cell by auto-navigation,
+  // the empty eighth cell included; Return presses.
+  const s32 width = displayManager.width(), height = displayManager.height();
+  displayManager.onDisplayResized(64, 64);
+  struct Step {
+    s32 scancode;
+    s32 focused;
+  };
+  for (const Step& k : {Step{SDL_SCANCODE_RIGHT, 3}, Step{SDL_SCANCODE_DOWN, 7}, Step{SDL_SCANCODE_LEFT, 6},
+                        Step{SDL_SCANCODE_UP, 2}}) {
+    rvtest::tapKey(*s_rig, k.scancode, [&] { step(); });
+    EXPECT_EQ(focusedIcon(), k.focused) << k.scancode;
+    frame(10);
+  }
+  m_group.Take();
+  rvtest::tapKey(*s_rig, SDL_SCANCODE_RETURN, [&] { step(); });
   EXPECT_EQ(m_group.Take(), std::vector<s32>{1001});
   displayManager.onDisplayResized(width, height);
 }

@@ -7,6 +7,7 @@
 // (each an "area" 0.2 x 0.2 and an icon plane) placed on the Area's
 // rectangle; their clips ("select", "default") come from rvapack.
 #include "GUI/GUIInputEvents.h"
+#include "GUI/GUIRVAnimNode.h"
 #include "GUI/GUIRVAreaNodes.h"
 #include "GUI/GUIRVSpaceNodes.h"
 #include "QOM_GUI/Components/TableSwitch.h"
@@ -18,6 +19,8 @@
 #include "support/TableMenuFixture.h"
 #include "support/TableMenuServicesDouble.h"
 #include "support/TextureFileBytes.h"
+
+#include "IndicatorMovies.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +38,7 @@ std::string switchMovie(int pool) {
       "Root = { Class = cGUIRVModelNode File = switch.rvm\n"
       "  Switch = { Class = cGUIRVGroupNode\n"
       "    Area = { Class = cGUIRVRectangleAreaNode Rectangle = dial_area }\n"
+      "    Anim = { Class = cGUIRVAnimNode File = swslots.rva }\n"
       "    Icons = { Class = cGUIRVGroupNode\n";
   for (int i = 0; i < pool; ++i) {
     text += "      I" + std::to_string(i) +
@@ -56,6 +60,10 @@ class TableSwitchTest : public rvtest::GuiMovieSuite {
                                       rvtest::shellQuote(s_dir + "/swicon.txt") + " " +
                                           rvtest::shellQuote(s_dir + "/swicon.rva"),
                                       "swicon.rva"));
+    // The slot variant's own clips: 0 the icons sliding in from the left,
+    // 1 out to the right, 0.4 s each.
+    s_rig->addFile("gui/gfx/swslots.rva",
+                   qomtest::animationFile(s_dir, "swslots", "length 8\nrate 10\nloop 0\nclip left 0 4\nclip right 4 8\n"));
     s_rig->addFile("gui/gfx/switch.rvm",
                    rvtest::writeGuiModel("node sw {\n  node dial_area {\n    rectangle 0.6 0.2\n  }\n"
                                          "  node dummy_table_icon01 {\n    translate -0.3 0 0\n  }\n"
@@ -305,8 +313,27 @@ TEST_F(TableSwitchTest, SlotVariantKeepsItsIconsOnTheSlots) {
   EXPECT_EQ(s.GetSelectedTable(), 2);
   EXPECT_EQ(s.GetOption(s.GetCentreIndex()).m_TableID, 2);
   EXPECT_EQ(m_group.Take(), std::vector<s32>{4});
+  // The switch's "Anim" follows the dial's offset from the centre option:
+  // at rest the start of clip 0; the dial passes half an option within the
+  // first frame of a step, so the new centre comes in from the right
+  // through clip 1 (from 0.6 s towards its start, 0.4 s), and the
+  // settled dial is at the start of clip 0 again.
+  cGUIRVMovieNodeOwner anim;
+  anim.Set(m_movie, PureString("Root.Switch.Anim"));
+  ASSERT_TRUE(anim.IsValid());
+  EXPECT_FLOAT_EQ(anim.AsAnim()->GetTime(), 0.0f);
   EXPECT_TRUE(press(s, 5));
-  frame(60);
+  std::vector<f32> coming;
+  for (int i = 0; i < 60; ++i) {
+    frame();
+    const f32 t = anim.AsAnim()->GetTime();
+    if (t > 0.4f) coming.push_back(t);
+    EXPECT_FALSE(anim.AsAnim()->IsPlaying());
+  }
+  ASSERT_GE(coming.size(), 2u);
+  EXPECT_LE(coming.front(), 0.6f + 1e-4f);
+  EXPECT_LT(coming.back(), coming.front());
+  EXPECT_NEAR(anim.AsAnim()->GetTime(), 0.0f, 1e-4f);
   EXPECT_EQ(s.GetSelectedTable(), 3);
   EXPECT_EQ(s.GetOption(s.GetCentreIndex()).m_TableID, 3);
 }
