@@ -211,17 +211,7 @@ void cButtonSetButton::SetupNodes() {
 }
 
 void cButtonSetButton::BindTooltip() {
-  Bind(m_Tooltip, "Tooltip");
-  m_TooltipAnim.Invalidate();
-  if (m_Tooltip.IsValid()) {
-    if (cGUIRVMovieNode* anim = m_Tooltip.GetNodeByName(Name("Anim"))) {
-      m_TooltipAnim.Set(m_Node.GetMovie(), anim);
-    } else {
-      GUI::log_gui.write(Rv::logError, "button '%n': its Tooltip has no Anim; the tooltip is not shown",
-                         GetNodePath());
-      m_Tooltip.Invalidate();
-    }
-  }
+  m_Tip.Bind(m_Node, GetNodePath());
   Bind(m_Data, "Data");
 }
 
@@ -300,7 +290,7 @@ void cButtonSetButton::Activate() {
   m_Node.Show();
   if (m_Selection.IsValid()) m_Selection.Hide();
   // Tooltip state 0 is hidden: showing the node must not show the tooltip.
-  if (m_Tooltip.IsValid()) m_Tooltip.Hide();
+  m_Tip.Reset();
   m_HitClip = s8(ClipIndex("hit"));
   m_DefaultClip = s8(ClipIndex("default"));
   m_SelectClip = s8(ClipIndex("select"));
@@ -318,7 +308,6 @@ void cButtonSetButton::Activate() {
   }
   if (m_Particles) m_Particles->setVisible(false);
   ActivateTouch();
-  m_TooltipState = kTipHidden;
   SetFlag(kActive, true);
   SetFlag(kNavigable, true);
   OnActivate();
@@ -363,14 +352,14 @@ void cButtonSetButton::Update(f32 dt) {
       SetFlag(kBusy, false);
       break;
   }
-  if (m_Tooltip.IsValid()) UpdateTooltip(dt);
+  m_Tip.Update(dt);
 }
 
 void cButtonSetButton::Deactivate() {
   if (!IsActive()) return;
   SetFlag(kActive, false);
   OnFocusLost();
-  FinishTooltip();
+  m_Tip.Finish();
   DeactivateTouch();
   SetFlag(kBusy, true);
   if (cGameGUIRVAnim* anim = Anim()) anim->SetPlaying(false);
@@ -435,7 +424,7 @@ void cButtonSetButton::OnTouchEnter(s32) {
   GUI::cGUINavigationNode& node = GetNavigationNode();
   if (node.m_Layout) node.m_Layout->SetFocused(&node);
   if (!node.m_Layout || !node.m_Layout->IsEnabled()) OnFocused();
-  if (m_Tooltip.IsValid()) StartTooltip();
+  m_Tip.Start();
 }
 
 void cButtonSetButton::OnTouchLeave(s32 touchId) {
@@ -446,86 +435,18 @@ void cButtonSetButton::OnTouchLeave(s32 touchId) {
       SetFocusState(kSelected);
     }
   }
-  if (m_Tooltip.IsValid()) FinishTooltip();
+  m_Tip.Finish();
 }
 
 void cButtonSetButton::OnGesture(GUI::sGestureData& event) {
   if (!TakeClickGesture(event)) return;
   if (!GetNavigationNode().m_Layout) OnFocusLost();
-  if (m_Tooltip.IsValid() && m_TooltipState > kTipWaiting) return;
+  if (m_Tip.IsUp()) return;
   if (HasFlag(kClickSound)) PlaySound(cGUISFX::kButtonPress);
   GenerateEvent(kEventClicked);
 }
 
 Rv::PureUcs2 cButtonSetButton::GetTooltip() { return WidgetTooltip(m_Data); }
-
-// --- Tooltip.
-
-void cButtonSetButton::StartTooltip() {
-  switch (m_TooltipState) {
-    case kTipHiding:
-      if (cGameGUIRVAnim* anim = m_TooltipAnim.AsAnim()) anim->InvertClip(1);
-      m_TooltipState = kTipWaiting;
-      break;
-    case kTipHidden:
-      m_TooltipTimer = kTooltipDelay;
-      m_TooltipState = kTipWaiting;
-      break;
-    default:
-      break;
-  }
-}
-
-void cButtonSetButton::UpdateTooltip(f32 dt) {
-  cGameGUIRVAnim* anim = m_TooltipAnim.IsValid() ? m_TooltipAnim.AsAnim() : nullptr;
-  switch (m_TooltipState) {
-    case kTipWaiting:
-      m_TooltipTimer -= dt;
-      if (m_TooltipTimer < 0) {
-        m_TooltipState = kTipShowing;
-        m_Tooltip.Show();
-        if (anim) {
-          anim->ActivateClip(0);
-          anim->SetPlaying(true);
-        }
-        PlaySound(cGUISFX::kPopup);
-      }
-      break;
-    case kTipShowing:
-      if (!anim || !anim->IsPlaying()) m_TooltipState = kTipShown;
-      break;
-    case kTipHiding:
-      if (!anim || !anim->IsPlaying()) {
-        m_Tooltip.Hide();
-        m_TooltipState = kTipHidden;
-      }
-      break;
-    default:
-      break;
-  }
-}
-
-void cButtonSetButton::FinishTooltip() {
-  cGameGUIRVAnim* anim = m_TooltipAnim.IsValid() ? m_TooltipAnim.AsAnim() : nullptr;
-  switch (m_TooltipState) {
-    case kTipWaiting:
-      m_TooltipState = kTipHidden;
-      break;
-    case kTipShowing:
-      if (anim) anim->InvertClip(0);
-      m_TooltipState = kTipHiding;
-      break;
-    case kTipShown:
-      if (anim) {
-        anim->ActivateClip(1);
-        anim->SetPlaying(true);
-      }
-      m_TooltipState = kTipHiding;
-      break;
-    default:
-      break;
-  }
-}
 
 // --- Multi-screen button.
 
@@ -539,13 +460,13 @@ void cGUIMultiScreenButton::OnTouchEnter(s32) {
   GUI::cGUINavigationLayout* layout = m_ScreenNode ? m_ScreenNode->m_Layout : nullptr;
   if (layout) layout->SetFocused(m_ScreenNode);
   if (!layout || !layout->IsEnabled()) OnFocused();
-  if (m_Tooltip.IsValid()) StartTooltip();
+  m_Tip.Start();
 }
 
 void cGUIMultiScreenButton::OnTouchLeave(s32) {
   GUI::cGUINavigationLayout* layout = m_ScreenNode ? m_ScreenNode->m_Layout : nullptr;
   if (!layout || !layout->IsEnabled()) OnFocusLost();
-  if (m_Tooltip.IsValid()) FinishTooltip();
+  m_Tip.Finish();
 }
 
 // --- Pressable button.

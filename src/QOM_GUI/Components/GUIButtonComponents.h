@@ -34,6 +34,7 @@
 #include "GUI/GUITouchButton.h"
 #include "GUI/Layout/GUILayoutContainer.h"
 #include "QOM_GUI/Components/QOMAutoNavComponent.h"
+#include "QOM_GUI/Components/WidgetTooltip.h"
 
 #include "rv/Matrix.h"
 
@@ -125,7 +126,7 @@ class cButtonSetButton : public cGUIButtonComponent {
  public:
   enum eState : s32 { kIdle = 0, kWaiting = 1, kAnimating = 2, kSelected = 3, kPressed = 4, kClicked = 5 };
   enum eTooltip : s8 { kTipHidden = 0, kTipWaiting = 1, kTipShowing = 2, kTipShown = 3, kTipHiding = 4 };
-  static constexpr f32 kTooltipDelay = 0.5f;
+  static constexpr f32 kTooltipDelay = cWidgetTooltip::kDelay;
 
   cButtonSetButton();
   cButtonSetButton(GUI::cGUIComponentGroup* group, const Rv::SharedPointer<cGUIRVMovie>& movie,
@@ -150,7 +151,7 @@ class cButtonSetButton : public cGUIButtonComponent {
   virtual void ChangeState(s32 state) { m_State = state; }
 
   s32 GetState() const { return m_State; }
-  s8 GetTooltipState() const { return m_TooltipState; }
+  s8 GetTooltipState() const { return m_Tip.m_State; }
   f32 GetAppearDelay() const { return m_AppearDelay; }
   void SetAppearDelay(f32 delay) { m_AppearDelay = delay; }
   cGameGUIRVAnim* Anim() const;
@@ -162,9 +163,6 @@ class cButtonSetButton : public cGUIButtonComponent {
   void BindTooltip();
   // Hides the node; only the button shows it from now on.
   void HideOwnNode();
-  void StartTooltip();
-  void UpdateTooltip(f32 dt);
-  void FinishTooltip();
   // Plays the clip (or reversed) when it exists.
   void Play(s32 clip, bool reversed);
   s32 ClipIndex(const char* name) const;
@@ -175,13 +173,10 @@ class cButtonSetButton : public cGUIButtonComponent {
   cGUIRVMovieNodeOwner m_AnimFlash;
   cGUIRVMovieNodeOwner m_Icon;
   cGUIRVMovieNodeOwner m_Selection;
-  cGUIRVMovieNodeOwner m_Tooltip;
-  cGUIRVMovieNodeOwner m_TooltipAnim;
   cGUIRVMovieNodeOwner m_Data;
+  cWidgetTooltip m_Tip;
   f32 m_AppearTimer = 0;
   f32 m_AppearDelay = 0;
-  f32 m_TooltipTimer = 0;
-  s8 m_TooltipState = kTipHidden;
   s8 m_HitClip = -1;
   s8 m_DefaultClip = -1;
   s8 m_SelectClip = -1;
