@@ -2,8 +2,10 @@
 // frames, over the kit the build made (gui_cfg_iphone.rvp, gui_iphone.rvp,
 // txt.rvp in the build folder) on a phone's portrait display of 180 x 320:
 // the starter's one frame, the splash's two objects and their hand-over to
-// the main menu's flow object, a rotation during the splash, and a quit
-// during the hand-over.
+// the main menu's flow object, a rotation during the splash, a quit during
+// the hand-over, and the main menu the chain ends on
+// (tests/golden/gui_main_menu_first.png: its page, the band with the title
+// and the home and back buttons' places, over the empty collection screen).
 #include "QOM_GUI/Components/SplashObjects.h"
 
 #include "GUI/GUI.h"
@@ -18,6 +20,7 @@
 #include "rv/FileSystem_General.h"
 #include "rv/TypeInfo.h"
 #include "rv/graphics/Graphics.h"
+#include "support/GoldenImage.h"
 #include "support/OrientedScreenDoubles.h"
 #include "support/TestPaths.h"
 
@@ -77,6 +80,14 @@ class SplashChain : public qomtest::QomGuiFixture {
     graphics.lock();
     gameFlow.render();
     graphics.unlock();
+  }
+  static std::vector<u8> drawn() {
+    Rv::Graphics& graphics = *displayManager.graphics();
+    graphics.lock();
+    gameFlow.render();
+    std::vector<u8> pixels = rvtest::readPixels(kScreenWidth, kScreenHeight);
+    graphics.unlock();
+    return pixels;
   }
   template <class Object>
   static Object* current() {
@@ -161,6 +172,7 @@ TEST_F(SplashChain, TheChainRunsThroughTheSplashIntoTheMainMenuItBuilt) {
   ASSERT_NE(collection, nullptr);
   EXPECT_EQ(collection->activations, std::vector<u32>{0x80});
   for (int i = 0; i < 30; ++i) frame();
+  EXPECT_TRUE(rvtest::matchesGolden("gui_main_menu_first", drawn(), kScreenWidth, kScreenHeight, 8));
 }
 
 TEST_F(SplashChain, AClipThatEndedWhileTheMenuLoadedHandsOverInTheFirstFrameAfter) {
