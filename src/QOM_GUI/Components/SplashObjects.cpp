@@ -224,6 +224,18 @@ s32 cGUISplashObjectP1::addTo(Rv::LoadRepository& repository) {
   return 0;
 }
 
+void cGUISplashObjectP1::removeFrom() {
+  // In the frame the second object becomes current the splash plays on:
+  // its models keep their uploaded textures (their pixels may have left
+  // main memory, so they could not be uploaded again); the second object
+  // uploads the menu's other resources again.
+  if (m_HandedOn && gameFlow.isChanging()) {
+    m_Splash->cQOMMenuObject::removeFrom();
+    return;
+  }
+  m_Splash->removeFrom();
+}
+
 void cGUISplashObjectP1::postInitialize() {
   m_Splash->postInitialize();
   m_Ready = true;

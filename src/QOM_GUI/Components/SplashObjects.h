@@ -142,7 +142,7 @@ class cGUISplashObjectP1 : public GameFlowObject {
   void initialize(Rv::UploadRepository& repository) override { m_Splash->initialize(repository); }
   void upload() override { m_Splash->upload(); }
   void postInitialize() override;
-  void removeFrom() override { m_Splash->removeFrom(); }
+  void removeFrom() override;
   void destroy() override {}
   void process(float dt) override;
   void prerender() override { m_Splash->prerender(); }

@@ -23,6 +23,7 @@
 #include "QomGuiTestSupport.h"
 
 #include "Process/PlatformLib/ProcessManager.h"
+#include "rv/ApplicationState.h"
 #include "rv/LoadRepository.h"
 #include "support/Command.h"
 #include "support/LogCapture.h"
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <memory>
 #include <thread>
 #include <string>
@@ -149,6 +151,53 @@ TEST_F(MainMenu, TheFirstEntryTellsOfACorruptProfileAndOkWritesIt) {
   frames(8);
   // OK asked for the write (kept pending: no profile was loaded here).
   EXPECT_TRUE(userProfile.IsWritePending());
+}
+
+// A real load of a damaged profile.dat (its CRC wrong): the refused file's
+// copy is still to be made, so the box tells of the copy, and OK's write
+// saves the copy and a new profile.dat. The run's one load of the profile.
+TEST_F(MainMenu, TheFirstEntryAfterADamagedProfileFileTellsOfItsCopyAndOkWritesBoth) {
+  ASSERT_FALSE(userProfile.IsInitialised()) << "the profile loads once in a run";
+  const std::string docs = rvtest::testTempDir() + "/docs";
+  std::filesystem::create_directories(docs);
+  struct DocumentFolder {
+    Rv::String saved = getDocumentPath();
+    ~DocumentFolder() { setDocumentPath(saved); }
+  } restored;
+  setDocumentPath(PureString(docs.c_str()));
+  std::string damaged;
+  for (u32 word : {300u, 0x12345678u, 0xFFFFFFFFu}) damaged.append(reinterpret_cast<const char*>(&word), 4);
+  damaged.append(300 - 4, '\x5A');
+  rvtest::writeFile(docs + "/profile.dat", damaged);
+  // Frames of the profile until `done`; false after 10 s.
+  auto profileFrames = [](auto done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      PlatformLib::gProcessManager.Update();
+      userProfile.process(0.1f);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return done();
+  };
+  userProfile.init();
+  ASSERT_TRUE(profileFrames([] { return userProfile.IsLoadApplied(); }));
+  ASSERT_TRUE(userProfile.KeepsBadFile());
+  ASSERT_TRUE(userProfile.IsForceWrite());
+
+  start(screenLayer("MainMenu"));
+  ASSERT_NE(enter(true), nullptr);
+  frames(4);
+  EXPECT_EQ(shownKeys(), std::vector<std::string>{"SYS_PROFILE_COPY"});
+  EXPECT_FALSE(userProfile.isCorrupt()) << "asked once, by the menu";
+  EXPECT_FALSE(std::filesystem::exists(docs + "/profile.dat.bad"));
+  ASSERT_TRUE(m_Boxes->layer->Answer(0));
+  frames(8);
+  EXPECT_TRUE(profileFrames([] { return !userProfile.IsWritePending() && !userProfile.KeepsBadFile(); }));
+  EXPECT_EQ(rvtest::readFile(docs + "/profile.dat.bad"), damaged);
+  const std::string saved = rvtest::readFile(docs + "/profile.dat");
+  EXPECT_NE(saved, damaged);
+  UserProfile reread;
+  EXPECT_TRUE(reread.setValuesFrom(saved.data(), int(saved.size())));
 }
 
 TEST_F(MainMenu, TheFirstEntryShowsTheStartTipAsItStandsAsOftenAsItMay) {

@@ -3,7 +3,9 @@
 // txt.rvp in the build folder) on a phone's portrait display of 180 x 320:
 // the starter's one frame, the splash's two objects and their hand-over to
 // the main menu's flow object, a rotation during the splash, a quit during
-// the hand-over, and the main menu the chain ends on
+// the hand-over, a frame at the clip's midpoint
+// (tests/golden/gui_splash_mid.png: the bar half faded in over the black,
+// below the middle) and the main menu the chain ends on
 // (tests/golden/gui_main_menu_first.png: its page, the band with the title
 // and the home and back buttons' places, over the empty collection screen).
 #include "QOM_GUI/Components/SplashObjects.h"
@@ -150,11 +152,18 @@ TEST_F(SplashChain, TheChainRunsThroughTheSplashIntoTheMainMenuItBuilt) {
   ASSERT_NE(p2->GetMainMenu(), nullptr);
   // The clip plays on; the hand-over waits for its end.
   int frames = 0;
+  bool middleSeen = false;
   while (splash.IsPlaying() && frames < 200) {
     ASSERT_FALSE(gameFlow.isChanging()) << "frame " << frames;
     frame();
     ++frames;
+    if (!middleSeen && splash.GetPlayer().GetTime() >= kClip / 2 - kFrame / 2) {
+      middleSeen = true;
+      EXPECT_NEAR(splash.GetPlayer().GetTime(), kClip / 2, kFrame);
+      EXPECT_TRUE(rvtest::matchesGolden("gui_splash_mid", drawn(), kScreenWidth, kScreenHeight, 8));
+    }
   }
+  EXPECT_TRUE(middleSeen);
   EXPECT_NEAR(f32(frames), (kClip - started) / kFrame, 2.0f);
   ASSERT_TRUE(gameFlow.isChanging()) << "the change starts in the frame the clip ended";
   ASSERT_TRUE(settle());
