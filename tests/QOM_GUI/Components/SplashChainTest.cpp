@@ -220,7 +220,7 @@ TEST_F(SplashChain, ARotationDuringTheSplashSwapsTheModelAtTheSameClipTime) {
   EXPECT_NEAR(splash.GetPlayer().GetTime(), before + kFrame, 1e-4f);
 }
 
-TEST_F(SplashChain, AQuitStopsTheHandOverAndTheFirstObjectKeepsItsSplash) {
+TEST_F(SplashChain, AQuitDuringTheHandOverKeepsTheSplashPlaying) {
   cGUISplashObjectP1* p1 = startSplash();
   ASSERT_NE(p1, nullptr);
   cSplashLayer& splash = p1->GetSplashMenu()->GetSplashLayer();
@@ -228,7 +228,14 @@ TEST_F(SplashChain, AQuitStopsTheHandOverAndTheFirstObjectKeepsItsSplash) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (gameFlow.isChanging() && std::chrono::steady_clock::now() < deadline) frame(0);
   ASSERT_FALSE(gameFlow.isChanging());
-  ASSERT_EQ(current<cGUISplashObjectP1>(), p1);
+  // A quit stops the change while the main menu still loads; a load that
+  // had already finished completes it. Either way the object that holds
+  // the splash plays it on.
+  if (auto* p2 = current<cGUISplashObjectP2>()) {
+    EXPECT_EQ(&p2->GetSplashMenu()->GetSplashLayer(), &splash);
+  } else {
+    ASSERT_EQ(current<cGUISplashObjectP1>(), p1);
+  }
   for (int i = 0; i < 10; ++i) frame();
   EXPECT_TRUE(splash.IsPlaying());
   EXPECT_FALSE(gameFlow.isChanging());
