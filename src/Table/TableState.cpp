@@ -205,11 +205,13 @@ bool Table::loadState(Rv::InputStream& in, s32 version, s64 length, Refused refu
     if (!putBack) return false;
     Rv::MemoryInputStream restore(kept.data(), kept.position());
     restore.setErrorHandler(&Rv::throwingErrorHandler);
+    m_stateParts->setReadingOwnState(true);
     try {
       readState(restore, kTableStateVersion);
     } catch (const Rv::LoadError&) {
       log_table.write(Rv::logError, "table state could not be restored");
     }
+    m_stateParts->setReadingOwnState(false);
     m_pipCamera = camera;
     m_music = music;
     m_musicFrame = musicFrame;

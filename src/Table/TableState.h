@@ -49,6 +49,10 @@ class TableStateParts {
   virtual void loadDotMatrix(Rv::InputStream&) {}
   virtual void saveCompetition(Rv::OutputStream&) {}
   virtual void loadCompetition(Rv::InputStream&) {}
+  // Set while the table reads back a state it wrote itself (a refused
+  // stream put back): that state holds every section, whatever the refused
+  // stream was read without.
+  virtual void setReadingOwnState(bool) {}
   // The registered name of a sound (empty for none), and the sound of a
   // name (-1 for none).
   virtual Rv::PureString soundName(s32) { return Rv::PureString(); }

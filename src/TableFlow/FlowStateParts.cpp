@@ -13,7 +13,7 @@ void FlowStateParts::saveDotMatrix(Rv::OutputStream& out) {
 }
 
 void FlowStateParts::loadDotMatrix(Rv::InputStream& in) {
-  if (!m_device || !m_displayStored) return;
+  if (!m_device || !(m_displayStored || m_readingOwn)) return;
   if (!m_device->loadState(in)) {
     throw Rv::LoadError(Rv::SysError(Rv::SysError::CorruptData, 0),
                         Rv::PureString("table state: the display's movies do not fit"));
@@ -26,7 +26,7 @@ void FlowStateParts::saveCompetition(Rv::OutputStream& out) {
 
 void FlowStateParts::loadCompetition(Rv::InputStream& in) {
   if (!m_competitions) return;
-  if (!m_competitionStored) {
+  if (!m_competitionStored && !m_readingOwn) {
     m_competitions->m_BeatenScore = 0;
     return;
   }

@@ -28,6 +28,9 @@ class FlowStateParts final : public Table::TableStateParts {
   // handler: not owned (null: none).
   void setCompetitions(CompetitionHandler* handler) { m_competitions = handler; }
   void setCompetitionStored(bool stored) { m_competitionStored = stored; }
+  // The table's own state, read back when a stream is refused, holds both
+  // records whatever the refused stream held.
+  void setReadingOwnState(bool own) override { m_readingOwn = own; }
 
   void saveDotMatrix(Rv::OutputStream& out) override;
   void loadDotMatrix(Rv::InputStream& in) override;
@@ -43,6 +46,7 @@ class FlowStateParts final : public Table::TableStateParts {
   bool m_displayStored = true;
   CompetitionHandler* m_competitions = nullptr;
   bool m_competitionStored = true;
+  bool m_readingOwn = false;
 };
 
 }  // namespace TableFlow

@@ -346,4 +346,44 @@ TEST(TableState, BadStreamsAreRefusedAndLeaveTheTableAsItWas) {
   EXPECT_TRUE(u.load(good));
 }
 
+TEST(TableState, AStreamReadWithoutItsRecordsIsRefusedAndTheTablesOwnStateComesBackWhole) {
+  // An older stream: written without the display's and the competitions'
+  // records (each a tagged three-byte mark here), another picture mode.
+  StateTable t;
+  t.a->playClip(0);
+  t.frame(0.1f);
+  t.table.setPipMode(2);
+  std::string older = t.state();
+  for (const char* mark : {"D!\x11", "C!\x22"}) {
+    const size_t at = older.find(mark, 0, 3);
+    ASSERT_NE(at, std::string::npos) << mark;
+    older.erase(at, 3);
+  }
+
+  StateTable u;
+  u.b->playClip(0);
+  u.frame(0.05f);
+  u.parts.dotMatrix = 0x33;
+  u.parts.competition = 0x44;
+  const std::string before = u.state();
+  u.parts.dotMatrixStored = false;
+  u.parts.competitionStored = false;
+  // Whole, it loads; cut short, it is refused after its picture mode was
+  // read, and the table's own state, which holds both records, comes back
+  // with both read.
+  StateTable w;
+  w.parts.dotMatrixStored = false;
+  w.parts.competitionStored = false;
+  EXPECT_TRUE(w.load(older));
+  EXPECT_EQ(w.table.pipCameraMode(), 2);
+  EXPECT_FALSE(u.load(older.substr(0, older.size() - 1)));
+  EXPECT_FALSE(u.parts.readingOwn);
+  EXPECT_EQ(u.table.pipCameraMode(), 0);
+  EXPECT_EQ(u.parts.dotMatrix, 0x33);
+  EXPECT_EQ(u.parts.competition, 0x44);
+  u.parts.dotMatrixStored = true;
+  u.parts.competitionStored = true;
+  EXPECT_EQ(u.state(), before);
+}
+
 }  // namespace

@@ -16,18 +16,26 @@ class MarkedStateParts : public Table::TableStateParts {
   u8 competition = 0x22;
   int dotMatrixLoads = 0;
   int competitionLoads = 0;
+  // As the game's parts: a stream written without a record is read without
+  // it, except for the table's own state put back after a refusal.
+  bool dotMatrixStored = true;
+  bool competitionStored = true;
+  bool readingOwn = false;
   std::vector<std::string> sounds;
 
   void saveDotMatrix(Rv::OutputStream& out) override { write(out, 'D', dotMatrix); }
   void loadDotMatrix(Rv::InputStream& in) override {
+    if (!dotMatrixStored && !readingOwn) return;
     dotMatrix = read(in);
     ++dotMatrixLoads;
   }
   void saveCompetition(Rv::OutputStream& out) override { write(out, 'C', competition); }
   void loadCompetition(Rv::InputStream& in) override {
+    if (!competitionStored && !readingOwn) return;
     competition = read(in);
     ++competitionLoads;
   }
+  void setReadingOwnState(bool own) override { readingOwn = own; }
   Rv::PureString soundName(s32 sound) override {
     if (sound < 0 || sound >= s32(sounds.size())) return Rv::PureString();
     return Rv::PureString(sounds[size_t(sound)].data(), s32(sounds[size_t(sound)].size()));
