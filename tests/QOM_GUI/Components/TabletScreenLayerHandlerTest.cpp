@@ -49,7 +49,9 @@ class TabletLayer : public ::testing::Test {
     s_rig = new rvtest::GuiRig(options);
     if (!s_rig->error().empty()) return;
     s_rig->addFile("gui/preinit.cfg", "");
-    for (const char* movie : {"gui/page.cfg", "gui/screen.cfg", "gui/screen_p.cfg", "gui/skin.cfg", "gui/skin_p.cfg"}) s_rig->addFile(movie, kGroupMovie);
+    for (const char* movie : {"gui/page.cfg", "gui/screen.cfg", "gui/screen_p.cfg", "gui/skin.cfg", "gui/skin_p.cfg"}) {
+      s_rig->addFile(movie, kGroupMovie);
+    }
     s_rig->addFile("gui/handler.cfg", "H = { Class = cTestOrientedScreenHandler Page = 7 }\n");
     s_rig->addFile("gui/empty_handler.cfg", "# nothing\n");
     s_rig->initialize();
