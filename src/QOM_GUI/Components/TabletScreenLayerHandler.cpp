@@ -14,6 +14,7 @@
 #include "Game/Controller.h"
 #include "Game/GameFlow.h"
 #include "QOM_GUI/Components/GUIMsgBoxProcess.h"
+#include "QOM_GUI/Components/QOMGUIParamHolder.h"
 #include "QOM_GUI/Components/QOMMenuServices.h"
 #include "QOM_GUI/Components/TabletDJSkinLayer.h"
 
@@ -348,18 +349,30 @@ void cTabletDJScreenLayerHandler::ChangeBGState(s32 state) {
   }
 }
 
-void cTabletDJScreenLayerHandler::PostInitialize() {
-  m_DJBGState = 0;
-  cTabletScreenLayerHandler::PostInitialize();
-}
-
 namespace {
 
 cTabletDJSkinLayer* skinLayer() {
   return dynamic_cast<cTabletDJSkinLayer*>(GUI::gGUI.GetGUILayerByName(PureString("Skin")).get());
 }
 
+// The skin layer among the default layers, or null.
+Rv::SharedPointer<cTabletDJSkinLayer> defaultSkinLayer() {
+  cQOMGUIParamHolder* holder = cQOMGUIParamHolder::Get();
+  return holder ? holder->GetDefaultLayers().FindLayer<cTabletDJSkinLayer>() : nullptr;
+}
+
 }  // namespace
+
+void cTabletDJScreenLayerHandler::PostInitialize() {
+  m_DJBGState = 0;
+  // The skin's movies graft themselves into this layer's movies.
+  Rv::SharedPointer<cTabletDJSkinLayer> skin = defaultSkinLayer();
+  if (skin && m_Layer) {
+    if (cGUIRVMovie* movie = skin->GetLandscapeMovie()) movie->SetLinkMovie(m_Layer->GetLandscapeMovie());
+    if (cGUIRVMovie* movie = skin->GetPortraitMovie()) movie->SetLinkMovie(m_Layer->GetPortraitMovie());
+  }
+  cTabletScreenLayerHandler::PostInitialize();
+}
 
 void cTabletDJScreenLayerHandler::Activate(u32 flags) {
   cTabletScreenLayerHandler::Activate(flags);
@@ -380,7 +393,17 @@ void cTabletDJScreenLayerHandler::ReleaseSkinLayer() {
 
 void cTabletDJScreenLayerHandler::Deactivated() { ReleaseSkinLayer(); }
 
-void cTabletDJScreenLayerHandler::Destroy() { ReleaseSkinLayer(); }
+void cTabletDJScreenLayerHandler::Destroy() {
+  ReleaseSkinLayer();
+  // Only the links this layer made: a later menu may already have its own.
+  Rv::SharedPointer<cTabletDJSkinLayer> skin = defaultSkinLayer();
+  if (!skin || !m_Layer) return;
+  const auto unlink = [](cGUIRVMovie* movie, cGUIRVMovie* linked) {
+    if (movie && linked && movie->GetLinkMovie().get() == linked) movie->SetLinkMovie(nullptr);
+  };
+  unlink(skin->GetLandscapeMovie(), m_Layer->GetLandscapeMovie());
+  unlink(skin->GetPortraitMovie(), m_Layer->GetPortraitMovie());
+}
 
 void cTabletDJScreenLayerHandler::SetResolution() {
   const bool shown = m_Movie && m_Movie->IsShown();

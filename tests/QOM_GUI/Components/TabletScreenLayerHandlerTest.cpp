@@ -1,8 +1,9 @@
 // The tablet screen-layer handlers on a portrait window of the offscreen
 // driver: the screens made from the layer's screen entries (the three forms
 // of Handler, Independent, MovieP) and the entries refused, the page's back
-// key, the online message of a screen that needs the online state, and the
-// QB3 variant's smoothed tilt.
+// key, the online message of a screen that needs the online state, the DJ
+// variant's links to the default skin layer's movies, and the QB3 variant's
+// smoothed tilt.
 #include "QOM_GUI/Components/TabletScreenLayerHandler.h"
 
 #include "GUI/Components/GUILabels.h"
@@ -14,7 +15,9 @@
 #include "GUI/RTISystem/RTIProperties.h"
 #include "Process/PlatformLib/ProcessManager.h"
 #include "QOM_GUI/Components/GUIMsgBoxInstance.h"
+#include "QOM_GUI/Components/QOMGUIParamHolder.h"
 #include "QOM_GUI/Components/QOMScreenLayer.h"
+#include "QOM_GUI/Components/TabletDJSkinLayer.h"
 
 #include "rv/scene/Scene.h"
 #include "support/GuiRig.h"
@@ -46,7 +49,9 @@ class TabletLayer : public ::testing::Test {
     s_rig = new rvtest::GuiRig(options);
     if (!s_rig->error().empty()) return;
     s_rig->addFile("gui/preinit.cfg", "");
-    for (const char* movie : {"gui/page.cfg", "gui/screen.cfg", "gui/screen_p.cfg"}) s_rig->addFile(movie, kGroupMovie);
+    for (const char* movie : {"gui/page.cfg", "gui/screen.cfg", "gui/screen_p.cfg", "gui/skin.cfg", "gui/skin_p.cfg"}) {
+      s_rig->addFile(movie, kGroupMovie);
+    }
     s_rig->addFile("gui/handler.cfg", "H = { Class = cTestOrientedScreenHandler Page = 7 }\n");
     s_rig->addFile("gui/empty_handler.cfg", "# nothing\n");
     s_rig->initialize();
@@ -63,13 +68,17 @@ class TabletLayer : public ::testing::Test {
     m_Services.install();
   }
   void TearDown() override {
+    unload();
+    s_rig->frame();
+    m_Services.uninstall();
+  }
+  // Takes the loaded layers off the root and destroys them.
+  void unload() {
     for (const Rv::SharedPointer<GUI::cGUILayer>& layer : m_Layers) {
       GUI::gGUI.RemoveGUILayer(layer.get());
       layer->Destroy();
     }
     m_Layers.removeAll();
-    s_rig->frame();
-    m_Services.uninstall();
   }
 
   // A layer named "Menu" on page.cfg with the handler class and the screen
@@ -210,6 +219,46 @@ TEST_F(TabletLayer, TheBackKeyReachesTheRunningScreenOnly) {
   EXPECT_EQ(main->backs, 3);
   layer.BeReadyForOrientationChangeNow();
   layer.ChangeOrientation(1);
+}
+
+TEST_F(TabletLayer, TheDJLayerLinksTheDefaultSkinMoviesToItsOwnUntilDestroyed) {
+  const std::string movies = "  LandscapeMovie = \"screen.cfg\" PortraitMovie = \"screen_p.cfg\"\n";
+  cQOMGUIParamHolder game;  // the holder of the default layers
+  cQOMDefaultLayersHolder& defaults = game.GetDefaultLayers();
+  // A skin layer that is not a default one is left alone.
+  Rv::SharedPointer<cTabletDJSkinLayer> stray(new cTabletDJSkinLayer());
+  stray->Initialize(s_rig->holder().GetLoadRepository(), GUI::gGUI.GetGraphicsLib());
+  {
+    cQOMScreenLayer& layer = load(movies, "cTabletDJScreenLayerHandler");
+    ASSERT_NE(layer.GetLandscapeMovie(), nullptr);
+    EXPECT_FALSE(stray->GetLandscapeMovie()->GetLinkMovie());
+    EXPECT_FALSE(stray->GetPortraitMovie()->GetLinkMovie());
+    unload();
+  }
+  stray->Destroy();
+
+  // Each layers.cfg below is read afresh, not from the holder's cache.
+  game.GetConfigLoader().CloseCached(false);
+  s_rig->addFile("gui/layers.cfg", "Skin = { Class = cTabletDJSkinLayer }\n");
+  defaults.addTo(s_rig->holder().GetLoadRepository());
+  defaults.initialize(s_rig->holder().GetUploadRepository());
+  defaults.postInitialize();
+  game.GetConfigLoader().CloseCached(false);
+  Rv::SharedPointer<cTabletDJSkinLayer> skin = defaults.FindLayer<cTabletDJSkinLayer>();
+  ASSERT_TRUE(skin);
+  ASSERT_NE(skin->GetLandscapeMovie(), nullptr);
+  ASSERT_NE(skin->GetPortraitMovie(), nullptr);
+  cQOMScreenLayer& layer = load(movies, "cTabletDJScreenLayerHandler");
+  ASSERT_NE(layer.GetLandscapeMovie(), nullptr);
+  ASSERT_NE(layer.GetPortraitMovie(), nullptr);
+  ASSERT_NE(layer.GetLandscapeMovie(), layer.GetPortraitMovie());
+  EXPECT_EQ(skin->GetLandscapeMovie()->GetLinkMovie().get(), layer.GetLandscapeMovie());
+  EXPECT_EQ(skin->GetPortraitMovie()->GetLinkMovie().get(), layer.GetPortraitMovie());
+  unload();
+  EXPECT_FALSE(skin->GetLandscapeMovie()->GetLinkMovie());
+  EXPECT_FALSE(skin->GetPortraitMovie()->GetLinkMovie());
+  EXPECT_FALSE(skin->IsActive());
+  defaults.destroy();
 }
 
 class TabletOnline : public TabletLayer {
