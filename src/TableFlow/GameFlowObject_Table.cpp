@@ -3,6 +3,7 @@
 #include "Events/TableEvents.h"
 #include "Process/Net.h"
 #include "Profile/UserProfile.h"
+#include "QOM_GUI/Components/QOMPlayedTables.h"
 
 #include "Runtime/ORVInterface.h"
 #include "Runtime/VTTable.h"
@@ -30,6 +31,17 @@
 namespace TableFlow {
 
 GameFlowObject_Table* GameFlowObject_Table::m_Instance = nullptr;
+
+namespace {
+// The GUI's view of the played tables lets go of an engine of this object
+// (and only of one of this object: a newer flow object may have named its
+// own already).
+void forgetPlayedTable(VTTable* table) {
+  if (!table) return;
+  for (int i = 0; i < 2; ++i)
+    if (QOMGui::playedTable(i) == table) QOMGui::setPlayedTable(i, nullptr);
+}
+}  // namespace
 
 namespace {
 
@@ -124,6 +136,7 @@ GameFlowObject_Table::~GameFlowObject_Table() {
   // A flow that ended before the tables were shut down: their objects let
   // go of the hosts before the hosts go.
   for (s32 i = 1; i >= 0; --i) {
+    forgetPlayedTable(m_tables[i].get());
     if (m_tables[i]) m_tables[i]->Shutdown();
     m_tables[i].reset();
   }
@@ -235,6 +248,7 @@ s32 GameFlowObject_Table::addTo(Rv::LoadRepository& loads) {
     return 1;
   }
   m_tables[0]->AddToLoadRepository(m_tableModel, m_scoreModel);
+  QOMGui::setPlayedTable(0, m_tables[0].get());
   if (m_gameType == -1) {
     m_tables[1] = makeEngine(1, loads);
     if (m_tables[1]->LoadFailed()) {
@@ -243,6 +257,7 @@ s32 GameFlowObject_Table::addTo(Rv::LoadRepository& loads) {
     }
     m_tables[1]->GetHost()->setMasterTable(m_tables[0]->GetHost());
     m_tables[1]->AddToLoadRepository(m_tableModel, m_scoreModel);
+    QOMGui::setPlayedTable(1, m_tables[1].get());
   }
 
   // The table's settings; what the reader says about the text goes nowhere.
@@ -589,6 +604,8 @@ void GameFlowObject_Table::destroy() {
   controller.zeroVibration();
   tableStringTable.initialize();
   tableStringTable_eng.initialize();
+  forgetPlayedTable(m_tables[1].get());
+  forgetPlayedTable(m_tables[0].get());
   m_tables[1].reset();
   m_tables[0].reset();
   releaseImages();

@@ -1,0 +1,15 @@
+#include "QOM_GUI/Components/QOMPlayedTables.h"
+
+namespace QOMGui {
+
+namespace {
+VTTable* s_playedTables[2] = {};
+}
+
+void setPlayedTable(int index, VTTable* table) {
+  if (index == 0 || index == 1) s_playedTables[index] = table;
+}
+
+VTTable* playedTable(int index) { return index == 0 || index == 1 ? s_playedTables[index] : nullptr; }
+
+}  // namespace QOMGui
