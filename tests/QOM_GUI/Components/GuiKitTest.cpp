@@ -113,6 +113,9 @@ const std::vector<MovieRow>& movieRows() {
         "Root.Badges.UpdateAnim", "Root.Badges.TournamentIcon", "Root.Badges.FirstPlaceIcon", "Root.Badges.Trophy01",
         "Root.Badges.Trophy05", "Root.Badges.Status", "Root.Badges.StatusAnim"},
        {"icon_area", "icon_sparks"}},
+      {"ingame_progress.cfg", {"Root.Progress", "Root.Progress.Anim", "Root.Progress.InfoText"},
+       {"Cam_GUI", "progress_track", "progress_marker"}},
+      {"meta_game_gui.cfg", {"Root.MultiplayPenalty", "Root.MultiplayGoal"}, {"multiplay_penalty", "multiplay_goal"}},
   };
   return rows;
 }
