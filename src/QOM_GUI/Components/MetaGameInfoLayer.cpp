@@ -83,7 +83,9 @@ bool cMetaGameInfoLayer::ComputeVisible() {
 void cMetaGameInfoLayer::ShowLabels(bool show) {
   for (cSimpleLabelComponent* label : {m_Penalty, m_Goal}) {
     if (!label || !label->GetNodeOwner().IsValid()) continue;
-    if (show) {
+    // A label the texts did not activate (no multiplay-like meta game)
+    // stays hidden.
+    if (show && label->IsActive()) {
       label->GetNodeOwner().Show();
     } else {
       label->GetNodeOwner().Hide();
@@ -113,12 +115,16 @@ void cMetaGameInfoLayer::Process(f32 dt) {
   if (m_Movie && m_Movie->IsShown()) m_Movie->Process(dt);
   m_Group.Update(dt);
   const bool visible = ComputeVisible();
-  if (visible != m_Visible) {
-    m_Visible = visible;
-    if (visible) m_TextsSet = false;
-    ShowLabels(visible);
+  if (visible == m_Visible) {
+    if (m_Visible) UpdateMetaGameText();
+    return;
   }
-  if (m_Visible) UpdateMetaGameText();
+  m_Visible = visible;
+  if (visible) {
+    m_TextsSet = false;
+    UpdateMetaGameText();
+  }
+  ShowLabels(visible);
 }
 
 void cMetaGameInfoLayer::SetGoalText(const Rv::PureUcs2& text) {

@@ -41,6 +41,7 @@
 #include "rv/scene/Scene.h"
 #include "support/GoldenImage.h"
 #include "support/GuiFinger.h"
+#include "support/GuiKitFrame.h"
 #include "support/GuiMovieFrame.h"
 #include "support/GuiRig.h"
 #include "support/TableMenuFixture.h"
@@ -197,20 +198,8 @@ class GuiKit : public rvtest::GuiMovieSuite {
     if (!OpenRig(nullptr, false, kWidth, kHeight)) return;
     // The packages are read where the game reads them: in the build folder,
     // through the game's file system.
-    s_savedFolder = std::filesystem::current_path();
-    std::filesystem::current_path(RV_BINARY_DIR);
-    for (const char* package : {"gui_cfg_iphone.rvp", "gui_iphone.rvp", "txt.rvp"}) {
-      if (!std::filesystem::exists(package)) ADD_FAILURE() << "the kit's package " << package << " is not built";
-    }
-    // Archives and streams as the game's start-up makes them.
-    if (Rv::rvpManager.size() == 0) Rv::rvpManager.setSize(16);
-    s_savedFiles = Rv::fileSystem;
-    Rv::fileSystem = &Rv::fileSystem_default;
-    if (Rv::fileSystem_default.openFileStreams() == 0) Rv::fileSystem_default.setNMaxOpenedFiles(16);
+    rvtest::KitPackages::open(s_rig->holder());
     rvtest::GuiParamHolderDouble& holder = s_rig->holder();
-    holder.configPath = "gui_cfg_iphone.rvp|";
-    holder.fontPath = holder.gfxPath = "gui_iphone.rvp|";
-    holder.initCfgName = "gui_cfg_iphone.rvp|preinit.cfg";
     // The captions' texts from the kit's English table.
     StringTable table;
     table.addFile(Rv::fileSystem, PureString("txt.rvp|gui"), true, false);
@@ -234,11 +223,7 @@ class GuiKit : public rvtest::GuiMovieSuite {
       handler->Unregister();
       handler->Shutdown_AtExit();
     }
-    if (s_savedFiles) {
-      Rv::fileSystem = s_savedFiles;
-      s_savedFiles = nullptr;
-      std::filesystem::current_path(s_savedFolder);
-    }
+    rvtest::KitPackages::close();
     GuiMovieSuite::TearDownTestSuite();
   }
   void TearDown() override {
@@ -257,23 +242,7 @@ class GuiKit : public rvtest::GuiMovieSuite {
   }
   // The frame through the kit's portrait camera (Cam_GUI's frame).
   std::vector<u8> draw() { return draw(m_scene); }
-  std::vector<u8> draw(Rv::Fp::Scene& scene) {
-    Rv::Fp::OrthoCamera camera;
-    Rv::Fp::OrthoFrustum frustum;
-    frustum.set(-2.25f, 2.25f, -4.0f, 4.0f, 1, 20);
-    camera.set(frustum);
-    Rv::Matrix_float at;
-    at[14] = 10;
-    camera.setMatrix(at);
-    scene.setActiveCamera(&camera);
-    Rv::Graphics* active = Rv::Graphics::m_activeGraphics;
-    std::vector<u8> pixels =
-        rvtest::renderGuiFrame(scene, *s_rig->holder().context, *s_rig->holder().graphics, kWidth, kHeight);
-    s_rig->holder().graphics->unlock();
-    Rv::Graphics::m_activeGraphics = active;
-    scene.setActiveCamera(nullptr);
-    return pixels;
-  }
+  std::vector<u8> draw(Rv::Fp::Scene& scene) { return rvtest::drawKitFrame(scene, s_rig->holder(), kWidth, kHeight); }
 
   // The default layer of layers.cfg by name, initialised and uploaded.
   Rv::SharedPointer<GUI::cGUILayer> kitLayer(const char* name) {
@@ -294,8 +263,6 @@ class GuiKit : public rvtest::GuiMovieSuite {
 
   static inline cQOMGUIParamHolder* s_game = nullptr;
   static inline std::string s_startLog;
-  static inline std::filesystem::path s_savedFolder;
-  static inline Rv::FileSystem* s_savedFiles = nullptr;
 };
 
 TEST_F(GuiKit, StartUpConfigurationLoadsItsFontsMaterialsAndTextures) {

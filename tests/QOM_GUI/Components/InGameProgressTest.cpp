@@ -13,19 +13,16 @@
 #include "QOM_GUI/Components/MetaGameInfoLayer.h"
 #include "QOM_GUI/Components/QOMGUIParamHolder.h"
 
-#include "rv/FileSystem_General.h"
-#include "rv/Rvp.h"
-#include "rv/scene/Camera.h"
 #include "rv/scene/Scene.h"
+#include "support/AllocationCounter.h"
 #include "support/GoldenImage.h"
+#include "support/GuiKitFrame.h"
 #include "support/GuiMovieFrame.h"
 #include "support/InGameDoubles.h"
 #include "support/TestBytes.h"
-#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
@@ -49,16 +46,8 @@ class InGameTexts : public rvtest::GuiMovieSuite {
  protected:
   static void SetUpTestSuite() {
     if (!OpenRig(nullptr, false, kWidth, kHeight)) return;
-    s_savedFolder = std::filesystem::current_path();
-    std::filesystem::current_path(RV_BINARY_DIR);
-    if (Rv::rvpManager.size() == 0) Rv::rvpManager.setSize(16);
-    s_savedFiles = Rv::fileSystem;
-    Rv::fileSystem = &Rv::fileSystem_default;
-    if (Rv::fileSystem_default.openFileStreams() == 0) Rv::fileSystem_default.setNMaxOpenedFiles(16);
+    rvtest::KitPackages::open(s_rig->holder());
     rvtest::GuiParamHolderDouble& holder = s_rig->holder();
-    holder.configPath = "gui_cfg_iphone.rvp|";
-    holder.fontPath = holder.gfxPath = "gui_iphone.rvp|";
-    holder.initCfgName = "gui_cfg_iphone.rvp|preinit.cfg";
     // The kit's English table: the GUI's texts and the score texts' table.
     s_savedTable = StringTable::sInstance;
     StringTable::sInstance = new StringTable();
@@ -75,11 +64,7 @@ class InGameTexts : public rvtest::GuiMovieSuite {
     s_game = nullptr;
     delete StringTable::sInstance;
     StringTable::sInstance = s_savedTable;
-    if (s_savedFiles) {
-      Rv::fileSystem = s_savedFiles;
-      s_savedFiles = nullptr;
-      std::filesystem::current_path(s_savedFolder);
-    }
+    rvtest::KitPackages::close();
     GuiMovieSuite::TearDownTestSuite();
   }
   void TearDown() override {
@@ -126,23 +111,7 @@ class InGameTexts : public rvtest::GuiMovieSuite {
     return made;
   }
 
-  std::vector<u8> draw() {
-    Rv::Fp::OrthoCamera camera;
-    Rv::Fp::OrthoFrustum frustum;
-    frustum.set(-2.25f, 2.25f, -4.0f, 4.0f, 1, 20);
-    camera.set(frustum);
-    Rv::Matrix_float at;
-    at[14] = 10;
-    camera.setMatrix(at);
-    m_scene.setActiveCamera(&camera);
-    Rv::Graphics* active = Rv::Graphics::m_activeGraphics;
-    std::vector<u8> pixels =
-        rvtest::renderGuiFrame(m_scene, *s_rig->holder().context, *s_rig->holder().graphics, kWidth, kHeight);
-    s_rig->holder().graphics->unlock();
-    Rv::Graphics::m_activeGraphics = active;
-    m_scene.setActiveCamera(nullptr);
-    return pixels;
-  }
+  std::vector<u8> draw() { return rvtest::drawKitFrame(m_scene, s_rig->holder(), kWidth, kHeight); }
 
   void TearDownMovie() {
     if (m_movie && m_movie->IsShown()) m_movie->Hide();
@@ -160,8 +129,6 @@ class InGameTexts : public rvtest::GuiMovieSuite {
 
   static inline cQOMGUIParamHolder* s_game = nullptr;
   static inline StringTable* s_savedTable = nullptr;
-  static inline std::filesystem::path s_savedFolder;
-  static inline Rv::FileSystem* s_savedFiles = nullptr;
 };
 
 TEST_F(InGameTexts, BestScoreProgressByScore) {
@@ -359,7 +326,7 @@ TEST_F(InGameTexts, TheLayerRunsTheClockAndSwitchesToTheScoreLimitWhenTimeIsUp) 
   m_meta.timeLeft = -0.6f;
   shown->Process(kFrame);
   EXPECT_EQ(utf8(shown->GetGoalText()), "Score limit: 5 minutes");
-  EXPECT_TRUE(shown->GetGoalLabel()->GetNodeOwner().IsVisible());
+  EXPECT_TRUE(shown->GetGoalLabel()->GetNodeOwner().GetNode()->IsVisible());
   s_game->m_OnInGameGUIHidden.Trigger();
   EXPECT_FALSE(shown->IsActive());
   EXPECT_FALSE(shown->GetMovie()->IsShown());
@@ -392,7 +359,7 @@ TEST_F(InGameTexts, TheLayerShowsPenaltiesAndScoreLimitsByTheirTexts) {
     shown->Process(kFrame);
     EXPECT_EQ(utf8(shown->GetPenaltyText()), row.penaltyText);
     EXPECT_EQ(utf8(shown->GetGoalText()), row.goalText);
-    EXPECT_TRUE(shown->GetPenaltyLabel()->GetNodeOwner().IsVisible());
+    EXPECT_TRUE(shown->GetPenaltyLabel()->GetNodeOwner().GetNode()->IsVisible());
     shown->Deactivate();
     shown->Destroy();
   }
@@ -416,13 +383,13 @@ TEST_F(InGameTexts, TheLayerKeepsItsLabelsHiddenWithASmallDisplayOrNoGame) {
     for (int f = 0; f < 3; ++f) shown->Process(kFrame);
     EXPECT_EQ(shown->IsShowingLabels(), row.shows);
     EXPECT_EQ(shown->IsShowCounter(), row.dmSize > 1);
-    EXPECT_EQ(shown->GetGoalLabel()->GetNodeOwner().IsVisible(), row.shows);
-    EXPECT_EQ(shown->GetPenaltyLabel()->GetNodeOwner().IsVisible(), row.shows);
+    EXPECT_EQ(shown->GetGoalLabel()->GetNodeOwner().GetNode()->IsVisible(), row.shows);
+    EXPECT_EQ(shown->GetPenaltyLabel()->GetNodeOwner().GetNode()->IsVisible(), row.shows);
     // The display grows: the labels come up with their texts.
     m_table.dmSize = 2;
     m_table.gameRunning = true;
     shown->Process(kFrame);
-    EXPECT_TRUE(shown->GetGoalLabel()->GetNodeOwner().IsVisible());
+    EXPECT_TRUE(shown->GetGoalLabel()->GetNodeOwner().GetNode()->IsVisible());
     EXPECT_EQ(utf8(shown->GetGoalText()), "Score limit: 5,000,000");
     shown->Destroy();
   }
@@ -436,10 +403,37 @@ TEST_F(InGameTexts, OverAMetaGameThatIsNotMultiplayLikeTheLayerShowsNothing) {
   for (int f = 0; f < 5; ++f) shown->Process(kFrame);
   EXPECT_FALSE(shown->GetPenaltyLabel()->IsActive());
   EXPECT_FALSE(shown->GetGoalLabel()->IsActive());
-  EXPECT_FALSE(shown->GetGoalLabel()->GetNodeOwner().IsVisible());
+  EXPECT_FALSE(shown->GetGoalLabel()->GetNodeOwner().GetNode()->IsVisible());
   EXPECT_EQ(shown->GetGoalText().length(), 0);
   EXPECT_EQ(m_meta.timeQuestions, 0);
   shown->Destroy();
+}
+
+// A new text is laid out by the GUI's text objects (which may allocate);
+// the frames between changes, with the bar running and the clock read,
+// allocate nothing.
+TEST_F(InGameTexts, FramesBetweenTextChangesAllocateNothing) {
+  m_table.scores = {100, 200, 400};
+  m_table.gameRunning = true;
+  m_meta.SetLimit(-300);
+  m_meta.timeLeft = 200.4f;
+  cInGameHSProgressText& race = text<cInGameHSProgressText>();
+  auto clock = layer();
+  clock->Activate();
+  clock->Process(kFrame);
+  m_table.scores[0] = 150;
+  race.Update(kFrame);
+  ASSERT_TRUE(race.GetDisplay().IsBarRunning());
+  rvtest::AllocationCounter counter;
+  for (int f = 0; f < 40; ++f) {
+    m_meta.timeLeft -= kFrame;  // within the same whole second
+    race.Update(kFrame);
+    clock->Process(kFrame);
+  }
+  EXPECT_EQ(counter.stop(), 0);
+  EXPECT_FALSE(race.GetDisplay().IsBarRunning());
+  EXPECT_EQ(utf8(clock->GetGoalText()), "Time left: 03:20");
+  clock->Destroy();
 }
 
 TEST_F(InGameTexts, TheHotSeatNextPlayerTextAsSeen) {
