@@ -19,6 +19,7 @@
 #include <cmath>
 #include <limits>
 
+GUI_REGISTER(cInGameProgressComponent, "cInGameProgressComponent") {}
 GUI_REGISTER(cInGameProgressText, "cInGameProgressText") {}
 GUI_REGISTER(cInGameSSProgressText, "cInGameSSProgressText") {}
 GUI_REGISTER(cInGameHSProgressText, "cInGameHSProgressText") {}
@@ -41,7 +42,7 @@ struct ScoreText {
 };
 
 // "%n\n%n / %n": a heading over a score and its goal.
-void HeadingWithGoal(Rv::EmbeddedUcs2<cInGameProgressDisplay::kTextCapacity>& out, const Rv::PureUcs2& heading,
+void HeadingWithGoal(Rv::EmbeddedUcs2<cInGameProgressComponent::kTextCapacity>& out, const Rv::PureUcs2& heading,
                      s64 score, s64 goal) {
   out.format(Rv::PureString("%n\n%n / %n"), heading, ScoreText(score).view(), ScoreText(goal).view());
 }
@@ -87,7 +88,8 @@ s32 WholeSeconds(f32 seconds) {
 
 // --- The shared bar and text.
 
-void cInGameProgressDisplay::SetupNodes(cGUIRVMovieNodeOwner& node) {
+void cInGameProgressComponent::SetupNodes() {
+  cGUIRVMovieNodeOwner& node = m_Node;
   m_Anim.Invalidate();
   m_InfoText.Invalidate();
   m_Running = false;
@@ -99,24 +101,24 @@ void cInGameProgressDisplay::SetupNodes(cGUIRVMovieNodeOwner& node) {
   node.GetNode()->SetFlag(cGUIRVMovieNode::FLAG_NO_PARENT_VISIBILITY, true);
 }
 
-void cInGameProgressDisplay::SetProgressText(const Rv::PureUcs2& text) {
+void cInGameProgressComponent::SetProgressText(const Rv::PureUcs2& text) {
   m_Text.set(text);
   LayOutLabelText(m_InfoText, m_Text.view());
 }
 
-f32 cInGameProgressDisplay::Length() const {
+f32 cInGameProgressComponent::Length() const {
   const cGameGUIRVAnim* anim = m_Anim.IsValid() ? m_Anim.AsAnim() : nullptr;
   const Rv::Fp::Animation* animation = anim ? anim->GetAnimation() : nullptr;
   if (!animation || animation->rate() <= 0) return 0;
   return animation->length() / animation->rate();
 }
 
-f32 cInGameProgressDisplay::GetBarTime() const {
+f32 cInGameProgressComponent::GetBarTime() const {
   const cGameGUIRVAnim* anim = m_Anim.IsValid() ? m_Anim.AsAnim() : nullptr;
   return anim ? anim->GetTime() : 0.0f;
 }
 
-void cInGameProgressDisplay::SetProgressBar(f32 value, bool immediate) {
+void cInGameProgressComponent::SetProgressBar(f32 value, bool immediate) {
   m_Value = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
   m_Target = m_Value * Length();
   cGameGUIRVAnim* anim = m_Anim.IsValid() ? m_Anim.AsAnim() : nullptr;
@@ -130,7 +132,7 @@ void cInGameProgressDisplay::SetProgressBar(f32 value, bool immediate) {
   anim->SetTime(m_Target);
 }
 
-void cInGameProgressDisplay::Update(f32 dt) {
+void cInGameProgressComponent::UpdateBar(f32 dt) {
   if (!m_Running) return;
   cGameGUIRVAnim* anim = m_Anim.IsValid() ? m_Anim.AsAnim() : nullptr;
   if (!anim) {
@@ -147,20 +149,14 @@ void cInGameProgressDisplay::Update(f32 dt) {
   }
 }
 
-namespace {
-
-void HideShown(cGUIRVMovieNodeOwner& node) {
-  const cGUIRVMovie* movie = node.GetMovie().get();
-  if (node.IsValid() && movie && movie->IsShown()) node.Hide();
+void cInGameProgressComponent::Deactivated() {
+  SetFlag(kActive, false);
+  const cGUIRVMovie* movie = m_Node.GetMovie().get();
+  if (m_Node.IsValid() && movie && movie->IsShown()) m_Node.Hide();
 }
-
-}  // namespace
 
 // --- Best score and competitions.
 
-cInGameProgressText::cInGameProgressText(GUI::cGUIComponentGroup* group, const Rv::SharedPointer<cGUIRVMovie>& movie,
-                                         const Rv::PureString& path, s32 id)
-    : cBasicGUIComponent(group, movie, path, id) {}
 
 void cInGameProgressText::ReadBestScore() {
   const s32 id = m_Table ? m_Table->GetTableId() : -1;
@@ -188,13 +184,9 @@ void cInGameProgressText::Activate() {
 
 void cInGameProgressText::Update(f32 dt) {
   UpdateInfo(false);
-  m_Display.Update(dt);
+  UpdateBar(dt);
 }
 
-void cInGameProgressText::Deactivated() {
-  SetFlag(kActive, false);
-  HideShown(m_Node);
-}
 
 void cInGameProgressText::UpdateInfo(bool force) {
   if (!m_Table) return;
@@ -215,20 +207,20 @@ void cInGameProgressText::UpdateHighscoreInfo(bool force, s64 score) {
   if (!force && m_Mode == kModeBest && score == m_LastScore) return;
   m_Mode = kModeBest;
   m_LastScore = score;
-  Rv::EmbeddedUcs2<cInGameProgressDisplay::kTextCapacity> text;
+  Rv::EmbeddedUcs2<cInGameProgressComponent::kTextCapacity> text;
   HeadingWithGoal(text, InGameText::Text("DRC_ATTEMPT_OWN_ALLTIME"), score, m_BestScore);
-  m_Display.SetProgressBar(InGameText::Ratio(score, m_BestScore), force);
-  m_Display.SetProgressText(text.view());
+  SetProgressBar(InGameText::Ratio(score, m_BestScore), force);
+  SetProgressText(text.view());
 }
 
 void cInGameProgressText::UpdateNewHighscoreInfo(bool force, s64 score) {
   if (!force && m_Mode == kModeNewBest && score == m_LastScore) return;
   m_Mode = kModeNewBest;
   m_LastScore = score;
-  Rv::EmbeddedUcs2<cInGameProgressDisplay::kTextCapacity> text;
+  Rv::EmbeddedUcs2<cInGameProgressComponent::kTextCapacity> text;
   text.format(Rv::PureString("%n\n%n"), InGameText::Text("DRC_OWN_BEATEN"), ScoreText(score).view());
-  m_Display.SetProgressBar(1.0f, force);
-  m_Display.SetProgressText(text.view());
+  SetProgressBar(1.0f, force);
+  SetProgressText(text.view());
 }
 
 void cInGameProgressText::UpdateCompetitionInfo(bool force) {
@@ -237,16 +229,12 @@ void cInGameProgressText::UpdateCompetitionInfo(bool force) {
   if (!force && m_Mode == kModeCompetition && competition.m_Update == m_LastUpdate) return;
   m_Mode = kModeCompetition;
   m_LastUpdate = competition.m_Update;
-  m_Display.SetProgressBar(InGameText::Ratio(competition.m_Score, competition.m_Target), force);
-  m_Display.SetProgressText(competition.m_Text);
+  SetProgressBar(InGameText::Ratio(competition.m_Score, competition.m_Target), force);
+  SetProgressText(competition.m_Text);
 }
 
 // --- Hot seat.
 
-cInGameHSProgressText::cInGameHSProgressText(GUI::cGUIComponentGroup* group,
-                                             const Rv::SharedPointer<cGUIRVMovie>& movie, const Rv::PureString& path,
-                                             s32 id)
-    : cBasicGUIComponent(group, movie, path, id) {}
 
 void cInGameHSProgressText::PostInitialize() {
   m_Table = &QOMGui::playedTableInfo(0);
@@ -262,8 +250,8 @@ void cInGameHSProgressText::Clear() {
   m_Player = -1;
   m_Score = 0;
   m_Next = -1;
-  m_Display.SetProgressBar(0.0f, true);
-  m_Display.SetProgressText(InGameText::Empty());
+  SetProgressBar(0.0f, true);
+  SetProgressText(InGameText::Empty());
 }
 
 void cInGameHSProgressText::FindNextPlayer() {
@@ -300,7 +288,7 @@ void cInGameHSProgressText::Activate() {
 }
 
 void cInGameHSProgressText::Update(f32 dt) {
-  m_Display.Update(dt);
+  UpdateBar(dt);
   if (!m_Table) return;
   const bool running = m_Table->IsGameInProgress();
   if (!m_Started) {
@@ -328,13 +316,9 @@ void cInGameHSProgressText::Update(f32 dt) {
   UpdateInfo(false);
 }
 
-void cInGameHSProgressText::Deactivated() {
-  SetFlag(kActive, false);
-  HideShown(m_Node);
-}
 
 void cInGameHSProgressText::UpdateInfo(bool force) {
-  Rv::EmbeddedUcs2<cInGameProgressDisplay::kTextCapacity> text;
+  Rv::EmbeddedUcs2<cInGameProgressComponent::kTextCapacity> text;
   f32 bar = 1.0f;
   if (m_Next < 0) {
     text.format(InGameText::Text("DRC_HOTSEAT_LEAD"), ScoreText(m_Score).view());
@@ -342,20 +326,16 @@ void cInGameHSProgressText::UpdateInfo(bool force) {
     bar = InGameText::Ratio(m_Score, m_NextScore);
     Rv::EmbeddedUcs2<64> name;
     PlayerName(name, m_Next);
-    Rv::EmbeddedUcs2<cInGameProgressDisplay::kTextCapacity> heading;
+    Rv::EmbeddedUcs2<cInGameProgressComponent::kTextCapacity> heading;
     heading.format(InGameText::Text("DRC_HOTSEAT_TAKEOVER"), name.view());
     HeadingWithGoal(text, heading.view(), m_Score, m_NextScore);
   }
-  m_Display.SetProgressText(text.view());
-  m_Display.SetProgressBar(bar, force);
+  SetProgressText(text.view());
+  SetProgressBar(bar, force);
 }
 
 // --- The meta game's members.
 
-cInGameSSProgressText::cInGameSSProgressText(GUI::cGUIComponentGroup* group,
-                                             const Rv::SharedPointer<cGUIRVMovie>& movie, const Rv::PureString& path,
-                                             s32 id)
-    : cBasicGUIComponent(group, movie, path, id) {}
 
 void cInGameSSProgressText::PostInitialize() {
   m_MetaGame = QOMGui::playedMetaGame();
@@ -391,7 +371,7 @@ void cInGameSSProgressText::Activate() {
 }
 
 void cInGameSSProgressText::Update(f32 dt) {
-  m_Display.Update(dt);
+  UpdateBar(dt);
   if (!m_MetaGame) return;
   const s64 score = m_MetaGame->GetScoreOf(kOwnMember);
   s32 member = -1;
@@ -411,17 +391,13 @@ void cInGameSSProgressText::Update(f32 dt) {
   UpdateInfo(false);
 }
 
-void cInGameSSProgressText::Deactivated() {
-  SetFlag(kActive, false);
-  HideShown(m_Node);
-}
 
 void cInGameSSProgressText::UpdateInfo(bool force) {
   if (!m_MetaGame) return;
-  Rv::EmbeddedUcs2<cInGameProgressDisplay::kTextCapacity> text;
+  Rv::EmbeddedUcs2<cInGameProgressComponent::kTextCapacity> text;
   // The lead's text takes the own score, as the hot-seat text's does (its
   // placeholder is never shown as it stands).
-  Rv::EmbeddedUcs2<cInGameProgressDisplay::kTextCapacity> lead;
+  Rv::EmbeddedUcs2<cInGameProgressComponent::kTextCapacity> lead;
   lead.format(InGameText::Text("DRC_HOTSEAT_LEAD"), ScoreText(m_Score).view());
   f32 bar = 0.0f;
   if (m_Next >= 0) {
@@ -432,7 +408,7 @@ void cInGameSSProgressText::UpdateInfo(bool force) {
     } else {
       PlayerName(name, m_Next);
     }
-    Rv::EmbeddedUcs2<cInGameProgressDisplay::kTextCapacity> heading;
+    Rv::EmbeddedUcs2<cInGameProgressComponent::kTextCapacity> heading;
     heading.format(InGameText::Text("DRC_HOTSEAT_TAKEOVER"), name.view());
     HeadingWithGoal(text, heading.view(), m_Score, m_NextScore);
     bar = InGameText::Ratio(m_Score, m_NextScore);
@@ -442,7 +418,7 @@ void cInGameSSProgressText::UpdateInfo(bool force) {
   } else if (m_TimeLeft >= 0) {
     Rv::EmbeddedUcs2<16> clock;
     InGameText::MinutesSeconds(m_TimeLeft, clock);
-    Rv::EmbeddedUcs2<cInGameProgressDisplay::kTextCapacity> limit;
+    Rv::EmbeddedUcs2<cInGameProgressComponent::kTextCapacity> limit;
     limit.format(InGameText::Text("INGAME_TIMELIMIT"), clock.view());
     text.format(Rv::PureString("%n\n%n"), lead.view(), limit.view());
     // The share of the time left: full at the start, empty at the end.
@@ -450,6 +426,6 @@ void cInGameSSProgressText::UpdateInfo(bool force) {
   } else {
     text.format(InGameText::Text("INGAME_SCORELIMIT"), getScoreLimitString(m_Limit));
   }
-  m_Display.SetProgressText(text.view());
-  m_Display.SetProgressBar(bar, force);
+  SetProgressText(text.view());
+  SetProgressBar(bar, force);
 }

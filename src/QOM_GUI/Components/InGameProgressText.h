@@ -4,7 +4,8 @@
 // over the table (placed by class name in the table menus' movies). The
 // component's node holds "Anim" (an animation node whose time is the bar:
 // 0 empty, the animation's length full) and "InfoText" (a text node, laid
-// out by its VAlign, HAlign and FontSize, down to size 12).
+// out by its VAlign, HAlign and FontSize, down to size 12). The bar and
+// the text are their common base's (cInGameProgressComponent, abstract).
 //
 // - cInGameProgressText: the player against the all-time best score of the
 //   table (the profile's node of the table), or against the rival of a
@@ -37,18 +38,27 @@ class cPinballMetaGame;
 class cPlayedTableInfo;
 
 // The bar and the text that the three progress texts share.
-class cInGameProgressDisplay {
+class cInGameProgressComponent : public cBasicGUIComponent {
+  GUI_ABSTRACT_CLASS(cInGameProgressComponent, cBasicGUIComponent)
+
  public:
   static constexpr s32 kTextCapacity = 512;
   static constexpr f32 kJumpBelow = 0.01f;
 
+  cInGameProgressComponent() = default;
+  cInGameProgressComponent(GUI::cGUIComponentGroup* group, const Rv::SharedPointer<cGUIRVMovie>& movie,
+                           const Rv::PureString& path, s32 id)
+      : cBasicGUIComponent(group, movie, path, id) {}
+
   // "Anim" and "InfoText" below the node; hides the node and excludes it
   // from its parent's visibility changes.
-  void SetupNodes(cGUIRVMovieNodeOwner& node);
+  void SetupNodes() override;
+  void Deactivate() override { SetFlag(kActive, false); }
+  // Inactive, the node hidden.
+  void Deactivated() override;
+
   void SetProgressText(const Rv::PureUcs2& text);
   void SetProgressBar(f32 value, bool immediate);
-  // Runs the bar towards its value.
-  void Update(f32 dt);
 
   // The last bar value (clamped to 0..1) and text given.
   f32 GetBarValue() const { return m_Value; }
@@ -56,7 +66,10 @@ class cInGameProgressDisplay {
   // The bar animation's time now (0 without one).
   f32 GetBarTime() const;
   Rv::PureUcs2 GetText() const { return m_Text.view(); }
-  const cGUIRVMovieNodeOwner& GetInfoText() const { return m_InfoText; }
+
+ protected:
+  // Runs the bar towards its value.
+  void UpdateBar(f32 dt);
 
  private:
   f32 Length() const;
@@ -69,22 +82,17 @@ class cInGameProgressDisplay {
   Rv::EmbeddedUcs2<kTextCapacity> m_Text;
 };
 
-class cInGameProgressText : public cBasicGUIComponent {
-  GUI_CLASS(cInGameProgressText, cBasicGUIComponent)
+class cInGameProgressText : public cInGameProgressComponent {
+  GUI_CLASS(cInGameProgressText, cInGameProgressComponent)
 
  public:
   enum eMode : u8 { kModeBest = 0, kModeCompetition = 1, kModeNewBest = 2, kModeNone = 255 };
 
-  cInGameProgressText() = default;
-  cInGameProgressText(GUI::cGUIComponentGroup* group, const Rv::SharedPointer<cGUIRVMovie>& movie,
-                      const Rv::PureString& path, s32 id);
+  using cInGameProgressComponent::cInGameProgressComponent;
 
   void PostInitialize() override;
-  void SetupNodes() override { m_Display.SetupNodes(m_Node); }
   void Activate() override;
   void Update(f32 dt) override;
-  void Deactivate() override { SetFlag(kActive, false); }
-  void Deactivated() override;
 
   void UpdateInfo(bool force);
   void UpdateHighscoreInfo(bool force, s64 score);
@@ -93,12 +101,10 @@ class cInGameProgressText : public cBasicGUIComponent {
 
   u8 GetMode() const { return m_Mode; }
   s64 GetBestScore() const { return m_BestScore; }
-  const cInGameProgressDisplay& GetDisplay() const { return m_Display; }
 
  private:
   void ReadBestScore();
 
-  cInGameProgressDisplay m_Display;
   cPlayedTableInfo* m_Table = nullptr;
   u8 m_Mode = kModeNone;
   s64 m_LastScore = 0;
@@ -106,20 +112,15 @@ class cInGameProgressText : public cBasicGUIComponent {
   s32 m_LastUpdate = -1;
 };
 
-class cInGameHSProgressText : public cBasicGUIComponent {
-  GUI_CLASS(cInGameHSProgressText, cBasicGUIComponent)
+class cInGameHSProgressText : public cInGameProgressComponent {
+  GUI_CLASS(cInGameHSProgressText, cInGameProgressComponent)
 
  public:
-  cInGameHSProgressText() = default;
-  cInGameHSProgressText(GUI::cGUIComponentGroup* group, const Rv::SharedPointer<cGUIRVMovie>& movie,
-                        const Rv::PureString& path, s32 id);
+  using cInGameProgressComponent::cInGameProgressComponent;
 
   void PostInitialize() override;
-  void SetupNodes() override { m_Display.SetupNodes(m_Node); }
   void Activate() override;
   void Update(f32 dt) override;
-  void Deactivate() override { SetFlag(kActive, false); }
-  void Deactivated() override;
 
   void UpdateInfo(bool force);
   void OnPlayerChanged(bool force);
@@ -128,12 +129,10 @@ class cInGameHSProgressText : public cBasicGUIComponent {
   s32 GetCurrentPlayer() const { return m_Player; }
   s32 GetNextPlayer() const { return m_Next; }
   bool IsStarted() const { return m_Started; }
-  const cInGameProgressDisplay& GetDisplay() const { return m_Display; }
 
  private:
   void Clear();
 
-  cInGameProgressDisplay m_Display;
   cPlayedTableInfo* m_Table = nullptr;
   bool m_Started = false;
   s32 m_Player = -1;
@@ -142,22 +141,17 @@ class cInGameHSProgressText : public cBasicGUIComponent {
   s64 m_NextScore = 0;
 };
 
-class cInGameSSProgressText : public cBasicGUIComponent {
-  GUI_CLASS(cInGameSSProgressText, cBasicGUIComponent)
+class cInGameSSProgressText : public cInGameProgressComponent {
+  GUI_CLASS(cInGameSSProgressText, cInGameProgressComponent)
 
  public:
   static constexpr s32 kOwnMember = 0;
 
-  cInGameSSProgressText() = default;
-  cInGameSSProgressText(GUI::cGUIComponentGroup* group, const Rv::SharedPointer<cGUIRVMovie>& movie,
-                        const Rv::PureString& path, s32 id);
+  using cInGameProgressComponent::cInGameProgressComponent;
 
   void PostInitialize() override;
-  void SetupNodes() override { m_Display.SetupNodes(m_Node); }
   void Activate() override;
   void Update(f32 dt) override;
-  void Deactivate() override { SetFlag(kActive, false); }
-  void Deactivated() override;
 
   void UpdateInfo(bool force);
   // The closest member ahead of score (-1 and the largest score: none).
@@ -165,10 +159,8 @@ class cInGameSSProgressText : public cBasicGUIComponent {
 
   s32 GetNextMember() const { return m_Next; }
   s32 GetTimeLeft() const { return m_TimeLeft; }
-  const cInGameProgressDisplay& GetDisplay() const { return m_Display; }
 
  private:
-  cInGameProgressDisplay m_Display;
   cPinballMetaGame* m_MetaGame = nullptr;
   cPlayedTableInfo* m_Table = nullptr;
   s64 m_Score = 0;

@@ -158,9 +158,9 @@ TEST_F(InGameTexts, BestScoreProgressByScore) {
     m_table.competitionText = u"Beat Ann\n150 to go";
     cInGameProgressText& shown = text<cInGameProgressText>();
     EXPECT_EQ(shown.GetMode(), row.mode);
-    EXPECT_EQ(utf8(shown.GetDisplay().GetText()), row.text);
-    EXPECT_FLOAT_EQ(shown.GetDisplay().GetBarValue(), row.bar);
-    EXPECT_NEAR(shown.GetDisplay().GetBarTime(), row.bar, 1e-4f);  // the bar's animation is 1 s long
+    EXPECT_EQ(utf8(shown.GetText()), row.text);
+    EXPECT_FLOAT_EQ(shown.GetBarValue(), row.bar);
+    EXPECT_NEAR(shown.GetBarTime(), row.bar, 1e-4f);  // the bar's animation is 1 s long
   }
 }
 
@@ -169,23 +169,23 @@ TEST_F(InGameTexts, TheBarJumpsForSmallChangesAndRunsForLargeOnes) {
   userProfile.m_TablesSection.GetNode(kTableId)->m_BestScore = 1000;
   m_table.score = 500;
   cInGameProgressText& shown = text<cInGameProgressText>();
-  ASSERT_NEAR(shown.GetDisplay().GetBarTime(), 0.5f, 1e-4f);
+  ASSERT_NEAR(shown.GetBarTime(), 0.5f, 1e-4f);
   m_table.score = 505;  // 0.005 of the bar
   frames(shown, 1);
-  EXPECT_FALSE(shown.GetDisplay().IsBarRunning());
-  EXPECT_NEAR(shown.GetDisplay().GetBarTime(), 0.505f, 1e-4f);
+  EXPECT_FALSE(shown.IsBarRunning());
+  EXPECT_NEAR(shown.GetBarTime(), 0.505f, 1e-4f);
   m_table.score = 800;
   frames(shown, 1);
-  EXPECT_TRUE(shown.GetDisplay().IsBarRunning());
-  EXPECT_LT(shown.GetDisplay().GetBarTime(), 0.8f);
+  EXPECT_TRUE(shown.IsBarRunning());
+  EXPECT_LT(shown.GetBarTime(), 0.8f);
   frames(shown, 30);
-  EXPECT_FALSE(shown.GetDisplay().IsBarRunning());
-  EXPECT_NEAR(shown.GetDisplay().GetBarTime(), 0.8f, 1e-4f);
+  EXPECT_FALSE(shown.IsBarRunning());
+  EXPECT_NEAR(shown.GetBarTime(), 0.8f, 1e-4f);
   m_table.score = 100;  // back down: it runs backwards
   frames(shown, 1);
-  EXPECT_TRUE(shown.GetDisplay().IsBarRunning());
+  EXPECT_TRUE(shown.IsBarRunning());
   frames(shown, 60);
-  EXPECT_NEAR(shown.GetDisplay().GetBarTime(), 0.1f, 1e-4f);
+  EXPECT_NEAR(shown.GetBarTime(), 0.1f, 1e-4f);
 }
 
 TEST_F(InGameTexts, HotSeatNamesTheClosestPlayerAhead) {
@@ -210,8 +210,8 @@ TEST_F(InGameTexts, HotSeatNamesTheClosestPlayerAhead) {
     m_table.gameRunning = true;
     cInGameHSProgressText& shown = text<cInGameHSProgressText>();
     EXPECT_EQ(shown.GetNextPlayer(), row.next);
-    EXPECT_EQ(utf8(shown.GetDisplay().GetText()), row.text);
-    EXPECT_FLOAT_EQ(shown.GetDisplay().GetBarValue(), row.bar);
+    EXPECT_EQ(utf8(shown.GetText()), row.text);
+    EXPECT_FLOAT_EQ(shown.GetBarValue(), row.bar);
   }
 }
 
@@ -220,29 +220,29 @@ TEST_F(InGameTexts, HotSeatFollowsTheGameFromBeginToEnd) {
   m_table.player = 0;
   cInGameHSProgressText& shown = text<cInGameHSProgressText>();
   EXPECT_FALSE(shown.IsStarted());
-  EXPECT_EQ(shown.GetDisplay().GetText().length(), 0);
+  EXPECT_EQ(shown.GetText().length(), 0);
   m_table.gameRunning = true;
   frames(shown, 1);
   EXPECT_TRUE(shown.IsStarted());
-  EXPECT_EQ(utf8(shown.GetDisplay().GetText()), "Overtake Player 2\n100 / 200");
+  EXPECT_EQ(utf8(shown.GetText()), "Overtake Player 2\n100 / 200");
   // Passing the next player names the following one at once, then the lead.
   m_table.scores[0] = 250;
   frames(shown, 1);
-  EXPECT_EQ(utf8(shown.GetDisplay().GetText()), "Overtake Player 3\n250 / 400");
+  EXPECT_EQ(utf8(shown.GetText()), "Overtake Player 3\n250 / 400");
   m_table.scores[0] = 401;
   frames(shown, 1);
-  EXPECT_EQ(utf8(shown.GetDisplay().GetText()), "In the lead: 401");
+  EXPECT_EQ(utf8(shown.GetText()), "In the lead: 401");
   // The turn passes to the last player, who leads.
   m_table.player = 2;
   frames(shown, 1);
   EXPECT_EQ(shown.GetCurrentPlayer(), 2);
-  EXPECT_EQ(utf8(shown.GetDisplay().GetText()), "Overtake Player 1\n400 / 401");
+  EXPECT_EQ(utf8(shown.GetText()), "Overtake Player 1\n400 / 401");
   m_table.gameRunning = false;
   frames(shown, 1);
   EXPECT_FALSE(shown.IsStarted());
   EXPECT_EQ(shown.GetCurrentPlayer(), -1);
-  EXPECT_EQ(shown.GetDisplay().GetText().length(), 0);
-  EXPECT_FLOAT_EQ(shown.GetDisplay().GetBarTime(), 0.0f);
+  EXPECT_EQ(shown.GetText().length(), 0);
+  EXPECT_FLOAT_EQ(shown.GetBarTime(), 0.0f);
 }
 
 TEST_F(InGameTexts, MetaGameMembersAndGoals) {
@@ -272,8 +272,8 @@ TEST_F(InGameTexts, MetaGameMembersAndGoals) {
     m_table.hostScore = row.scores[0];
     cInGameSSProgressText& shown = text<cInGameSSProgressText>();
     frames(shown, 1);  // the clock is read once the texts run
-    EXPECT_EQ(utf8(shown.GetDisplay().GetText()), row.text);
-    EXPECT_FLOAT_EQ(shown.GetDisplay().GetBarValue(), row.bar);
+    EXPECT_EQ(utf8(shown.GetText()), row.text);
+    EXPECT_FLOAT_EQ(shown.GetBarValue(), row.bar);
   }
 }
 
@@ -281,7 +281,7 @@ TEST_F(InGameTexts, WithoutAMetaGameTheMembersTextShowsNothing) {
   QOMGui::setPlayedMetaGame(nullptr);
   cInGameSSProgressText& shown = text<cInGameSSProgressText>();
   frames(shown, 3);
-  EXPECT_EQ(shown.GetDisplay().GetText().length(), 0);
+  EXPECT_EQ(shown.GetText().length(), 0);
 }
 
 TEST(InGameTextClock, WholeSecondsAsMinutesAndSeconds) {
@@ -423,7 +423,7 @@ TEST_F(InGameTexts, FramesBetweenTextChangesAllocateNothing) {
   clock->Process(kFrame);
   m_table.scores[0] = 150;
   race.Update(kFrame);
-  ASSERT_TRUE(race.GetDisplay().IsBarRunning());
+  ASSERT_TRUE(race.IsBarRunning());
   rvtest::AllocationCounter counter;
   for (int f = 0; f < 40; ++f) {
     m_meta.timeLeft -= kFrame;  // within the same whole second
@@ -431,7 +431,7 @@ TEST_F(InGameTexts, FramesBetweenTextChangesAllocateNothing) {
     clock->Process(kFrame);
   }
   EXPECT_EQ(counter.stop(), 0);
-  EXPECT_FALSE(race.GetDisplay().IsBarRunning());
+  EXPECT_FALSE(race.IsBarRunning());
   EXPECT_EQ(utf8(clock->GetGoalText()), "Time left: 03:20");
   clock->Destroy();
 }
@@ -441,7 +441,7 @@ TEST_F(InGameTexts, TheHotSeatNextPlayerTextAsSeen) {
   m_table.player = 0;
   m_table.gameRunning = true;
   cInGameHSProgressText& shown = text<cInGameHSProgressText>();
-  ASSERT_EQ(utf8(shown.GetDisplay().GetText()), "Overtake Player 3\n12,500 / 30,000");
+  ASSERT_EQ(utf8(shown.GetText()), "Overtake Player 3\n12,500 / 30,000");
   m_movie->Process(kFrame);
   EXPECT_TRUE(rvtest::matchesGolden("ingame_hotseat_next", draw(), kWidth, kHeight, 8));
 }
