@@ -47,6 +47,23 @@ void HeadingWithGoal(Rv::EmbeddedUcs2<cInGameProgressComponent::kTextCapacity>& 
   out.format(Rv::PureString("%n\n%n / %n"), heading, ScoreText(score).view(), ScoreText(goal).view());
 }
 
+// The closest one ahead of score among 0 .. count - 1 other than self: the
+// lowest score above it, the first one found of equal ones (-1 and the
+// largest score: nobody is ahead).
+template <class ScoreOf>
+void ClosestAhead(s32 count, s32 self, s64 score, ScoreOf scoreOf, s32& who, s64& whoScore) {
+  who = -1;
+  whoScore = kNoScore;
+  for (s32 i = 0; i < count; ++i) {
+    if (i == self) continue;
+    const s64 s = scoreOf(i);
+    if (s > score && s < whoScore) {
+      who = i;
+      whoScore = s;
+    }
+  }
+}
+
 // The text of "HOT_SEAT_PLAYER" for a player or member counted from 0.
 void PlayerName(Rv::EmbeddedUcs2<64>& out, s32 index) {
   out.format(InGameText::Text("HOT_SEAT_PLAYER"), index + 1);
@@ -255,17 +272,8 @@ void cInGameHSProgressText::Clear() {
 }
 
 void cInGameHSProgressText::FindNextPlayer() {
-  m_Next = -1;
-  m_NextScore = kNoScore;
   const s32 count = m_Table ? m_Table->GetPlayerCount() : 0;
-  for (s32 i = 0; i < count; ++i) {
-    if (i == m_Player) continue;
-    const s64 score = m_Table->GetPlayerScore(i);
-    if (score > m_Score && score < m_NextScore) {
-      m_Next = i;
-      m_NextScore = score;
-    }
-  }
+  ClosestAhead(count, m_Player, m_Score, [this](s32 i) { return m_Table->GetPlayerScore(i); }, m_Next, m_NextScore);
 }
 
 void cInGameHSProgressText::OnPlayerChanged(bool force) {
@@ -344,17 +352,8 @@ void cInGameSSProgressText::PostInitialize() {
 }
 
 void cInGameSSProgressText::FindNextPlayer(s64 score, s32& member, s64& memberScore) {
-  member = -1;
-  memberScore = kNoScore;
   const s32 count = m_MetaGame ? m_MetaGame->GetMemberNum() : 0;
-  for (s32 i = 0; i < count; ++i) {
-    if (i == kOwnMember) continue;
-    const s64 s = m_MetaGame->GetScoreOf(i);
-    if (s > score && s < memberScore) {
-      member = i;
-      memberScore = s;
-    }
-  }
+  ClosestAhead(count, kOwnMember, score, [this](s32 i) { return m_MetaGame->GetScoreOf(i); }, member, memberScore);
 }
 
 void cInGameSSProgressText::Activate() {
