@@ -2,7 +2,8 @@
 // movies (ingame_progress.cfg, meta_game_gui.cfg) with the kit's texts,
 // over a played table and a meta game of the test's own: tables of scores
 // to the shown text and bar, the hot-seat race as a game goes on, the
-// meta game's clock and limits, and the hot-seat next-player text seen
+// meta game's clock and limits, the played table's answers without an
+// engine, and the hot-seat next-player text seen
 // (tests/golden/ingame_hotseat_next.png, the kit's 180 x 320 frame).
 #include "GUI/GUI.h"
 #include "GUI/GUIComponent.h"
@@ -297,6 +298,34 @@ TEST(InGameTextClock, WholeSecondsAsMinutesAndSeconds) {
   EXPECT_EQ(InGameText::WholeSeconds(1e30f), 2000000000);
   EXPECT_FLOAT_EQ(InGameText::Ratio(5, 0), 1.0f);
   EXPECT_FLOAT_EQ(InGameText::Ratio(5, -10), 1.0f);
+}
+
+TEST(PlayedTableInfo, WithoutAnEngineEveryAnswerIsTheEmptyOne) {
+  rvtest::PlayedTableDouble table;
+  table.score = 7;
+  for (int index : {0, 1, 2, -1}) {
+    SCOPED_TRACE(index);
+    cPlayedTableInfo& info = QOMGui::playedTableInfo(index);
+    sPlayedCompetition competition;
+    EXPECT_EQ(info.GetScore(), 0);
+    EXPECT_EQ(info.GetHostScore(), 0);
+    EXPECT_EQ(info.GetPlayerCount(), 0);
+    EXPECT_EQ(info.GetPlayerScore(0), 0);
+    EXPECT_FALSE(info.IsGameInProgress());
+    EXPECT_FALSE(info.IsDotMatrixVisible());
+    EXPECT_EQ(info.GetDMSize(), 0);
+    EXPECT_EQ(info.GetTableId(), -1);
+    EXPECT_FALSE(info.GetCompetition(competition));
+  }
+  // One set in its place answers until it is taken out again; other
+  // indices are not touched.
+  QOMGui::setPlayedTableInfo(1, &table);
+  QOMGui::setPlayedTableInfo(2, &table);
+  EXPECT_EQ(QOMGui::playedTableInfo(1).GetScore(), 7);
+  EXPECT_EQ(QOMGui::playedTableInfo(0).GetScore(), 0);
+  EXPECT_EQ(QOMGui::playedTableInfo(2).GetScore(), 0);
+  QOMGui::setPlayedTableInfo(1, nullptr);
+  EXPECT_EQ(QOMGui::playedTableInfo(1).GetScore(), 0);
 }
 
 // --- The meta-game info layer.
