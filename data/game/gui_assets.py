@@ -4,7 +4,13 @@ into the folder of the file named on the command line:
   black), shown until the view binds the off-screen buffer's texture;
 - gui_counter_1.raw to gui_counter_3.raw: the resume countdown's numbers,
   64 x 64, a white digit (a 5 x 7 dot pattern, 8 pixels a dot) in a white
-  frame, clear elsewhere."""
+  frame, clear elsewhere;
+- launch_icon.raw: the on-screen launch button, 64 x 64, a white arrow
+  pointing up on an orange disc, clear outside it;
+- launch_ring.raw: the ring lit round the button while a touch is on it
+  (and the nudge stick's knob), 64 x 64, white, clear elsewhere;
+- notify_window.raw: the notification window, 64 x 16, dark blue with a
+  light blue border, three quarters opaque."""
 import os
 import struct
 import sys
@@ -38,7 +44,57 @@ def counter(digit):
     return b"".join(rows)
 
 
+def launch_icon():
+    size = 64
+    rows = []
+    for y in range(size - 1, -1, -1):
+        row = bytearray()
+        for x in range(size):
+            dx, dy = x - 31.5, y - 31.5
+            inside = dx * dx + dy * dy <= 30 * 30
+            # The arrow: a triangle on top of a shaft, y counted from the top.
+            top = y
+            head = 12 <= top < 32 and abs(dx) <= (top - 12) * 0.9
+            shaft = 32 <= top < 52 and abs(dx) <= 6
+            if inside and (head or shaft):
+                row += bytes((255, 255, 255, 255))
+            elif inside:
+                row += bytes((240, 120, 20, 255))
+            else:
+                row += bytes((0, 0, 0, 0))
+        rows.append(bytes(row))
+    return b"".join(rows)
+
+
+def ring():
+    size = 64
+    rows = []
+    for y in range(size - 1, -1, -1):
+        row = bytearray()
+        for x in range(size):
+            dx, dy = x - 31.5, y - 31.5
+            d = (dx * dx + dy * dy) ** 0.5
+            row += bytes((255, 255, 255, 255)) if 27 <= d <= 31.5 else bytes((0, 0, 0, 0))
+        rows.append(bytes(row))
+    return b"".join(rows)
+
+
+def notify_window():
+    width, height = 64, 16
+    rows = []
+    for y in range(height):
+        row = bytearray()
+        for x in range(width):
+            border = x < 1 or y < 1 or x >= width - 1 or y >= height - 1
+            row += bytes((120, 180, 255, 230)) if border else bytes((20, 30, 80, 190))
+        rows.append(bytes(row))
+    return b"".join(rows)
+
+
 folder = os.path.dirname(os.path.abspath(sys.argv[1]))
 write(sys.argv[1], 4, 4, bytes((0, 0, 0, 255)) * 16)
 for n in (1, 2, 3):
     write(os.path.join(folder, "gui_counter_%d.raw" % n), 64, 64, counter(n))
+write(os.path.join(folder, "launch_icon.raw"), 64, 64, launch_icon())
+write(os.path.join(folder, "launch_ring.raw"), 64, 64, ring())
+write(os.path.join(folder, "notify_window.raw"), 64, 16, notify_window())
