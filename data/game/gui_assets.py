@@ -44,57 +44,36 @@ def counter(digit):
     return b"".join(rows)
 
 
-def launch_icon():
-    size = 64
-    rows = []
-    for y in range(size - 1, -1, -1):
-        row = bytearray()
-        for x in range(size):
-            dx, dy = x - 31.5, y - 31.5
-            inside = dx * dx + dy * dy <= 30 * 30
-            # The arrow: a triangle on top of a shaft, y counted from the top.
-            top = y
-            head = 12 <= top < 32 and abs(dx) <= (top - 12) * 0.9
-            shaft = 32 <= top < 52 and abs(dx) <= 6
-            if inside and (head or shaft):
-                row += bytes((255, 255, 255, 255))
-            elif inside:
-                row += bytes((240, 120, 20, 255))
-            else:
-                row += bytes((0, 0, 0, 0))
-        rows.append(bytes(row))
-    return b"".join(rows)
+def image(width, height, pixel):
+    """The texture's bytes, rows from the bottom up; pixel(x, y) gives the
+    RGBA of a pixel, y counted from the top."""
+    return b"".join(b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height - 1, -1, -1))
 
 
-def ring():
-    size = 64
-    rows = []
-    for y in range(size - 1, -1, -1):
-        row = bytearray()
-        for x in range(size):
-            dx, dy = x - 31.5, y - 31.5
-            d = (dx * dx + dy * dy) ** 0.5
-            row += bytes((255, 255, 255, 255)) if 27 <= d <= 31.5 else bytes((0, 0, 0, 0))
-        rows.append(bytes(row))
-    return b"".join(rows)
+def launch_icon(x, y):
+    dx, dy = x - 31.5, y - 31.5
+    if dx * dx + dy * dy > 30 * 30:
+        return (0, 0, 0, 0)
+    # The arrow: a triangle on top of a shaft.
+    head = 12 <= y < 32 and abs(dx) <= (y - 12) * 0.9
+    shaft = 32 <= y < 52 and abs(dx) <= 6
+    return (255, 255, 255, 255) if head or shaft else (240, 120, 20, 255)
 
 
-def notify_window():
-    width, height = 64, 16
-    rows = []
-    for y in range(height):
-        row = bytearray()
-        for x in range(width):
-            border = x < 1 or y < 1 or x >= width - 1 or y >= height - 1
-            row += bytes((120, 180, 255, 230)) if border else bytes((20, 30, 80, 190))
-        rows.append(bytes(row))
-    return b"".join(rows)
+def ring(x, y):
+    d = ((x - 31.5) ** 2 + (y - 31.5) ** 2) ** 0.5
+    return (255, 255, 255, 255) if 27 <= d <= 31.5 else (0, 0, 0, 0)
+
+
+def notify_window(x, y):
+    border = x < 1 or y < 1 or x >= 63 or y >= 15
+    return (120, 180, 255, 230) if border else (20, 30, 80, 190)
 
 
 folder = os.path.dirname(os.path.abspath(sys.argv[1]))
 write(sys.argv[1], 4, 4, bytes((0, 0, 0, 255)) * 16)
 for n in (1, 2, 3):
     write(os.path.join(folder, "gui_counter_%d.raw" % n), 64, 64, counter(n))
-write(os.path.join(folder, "launch_icon.raw"), 64, 64, launch_icon())
-write(os.path.join(folder, "launch_ring.raw"), 64, 64, ring())
-write(os.path.join(folder, "notify_window.raw"), 64, 16, notify_window())
+write(os.path.join(folder, "launch_icon.raw"), 64, 64, image(64, 64, launch_icon))
+write(os.path.join(folder, "launch_ring.raw"), 64, 64, image(64, 64, ring))
+write(os.path.join(folder, "notify_window.raw"), 64, 16, image(64, 16, notify_window))
