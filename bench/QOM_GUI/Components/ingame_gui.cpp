@@ -9,6 +9,7 @@
 // first (target 0); the last line prints the CPU time as a fraction of a
 // 60 Hz frame (target at most 1/50 = 0.02).
 #include "GUI/GUI.h"
+#include "GUI/GraphicsLib.h"
 #include "GUI/RTISystem/ClassRTI.h"
 #include "GUI/RTISystem/RTIProperties.h"
 #include "Game/Controller.h"
