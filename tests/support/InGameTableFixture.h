@@ -11,11 +11,20 @@
 #include "Table/TableEnvironment.h"
 #include "Table/TableView.h"
 
+#include "support/GuiParamHolderDouble.h"
+#include "support/TestPaths.h"
+
+#include "rv/FileSystem_General.h"
 #include "rv/MemoryInputStream.h"
+#include "rv/Rvp.h"
+#include "rv/graphics/Graphics.h"
 #include "rv/PureUcs2.h"
 #include "rv/graphics/BitmapRepository.h"
 #include "rv/graphics/GraphicsContext.h"
 
+#include <GLES2/gl2.h>
+
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -89,12 +98,55 @@ struct InGameTable {
     return true;
   }
   Table::PlayTable& host() { return *table->GetHost(); }
+  // The table GUI as the game draws it over the table (the view places its
+  // elements, the launch button where the HUD layout puts it), on a clear
+  // green screen of width x height; the graphics are locked meanwhile.
+  Table::TableGuiPlan drawGui(Rv::Graphics& graphics, s32 width, s32 height) {
+    graphics.lock();
+    m_context->setBackFrameBuffer();
+    graphics.setViewport(0, 0, width, height);
+    glClearColor(0.1f, 0.3f, 0.15f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    view.prerender(*m_context);
+    Table::TableGuiFrame at;
+    at.screenWidth = width;
+    at.screenHeight = height;
+    return view.renderTableGui(graphics, 0, false, at);
+  }
 
   TableInfo info;
   InGameEnvironment env;
   std::unique_ptr<VTTable> table;
   Table::TableView view;
   Rv::GraphicsContext* m_context = nullptr;
+};
+
+// The menus' kit packages of the build folder (gui_cfg_iphone.rvp,
+// gui_iphone.rvp), read as the game reads them: from the build folder,
+// through the game's file system; restore puts back the folder and the
+// file system.
+struct GuiKitPackages {
+  void use(GuiParamHolderDouble& holder) {
+    m_folder = std::filesystem::current_path();
+    std::filesystem::current_path(RV_BINARY_DIR);
+    if (Rv::rvpManager.size() == 0) Rv::rvpManager.setSize(16);
+    m_files = Rv::fileSystem;
+    Rv::fileSystem = &Rv::fileSystem_default;
+    if (Rv::fileSystem_default.openFileStreams() == 0) Rv::fileSystem_default.setNMaxOpenedFiles(16);
+    holder.configPath = "gui_cfg_iphone.rvp|";
+    holder.fontPath = holder.gfxPath = "gui_iphone.rvp|";
+    holder.initCfgName = "gui_cfg_iphone.rvp|preinit.cfg";
+  }
+  void restore() {
+    if (!m_files) return;
+    Rv::fileSystem = m_files;
+    m_files = nullptr;
+    std::filesystem::current_path(m_folder);
+  }
+
+ private:
+  std::filesystem::path m_folder;
+  Rv::FileSystem* m_files = nullptr;
 };
 
 }  // namespace rvtest

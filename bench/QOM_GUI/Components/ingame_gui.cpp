@@ -59,7 +59,6 @@ struct Play {
     Rv::Fp::Transformable_MaxRectangle::staticTypeInfo();
     rvtest::registerEffectMaterials();
     cClassRTIRegistry::GetInstance().Initialize();
-    std::filesystem::current_path(RV_BINARY_DIR);
     rvtest::GuiRig::Options options;
     options.width = kWidth;
     options.height = kHeight;
@@ -69,13 +68,8 @@ struct Play {
       error = rig->error();
       return;
     }
-    if (Rv::rvpManager.size() == 0) Rv::rvpManager.setSize(16);
-    Rv::fileSystem = &Rv::fileSystem_default;
-    if (Rv::fileSystem_default.openFileStreams() == 0) Rv::fileSystem_default.setNMaxOpenedFiles(16);
     rvtest::GuiParamHolderDouble& holder = rig->holder();
-    holder.configPath = "gui_cfg_iphone.rvp|";
-    holder.fontPath = holder.gfxPath = "gui_iphone.rvp|";
-    holder.initCfgName = "gui_cfg_iphone.rvp|preinit.cfg";
+    kit.use(holder);
     rig->initialize();
     VTInterface::m_Instance = &host;
     std::ifstream file("tablegui.rvm", std::ios::binary);
@@ -114,6 +108,7 @@ struct Play {
     if (layer) layer->Deactivate(0);
     held = nullptr;
     if (VTInterface::m_Instance == &host) VTInterface::m_Instance = nullptr;
+    kit.restore();
   }
 
   void frame() {
@@ -121,20 +116,12 @@ struct Play {
     ++table.env.counter.update;
     layer->Process(kFrame);
     layer->PreRenderTableGUI();
-    Rv::GraphicsContext& context = *rig->holder().context;
     Rv::Graphics& graphics = *rig->holder().graphics;
-    graphics.lock();
-    context.setBackFrameBuffer();
-    graphics.setViewport(0, 0, kWidth, kHeight);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    table.view.prerender(context);
-    Table::TableGuiFrame at;
-    at.screenWidth = kWidth;
-    at.screenHeight = kHeight;
-    table.view.renderTableGui(graphics, 0, false, at);
+    table.drawGui(graphics, kWidth, kHeight);
     graphics.unlock();
   }
 
+  rvtest::GuiKitPackages kit;
   std::unique_ptr<rvtest::GuiRig> rig;
   VTInterface host;
   rvtest::InGameTable table;

@@ -71,16 +71,7 @@ class InGameLayer : public rvtest::GuiMovieSuite {
  protected:
   static void SetUpTestSuite() {
     if (!OpenRig(nullptr, true, kWidth, kHeight)) return;
-    s_savedFolder = std::filesystem::current_path();
-    std::filesystem::current_path(RV_BINARY_DIR);
-    if (Rv::rvpManager.size() == 0) Rv::rvpManager.setSize(16);
-    s_savedFiles = Rv::fileSystem;
-    Rv::fileSystem = &Rv::fileSystem_default;
-    if (Rv::fileSystem_default.openFileStreams() == 0) Rv::fileSystem_default.setNMaxOpenedFiles(16);
-    rvtest::GuiParamHolderDouble& holder = s_rig->holder();
-    holder.configPath = "gui_cfg_iphone.rvp|";
-    holder.fontPath = holder.gfxPath = "gui_iphone.rvp|";
-    holder.initCfgName = "gui_cfg_iphone.rvp|preinit.cfg";
+    s_kit.use(s_rig->holder());
     s_rig->initialize();
     if (!VTInterface::m_Instance) {
       s_host = new VTInterface();
@@ -91,11 +82,7 @@ class InGameLayer : public rvtest::GuiMovieSuite {
     if (s_host && VTInterface::m_Instance == s_host) VTInterface::m_Instance = nullptr;
     delete s_host;
     s_host = nullptr;
-    if (s_savedFiles) {
-      Rv::fileSystem = s_savedFiles;
-      s_savedFiles = nullptr;
-      std::filesystem::current_path(s_savedFolder);
-    }
+    s_kit.restore();
     GuiMovieSuite::TearDownTestSuite();
   }
 
@@ -154,20 +141,10 @@ class InGameLayer : public rvtest::GuiMovieSuite {
   // The table GUI as the game draws it (which places the launch button
   // where the HUD layout puts it); its pixels.
   std::vector<u8> draw() {
-    Rv::GraphicsContext& context = *s_rig->holder().context;
     Rv::Graphics& graphics = *s_rig->holder().graphics;
     Rv::Graphics* active = Rv::Graphics::m_activeGraphics;
-    graphics.lock();
-    context.setBackFrameBuffer();
-    graphics.setViewport(0, 0, kWidth, kHeight);
-    glClearColor(0.1f, 0.3f, 0.15f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     m_layer->PreRenderTableGUI();
-    m_table->view.prerender(context);
-    Table::TableGuiFrame at;
-    at.screenWidth = kWidth;
-    at.screenHeight = kHeight;
-    m_plan = m_table->view.renderTableGui(graphics, 0, false, at);
+    m_plan = m_table->drawGui(graphics, kWidth, kHeight);
     std::vector<u8> pixels = rvtest::readPixels(kWidth, kHeight);
     graphics.unlock();
     Rv::Graphics::m_activeGraphics = active;
@@ -207,8 +184,7 @@ class InGameLayer : public rvtest::GuiMovieSuite {
   }
 
   static inline VTInterface* s_host = nullptr;
-  static inline std::filesystem::path s_savedFolder;
-  static inline Rv::FileSystem* s_savedFiles = nullptr;
+  static inline rvtest::GuiKitPackages s_kit;
   rvtest::RecordingControllerSettings m_settings;
   std::unique_ptr<InGameTable> m_table;
   cInGameGUILayer* m_layer = nullptr;
