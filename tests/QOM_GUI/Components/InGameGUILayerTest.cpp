@@ -330,6 +330,15 @@ TEST_F(InGameLayer, AMouseHeldOnTheButtonHoldsTheLaunchAndAPadStillLaunches) {
   draw();
   const s32 x = s32(m_plan.launch.x), y = s32(m_plan.launch.y);
   ASSERT_TRUE(hasBlankArea(2));
+  // The blank area covers the button on the screen (fractions, y down).
+  launchState(true, true, 0);
+  frame();
+  const Controller::sTouchBlankArea& area = controller.blankArea(0);
+  EXPECT_EQ(area.m_key, 2);
+  const f32 fx = f32(x) / f32(kWidth), fy = f32(y) / f32(kHeight);
+  EXPECT_TRUE(fx > area.m_xMin && fx < area.m_xMax && fy > area.m_yMin && fy < area.m_yMax)
+      << fx << "," << fy << " in " << area.m_xMin << ".." << area.m_xMax << ", " << area.m_yMin << ".." << area.m_yMax;
+  EXPECT_NEAR(area.m_xMax - area.m_xMin, 86.0f / f32(kWidth), 0.01f);
   s_rig->pushMouseButton(x, y, true);
   frame();
   EXPECT_TRUE(controller.current().m_pressed & Controller::kLaunchBit);
