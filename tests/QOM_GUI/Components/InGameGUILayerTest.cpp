@@ -522,6 +522,11 @@ TEST_F(InGameLayer, AMovingPointerShowsTheCursorForNinetyFrames) {
   frames(5);
   EXPECT_EQ(gApplet.cursorCounter(), base);
   EXPECT_EQ(m_layer->GetCursorCountdown(), 0);
+  // The window's mouse moving with no button down is such a pointer.
+  s_rig->pushMouseMotion(40, 50);
+  frame();
+  EXPECT_TRUE(m_layer->IsCursorShown());
+  EXPECT_EQ(m_layer->GetCursorCountdown(), cInGameGUILayer::kCursorFrames);
   // Deactivation hides it.
   pointer(11, 20);
   m_layer->Deactivate(0);
