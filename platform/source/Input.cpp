@@ -1,4 +1,5 @@
 #include "platform/Input.h"
+#include "platform/Pointer.h"
 
 #include <cmath>
 
@@ -8,7 +9,17 @@ namespace {
 
 f64 clampUnit(f64 v) { return v < -1 ? -1 : (v > 1 ? 1 : v); }
 
+PointerMoves g_pointer;
+
 }  // namespace
+
+const PointerMoves& hoveringPointer() { return g_pointer; }
+
+void pointerHovered(f32 x, f32 y) {
+  g_pointer.x = x;
+  g_pointer.y = y;
+  ++g_pointer.count;
+}
 
 void AccelerometerEmulator::setKey(TiltKey key, bool down) { m_keys[static_cast<int>(key)] = down; }
 

@@ -1,4 +1,5 @@
 #include "platform/WindowGlContext.h"
+#include "platform/Pointer.h"
 
 #include "GlState.h"
 #include "platform/OffscreenTarget.h"
@@ -268,7 +269,14 @@ void WindowGlContext::handleInput(const void* eventPointer, WindowEvents& events
       }
       break;
     case SDL_MOUSEMOTION:
-      if (event.motion.which == SDL_TOUCH_MOUSEID || !m_mouseDown) break;
+      if (event.motion.which == SDL_TOUCH_MOUSEID) break;
+      if (!m_mouseDown) {
+        // The pointer moving with no button down: no touch, a hover.
+        int width = 0, height = 0;
+        if (window) SDL_GetWindowSize(window, &width, &height);
+        if (width > 0 && height > 0) pointerHovered(f32(event.motion.x) / f32(width), f32(event.motion.y) / f32(height));
+        break;
+      }
       touch(kMouseTouchHandle, TouchPhase::Moved, f32(event.motion.x), f32(event.motion.y));
       break;
     case SDL_FINGERDOWN:

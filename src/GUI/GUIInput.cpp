@@ -4,6 +4,7 @@
 #include "GUI/GUILayer.h"
 #include "GUI/GUIParamHolder.h"
 
+#include "platform/Pointer.h"
 #include "rv/graphics/Gamepad.h"
 #include "rv/scene/Camera.h"
 #include "rv/scene/Scene.h"
@@ -39,6 +40,27 @@ void convertWithScene(Event& event, const Rv::Fp::Scene* scene) {
   if (camera) convert(event, *camera, holder->GetDisplayWidth(), holder->GetDisplayHeight());
 }
 
+
+// The pointer's moves passed on so far (one GUI root: its input's).
+u32 s_pointerMoves = 0;
+constexpr s32 kPointerTouchId = -2;
+
+void UpdatePointer(s32 width, s32 height, const tGUILayerList& layers) {
+  const Rv::Platform::PointerMoves& pointer = Rv::Platform::hoveringPointer();
+  if (pointer.count == s_pointerMoves) return;
+  s_pointerMoves = pointer.count;
+  sTouchEventData event;
+  event.m_TouchId = kPointerTouchId;
+  // Not a finger: the touch handlers that follow one finger pass it over.
+  event.m_Flags = sTouchEventData::kNotPrimary;
+  event.m_Phase = sTouchEventData::kMoved;
+  event.m_X = s32(pointer.x * f32(width));
+  event.m_Y = s32(pointer.y * f32(height));
+  for (s32 i = layers.count() - 1; i >= 0; --i) {
+    cGUILayer* layer = layers[i].get();
+    if (layer->HandleInput() && layer->OnTouchEvent(event)) return;
+  }
+}
 }  // namespace
 
 void cGUIInput::Initialize(const cGUIParamHolder& holder) {
@@ -53,6 +75,7 @@ void cGUIInput::Initialize(const cGUIParamHolder& holder) {
 
   m_ControllerIndex = -1;
   m_RunningTime = 0;
+  s_pointerMoves = Rv::Platform::hoveringPointer().count;
   m_TouchHandler.Initialize(holder.GetOrientation());
   if (!m_KeyboardRoot) m_KeyboardRoot = holder.GetKeyEventHandlersRoot();
   m_PreviousButtons = 0;
@@ -83,7 +106,9 @@ void cGUIInput::Update(f32 dt, s32 orientation, const tGUILayerList& activeLayer
   const Rv::Gamepad& pad = Rv::gamepads;
   m_TouchHandler.Update(pad.m_touches, pad.m_nTouches, width, height, displayOrientation, now * 1000.0,
                         activeLayers);
+  UpdatePointer(width, height, activeLayers);
 }
+
 
 void cGUIInput::UpdateButtons(const tGUILayerList& layers) {
   const Rv::Gamepad& pad = Rv::gamepads;

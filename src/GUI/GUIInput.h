@@ -7,7 +7,10 @@
 //   shrinking by 0.6 down to 0.08 s, and gives a held event every frame
 //   after the press. Button events go to the active layers from the
 //   highest priority down and stop at the first that takes them.
-// - touches, through the touch handler (touch and gesture events).
+// - touches, through the touch handler (touch and gesture events);
+// - the desktop's pointer moving with no button down (platform/Pointer.h):
+//   a touch event of id -2, phase moved, at its pixel,
+//   to the layers from the highest priority down, once per frame it moved.
 //
 // Gesture times come from the clock function (seconds): by default the
 // sum of the frame times, so that a run of fixed frame times recognises

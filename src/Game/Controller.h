@@ -165,6 +165,14 @@ class Controller {
   // second's (side-by-side play switches around the second table's frame).
   void setActiveNode(s32 i) { m_current = &m_nodes[i == 1 ? 1 : 0]; }
   const Node& node(s32 i) const { return m_nodes[i]; }
+  // The in-game GUI's write access to the records (its on-screen buttons
+  // and stick): it runs after the controller's pass and before the tables
+  // read the record, and may set the held and pressed masks (bit 0
+  // launch), the digital launch flag (m_launchButton), the analog launch
+  // value and kind and the nudge values. The next pass clears the outputs
+  // again with the others.
+  Node& guiCurrent() { return *m_current; }
+  Node& guiNode(s32 i) { return m_nodes[i == 1 ? 1 : 0]; }
 
   // The device of a node (0 the gamepad; negative: none). Node 0 without a
   // device gives an empty record; node 1 is processed only with one.

@@ -2,7 +2,6 @@
 
 #include "Game/Controller.h"
 #include "Game/ProfileGlue.h"
-#include "Game/TableHudLayout.h"
 
 #include "Profile/ProfileProcesses.h"
 #include "Profile/UserProfile.h"
@@ -11,18 +10,10 @@ namespace Game {
 
 namespace {
 
-// The in-game layer is not there yet: the launch button keeps its default
-// place.
-class DefaultInGameLayer final : public InGameLayerInfo {
- public:
-  s32 launchButtonPos() override { return 0; }
-};
-
 GameOnlineServices g_online;
 GameShellServices g_shell;
 ProfileHost g_profileHost;
 ProfileControllerSettings g_controllerSettings(userProfile);
-DefaultInGameLayer g_inGameLayer;
 
 // Whether the profile's load ended without a file.
 bool loadFoundNoFile() {
@@ -66,7 +57,6 @@ void installGameServices() {
   UserProfileHost::m_Instance = &g_profileHost;
   sfxManager.setVolumeSettings(&g_profileHost);
   controller.setSettings(&g_controllerSettings);
-  inGameLayerInfo = &g_inGameLayer;
 }
 
 }  // namespace Game

@@ -84,7 +84,8 @@ class InGameLayerInfo {
   virtual s32 launchButtonPos() = 0;
 };
 
-// The layer in use; null: the default position.
+// The in-game layer while it exists (it installs itself); null: the
+// default position.
 extern InGameLayerInfo* inGameLayerInfo;
 
 // The screen the layout is made for: its pixel size and the table GUI's

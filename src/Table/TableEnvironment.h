@@ -10,6 +10,7 @@
 //
 // The table host calls it from the thread that runs its frame.
 #include "rv/PureString.h"
+#include "rv/PureUcs2.h"
 #include "rv/String.h"
 #include "rv/Types.h"
 #include "rv/Vector3.h"
@@ -31,6 +32,19 @@ struct Competition {
 struct HotseatResult {
   s32 player;
   u64 score;
+};
+
+// The table's live competition counter as the in-game GUI reads it: an
+// active flag, an update number that grows with every change of its text,
+// and the text (UCS-2, at most 1,024 units). Main thread only.
+class ScoreCounterView {
+ public:
+  virtual ~ScoreCounterView() = default;
+  virtual bool counterActive() const = 0;
+  virtual s32 counterUpdate() const = 0;
+  virtual Rv::PureUcs2 counterText() const = 0;
+  // Clears the active flag and the update number.
+  virtual void resetCounter() = 0;
 };
 
 class TableEnvironment {
@@ -133,6 +147,9 @@ class TableEnvironment {
   virtual const Competition* findCompetition(s64 /*score*/) { return nullptr; }
   virtual void scoreCounterReset() {}
   virtual void scoreCounterUpdate(const Competition&, s64 /*score*/) {}
+  // The counter itself, for the in-game GUI on the main thread (null:
+  // the table has none).
+  virtual ScoreCounterView* scoreCounterView() { return nullptr; }
 
   // --- Texts: the string table's text of a key, UTF-8.
   virtual Rv::String text(const Rv::PureString& key) { return Rv::String(key); }

@@ -38,8 +38,11 @@ namespace {
 // own already).
 void forgetPlayedTable(VTTable* table) {
   if (!table) return;
-  for (int i = 0; i < 2; ++i)
-    if (QOMGui::playedTable(i) == table) QOMGui::setPlayedTable(i, nullptr);
+  for (int i = 0; i < 2; ++i) {
+    if (QOMGui::playedTable(i) != table) continue;
+    QOMGui::setPlayedTable(i, nullptr);
+    QOMGui::setPlayedTableView(i, nullptr);
+  }
 }
 }  // namespace
 
@@ -249,6 +252,7 @@ s32 GameFlowObject_Table::addTo(Rv::LoadRepository& loads) {
   }
   m_tables[0]->AddToLoadRepository(m_tableModel, m_scoreModel);
   QOMGui::setPlayedTable(0, m_tables[0].get());
+  QOMGui::setPlayedTableView(0, &m_views[0]);
   if (m_gameType == -1) {
     m_tables[1] = makeEngine(1, loads);
     if (m_tables[1]->LoadFailed()) {
@@ -258,6 +262,7 @@ s32 GameFlowObject_Table::addTo(Rv::LoadRepository& loads) {
     m_tables[1]->GetHost()->setMasterTable(m_tables[0]->GetHost());
     m_tables[1]->AddToLoadRepository(m_tableModel, m_scoreModel);
     QOMGui::setPlayedTable(1, m_tables[1].get());
+    QOMGui::setPlayedTableView(1, &m_views[1]);
   }
 
   // The table's settings; what the reader says about the text goes nowhere.

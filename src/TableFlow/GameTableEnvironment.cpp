@@ -18,6 +18,8 @@
 #include "QOM_GUI/Components/GUIMsgBoxHandler.h"
 #include "QOM_GUI/Components/GUIMsgBoxProcess.h"
 #include "QOM_GUI/Components/GUISFX.h"
+#include "QOM_GUI/Components/InGameLayerInterface.h"
+#include "rv/EmbeddedUcs2.h"
 
 #include "rv/Utf8Util.h"
 
@@ -52,7 +54,24 @@ void GameTableEnvironment::takeSnapshot() {
   const Game::ControlState* keys = Game::debugKeyControls();
   m_snapshot.debugKeys = keys != nullptr;
   m_snapshot.debugKey = keys ? keys->heldDebugKeyName() : Rv::PureString();
+  cInGameLayerInterface* layer = inGameLayer();
+  m_snapshot.notifyReady = !layer || layer->IsNotifyWindowRdy();
 }
+
+cInGameLayerInterface* GameTableEnvironment::inGameLayer() const { return m_menu ? m_menu->inGameLayer() : nullptr; }
+
+void GameTableEnvironment::setNotify(const Rv::PureString& utf8) {
+  m_notice.set(utf8);
+  m_pendingNotice.set(utf8);
+  run(kSetNotify, 0);
+}
+
+void GameTableEnvironment::resetNotify() {
+  m_notice.set(Rv::PureString());
+  run(kResetNotify, 0);
+}
+
+void GameTableEnvironment::onResetTable() { run(kResetTable, 0); }
 
 bool GameTableEnvironment::heldDebugKey(Rv::PureString& name) {
   name = m_snapshot.debugKey;
@@ -109,6 +128,19 @@ void GameTableEnvironment::apply(Op op, s32 type) {
       if (const CompetitionHandler::Competition* c = m_competitions.HasCompetition() ? m_competitions.Current() : nullptr) {
         m_scoreCounter.Update(*c, m_counterScore);
       }
+      break;
+    case kSetNotify:
+      if (cInGameLayerInterface* layer = inGameLayer()) {
+        Rv::EmbeddedUcs2<CompetitionScoreCounter::kTextCapacity> text;
+        text.setAsUtf8(m_pendingNotice);
+        layer->SetNotify(text, 2);
+      }
+      break;
+    case kResetNotify:
+      if (cInGameLayerInterface* layer = inGameLayer()) layer->ResetNotify();
+      break;
+    case kResetTable:
+      if (cInGameLayerInterface* layer = inGameLayer()) layer->OnResetTable();
       break;
     case kStoreHud: {
       UserProfileTableHUDSection& hud = userProfile.m_TableHUDSection;

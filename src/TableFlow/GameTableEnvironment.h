@@ -27,7 +27,12 @@
 // thread (setHostThreaded) queues what it does to them and gets no
 // competition when it asks for one; the first table's frame, on the main
 // thread, uses them at once. The notices of the competitions are kept
-// for the in-game layer (notice()); the window is always ready for them.
+// for the tests (notice()) and go to the in-game layer the pause menu
+// hosts (TablePauseMenu::inGameLayer): the notices, their resets and the
+// table's reset are queued while deferring and reach the layer on the main
+// thread; whether its window is ready is read into the snapshot (ready
+// without a layer). The layer reads the live counter itself on the main
+// thread (scoreCounterView).
 #include "Process/CompetitionHandler.h"
 #include "Process/CompetitionScoreCounter.h"
 #include "Process/PlatformLib/ReferenceCounting.h"
@@ -36,9 +41,11 @@
 
 #include "Table/TableEnvironment.h"
 
+#include "rv/String.h"
 #include "rv/Types.h"
 
 class VTTable;
+class cInGameLayerInterface;
 struct TableInfo;
 
 namespace TableFlow {
@@ -161,9 +168,11 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   const Table::Competition* findCompetition(s64 score) override;
   void scoreCounterReset() override;
   void scoreCounterUpdate(const Table::Competition&, s64 score) override;
-  bool notifyWindowReady() override { return true; }
-  void setNotify(const Rv::PureString& utf8) override { m_notice.set(utf8); }
-  void resetNotify() override { m_notice.set(Rv::PureString()); }
+  Table::ScoreCounterView* scoreCounterView() override { return &m_counterView; }
+  bool notifyWindowReady() override { return m_snapshot.notifyReady; }
+  void setNotify(const Rv::PureString& utf8) override;
+  void resetNotify() override;
+  void onResetTable() override;
 
  private:
   enum Op : u8 {
@@ -184,6 +193,21 @@ class GameTableEnvironment final : public Table::TableEnvironment {
     kInvalidation,
     kCounterReset,
     kCounterUpdate,
+    kSetNotify,
+    kResetNotify,
+    kResetTable,
+  };
+  // The counter as the in-game layer reads it.
+  class CounterView final : public Table::ScoreCounterView {
+   public:
+    explicit CounterView(CompetitionScoreCounter& counter) : m_counter(counter) {}
+    bool counterActive() const override { return m_counter.IsValid(); }
+    s32 counterUpdate() const override { return m_counter.GetUpdateCount(); }
+    Rv::PureUcs2 counterText() const override { return m_counter.GetText(); }
+    void resetCounter() override { m_counter.Reset(); }
+
+   private:
+    CompetitionScoreCounter& m_counter;
   };
   struct Snapshot {
     u32 hudLayout = 0;
@@ -194,7 +218,11 @@ class GameTableEnvironment final : public Table::TableEnvironment {
     bool messageBox = false;
     bool debugKeys = false;
     Rv::PureString debugKey;
+    // The in-game layer's window can take a notice (true without a layer).
+    bool notifyReady = true;
   };
+  // The pause menu's in-game layer (null: none).
+  cInGameLayerInterface* inGameLayer() const;
   void run(Op op, s32 type);
   void apply(Op op, s32 type);
   // Queued only from a frame on the physics thread.
@@ -234,6 +262,9 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   bool m_hostThreaded = false;
   s64 m_counterScore = 0;
   Rv::String m_notice;
+  // The notice a queued kSetNotify hands the layer.
+  Rv::String m_pendingNotice;
+  CounterView m_counterView{m_scoreCounter};
   Op m_ops[kQueueCapacity] = {};
   s32 m_types[kQueueCapacity] = {};
   s32 m_queued = 0;

@@ -8,6 +8,8 @@
 #include "rv/LoadRepository.h"
 #include "rv/Types.h"
 
+class cInGameLayerInterface;
+
 namespace TableFlow {
 
 class TablePauseMenu {
@@ -44,6 +46,9 @@ class TablePauseMenu {
   virtual bool holdsTable() = 0;
   // The pause key while it is shown.
   virtual void onPauseKey() {}
+  // The in-game layer it hosts ("InGameGUI"), which the table host's
+  // notices reach (null: none).
+  virtual cInGameLayerInterface* inGameLayer() { return nullptr; }
 };
 
 // Holds the table from open until the pause key or a launch press.

@@ -16,6 +16,8 @@
 #include "Process/Net.h"
 #include "Process/PlatformLib/ProcessManager.h"
 #include "Profile/UserProfile.h"
+#include "Table/PlayTable.h"
+#include "Table/TableEnvironment.h"
 
 #include "rv/StdString.h"
 #include "rv/Utf8Util.h"
@@ -113,8 +115,13 @@ TEST_F(DemoCompetitions, TheNoticesNameTheFriendThenTheOwnTotalAsTheScorePassesT
   Run g = play(Rv::PureString("./demo.rvp|"), gameScript());
   ASSERT_NE(g.flow, nullptr);
   TableFlow::GameTableEnvironment& env = g.flow->environment(0);
+  // The counter as the in-game layer reads it: through the playing
+  // table's environment, over the environment's own counter.
+  Table::ScoreCounterView* view = g.flow->table(0)->GetHost()->environment().scoreCounterView();
+  ASSERT_NE(view, nullptr);
   std::vector<std::string> notices;
   std::vector<std::string> counters;
+  std::vector<std::string> viewed;
   s64 beatenBeforeTheEnd = -1;
   const bool ended = g.until(3000, [&] {
     const std::string notice = Rv::toStdString(env.notice());
@@ -122,6 +129,11 @@ TEST_F(DemoCompetitions, TheNoticesNameTheFriendThenTheOwnTotalAsTheScorePassesT
     if (env.scoreCounter().IsValid()) {
       const std::string counter = utf8(env.scoreCounter().GetText());
       if (counters.empty() || counters.back() != counter) counters.push_back(counter);
+    }
+    if (view->counterActive()) {
+      const std::string counter = utf8(view->counterText());
+      if (viewed.empty() || viewed.back() != counter) viewed.push_back(counter);
+      EXPECT_EQ(view->counterUpdate(), env.scoreCounter().GetUpdateCount());
     }
     if (host.ends.empty()) beatenBeforeTheEnd = env.competitions().m_BeatenScore;
     return !host.ends.empty();
@@ -147,6 +159,7 @@ TEST_F(DemoCompetitions, TheNoticesNameTheFriendThenTheOwnTotalAsTheScorePassesT
   EXPECT_EQ(beatenBeforeTheEnd, 3000);
   ASSERT_FALSE(counters.empty());
   EXPECT_EQ(counters.front().substr(0, 14), "Beat G:8 (#1)\n") << counters.front();
+  EXPECT_EQ(viewed, counters);
 }
 
 TEST_F(DemoCompetitions, AStoredGameKeepsTheBeatenTargetAnOlderStreamLoadsWithNothingBeaten) {

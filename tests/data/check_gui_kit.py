@@ -32,8 +32,10 @@ from check_demo_table import peak_of, soxi  # the same reading of a WAVE
 GAME_KEYS = ("MBOK", "YES", "GUI_NO", "CONTINUE", "OPERATOR_MENU", "NEVER", "LATER", "COMING_SOON_MESSAGE",
              "ACHIEVEMENT_NOT_ACCESSIBLE_GAMECENTER", "NOT_FACTORY_SETTINGS_POPUP", "GO_ONLINE", "SYS_PROFILE_COPY",
              "PROFILE_CORRUPT")
-# The graphics the game names itself (the start-up splash).
-GAME_FILES = ("gui_splash_screen.rvm", "gui_splash_screen.rva", "gui_splash_screen_p.rvm", "gui_splash_screen_p.rva")
+# The graphics the game names itself (the start-up splash, the in-game
+# layer's notify window and the launch button's refused icon).
+GAME_FILES = ("gui_splash_screen.rvm", "gui_splash_screen.rva", "gui_splash_screen_p.rvm", "gui_splash_screen_p.rva",
+              "tablegui_challenge.rva", "gui_icon_not_ok.rvt")
 # The GUI sound table's waves (and the menu music).
 WAVES = ("failed", "failed02", "button_navigate", "button_navigate2", "button_press", "popup", "home", "page_turn02",
          "page_turn02r", "page_turn04", "page_turn04r", "hotseat_result", "trophy", "settings_onoff", "sr_count",

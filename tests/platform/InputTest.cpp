@@ -2,6 +2,7 @@
 // translation of SDL events into touches, tilts and resizes (on SDL's
 // offscreen video driver).
 #include "platform/Input.h"
+#include "platform/Pointer.h"
 #include "platform/HeadlessGlContext.h"
 #include "platform/WindowGlContext.h"
 
@@ -89,9 +90,11 @@ TEST(WindowInput, MouseFingersKeysAndResizeReachTheListener) {
   window.accelerometer().setUpdateInterval(1000);
 
   auto push = [](SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1); };
+  const u32 moves = Rv::Platform::hoveringPointer().count;
   SDL_Event e = {};
-  e.type = SDL_MOUSEMOTION;  // no button held: no touch
+  e.type = SDL_MOUSEMOTION;  // no button held: no touch, a hovering pointer
   e.motion.x = 3;
+  e.motion.y = 15;
   push(e);
   e = {};
   e.type = SDL_MOUSEBUTTONDOWN;
@@ -133,6 +136,10 @@ TEST(WindowInput, MouseFingersKeysAndResizeReachTheListener) {
   e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
   push(e);
   EXPECT_TRUE(window.pollEvents().resized);
+  // The one move without a button (the motion while pressed is a touch's).
+  EXPECT_EQ(Rv::Platform::hoveringPointer().count, moves + 1);
+  EXPECT_FLOAT_EQ(Rv::Platform::hoveringPointer().x, 3.0f / 40.0f);
+  EXPECT_FLOAT_EQ(Rv::Platform::hoveringPointer().y, 0.5f);
 
   ASSERT_EQ(listener.touches.size(), 5u);
   const u64 mouse = Rv::Platform::kMouseTouchHandle;

@@ -4,6 +4,7 @@ namespace QOMGui {
 
 namespace {
 VTTable* s_playedTables[2] = {};
+Table::TableView* s_playedViews[2] = {};
 }
 
 void setPlayedTable(int index, VTTable* table) {
@@ -11,5 +12,11 @@ void setPlayedTable(int index, VTTable* table) {
 }
 
 VTTable* playedTable(int index) { return index == 0 || index == 1 ? s_playedTables[index] : nullptr; }
+
+void setPlayedTableView(int index, Table::TableView* view) {
+  if (index == 0 || index == 1) s_playedViews[index] = view;
+}
+
+Table::TableView* playedTableView(int index) { return index == 0 || index == 1 ? s_playedViews[index] : nullptr; }
 
 }  // namespace QOMGui

@@ -7,10 +7,17 @@
 // table, its host and its GUI scene through it.
 class VTTable;
 
+namespace Table {
+class TableView;
+}
+
 namespace QOMGui {
 
 // index 0 or 1; other indices are ignored (set) or answer null (get).
 void setPlayedTable(int index, VTTable* table);
 VTTable* playedTable(int index);
+// The view that draws that table (its GUI scene), named and cleared with it.
+void setPlayedTableView(int index, Table::TableView* view);
+Table::TableView* playedTableView(int index);
 
 }  // namespace QOMGui

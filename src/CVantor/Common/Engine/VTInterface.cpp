@@ -34,6 +34,17 @@ void VTInterface::RegisterComponentInterface(VTComponentInterface* c) {
   if (c) m_components.Add(c->GetComponentInterfaceType(), c);
 }
 
+void VTInterface::UnregisterComponentInterface(VTComponentInterface* c) {
+  if (!c) return;
+  const VTStr name = c->GetComponentInterfaceType();
+  for (s32 i = 0; i < m_components.GetCount(); ++i) {
+    if (m_components.GetValue(i) == c && m_components.GetKey(i) == name) {
+      m_components.RemoveAt(i);
+      return;
+    }
+  }
+}
+
 VTComponentInterface* VTInterface::GetComponentInterface(const Rv::PureString& name) {
   return m_components.FindValue(VTStr::Ref(name), nullptr);
 }

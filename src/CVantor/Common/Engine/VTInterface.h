@@ -63,6 +63,9 @@ class VTInterface : public Rv::OutputStream {
   // Enters c under its type name; a second component of the same name is
   // kept too (which one a lookup finds is then unspecified).
   void RegisterComponentInterface(VTComponentInterface* c);
+  // Removes c's entry (c itself, under its type name); nothing happens
+  // when it is not registered.
+  void UnregisterComponentInterface(VTComponentInterface* c);
   // The component registered under the name, or null.
   VTComponentInterface* GetComponentInterface(const Rv::PureString& name);
   // The same for a component class T that names its type in

@@ -65,6 +65,12 @@ class VTMap {
   const K& GetKey(s32 i) const { return m_entries[i].key; }
   V& GetValue(s32 i) { return m_entries[i].value; }
 
+  // Removes the entry at index i (the others keep their order).
+  void RemoveAt(s32 i) {
+    m_entries.removeAt(i);
+    if (i < m_sortedCount) --m_sortedCount;
+  }
+
   // Empties the map; the storage is kept.
   void RemoveAll() {
     m_entries.removeAll();

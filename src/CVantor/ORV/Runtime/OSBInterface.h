@@ -47,4 +47,9 @@ class OSBInterface : public VTComponentInterface {
   VTStr GetComponentInterfaceType() override { return VTStr::Ref(kComponentInterfaceType); }
   // Shows one button of the table engine's as the state says.
   virtual void SetOSBComponentState(VTEngine* engine, OSBComponent component, const OSBState& state) = 0;
+  // The state the GUI holds for the component; the base holds none (off,
+  // disabled, default position, no textures).
+  virtual void GetOSBComponentState(VTEngine* /*engine*/, OSBComponent /*component*/, OSBState& state) {
+    state = OSBState();
+  }
 };
