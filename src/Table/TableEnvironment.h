@@ -43,6 +43,9 @@ class ScoreCounterView {
   virtual bool counterActive() const = 0;
   virtual s32 counterUpdate() const = 0;
   virtual Rv::PureUcs2 counterText() const = 0;
+  // The player's score the text was built for, and the score to beat.
+  virtual s64 counterScore() const = 0;
+  virtual s64 counterTarget() const = 0;
   // Clears the active flag and the update number.
   virtual void resetCounter() = 0;
 };

@@ -204,6 +204,8 @@ class GameTableEnvironment final : public Table::TableEnvironment {
     bool counterActive() const override { return m_counter.IsValid(); }
     s32 counterUpdate() const override { return m_counter.GetUpdateCount(); }
     Rv::PureUcs2 counterText() const override { return m_counter.GetText(); }
+    s64 counterScore() const override { return m_counter.m_LastScore; }
+    s64 counterTarget() const override { return m_counter.m_LastTarget; }
     void resetCounter() override { m_counter.Reset(); }
 
    private:

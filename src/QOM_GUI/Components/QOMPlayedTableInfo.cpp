@@ -56,6 +56,17 @@ s32 cEnginePlayedTableInfo::GetTableId() {
   return host && host->info() ? host->info()->contextId : -1;
 }
 
+bool cEnginePlayedTableInfo::GetCompetition(sPlayedCompetition& out) {
+  Table::PlayTable* host = m_Engine ? m_Engine->GetHost() : nullptr;
+  Table::ScoreCounterView* counter = host ? host->environment().scoreCounterView() : nullptr;
+  if (!counter || !counter->counterActive()) return false;
+  out.m_Update = counter->counterUpdate();
+  out.m_Score = counter->counterScore();
+  out.m_Target = counter->counterTarget();
+  out.m_Text = counter->counterText();
+  return true;
+}
+
 namespace QOMGui {
 
 void setPlayedTableInfo(int index, cPlayedTableInfo* info) {

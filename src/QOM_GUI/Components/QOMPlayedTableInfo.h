@@ -6,8 +6,9 @@
 // competition counter.
 //
 // playedTableInfo(i) answers over the engine that QOMGui::playedTable(i)
-// names (QOMPlayedTables.h), or over the one set here in its place (the
-// table flow object's, which adds the competition counter; tests' own);
+// names (QOMPlayedTables.h), or over the one set here in its place (tests'
+// own); the counter is the one the host's environment shows
+// (Table::ScoreCounterView);
 // with no engine every answer is the empty one (score 0, no players, no
 // game, display size 0, id -1, no counter).
 #include "rv/PureUcs2.h"
@@ -59,8 +60,8 @@ class cEnginePlayedTableInfo : public cPlayedTableInfo {
   bool IsDotMatrixVisible() override;
   s32 GetDMSize() override;
   s32 GetTableId() override;
-  // The engine alone knows no counter.
-  bool GetCompetition(sPlayedCompetition&) override { return false; }
+  // The counter of the host's environment (Table::ScoreCounterView).
+  bool GetCompetition(sPlayedCompetition& out) override;
 
  private:
   VTTable* m_Engine;
