@@ -151,7 +151,7 @@ TEST_F(FlowTest, SideBySideTheTablesTakeTheHalvesUnlessThePauseMenuFillsTheScree
   EXPECT_EQ(flow->renderedTarget(1), 2);
   flow->destroy();
   flow.reset();
-  parts.fullScreenMenu = true;
+  parts.customViewportMenu = true;
   load(-1);
   flow->render();
   EXPECT_EQ(flow->renderedTarget(0), 0);
@@ -159,7 +159,7 @@ TEST_F(FlowTest, SideBySideTheTablesTakeTheHalvesUnlessThePauseMenuFillsTheScree
   // One table alone always fills the screen.
   flow->destroy();
   flow.reset();
-  parts.fullScreenMenu = false;
+  parts.customViewportMenu = false;
   load(0);
   flow->render();
   EXPECT_EQ(flow->renderedTarget(0), 0);
@@ -420,7 +420,7 @@ TEST(GameTableEnvironment, TheHudWordIsTheProfilesStoredAtOnceOrAfterTheDeferred
 }
 
 TEST(GameTableEnvironment, WhileDeferringTheHostsCallsWaitForTheMainThread) {
-  TableFlow::HoldingPauseMenu menu;
+  RecordingPauseMenu menu(false);
   TableFlow::GameTableEnvironment env(&menu);
   env.setDeferring(true);
   env.openPauseMenu();
