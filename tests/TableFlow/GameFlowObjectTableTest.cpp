@@ -232,6 +232,15 @@ TEST_F(FlowTest, ThePauseMenuHoldsTheTableUntilThePauseKey) {
   EXPECT_EQ(host->countdown(), Table::Table::kCountdownFrames - 2);
 }
 
+// The menu knows the game type from its start and each time it changes (a
+// restored game's).
+TEST_F(FlowTest, ThePauseMenuIsToldTheGameType) {
+  load(2);
+  ASSERT_NE(parts.menu, nullptr);
+  flow->environment(0).setFlowGameType(3);
+  EXPECT_EQ(parts.menu->calls, (std::vector<std::string>{"game type 2", "game type 3"}));
+}
+
 TEST_F(FlowTest, ALaunchPressReleasesTheTableFromThePauseMenu) {
   load(0);
   // The desktop's controls: launch is the launch code's button.
