@@ -4,7 +4,8 @@
 // the pause screen of each game type with recording screens, the table
 // held while it shows and its countdown after, the in-game layer hidden
 // while paused (its events once each); without the pause screens the
-// table held until Escape again or a launch press, told once.
+// table held until Escape again or a launch press, told once; a missing or
+// broken "pause_menu.cfg" failing the table's load.
 #include "FlowFixture.h"
 
 #include "GUI/GUI.h"
@@ -212,18 +213,27 @@ TEST_F(GuiPause, WithoutThePauseScreensEscapeHoldsTheTableUntilEscapeOrALaunch) 
   EXPECT_NE(log.messages[0].find("\"PauseScreen\""), std::string::npos) << log.messages[0];
 }
 
-TEST_F(GuiPause, AMissingPauseMenuFileFailsTheTablesLoadWithItsMessage) {
+TEST_F(GuiPause, AMissingOrBrokenPauseMenuFileFailsTheTablesLoadWithItsMessage) {
   rig->initialize();
-  make(0);
-  ASSERT_EQ(flow->addTo(loads), 0);
-  flow->initialize(uploads);
-  flow->upload();
-  flow->postInitialize();
-  EXPECT_TRUE(flow->failed());
-  EXPECT_FALSE(flow->loaded());
-  flow->process(kDt);
-  ASSERT_EQ(parts.failures.size(), 1u);
-  EXPECT_NE(parts.failures[0].find("pause_menu.cfg"), std::string::npos) << parts.failures[0];
+  const std::string broken = "Screens = { Class = cQOMScreenLayer\n";
+  for (const bool present : {false, true}) {
+    SCOPED_TRACE(present ? "broken" : "missing");
+    if (present) files.addFile(Rv::PureString("gui/pause_menu.cfg"), broken.data(), s32(broken.size()));
+    parts.failures.clear();
+    make(0);
+    ASSERT_EQ(flow->addTo(loads), 0);
+    flow->initialize(uploads);
+    flow->upload();
+    flow->postInitialize();
+    EXPECT_TRUE(flow->failed());
+    EXPECT_FALSE(flow->loaded());
+    // Told in the first frame, as any table that cannot be loaded.
+    flow->process(kDt);
+    ASSERT_EQ(parts.failures.size(), 1u);
+    EXPECT_NE(parts.failures[0].find("pause_menu.cfg"), std::string::npos) << parts.failures[0];
+    flow->destroy();
+    flow.reset();
+  }
 }
 
 }  // namespace
