@@ -2,7 +2,7 @@
 // own: the pause screen of each game type, the navigation from the entry
 // point, the in-game layer following the pause menu (its events once
 // each), the skin-only screen, the render-target flags, the table's
-// viewport, the forwarding to the in-game layer (and the answers without
+// viewport, the render passes' flags, the forwarding to the in-game layer (and the answers without
 // one), the leave through the loading screen, and a menu without its pause
 // screens.
 #include "QOM_GUI/Components/PauseMenuObject.h"
@@ -217,6 +217,41 @@ TEST_F(PauseMenu, RenderTargetFlagsTellThePauseLayerAndAMessageBox) {
     PlatformLib::gProcessManager.Update();
     boxes.layer->Process(kDt);
   }
+}
+
+// The flags each pass hands the layers: the pass bit set, the after-post
+// pass with 0x0800; nothing without the display's bit, and no secondary
+// pass with 0x0010.
+TEST_F(PauseMenu, TheRenderPassesHandTheLayersTheirFlags) {
+  cGUIPauseMenuObject& menu = start(pauseMenu(kAllScreens, kOtherLayers + "Drawn = { Class = cTestQomMenuLayer }\n"));
+  struct Case {
+    s32 flags;
+    bool secondary;
+    std::vector<std::string> renders;
+  };
+  const Case cases[] = {
+      {0x1005, false, {"Drawn:Render:0x1085", "Drawn:Render:0x1885"}},
+      {0x0201, false, {"Drawn:Render:0x0281", "Drawn:Render:0x0a81"}},
+      {0x0000, false, {}},
+      {0x0003, true, {"Drawn:Render:0x0103", "Drawn:Render:0x0903"}},
+      {0x0013, true, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flags);
+    qomtest::journal().clear();
+    if (c.secondary) {
+      menu.RenderGUIToSecondary(c.flags);
+    } else {
+      menu.RenderGUIToPrimary(c.flags);
+    }
+    EXPECT_EQ(qomtest::journal().calls, c.renders);
+  }
+  // render(): the secondary pass, then the primary one.
+  qomtest::journal().clear();
+  menu.SetRenderFlags(0x0003);
+  menu.render();
+  EXPECT_EQ(qomtest::journal().calls, (std::vector<std::string>{"Drawn:Render:0x0103", "Drawn:Render:0x0903",
+                                                                "Drawn:Render:0x0083", "Drawn:Render:0x0883"}));
 }
 
 TEST_F(PauseMenu, TheTableViewportTakesEffectFromPostInitializeUntilItIsReset) {
