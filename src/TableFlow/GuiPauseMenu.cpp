@@ -2,6 +2,7 @@
 
 #include "Events/TableEvents.h"
 #include "Game/Controller.h"
+#include "QOM_GUI/Components/InGameLayerInterface.h"
 
 #include "rv/PureString.h"
 
@@ -34,6 +35,10 @@ void GuiPauseMenu::renderGuiToPrimary(u32 flags) { m_menu.RenderGUIToPrimary(m_m
 
 void GuiPauseMenu::open() {
   if (!m_menu.OnPause()) m_holding = true;
+}
+
+cInGameLayerInterface* GuiPauseMenu::inGameLayer() {
+  return dynamic_cast<cInGameLayerInterface*>(m_menu.GetInGameLayer());
 }
 
 void GuiPauseMenu::onPauseKey() {

@@ -51,6 +51,7 @@ class GuiPauseMenu final : public TablePauseMenu {
   bool shown() override { return m_holding || m_menu.IsPauseMenuActive(); }
   bool holdsTable() override { return m_holding || m_menu.IsTablePaused(); }
   void onPauseKey() override;
+  cInGameLayerInterface* inGameLayer() override;
 
   cGUIPauseMenuObject& menu() { return m_menu; }
   // Whether the table is held without a pause screen.

@@ -8,6 +8,8 @@
 #include "rv/Types.h"
 #include "rv/UploadRepository.h"
 
+class cInGameLayerInterface;
+
 namespace TableFlow {
 
 class TablePauseMenu {
@@ -54,6 +56,9 @@ class TablePauseMenu {
   virtual bool holdsTable() = 0;
   // The pause key while it is shown.
   virtual void onPauseKey() {}
+  // The in-game layer it hosts ("InGameGUI"), which the table host's
+  // notices reach (null: none).
+  virtual cInGameLayerInterface* inGameLayer() { return nullptr; }
 };
 
 }  // namespace TableFlow

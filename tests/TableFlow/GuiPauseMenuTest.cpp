@@ -166,6 +166,8 @@ TEST_F(GuiPause, EscapeOpensThePauseScreenOfTheGameTypeAndTheTableStops) {
 TEST_F(GuiPause, EscapeAgainResumesWithTheCountdownAndTheInGameLayerFollows) {
   start(pauseMenu({"PauseScreen"}), 0);
   frames(3);
+  // The layer the table host's notices reach.
+  EXPECT_EQ(parts.gui->inGameLayer(), static_cast<cInGameLayerInterface*>(&inGame()));
   EXPECT_TRUE(inGame().IsActive());
   EXPECT_EQ(shown.count, 1);
   key(kEscape);
