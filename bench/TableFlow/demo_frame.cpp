@@ -63,9 +63,14 @@ class Parts final : public TableFlow::TableFlowParts {
     void stop(Voice) override {}
     void release(Voice) override {}
   };
-  std::unique_ptr<TableFlow::TablePauseMenu> createPauseMenu() override {
-    return std::make_unique<TableFlow::HoldingPauseMenu>();
-  }
+  // The table is never paused here: a menu that never shows.
+  class NoPauseMenu final : public TableFlow::TablePauseMenu {
+   public:
+    void open() override {}
+    bool shown() override { return false; }
+    bool holdsTable() override { return false; }
+  };
+  std::unique_ptr<TableFlow::TablePauseMenu> createPauseMenu() override { return std::make_unique<NoPauseMenu>(); }
   TableFlow::MusicOutput& musicOutput() override { return music; }
   s32 registerMusic(const Rv::PureString&) override { return 1; }
   u32 seed() override { return 1234; }

@@ -4,6 +4,7 @@
 #include "Process/Net.h"
 #include "Profile/UserProfile.h"
 #include "QOM_GUI/Components/QOMPlayedTables.h"
+#include "TableFlow/GuiPauseMenu.h"
 
 #include "Runtime/ORVInterface.h"
 #include "Runtime/VTTable.h"
@@ -90,7 +91,7 @@ TableFlowParts& gameParts() {
 
 // --- The game's parts.
 
-std::unique_ptr<TablePauseMenu> TableFlowParts::createPauseMenu() { return std::make_unique<HoldingPauseMenu>(); }
+std::unique_ptr<TablePauseMenu> TableFlowParts::createPauseMenu() { return std::make_unique<GuiPauseMenu>(); }
 
 MusicOutput& TableFlowParts::musicOutput() {
   static SfxMusicOutput output;
@@ -187,6 +188,7 @@ bool GameFlowObject_Table::setMetaInfo(const TableInfo& info, s32 type, const Rv
 void GameFlowObject_Table::setGameType(s32 type) {
   m_gameType = type;
   Table::gameType = type;
+  if (m_pauseMenu) m_pauseMenu->setGameType(type);
 }
 
 // --- Loading (loader thread).
@@ -228,7 +230,13 @@ s32 GameFlowObject_Table::addTo(Rv::LoadRepository& loads) {
   // The display images loaded from here on are this table's.
   if (m_imageOwner == DotMatrixImageRepository::kNoOwner) m_imageOwner = dotMatrixImageRepository.claim();
   m_pauseMenu = m_parts->createPauseMenu();
-  m_pauseMenu->addTo(loads);
+  m_pauseMenu->setGameType(m_gameType);
+  Rv::String menuFailure;
+  if (!m_pauseMenu->addTo(loads, menuFailure)) {
+    // Told in the first frame, as a table that cannot be loaded.
+    fail(menuFailure);
+    return 0;
+  }
 
   // The texts: the common ones, then the table's; in the player's language
   // and in English.
@@ -277,7 +285,7 @@ s32 GameFlowObject_Table::addTo(Rv::LoadRepository& loads) {
 
 void GameFlowObject_Table::initialize(Rv::UploadRepository& uploads) {
   VTPoolClaim claim;
-  m_pauseMenu->initialize();
+  m_pauseMenu->initialize(uploads);
   if (m_tables[1]) m_tables[1]->GetHost()->cloneFromMasterTable();
   const u32 seed = m_parts->seed();
   Rv::fastRandom.setState(seed);
@@ -343,6 +351,7 @@ void GameFlowObject_Table::fail(const Rv::PureString& message) {
 }
 
 void GameFlowObject_Table::postInitialize() {
+  if (m_failed) return;
   m_pauseMenu->postInitialize();
   if (!checkLoad(0) || !checkLoad(1)) return;
 
@@ -497,18 +506,22 @@ void GameFlowObject_Table::render() {
     return;
   }
   if (!m_pauseMenu->rendersTable()) {
-    m_pauseMenu->renderAlone(0);
+    m_pauseMenu->renderAlone();
     return;
   }
-  f32 aspect = m_pauseMenu->tableAspect();
+  // A custom viewport (the table guide's) shows the first table alone, in
+  // its full-screen view.
+  f32 aspect = 0.0f;
+  bool custom = false;
+  m_pauseMenu->tableViewport(aspect, custom);
   if (!(aspect > 0.0f) && displayManager.height() > 0) aspect = f32(displayManager.width()) / f32(displayManager.height());
   if (!(aspect > 0.0f)) aspect = 16.0f / 9.0f;
-  const bool fullScreen = m_pauseMenu->fullScreen();
+  // 0x0200: the table filled the screen; the GUI keeps its frame buffer.
   u32 flags = 0;
-  if (!m_tables[1] || fullScreen) {
-    renderTable(0, 0, aspect, fullScreen);
+  if (!m_tables[1] || custom) {
+    renderTable(0, 0, aspect, custom);
     renderTableGui(0, 0, false);
-    if (!fullScreen) flags |= 0x200;
+    if (!custom) flags |= 0x200;
   } else {
     // Without a meta game the first table takes the left half.
     renderTable(0, 1, 16.0f / 9.0f, false);
@@ -517,7 +530,6 @@ void GameFlowObject_Table::render() {
     renderTableGui(1, 2, false);
     flags |= 0x200;
   }
-  displayManager.calculatePostEffect();
   m_pauseMenu->renderGuiToPrimary(flags);
 }
 
@@ -596,6 +608,7 @@ void GameFlowObject_Table::destroy() {
   if (m_destroyed) return;
   m_destroyed = true;
   for (GameTableEnvironment& env : m_envs) env.setPauseMenu(nullptr);
+  if (m_pauseMenu) m_pauseMenu->destroy();
   m_pauseMenu.reset();
   stopPhysicsThread();
   if (!m_loaded) {

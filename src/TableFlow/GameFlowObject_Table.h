@@ -13,10 +13,16 @@
 // destroy -> destruction.
 //
 // A table that cannot be loaded (its skeleton refused, a required singleton
-// or a node of its model missing) ends the change: addTo refuses, or the
-// loaded object, in its first frame, logs the table's message, counts a
-// failed change and hands the flow back to the GUI's starter; it runs no
-// frame of the table.
+// or a node of its model missing, its pause menu's "pause_menu.cfg"
+// missing or broken) ends the change: addTo refuses, or the loaded object,
+// in its first frame, logs the table's message, counts a failed change and
+// hands the flow back to the GUI's starter; it runs no frame of the table.
+//
+// The pause menu (TablePauseMenu.h; the game's GuiPauseMenu.h) is made
+// first in addTo and told the game type whenever it is set. The render:
+// while the menu does not draw the table it draws alone; else the table
+// (the first one alone in the menu's custom viewport, else both side by
+// side), then the menu's GUI over it.
 //
 // The frame (process): with glow on, the glow takes the "pe" section of
 // table.cfg; the pause menu's frame while it is active; then, unless the

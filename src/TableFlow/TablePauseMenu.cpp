@@ -1,12 +1,9 @@
 #include "TableFlow/TablePauseMenu.h"
 
-#include "Game/Controller.h"
+#include "Game/DisplayManager.h"
 
 namespace TableFlow {
 
-void HoldingPauseMenu::process(float) {
-  if (!m_shown) return;
-  if (controller.current().m_launchButton != 0) m_shown = false;
-}
+void TablePauseMenu::renderGuiToPrimary(u32) { displayManager.calculatePostEffect(); }
 
 }  // namespace TableFlow

@@ -1,12 +1,12 @@
 #pragma once
 // The in-game pause menu as the table flow object and the table host use
 // it: its part of the flow object's load, its frame, and whether it holds
-// the table. The game's own (HoldingPauseMenu) renders the table full
-// screen and draws nothing of its own: opened by the table when it pauses,
-// it holds the table until the pause or the launch key, and the table's
-// resume countdown then runs.
+// the table. The game's own is GuiPauseMenu (GuiPauseMenu.h), over the
+// GUI's pause-menu object; tests give their own.
 #include "rv/LoadRepository.h"
+#include "rv/String.h"
 #include "rv/Types.h"
+#include "rv/UploadRepository.h"
 
 class cInGameLayerInterface;
 
@@ -17,12 +17,17 @@ class TablePauseMenu {
   virtual ~TablePauseMenu() = default;
 
   // --- Its part of the flow object's life.
-  virtual void addTo(Rv::LoadRepository&) {}
-  virtual void initialize() {}
+  // False, with the message in failure, when the menu cannot be loaded:
+  // the table's load fails with it.
+  virtual bool addTo(Rv::LoadRepository&, Rv::String& /*failure*/) { return true; }
+  virtual void initialize(Rv::UploadRepository&) {}
   virtual void upload() {}
   virtual void postInitialize() {}
   virtual void removeFrom() {}
+  virtual void destroy() {}
   virtual void onResolutionChanged() {}
+  // The flow object's game type (-1 to 4), whenever it is set.
+  virtual void setGameType(s32) {}
 
   // --- Its frame.
   // Whether it runs its frame (process, prerender) now.
@@ -32,13 +37,18 @@ class TablePauseMenu {
   // Whether the flow object renders the table under it; otherwise it
   // renders alone (renderAlone).
   virtual bool rendersTable() { return true; }
-  virtual void renderAlone(u32) {}
-  // The table's viewport: its aspect ratio (0: the display's) and whether
-  // the table fills the screen (only the first table is drawn then).
-  virtual f32 tableAspect() { return 0.0f; }
-  virtual bool fullScreen() { return false; }
+  virtual void renderAlone() {}
+  // The table's viewport: the aspect ratio of its view (0: the display's)
+  // and whether it is a rectangle of its own (only the first table is
+  // drawn then, in its full-screen view).
+  virtual void tableViewport(f32& aspect, bool& custom) {
+    aspect = 0.0f;
+    custom = false;
+  }
   virtual void preRenderTableGui() {}
-  virtual void renderGuiToPrimary(u32) {}
+  // Over the drawn table: flags 0x0200 when the table filled the screen
+  // (the GUI keeps the table's frame buffer). Runs the post effect.
+  virtual void renderGuiToPrimary(u32 flags);
 
   // --- The table's view of it.
   virtual void open() = 0;
@@ -49,21 +59,6 @@ class TablePauseMenu {
   // The in-game layer it hosts ("InGameGUI"), which the table host's
   // notices reach (null: none).
   virtual cInGameLayerInterface* inGameLayer() { return nullptr; }
-};
-
-// Holds the table from open until the pause key or a launch press.
-class HoldingPauseMenu final : public TablePauseMenu {
- public:
-  bool active() override { return m_shown; }
-  // A launch press releases the table.
-  void process(float) override;
-  void open() override { m_shown = true; }
-  bool shown() override { return m_shown; }
-  bool holdsTable() override { return m_shown; }
-  void onPauseKey() override { m_shown = false; }
-
- private:
-  bool m_shown = false;
 };
 
 }  // namespace TableFlow

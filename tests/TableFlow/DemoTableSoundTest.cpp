@@ -57,8 +57,16 @@ TEST_F(DemoTableSamples, AreNamedWithoutExtensionAndFound) {
 
 class DemoTableSound : public DemoTableFixture {
  protected:
+  // The game's parts, with the flow tests' pause menu (the GUI's needs a
+  // GUI root, which this program does not start here).
+  class SoundParts final : public TableFlow::TableFlowParts {
+   public:
+    std::unique_ptr<TableFlow::TablePauseMenu> createPauseMenu() override {
+      return std::make_unique<RecordingPauseMenu>(false);
+    }
+  };
   TableFlow::TableFlowParts& flowParts() override { return gameParts; }
-  TableFlow::TableFlowParts gameParts;
+  SoundParts gameParts;
 };
 
 // Three flips, the game's start and bumper hits, paced in real time and

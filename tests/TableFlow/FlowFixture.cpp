@@ -2,6 +2,8 @@
 
 #include "Sensors/Sensor.h"
 
+#include "Game/Controller.h"
+
 #include "support/BodyDoubles.h"
 
 #include <cstdio>
@@ -20,6 +22,10 @@ class FlowBallSensor : public VTSensor {
 };
 
 VT_REGISTER(FlowBallSensor, "FlowBallSensor") {}
+
+void RecordingPauseMenu::process(float) {
+  if (m_shown && controller.current().m_launchButton != 0) m_shown = false;
+}
 
 std::string skeleton(const std::string& leaveOut) {
   static const char* const kClasses[] = {"StickBarrier",    "BallManager",     "CameraManager", "NudgeManager",

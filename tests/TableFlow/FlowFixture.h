@@ -4,6 +4,7 @@
 // recorded, and parts that record the music, hold the loader thread at a
 // gate and watch the hosts' physics steps.
 #include "TableFlow/GameFlowObject_Table.h"
+#include "TableFlow/GuiPauseMenu.h"
 
 #include "Physics/PhysicsStep.h"
 #include "Runtime/ORVInterface.h"
@@ -71,18 +72,35 @@ class MeetingPhysics final : public Physics::StepObserver {
   Meeting* m_meeting;
 };
 
-// A pause menu that shows the table full screen when asked to.
-class TestPauseMenu final : public TableFlow::TablePauseMenu {
+// The flow tests' pause menu: opened by the table, it holds the table until
+// the pause key or a launch press; with a custom viewport it shows the
+// first table alone. It notes the flow object's calls ("open", "pause key",
+// "game type 2", "destroy").
+class RecordingPauseMenu final : public TableFlow::TablePauseMenu {
  public:
-  explicit TestPauseMenu(bool full) : m_full(full) {}
-  bool fullScreen() override { return m_full; }
-  void open() override { m_shown = true; }
+  explicit RecordingPauseMenu(bool custom) : m_custom(custom) {}
+  void destroy() override { calls.push_back("destroy"); }
+  void setGameType(s32 type) override { calls.push_back("game type " + std::to_string(type)); }
+  void process(float) override;
+  void tableViewport(f32& aspect, bool& custom) override {
+    aspect = 0.0f;
+    custom = m_custom;
+  }
+  void open() override {
+    calls.push_back("open");
+    m_shown = true;
+  }
   bool shown() override { return m_shown; }
   bool holdsTable() override { return m_shown; }
-  void onPauseKey() override { m_shown = false; }
+  void onPauseKey() override {
+    calls.push_back("pause key");
+    m_shown = false;
+  }
+
+  std::vector<std::string> calls;
 
  private:
-  bool m_full;
+  bool m_custom;
   bool m_shown = false;
 };
 
@@ -102,8 +120,14 @@ class TestParts final : public TableFlow::TableFlowParts {
   };
 
   std::unique_ptr<TableFlow::TablePauseMenu> createPauseMenu() override {
-    if (fullScreenMenu) return std::make_unique<TestPauseMenu>(true);
-    return std::make_unique<TableFlow::HoldingPauseMenu>();
+    if (guiMenu) {
+      auto made = std::make_unique<TableFlow::GuiPauseMenu>();
+      gui = made.get();
+      return made;
+    }
+    auto made = std::make_unique<RecordingPauseMenu>(customViewportMenu);
+    menu = made.get();
+    return made;
   }
   TableFlow::MusicOutput& musicOutput() override { return music; }
   s32 registerMusic(const Rv::PureString&) override { return 3; }
@@ -118,7 +142,13 @@ class TestParts final : public TableFlow::TableFlowParts {
   }
 
   Music music;
-  bool fullScreenMenu = false;
+  // The menus made show a custom viewport.
+  bool customViewportMenu = false;
+  // The last menu made (owned by its flow object).
+  RecordingPauseMenu* menu = nullptr;
+  // The game's pause menu in place of the recording one.
+  bool guiMenu = false;
+  TableFlow::GuiPauseMenu* gui = nullptr;
   // Held here after the first engine is made (null: not held).
   rvtest::Gate* gate = nullptr;
   // Each host's physics meet here (null: the scene's own physics).

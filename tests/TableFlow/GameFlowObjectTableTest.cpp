@@ -151,7 +151,7 @@ TEST_F(FlowTest, SideBySideTheTablesTakeTheHalvesUnlessThePauseMenuFillsTheScree
   EXPECT_EQ(flow->renderedTarget(1), 2);
   flow->destroy();
   flow.reset();
-  parts.fullScreenMenu = true;
+  parts.customViewportMenu = true;
   load(-1);
   flow->render();
   EXPECT_EQ(flow->renderedTarget(0), 0);
@@ -159,7 +159,7 @@ TEST_F(FlowTest, SideBySideTheTablesTakeTheHalvesUnlessThePauseMenuFillsTheScree
   // One table alone always fills the screen.
   flow->destroy();
   flow.reset();
-  parts.fullScreenMenu = false;
+  parts.customViewportMenu = false;
   load(0);
   flow->render();
   EXPECT_EQ(flow->renderedTarget(0), 0);
@@ -230,6 +230,15 @@ TEST_F(FlowTest, ThePauseMenuHoldsTheTableUntilThePauseKey) {
   flow->process(kDt);
   flow->process(kDt);
   EXPECT_EQ(host->countdown(), Table::Table::kCountdownFrames - 2);
+}
+
+// The menu knows the game type from its start and each time it changes (a
+// restored game's).
+TEST_F(FlowTest, ThePauseMenuIsToldTheGameType) {
+  load(2);
+  ASSERT_NE(parts.menu, nullptr);
+  flow->environment(0).setFlowGameType(3);
+  EXPECT_EQ(parts.menu->calls, (std::vector<std::string>{"game type 2", "game type 3"}));
 }
 
 TEST_F(FlowTest, ALaunchPressReleasesTheTableFromThePauseMenu) {
@@ -420,7 +429,7 @@ TEST(GameTableEnvironment, TheHudWordIsTheProfilesStoredAtOnceOrAfterTheDeferred
 }
 
 TEST(GameTableEnvironment, WhileDeferringTheHostsCallsWaitForTheMainThread) {
-  TableFlow::HoldingPauseMenu menu;
+  RecordingPauseMenu menu(false);
   TableFlow::GameTableEnvironment env(&menu);
   env.setDeferring(true);
   env.openPauseMenu();

@@ -1,13 +1,18 @@
 #pragma once
-// What the pause-menu object forwards of the table host's calls to the
-// in-game layer ("InGameGUI"): the head-up overlay of the table being
-// played implements it; the pause menu finds it on the layer of that name
-// and answers as without one when there is none.
+// What the pause-menu object asks of the in-game layer ("InGameGUI"): its
+// activation, which follows the pause menu (active exactly while no pause
+// screen shows), and the table host's calls it forwards. The head-up
+// overlay of the table being played implements it; the pause menu finds it
+// on the layer of that name and answers as without one when there is none.
 #include "rv/PureUcs2.h"
+#include "rv/Types.h"
 
 class cInGameLayerInterface {
  public:
   virtual ~cInGameLayerInterface() = default;
+  // Shows and hides the overlay (the layer's IsActive tells which).
+  virtual void Activate(u32 flags) = 0;
+  virtual void Deactivate(u32 flags) = 0;
   // Before the table's GUI scene is drawn.
   virtual void PreRenderTableGUI() = 0;
   // Whether the notification window can take a text now.

@@ -49,7 +49,8 @@ void cQOMMenuObject::CreateFrom(const Rv::PureString& fileName) {
   cGUIConfigLoader& loader = gGUIConfigLoader ? *gGUIConfigLoader : fallback;
   Rv::Config* config = nullptr;
   if (loader.TryLoadConfig(path.view(), config, nullptr) != 0 || !config) {
-    GUI::log_gui.write(Rv::logError, "%n: the menu cannot be loaded: %n", path.view(), loader.LastMessages());
+    m_LoadFailure.format(Rv::PureString("%n: the menu cannot be loaded: %n"), path.view(), loader.LastMessages());
+    GUI::log_gui.write(Rv::logError, "%n", m_LoadFailure);
     m_LoadFailed = true;
     return;
   }

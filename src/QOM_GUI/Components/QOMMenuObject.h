@@ -32,6 +32,7 @@
 #include "rv/DynamicArray.h"
 #include "rv/PureString.h"
 #include "rv/SharedPointer.h"
+#include "rv/String.h"
 #include "rv/Types.h"
 
 class cQOMGUIParamHolder;
@@ -101,6 +102,8 @@ class cQOMMenuObject {
   Rv::Fp::Scene* GetScene() const { return m_Scene; }
   bool IsStereoEnabled() const { return m_StereoEnabled; }
   bool LoadFailed() const { return m_LoadFailed; }
+  // What CreateFrom logged when the menu file failed (empty otherwise).
+  const Rv::String& GetLoadFailure() const { return m_LoadFailure; }
 
  protected:
   tLayerList m_Layers;
@@ -109,4 +112,5 @@ class cQOMMenuObject {
 
  private:
   bool m_LoadFailed = false;
+  Rv::String m_LoadFailure;
 };

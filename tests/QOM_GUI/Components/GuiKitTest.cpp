@@ -26,6 +26,7 @@
 #include "QOM_GUI/Components/GUIShortcutButton.h"
 #include "QOM_GUI/Components/GUISkinChangers.h"
 #include "QOM_GUI/Components/GUISkinHandler.h"
+#include "QOM_GUI/Components/PauseMenuObject.h"
 #include "QOM_GUI/Components/QOMScreenLayer.h"
 #include "QOM_GUI/Components/QOMGUIParamHolder.h"
 #include "QOM_GUI/Components/TableCollection.h"
@@ -39,11 +40,13 @@
 #include "rv/scene/Camera.h"
 #include "rv/scene/Model.h"
 #include "rv/scene/Scene.h"
+#include "support/Command.h"
 #include "support/GoldenImage.h"
 #include "support/GuiFinger.h"
 #include "support/GuiKitFrame.h"
 #include "support/GuiMovieFrame.h"
 #include "support/GuiRig.h"
+#include "support/PauseMenuDoubles.h"
 #include "support/TableMenuFixture.h"
 #include "support/TableMenuServicesDouble.h"
 #include "support/TestPaths.h"
@@ -398,6 +401,68 @@ TEST_F(GuiKit, TheMainMenuIsOneScreenLayerWithItsCollectionScreen) {
   EXPECT_EQ(menu->GetLayerName(), PureString("MainMenu"));
   EXPECT_NE(dynamic_cast<cTabletScreenLayerHandler*>(menu->GetHandler()), nullptr);
   EXPECT_NE(menu->GetScreenByName(PureString("CollectionScreen")), nullptr);
+}
+
+TEST_F(GuiKit, ThePauseMenuIsTheScreensLayerMarkedAsThePauseMenus) {
+  Rv::DynamicArray<Rv::SharedPointer<GUI::cGUILayer>> layers;
+  GUI::cGUILayer::CreateLayersFrom(PureString("gui_cfg_iphone.rvp|pause_menu.cfg"), layers);
+  ASSERT_EQ(layers.count(), 1);
+  auto* screens = dynamic_cast<cQOMScreenLayer*>(layers[0].get());
+  ASSERT_NE(screens, nullptr);
+  EXPECT_EQ(screens->GetLayerName(), PureString("Screens"));
+  EXPECT_TRUE(screens->IsPauseMenu());
+  EXPECT_TRUE(screens->IsMainScreenLayer());
+  EXPECT_NE(dynamic_cast<cTabletScreenLayerHandler*>(screens->GetHandler()), nullptr);
+  // Loads quietly (the suite fails on any message of the GUI's log).
+  screens->Initialize(s_rig->holder().GetLoadRepository(), &lib());
+  loadAndUpload();
+  screens->Upload(s_rig->holder().GetUploadRepository());
+  screens->PostInitialize();
+  EXPECT_FALSE(screens->IsRefused());
+  EXPECT_FALSE(screens->IsActive());
+  screens->Destroy();
+}
+
+// A pause screen as the kit's movies make one: the main menu's page (its
+// title, home and back) with the row of buttons over it, shown by the pause
+// menu's OnPause for a single game in the menu scene of its layers (the
+// table is not drawn under an open pause screen). The screen is a
+// recording one; the in-game layer and the information pane are the
+// recording ones too.
+TEST_F(GuiKit, APauseScreenOfTheKitsMovies) {
+  // Beside the kit's packages (the suite's folder): a short folder name.
+  const std::string file = "pause_menu_seen.cfg";
+  rvtest::writeFile(file,
+                    "Screens = { Class = cQOMScreenLayer Priority = 10 RenderToPrimary = 1 PauseMenu = 1\n"
+                    "  BackgroundMovie = main_menu_bg.cfg Handler = { Class = cTabletScreenLayerHandler }\n"
+                    "  PauseScreen = { Handler = cGuiRigRecordingScreenHandler Movie = buttons.cfg } }\n"
+                    "InGameGUI = { Class = cTestInGameLayer }\nInfoPane = { Class = cTestInfoPaneLayer }\n");
+  Rv::DynamicArray<Rv::SharedPointer<GUI::cGUILayer>> layers;
+  GUI::cGUILayer::CreateLayersFrom(view(file), layers);
+  ASSERT_EQ(layers.count(), 3);
+  cGUIPauseMenuObject menu;
+  for (const Rv::SharedPointer<GUI::cGUILayer>& layer : layers) menu.AddGUILayer(layer.get());
+  ASSERT_EQ(menu.addTo(s_rig->holder().GetLoadRepository()), 0);
+  loadAndUpload();
+  // The layers' uploads alone: the suite's library keeps what the cases
+  // before this one left.
+  for (const Rv::SharedPointer<GUI::cGUILayer>& layer : layers) layer->Upload(s_rig->holder().GetUploadRepository());
+  menu.postInitialize();
+  ASSERT_TRUE(menu.OnPause());
+  GUI::gGUI.SetFrameTime(kFrame);
+  for (int f = 0; f < 60; ++f) {
+    menu.process(kFrame);
+    menu.prerender();
+  }
+  ASSERT_TRUE(menu.IsPauseMenuActive());
+  EXPECT_FALSE(menu.GetInGameLayer()->IsActive());
+  EXPECT_TRUE(rvtest::matchesGolden("pause_menu", draw(s_game->GetMenuScene()), kWidth, kHeight, 8));
+  menu.OnDeactivatePauseMenu();
+  for (int f = 0; f < 30; ++f) menu.process(kFrame);
+  EXPECT_FALSE(menu.IsPauseMenuActive());
+  // The suite's graphics library stays up for the cases after this one.
+  menu.destroy();
+  std::filesystem::remove(file);
 }
 
 TEST_F(GuiKit, TheSplashPlaysOneClipOfOneAndAHalfSecondsInBothOrientations) {

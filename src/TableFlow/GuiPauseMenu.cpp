@@ -1,0 +1,52 @@
+#include "TableFlow/GuiPauseMenu.h"
+
+#include "Events/TableEvents.h"
+#include "Game/Controller.h"
+#include "QOM_GUI/Components/InGameLayerInterface.h"
+
+#include "rv/PureString.h"
+
+namespace TableFlow {
+
+namespace {
+void triggerExitSession() { cPinballExitSessionEvent().Trigger(); }
+}  // namespace
+
+GuiPauseMenu::GuiPauseMenu() { m_menu.SetSessionExitTrigger(&triggerExitSession); }
+
+bool GuiPauseMenu::addTo(Rv::LoadRepository& loads, Rv::String& failure) {
+  m_menu.CreateFrom(Rv::PureString("pause_menu.cfg"));
+  if (m_menu.addTo(loads) == 0) return true;
+  failure.set(m_menu.GetLoadFailure());
+  return false;
+}
+
+void GuiPauseMenu::process(float dt) {
+  m_menu.process(dt);
+  if (m_holding && controller.current().m_launchButton != 0) m_holding = false;
+}
+
+void GuiPauseMenu::renderAlone() {
+  m_menu.SetRenderFlags(m_menu.GetRenderTargetFlags());
+  m_menu.render();
+}
+
+void GuiPauseMenu::renderGuiToPrimary(u32 flags) { m_menu.RenderGUIToPrimary(m_menu.GetRenderTargetFlags() | s32(flags)); }
+
+void GuiPauseMenu::open() {
+  if (!m_menu.OnPause()) m_holding = true;
+}
+
+cInGameLayerInterface* GuiPauseMenu::inGameLayer() {
+  return dynamic_cast<cInGameLayerInterface*>(m_menu.GetInGameLayer());
+}
+
+void GuiPauseMenu::onPauseKey() {
+  if (m_holding) {
+    m_holding = false;
+    return;
+  }
+  if (m_menu.IsPauseMenuActive()) m_menu.OnDeactivatePauseMenu();
+}
+
+}  // namespace TableFlow

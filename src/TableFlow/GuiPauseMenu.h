@@ -1,0 +1,65 @@
+#pragma once
+// GuiPauseMenu: the game's pause menu of a table, the GUI's pause-menu
+// object (cGUIPauseMenuObject) as the table flow object and the table host
+// use it. Its layers come from "pause_menu.cfg" (addTo; a file that is
+// missing or does not parse fails the table's load with the menu's
+// message); layers the flow object adds (menu().AddGUILayer) before addTo
+// load with the file's. It runs its frame always (the GUI's frame with it), and its
+// leave for the main menu raises the session's exit event
+// (cPinballExitSessionEvent).
+//
+// The table host's view: open is the menu's OnPause; shown and holds are
+// the menu's pause-menu and paused queries. While the pause screen the game
+// type needs is not configured, open holds the table as it is: shown and
+// held until the pause key or a launch press (the countdown then runs).
+// The pause key while a pause screen shows closes the pause menu.
+//
+// Drawing: while the menu does not draw the table (RenderTable false) it
+// draws alone with its target flags; else the table is drawn first (into
+// the menu's custom viewport when one is set) and the GUI over it with the
+// target flags, 0x0200 added when the table filled the screen.
+#include "TableFlow/TablePauseMenu.h"
+
+#include "QOM_GUI/Components/PauseMenuObject.h"
+
+namespace TableFlow {
+
+class GuiPauseMenu final : public TablePauseMenu {
+ public:
+  GuiPauseMenu();
+
+  bool addTo(Rv::LoadRepository& loads, Rv::String& failure) override;
+  void initialize(Rv::UploadRepository& uploads) override { m_menu.initialize(uploads); }
+  void upload() override { m_menu.upload(); }
+  void postInitialize() override { m_menu.postInitialize(); }
+  void removeFrom() override { m_menu.removeFrom(); }
+  void destroy() override { m_menu.destroy(); }
+  void onResolutionChanged() override { m_menu.OnResolutionChanged(); }
+  void setGameType(s32 type) override { m_menu.SetGameType(type); }
+
+  bool active() override { return m_menu.IsActive(); }
+  // The GUI's frame; a launch press releases a held table.
+  void process(float dt) override;
+  void prerender() override { m_menu.prerender(); }
+  bool rendersTable() override { return m_menu.RenderTable(); }
+  void renderAlone() override;
+  void tableViewport(f32& aspect, bool& custom) override { m_menu.SetTableViewport(aspect, custom); }
+  void preRenderTableGui() override { m_menu.PreRenderTableGUI(); }
+  void renderGuiToPrimary(u32 flags) override;
+
+  void open() override;
+  bool shown() override { return m_holding || m_menu.IsPauseMenuActive(); }
+  bool holdsTable() override { return m_holding || m_menu.IsTablePaused(); }
+  void onPauseKey() override;
+  cInGameLayerInterface* inGameLayer() override;
+
+  cGUIPauseMenuObject& menu() { return m_menu; }
+  // Whether the table is held without a pause screen.
+  bool holding() const { return m_holding; }
+
+ private:
+  cGUIPauseMenuObject m_menu;
+  bool m_holding = false;
+};
+
+}  // namespace TableFlow
