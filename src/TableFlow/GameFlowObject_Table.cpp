@@ -3,6 +3,8 @@
 #include "Events/TableEvents.h"
 #include "Process/Net.h"
 #include "Profile/UserProfile.h"
+#include "QOM_GUI/Components/PinballMetaGame.h"
+#include "QOM_GUI/Components/QOMPlayedMetaGame.h"
 #include "QOM_GUI/Components/QOMPlayedTables.h"
 #include "TableFlow/GuiPauseMenu.h"
 
@@ -147,6 +149,7 @@ GameFlowObject_Table::~GameFlowObject_Table() {
   if (m_addedSearchPath) Game::sfxManager.removeSearchPath(m_info.basePath);
   if (m_trustedRoot) Rv::LoadRepository::removeTrustedRoot(m_info.basePath);
   releaseImages();
+  setMetaGame(nullptr);
   if (m_Instance == this) m_Instance = nullptr;
 }
 
@@ -232,7 +235,7 @@ s32 GameFlowObject_Table::addTo(Rv::LoadRepository& loads) {
   m_pauseMenu = m_parts->createPauseMenu();
   m_pauseMenu->setGameType(m_gameType);
   Rv::String menuFailure;
-  if (!m_pauseMenu->addTo(loads, menuFailure)) {
+  if (!m_pauseMenu->load(menuFailure)) {
     // Told in the first frame, as a table that cannot be loaded.
     fail(menuFailure);
     return 0;
@@ -261,6 +264,7 @@ s32 GameFlowObject_Table::addTo(Rv::LoadRepository& loads) {
   m_tables[0]->AddToLoadRepository(m_tableModel, m_scoreModel);
   QOMGui::setPlayedTable(0, m_tables[0].get());
   QOMGui::setPlayedTableView(0, &m_views[0]);
+  addMetaGameLayer(0);
   if (m_gameType == -1) {
     m_tables[1] = makeEngine(1, loads);
     if (m_tables[1]->LoadFailed()) {
@@ -271,6 +275,7 @@ s32 GameFlowObject_Table::addTo(Rv::LoadRepository& loads) {
     m_tables[1]->AddToLoadRepository(m_tableModel, m_scoreModel);
     QOMGui::setPlayedTable(1, m_tables[1].get());
     QOMGui::setPlayedTableView(1, &m_views[1]);
+    addMetaGameLayer(1);
   }
 
   // The table's settings; what the reader says about the text goes nowhere.
@@ -280,7 +285,25 @@ s32 GameFlowObject_Table::addTo(Rv::LoadRepository& loads) {
   if (Rv::fileSystem && Rv::fileSystem->exists(configPath)) m_config.loadFromFile(configPath, messages);
 
   m_musicSound = m_parts->registerMusic(Rv::PureString("music.xma"));
+  if (!m_pauseMenu->addTo(loads, menuFailure)) fail(menuFailure);
   return 0;
+}
+
+void GameFlowObject_Table::setMetaGame(cPinballMetaGame* metaGame) {
+  // The GUI lets go only of this object's own (a newer object may have
+  // named its own already).
+  if (metaGame) {
+    QOMGui::setPlayedMetaGame(metaGame);
+  } else if (m_metaGame && QOMGui::playedMetaGame() == m_metaGame) {
+    QOMGui::setPlayedMetaGame(nullptr);
+  }
+  m_metaGame = metaGame;
+}
+
+void GameFlowObject_Table::addMetaGameLayer(s32 index) {
+  if (!m_metaGame || !m_metaGame->IsMultiplayLike()) return;
+  const Rv::PureString name(index == 0 ? "MetaGameLayer1" : "MetaGameLayer2");
+  m_pauseMenu->addMetaGameLayer(name, index == 0 ? 2 : 3, m_tables[index].get(), &m_views[index].guiScene());
 }
 
 void GameFlowObject_Table::initialize(Rv::UploadRepository& uploads) {

@@ -61,6 +61,7 @@
 #include <memory>
 
 class VTTable;
+class cPinballMetaGame;
 
 namespace TableFlow {
 
@@ -111,6 +112,12 @@ class GameFlowObject_Table : public GameFlowObject, public RestartableFlowObject
                    const Rv::PureString& scoreModel);
   // Sets the game type and the global Table::gameType.
   void setGameType(s32 type);
+  // The meta game of a game of more than one player (not owned; null:
+  // none), named to the GUI while this object holds it; set before addTo,
+  // where a multiplay-like one gets an information layer per table
+  // ("MetaGameLayer1" at priority 2, "MetaGameLayer2" at 3).
+  void setMetaGame(cPinballMetaGame* metaGame);
+  cPinballMetaGame* metaGame() const { return m_metaGame; }
   s32 gameType() const { return m_gameType; }
 
   // --- Rv::FlowObject.
@@ -177,6 +184,7 @@ class GameFlowObject_Table : public GameFlowObject, public RestartableFlowObject
   void fail(const Rv::PureString& message);
   void releaseImages();
   std::unique_ptr<VTTable> makeEngine(s32 index, Rv::LoadRepository& loads);
+  void addMetaGameLayer(s32 index);
   // The table into its part of the screen (its dot-matrix displays
   // refreshed first), and its GUI.
   void renderTable(s32 index, s32 target, f32 aspect, bool fullScreen);
@@ -189,6 +197,7 @@ class GameFlowObject_Table : public GameFlowObject, public RestartableFlowObject
   Rv::String m_tableModel;
   Rv::String m_scoreModel;
   s32 m_gameType = 0;
+  cPinballMetaGame* m_metaGame = nullptr;
   std::unique_ptr<TablePauseMenu> m_pauseMenu;
   std::unique_ptr<TableMusic> m_music;
   s32 m_musicSound = -1;

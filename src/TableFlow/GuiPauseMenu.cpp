@@ -3,6 +3,7 @@
 #include "Events/TableEvents.h"
 #include "Game/Controller.h"
 #include "QOM_GUI/Components/InGameLayerInterface.h"
+#include "QOM_GUI/Components/MetaGameInfoLayer.h"
 
 #include "rv/PureString.h"
 
@@ -14,8 +15,20 @@ void triggerExitSession() { cPinballExitSessionEvent().Trigger(); }
 
 GuiPauseMenu::GuiPauseMenu() { m_menu.SetSessionExitTrigger(&triggerExitSession); }
 
-bool GuiPauseMenu::addTo(Rv::LoadRepository& loads, Rv::String& failure) {
+bool GuiPauseMenu::load(Rv::String& failure) {
   m_menu.CreateFrom(Rv::PureString("pause_menu.cfg"));
+  if (m_menu.GetLoadFailure().length() == 0) return true;
+  failure.set(m_menu.GetLoadFailure());
+  return false;
+}
+
+void GuiPauseMenu::addMetaGameLayer(const Rv::PureString& name, s32 priority, VTTable* engine, Rv::Fp::Scene* scene) {
+  cMetaGameInfoLayer* layer = new cMetaGameInfoLayer(name, priority, engine);
+  layer->SetScene(scene);
+  m_menu.AddGUILayer(layer);
+}
+
+bool GuiPauseMenu::addTo(Rv::LoadRepository& loads, Rv::String& failure) {
   if (m_menu.addTo(loads) == 0) return true;
   failure.set(m_menu.GetLoadFailure());
   return false;

@@ -1,10 +1,10 @@
 #pragma once
 // GuiPauseMenu: the game's pause menu of a table, the GUI's pause-menu
 // object (cGUIPauseMenuObject) as the table flow object and the table host
-// use it. Its layers come from "pause_menu.cfg" (addTo; a file that is
+// use it. Its layers come from "pause_menu.cfg" (load; a file that is
 // missing or does not parse fails the table's load with the menu's
-// message); layers the flow object adds (menu().AddGUILayer) before addTo
-// load with the file's. It runs its frame always (the GUI's frame with it), and its
+// message); the meta-game layers the flow object adds after load
+// (addMetaGameLayer) load with the file's in addTo. It runs its frame always (the GUI's frame with it), and its
 // leave for the main menu raises the session's exit event
 // (cPinballExitSessionEvent).
 //
@@ -28,6 +28,9 @@ class GuiPauseMenu final : public TablePauseMenu {
  public:
   GuiPauseMenu();
 
+  bool load(Rv::String& failure) override;
+  // A cMetaGameInfoLayer drawn into the table's GUI scene.
+  void addMetaGameLayer(const Rv::PureString& name, s32 priority, VTTable* engine, Rv::Fp::Scene* scene) override;
   bool addTo(Rv::LoadRepository& loads, Rv::String& failure) override;
   void initialize(Rv::UploadRepository& uploads) override { m_menu.initialize(uploads); }
   void upload() override { m_menu.upload(); }

@@ -4,11 +4,17 @@
 // the table. The game's own is GuiPauseMenu (GuiPauseMenu.h), over the
 // GUI's pause-menu object; tests give their own.
 #include "rv/LoadRepository.h"
+#include "rv/PureString.h"
 #include "rv/String.h"
 #include "rv/Types.h"
 #include "rv/UploadRepository.h"
 
+class VTTable;
 class cInGameLayerInterface;
+
+namespace Rv::Fp {
+class Scene;
+}
 
 namespace TableFlow {
 
@@ -19,6 +25,15 @@ class TablePauseMenu {
   // --- Its part of the flow object's life.
   // False, with the message in failure, when the menu cannot be loaded:
   // the table's load fails with it.
+  // The first step of the flow object's load: the menu's own
+  // configuration (false: the load fails with the failure text).
+  virtual bool load(Rv::String& /*failure*/) { return true; }
+  // A meta-game information layer over a table (its engine and the scene
+  // of its GUI), added between load and addTo.
+  virtual void addMetaGameLayer(const Rv::PureString& /*name*/, s32 /*priority*/, VTTable* /*engine*/,
+                                Rv::Fp::Scene* /*scene*/) {}
+  // The last step of the flow object's load: the menu's layers add their
+  // data (false: the load fails with the failure text).
   virtual bool addTo(Rv::LoadRepository&, Rv::String& /*failure*/) { return true; }
   virtual void initialize(Rv::UploadRepository&) {}
   virtual void upload() {}

@@ -81,6 +81,11 @@ class RecordingPauseMenu final : public TableFlow::TablePauseMenu {
   explicit RecordingPauseMenu(bool custom) : m_custom(custom) {}
   void destroy() override { calls.push_back("destroy"); }
   void setGameType(s32 type) override { calls.push_back("game type " + std::to_string(type)); }
+  void addMetaGameLayer(const Rv::PureString& name, s32 priority, VTTable* engine, Rv::Fp::Scene* scene) override {
+    calls.push_back(std::string(name.data(), std::size_t(name.length())) + " " + std::to_string(priority));
+    layerEngines.push_back(engine);
+    layerScenes.push_back(scene);
+  }
   void process(float) override;
   void tableViewport(f32& aspect, bool& custom) override {
     aspect = 0.0f;
@@ -98,6 +103,8 @@ class RecordingPauseMenu final : public TableFlow::TablePauseMenu {
   }
 
   std::vector<std::string> calls;
+  std::vector<VTTable*> layerEngines;
+  std::vector<Rv::Fp::Scene*> layerScenes;
 
  private:
   bool m_custom;

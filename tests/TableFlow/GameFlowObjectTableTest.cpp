@@ -5,7 +5,9 @@
 #include "Process/Net.h"
 #include "Process/PlatformLib/ProcessManager.h"
 #include "Profile/UserProfile.h"
+#include "QOM_GUI/Components/QOMPlayedMetaGame.h"
 #include "rv/graphics/Gamepad.h"
+#include "support/InGameDoubles.h"
 #include "support/InputDoubles.h"
 #include "Table/Table.h"
 
@@ -239,6 +241,44 @@ TEST_F(FlowTest, ThePauseMenuIsToldTheGameType) {
   ASSERT_NE(parts.menu, nullptr);
   flow->environment(0).setFlowGameType(3);
   EXPECT_EQ(parts.menu->calls, (std::vector<std::string>{"game type 2", "game type 3"}));
+}
+
+// A multiplay-like meta game gets one information layer per table (the
+// second in side-by-side play), drawn in that table's GUI scene; one that is
+// not multiplay-like (the hot-seat game) gets none. The GUI sees the meta
+// game while the flow object holds it.
+TEST_F(FlowTest, AMultiplayLikeMetaGameGetsAnInformationLayerPerTable) {
+  struct Case {
+    s32 gameType;
+    bool multiplayLike;
+    std::vector<std::string> layers;
+  };
+  const Case cases[] = {
+      {1, true, {"MetaGameLayer1 2"}},
+      {-1, true, {"MetaGameLayer1 2", "MetaGameLayer2 3"}},
+      {2, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gameType);
+    rvtest::RecordingMetaGame metaGame;
+    metaGame.multiplayLike = c.multiplayLike;
+    make(c.gameType);
+    flow->setMetaGame(&metaGame);
+    EXPECT_EQ(QOMGui::playedMetaGame(), &metaGame);
+    ASSERT_EQ(flow->addTo(loads), 0);
+    ASSERT_NE(parts.menu, nullptr);
+    std::vector<std::string> layers;
+    for (const std::string& call : parts.menu->calls)
+      if (call.rfind("MetaGameLayer", 0) == 0) layers.push_back(call);
+    EXPECT_EQ(layers, c.layers);
+    for (std::size_t i = 0; i < parts.menu->layerEngines.size(); ++i) {
+      EXPECT_EQ(parts.menu->layerEngines[i], flow->table(s32(i)));
+      EXPECT_EQ(parts.menu->layerScenes[i], &flow->view(s32(i)).guiScene());
+    }
+    flow->destroy();
+    flow.reset();
+    EXPECT_EQ(QOMGui::playedMetaGame(), nullptr);
+  }
 }
 
 TEST_F(FlowTest, ALaunchPressReleasesTheTableFromThePauseMenu) {

@@ -111,8 +111,8 @@ class cInGameGUILayer : public cQOMGUILayer,
   void SetOwner(cQOMMenuObject*) override {}
   void SetResolution() override {}
 
-  void Activate(u32 flags);
-  void Deactivate(u32 flags);
+  void Activate(u32 flags) override;
+  void Deactivate(u32 flags) override;
 
   // --- OSBInterface.
   void SetOSBComponentState(VTEngine* engine, OSBComponent component, const OSBState& state) override;
