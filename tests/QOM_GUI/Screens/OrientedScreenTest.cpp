@@ -326,9 +326,13 @@ TEST_F(OrientedScreens, TheScreenNavNodeTakesTheFocusOnlyWithAnAttachedNavigable
     EXPECT_FALSE(screen("A")->IsActive()) << row.what;
     EXPECT_TRUE(layout.IsEnabled()) << row.what;
     EXPECT_FALSE(screen("A")->GetMovie()->IsShown()) << row.what;
+    GUI::cGUIComponentGroup& group = screen("A")->GetComponentGroup();
+    group.Activate();
+    ASSERT_TRUE(h.follower->IsActive());
     const s32 updates = h.follower->updates;
     screen("A")->Update(rvtest::GuiRig::kFrameTime);
     EXPECT_EQ(h.follower->updates, updates) << row.what;
+    group.Deactivated();
     m_layers->Unload();
   }
 }
