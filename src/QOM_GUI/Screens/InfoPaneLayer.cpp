@@ -84,7 +84,8 @@ void cInfoPaneLayer::SetScrollBarClass(const PureString& name) {
 }
 
 void cInfoPaneLayer::SetDialSwitchClass(const PureString& name) {
-  m_DialSwitchClass = FindInfoPaneClass(name, &cInfoPaneDialSwitchBase::s_ClassRTI, "DialSwitch");
+  cClassRTIBase* rti = cClassRTIRegistry::GetInstance().GetClass(name);
+  m_DialSwitchClass = rti && rti->IsInstanceOf(&cInfoPaneDialSwitchBase::s_ClassRTI) ? rti : nullptr;
   if (!m_DialSwitchClass || !m_DialSwitchClass->IsCreatable()) {
     m_DialSwitchClass = nullptr;
     m_Refused = true;

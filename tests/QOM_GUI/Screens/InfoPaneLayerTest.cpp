@@ -355,6 +355,7 @@ TEST_F(InfoPaneLayerTest, RefusedConfigurationsAreLoggedOnceAndTheRestRuns) {
     Layer* l = make(c.config);
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(logged(c.message), 1u);
+    EXPECT_EQ(m_log.messages.size(), 1u);
     if (c.panes < 0) {
       EXPECT_TRUE(l->IsRefused());
       l->Activate(0);
