@@ -6,6 +6,7 @@
 #include "rv/scene/Camera.h"
 
 GUI_REGISTER(iptest::TestInfoPane, "cTestInfoPane") {}
+GUI_REGISTER(iptest::RecordingIndicator, "cTestRecordingIndicator") { r.Interface<cIndicatorInterface>(); }
 
 namespace iptest {
 
@@ -53,6 +54,7 @@ std::string layerMovie(const char* frameModel) {
          "\n"
          "  Anim = { Class = cGUIRVAnimNode File = ipanim.rva }\n"
          "  PaneBox = { Class = cGUIRVModelNode File = ipbox.rvm\n"
+         "    Indicator = { Class = cGUIRVGroupNode }\n"
          "    TouchArea = { Class = cGUIRVGroupNode Area = { Class = cGUIRVRectangleAreaNode Rectangle = dial_area }\n"
          "      ColorMat01 = { Class = cGUIRVMaterialNode Material = c1 }\n"
          "      ColorMat02 = { Class = cGUIRVMaterialNode Material = c2 } }\n"

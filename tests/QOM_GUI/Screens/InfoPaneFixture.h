@@ -13,6 +13,8 @@
 // frame colour. Each test pane ("pane_a.cfg" red, "pane_b.cfg" green,
 // "pane_c.cfg" blue) is one 6 x 4 quad. A frame is drawn 64 x 64 through
 // an orthographic camera over (-5, 5).
+#include "GUI/GUIBasicComponent.h"
+#include "QOM_GUI/Components/GUIIndicators.h"
 #include "QOM_GUI/Components/QOMScreenLayer.h"
 #include "QOM_GUI/Screens/InfoPane.h"
 #include "QOM_GUI/Screens/InfoPaneDialSwitch.h"
@@ -46,6 +48,30 @@ class TestInfoPane : public cInfoPane {
   bool lastOnline = true;
   s32 lastTable = -2;
   std::vector<s32> buttons;
+};
+
+// A page indicator ("cTestRecordingIndicator") that notes what it is told.
+class RecordingIndicator : public cBasicGUIComponent, public cIndicatorInterface {
+  GUI_CLASS(RecordingIndicator, cBasicGUIComponent)
+
+ public:
+  void SetupNodes() override {}
+  void Activate() override { SetFlag(kActive, true); }
+  void Deactivate() override { SetFlag(kActive, false); }
+  void Deactivated() override { SetFlag(kActive, false); }
+  void SetSize(s32 pages) override { size = pages; }
+  void SetLoading(bool on) override { loading = on; }
+  void SetSelected(s32 page) override { selected.push_back(page); }
+  void SetPosition(f32 position, f32 length) override {
+    positions.push_back(position);
+    this->length = length;
+  }
+
+  s32 size = -1;
+  bool loading = false;
+  std::vector<s32> selected;
+  std::vector<f32> positions;
+  f32 length = 0;
 };
 
 // The layer configuration with the panes named (each "Name:movie").

@@ -392,3 +392,44 @@ TEST_F(InfoPaneLayerTest, PanesAreProcessedEveryFrameWithTheActiveTable) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InfoPaneLayerTest, ThePageIndicatorFollowsTheLayer) {
+  ASSERT_NE(make(iptest::layerConfig("Movie = ipl.cfg Indicator = cTestRecordingIndicator",
+                                     {"PaneA:pane_a.cfg", "PaneB:pane_b.cfg"})),
+            nullptr);
+  auto* indicator = dynamic_cast<iptest::RecordingIndicator*>(m_layer->GetComponents().GetComponent(Layer::kIndicatorId));
+  ASSERT_NE(indicator, nullptr);
+  EXPECT_EQ(static_cast<cIndicatorInterface*>(indicator), m_layer->GetIndicator());
+  ASSERT_TRUE(open());
+  EXPECT_EQ(indicator->size, 2);
+  ASSERT_FALSE(indicator->selected.empty());
+  EXPECT_EQ(indicator->selected.back(), 0);
+  // The shown pane's loading mark, every frame.
+  pane(0)->SetLoading(true);
+  frame();
+  EXPECT_TRUE(indicator->loading);
+  pane(0)->SetLoading(false);
+  frame();
+  EXPECT_FALSE(indicator->loading);
+  // A turn: the dial's position along its length while it moves, the
+  // rest at the next pane's centre.
+  indicator->positions.clear();
+  m_layer->OnNextPane(true);
+  ASSERT_TRUE(frameUntil(Layer::kShown));
+  ASSERT_GE(indicator->positions.size(), 3u);
+  EXPECT_GT(indicator->positions[1], indicator->positions[0]);
+  EXPECT_FLOAT_EQ(indicator->positions.back(), 12.0f);
+  EXPECT_FLOAT_EQ(indicator->length, 16.0f);
+}
+
+TEST_F(InfoPaneLayerTest, AnUnknownIndicatorClassIsLeftOut) {
+  ASSERT_NE(make(iptest::layerConfig("Movie = ipl.cfg Indicator = cNoSuchIndicator", {"PaneA:pane_a.cfg"})), nullptr);
+  EXPECT_EQ(m_layer->GetComponents().GetComponent(Layer::kIndicatorId), nullptr);
+  EXPECT_EQ(m_layer->GetIndicator(), nullptr);
+  EXPECT_EQ(logged("Indicator \"cNoSuchIndicator\""), 1u);
+  EXPECT_TRUE(open());
+}
+
+}  // namespace
