@@ -122,6 +122,8 @@ void InfoPaneSuite::OpenSuite(const char* prefix, bool window) {
     s_rig->addFile(std::string("gui/pane_") + p + ".cfg",
                    std::string("Root = { Class = cGUIRVModelNode File = pane_") + p + ".rvm }\n");
   }
+  s_rig->addFile("gui/pane_i.cfg",
+                 "Root = { Class = cGUIRVModelNode File = pane_b.rvm Indicator = { Class = cGUIRVGroupNode } }\n");
   s_rig->initialize();
 }
 

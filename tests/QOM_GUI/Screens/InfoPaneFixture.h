@@ -11,7 +11,8 @@
 // selection plane each, one RVA page space "dummy_info_page01" and two
 // colour material nodes under the dial ("color" white at first). "iplp.cfg" is its portrait twin with another
 // frame colour. Each test pane ("pane_a.cfg" red, "pane_b.cfg" green,
-// "pane_c.cfg" blue) is one 6 x 4 quad. A frame is drawn 64 x 64 through
+// "pane_c.cfg" blue) is one 6 x 4 quad; "pane_i.cfg" is the green one
+// with a "Root.Indicator" node. A frame is drawn 64 x 64 through
 // an orthographic camera over (-5, 5).
 #include "GUI/GUIBasicComponent.h"
 #include "QOM_GUI/Components/GUIIndicators.h"

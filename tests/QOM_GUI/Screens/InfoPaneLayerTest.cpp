@@ -433,3 +433,32 @@ TEST_F(InfoPaneLayerTest, AnUnknownIndicatorClassIsLeftOut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InfoPaneLayerTest, APaneBlockSetsThePanesOwnKeys) {
+  ASSERT_NE(make("InfoPane = { Class = cInfoPaneLayer Movie = ipl.cfg\n"
+                 "  PaneA = { Handler = cTestInfoPane Movie = pane_a.cfg }\n"
+                 "  PaneB = { Handler = { Class = cTestInfoPane Indicator = cTestRecordingIndicator\n"
+                 "                        ContentRoot = Root.Content UseRVA = 0 } Movie = pane_i.cfg } }\n"),
+            nullptr);
+  ASSERT_EQ(m_layer->GetPaneCount(), 2);
+  EXPECT_EQ(pane(0)->GetContentRoot(), PureString("Root"));
+  EXPECT_EQ(pane(1)->GetContentRoot(), PureString("Root.Content"));
+  EXPECT_EQ(pane(0)->GetIndicator(), nullptr);
+  auto* indicator = dynamic_cast<iptest::RecordingIndicator*>(pane(1)->GetIndicator());
+  ASSERT_NE(indicator, nullptr);
+  EXPECT_EQ(pane(1)->GetComponentGroup()->GetComponent(cInfoPane::kIndicatorId), indicator);
+  // Brought into view by the dial: the layer's page count and its index.
+  ASSERT_TRUE(open());
+  m_layer->OnNextPane(true);
+  ASSERT_TRUE(frameUntil(Layer::kShown));
+  EXPECT_EQ(indicator->size, 2);
+  ASSERT_FALSE(indicator->selected.empty());
+  EXPECT_EQ(indicator->selected.back(), 1);
+  EXPECT_TRUE(pane(1)->IsPaneActive());
+  EXPECT_EQ(pane(1)->GetPaneState(), cInfoPane::kIdle);
+  EXPECT_FALSE(pane(0)->IsPaneActive());
+}
+
+}  // namespace
