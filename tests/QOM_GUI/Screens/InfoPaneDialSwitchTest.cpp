@@ -1,6 +1,7 @@
 // The info-pane dial switches on the layer of InfoPaneFixture.h: the
 // options they make of the panes, the page-turn sound rules of both
 // variants, the RVA switch's page spaces and its colours.
+#include "GUI/GUIRVAnimNode.h"
 #include "GUI/GUIRVMovie.h"
 #include "GUI/GUIRVSpaceNodes.h"
 #include "Game/PlatformFunctions.h"
@@ -197,6 +198,32 @@ TEST_F(InfoPaneDialSwitchTest, ColourIndicesWrapAtTheShorterListAndAnEmptyListCo
     EXPECT_EQ(v[0], 1.0f);
     EXPECT_EQ(v[2], 1.0f);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InfoPaneDialSwitchTest, RVAScrubsItsAnimationWithTheDialAndRestsAtItsStart) {
+  ASSERT_NE(makeDefault(kRVA), nullptr);
+  ASSERT_TRUE(open());
+  auto& rva = dynamic_cast<cInfoPaneRVADialSwitch&>(dial());
+  cGameGUIRVAnim* anim = rva.GetAnimNode().IsValid() ? rva.GetAnimNode().AsAnim() : nullptr;
+  ASSERT_NE(anim, nullptr);
+  dial().SetState(Dial::STATE_DRAG);
+  m_layer->OnScrollStarted(true);
+  struct Case {
+    f32 finger;  // in Area widths
+    f32 time;    // seconds: clip "in" 0-0.2 s for the pane left of the centre, "out" 0.2-0.4 s right of it
+  };
+  // The dial at 4 + 8 x finger: pane A (centre 4) is within half an Area
+  // until 8, pane B (centre 12) from 8 on.
+  for (const Case& c : {Case{-0.125f, 0.025f}, Case{-0.375f, 0.075f}, Case{-0.625f, 0.275f}}) {
+    dial().UpdateDialAnim(Rv::Point2_float{c.finger, 0.0f});
+    EXPECT_NEAR(anim->GetTime(), c.time, 1e-4f) << c.finger;
+  }
+  rva.OnScrollFinished();
+  EXPECT_EQ(anim->GetTime(), 0.0f);
 }
 
 }  // namespace

@@ -56,6 +56,7 @@ std::string layerMovie(const char* frameModel) {
          "  PaneBox = { Class = cGUIRVModelNode File = ipbox.rvm\n"
          "    Indicator = { Class = cGUIRVGroupNode }\n"
          "    TouchArea = { Class = cGUIRVGroupNode Area = { Class = cGUIRVRectangleAreaNode Rectangle = dial_area }\n"
+         "      Anim = { Class = cGUIRVAnimNode File = ipanim.rva }\n"
          "      ColorMat01 = { Class = cGUIRVMaterialNode Material = c1 }\n"
          "      ColorMat02 = { Class = cGUIRVMaterialNode Material = c2 } }\n"
          "    LeftTouchArea = { Class = cGUIRVGroupNode Area = { Class = cGUIRVRectangleAreaNode Rectangle = left_area } }\n"

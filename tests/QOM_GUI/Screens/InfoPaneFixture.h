@@ -8,8 +8,9 @@
 // "Root.Anim" (0.2 s each), "Root.PaneBox" with its dummy spaces (the
 // centre, 8 units left and right), the dial's Area 8 x 5, the left and
 // right touch areas (1 x 5 at -3.5 and 3.5) and two filter buttons with a
-// selection plane each, one RVA page space "dummy_info_page01" and two
-// colour material nodes under the dial ("color" white at first). "iplp.cfg" is its portrait twin with another
+// selection plane each, one RVA page space "dummy_info_page01", and under
+// the dial an "Anim" (the same clips) and two colour material nodes
+// ("color" white at first). "iplp.cfg" is its portrait twin with another
 // frame colour. Each test pane ("pane_a.cfg" red, "pane_b.cfg" green,
 // "pane_c.cfg" blue) is one 6 x 4 quad; "pane_i.cfg" is the green one
 // with a "Root.Indicator" node. A frame is drawn 64 x 64 through
