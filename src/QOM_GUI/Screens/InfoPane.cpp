@@ -99,8 +99,6 @@ void cInfoPane::SetupNodes() {
   bind(m_ListBoxClipArea, "Root.ListBoxClipArea");
 }
 
-s32 cInfoPane::GetOrientation() const { return m_Layer ? m_Layer->GetOrientation() : 0; }
-
 cTableIconComponent* cInfoPane::GetTableIcon() const {
   return m_Group ? dynamic_cast<cTableIconComponent*>(m_Group->GetComponent(kTableIconId)) : nullptr;
 }
@@ -119,9 +117,7 @@ void cInfoPane::ActivatePane(u32 mode) {
   if (!m_UseRVA && movie) {
     auto* root = cGUIRVModelNode::AsModelNode(movie->GetRoot());
     m_SlideAnim.SetTarget(movie, root);
-    cGUIRVMovieNodeOwner owner;
-    owner.Set(movie, movie->GetRoot());
-    PlaceInfoPaneRoot(owner, m_Layer ? m_Layer->GetDummySpaceMain() : nullptr);
+    PlaceInfoPaneRoot(InfoPaneRoot(m_Screen), m_Layer ? m_Layer->GetDummySpaceMain() : nullptr);
   }
   if (mode == kModeDial) {
     m_PaneState = kWaitingForTurn;

@@ -32,10 +32,16 @@
 //
 // Activation mode 1 is the layer's opening (the pane sits in the centre),
 // mode 2 the dial (the dial places it).
+//
+// The handler is an oriented one: when the layer follows the device
+// orientation its panes are oriented screens, and a pane activated in
+// portrait takes its portrait movie ("MovieP"; the landscape one without
+// it): SetupNodes rebinds the clip areas and the components follow.
 #include "GUI/GUIRVAnimNode.h"
 #include "GUI/GUIRVMovieNodeOwner.h"
 #include "GUI/GUIScreen.h"
 #include "GUI/Components/GUIScrollBar.h"
+#include "QOM_GUI/Screens/OrientedScreen.h"
 
 #include "rv/PureString.h"
 #include "rv/PureUcs2.h"
@@ -48,8 +54,8 @@ class cInfoPaneLayer;
 class cSimpleLabelComponent;
 class cTableIconComponent;
 
-class cInfoPane : public GUI::cGUIScreenHandler {
-  GUI_ABSTRACT_CLASS(cInfoPane, GUI::cGUIScreenHandler)
+class cInfoPane : public cOrientedScreenHandler {
+  GUI_ABSTRACT_CLASS(cInfoPane, cOrientedScreenHandler)
 
  public:
   enum ePaneState : s32 { kSliding = 0, kIdle = 1, kDeactivating = 2, kWaitingForTurn = 3 };
@@ -68,11 +74,8 @@ class cInfoPane : public GUI::cGUIScreenHandler {
   bool OnTouchEvent(GUI::sTouchEventData&) override { return false; }
   void OnGestureEvent(GUI::sGestureData&) override {}
 
-  // The orientation of the layer's last opening; a new movie rebinds the
-  // nodes.
-  virtual void OnOrientationChanged(s32) { SetupNodes(); }
-  virtual void SetupNodes();
-  virtual s32 GetOrientation() const;
+  // The clip areas of the pane's current movie.
+  void SetupNodes() override;
 
   // Every frame while the layer is not closed, for every pane: the
   // layer's online flag, the active table and its catalogue index (-1).

@@ -33,6 +33,14 @@ void PlaceInfoPaneRoot(const cGUIRVMovieNodeOwner& root, Rv::Fp::Space* space) {
   model->ValidateWorldMatrix();
 }
 
+cGUIRVMovieNodeOwner InfoPaneRoot(const GUI::cGUIScreen* screen) {
+  cGUIRVMovieNodeOwner root;
+  if (!screen) return root;
+  const Rv::SharedPointer<cGUIRVMovie>& movie = screen->GetMovie();
+  if (movie && movie->GetRoot()) root.Set(movie, movie->GetRoot());
+  return root;
+}
+
 // --- Base.
 
 cInfoPaneDialSwitchBase::cInfoPaneDialSwitchBase() {
@@ -64,10 +72,6 @@ void cInfoPaneDialSwitchBase::InitOptions() {
     option.m_Width = w;
     option.m_Screen = screen;
     option.m_Pane = pane;
-    option.m_Root.Invalidate();
-    if (screen->GetMovie() && screen->GetMovie()->GetRoot()) {
-      option.m_Root.Set(screen->GetMovie(), screen->GetMovie()->GetRoot());
-    }
     m_StripLength += w;
     if (pane->GetIndex() >= 0 && pane->GetIndex() < 32) m_OptionBits |= 1u << u32(pane->GetIndex());
   }
@@ -257,7 +261,7 @@ void cInfoPaneRVADialSwitch::UpdateVisibleOption(const sVisibleOption& visible, 
   for (s32 j = 0; j < m_VisibleOptions.count(); ++j) {
     const s32 i = m_VisibleOptions[j].m_Option;
     if (i < 0 || i >= m_Options.count()) continue;
-    cGUIRVMovieNodeOwner& root = m_Options[i].m_Root;
+    cGUIRVMovieNodeOwner root = InfoPaneRoot(m_Options[i].m_Screen);
     if (!root.IsValid()) continue;
     root.InvalidateWorldMatrix();
     if (j < m_PageSpaces.count()) {
@@ -276,8 +280,7 @@ void cInfoPaneRVADialSwitch::OnScrollFinished() {
   if (anim) anim->SetTime(0);
   GUI::cGUIScreen* current = m_Layer ? m_Layer->GetCurrentPane() : nullptr;
   if (current) {
-    cGUIRVMovieNodeOwner root;
-    if (current->GetMovie() && current->GetMovie()->GetRoot()) root.Set(current->GetMovie(), current->GetMovie()->GetRoot());
+    cGUIRVMovieNodeOwner root = InfoPaneRoot(current);
     if (root.IsValid()) {
       root.RestoreRenderPriority();
       root.Show();

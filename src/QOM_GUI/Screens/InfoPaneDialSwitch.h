@@ -44,7 +44,6 @@ class cInfoPaneDialSwitchBase : public cDialSwitchBaseComponent {
     f32 m_Width = 0;
     GUI::cGUIScreen* m_Screen = nullptr;
     cInfoPane* m_Pane = nullptr;
-    cGUIRVMovieNodeOwner m_Root;
   };
   static constexpr f32 kButtonSpeed = 25.0f;
   static constexpr f32 kMaxSpeed = 40.0f;
@@ -141,3 +140,6 @@ class cInfoPaneRVADialSwitch : public cInfoPaneDialSwitchBase {
 // from now on, its world matrix brought up to date; nothing when either is
 // missing.
 void PlaceInfoPaneRoot(const cGUIRVMovieNodeOwner& root, Rv::Fp::Space* space);
+// The root node of the screen's current movie (it changes with the
+// orientation); invalid without one.
+cGUIRVMovieNodeOwner InfoPaneRoot(const GUI::cGUIScreen* screen);

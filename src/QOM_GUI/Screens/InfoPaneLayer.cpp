@@ -20,6 +20,7 @@
 #include "QOM_GUI/Components/QOMScreenLayer.h"
 #include "QOM_GUI/Screens/InfoPane.h"
 #include "QOM_GUI/Screens/InfoPaneDialSwitch.h"
+#include "QOM_GUI/Screens/OrientedScreen.h"
 #include "QOM_GUI/Screens/TableIconComponent.h"
 
 #include "rv/scene/Animation.h"
@@ -160,10 +161,13 @@ void cInfoPaneLayer::SerializeCustom(const Rv::ConfigNode& node, cConfigSerializ
 void cInfoPaneLayer::AddPane(const PureString& name, const PureString& movie, const PureString& moviePortrait,
                              cInfoPane* handler) {
   handler->AttachToLayer(this, m_Panes.count());
-  // With orientation support the pane keeps its landscape movie until the
-  // panes become oriented screens; the portrait name is checked above.
-  (void)moviePortrait;
-  m_Panes.add(new GUI::cGUIScreen(handler, name, movie, nullptr));
+  // The panes belong to no screen collection: their movies are their own,
+  // linked to no layer movie.
+  if (m_SupportOrientationChange) {
+    m_Panes.add(new cOrientedScreen(handler, name, movie, moviePortrait, nullptr));
+  } else {
+    m_Panes.add(new GUI::cGUIScreen(handler, name, movie, nullptr));
+  }
 }
 
 cInfoPane* cInfoPaneLayer::GetPaneHandler(s32 index) const {

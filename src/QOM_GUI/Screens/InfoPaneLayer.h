@@ -14,7 +14,8 @@
 //
 // "SupportOrientationChange" follows the device: "LandscapeMovie" for 0 and
 // 2, "PortraitMovie" for 1 and 3; otherwise "Movie" (the landscape movie
-// when absent).
+// when absent). With it the panes written after it are oriented screens
+// (OrientedScreen.h) that show their "MovieP" in portrait.
 //
 // Components: 0 indicator ("Root.PaneBox.Indicator"), 1 dial switch
 // ("Root.PaneBox.TouchArea"), 2 scroll bar ("Root.PaneBox.ScrollBar"),

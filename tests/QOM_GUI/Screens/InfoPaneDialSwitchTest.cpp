@@ -6,6 +6,7 @@
 #include "GUI/GUIRVSpaceNodes.h"
 #include "Game/PlatformFunctions.h"
 #include "QOM_GUI/Components/QOMGUIParamHolder.h"
+#include "QOM_GUI/Screens/OrientedScreen.h"
 
 #include "InfoPaneFixture.h"
 
@@ -141,24 +142,47 @@ TEST_F(InfoPaneDialSwitchTest, ATouchTurnSoundsAtItsFirstChangeOnly) {
   }
 }
 
-TEST_F(InfoPaneDialSwitchTest, RVAHidesTheOptionsBeyondItsPageSpaces) {
-  ASSERT_NE(makeDefault(kRVA), nullptr);
-  ASSERT_TRUE(open());
-  auto& rva = dynamic_cast<cInfoPaneRVADialSwitch&>(dial());
+// Halfway through a turn both panes are in view of the RVA switch's one
+// page space: the first shown, the other hidden (each pane's current
+// movie).
+void ExpectHalfwayTurnShowsOnePane(cInfoPaneLayer& layer) {
+  auto& rva = dynamic_cast<cInfoPaneRVADialSwitch&>(*layer.GetDialSwitch());
   ASSERT_EQ(rva.GetPageSpaceCount(), 1);
   EXPECT_EQ(rva.GetColorNodeCount(), 2);
-  // Halfway through a turn both panes are in view; one page space.
-  dial().SetState(Dial::STATE_DRAG);
-  m_layer->OnScrollStarted(true);
+  rva.SetState(Dial::STATE_DRAG);
+  layer.OnScrollStarted(true);
   // A finger half an Area to the left: the dial halfway to the next pane.
-  dial().UpdateDialAnim(Rv::Point2_float{-0.5f, 0.0f});
-  EXPECT_FLOAT_EQ(dial().GetDialPosition(), 8.0f);
-  ASSERT_EQ(dial().GetVisibleOptions().count(), 2);
+  rva.UpdateDialAnim(Rv::Point2_float{-0.5f, 0.0f});
+  EXPECT_FLOAT_EQ(rva.GetDialPosition(), 8.0f);
+  ASSERT_EQ(rva.GetVisibleOptions().count(), 2);
   const auto rootOf = [&](s32 visible) {
-    return m_layer->GetPane(dial().GetVisibleOptions()[visible].m_Option)->GetMovie()->GetRoot();
+    return layer.GetPane(rva.GetVisibleOptions()[visible].m_Option)->GetMovie()->GetRoot();
   };
   EXPECT_TRUE(rootOf(0)->IsVisible());
   EXPECT_FALSE(rootOf(1)->IsVisible());
+}
+
+TEST_F(InfoPaneDialSwitchTest, RVAHidesTheOptionsBeyondItsPageSpaces) {
+  ASSERT_NE(makeDefault(kRVA), nullptr);
+  ASSERT_TRUE(open());
+  ExpectHalfwayTurnShowsOnePane(*m_layer);
+}
+
+// Opened in portrait, the panes' portrait movies are the ones the switch
+// lays out (the panes took them on activation, after the options were
+// made).
+TEST_F(InfoPaneDialSwitchTest, RVALaysOutThePanesPortraitMovies) {
+  s_rig->holder().orientation = 1;
+  frame(3);
+  ASSERT_NE(make(iptest::layerConfig(std::string("SupportOrientationChange = 1 LandscapeMovie = ipl.cfg "
+                                                 "PortraitMovie = iplp.cfg DialSwitch = ") + kRVA,
+                                     {"PaneA:pane_a.cfg:pane_ap.cfg", "PaneB:pane_b.cfg:pane_c.cfg"})),
+            nullptr);
+  ASSERT_TRUE(open());
+  auto* screen = dynamic_cast<cOrientedScreen*>(m_layer->GetCurrentPane());
+  ASSERT_NE(screen, nullptr);
+  EXPECT_EQ(screen->GetMovie(), screen->GetPortraitMovie());
+  ExpectHalfwayTurnShowsOnePane(*m_layer);
 }
 
 TEST_F(InfoPaneDialSwitchTest, ColourIndicesWrapAtTheShorterListAndAnEmptyListColoursNothing) {

@@ -94,7 +94,11 @@ std::string layerConfig(const std::string& layerKeys, const std::vector<std::str
   std::string text = "InfoPane = { Class = cInfoPaneLayer " + layerKeys + "\n";
   for (const std::string& pane : panes) {
     const size_t colon = pane.find(':');
-    text += "  " + pane.substr(0, colon) + " = { Handler = cTestInfoPane Movie = " + pane.substr(colon + 1) + " }\n";
+    const size_t portrait = pane.find(':', colon + 1);
+    text += "  " + pane.substr(0, colon) + " = { Handler = cTestInfoPane Movie = " +
+            pane.substr(colon + 1, portrait == std::string::npos ? std::string::npos : portrait - colon - 1);
+    if (portrait != std::string::npos) text += " MovieP = " + pane.substr(portrait + 1);
+    text += " }\n";
   }
   return text + "}\n";
 }
@@ -123,6 +127,8 @@ void InfoPaneSuite::OpenSuite(const char* prefix, bool window) {
     s_rig->addFile(std::string("gui/pane_") + p + ".cfg",
                    std::string("Root = { Class = cGUIRVModelNode File = pane_") + p + ".rvm }\n");
   }
+  s_rig->addFile("gui/pane_ap.cfg",
+                 "Root = { Class = cGUIRVModelNode File = pane_c.rvm ContentClipArea = { Class = cGUIRVGroupNode } }\n");
   s_rig->addFile("gui/pane_i.cfg",
                  "Root = { Class = cGUIRVModelNode File = pane_b.rvm Indicator = { Class = cGUIRVGroupNode } }\n");
   s_rig->initialize();

@@ -13,7 +13,8 @@
 // ("color" white at first). "iplp.cfg" is its portrait twin with another
 // frame colour. Each test pane ("pane_a.cfg" red, "pane_b.cfg" green,
 // "pane_c.cfg" blue) is one 6 x 4 quad; "pane_i.cfg" is the green one
-// with a "Root.Indicator" node. A frame is drawn 64 x 64 through
+// with a "Root.Indicator" node; "pane_ap.cfg", a portrait movie, is the
+// blue one with a "Root.ContentClipArea" node. A frame is drawn 64 x 64 through
 // an orthographic camera over (-5, 5).
 #include "GUI/GUIBasicComponent.h"
 #include "QOM_GUI/Components/GUIIndicators.h"
@@ -76,7 +77,8 @@ class RecordingIndicator : public cBasicGUIComponent, public cIndicatorInterface
   f32 length = 0;
 };
 
-// The layer configuration with the panes named (each "Name:movie").
+// The layer configuration with the panes named (each "Name:movie" or
+// "Name:movie:portraitMovie").
 std::string layerConfig(const std::string& layerKeys, const std::vector<std::string>& panes);
 
 class InfoPaneSuite : public rvtest::GuiMovieSuite {

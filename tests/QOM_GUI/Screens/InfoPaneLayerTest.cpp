@@ -7,6 +7,7 @@
 #include "GUI/GUIRVMovie.h"
 #include "QOM_GUI/Components/GUIButtonComponents.h"
 #include "Game/TableInfo.h"
+#include "QOM_GUI/Screens/OrientedScreen.h"
 #include "QOM_GUI/Screens/TableIconComponent.h"
 
 #include "InfoPaneFixture.h"
@@ -55,7 +56,7 @@ TEST_F(InfoPaneLayerTest, RegisteredUnderTheirNames) {
   };
   const Case cases[] = {
       {"cInfoPaneLayer", "cQOMGUILayer", true},
-      {"cInfoPane", "cGUIScreenHandler", false},
+      {"cInfoPane", "cOrientedScreenHandler", false},
       {"cInfoPaneDialSwitchBase", "cDialSwitchBaseComponent", false},
       {"cInfoPaneDefaultDialSwitch", "cInfoPaneDialSwitchBase", true},
       {"cInfoPaneRVADialSwitch", "cInfoPaneDialSwitchBase", true},
@@ -113,6 +114,9 @@ TEST_F(InfoPaneLayerTest, StatesOverScriptedFrames) {
   const std::string oriented = iptest::layerConfig(
       "SupportOrientationChange = 1 LandscapeMovie = ipl.cfg PortraitMovie = iplp.cfg",
       {"PaneA:pane_a.cfg", "PaneB:pane_b.cfg"});
+  const std::string portraitPane = iptest::layerConfig(
+      "SupportOrientationChange = 1 LandscapeMovie = ipl.cfg PortraitMovie = iplp.cfg",
+      {"PaneA:pane_a.cfg:pane_ap.cfg", "PaneB:pane_b.cfg"});
   const Case cases[] = {
       {"no valid pane opens on the first", "",
        [](InfoPaneLayerTest& t, Layer& l) {
@@ -175,6 +179,40 @@ TEST_F(InfoPaneLayerTest, StatesOverScriptedFrames) {
          EXPECT_EQ(l.GetMovie(), l.GetPortraitMovie());
          EXPECT_EQ(l.GetOrientation(), 1);
          EXPECT_TRUE(l.GetCurrentPane()->IsActive());
+       }},
+      {"a turn while shown reopens the pane on its portrait movie and back", portraitPane.c_str(),
+       [](InfoPaneLayerTest& t, Layer& l) {
+         auto* screen = dynamic_cast<cOrientedScreen*>(l.GetPane(0));
+         ASSERT_NE(screen, nullptr);
+         ASSERT_NE(screen->GetPortraitMovie(), screen->GetLandscapeMovie());
+         const auto clipMovie = [&] { return t.pane(0)->GetContentClipArea().GetMovie(); };
+         ASSERT_TRUE(t.open());
+         ASSERT_EQ(l.GetCurrentPane(), screen);
+         EXPECT_EQ(screen->GetMovie(), screen->GetLandscapeMovie());
+         EXPECT_TRUE(screen->GetLandscapeMovie()->IsShown());
+         EXPECT_FALSE(clipMovie());  // the landscape movie has no clip area of its own
+         struct Turn {
+           s32 orientation;
+           bool portrait;
+         };
+         for (const Turn& turn : {Turn{1, true}, Turn{2, false}}) {
+           SCOPED_TRACE(turn.orientation);
+           s_rig->holder().orientation = turn.orientation;
+           t.frame();
+           EXPECT_EQ(l.GetState(), Layer::kClosing);
+           EXPECT_TRUE(t.frameUntil(Layer::kWaiting, 30));
+           EXPECT_TRUE(t.frameUntil(Layer::kShown, 60));
+           ASSERT_EQ(l.GetCurrentPane(), screen);
+           const auto& shown = turn.portrait ? screen->GetPortraitMovie() : screen->GetLandscapeMovie();
+           const auto& hidden = turn.portrait ? screen->GetLandscapeMovie() : screen->GetPortraitMovie();
+           EXPECT_EQ(screen->GetMovie(), shown);
+           EXPECT_EQ(screen->GetNode(), shown->GetRoot());
+           EXPECT_TRUE(shown->IsShown());
+           EXPECT_FALSE(hidden->IsShown());
+           // The pane's nodes follow its movie.
+           EXPECT_EQ(bool(clipMovie()), turn.portrait);
+           if (turn.portrait) EXPECT_EQ(clipMovie(), shown);
+         }
        }},
   };
   for (const Case& c : cases) {
