@@ -18,6 +18,7 @@
 #include "QOM_GUI/Components/QOMScreenLayer.h"
 #include "QOM_GUI/Components/TabletScreenLayerHandler.h"
 
+#include "support/AutoNavItems.h"
 #include "support/GuiRig.h"
 #include "support/GuiScreenRig.h"
 #include "support/GuiWindowSuite.h"
@@ -60,18 +61,6 @@ class MovieNoter : public cBasicGUIComponent {
   s32 updates = 0;
 };
 
-// A navigation node that can always take the focus.
-struct PlainNode final : GUI::cGUINavigationNode {
-  bool IsNavigationActive() const override { return true; }
-  bool IsFocused() const override { return focused; }
-  bool OnButtonEvent(GUI::sButtonEventData&) override { return false; }
-  void OnFocused() override { focused = true; }
-  void OnFocusLost() override { focused = false; }
-  void OnActivate() override {}
-  void OnDeactivate() override {}
-  bool focused = false;
-};
-
 // The handler of the screens under test: it notes the orientation changes
 // and SetupNodes, holds a component that follows movie changes and one
 // that does not, and lays out two nodes: a plain one (the default) above
@@ -100,7 +89,7 @@ class OrientedNoter : public cOrientedScreenHandler {
   s32 setups = 0;
   MovieNoter* follower = nullptr;
   MovieNoter* fixed = nullptr;
-  PlainNode first;
+  rvtest::AutoNavNode first;  // can always take the focus
   cGUIMultiScreenButton::cScreenNavNode back;
 };
 
