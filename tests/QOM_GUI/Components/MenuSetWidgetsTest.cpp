@@ -32,6 +32,7 @@
 #include "support/GuiFinger.h"
 #include "support/GuiMovieFrame.h"
 #include "support/GuiWindowSuite.h"
+#include "support/ScreenLayerDoubles.h"
 #include "support/TextMaterialDesc.h"
 #include "support/TextureFileBytes.h"
 
@@ -407,7 +408,10 @@ TEST_F(GuiMenuSetTest, TooltipAfterHalfASecondPlaysPopupOnceAndBlocksTaps) {
   auto* b = new cMenuButtonComponent(&m_group, m, PureString("Root.Buttons.Menu01"), 0, 0.0f);
   b->Activate();
   settle(m, *b);
+  // Every sound slot filled, so that a recorded id names its slot.
+  rvtest::GuiSoundTable table(*s_rig);
   auto& sounds = s_rig->holder().sounds;
+  const auto heard = [&] { return rvtest::GuiSoundTable::Names(sounds); };
   m_group.Take();
   rvtest::Finger<cBasicNavComponent> finger{*b};
   const f32 y = kRowY[0];
@@ -417,7 +421,7 @@ TEST_F(GuiMenuSetTest, TooltipAfterHalfASecondPlaysPopupOnceAndBlocksTaps) {
   finger.gesture(GUI::sGestureData::kTap, 0, y);
   finger.touch(GUI::sTouchEventData::kEnded, 0, y);
   EXPECT_EQ(m_group.Take(), (std::vector<s32>{1, 0}));
-  EXPECT_EQ(sounds, std::vector<s32>{gGUISFX.GetSfx(cGUISFX::kButtonPress)});
+  EXPECT_EQ(heard(), std::vector<std::string>{"button_press"});
   // Lifting during the wait shows nothing.
   sounds.clear();
   finger.touch(GUI::sTouchEventData::kBegan, 0, y);
@@ -438,7 +442,7 @@ TEST_F(GuiMenuSetTest, TooltipAfterHalfASecondPlaysPopupOnceAndBlocksTaps) {
     frame(m);
   }
   EXPECT_EQ(b->GetTooltipState(), cWidgetTooltip::kShowing);
-  EXPECT_EQ(sounds, std::vector<s32>{gGUISFX.GetSfx(cGUISFX::kPopup)});
+  EXPECT_EQ(heard(), std::vector<std::string>{"popup"});
   cGUIRVMovieNodeOwner tip;
   tip.Set(m, PureString("Root.Buttons.Menu01.Tooltip.Plane"));
   EXPECT_TRUE(tip.GetNode()->IsVisible());
@@ -616,6 +620,7 @@ TEST_F(GuiMenuSetTest, SwitchTouchButtonsStepLikeLeftAndRight) {
   Page p = page(m);
   ASSERT_NE(p.sw, nullptr);
   ASSERT_TRUE(p.sw->CreateTouchButtons());
+  rvtest::GuiSoundTable table(*s_rig);
   auto& sounds = s_rig->holder().sounds;
   sounds.clear();
   m_group.Take();
@@ -635,7 +640,7 @@ TEST_F(GuiMenuSetTest, SwitchTouchButtonsStepLikeLeftAndRight) {
   tap(0.78f);
   EXPECT_EQ(p.sw->GetSelected(), 0);
   EXPECT_EQ(m_group.Take(), (std::vector<s32>{4, 4, 4, 4}));
-  EXPECT_EQ(sounds, std::vector<s32>(4, gGUISFX.GetSfx(cGUISFX::kSettingsOnOff)));
+  EXPECT_EQ(rvtest::GuiSoundTable::Names(sounds), std::vector<std::string>(4, "settings_onoff"));
   // The same steps by the keys.
   for (s32 code : {GUI::kButtonRight, GUI::kButtonRight, GUI::kButtonLeft}) {
     GUI::sButtonEventData e = button(code);
