@@ -45,6 +45,8 @@ class InGameCounter final : public Table::ScoreCounterView {
   bool counterActive() const override { return active; }
   s32 counterUpdate() const override { return update; }
   Rv::PureUcs2 counterText() const override { return ucs2(text); }
+  s64 counterScore() const override { return score; }
+  s64 counterTarget() const override { return target; }
   void resetCounter() override {
     active = false;
     update = 0;
@@ -52,6 +54,8 @@ class InGameCounter final : public Table::ScoreCounterView {
   }
   bool active = false;
   s32 update = 0;
+  s64 score = 0;
+  s64 target = 0;
   std::u16string text;
   int resets = 0;
 };
