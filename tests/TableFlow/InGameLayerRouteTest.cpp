@@ -29,6 +29,8 @@ class RecordingLayer final : public cInGameLayerInterface {
   }
   void ResetNotify() override { calls.push_back("reset"); }
   void OnResetTable() override { calls.push_back("table reset"); }
+  void Activate(u32) override {}
+  void Deactivate(u32) override {}
   bool ready = true;
   std::vector<std::string> calls;
 };
