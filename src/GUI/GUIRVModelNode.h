@@ -63,6 +63,12 @@ class cGUIRVModelNode : public cGUIRVMovieNode {
   Rv::Fp::Space* FindSpaceByName(const Rv::PureString& name) const;
 
   void SetPositionDummyName(const Rv::PureString& name);
+  // Places the model on that scene node instead of its dummy until the
+  // next Show binds the dummy again.
+  void SetPositionDummy(Rv::Fp::Space* dummy) {
+    m_PosDummy = dummy;
+    m_Valid = false;
+  }
   // m applied first, in the dummy's frame; the next validation pass places
   // the model.
   void SetOffsetMatrix(const Rv::Matrix_float& m);

@@ -7,6 +7,10 @@
 #include "rv/FileSystem.h"
 #include "rv/graphics/GlFunctions.h"
 #include "rv/SysError.h"
+#include "platform/OffscreenTarget.h"
+
+#include <GLES2/gl2.h>
+#include <gtest/gtest.h>
 
 #include <SDL.h>
 
@@ -138,6 +142,11 @@ void GuiRig::addFile(const std::string& path, const std::string& text) {
   std::string& stored = m_fileData[path];
   stored = text;
   m_files.addFile(Rv::PureString(path.data(), s32(path.size())), stored.data(), s32(stored.size()));
+}
+
+void GuiRig::removeFile(const std::string& path) {
+  m_files.removeFile(Rv::PureString(path.data(), s32(path.size())));
+  m_fileData.erase(path);
 }
 
 void GuiRig::initialize() {
@@ -276,6 +285,58 @@ void GuiRig::pushMouseMotion(s32 x, s32 y) {
   event.motion.x = x;
   event.motion.y = y;
   SDL_PushEvent(&event);
+}
+
+void GuiRig::pushFinger(FingerPhase phase, f32 x, f32 y, s64 finger) {
+  SDL_Event event{};
+  event.type = phase == kFingerDown ? SDL_FINGERDOWN : phase == kFingerUp ? SDL_FINGERUP : SDL_FINGERMOTION;
+  event.tfinger.touchId = 1;
+  event.tfinger.fingerId = finger;
+  event.tfinger.x = x;
+  event.tfinger.y = y;
+  event.tfinger.pressure = phase == kFingerUp ? 0.0f : 1.0f;
+  SDL_PushEvent(&event);
+}
+
+bool GuiRig::turnWindow(s32 width, s32 height, s32 maxFrames) {
+  orientationFromWindow(true);
+  resizeWindow(width, height);
+  const s32 wanted = height > width ? 1 : 0;
+  for (s32 i = 0; i < maxFrames; ++i) {
+    frame();
+    if (GUI::gGUI.GetOrientation() == wanted && m_holder->GetOrientation() == wanted &&
+        !GUI::gGUI.IsOrientationChangePending()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<u8> GuiRig::captureFrame(s32 width, s32 height, const std::function<void()>& draw) {
+  m_gl.makeCurrent();
+  Rv::Platform::OffscreenTarget target;
+  if (!target.create(width, height)) {
+    ADD_FAILURE() << "no " << width << " x " << height << " frame buffer";
+    return {};
+  }
+  Rv::Graphics* active = Rv::Graphics::m_activeGraphics;
+  m_graphics->lock();
+  m_context->setBackFrameBuffer();
+  target.bind();
+  m_graphics->setViewport(0, 0, width, height);
+  glClearColor(0, 0, 0, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  if (draw) draw();
+  const GLenum error = glGetError();
+  Rv::DynamicArray<u8> read;
+  std::vector<u8> pixels;
+  if (error == GL_NO_ERROR && target.readPixels(read)) pixels.assign(read.items(), read.items() + read.count());
+  m_graphics->unlock();
+  Rv::Graphics::m_activeGraphics = active;
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  target.destroy();
+  if (pixels.empty()) ADD_FAILURE() << "the captured frame cannot be read (OpenGL error " << error << ")";
+  return pixels;
 }
 
 GuiRigLayer* GuiRig::layer(const std::string& name) const {

@@ -18,6 +18,23 @@
 //   rig.frame();
 //   auto* a = rig.layer("a");   // its calls and events are recorded
 //
+// What the screen suites drive on it (a window rig, attachView for the
+// touches): keys (pushKey), controller buttons (attachVirtualPad,
+// padButton), the mouse (pushMouseButton) and fingers (pushFinger) as SDL
+// events in the real event queue; both orientations by resizing the window
+// (turnWindow: a portrait window and its landscape resize, stepped until
+// the root has turned); and frames read back with glReadPixels
+// (captureFrame) for support/GoldenImage.h. The GUI draws on the headless
+// EGL context in every case, so a window rig and a headless one capture
+// the same frame. The screens' own part (layers from configuration texts,
+// per-frame records) is support/GuiScreenRig.h.
+//
+//   rvtest::GuiRig rig({.width = 90, .height = 160, .window = true});
+//   rig.attachView();
+//   rig.turnWindow(160, 90);                        // landscape, turned
+//   rig.pushFinger(rvtest::GuiRig::kFingerDown, 0.5f, 0.5f);  rig.frame();
+//   auto rgba = rig.captureFrame(160, 90, [&] { ...draw... });
+//
 // GuiRigLayer ("cGuiRigLayer") records its calls (into the rig's journal,
 // as "name:Call") and events; switches make it inactive, deaf, a taker of
 // buttons or touches, never ready for an orientation change, or a layer
@@ -41,6 +58,7 @@
 #include "support/GuiParamHolderDouble.h"
 #include "support/GuiQuietLayer.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -127,6 +145,7 @@ class GuiRig {
   GuiParamHolderDouble& holder() { return *m_holder; }
   // A file of the rig's file system (the global one while the rig lives).
   void addFile(const std::string& path, const std::string& text);
+  void removeFile(const std::string& path);
   // GUI::gGUI.Initialize with the holder.
   void initialize();
 
@@ -173,6 +192,23 @@ class GuiRig {
   // step visible to the GUI).
   void pushMouseButton(s32 x, s32 y, bool down);
   void pushMouseMotion(s32 x, s32 y);
+  // A finger of the window's touch device at (x, y) in fractions of the
+  // window (taken in the next frame; with attachView it reaches the GUI
+  // as a touch, as a player's finger does).
+  enum FingerPhase : s32 { kFingerDown = 0, kFingerMove = 1, kFingerUp = 2 };
+  void pushFinger(FingerPhase phase, f32 x, f32 y, s64 finger = 1);
+  // Resizes the window to width x height with the holder following its
+  // shape, and steps frames until the root has turned to it (portrait when
+  // taller than wide) and no change is pending; false when that has not
+  // happened within maxFrames.
+  bool turnWindow(s32 width, s32 height, s32 maxFrames = 256);
+
+  // One frame drawn by draw into a width x height frame buffer of the
+  // headless context (cleared to opaque black, bound with its viewport),
+  // read back with glReadPixels top row first, as matchesGolden takes it.
+  // The graphics are locked around draw. Empty (the test failed) when the
+  // frame buffer cannot be made or OpenGL reports an error.
+  std::vector<u8> captureFrame(s32 width, s32 height, const std::function<void()>& draw);
 
   // The root's layer of that name as a rig layer (null when none is).
   GuiRigLayer* layer(const std::string& name) const;

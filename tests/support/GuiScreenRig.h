@@ -14,6 +14,26 @@
 // false to before it finishes (the deactivation also waits for the
 // component group). Calls are noted as "screen:Call" in the handler's list
 // and in the shared journal.
+//
+// The screen suites' harness (with GuiRig's window input, turnWindow and
+// captureFrame):
+// - GuiLayerSet: layers of the root built from a GUI configuration text
+//   (in memory, or the kit's real entries: KitSource), loaded
+//   as a menu loads them (Initialize with the set's scene, the graphics
+//   library's files, Upload, PostInitialize) and added to the root; they
+//   leave the root when the set goes (which must be before the rig).
+// - GuiFrameLog: one record per frame it steps: the GUI sounds the holder
+//   was asked to play, the lines noted during the frame (GUI events, by the
+//   game's recorders of support/ScreenLayerDoubles.h) and the states of the
+//   root's layers ("name:on" / "name:off", a screen collection's current
+//   screen and phase as "name:on screen/4"), plus the probes added.
+//
+//   rvtest::GuiLayerSet layers(rig);
+//   layers.Load("Menu = { Class = cQOMScreenLayer ... main = { ... } }");
+//   layers.Get<cQOMScreenLayer>("Menu")->Activate("main", 0);
+//   rvtest::GuiFrameLog log(rig);
+//   log.frames(3);
+//   EXPECT_EQ(log.last().states[0], "Menu:on main/4");
 #include "GUI/GUIBasicComponent.h"
 #include "GUI/GUIComponent.h"
 #include "GUI/GUIInputEvents.h"
@@ -21,6 +41,11 @@
 #include "GUI/GUIScreenCollection.h"
 #include "GUI/GUITouchButton.h"
 
+#include "GUI/GUI.h"
+
+#include "rv/scene/Scene.h"
+
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,6 +115,77 @@ class GuiRigScreens : public GUI::cGUIScreenCollection {
   void BeReadyForOrientationChangeNow() override {}
   void ChangeOrientation(s32) override {}
   void OnResolutionChanged() override {}
+};
+
+// Layers of the root made from a configuration text.
+class GuiLayerSet {
+ public:
+  explicit GuiLayerSet(GuiRig& rig) : m_rig(rig) {}
+  ~GuiLayerSet() { Unload(); }
+  GuiLayerSet(const GuiLayerSet&) = delete;
+  GuiLayerSet& operator=(const GuiLayerSet&) = delete;
+
+  // Writes the text to the configuration folder as file, makes its layers
+  // and loads them into the root; the number of layers made.
+  s32 Load(const std::string& text, const std::string& file = "layers.cfg");
+  // The same from a configuration the rig's files hold already (the path
+  // in full, "gui/main_menu.cfg").
+  s32 LoadPath(const std::string& path);
+  // The text of one of the data kit's sources (data/gui/cfg/<name>), to
+  // add to the rig's files with the movies it names or to Load.
+  static std::string KitSource(const std::string& name);
+  // Takes the set's layers off the root and destroys them.
+  void Unload();
+  // The set's layer of that name as T (null when none is).
+  template <class T = GUI::cGUILayer>
+  T* Get(const char* name) const {
+    for (const Rv::SharedPointer<GUI::cGUILayer>& layer : m_layers) {
+      if (layer->GetLayerName() == Rv::PureString(name)) return dynamic_cast<T*>(layer.get());
+    }
+    return nullptr;
+  }
+  const GUI::tGUILayerList& layers() const { return m_layers; }
+  // The scene the set's screen collections draw in.
+  Rv::Fp::Scene& scene() { return m_scene; }
+
+ private:
+  GuiRig& m_rig;
+  Rv::Fp::Scene m_scene;
+  GUI::tGUILayerList m_layers;
+};
+
+// Frames of the rig with what each one did.
+class GuiFrameLog {
+ public:
+  struct Record {
+    s32 frame = 0;                     // from 0, the log's own count
+    std::vector<s32> sounds;           // the holder's PlaySFX ids, in order
+    std::vector<std::string> notes;    // noted during the frame (note)
+    std::vector<std::string> states;   // after the frame: layers, then probes
+  };
+
+  explicit GuiFrameLog(GuiRig& rig);
+  // A line of the frame being stepped (or, between frames, of the next).
+  void note(std::string line) { m_notes.push_back(std::move(line)); }
+  // A state read after every frame, after the layers'.
+  void addProbe(std::function<std::string()> probe) { m_probes.push_back(std::move(probe)); }
+  // Steps the rig's frames and records them.
+  void frame(f32 dt);
+  void frame();
+  void frames(s32 n);
+  const std::vector<Record>& records() const { return m_records; }
+  const Record& last() const { return m_records.back(); }
+  // The frames (the log's numbers) whose notes hold the text.
+  std::vector<s32> framesNoting(const std::string& text) const;
+  // The state of every root layer now (as in the records).
+  static std::vector<std::string> LayerStates();
+
+ private:
+  GuiRig& m_rig;
+  size_t m_soundsSeen = 0;
+  std::vector<std::string> m_notes;
+  std::vector<std::function<std::string()>> m_probes;
+  std::vector<Record> m_records;
 };
 
 // A component that is busy for busyFrames updates after Deactivate.

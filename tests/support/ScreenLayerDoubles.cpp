@@ -4,6 +4,8 @@
 #include "GUI/RTISystem/ConfigSerializer.h"
 #include "GUI/RTISystem/RTIProperties.h"
 #include "Game/DisplayManager.h"
+#include "Game/SfxManager.h"
+#include "QOM_GUI/Components/GUISFX.h"
 
 #include "rv/graphics/GlFunctions.h"
 #include "rv/graphics/GraphicsContext.h"
@@ -11,6 +13,7 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <set>
 
 GUI_REGISTER(rvtest::PlaneScreenHandler, "cTestPlaneScreenHandler") {}
 GUI_REGISTER(rvtest::RecordingMovieComponent, "cTestRecordingMovieComponent") {}
@@ -142,6 +145,110 @@ void drawTranslucentPlane(u32 rgba) {
   gl.deleteProgram(program);
   gl.deleteShader(vs);
   gl.deleteShader(fs);
+}
+
+// --- The GUI sound table.
+
+namespace {
+
+// A RIFF WAVE of one silent 16-bit mono frame.
+std::string silentWave() {
+  const auto le = [](u32 v, int bytes) {
+    std::string out;
+    for (int i = 0; i < bytes; ++i) out += char((v >> (8 * i)) & 255);
+    return out;
+  };
+  std::string body = "WAVEfmt " + le(16, 4) + le(1, 2) + le(1, 2) + le(22050, 4) + le(44100, 4) + le(2, 2) + le(16, 2);
+  body += "data" + le(2, 4) + le(0, 2);
+  return "RIFF" + le(u32(body.size()), 4) + body;
+}
+
+// Fills the table from the current file system, the waves waiting in
+// repository.
+void fillGuiSounds(Rv::LoadRepository& repository) {
+  Game::sfxManager.setLoadRepository(&repository);
+  gGUISFX.Initialize();
+  Game::sfxManager.setLoadRepository(nullptr);
+}
+
+}  // namespace
+
+GuiSoundTable::GuiSoundTable(GuiRig& rig) : m_rig(rig) {
+  for (s32 slot = 0; slot < cGUISFX::kSlotCount; ++slot) {
+    const Rv::PureString name = cGUISFX::SlotName(slot);
+    // The slingshot is a table's sample, a member of a package.
+    if (name.isEmpty() || name.firstIndexOf('|') >= 0) continue;
+    m_files.push_back(std::string(name.data(), size_t(name.length())) + ".wav");
+    rig.addFile(m_files.back(), silentWave());
+  }
+  fillGuiSounds(m_waves);
+}
+
+GuiSoundTable::~GuiSoundTable() {
+  gGUISFX.Release();
+  std::set<s32> sounds;
+  for (s32 slot = 0; slot < cGUISFX::kSlotCount; ++slot) sounds.insert(gGUISFX.GetSfx(slot));
+  for (s32 sound : sounds) Game::sfxManager.destroyWave(sound);
+  for (const std::string& file : m_files) m_rig.removeFile(file);
+  // Without the waves every slot is empty again (logged once).
+  fillGuiSounds(m_waves);
+}
+
+std::string GuiSoundTable::Name(s32 id) {
+  if (id < 0) return "-1";
+  for (s32 slot = 0; slot < cGUISFX::kSlotCount; ++slot) {
+    if (gGUISFX.GetSfx(slot) != id) continue;
+    // The copies have no name of their own; their original comes first.
+    const Rv::PureString name = cGUISFX::SlotName(slot);
+    if (!name.isEmpty()) return std::string(name.data(), size_t(name.length()));
+  }
+  return "#" + std::to_string(id);
+}
+
+std::vector<std::string> GuiSoundTable::Names(const std::vector<s32>& ids) {
+  std::vector<std::string> names;
+  for (s32 id : ids) names.push_back(Name(id));
+  return names;
+}
+
+// --- GUI events.
+
+GuiEventRecorder::GuiEventRecorder(GuiFrameLog* log) : m_log(log) {
+  cClassRTIRegistry& registry = cClassRTIRegistry::GetInstance();
+  for (s32 i = 0; i < registry.GetClassCount(); ++i) {
+    auto* emitter = dynamic_cast<tEventEmitterRTIClass*>(registry.GetClassAt(i));
+    if (!emitter) continue;
+    emitter->GetEvent().RegisterEventHandler<GuiEventRecorder, &GuiEventRecorder::OnEvent>(this);
+    m_classes.push_back(emitter);
+  }
+}
+
+GuiEventRecorder::~GuiEventRecorder() {
+  for (tEventEmitterRTIClass* emitter : m_classes) emitter->GetEvent().UnregisterEventHandler(this);
+}
+
+void GuiEventRecorder::OnEvent(cObjectPtr event) {
+  std::string line(event.m_Class->GetName().data(), size_t(event.m_Class->GetName().length()));
+  if (event.IsInstanceOf(&cPinballOnEnterScreenEvent::s_ClassRTI)) {
+    const Rv::String screen = static_cast<cPinballOnEnterScreenEvent*>(event.m_Object)->GetScreenName();
+    line += ' ';
+    line.append(screen.data(), size_t(screen.length()));
+  }
+  lines.push_back(line);
+  if (m_log) m_log->note(line);
+}
+
+// --- Layer states.
+
+std::string screenLayerState(const cQOMScreenLayer& layer) {
+  std::string state(layer.GetLayerName().data(), size_t(layer.GetLayerName().length()));
+  state += " o" + std::to_string(layer.GetLayerOrientation()) + " s" + std::to_string(s32(layer.GetOrientationState()));
+  if (const GUI::cGUIScreen* current = layer.GetCurrentScreen()) {
+    state += ' ';
+    state.append(current->GetName().data(), size_t(current->GetName().length()));
+    state += '/' + std::to_string(s32(current->GetPhase()));
+  }
+  return state;
 }
 
 }  // namespace rvtest

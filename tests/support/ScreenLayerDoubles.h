@@ -20,8 +20,12 @@
 // The layer handler also adds one recording component to the layer's group.
 #include "GUI/GUIBasicComponent.h"
 #include "GUI/GUIScreen.h"
+#include "support/GuiRig.h"
 #include "support/GuiScreenRig.h"
+#include "QOM_GUI/Components/GUIEvents.h"
 #include "QOM_GUI/Components/QOMScreenLayer.h"
+
+#include "rv/LoadRepository.h"
 
 #include <string>
 #include <vector>
@@ -77,6 +81,62 @@ class RecordingScreenLayerHandler : public cQOMScreenLayerHandler {
  private:
   void note(const std::string& call) const;
 };
+
+// The game's part of the screen suites' harness (support/GuiScreenRig.h):
+// - GuiSoundTable: the GUI sound table (gGUISFX) filled from a stand-in
+//   "gui_sfx.rvp" of silent waves in the rig's files, so that every slot
+//   has a sound of its own and a recorded sound id names its slot
+//   (Name(id): "button_press"; the copies 5 and 16 are slot 4's; the
+//   slingshot, a table's sample, stays without). The table is emptied
+//   again when it goes (while the rig still lives).
+// - GuiEventRecorder: every GUI event class of the registry (the
+//   descriptors that are event emitters) heard while it lives, each event
+//   a line "class" or "class screen" (the screen of an enter-screen event),
+//   kept and noted into a GuiFrameLog when given one.
+// - screenLayerState: a screen layer's state line for GuiFrameLog probes.
+//
+//   rvtest::GuiSoundTable sounds(rig);   rvtest::GuiFrameLog log(rig);
+//   rvtest::GuiEventRecorder events(&log);
+//   log.addProbe([&] { return rvtest::screenLayerState(*menu); });
+//   log.frame();
+//   EXPECT_EQ(rvtest::GuiSoundTable::Names(log.last().sounds), std::vector<std::string>{"button_press"});
+class GuiSoundTable {
+ public:
+  explicit GuiSoundTable(GuiRig& rig);
+  ~GuiSoundTable();
+  GuiSoundTable(const GuiSoundTable&) = delete;
+  GuiSoundTable& operator=(const GuiSoundTable&) = delete;
+
+  // The slot name of a sound id ("-1" for no sound, "#id" for a sound of
+  // no slot).
+  static std::string Name(s32 id);
+  static std::vector<std::string> Names(const std::vector<s32>& ids);
+
+ private:
+  GuiRig& m_rig;
+  Rv::LoadRepository m_waves;  // where the silent waves wait (never loaded)
+  std::vector<std::string> m_files;
+};
+
+class GuiEventRecorder {
+ public:
+  explicit GuiEventRecorder(GuiFrameLog* log = nullptr);
+  ~GuiEventRecorder();
+  GuiEventRecorder(const GuiEventRecorder&) = delete;
+  GuiEventRecorder& operator=(const GuiEventRecorder&) = delete;
+
+  std::vector<std::string> lines;
+
+ private:
+  void OnEvent(cObjectPtr event);
+
+  GuiFrameLog* m_log;
+  std::vector<tEventEmitterRTIClass*> m_classes;
+};
+
+// "Menu o<layer orientation> s<orientation state> <screen>/<phase>" (the
+// screen part only with a current screen).
+std::string screenLayerState(const cQOMScreenLayer& layer);
 
 // The screen handler of the layer's screen of that name (null if none).
 PlaneScreenHandler* screenHandler(cQOMScreenLayer& layer, const char* name);

@@ -450,10 +450,28 @@ Rv::PureUcs2 cButtonSetButton::GetTooltip() { return WidgetTooltip(m_Data); }
 
 // --- Multi-screen button.
 
+cGUIMultiScreenButton::cScreenNavNode::~cScreenNavNode() {
+  if (m_Button && m_Button->m_ScreenNode == this) m_Button->m_ScreenNode = nullptr;
+}
+
+cGUIMultiScreenButton::~cGUIMultiScreenButton() { ClearScreenNavNode(); }
+
 void cGUIMultiScreenButton::SetScreenNavNode(cScreenNavNode* node) {
+  if (m_ScreenNode && m_ScreenNode != node && m_ScreenNode->m_Button == this) m_ScreenNode->m_Button = nullptr;
   m_ScreenNode = node;
-  if (node) node->m_Button = this;
+  if (node) {
+    // A node stands for one button.
+    if (node->m_Button && node->m_Button != this && node->m_Button->m_ScreenNode == node) {
+      node->m_Button->m_ScreenNode = nullptr;
+    }
+    node->m_Button = this;
+  }
   OnFocusLost();
+}
+
+void cGUIMultiScreenButton::ClearScreenNavNode() {
+  if (m_ScreenNode && m_ScreenNode->m_Button == this) m_ScreenNode->m_Button = nullptr;
+  m_ScreenNode = nullptr;
 }
 
 void cGUIMultiScreenButton::OnTouchEnter(s32) {

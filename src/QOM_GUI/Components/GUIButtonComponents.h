@@ -189,9 +189,18 @@ class cGUIMultiScreenButton : public cButtonSetButton {
   GUI_CLASS(cGUIMultiScreenButton, cButtonSetButton)
 
  public:
-  // A screen's navigation node that stands for the button.
+  // A screen's navigation node that stands for the button: it takes part
+  // in the screen's focus navigation while its active flag is set and a
+  // button is attached (SetScreenNavNode) that can take the focus; the
+  // focus questions and events go to that button. A node attached to one
+  // button at a time; going, it detaches itself.
   class cScreenNavNode final : public GUI::cGUINavigationNode {
    public:
+    cScreenNavNode() = default;
+    ~cScreenNavNode() override;
+    cScreenNavNode(const cScreenNavNode&) = delete;
+    cScreenNavNode& operator=(const cScreenNavNode&) = delete;
+
     bool IsNavigationActive() const override { return m_Available && m_Button && m_Button->IsNavigationActive(); }
     bool IsFocused() const override { return m_Button && m_Button->IsFocused(); }
     bool OnButtonEvent(GUI::sButtonEventData& event) override { return m_Button && m_Button->OnButtonEvent(event); }
@@ -209,9 +218,12 @@ class cGUIMultiScreenButton : public cButtonSetButton {
   };
 
   using cButtonSetButton::cButtonSetButton;
+  // Detaches its node.
+  ~cGUIMultiScreenButton() override;
 
+  // Attaches the node (the node it had is detached).
   void SetScreenNavNode(cScreenNavNode* node);
-  void ClearScreenNavNode() { m_ScreenNode = nullptr; }
+  void ClearScreenNavNode();
   cScreenNavNode* GetScreenNavNode() const { return m_ScreenNode; }
   void OnTouchEnter(s32 touchId) override;
   void OnTouchLeave(s32 touchId) override;

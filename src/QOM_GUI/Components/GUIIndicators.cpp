@@ -378,9 +378,6 @@ void cWIIUIndicatorHandlerComponent::SetIndicatorPosSize() {
   PlaceOnSlot(m_Area, m_Indicator, m_SizeAnim, m_Size, m_Selected, kMinSizeFrames);
 }
 
-namespace {
-
-// Red, green and blue of an ARGB colour into the material's "color".
 void SetMaterialColor(Rv::EffectMaterial* material, s32 argb) {
   if (!material) return;
   const s32 i = material->getParameterIndexByName("color");
@@ -392,8 +389,6 @@ void SetMaterialColor(Rv::EffectMaterial* material, s32 argb) {
   value[2] = f32(c & 0xFF) / 255.0f;
   material->instanceHashDirty = true;
 }
-
-}  // namespace
 
 void cWIIUIndicatorHandlerComponent::SetIndicatorColor() {
   if (m_Selected < 0) return;

@@ -49,6 +49,14 @@
 
 class cQB3InfoPageNumber;
 
+namespace Rv {
+class EffectMaterial;
+}
+
+// Red, green and blue of an ARGB colour into the material's "color"
+// parameter (nothing without a material or that parameter).
+void SetMaterialColor(Rv::EffectMaterial* material, s32 argb);
+
 class cIndicatorInterface {
   GUI_ABSTRACT_ROOT_CLASS(cIndicatorInterface)
 

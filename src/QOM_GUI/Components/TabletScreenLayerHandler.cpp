@@ -50,6 +50,7 @@ void controllerTilt(f32& x, f32& y) {
   y = controller.current().m_acceleration[1];
 }
 
+cTabletScreenLayerHandler::tScreenFactory gDefaultScreenFactory = &plainScreen;
 cTabletScreenLayerHandler::tScreenFactory gScreenFactory = &plainScreen;
 cTabletQB3ScreenLayerHandler::tTiltSource gTiltSource = &controllerTilt;
 
@@ -83,7 +84,13 @@ Rv::Fp::Space* modelSpace(const cGUIRVMovieNodeOwner& owner, const char* name) {
 }  // namespace
 
 void cTabletScreenLayerHandler::SetScreenFactory(tScreenFactory factory) {
-  gScreenFactory = factory ? factory : &plainScreen;
+  gScreenFactory = factory ? factory : gDefaultScreenFactory;
+}
+
+void cTabletScreenLayerHandler::SetDefaultScreenFactory(tScreenFactory factory) {
+  const bool replaced = gScreenFactory != gDefaultScreenFactory;
+  gDefaultScreenFactory = factory ? factory : &plainScreen;
+  if (!replaced) gScreenFactory = gDefaultScreenFactory;
 }
 
 void cTabletScreenLayerHandler::ComponentPaths(Rv::String& title, Rv::String& home, Rv::String& back) const {

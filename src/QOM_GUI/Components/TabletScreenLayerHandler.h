@@ -87,11 +87,16 @@ class cTabletScreenLayerHandler : public cPSScreenLayerHandler {
   static constexpr s32 kBackKeyAlternative = 12;
 
   // Makes the screen of an entry (the handler is taken). The default one
-  // is a GUI screen of the movie for the GUI's orientation at the time.
+  // is the one a library of screens installs (SetDefaultScreenFactory, at
+  // static initialisation), else a GUI screen of the movie for the GUI's
+  // orientation at the time. SetScreenFactory(null) returns to the default.
   using tScreenFactory = GUI::cGUIScreen* (*)(GUI::cGUIScreenHandler* handler, const Rv::PureString& name,
                                               const Rv::PureString& movie, const Rv::PureString& moviePortrait,
                                               cQOMScreenLayer* layer);
   static void SetScreenFactory(tScreenFactory factory);
+  // The default factory from now on (null: the plain GUI screen); the
+  // current one too unless a test has replaced it.
+  static void SetDefaultScreenFactory(tScreenFactory factory);
 
   void Initialize(Rv::LoadRepository& load, cGraphicsLib* lib) override;
   void PostInitialize() override;
