@@ -5,7 +5,7 @@
 // table.
 #include "QOM_GUI/Screens/TableStateJobs.h"
 
-#include "../../TableFlow/DemoFixture.h"
+#include "TableFlow/DemoFixture.h"
 
 #include "Table/PlayTable.h"
 
