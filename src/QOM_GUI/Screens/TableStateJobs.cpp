@@ -16,8 +16,7 @@ VTTable* CurrentTable() {
 
 }  // namespace
 
-SaveTableJob::SaveTableJob(int initialSize)
-    : Job(PureString("SaveTable"), Job::Delegate(), 0), m_InitialSize(initialSize > 0 ? initialSize : kInitialSize) {}
+SaveTableJob::SaveTableJob() : Job(PureString("SaveTable"), Job::Delegate(), 0) {}
 SaveTableJob::~SaveTableJob() = default;
 
 void SaveTableJob::OnRun() {
@@ -27,7 +26,7 @@ void SaveTableJob::OnRun() {
     m_Succeeded = true;
     return;
   }
-  for (int size = m_InitialSize; size <= kMaxSize; size *= 2) {
+  for (int size = kInitialSize; size <= kMaxSize; size *= 2) {
     m_Buffer->Resize(size);
     m_Buffer->SetLength(0);
     DataBufferIOHandler out(reinterpret_cast<unsigned char*>(m_Buffer->GetData()), size);

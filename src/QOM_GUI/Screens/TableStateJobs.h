@@ -29,8 +29,7 @@ class SaveTableJob : public PlatformLib::Job {
   static constexpr int kInitialSize = 0x80000;
   static constexpr int kMaxSize = 64 << 20;
 
-  // The first buffer's size (kInitialSize unless told).
-  explicit SaveTableJob(int initialSize = kInitialSize);
+  SaveTableJob();
   ~SaveTableJob() override;
   void OnRun() override;
 
@@ -39,7 +38,6 @@ class SaveTableJob : public PlatformLib::Job {
 
  private:
   PlatformLib::RCOReference<PlatformLib::DataBuffer> m_Buffer;
-  int m_InitialSize;
   bool m_Succeeded = false;
 };
 

@@ -19,8 +19,8 @@ namespace {
 
 using Buffer = PlatformLib::RCOReference<PlatformLib::DataBuffer>;
 
-Buffer saveTable(int initialSize = SaveTableJob::kInitialSize, bool* succeeded = nullptr) {
-  PlatformLib::RCOReference<SaveTableJob> job(new SaveTableJob(initialSize));
+Buffer saveTable(bool* succeeded = nullptr) {
+  PlatformLib::RCOReference<SaveTableJob> job(new SaveTableJob());
   job->Start(Rv::PureString("Default"));
   EXPECT_TRUE(job->IsFinished());
   EXPECT_EQ(job->GetName(), Rv::PureString("SaveTable"));
@@ -54,7 +54,7 @@ using TableStateJobs = DemoGame;
 TEST_F(TableStateJobs, WithoutAGameTheBufferStaysEmpty) {
   // No table at all.
   bool ok = false;
-  Buffer none = saveTable(SaveTableJob::kInitialSize, &ok);
+  Buffer none = saveTable(&ok);
   EXPECT_TRUE(ok);
   ASSERT_TRUE(none.Get());
   EXPECT_EQ(none->GetLength(), 0);
@@ -66,7 +66,7 @@ TEST_F(TableStateJobs, WithoutAGameTheBufferStaysEmpty) {
   ASSERT_TRUE(g.until(3000, [&] { return !host.ends.empty(); })) << "the scripted game did not end";
   g.frames(2);
   ASSERT_FALSE(g.table->IsGameRunning());
-  Buffer ended = saveTable(SaveTableJob::kInitialSize, &ok);
+  Buffer ended = saveTable(&ok);
   EXPECT_TRUE(ok);
   EXPECT_EQ(ended->GetLength(), 0);
 }
@@ -93,7 +93,7 @@ TEST_F(TableStateJobs, AGameSavedPlayedOnAndLoadedGoesOnAsIfNeverSaved) {
   saved.frames(saveAt);
   ASSERT_TRUE(saved.table->IsGameRunning());
   bool ok = false;
-  const Buffer state = saveTable(SaveTableJob::kInitialSize, &ok);
+  const Buffer state = saveTable(&ok);
   ASSERT_TRUE(ok);
   ASSERT_GT(state->GetLength(), 0);
   EXPECT_EQ(state->GetCapacity(), SaveTableJob::kInitialSize);
@@ -119,22 +119,27 @@ TEST_F(TableStateJobs, AGameSavedPlayedOnAndLoadedGoesOnAsIfNeverSaved) {
 }
 
 TEST_F(TableStateJobs, AStateLargerThanTheBufferGrowsItAndComesBackWhole) {
-  Run g = play(Rv::PureString("./demo.rvp|"), gameScript());
+  // The demo table with 60,000 timers more (about 9 bytes of state each).
+  const std::string base = variant("many_timers", [](std::string& text) {
+    for (int i = 0; i < 60000; ++i) text += "timer" + std::to_string(i) + " = obj(16, \"timer" + std::to_string(i) + "\")\n";
+  });
+  Run g = play(Rv::PureString(base.c_str()), gameScript());
   ASSERT_NE(g.flow, nullptr);
   g.frames(gameScript().firstPress(Game::Control::Launch) + 20);
-  // The state as a buffer it fits at once holds it.
-  const std::vector<u8> whole = bytes(saveTable());
-  ASSERT_GT(whole.size(), 64u);
-  // A first buffer of a sixteenth of it doubles four or five times.
+  std::vector<u8> expected(4 << 20);
+  DataBufferIOHandler out(expected.data(), s32(expected.size()));
+  ASSERT_TRUE(g.table->GetStoredState(out, false));
+  expected.resize(out.GetPosition());
+  ASSERT_GT(expected.size(), size_t(SaveTableJob::kInitialSize)) << "the test table's state fits the first buffer";
+
   bool ok = false;
-  const int first = int(whole.size() / 16);
-  const Buffer grown = saveTable(first, &ok);
+  const Buffer grown = saveTable(&ok);
   ASSERT_TRUE(ok);
-  EXPECT_GT(grown->GetCapacity(), int(whole.size()) - 1);
-  EXPECT_LT(grown->GetCapacity(), 2 * int(whole.size()));
-  EXPECT_EQ(bytes(grown), whole) << "the grown save is not the state";
+  EXPECT_EQ(grown->GetCapacity(), 2 * SaveTableJob::kInitialSize);
+  EXPECT_TRUE(bytes(grown) == expected) << "the grown save is not the state";
+  // Loaded back, the table holds the same state.
   ASSERT_TRUE(loadTable(grown));
-  EXPECT_EQ(bytes(saveTable()), whole) << "the restored state differs";
+  EXPECT_TRUE(bytes(saveTable()) == expected) << "the restored state differs";
 }
 
 TEST_F(TableStateJobs, ARefusedStateFailsTheLoadAndRestartsTheTable) {
