@@ -5,6 +5,8 @@
 // table.
 #include "QOM_GUI/Screens/TableStateJobs.h"
 
+#include "QOM_GUI/Screens/DelayedActivationScreen.h"
+
 #include "TableFlow/DemoFixture.h"
 
 #include "Table/PlayTable.h"
@@ -171,6 +173,24 @@ TEST_F(TableStateJobs, ARefusedStateFailsTheLoadAndRestartsTheTable) {
     g.frame = 0;
     g.frames(gameScript().firstPress(Game::Control::Launch) + 200);
   }
+}
+
+// The screens' table operations on the current table flow object.
+TEST_F(TableStateJobs, TheScreensTableOperationsActOnTheCurrentTable) {
+  cDelayedActivationScreen screen;
+  EXPECT_FALSE(screen.NeedRestartWarning()) << "no table";
+  Run g = play(Rv::PureString("./demo.rvp|"), gameScript());
+  ASSERT_NE(g.flow, nullptr);
+  g.frames(gameScript().firstPress(Game::Control::Launch) + 200);
+  ASSERT_GT(g.score(), 0u);
+  EXPECT_TRUE(screen.NeedRestartWarning()) << "a game in progress";
+  screen.StartTableGuide();
+  EXPECT_FALSE(g.table->GetHost()->tableGuiVisible());
+  screen.StopTableGuide();
+  EXPECT_TRUE(g.table->GetHost()->tableGuiVisible());
+  screen.RestartTable(true);
+  g.frames(2);
+  EXPECT_EQ(g.score(), 0u) << "the table did not start again";
 }
 
 }  // namespace
