@@ -49,6 +49,7 @@
 #include "Game/GameFlow.h"
 #include "Game/TableInfo.h"
 #include "Process/FriendsLBInfoHolder.h"
+#include "Process/PlatformLib/DataBuffer.h"
 #include "Table/TableView.h"
 
 #include "rv/Config.h"
@@ -173,6 +174,13 @@ class GameFlowObject_Table : public GameFlowObject, public RestartableFlowObject
   u8 m_setting1 = 0;
   u8 m_setting2 = 0;
   f32 m_setting3 = 1.0f;
+  // The table's saved game state that the screens keep here (the table
+  // guide's while its pages show; leaving the table asks whether one is
+  // held); null when none is.
+  const PlatformLib::RCOReference<PlatformLib::DataBuffer>& savedState() const { return m_savedState; }
+  void setSavedState(const PlatformLib::RCOReference<PlatformLib::DataBuffer>& state) { m_savedState = state; }
+  void clearSavedState() { m_savedState.Set(nullptr); }
+  bool hasSavedState() const { return m_savedState.Get() != nullptr; }
   // Whether the "not signed in" box was shown in this run.
   static bool notSignedInBoxShown() { return s_notSignedInShown; }
   static void resetNotSignedInBox() { s_notSignedInShown = false; }
@@ -193,6 +201,7 @@ class GameFlowObject_Table : public GameFlowObject, public RestartableFlowObject
   TableFlowParts* m_parts;
   TableInfo m_info;
   PlatformLib::RCOReference<FriendsLBInfoHolder::FriendLBNode> m_friendsNode;
+  PlatformLib::RCOReference<PlatformLib::DataBuffer> m_savedState;
   Rv::Config m_config;
   Rv::String m_tableModel;
   Rv::String m_scoreModel;
