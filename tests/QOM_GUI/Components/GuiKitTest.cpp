@@ -26,6 +26,7 @@
 #include "QOM_GUI/Components/GUIShortcutButton.h"
 #include "QOM_GUI/Components/GUISkinChangers.h"
 #include "QOM_GUI/Components/GUISkinHandler.h"
+#include "QOM_GUI/Components/InGameGUILayer.h"
 #include "QOM_GUI/Components/PauseMenuObject.h"
 #include "QOM_GUI/Components/QOMScreenLayer.h"
 #include "QOM_GUI/Components/QOMGUIParamHolder.h"
@@ -403,11 +404,16 @@ TEST_F(GuiKit, TheMainMenuIsOneScreenLayerWithItsCollectionScreen) {
   EXPECT_NE(menu->GetScreenByName(PureString("CollectionScreen")), nullptr);
 }
 
-TEST_F(GuiKit, ThePauseMenuIsTheScreensLayerMarkedAsThePauseMenus) {
+// The in-game overlay (loaded over a table by its own suite) and the
+// screens layer.
+TEST_F(GuiKit, ThePauseMenuIsTheInGameLayerAndTheScreensLayerMarkedAsThePauseMenus) {
   Rv::DynamicArray<Rv::SharedPointer<GUI::cGUILayer>> layers;
   GUI::cGUILayer::CreateLayersFrom(PureString("gui_cfg_iphone.rvp|pause_menu.cfg"), layers);
-  ASSERT_EQ(layers.count(), 1);
-  auto* screens = dynamic_cast<cQOMScreenLayer*>(layers[0].get());
+  ASSERT_EQ(layers.count(), 2);
+  auto* overlay = dynamic_cast<cInGameGUILayer*>(layers[0].get());
+  ASSERT_NE(overlay, nullptr);
+  EXPECT_EQ(overlay->GetLayerName(), PureString("InGameGUI"));
+  auto* screens = dynamic_cast<cQOMScreenLayer*>(layers[1].get());
   ASSERT_NE(screens, nullptr);
   EXPECT_EQ(screens->GetLayerName(), PureString("Screens"));
   EXPECT_TRUE(screens->IsPauseMenu());
