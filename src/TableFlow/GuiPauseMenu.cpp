@@ -1,10 +1,13 @@
 #include "TableFlow/GuiPauseMenu.h"
 
 #include "Events/TableEvents.h"
+#include "GUI/GUI.h"
+#include "GUI/GUIParamHolder.h"
 #include "Game/Controller.h"
 #include "QOM_GUI/Components/InGameLayerInterface.h"
 #include "QOM_GUI/Components/MetaGameInfoLayer.h"
 
+#include "rv/FileSystem.h"
 #include "rv/PureString.h"
 
 namespace TableFlow {
@@ -16,6 +19,13 @@ void triggerExitSession() { cPinballExitSessionEvent().Trigger(); }
 GuiPauseMenu::GuiPauseMenu() { m_menu.SetSessionExitTrigger(&triggerExitSession); }
 
 bool GuiPauseMenu::load(Rv::String& failure) {
+  // Without the GUI package the game runs without menus (the shell said
+  // so at start-up): the table plays, and pausing holds it as it stands.
+  const GUI::cGUIParamHolder* params = GUI::gGUI.GetParamHolder();
+  if (!params || !Rv::fileSystem || !Rv::fileSystem->exists(params->GetInitCfgName())) {
+    m_withoutMenus = true;
+    return true;
+  }
   m_menu.CreateFrom(Rv::PureString("pause_menu.cfg"));
   if (m_menu.GetLoadFailure().length() == 0) return true;
   failure.set(m_menu.GetLoadFailure());
@@ -29,7 +39,7 @@ void GuiPauseMenu::addMetaGameLayer(const Rv::PureString& name, s32 priority, VT
 }
 
 bool GuiPauseMenu::addTo(Rv::LoadRepository& loads, Rv::String& failure) {
-  if (m_menu.addTo(loads) == 0) return true;
+  if (m_withoutMenus || m_menu.addTo(loads) == 0) return true;
   failure.set(m_menu.GetLoadFailure());
   return false;
 }
@@ -47,7 +57,7 @@ void GuiPauseMenu::renderAlone() {
 void GuiPauseMenu::renderGuiToPrimary(u32 flags) { m_menu.RenderGUIToPrimary(m_menu.GetRenderTargetFlags() | s32(flags)); }
 
 void GuiPauseMenu::open() {
-  if (!m_menu.OnPause()) m_holding = true;
+  if (m_withoutMenus || !m_menu.OnPause()) m_holding = true;
 }
 
 cInGameLayerInterface* GuiPauseMenu::inGameLayer() {

@@ -8,6 +8,9 @@
 // leave for the main menu raises the session's exit event
 // (cPinballExitSessionEvent).
 //
+// Without the GUI package (the game runs without menus) the menu has no
+// layers and pausing holds the table as below.
+//
 // The table host's view: open is the menu's OnPause; shown and holds are
 // the menu's pause-menu and paused queries. While the pause screen the game
 // type needs is not configured, open holds the table as it is: shown and
@@ -34,7 +37,9 @@ class GuiPauseMenu final : public TablePauseMenu {
   bool addTo(Rv::LoadRepository& loads, Rv::String& failure) override;
   void initialize(Rv::UploadRepository& uploads) override { m_menu.initialize(uploads); }
   void upload() override { m_menu.upload(); }
-  void postInitialize() override { m_menu.postInitialize(); }
+  void postInitialize() override {
+    if (!m_withoutMenus) m_menu.postInitialize();
+  }
   void removeFrom() override { m_menu.removeFrom(); }
   void destroy() override { m_menu.destroy(); }
   void onResolutionChanged() override { m_menu.OnResolutionChanged(); }
@@ -63,6 +68,8 @@ class GuiPauseMenu final : public TablePauseMenu {
  private:
   cGUIPauseMenuObject m_menu;
   bool m_holding = false;
+  // The game runs without its GUI package: no layers, pausing holds.
+  bool m_withoutMenus = false;
 };
 
 }  // namespace TableFlow

@@ -21,6 +21,7 @@
 #include "Table/TableView.h"
 
 #include "rv/EmbeddedString.h"
+#include "rv/FileSystem.h"
 #include "rv/scene/Model.h"
 #include "rv/scene/Space.h"
 #include "rv/scene/Transformable_MaxRectangle.h"
@@ -112,7 +113,14 @@ void cInGameGUILayer::Initialize(Rv::LoadRepository& repository, cGraphicsLib* g
   const GUI::cGUIParamHolder* params = GUI::gGUI.GetParamHolder();
   Rv::EmbeddedString<256> path;
   path.format(Rv::PureString("%n%n"), params ? params->GetGFxPath() : Rv::PureString(), Rv::PureString(kAnimation));
-  repository.add(path.view(), m_Animation);
+  // A GUI package without it (damaged) leaves the notice window without
+  // its clips; the table still loads.
+  if (Rv::fileSystem && Rv::fileSystem->exists(path.view())) {
+    repository.add(path.view(), m_Animation);
+  } else {
+    GUI::log_gui.write(Rv::logError, "in-game layer: '%n' is missing; the notice window shows without its clips",
+                       path.view());
+  }
   m_Movie = new cGUIRVMovie(Rv::PureString(kMovie));
   m_Movie->Initialize(repository, graphics, nullptr);
   m_LaunchButton = new cInGamePlaneButton(&m_Group, m_Movie, kLaunchPath, kLaunchButtonId);
