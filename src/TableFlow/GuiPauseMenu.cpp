@@ -21,12 +21,18 @@ GuiPauseMenu::GuiPauseMenu() { m_menu.SetSessionExitTrigger(&triggerExitSession)
 bool GuiPauseMenu::load(Rv::String& failure) {
   // Without the GUI package the game runs without menus (the shell said
   // so at start-up): the table plays, and pausing holds it as it stands.
+  // A package without the menu's file fails the load.
+  const Rv::PureString file("pause_menu.cfg");
   const GUI::cGUIParamHolder* params = GUI::gGUI.GetParamHolder();
-  if (!params || !Rv::fileSystem || !Rv::fileSystem->exists(params->GetInitCfgName())) {
-    m_withoutMenus = true;
-    return true;
+  if (params && Rv::fileSystem) {
+    Rv::String path;
+    path.format("%n%n", params->GetConfigPath(), file);
+    if (!Rv::fileSystem->exists(path) && !Rv::fileSystem->exists(params->GetInitCfgName())) {
+      m_withoutMenus = true;
+      return true;
+    }
   }
-  m_menu.CreateFrom(Rv::PureString("pause_menu.cfg"));
+  m_menu.CreateFrom(file);
   if (m_menu.GetLoadFailure().length() == 0) return true;
   failure.set(m_menu.GetLoadFailure());
   return false;

@@ -217,6 +217,11 @@ TEST_F(GuiPause, WithoutThePauseScreensEscapeHoldsTheTableUntilEscapeOrALaunch) 
 
 TEST_F(GuiPause, AMissingOrBrokenPauseMenuFileFailsTheTablesLoadWithItsMessage) {
   rig->initialize();
+  // The GUI package is there (its start-up file), without the menu's file:
+  // without any package the table would play without menus.
+  const std::string init(GUI::gGUI.GetParamHolder()->GetInitCfgName().data(),
+                         std::size_t(GUI::gGUI.GetParamHolder()->GetInitCfgName().length()));
+  files.addFile(Rv::PureString(init.data(), s32(init.size())), "", 0);
   const std::string broken = "Screens = { Class = cQOMScreenLayer\n";
   for (const bool present : {false, true}) {
     SCOPED_TRACE(present ? "broken" : "missing");
