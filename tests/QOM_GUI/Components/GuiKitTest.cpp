@@ -26,6 +26,7 @@
 #include "QOM_GUI/Components/GUIShortcutButton.h"
 #include "QOM_GUI/Components/GUISkinChangers.h"
 #include "QOM_GUI/Components/GUISkinHandler.h"
+#include "QOM_GUI/Components/OpMenuModeLayer.h"
 #include "QOM_GUI/Components/PauseMenuObject.h"
 #include "QOM_GUI/Components/QOMScreenLayer.h"
 #include "QOM_GUI/Components/QOMGUIParamHolder.h"
@@ -406,8 +407,12 @@ TEST_F(GuiKit, TheMainMenuIsOneScreenLayerWithItsCollectionScreen) {
 TEST_F(GuiKit, ThePauseMenuIsTheScreensLayerMarkedAsThePauseMenus) {
   Rv::DynamicArray<Rv::SharedPointer<GUI::cGUILayer>> layers;
   GUI::cGUILayer::CreateLayersFrom(PureString("gui_cfg_iphone.rvp|pause_menu.cfg"), layers);
-  ASSERT_EQ(layers.count(), 1);
-  auto* screens = dynamic_cast<cQOMScreenLayer*>(layers[0].get());
+  // The in-game overlay and the operator menu's buttons beside it.
+  ASSERT_EQ(layers.count(), 3);
+  EXPECT_EQ(layers[0]->GetLayerName(), PureString("InGameGUI"));
+  EXPECT_EQ(layers[1]->GetLayerName(), PureString("OpMenuLayer"));
+  EXPECT_NE(dynamic_cast<cOpMenuModeLayer*>(layers[1].get()), nullptr);
+  auto* screens = dynamic_cast<cQOMScreenLayer*>(layers[2].get());
   ASSERT_NE(screens, nullptr);
   EXPECT_EQ(screens->GetLayerName(), PureString("Screens"));
   EXPECT_TRUE(screens->IsPauseMenu());
