@@ -16,6 +16,7 @@
 
 #include "rv/scene/Model.h"
 #include "rv/scene/Space.h"
+#include "support/Command.h"
 #include "support/GoldenImage.h"
 #include "support/GuiMovieFrame.h"
 #include "support/GuiRig.h"
@@ -26,8 +27,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,17 +40,12 @@ constexpr s32 kWidth = 320;
 constexpr s32 kHeight = 480;
 constexpr f32 kFrame = 1.0f / 60.0f;
 
-std::string readText(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 std::vector<u8> bytesOf(const std::string& text) { return std::vector<u8>(text.begin(), text.end()); }
 
 // The table GUI model packed from its source with one space renamed.
 std::vector<u8> modelWithout(const std::string& space, std::string& error) {
   const std::string source = RV_SOURCE_DIR;
-  std::string text = readText(source + "/data/game/tablegui.txt");
+  std::string text = rvtest::readFile(source + "/data/game/tablegui.txt");
   const std::string node = "node " + space + " {";
   const size_t at = text.find(node);
   if (at == std::string::npos) {
@@ -63,7 +57,7 @@ std::vector<u8> modelWithout(const std::string& space, std::string& error) {
     const std::string effects = "../effects/";
     const std::string path = name.rfind(effects, 0) == 0 ? source + "/data/effects/" + name.substr(effects.size())
                                                          : source + "/data/game/" + name;
-    bytes = readText(path);
+    bytes = rvtest::readFile(path);
     return !bytes.empty();
   };
   RvTools::ModelDescription model;
