@@ -604,6 +604,7 @@ void GameFlowObject_Table::renderTableGui(s32 index, s32 target, bool flag) {
   frame.layout.set(static_cast<unsigned short>(host->environment().hudLayout()));
   frame.layout.setMargins(host->environment().hudMarginX(), host->environment().hudMarginY());
   frame.pip = host->wouldRenderPip(frame.stereo, displayManager.offscreenBuffer() != nullptr);
+  frame.operatorMenuLayer = m_pauseMenu->operatorMenuLayerActive();
   m_views[index].renderTableGui(*graphics, target, flag, frame);
 }
 

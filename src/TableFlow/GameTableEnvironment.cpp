@@ -73,6 +73,8 @@ void GameTableEnvironment::resetNotify() {
 
 void GameTableEnvironment::onResetTable() { run(kResetTable, 0); }
 
+void GameTableEnvironment::setOperatorMenuLayer(bool active) { run(kOpMenuLayer, active ? 1 : 0); }
+
 bool GameTableEnvironment::heldDebugKey(Rv::PureString& name) {
   name = m_snapshot.debugKey;
   return m_snapshot.debugKeys;
@@ -141,6 +143,9 @@ void GameTableEnvironment::apply(Op op, s32 type) {
       break;
     case kResetTable:
       if (cInGameLayerInterface* layer = inGameLayer()) layer->OnResetTable();
+      break;
+    case kOpMenuLayer:
+      if (m_menu) m_menu->setOperatorMenuLayer(type != 0);
       break;
     case kStoreHud: {
       UserProfileTableHUDSection& hud = userProfile.m_TableHUDSection;

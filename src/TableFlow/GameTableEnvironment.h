@@ -173,6 +173,9 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   void setNotify(const Rv::PureString& utf8) override;
   void resetNotify() override;
   void onResetTable() override;
+  // The pause menu's operator-menu layer on or off (queued while
+  // deferring, like the other GUI calls).
+  void setOperatorMenuLayer(bool active) override;
 
  private:
   enum Op : u8 {
@@ -196,6 +199,7 @@ class GameTableEnvironment final : public Table::TableEnvironment {
     kSetNotify,
     kResetNotify,
     kResetTable,
+    kOpMenuLayer,
   };
   // The counter as the in-game layer reads it.
   class CounterView final : public Table::ScoreCounterView {

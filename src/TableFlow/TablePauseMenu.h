@@ -74,6 +74,10 @@ class TablePauseMenu {
   // The in-game layer it hosts ("InGameGUI"), which the table host's
   // notices reach (null: none).
   virtual cInGameLayerInterface* inGameLayer() { return nullptr; }
+  // Its operator-menu layer ("OpMenuLayer") on or off, and whether it is
+  // on (the table view's HUD layout asks every frame).
+  virtual void setOperatorMenuLayer(bool) {}
+  virtual bool operatorMenuLayerActive() { return false; }
 };
 
 }  // namespace TableFlow

@@ -19,6 +19,8 @@ namespace {
 
 class RecordingLayer final : public cInGameLayerInterface {
  public:
+  void Activate(u32) override {}
+  void Deactivate(u32) override {}
   void PreRenderTableGUI() override {}
   bool IsNotifyWindowRdy() override { return ready; }
   bool IsNotifyCounterActive() override { return false; }
@@ -29,8 +31,6 @@ class RecordingLayer final : public cInGameLayerInterface {
   }
   void ResetNotify() override { calls.push_back("reset"); }
   void OnResetTable() override { calls.push_back("table reset"); }
-  void Activate(u32) override {}
-  void Deactivate(u32) override {}
   bool ready = true;
   std::vector<std::string> calls;
 };
@@ -41,7 +41,9 @@ class HostingMenu final : public TableFlow::TablePauseMenu {
   bool shown() override { return false; }
   bool holdsTable() override { return false; }
   cInGameLayerInterface* inGameLayer() override { return layer; }
+  void setOperatorMenuLayer(bool active) override { opMenu.push_back(active); }
   cInGameLayerInterface* layer = nullptr;
+  std::vector<bool> opMenu;
 };
 
 TEST(InGameLayerRoute, NoticesReachTheLayerAtOnceOrAfterADeferredFrame) {
@@ -107,6 +109,23 @@ TEST(InGameLayerRoute, TheLayersCounterIsTheEnvironmentsOwn) {
   view->resetCounter();
   EXPECT_FALSE(env.scoreCounter().IsValid());
   EXPECT_EQ(env.scoreCounter().GetUpdateCount(), 0);
+}
+
+// The table host's operator-menu switch reaches the pause menu's layer at
+// once on the main thread, and after the frame when it defers.
+TEST(InGameLayerRoute, TheOperatorMenuSwitchReachesThePauseMenu) {
+  HostingMenu menu;
+  TableFlow::GameTableEnvironment env(&menu);
+  env.setOperatorMenuLayer(true);
+  env.setOperatorMenuLayer(false);
+  EXPECT_EQ(menu.opMenu, (std::vector<bool>{true, false}));
+  menu.opMenu.clear();
+  env.setDeferring(true);
+  env.setOperatorMenuLayer(true);
+  EXPECT_TRUE(menu.opMenu.empty());
+  env.setDeferring(false);
+  env.applyDeferred();
+  EXPECT_EQ(menu.opMenu, (std::vector<bool>{true}));
 }
 
 }  // namespace

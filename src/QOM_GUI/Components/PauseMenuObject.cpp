@@ -1,5 +1,7 @@
 #include "QOM_GUI/Components/PauseMenuObject.h"
 
+#include "QOM_GUI/Components/OpMenuModeLayer.h"
+
 #include "GUI/GUI.h"
 #include "GUI/GUILog.h"
 #include "GUI/GUIScreen.h"
@@ -81,6 +83,9 @@ void cGUIPauseMenuObject::postInitialize() {
     TellMissing("layer", PureString("InfoPane"));
   }
   m_SkinOnlyScreen = Screen(PureString("SkinOnlyScreen"));
+  m_OpMenuLayer = GUI::gGUI.GetGUILayerByName(PureString(cOpMenuModeLayer::kLayerName));
+  // Optional: without it the operator menu has no on-screen buttons.
+  if (!dynamic_cast<cOpMenuModeLayer*>(m_OpMenuLayer.get())) m_OpMenuLayer = Rv::SharedPointer<GUI::cGUILayer>();
   m_TableGuideActive = false;
   m_CustomViewport = false;
   m_ViewportAllowed = true;
@@ -107,8 +112,10 @@ void cGUIPauseMenuObject::ShowInGameLayer(bool shown) {
 
 void cGUIPauseMenuObject::destroy() {
   if (cInGameLayerInterface* inGame = InGame()) inGame->Deactivate(0);
+  if (auto* opMenu = static_cast<cOpMenuModeLayer*>(m_OpMenuLayer.get())) opMenu->Deactivate(0);
   cQOMMenuObject::destroy();
   m_InGameLayer = Rv::SharedPointer<GUI::cGUILayer>();
+  m_OpMenuLayer = Rv::SharedPointer<GUI::cGUILayer>();
   m_MainScreenLayer = Rv::SharedPointer<GUI::cGUILayer>();
   m_InfoPaneLayer = Rv::SharedPointer<GUI::cGUILayer>();
   m_SkinOnlyScreen = nullptr;
@@ -130,6 +137,18 @@ Rv::Fp::Space* cGUIPauseMenuObject::Get3DCameraSpace() {
 GUI::cGUIScreenCollection* cGUIPauseMenuObject::GetMainScreenLayer() const {
   return static_cast<GUI::cGUIScreenCollection*>(m_MainScreenLayer.get());
 }
+
+void cGUIPauseMenuObject::SetOperatorMenuLayer(bool active) {
+  auto* layer = static_cast<cOpMenuModeLayer*>(m_OpMenuLayer.get());
+  if (!layer) return;
+  if (active) {
+    layer->Activate(0);
+  } else {
+    layer->Deactivate(0);
+  }
+}
+
+bool cGUIPauseMenuObject::IsOperatorMenuLayerActive() const { return m_OpMenuLayer && m_OpMenuLayer->IsActive(); }
 
 cInGameLayerInterface* cGUIPauseMenuObject::InGame() const {
   return dynamic_cast<cInGameLayerInterface*>(m_InGameLayer.get());

@@ -10,6 +10,9 @@
 //                    the screens PauseScreen, MultiPauseScreen, SSPauseScreen,
 //                    SkinOnlyScreen and LoadingScreen
 //   InfoPane         the information pane (cInfoPaneInterface)
+//   OpMenuLayer      the operator menu's on-screen buttons (cOpMenuModeLayer),
+//                    switched by the table host through SetOperatorMenuLayer
+//                    once the menu is post-initialised
 //
 // The pause menu shows while the main screen layer is active and the
 // skin-only screen (if there is one) is not; the in-game overlay is active
@@ -104,6 +107,10 @@ class cGUIPauseMenuObject : public cQOMMenuObject {
   void SetNotify(const Rv::PureUcs2& text);
   void ResetNotify();
   void OnResetTable();
+  // The operator-menu layer activated or deactivated (nothing without one
+  // or before postInitialize), and whether it is active.
+  void SetOperatorMenuLayer(bool active);
+  bool IsOperatorMenuLayerActive() const;
 
   // The pause screen of the game type opened (with the skin of the active
   // table and the pause sound); false, told once, when that screen or the
@@ -122,6 +129,7 @@ class cGUIPauseMenuObject : public cQOMMenuObject {
   GUI::cGUIScreenCollection* GetMainScreenLayer() const;
   GUI::cGUILayer* GetInGameLayer() const { return m_InGameLayer.get(); }
   GUI::cGUILayer* GetInfoPaneLayer() const { return m_InfoPaneLayer.get(); }
+  GUI::cGUILayer* GetOpMenuLayer() const { return m_OpMenuLayer.get(); }
   GUI::cGUIScreen* GetSkinOnlyScreen() const { return m_SkinOnlyScreen; }
 
  private:
@@ -134,6 +142,7 @@ class cGUIPauseMenuObject : public cQOMMenuObject {
   Rv::SharedPointer<GUI::cGUILayer> m_MainScreenLayer;
   Rv::SharedPointer<GUI::cGUILayer> m_InGameLayer;
   Rv::SharedPointer<GUI::cGUILayer> m_InfoPaneLayer;
+  Rv::SharedPointer<GUI::cGUILayer> m_OpMenuLayer;
   GUI::cGUIScreen* m_SkinOnlyScreen = nullptr;
   bool m_TableGuideActive = false;
   bool m_CustomViewport = false;

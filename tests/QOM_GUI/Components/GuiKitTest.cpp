@@ -27,6 +27,7 @@
 #include "QOM_GUI/Components/GUISkinChangers.h"
 #include "QOM_GUI/Components/GUISkinHandler.h"
 #include "QOM_GUI/Components/InGameGUILayer.h"
+#include "QOM_GUI/Components/OpMenuModeLayer.h"
 #include "QOM_GUI/Components/PauseMenuObject.h"
 #include "QOM_GUI/Components/QOMScreenLayer.h"
 #include "QOM_GUI/Components/QOMGUIParamHolder.h"
@@ -404,16 +405,19 @@ TEST_F(GuiKit, TheMainMenuIsOneScreenLayerWithItsCollectionScreen) {
   EXPECT_NE(menu->GetScreenByName(PureString("CollectionScreen")), nullptr);
 }
 
-// The in-game overlay (loaded over a table by its own suite) and the
-// screens layer.
-TEST_F(GuiKit, ThePauseMenuIsTheInGameLayerAndTheScreensLayerMarkedAsThePauseMenus) {
+// The in-game overlay and the operator menu's buttons (loaded over a table
+// by their own suites) and the screens layer.
+TEST_F(GuiKit, ThePauseMenuIsTheInGameLayersAndTheScreensLayerMarkedAsThePauseMenus) {
   Rv::DynamicArray<Rv::SharedPointer<GUI::cGUILayer>> layers;
   GUI::cGUILayer::CreateLayersFrom(PureString("gui_cfg_iphone.rvp|pause_menu.cfg"), layers);
-  ASSERT_EQ(layers.count(), 2);
+  // The in-game overlay and the operator menu's buttons beside it.
+  ASSERT_EQ(layers.count(), 3);
   auto* overlay = dynamic_cast<cInGameGUILayer*>(layers[0].get());
   ASSERT_NE(overlay, nullptr);
   EXPECT_EQ(overlay->GetLayerName(), PureString("InGameGUI"));
-  auto* screens = dynamic_cast<cQOMScreenLayer*>(layers[1].get());
+  EXPECT_EQ(layers[1]->GetLayerName(), PureString("OpMenuLayer"));
+  EXPECT_NE(dynamic_cast<cOpMenuModeLayer*>(layers[1].get()), nullptr);
+  auto* screens = dynamic_cast<cQOMScreenLayer*>(layers[2].get());
   ASSERT_NE(screens, nullptr);
   EXPECT_EQ(screens->GetLayerName(), PureString("Screens"));
   EXPECT_TRUE(screens->IsPauseMenu());
