@@ -2,11 +2,11 @@
 
 #include "Process/FriendsLBInfoHolder.h"
 #include "Process/Net.h"
+#include "Process/ScoreSums.h"
 #include "Profile/UserProfile.h"
 
 #include "Game/TableInfo.h"
 
-#include <limits>
 
 namespace {
 
@@ -24,12 +24,6 @@ bool totalTarget(s64 value, s64 others, s64& need) {
 void rowsOf(const FriendsLBInfoHolder::FriendLBData& data, int& count, int& mine) {
   count = data.m_Count < 0 ? 0 : (data.m_Count < FriendsLBInfoHolder::kMaxRows ? data.m_Count : FriendsLBInfoHolder::kMaxRows);
   mine = data.m_UserIndex >= 0 && data.m_UserIndex < count ? data.m_UserIndex : -1;
-}
-
-s64 saturatedAdd(s64 a, s64 b) {
-  s64 sum = 0;
-  if (!__builtin_add_overflow(a, b, &sum)) return sum;
-  return b > 0 ? std::numeric_limits<s64>::max() : std::numeric_limits<s64>::min();
 }
 
 }  // namespace

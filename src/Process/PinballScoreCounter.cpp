@@ -1,6 +1,7 @@
 #include "Process/PinballScoreCounter.h"
 
 #include "Process/FriendsLBInfoHolder.h"
+#include "Process/ScoreSums.h"
 #include "Profile/PinballSuperScore.h"
 #include "Profile/UserProfile.h"
 
@@ -50,14 +51,14 @@ void cPinballScoreCounter::Init(int table, long long score, int flags) {
   m_OtherBests = 0;
   for (int i = 0; i < UserProfileTablesSection::kNodeCount; ++i) {
     if (i == table) continue;
-    const sTableNodeBase* other = userProfile.m_TablesSection.GetNode(i);
+    const sTableNodeBase* other = userProfile.m_TablesSection.PeekNode(i);
     if (!other || other->m_BestScore == 0) continue;
-    m_OtherBests += other->m_BestScore;
+    m_OtherBests = saturatedAdd(m_OtherBests, other->m_BestScore);
     ++m_TablesWithScore;
   }
 
-  m_OldTotalPublic = publicValue(m_OldBest + m_OtherBests);
-  m_NewTotal = m_OtherBests + best;
+  m_OldTotalPublic = publicValue(saturatedAdd(m_OldBest, m_OtherBests));
+  m_NewTotal = saturatedAdd(m_OtherBests, best);
   m_NewTotalPublic = publicValue(m_NewTotal);
   m_TotalsValid = true;
   ValidateWizardScore();

@@ -586,7 +586,8 @@ void GameFlowObject_Table::renderTable(s32 index, s32 target, f32 aspect, bool f
 }
 
 void GameFlowObject_Table::renderTableGui(s32 index, s32 target, bool flag) {
-  m_pauseMenu->preRenderTableGui();
+  // The in-game layer is over the first table only.
+  if (index == 0) m_pauseMenu->preRenderTableGui();
   Table::PlayTable* host = m_tables[index] ? m_tables[index]->GetHost() : nullptr;
   Rv::Graphics* graphics = displayManager.graphics();
   if (!host || !graphics) return;

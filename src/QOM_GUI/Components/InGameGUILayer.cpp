@@ -254,7 +254,11 @@ void cInGameGUILayer::Process(f32 dt) {
   }
   const bool igc = IgcOn();
   m_LastIgc = igc;
-  if (m_NotifyDisabled != !igc || mode != m_LastMode) {
+  // Only a change of what is wanted (or of the mode) switches the window:
+  // a table whose HUD has its notices off stays disabled without its
+  // counter being reset every frame.
+  const bool wanted = igc && mode == 0 && NotificationsOn();
+  if (m_NotifyDisabled == wanted || mode != m_LastMode) {
     if (igc && mode == 0) {
       EnableNotifyWindow();
     } else {
@@ -335,7 +339,6 @@ void cInGameGUILayer::SetOSBComponentState(VTEngine*, OSBComponent component, co
   m_LaunchState.position = state.position;
   m_LaunchState.texture.Set(state.texture);
   m_LaunchState.disabledTexture.Set(state.disabledTexture);
-  m_LaunchButtonPos = state.position;
   m_LaunchStateChanged = true;
 }
 

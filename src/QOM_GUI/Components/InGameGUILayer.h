@@ -127,7 +127,7 @@ class cInGameGUILayer : public cQOMGUILayer,
   void OnResetTable() override;
 
   // --- Game::InGameLayerInfo.
-  s32 launchButtonPos() override { return m_LaunchButtonPos; }
+  s32 launchButtonPos() override { return m_LaunchState.position; }
 
   void EnableNotifyWindow();
   void DisableNotifyWindow(bool keep);
@@ -185,7 +185,6 @@ class cInGameGUILayer : public cQOMGUILayer,
   cInGamePlaneButton* m_LaunchButton = nullptr;  // owned by the group
   OSBState m_LaunchState;
   bool m_LaunchStateChanged = false;
-  s32 m_LaunchButtonPos = 0;
   Rv::Fp::Animation m_Animation;  // the notify window's clips
   cGameGUIRVAnim m_NotifyAnim;
   Rv::Fp::Space* m_IconPause = nullptr;

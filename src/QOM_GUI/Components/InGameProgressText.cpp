@@ -209,7 +209,7 @@ void cInGameProgressText::UpdateInfo(bool force) {
   if (!m_Table) return;
   sPlayedCompetition competition;
   if (m_Table->GetCompetition(competition)) {
-    UpdateCompetitionInfo(force);
+    UpdateCompetitionInfo(force, competition);
     return;
   }
   const s64 score = m_Table->GetScore();
@@ -240,9 +240,7 @@ void cInGameProgressText::UpdateNewHighscoreInfo(bool force, s64 score) {
   SetProgressText(text.view());
 }
 
-void cInGameProgressText::UpdateCompetitionInfo(bool force) {
-  sPlayedCompetition competition;
-  if (!m_Table || !m_Table->GetCompetition(competition)) return;
+void cInGameProgressText::UpdateCompetitionInfo(bool force, const sPlayedCompetition& competition) {
   if (!force && m_Mode == kModeCompetition && competition.m_Update == m_LastUpdate) return;
   m_Mode = kModeCompetition;
   m_LastUpdate = competition.m_Update;
@@ -360,7 +358,7 @@ void cInGameSSProgressText::Activate() {
   if (IsActive()) return;
   SetFlag(kActive, true);
   if (m_MetaGame) {
-    m_Limit = s32(u32(u64(m_MetaGame->GetLimit()) & 0xFFFFFFFFu));
+    m_Limit = InGameText::LimitCode(m_MetaGame->GetLimit());
     m_Score = m_Table ? m_Table->GetHostScore() : 0;
     m_TimeLeft = 0;
     FindNextPlayer(m_Score, m_Next, m_NextScore);
@@ -397,7 +395,10 @@ void cInGameSSProgressText::UpdateInfo(bool force) {
   // The lead's text takes the own score, as the hot-seat text's does (its
   // placeholder is never shown as it stands).
   Rv::EmbeddedUcs2<cInGameProgressComponent::kTextCapacity> lead;
-  lead.format(InGameText::Text("DRC_HOTSEAT_LEAD"), ScoreText(m_Score).view());
+  const auto leadText = [&] {
+    lead.format(InGameText::Text("DRC_HOTSEAT_LEAD"), ScoreText(m_Score).view());
+    return lead.view();
+  };
   f32 bar = 0.0f;
   if (m_Next >= 0) {
     Rv::EmbeddedUcs2<64> name;
@@ -412,14 +413,12 @@ void cInGameSSProgressText::UpdateInfo(bool force) {
     HeadingWithGoal(text, heading.view(), m_Score, m_NextScore);
     bar = InGameText::Ratio(m_Score, m_NextScore);
   } else if (m_Limit >= 0) {
-    HeadingWithGoal(text, lead.view(), m_Score, m_Limit);
+    HeadingWithGoal(text, leadText(), m_Score, m_Limit);
     bar = InGameText::Ratio(m_Score, m_Limit);
   } else if (m_TimeLeft >= 0) {
-    Rv::EmbeddedUcs2<16> clock;
-    InGameText::MinutesSeconds(m_TimeLeft, clock);
     Rv::EmbeddedUcs2<cInGameProgressComponent::kTextCapacity> limit;
-    limit.format(InGameText::Text("INGAME_TIMELIMIT"), clock.view());
-    text.format(Rv::PureString("%n\n%n"), lead.view(), limit.view());
+    InGameText::TimeLimitText(m_TimeLeft, limit);
+    text.format(Rv::PureString("%n\n%n"), leadText(), limit.view());
     // The share of the time left: full at the start, empty at the end.
     bar = InGameText::Ratio(m_TimeLeft, -s64(m_Limit));
   } else {

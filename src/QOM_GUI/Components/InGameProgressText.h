@@ -36,6 +36,7 @@
 
 class cPinballMetaGame;
 class cPlayedTableInfo;
+struct sPlayedCompetition;
 
 // The bar and the text that the three progress texts share.
 class cInGameProgressComponent : public cBasicGUIComponent {
@@ -97,7 +98,7 @@ class cInGameProgressText : public cInGameProgressComponent {
   void UpdateInfo(bool force);
   void UpdateHighscoreInfo(bool force, s64 score);
   void UpdateNewHighscoreInfo(bool force, s64 score);
-  void UpdateCompetitionInfo(bool force);
+  void UpdateCompetitionInfo(bool force, const sPlayedCompetition& competition);
 
   u8 GetMode() const { return m_Mode; }
   s64 GetBestScore() const { return m_BestScore; }
@@ -183,4 +184,13 @@ Rv::PureUcs2 Text(const char* key);
 Rv::PureUcs2 Empty();
 // Seconds rounded to the nearest whole one; not a number counts as -1.
 s32 WholeSeconds(f32 seconds);
+// The low word of a meta game's limit, as the limit codes are.
+inline s32 LimitCode(s64 limit) { return s32(u32(u64(limit) & 0xFFFFFFFFu)); }
+// "INGAME_TIMELIMIT" with the seconds as "mm:ss".
+template <std::size_t N>
+void TimeLimitText(s32 seconds, Rv::EmbeddedUcs2<N>& out) {
+  Rv::EmbeddedUcs2<16> clock;
+  MinutesSeconds(seconds, clock);
+  out.format(Text("INGAME_TIMELIMIT"), clock.view());
+}
 }  // namespace InGameText

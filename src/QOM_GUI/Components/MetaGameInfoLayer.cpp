@@ -19,9 +19,6 @@ namespace {
 
 const Rv::PureString kMovie("meta_game_gui.cfg");
 
-// The low word of a limit, as the limit codes are.
-s32 LimitCode(s64 limit) { return s32(u32(u64(limit) & 0xFFFFFFFFu)); }
-
 // The first table's answers unless the engine is the second table's.
 cPlayedTableInfo& InfoOf(VTTable* engine) {
   return QOMGui::playedTableInfo(engine && engine == QOMGui::playedTable(1) ? 1 : 0);
@@ -133,10 +130,8 @@ void cMetaGameInfoLayer::SetGoalText(const Rv::PureUcs2& text) {
 }
 
 void cMetaGameInfoLayer::SetGoalTimeText(s32 seconds) {
-  Rv::EmbeddedUcs2<16> clock;
-  InGameText::MinutesSeconds(seconds, clock);
   Rv::EmbeddedUcs2<kTextCapacity> text;
-  text.format(InGameText::Text("INGAME_TIMELIMIT"), clock.view());
+  InGameText::TimeLimitText(seconds, text);
   SetGoalText(text.view());
 }
 
@@ -161,7 +156,7 @@ void cMetaGameInfoLayer::UpdateMetaGameText() {
       text.format(InGameText::Text("INGAME_TIMELIMIT"), InGameText::Empty());
       m_LastTimeLeft = kNoTimeShown;
     } else {
-      text.format(InGameText::Text("INGAME_SCORELIMIT"), getScoreLimitString(LimitCode(limit)));
+      text.format(InGameText::Text("INGAME_SCORELIMIT"), getScoreLimitString(InGameText::LimitCode(limit)));
     }
     SetGoalText(text.view());
     m_TextsSet = true;
@@ -173,7 +168,7 @@ void cMetaGameInfoLayer::UpdateMetaGameText() {
   if (t == m_LastTimeLeft) return;
   if (t < 0) {
     Rv::EmbeddedUcs2<kTextCapacity> text;
-    text.format(InGameText::Text("INGAME_SCORELIMIT"), getScoreLimitString(LimitCode(limit)));
+    text.format(InGameText::Text("INGAME_SCORELIMIT"), getScoreLimitString(InGameText::LimitCode(limit)));
     SetGoalText(text.view());
   } else {
     SetGoalTimeText(t);

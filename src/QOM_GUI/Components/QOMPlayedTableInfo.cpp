@@ -8,6 +8,8 @@
 
 namespace {
 
+Table::PlayTable* HostOf(VTTable* engine) { return engine ? engine->GetHost() : nullptr; }
+
 BallManager* ManagerOf(VTTable* engine) {
   return engine ? dynamic_cast<BallManager*>(&engine->GetBallManager()) : nullptr;
 }
@@ -18,46 +20,55 @@ cEnginePlayedTableInfo s_none;
 
 }  // namespace
 
-s64 cEnginePlayedTableInfo::GetScore() { return m_Engine ? s64(m_Engine->GetScore()) : 0; }
+VTTable* cEnginePlayedTableInfo::GetEngine() const { return m_Slot >= 0 ? QOMGui::playedTable(m_Slot) : m_Engine; }
+
+s64 cEnginePlayedTableInfo::GetScore() {
+  VTTable* engine = GetEngine();
+  return engine ? s64(engine->GetScore()) : 0;
+}
 
 s64 cEnginePlayedTableInfo::GetHostScore() {
-  Table::PlayTable* host = m_Engine ? m_Engine->GetHost() : nullptr;
+  Table::PlayTable* host = HostOf(GetEngine());
   return host ? host->score() : 0;
 }
 
 s32 cEnginePlayedTableInfo::GetCurrentPlayer() {
-  BallManager* manager = ManagerOf(m_Engine);
+  BallManager* manager = ManagerOf(GetEngine());
   return manager ? *manager->GetPlayer() : 0;
 }
 
 s32 cEnginePlayedTableInfo::GetPlayerCount() {
-  BallManager* manager = ManagerOf(m_Engine);
+  BallManager* manager = ManagerOf(GetEngine());
   return manager ? *manager->GetPlayers() : 0;
 }
 
 s64 cEnginePlayedTableInfo::GetPlayerScore(s32 player) {
-  return m_Engine ? s64(m_Engine->GetPlayerScore(player)) : 0;
+  VTTable* engine = GetEngine();
+  return engine ? s64(engine->GetPlayerScore(player)) : 0;
 }
 
 bool cEnginePlayedTableInfo::IsGameInProgress() {
-  Table::PlayTable* host = m_Engine ? m_Engine->GetHost() : nullptr;
+  Table::PlayTable* host = HostOf(GetEngine());
   return host && host->gameRunning();
 }
 
-bool cEnginePlayedTableInfo::IsDotMatrixVisible() { return m_Engine && m_Engine->GetDotmatrixVisible(); }
+bool cEnginePlayedTableInfo::IsDotMatrixVisible() {
+  VTTable* engine = GetEngine();
+  return engine && engine->GetDotmatrixVisible();
+}
 
 s32 cEnginePlayedTableInfo::GetDMSize() {
-  Table::PlayTable* host = m_Engine ? m_Engine->GetHost() : nullptr;
+  Table::PlayTable* host = HostOf(GetEngine());
   return host ? host->GetDMSize() : 0;
 }
 
 s32 cEnginePlayedTableInfo::GetTableId() {
-  Table::PlayTable* host = m_Engine ? m_Engine->GetHost() : nullptr;
+  Table::PlayTable* host = HostOf(GetEngine());
   return host && host->info() ? host->info()->contextId : -1;
 }
 
 bool cEnginePlayedTableInfo::GetCompetition(sPlayedCompetition& out) {
-  Table::PlayTable* host = m_Engine ? m_Engine->GetHost() : nullptr;
+  Table::PlayTable* host = HostOf(GetEngine());
   Table::ScoreCounterView* counter = host ? host->environment().scoreCounterView() : nullptr;
   if (!counter || !counter->counterActive()) return false;
   out.m_Update = counter->counterUpdate();
@@ -76,7 +87,7 @@ void setPlayedTableInfo(int index, cPlayedTableInfo* info) {
 cPlayedTableInfo& playedTableInfo(int index) {
   if (index != 0 && index != 1) return s_none;
   if (s_infos[index]) return *s_infos[index];
-  s_engines[index].SetEngine(playedTable(index));
+  s_engines[index].FollowSlot(index);
   return s_engines[index];
 }
 

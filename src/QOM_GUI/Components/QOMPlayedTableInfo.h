@@ -44,12 +44,18 @@ class cPlayedTableInfo {
   virtual bool GetCompetition(sPlayedCompetition& out) = 0;
 };
 
-// The answers over an engine instance and its table host.
+// The answers over an engine instance and its table host: a given one, or
+// the one QOMGui::playedTable(slot) names at each call (FollowSlot), so
+// that a reference kept across tables never answers for one that is gone.
 class cEnginePlayedTableInfo : public cPlayedTableInfo {
  public:
   explicit cEnginePlayedTableInfo(VTTable* engine = nullptr) : m_Engine(engine) {}
-  void SetEngine(VTTable* engine) { m_Engine = engine; }
-  VTTable* GetEngine() const { return m_Engine; }
+  void SetEngine(VTTable* engine) {
+    m_Engine = engine;
+    m_Slot = -1;
+  }
+  void FollowSlot(int slot) { m_Slot = slot; }
+  VTTable* GetEngine() const;
 
   s64 GetScore() override;
   s64 GetHostScore() override;
@@ -65,6 +71,7 @@ class cEnginePlayedTableInfo : public cPlayedTableInfo {
 
  private:
   VTTable* m_Engine;
+  int m_Slot = -1;
 };
 
 namespace QOMGui {

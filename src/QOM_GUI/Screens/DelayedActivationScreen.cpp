@@ -17,6 +17,7 @@
 #include "QOM_GUI/Components/GUIEvents.h"
 #include "QOM_GUI/Components/GUISFX.h"
 #include "QOM_GUI/Components/PauseMenuObject.h"
+#include "QOM_GUI/Components/QOMPlayedTables.h"
 #include "QOM_GUI/Components/QOMScreenLayer.h"
 #include "QOM_GUI/Screens/InfoPaneLayer.h"
 #include "Runtime/VTTable.h"
@@ -60,11 +61,6 @@ cQOMAutoNavInterfaceBase* AutoNavOf(GUI::cGUIComponent* component) {
 
 void PlaySound(s32 slot) {
   if (GUI::cGUIParamHolder* holder = GUI::gGUI.GetParamHolder()) holder->PlaySFX(gGUISFX.GetSfx(slot));
-}
-
-VTTable* CurrentTable() {
-  TableFlow::GameFlowObject_Table* flow = TableFlow::GameFlowObject_Table::m_Instance;
-  return flow ? flow->table(0) : nullptr;
 }
 
 }  // namespace
@@ -399,18 +395,18 @@ void cDelayedActivationScreen::DeactivatePauseMenu() const {
 }
 
 bool cDelayedActivationScreen::NeedRestartWarning() const {
-  VTTable* table = CurrentTable();
+  VTTable* table = QOMGui::playedTable(0);
   return table && table->GetHost() && table->IsGameRunning();
 }
 
 void cDelayedActivationScreen::StartOpMenu() const {
   cPinballStartOPMenuEvent().Trigger();
-  if (VTTable* table = CurrentTable()) table->OpenOperatorMenu();
+  if (VTTable* table = QOMGui::playedTable(0)) table->OpenOperatorMenu();
   DeactivatePauseMenu();
 }
 
 void cDelayedActivationScreen::StartTableGuide() {
-  VTTable* table = CurrentTable();
+  VTTable* table = QOMGui::playedTable(0);
   if (!table) return;
   table->HowToPlayStart();
   if (Table::PlayTable* host = table->GetHost()) host->HideTableGUI();
@@ -418,11 +414,11 @@ void cDelayedActivationScreen::StartTableGuide() {
 }
 
 void cDelayedActivationScreen::SetActiveGuidePage(s32 page) {
-  if (VTTable* table = CurrentTable()) table->HowToPlayPage(page);
+  if (VTTable* table = QOMGui::playedTable(0)) table->HowToPlayPage(page);
 }
 
 void cDelayedActivationScreen::StopTableGuide() {
-  VTTable* table = CurrentTable();
+  VTTable* table = QOMGui::playedTable(0);
   if (!table) return;
   table->HowToPlayFinish();
   if (Table::PlayTable* host = table->GetHost()) host->ShowTableGUI();

@@ -120,7 +120,6 @@ class cDelayedActivationScreen : public cOrientedScreenHandler, public cTabletSc
   bool IsPauseMenu() const;
   bool OnResumeGame() const;
   void RestartTable(bool closeMenu) const;
-  void RestartTable_(bool closeMenu) const { RestartTable(closeMenu); }
   void DeactivatePauseMenu() const;
   bool NeedRestartWarning() const;
   void StartOpMenu() const;

@@ -154,6 +154,11 @@ void cInfoPaneLayer::SerializeCustom(const Rv::ConfigNode& node, cConfigSerializ
     LogRefusedPane(node.name, "no", PureString("Handler"));
     return;
   }
+  if (m_Panes.count() >= kMaxPanes) {
+    GUI::log_gui.write(Rv::logError, "layer \"%n\": pane \"%n\" left out: a layer holds %n panes at most",
+                       GetLayerName(), node.name, kMaxPanes);
+    return;
+  }
   cInfoPane* handler = MakePaneHandler(node, *handlerValue, serializer);
   if (handler) AddPane(node.name, movie, moviePortrait, handler);
 }
@@ -307,7 +312,6 @@ void cInfoPaneLayer::OnOrientationChanged() {
     auto* component = dynamic_cast<cBasicGUIComponent*>(m_Components.GetComponentByIndex(i));
     if (component && component->AutoHandleMovieChange()) component->SetMovie(m_Movie);
   }
-  m_DialAnimsReady = false;
 }
 
 // --- Nodes.
@@ -659,6 +663,9 @@ bool cInfoPaneLayer::OnTouchEvent(GUI::sTouchEventData& event) {
 }
 
 void cInfoPaneLayer::OnGestureEvent(GUI::sGestureData& event) {
+  // A gesture reaches the layers in window coordinates: the turn areas and
+  // the panes hit-test it in the layer's scene.
+  if (!(event.m_Flags & GUI::sGestureData::kConverted)) GUI::cGUIInput::ConvertTouchToScene(event, m_Scene);
   if (Hit(m_LeftTouchArea, event)) {
     OnPrevPane(true);
     return;
@@ -668,7 +675,6 @@ void cInfoPaneLayer::OnGestureEvent(GUI::sGestureData& event) {
     return;
   }
   if (m_State == kClosed || m_State == kWaiting) return;
-  GUI::cGUIInput::ConvertTouchToScene(event, m_Scene);
   m_TouchHandler.OnGesture(event);
   if (!m_CurrentPane) return;
   const bool before = (event.m_Flags & GUI::sGestureData::kConsumed) != 0;

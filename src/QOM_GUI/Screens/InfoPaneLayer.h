@@ -2,7 +2,7 @@
 // cInfoPaneLayer: the side layer of information panes ("InfoPane" in the
 // GUI configuration). It draws its frame from its own movie ("Root.PaneBox"
 // with header, arrows, page indicator and the dial's touch area, "Root.Anim"
-// with the clips "in" and "out") and holds any number of panes, each a GUI
+// with the clips "in" and "out") and holds up to 32 panes, each a GUI
 // screen with a cInfoPane handler (InfoPane.h). One pane is current and
 // shown; the dial switch (InfoPaneDialSwitch.h) lays the panes side by side
 // and turns between them.
@@ -33,6 +33,8 @@
 // (logged; it never opens, the other layers run). GetPaneByName of a name
 // no pane has is null (logged).
 #include "GUI/GUIComponent.h"
+#include "GUI/GUIInputEvents.h"
+#include "GUI/GUIRVMovie.h"
 #include "GUI/GUIRVMovieNodeOwner.h"
 #include "GUI/GUIScreen.h"
 #include "GUI/GUITouchHandler.h"
@@ -75,7 +77,9 @@ class cInfoPaneLayer : public cQOMGUILayer {
     kFilter1Id = 7,
     kFilter2Id = 8,
   };
-  static constexpr s32 kMovieNameCapacity = 128;
+  static constexpr s32 kMovieNameCapacity = cGUIRVMovie::kPathCapacity;
+  // The panes a layer holds at most (their indices make a 32-bit mask).
+  static constexpr s32 kMaxPanes = 32;
   static constexpr f32 kFirstAdvance = 20.0f;
   static constexpr f32 kAdvance = 120.0f;
   static constexpr s32 kButtonPrevPane = 28;
@@ -83,7 +87,7 @@ class cInfoPaneLayer : public cQOMGUILayer {
   static constexpr s32 kButtonListUp = 30;
   static constexpr s32 kButtonListDown = 31;
   // Bit 1 of a button event's kind: held (sent every frame the button stays down).
-  static constexpr u16 kHeldFlag = 0x2;
+  static constexpr u16 kHeldFlag = GUI::sButtonEventData::kHeld;
 
   cInfoPaneLayer();
   ~cInfoPaneLayer() override;

@@ -2,26 +2,18 @@
 
 #include "Engine/DataBufferIOHandler.h"
 #include "GUI/GUILog.h"
+#include "QOM_GUI/Components/QOMPlayedTables.h"
 #include "Runtime/VTTable.h"
 #include "TableFlow/GameFlowObject_Table.h"
 
 using Rv::PureString;
-
-namespace {
-
-VTTable* CurrentTable() {
-  TableFlow::GameFlowObject_Table* flow = TableFlow::GameFlowObject_Table::m_Instance;
-  return flow ? flow->table(0) : nullptr;
-}
-
-}  // namespace
 
 SaveTableJob::SaveTableJob() : Job(PureString("SaveTable"), Job::Delegate(), 0) {}
 SaveTableJob::~SaveTableJob() = default;
 
 void SaveTableJob::OnRun() {
   m_Buffer.Set(new PlatformLib::DataBuffer(0));
-  VTTable* table = CurrentTable();
+  VTTable* table = QOMGui::playedTable(0);
   if (!table || !table->GetHost() || !table->IsGameRunning()) {
     m_Succeeded = true;
     return;
@@ -50,7 +42,7 @@ LoadTableJob::~LoadTableJob() = default;
 
 void LoadTableJob::OnRun() {
   TableFlow::GameFlowObject_Table* flow = TableFlow::GameFlowObject_Table::m_Instance;
-  VTTable* table = CurrentTable();
+  VTTable* table = QOMGui::playedTable(0);
   if (!table || !m_Buffer.Get() || m_Buffer->GetLength() <= 0) return;
   DataBufferIOHandler in(reinterpret_cast<unsigned char*>(m_Buffer->GetData()), m_Buffer->GetLength());
   m_Succeeded = table->SetStoredState(in, false);
