@@ -37,9 +37,10 @@
 // before another's begins.
 //
 // A load that meets a record that cannot be right (a class that does not
-// exist or is no T, a back-reference to no object or to an object whose own
-// record encloses it, a full record nested more than kMaxNesting deep, a
-// number used twice) leaves the holder empty and marks the handler
+// exist or is no T, a back-reference to no object, to an object whose own
+// record encloses it or to one that already has VTTarget::kMaxHolders
+// holders, a full record nested more than kMaxNesting deep, a number used
+// twice) leaves the holder empty and marks the handler
 // malformed, which refuses the engine's load. So a load never makes holders
 // that keep each other alive.
 //
@@ -169,7 +170,10 @@ class VTDynObjectPVP : public VTPropertyValueProvider<VTPtr<T>> {
       T* earlier = at >= 0 ? GetMap()[at].value : nullptr;
       // An object whose own record is still being read cannot be held by
       // what that record holds: the holders would keep each other alive.
-      if (!earlier || VTDynObjectNesting::IsLoading(earlier)) {
+      // Nor can more holders refer back to an object than its count holds
+      // (past it the count wraps and the object goes while held).
+      if (!earlier || VTDynObjectNesting::IsLoading(earlier) ||
+          static_cast<const VTTarget*>(earlier)->GetRefCount() >= VTTarget::kMaxHolders) {
         value.Set(nullptr);
         in.MarkMalformed();
         return;

@@ -185,6 +185,9 @@ class VTTarget {
   void CheckGeometryDestroyed();
 
   // Holders (VTPtr) count themselves; the last one destroys the object.
+  // The count is a byte: code that hands out holders for data it reads
+  // keeps them below kMaxHolders (what is left is for temporaries).
+  static constexpr s32 kMaxHolders = 120;
   void AddRef() { ++m_refCount; }
   s32 RemoveRef();
 

@@ -384,6 +384,29 @@ TEST(DynamicObjects, DamagedRecordsLeaveTheHolderEmptyAndRefuseTheLoad) {
       EXPECT_FALSE(*e.board->GetFirst()) << c.what;
     }
   }
+  // Notes: one note in full, then 300 back-references to it. The holders
+  // past what the note's count holds stay empty and the load is refused;
+  // the note lives on with every holder that took it.
+  std::vector<u8> many = {0x04, 0x00, 0x2D, 0x01};  // Notes set; 301 elements
+  const std::vector<u8> first = noteRecord(1, "Note", "many", 0);
+  many.insert(many.end(), first.begin(), first.end());
+  const std::vector<u8> toFirst = {0x00, 0x01, 0x00, 0x00, 0x00};
+  for (int i = 0; i < 300; ++i) many.insert(many.end(), toFirst.begin(), toFirst.end());
+  EXPECT_FALSE(loadEngine(e.engine, withHeader(e.engine, many)));
+  const Rv::DynamicArray<VTPtr<Note>>& notes = *e.board->GetNotes();
+  ASSERT_EQ(notes.count(), 301);
+  Note* held = notes[0].Get();
+  ASSERT_NE(held, nullptr);
+  s32 holders = 0;
+  for (s32 i = 0; i < notes.count(); ++i) {
+    if (notes[i].Get() == nullptr) continue;
+    EXPECT_EQ(notes[i].Get(), held);
+    ++holders;
+  }
+  EXPECT_EQ(holders, VTTarget::kMaxHolders);
+  EXPECT_EQ(held->GetRefCount(), VTTarget::kMaxHolders);
+  EXPECT_EQ(text(held->GetName()), "many");
+  e.board->GetNotes()->removeAll();
   // The same records well-formed: a back-reference to the number given.
   EXPECT_TRUE(loadEngine(e.engine, withHeader(e.engine, boardRecord(noteRecord(7, "Note", "x", 5), back))));
   EXPECT_EQ(e.board->GetSecond()->Get(), e.board->GetFirst()->Get());
