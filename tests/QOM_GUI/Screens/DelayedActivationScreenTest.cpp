@@ -6,6 +6,7 @@
 // configuration it refuses or leaves out.
 #include "QOM_GUI/Screens/DelayedActivationScreen.h"
 
+#include "Game/DisplayManager.h"
 #include "Game/StringTable.h"
 #include "Game/TableInfo.h"
 #include "Game/TableInfoHolder.h"
@@ -20,7 +21,10 @@
 #include "QOM_GUI/Components/QOMScreenLayer.h"
 #include "QOM_GUI/Screens/InfoPaneLayer.h"
 
+#include "rv/scene/Transformable_MaxRectangle.h"
+
 #include "support/AutoNavItems.h"
+#include "support/EffectMaterialModel.h"
 #include "support/GuiMovieFrame.h"
 #include "support/GuiRig.h"
 #include "support/GuiScreenRig.h"
@@ -28,6 +32,7 @@
 #include "support/ScreenLayerDoubles.h"
 #include "support/TestBytes.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -40,16 +45,18 @@ using Rv::PureString;
 
 // An auto-navigation rectangle that, asked for its neighbour, notes the
 // candidates it is given and answers its own node.
+// With answerSelf false it moves as a plain rectangle does.
 struct RecordingNav final : rvtest::tAutoNavRect<cQOMAutoNavInterfaceBase> {
   using tAutoNavRect::tAutoNavRect;
   using cQOMAutoNavInterfaceBase::DoNavigation;
-  GUI::cGUINavigationNode* DoNavigation(const tQOMAutoNavList& list, const Rv::Vector2_float&) override {
+  GUI::cGUINavigationNode* DoNavigation(const tQOMAutoNavList& list, const Rv::Vector2_float& direction) override {
     asked.assign(list.begin(), list.end());
     ++asks;
-    return &node;
+    return answerSelf ? &node : cQOMAutoNavInterfaceBase::DoNavigation(list, direction);
   }
   std::vector<cQOMAutoNavInterfaceBase*> asked;
   s32 asks = 0;
+  bool answerSelf = true;
 };
 
 // A component of the screen's grid: an auto-navigation rectangle of its
@@ -81,11 +88,14 @@ class TestScreen : public cDelayedActivationScreen {
   }
   bool OnButtonEvent(GUI::sButtonEventData& event) override {
     buttons.push_back(event.m_Button);
-    return true;
+    return m_TakeButtons;
   }
+  GUI::cGUINavigationLayout* layout() const { return m_Layout; }
 
   GUI_MEMBER(s32, Grid, 0)
   GUI_MEMBER(s32, BusyFrames, 0)
+  // False: the buttons go on to the screen's navigation.
+  GUI_MEMBER(bool, TakeButtons, true)
   std::vector<GridItem*> items;
   std::vector<s32> buttons;
 };
@@ -121,6 +131,7 @@ GUI_REGISTER(GridItem, "cTestGridItem") { r.InterfacePart<cQOMAutoNavInterfaceBa
 GUI_REGISTER(TestScreen, "cTestDelayedScreen") {
   GUI_PROP(Grid);
   GUI_PROP(BusyFrames);
+  GUI_PROP(TakeButtons);
 }
 GUI_REGISTER(NotingTablet, "cTestNotingTablet") {}
 
@@ -244,8 +255,9 @@ TEST_F(DelayedScreens, AScreenWaitsInvisiblyForTheMenuSpotAnotherScreenHolds) {
     }
   }
   ASSERT_GE(aGone, 1);
-  // The collection ends the left screen before it steps the entered one:
-  // B claims the spot in the frame A lets it go.
+  // B activates in the frame after the last one A held the spot in (the
+  // collection ends the left screen before it steps the entered one, so
+  // that is the frame A is first seen gone).
   EXPECT_EQ(firstRunning, aGone) << "B did not run once A let the spot go";
   EXPECT_FALSE(screen("A").IsMenuSpotHeld());
 }
@@ -503,6 +515,68 @@ TEST_F(DelayedScreens, DefaultBackAndHomeWithTheirSoundsAndTheChatDisplayGivenBa
   menu.NavForward(PureString("D"), 0, 0);
   ASSERT_GE(untilRunning(menu, "D"), 0);
   EXPECT_EQ(gAVCHandler.GetDisplayCount(), chat);
+}
+
+// The page of a real window with its back and home buttons' rectangles
+// below the grid's right-hand column: arrow keys move the focus through
+// the screen's navigation as a player's do.
+TEST(DelayedScreenKeys, DownFromTheLastEntryReachesBackThenHome) {
+  rvtest::GuiRig::Options options;
+  options.window = true;
+  options.width = 320;
+  options.height = 240;
+  rvtest::GuiRig rig(options);
+  ASSERT_TRUE(rig.error().empty()) << rig.error();
+  rig.addFile("gui/preinit.cfg", "");
+  Rv::Fp::Transformable_MaxRectangle::staticTypeInfo();
+  rvtest::registerEffectMaterials();
+  rig.addFile("gui/gfx/navpage.rvm", rvtest::writeGuiModel("node page {\n"
+                                                           "  node backarea {\n    rectangle 0.8 0.4\n    translate 1 0.8 0\n  }\n"
+                                                           "  node homearea {\n    rectangle 0.8 0.4\n    translate 1 -0.4 0\n  }\n"
+                                                           "}\n"));
+  rig.addFile("gui/page.cfg",
+              "Root = { Class = cGUIRVModelNode File = navpage.rvm\n"
+              "  Home = { Class = cGUIRVGroupNode Anim = { Class = cGUIRVGroupNode }\n"
+              "    Area = { Class = cGUIRVRectangleAreaNode Rectangle = homearea } }\n"
+              "  Back = { Class = cGUIRVGroupNode Anim = { Class = cGUIRVGroupNode }\n"
+              "    Area = { Class = cGUIRVRectangleAreaNode Rectangle = backarea } } }\n");
+  rig.addFile("gui/a.cfg", kScreenMovie);
+  rig.initialize();
+  // The navigation weighs distances against hundredths of the display: a
+  // phone's in portrait.
+  struct Display {
+    s32 width = displayManager.width(), height = displayManager.height();
+    ~Display() { displayManager.onDisplayResized(width, height); }
+  } saved;
+  displayManager.onDisplayResized(450, 800);
+  {
+    rvtest::GuiLayerSet layers(rig);
+    ASSERT_EQ(layers.Load("Screens = { Class = cQOMScreenLayer BackgroundMovie = \"page.cfg\"\n"
+                          "  Handler = { Class = cTestNotingTablet }\n"
+                          "  A = { Handler = { Class = cTestDelayedScreen Grid = 4 TakeButtons = 0 } Movie = \"a.cfg\" } }\n"),
+              1);
+    cQOMScreenLayer& menu = *layers.Get<cQOMScreenLayer>("Screens");
+    menu.Activate(PureString("A"), 0);
+    rig.frames(12);
+    auto& a = *dynamic_cast<TestScreen*>(menu.GetScreenByName(PureString("A"))->GetHandler());
+    auto& tablet = *dynamic_cast<NotingTablet*>(menu.GetHandler());
+    ASSERT_EQ(a.items.size(), 4u);
+    ASSERT_NE(a.layout(), nullptr);
+    for (GridItem* item : a.items) item->m_Nav.answerSelf = false;
+    GUI::cGUINavigationNode* back = tablet.GetBackButton()->GetAutoNav().GetNavNode();
+    GUI::cGUINavigationNode* home = tablet.GetHomeButton()->GetAutoNav().GetNavNode();
+    ASSERT_TRUE(back && home);
+    a.layout()->SetFocused(&a.items[3]->m_Nav.node);
+    const std::vector<GUI::cGUINavigationNode*> expected = {back, home};
+    for (size_t i = 0; i < expected.size(); ++i) {
+      rig.pushKey(SDL_SCANCODE_DOWN, true);
+      rig.frame();
+      rig.pushKey(SDL_SCANCODE_DOWN, false);
+      rig.frame();
+      EXPECT_EQ(a.layout()->GetFocused(), expected[i]) << "press " << i + 1;
+    }
+  }
+  rig.frame();
 }
 
 }  // namespace
