@@ -20,6 +20,7 @@
 #include "QOM_GUI/Components/GUISFX.h"
 #include "QOM_GUI/Components/MenuSetWidgets.h"
 #include "QOM_GUI/Screens/InfoPane.h"
+#include "QOM_GUI/Screens/ScreenNodes.h"
 #include "Runtime/VTTable.h"
 #include "TableFlow/GameFlowObject_Table.h"
 
@@ -211,14 +212,10 @@ void cStatisticsScreen::OnPostInitialize() {
 
 void cStatisticsScreen::SetupNodes() {
   const Rv::SharedPointer<cGUIRVMovie> movie = m_Screen ? m_Screen->GetMovie() : Rv::SharedPointer<cGUIRVMovie>();
-  const auto bind = [&](cGUIRVMovieNodeOwner& owner, const char* path) {
-    owner.Invalidate();
-    if (cGUIRVMovieNode* node = movie ? movie->GetNode(PureString(path)) : nullptr) owner.Set(movie, node);
-  };
-  bind(m_TouchScrollArea, "Root.Leaderboard.TouchScrollArea");
-  bind(m_TableIcon, "Root.Leaderboard.TableIcon");
-  bind(m_Anim, "Root.Anim");
-  bind(m_FilterText, "Root.Leaderboard.FilterText");
+  BindScreenNode(m_TouchScrollArea, movie, "Root.Leaderboard.TouchScrollArea");
+  BindScreenNode(m_TableIcon, movie, "Root.Leaderboard.TableIcon");
+  BindScreenNode(m_Anim, movie, "Root.Anim");
+  BindScreenNode(m_FilterText, movie, "Root.Leaderboard.FilterText");
 }
 
 void cStatisticsScreen::TakeTable() {
@@ -264,30 +261,18 @@ void cStatisticsScreen::StartActivation() {
   m_Data->OnActivate();
   m_Data->m_AllTime = m_AllTime;
   ++m_Data->m_ChangeCount;
-  PlayAnim(0);
+  PlayScreenAnim(m_Anim, 0);
   if (m_Layout) m_Layout->SetFocused(&m_ListBox->GetNavigationNode());
 }
 
-bool cStatisticsScreen::OnActivate(f32) { return AnimDone(); }
+bool cStatisticsScreen::OnActivate(f32) { return ScreenAnimDone(m_Anim); }
 
 void cStatisticsScreen::Deactivate(s32 param) {
-  PlayAnim(1);
+  PlayScreenAnim(m_Anim, 1);
   cDelayedActivationScreen::Deactivate(param);
 }
 
-bool cStatisticsScreen::OnDeactivate(f32) { return AnimDone(); }
-
-bool cStatisticsScreen::AnimDone() const {
-  const cGameGUIRVAnim* anim = m_Anim.AsAnim();
-  return !anim || !anim->IsPlaying();
-}
-
-void cStatisticsScreen::PlayAnim(s32 clip) {
-  if (cGameGUIRVAnim* anim = m_Anim.AsAnim()) {
-    anim->ActivateClip(clip);
-    anim->SetPlaying(true);
-  }
-}
+bool cStatisticsScreen::OnDeactivate(f32) { return ScreenAnimDone(m_Anim); }
 
 cGUIChooser* cStatisticsScreen::Chooser() const {
   return m_Group ? dynamic_cast<cGUIChooser*>(m_Group->GetComponent(kChooserId)) : nullptr;

@@ -100,8 +100,6 @@ class cStatisticsScreen : public cDelayedActivationScreen {
   s32 GetTableIndex() const { return m_TableIndex; }
 
  private:
-  bool AnimDone() const;
-  void PlayAnim(s32 clip);
   cGUIChooser* Chooser() const;
   // Points the data source at the running table's engine table.
   void TakeTable();

@@ -20,6 +20,7 @@
 #include "QOM_GUI/Components/GUISFX.h"
 #include "QOM_GUI/Components/TableCollection.h"
 #include "QOM_GUI/Screens/InfoPane.h"
+#include "QOM_GUI/Screens/ScreenNodes.h"
 
 #include "rv/DataPath.h"
 #include "rv/graphics/BitmapRepository.h"
@@ -117,10 +118,10 @@ void cTrophyIconComponent::SetupNodes() {
       handle.Set(movie, node);
     }
   };
-  bind(m_Area, "Area");
-  bind(m_Anim, "Anim");
-  bind(m_Icon, "Icon");
-  bind(m_FocusAnim, "FocusAnim");
+  BindScreenNode(m_Area, movie, "Area");
+  BindScreenNode(m_Anim, movie, "Anim");
+  BindScreenNode(m_Icon, movie, "Icon");
+  BindScreenNode(m_FocusAnim, movie, "FocusAnim");
 }
 
 cGameGUIRVAnim* cTrophyIconComponent::Anim() const { return m_Anim.AsAnim(); }
@@ -388,12 +389,8 @@ void cTrophyScreen::OnPostInitialize() {
 
 void cTrophyScreen::SetupNodes() {
   const Rv::SharedPointer<cGUIRVMovie> movie = m_Screen ? m_Screen->GetMovie() : Rv::SharedPointer<cGUIRVMovie>();
-  const auto bind = [&](cGUIRVMovieNodeOwner& owner, const char* path) {
-    owner.Invalidate();
-    if (cGUIRVMovieNode* node = movie ? movie->GetNode(PureString(path)) : nullptr) owner.Set(movie, node);
-  };
-  bind(m_ScreenAnim, "Root.Anim");
-  bind(m_NoTrophyText, "Root.TrophyPanel.NoTrophyText");
+  BindScreenNode(m_ScreenAnim, movie, "Root.Anim");
+  BindScreenNode(m_NoTrophyText, movie, "Root.TrophyPanel.NoTrophyText");
 }
 
 void cTrophyScreen::Activate(s32 param) {
@@ -415,14 +412,14 @@ void cTrophyScreen::StartActivation() {
     m_Switch->SetFlag(GUI::cGUIComponent::kEnabled, true);
     m_Switch->Activate();
   }
-  PlayAnim(0);
+  PlayScreenAnim(m_ScreenAnim, 0);
   m_Countdown = 0;
   OnTableChanged();
   UpdateSelectedTrophyInfo();
 }
 
 bool cTrophyScreen::OnActivate(f32) {
-  if (!AnimDone()) return false;
+  if (!ScreenAnimDone(m_ScreenAnim)) return false;
   if (m_Layout) m_Layout->Enable();
   m_Row.OnActivate();
   m_Row.GetLayout().Enable();
@@ -645,7 +642,7 @@ void cTrophyScreen::OnPrevTable() {
 
 void cTrophyScreen::Deactivate(s32 param) {
   if (param != kKeepState) ActivateGUISkin(gActiveTableID);
-  PlayAnim(1);
+  PlayScreenAnim(m_ScreenAnim, 1);
   m_Row.OnDeactivate();
   m_Row.GetLayout().Disable();
   // The group has started the icons' "out" already; the rest follow.
@@ -656,19 +653,7 @@ void cTrophyScreen::Deactivate(s32 param) {
   cDelayedActivationScreen::Deactivate(param);
 }
 
-bool cTrophyScreen::OnDeactivate(f32) { return AnimDone(); }
-
-bool cTrophyScreen::AnimDone() const {
-  const cGameGUIRVAnim* anim = m_ScreenAnim.AsAnim();
-  return !anim || !anim->IsPlaying();
-}
-
-void cTrophyScreen::PlayAnim(s32 clip) {
-  if (cGameGUIRVAnim* anim = m_ScreenAnim.AsAnim()) {
-    anim->ActivateClip(clip);
-    anim->SetPlaying(true);
-  }
-}
+bool cTrophyScreen::OnDeactivate(f32) { return ScreenAnimDone(m_ScreenAnim); }
 
 void cTrophyScreen::AddSocialTrophiesOption(Rv::DynamicArray<cTableSwitchComponent::sOption>& options) {
   for (const cPinballSocialTrophyGroup* group : Handler().m_TrophyGroups) {

@@ -164,8 +164,6 @@ class cTrophyScreen : public cDelayedActivationScreen {
   GUI::cGUIEmbeddedNavigationLayout& GetTrophyRow() { return m_Row; }
 
  private:
-  bool AnimDone() const;
-  void PlayAnim(s32 clip);
   void ShowInfo(const Rv::PureUcs2& name, const Rv::PureUcs2& description) const;
 
   cClassRTIBase* m_SwitchClass = nullptr;
