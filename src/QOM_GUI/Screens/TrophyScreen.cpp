@@ -118,10 +118,10 @@ void cTrophyIconComponent::SetupNodes() {
       handle.Set(movie, node);
     }
   };
-  BindScreenNode(m_Area, movie, "Area");
-  BindScreenNode(m_Anim, movie, "Anim");
-  BindScreenNode(m_Icon, movie, "Icon");
-  BindScreenNode(m_FocusAnim, movie, "FocusAnim");
+  bind(m_Area, "Area");
+  bind(m_Anim, "Anim");
+  bind(m_Icon, "Icon");
+  bind(m_FocusAnim, "FocusAnim");
 }
 
 cGameGUIRVAnim* cTrophyIconComponent::Anim() const { return m_Anim.AsAnim(); }
