@@ -23,6 +23,7 @@
 #include "QOM_GUI/Screens/ScreenNodes.h"
 
 #include "rv/DataPath.h"
+#include "rv/FileSystem.h"
 #include "rv/graphics/BitmapRepository.h"
 
 #include <cstddef>
@@ -294,7 +295,7 @@ void cTrophyIconComponent::ChangeTrophyTexture() {
   } else if (!Rv::isSafeDataPath(m_PicturePath.view())) {
     GUI::log_gui.write(Rv::logWarning, "trophy picture \"%n\" is absolute or leaves its folder; not shown",
                        m_PicturePath.view());
-  } else {
+  } else if (Rv::fileSystem && Rv::fileSystem->exists(m_PicturePath.view())) {
     m_Texture.Create(m_PicturePath.view(), true);
     Rv::bitmapRepository.updateBitmapManagers();
     m_Texture.Upload();
@@ -541,7 +542,8 @@ void cTrophyScreen::UpdateSelectedTrophyInfo() {
 void cTrophyScreen::OnComponentEvent(s32 event, s32 id) {
   if (event == cTrophyIconComponent::kSelectEvent) {
     cTrophyIconComponent* icon = GetIcon(id);
-    if (icon && icon != m_SelectedIcon && id >= 0 && id < kIcons) {
+    // An icon without a trophy in the row is never the selected one.
+    if (icon && icon->IsActive() && icon != m_SelectedIcon && id >= 0 && id < kIcons) {
       if (m_SelectedIcon) m_SelectedIcon->SetSelected(false, false);
       m_SelectedIcon = icon;
       icon->SetSelected(true, false);

@@ -275,7 +275,9 @@ TEST_F(StatisticsScreenTest, TheFilterButtonTogglesSilentlyAndTheChooserIsFollow
   // The chooser moved by the player to "since the last reset".
   auto* chooser = dynamic_cast<cGUIChooser*>(s.GetComponentGroup()->GetComponent(cStatisticsScreen::kChooserId));
   ASSERT_NE(chooser, nullptr);
-  chooser->SetSelected(1);
+  GUI::sButtonEventData step;
+  step.m_Button = 5;
+  ASSERT_TRUE(chooser->OnButtonEvent(step));
   s_rig->frames(30);
   EXPECT_EQ(shown(), (Shown{false, false, 0}));
   EXPECT_EQ(chooser->GetSelected(), 1);
@@ -299,14 +301,16 @@ TEST_F(StatisticsScreenTest, WithoutStatisticsTheRowsAreEmptyAndTheCursorStaysHi
   cStatisticsData& data = *s.GetData();
   data.m_Table = nullptr;
   ++data.m_ChangeCount;
+  // The list with the focus, as after the player's first press.
+  s.GetListBox()->OnFocused();
   s_rig->frames(2);
   const s32 cursor = s.GetListBox()->GetFocusRow() + 1;
   for (s32 r = 0; r < data.GetRowCount(); ++r) {
     SCOPED_TRACE(r);
     EXPECT_EQ(width(data, r, cStatisticsData::kName), 0.0f);
     EXPECT_EQ(width(data, r, cStatisticsData::kValue), 0.0f);
-    EXPECT_EQ(data.GetHandle(r, cStatisticsData::kBackgroundOn).IsVisible(), r == cursor);
-    EXPECT_EQ(data.GetHandle(r, cStatisticsData::kBackgroundOff).IsVisible(), r != cursor);
+    EXPECT_EQ(data.GetHandle(r, cStatisticsData::kBackgroundOn).GetNode()->IsVisible(), r == cursor);
+    EXPECT_EQ(data.GetHandle(r, cStatisticsData::kBackgroundOff).GetNode()->IsVisible(), r != cursor);
   }
   EXPECT_EQ(data.GetFocusedRow(), cursor);
 }
