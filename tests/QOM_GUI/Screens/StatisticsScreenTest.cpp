@@ -20,12 +20,12 @@
 #include "QOM_GUI/Components/QOMScreenLayer.h"
 
 #include "support/GoldenImage.h"
-#include "support/GuiKitFrame.h"
-#include "support/GuiMovieFrame.h"
 #include "support/GuiRig.h"
 #include "support/GuiScreenRig.h"
 #include "support/LogCapture.h"
 #include "support/TestPaths.h"
+
+#include "KitScreenSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -37,8 +37,6 @@ namespace flowtest {
 namespace {
 
 using Rv::PureString;
-
-constexpr s32 kWidth = 180, kHeight = 320;
 
 // The demo table, loaded once for the suite.
 class SharedDemo final : public DemoGame {
@@ -68,15 +66,10 @@ const char kLayers[] =
     "  StatisticsScreen = { Handler = { Class = cStatisticsScreen TitleKey = \"STATISTICS\" }\n"
     "    Movie = statistics.cfg MovieP = statistics_p.cfg } }\n";
 
-class StatisticsScreenTest : public rvtest::GuiMovieSuite {
+class StatisticsScreenTest : public rvtest::KitScreenSuite {
  protected:
   static void SetUpTestSuite() {
-    if (!OpenRig(nullptr, false, kWidth, kHeight)) return;
-    rvtest::KitPackages::open(s_rig->holder());
-    s_rig->holder().orientation = 1;
-    s_rig->initialize();
-    s_strings = new StringTable();
-    s_strings->addFile(Rv::fileSystem, PureString("txt.rvp|gui"), true, false);
+    if (!OpenKit()) return;
     s_demo = new SharedDemo();
     s_demoOpen = s_demo->open();
   }
@@ -84,16 +77,11 @@ class StatisticsScreenTest : public rvtest::GuiMovieSuite {
     if (s_demo) s_demo->close();
     delete s_demo;
     s_demo = nullptr;
-    delete s_strings;
-    s_strings = nullptr;
-    rvtest::KitPackages::close();
-    GuiMovieSuite::TearDownTestSuite();
+    KitScreenSuite::TearDownTestSuite();
   }
   void SetUp() override {
-    GuiMovieSuite::SetUp();
+    KitScreenSuite::SetUp();
     ASSERT_TRUE(s_demoOpen) << "the demo table did not load";
-    m_savedStrings = StringTable::sInstance;
-    StringTable::sInstance = s_strings;
     m_savedActive = gActiveTableID;
     gActiveTableID = Game::kDemoTableContextId;
     s_rig->holder().sounds.clear();
@@ -104,9 +92,8 @@ class StatisticsScreenTest : public rvtest::GuiMovieSuite {
     m_layers.reset();
     s_rig->frame();
     std::filesystem::remove("statistics_seen.cfg");
-    StringTable::sInstance = m_savedStrings;
     gActiveTableID = m_savedActive;
-    GuiMovieSuite::TearDown();
+    KitScreenSuite::TearDown();
   }
 
   // The layer loaded and its first page running.
@@ -180,10 +167,8 @@ class StatisticsScreenTest : public rvtest::GuiMovieSuite {
 
   static inline SharedDemo* s_demo = nullptr;
   static inline bool s_demoOpen = false;
-  static inline StringTable* s_strings = nullptr;
   std::unique_ptr<rvtest::GuiLayerSet> m_layers;
   cQOMScreenLayer* m_menu = nullptr;
-  StringTable* m_savedStrings = nullptr;
   s32 m_savedActive = -1;
 };
 
@@ -333,10 +318,10 @@ TEST_F(StatisticsScreenTest, TheListForBothPeriods) {
   cQOMScreenLayer& menu = load();
   enter();
   s_rig->frames(30);
-  EXPECT_TRUE(rvtest::matchesGolden("statistics_all_time", rvtest::drawKitFrame(m_layers->scene(), s_rig->holder(), kWidth, kHeight), kWidth, kHeight, 8));
+  EXPECT_TRUE(rvtest::matchesGolden("statistics_all_time", drawKit(m_layers->scene()), kWidth, kHeight, 8));
   ASSERT_TRUE(press(menu, cStatisticsScreen::kToggleButton));
   s_rig->frames(30);
-  EXPECT_TRUE(rvtest::matchesGolden("statistics_last_reset", rvtest::drawKitFrame(m_layers->scene(), s_rig->holder(), kWidth, kHeight), kWidth, kHeight, 8));
+  EXPECT_TRUE(rvtest::matchesGolden("statistics_last_reset", drawKit(m_layers->scene()), kWidth, kHeight, 8));
 }
 
 }  // namespace

@@ -18,10 +18,10 @@
 #include "support/Command.h"
 #include "support/GameDoubles.h"
 #include "support/GoldenImage.h"
-#include "support/GuiKitFrame.h"
-#include "support/GuiMovieFrame.h"
 #include "support/GuiRig.h"
 #include "support/GuiScreenRig.h"
+
+#include "KitScreenSuite.h"
 
 #include "rv/SimpleMemoryFileSystem.h"
 
@@ -36,7 +36,6 @@ namespace {
 
 using Rv::PureString;
 
-constexpr s32 kWidth = 180, kHeight = 320;
 
 // The table switch with its dial stepped at once: a step (or a choice)
 // selects the next option and reports it, as the dial does once it rests.
@@ -96,26 +95,11 @@ GUI_REGISTER(StepSwitch, "cTestStepTableSwitch") {}
 
 namespace {
 
-class TrophyScreenTest : public rvtest::GuiMovieSuite {
+class TrophyScreenTest : public rvtest::KitScreenSuite {
  protected:
-  static void SetUpTestSuite() {
-    if (!OpenRig(nullptr, false, kWidth, kHeight)) return;
-    rvtest::KitPackages::open(s_rig->holder());
-    s_rig->holder().orientation = 1;
-    s_rig->initialize();
-    s_strings = new StringTable();
-    s_strings->addFile(Rv::fileSystem, PureString("txt.rvp|gui"), true, false);
-  }
-  static void TearDownTestSuite() {
-    delete s_strings;
-    s_strings = nullptr;
-    rvtest::KitPackages::close();
-    GuiMovieSuite::TearDownTestSuite();
-  }
+  static void SetUpTestSuite() { OpenKit(); }
   void SetUp() override {
-    GuiMovieSuite::SetUp();
-    m_savedStrings = StringTable::sInstance;
-    StringTable::sInstance = s_strings;
+    KitScreenSuite::SetUp();
     m_savedActive = gActiveTableID;
     m_savedTables = tableInfo;
     tableInfo.removeAll();
@@ -138,9 +122,8 @@ class TrophyScreenTest : public rvtest::GuiMovieSuite {
     cPinballAchievementHandler::Destroy();
     gTableInfoHolder.Clear();
     tableInfo = m_savedTables;
-    StringTable::sInstance = m_savedStrings;
     gActiveTableID = m_savedActive;
-    GuiMovieSuite::TearDown();
+    KitScreenSuite::TearDown();
   }
   static cPinballAchievementHandler& handler() { return *cPinballAchievementHandler::Get(); }
 
@@ -186,12 +169,10 @@ class TrophyScreenTest : public rvtest::GuiMovieSuite {
     s_rig->frames(2);
     return taken;
   }
-  static inline StringTable* s_strings = nullptr;
   rvtest::ScopedGameServices m_services;
   Rv::SimpleMemoryFileSystem m_files;
   std::unique_ptr<rvtest::GuiLayerSet> m_layers;
   cQOMScreenLayer* m_menu = nullptr;
-  StringTable* m_savedStrings = nullptr;
   Rv::DynamicArray<TableInfo> m_savedTables;
   s32 m_savedActive = -1;
 };
