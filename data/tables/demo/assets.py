@@ -43,6 +43,11 @@ def main():
     os.makedirs(out, exist_ok=True)
     raw_image(os.path.join(out, "icon.raw"), 16, lambda x, y: (40, 80 + 8 * x, 160, 255))
     raw_image(os.path.join(out, "plain.raw"), 4, lambda x, y: (255, 255, 255, 255))
+    # The pictures of the three achievements, shown once each is unlocked:
+    # a disc on a dark square, gold, silver and bronze.
+    for n, (r, g, b) in enumerate(((230, 180, 40), (190, 200, 210), (190, 110, 50)), 1):
+        raw_image(os.path.join(out, "achievement_0%d.raw" % n), 16,
+                  lambda x, y, r=r, g=g, b=b: (r, g, b, 255) if (x - 7.5) ** 2 + (y - 7.5) ** 2 < 36 else (30, 30, 40, 255))
     music(os.path.join(out, "music.wav"))
 
 

@@ -540,6 +540,8 @@ auditPage.tag = "A"
 auditPage.EntryName = "DEMO_AUDITS"
 gamesPlayed = obj(45, "games played")
 gamesPlayed.EntryName = "DEMO_GAMES_PLAYED"
+# Also the table's one statistic (the pause menu's statistics screen).
+gamesPlayed.statRank = 1
 gamesCounter = obj(46, "games counter")
 gamesCounter.Booking = gamesPlayed
 # The adjustments' folder with the balls per game. The adjustment hands
