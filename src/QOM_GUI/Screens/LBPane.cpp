@@ -123,6 +123,8 @@ int LBPaneData::OnMovieChanged(GUI::cGUIComponentGroup& group, GUI::cGUITouchHan
         break;
       }
       row->SetId(found);
+      // Bound to its node by the data, not by a path of the movie.
+      row->SetFlag(GUI::cGUIComponent::kFollowsMovie, false);
       group.AddComponent(row);
       m_Rows.add(row);
       touches.AddEventHandler(&row->GetTouchNode());

@@ -68,6 +68,11 @@ std::u16string shown(const Rv::PureUcs2& text) {
 
 std::string key(const cLBPane* pane) { return Rv::toStdString(pane->GetLabelKey()); }
 
+// A local high score of the profile's table node.
+void addScore(s32 table, const char16_t (&name)[4], s64 score) {
+  userProfile.m_TablesSection.GetNode(table)->AddLocalHighScore(Rv::PureUcs2(reinterpret_cast<const u16*>(name), 3), score);
+}
+
 // The pane's movie: seven rows of 0.7 (Row01 at the top), each a grey bar
 // ("BackgroundOff"), an orange one ("BackgroundOn") and three texts, over
 // a dark blue quad of the pane's 6 x 4; the status text across the middle.
@@ -205,10 +210,11 @@ class LBPaneSuite : public iptest::InfoPaneSuite {
     return node.Get();
   }
   cLBPane* lbPane(s32 i = 0) const { return dynamic_cast<cLBPane*>(m_layer->GetPaneHandler(i)); }
-  // Frames (with the online layer's) until the pane is in the step.
-  bool stepUntil(cLBPane* pane, s32 state, int limit = 400) {
+  // Frames (with the online layer's unless the friends rows are the
+  // test's) until the pane is in the step.
+  bool stepUntil(cLBPane* pane, s32 state, int limit = 400, bool withOnline = true) {
     for (int i = 0; i < limit && pane->GetState() != state; ++i) {
-      online();
+      if (withOnline) online();
       frame();
     }
     return pane->GetState() == state;
@@ -245,7 +251,7 @@ TEST_F(LBPaneTest, FriendsRowsSkipScoreZeroAndHighlightThePlayer) {
   ASSERT_NE(m_layer, nullptr);
   ASSERT_TRUE(open());
   cLBPane* pane = lbPane();
-  ASSERT_TRUE(stepUntil(pane, cLBPane::kDone, 10));
+  ASSERT_TRUE(stepUntil(pane, cLBPane::kDone, 10, false));
   EXPECT_EQ(pane->GetBoardID(), 101);
   EXPECT_TRUE(pane->ShowsFriends());
   EXPECT_EQ(ranks(pane), (std::vector<s32>{1, 3}));
@@ -360,7 +366,7 @@ TEST_F(LBPaneTest, TurningOntoFriendsRefreshesOldDataAndSelectsThePlayer) {
     make(layerOf({{"Friends", kFriendsPane}}, true));
     ASSERT_TRUE(open());
     cLBPane* pane = lbPane();
-    ASSERT_TRUE(stepUntil(pane, cLBPane::kDone, 10));
+    ASSERT_TRUE(stepUntil(pane, cLBPane::kDone, 10, false));
     ASSERT_TRUE(turn());
     ASSERT_FALSE(pane->IsPaneActive());
     holder->m_UpdateList.removeAll();
@@ -397,10 +403,9 @@ TEST_F(LBPaneTest, AFixedBoardStaysAcrossTablesAndWithoutOne) {
 }
 
 TEST_F(LBPaneTest, LocalScoresAndTheirRefreshAfterAGame) {
-  sTableNodeBase& one = *userProfile.m_TablesSection.GetNode(1);
-  one.AddLocalHighScore(Rv::PureUcs2(reinterpret_cast<const u16*>(u"AAA"), 3), 500);
-  one.AddLocalHighScore(Rv::PureUcs2(reinterpret_cast<const u16*>(u"BBB"), 3), 900);
-  one.AddLocalHighScore(Rv::PureUcs2(reinterpret_cast<const u16*>(u"CCC"), 3), 100);
+  addScore(1, u"AAA", 500);
+  addScore(1, u"BBB", 900);
+  addScore(1, u"CCC", 100);
   gActiveTableID = 1;
   make(layerOf({{"LocalLBPane", "Type = 1 Header = LBHEAD DataRow = cPSLBPaneLocalRow"}}, true));
   ASSERT_TRUE(open());
@@ -419,7 +424,7 @@ TEST_F(LBPaneTest, LocalScoresAndTheirRefreshAfterAGame) {
 
   // Another table's refresh leaves the list; the host's call after a game
   // on the pane's table shows the new score.
-  one.AddLocalHighScore(Rv::PureUcs2(reinterpret_cast<const u16*>(u"DDD"), 3), 700);
+  addScore(1, u"DDD", 700);
   pane->Refresh(2);
   EXPECT_EQ(pane->GetData()->m_Entries.count(), 3);
   TableFlow::GameTableEnvironment env;
@@ -435,7 +440,7 @@ TEST_F(LBPaneTest, LocalScoresAndTheirRefreshAfterAGame) {
   for (GUI::cGUIScreen* screen : m_layer->GetAvailablePanes()) EXPECT_NE(screen, m_layer->GetPane(0));
   pane->Refresh(2);
   EXPECT_FALSE(pane->IsDataValid());
-  userProfile.m_TablesSection.GetNode(2)->AddLocalHighScore(Rv::PureUcs2(reinterpret_cast<const u16*>(u"EEE"), 3), 50);
+  addScore(2, u"EEE", 50);
   pane->Refresh(2);
   EXPECT_TRUE(pane->IsDataValid());
   frame();
@@ -490,9 +495,8 @@ void CheckFrames(Suite& suite, const std::string& prefix) {
   EXPECT_TRUE(rvtest::matchesGolden(prefix + "_friends", suite.Draw(), 64, 64, 8));
   suite.Reopen();
 
-  sTableNodeBase& one = *userProfile.m_TablesSection.GetNode(1);
-  one.AddLocalHighScore(Rv::PureUcs2(reinterpret_cast<const u16*>(u"AAA"), 3), 500);
-  one.AddLocalHighScore(Rv::PureUcs2(reinterpret_cast<const u16*>(u"BBB"), 3), 900);
+  addScore(1, u"AAA", 500);
+  addScore(1, u"BBB", 900);
   suite.Make(layerOf({{"LocalLBPane", "Type = 1 Header = LBHEAD DataRow = cPSLBPaneLocalRow"}}));
   ASSERT_TRUE(suite.Open());
   suite.Frames(12);
