@@ -427,8 +427,13 @@ TEST_F(LBPaneTest, LocalScoresAndTheirRefreshAfterAGame) {
   addScore(1, u"DDD", 700);
   pane->Refresh(2);
   EXPECT_EQ(pane->GetData()->m_Entries.count(), 3);
+  // From a deferred host frame the call waits for the main thread.
   TableFlow::GameTableEnvironment env;
+  env.setDeferring(true);
   env.refreshLocalLeaderboard(1);
+  EXPECT_EQ(pane->GetData()->m_Entries.count(), 3);
+  env.setDeferring(false);
+  env.applyDeferred();
   EXPECT_EQ(names(), (std::vector<std::u16string>{u"BBB", u"DDD", u"AAA", u"CCC"}));
 
   // A table without scores leaves the rotation until a refresh finds some.
