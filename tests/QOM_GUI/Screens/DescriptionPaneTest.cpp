@@ -92,13 +92,9 @@ TEST_F(DescriptionPaneTest, FollowsTheTableWhenShownAndOnActivation) {
   EXPECT_EQ(pane->GetTableID(), 2);
   EXPECT_EQ(shown(pane->GetHeaderText()), u"Beta");
   EXPECT_EQ(text(pane), u"About table 1");
-  GUI::sButtonEventData next;
-  next.m_Button = Layer::kButtonNextPane;
-  ASSERT_TRUE(m_layer->OnButtonEvent(next));
-  ASSERT_TRUE(frameUntil(Layer::kTurning, 20));
-  EXPECT_TRUE(pane->IsPaneActive());
-  EXPECT_EQ(text(pane), u"About table 2") << "taken as the turn starts";
-  ASSERT_TRUE(frameUntil(Layer::kShown));
+  ASSERT_TRUE(turn());
+  ASSERT_TRUE(pane->IsPaneActive());
+  EXPECT_EQ(text(pane), u"About table 2");
 
   // In view: a new table at once; a table the catalogue lacks keeps both
   // texts; a long name is cut to the title's 64 characters.

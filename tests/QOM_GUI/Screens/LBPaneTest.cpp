@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,8 +75,9 @@ void addScore(s32 table, const char16_t (&name)[4], s64 score) {
 }
 
 // The pane's movie: seven rows of 0.7 (Row01 at the top), each a grey bar
-// ("BackgroundOff"), an orange one ("BackgroundOn") and three texts, over
-// a dark blue quad of the pane's 6 x 4; the status text across the middle.
+// ("BackgroundOff"), an orange one ("BackgroundOn") and three white texts
+// (black when selected), over a dark blue quad of the pane's 6 x 4; the
+// status text across the middle.
 std::string paneModel() {
   const auto flat = [](const std::string& name, const std::string& color, int priority) {
     return "material " + name + " effect gui_text.fx priority " + std::to_string(priority) +
@@ -84,8 +86,11 @@ std::string paneModel() {
            "param textureSampler texture white.rvt\n";
   };
   // Sorted by name: models find their materials by a binary search.
-  std::string text = flat("bgoff", "0.35 0.35 0.35", 3) + flat("bgon", "1 0.55 0", 3) + flat("lbp", "0.1 0.1 0.4", 2) +
-                     rvtest::textMaterialLines() + "node lb {\n  node lbquad {\n    mesh quad.obj material lbp\n"
+  // Above the layer's frame (3): the pane, its bars, the texts.
+  std::string textMaterial = rvtest::textMaterialLines();
+  textMaterial.replace(textMaterial.find("priority 5"), 10, "priority 7");
+  std::string text = flat("bgoff", "0.35 0.35 0.35", 5) + flat("bgon", "1 0.55 0", 5) + flat("lbp", "0.1 0.1 0.4", 4) +
+                     textMaterial + "node lb {\n  node lbquad {\n    mesh quad.obj material lbp\n"
                      "    scale 3 2 1\n  }\n  node offtext {\n    rectangle 5 1\n    translate 0 0 0.3\n  }\n";
   for (int i = 1; i <= 7; ++i) {
     const std::string n = std::to_string(i);
@@ -188,6 +193,7 @@ class LBPaneSuite : public iptest::InfoPaneSuite {
   void boardFile(int board, int n) {
     std::string text;
     for (int p = 1; p <= n; ++p) text += std::to_string(p) + " " + std::to_string(1000 - p) + "\n";
+    std::filesystem::create_directories(m_folder + "/boards");
     rvtest::writeFile(m_folder + "/boards/" + Rv::toStdString(GameCenter::convertLB(board)) + ".txt", text);
   }
   // The friends cache's rows of a board (ids and scores in this order; the
@@ -278,7 +284,7 @@ TEST_F(LBPaneTest, OnlyThePlayerShowsTheTopTenOfTheBoard) {
   cLBPane* pane = lbPane();
   ASSERT_TRUE(stepUntil(pane, cLBPane::kDone));
   EXPECT_FALSE(pane->ShowsFriends());
-  EXPECT_EQ(ranks(pane), (std::vector<s32>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+  ASSERT_EQ(ranks(pane), (std::vector<s32>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
   EXPECT_EQ(pane->GetData()->m_Entries[0].m_Score, 999);
   EXPECT_EQ(shown(pane->GetHeaderText()), u"Scores");
   EXPECT_EQ(key(pane), "");
