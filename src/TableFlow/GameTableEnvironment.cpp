@@ -1,6 +1,7 @@
 #include "TableFlow/GameTableEnvironment.h"
 
 #include "TableFlow/GameFlowObject_Table.h"
+#include "TableFlow/LocalLeaderboardRefresh.h"
 
 #include "BallManager/ScoreBoardServices.h"
 #include "Runtime/VTTable.h"
@@ -120,6 +121,9 @@ void GameTableEnvironment::apply(Op op, s32 type) {
     case kHotseatGameEnd: cPinballLocalHSGameEndEvent().Trigger(); break;
     case kShowResult:
       m_finish.Set(cPinballFinishSingleGameProcess::Create(s32(m_result[0]), m_result[1], s32(m_result[2])));
+      break;
+    case kRefreshLocalLeaderboard:
+      if (LocalLeaderboardRefresh* refresh = localLeaderboardRefresh()) refresh->refreshLocalLeaderboard(type);
       break;
     case kCompetitionsReset: m_competitions.Reset(); break;
     case kCompetitionsUpdate: m_competitions.Update(); break;

@@ -158,6 +158,9 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   void showResult(s32 tableId, s64 score, s32 legalState) override;
   const RCOReference<cPinballFinishSingleGameProcess>& finishProcess() const { return m_finish; }
   RCOReference<cPinballFinishSingleGameProcess> takeFinishProcess();
+  // The local scores shown anew after a game (LocalLeaderboardRefresh.h),
+  // on the main thread after the deferred frame.
+  void refreshLocalLeaderboard(s32 tableId) override { run(kRefreshLocalLeaderboard, tableId); }
   // The friend competitions.
   void competitionsReset() override;
   void competitionsUpdate() override;
@@ -200,6 +203,7 @@ class GameTableEnvironment final : public Table::TableEnvironment {
     kResetNotify,
     kResetTable,
     kOpMenuLayer,
+    kRefreshLocalLeaderboard,
   };
   // The counter as the in-game layer reads it.
   class CounterView final : public Table::ScoreCounterView {

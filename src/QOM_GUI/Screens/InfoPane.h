@@ -77,6 +77,10 @@ class cInfoPane : public cOrientedScreenHandler {
   // The clip areas of the pane's current movie.
   void SetupNodes() override;
 
+  // Why the configured pane cannot work (the layer then leaves it out,
+  // logging the reason); null when it can.
+  virtual const char* ConfigurationFault() const { return nullptr; }
+
   // Every frame while the layer is not closed, for every pane: the
   // layer's online flag, the active table and its catalogue index (-1).
   virtual void ProcessPane(bool online, s32 tableID, s32 tableIndex) = 0;

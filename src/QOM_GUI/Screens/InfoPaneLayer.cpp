@@ -110,6 +110,10 @@ cInfoPane* cInfoPaneLayer::MakePaneHandler(const Rv::ConfigNode& node, const Rv:
     if (!pane) {
       if (!object.IsNull()) serializer->Discard(object);
       LogRefusedPane(node.name, "its Handler block makes no pane", PureString(""));
+    } else if (const char* fault = pane->ConfigurationFault()) {
+      serializer->Discard(object);
+      LogRefusedPane(node.name, fault, PureString(""));
+      return nullptr;
     }
     return pane;
   }
@@ -121,7 +125,12 @@ cInfoPane* cInfoPaneLayer::MakePaneHandler(const Rv::ConfigNode& node, const Rv:
   }
   cObjectPtr object = rti->CreateObject();
   auto* pane = object.IsNull() ? nullptr : object.GetInterface<cInfoPane>();
-  if (!pane && !object.IsNull()) object.Delete();
+  const char* fault = pane ? pane->ConfigurationFault() : nullptr;
+  if ((!pane || fault) && !object.IsNull()) object.Delete();
+  if (fault) {
+    LogRefusedPane(node.name, fault, PureString(""));
+    return nullptr;
+  }
   return pane;
 }
 

@@ -28,7 +28,9 @@
 // after each turn; a current pane whose data turns invalid makes it turn.
 //
 // Bad configuration: a pane block without "Movie", or whose "Handler" is no
-// registered pane class, is left out (logged once); a "DialSwitch" the
+// registered pane class, or whose handler names a fault of its
+// configuration (cInfoPane::ConfigurationFault), is left out (logged
+// once); a "DialSwitch" the
 // registry does not know as an info-pane dial switch refuses the layer
 // (logged; it never opens, the other layers run). GetPaneByName of a name
 // no pane has is null (logged).

@@ -103,7 +103,7 @@ std::string layerConfig(const std::string& layerKeys, const std::vector<std::str
   return text + "}\n";
 }
 
-void InfoPaneSuite::OpenSuite(const char* prefix, bool window) {
+void InfoPaneSuite::OpenSuite(const char* prefix, bool window, const std::function<void()>& addFiles) {
   if (!OpenRig(prefix, window, 64, 64)) return;
   s_rig->addFile("gui/preinit.cfg", "");
   s_rig->holder().initCfgName = "gui/preinit.cfg";
@@ -131,6 +131,7 @@ void InfoPaneSuite::OpenSuite(const char* prefix, bool window) {
                  "Root = { Class = cGUIRVModelNode File = pane_c.rvm ContentClipArea = { Class = cGUIRVGroupNode } }\n");
   s_rig->addFile("gui/pane_i.cfg",
                  "Root = { Class = cGUIRVModelNode File = pane_b.rvm Indicator = { Class = cGUIRVGroupNode } }\n");
+  if (addFiles) addFiles();
   s_rig->initialize();
 }
 

@@ -25,6 +25,7 @@
 
 #include "support/GuiMovieFrame.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -86,8 +87,9 @@ class InfoPaneSuite : public rvtest::GuiMovieSuite {
   static constexpr f32 kFrame = rvtest::GuiRig::kFrameTime;
 
   // The rig (with a window of the offscreen driver when asked) and the
-  // suite's files.
-  static void OpenSuite(const char* prefix, bool window);
+  // suite's files; addFiles (when given) adds a suite's own before the rig
+  // is initialised (a suite that draws texts calls addTextFiles there).
+  static void OpenSuite(const char* prefix, bool window, const std::function<void()>& addFiles = nullptr);
   void TearDown() override;
 
   // The layers of the configuration text made, loaded and added to the
