@@ -192,6 +192,8 @@ class cDelayedActivationScreen : public cOrientedScreenHandler, public cTabletSc
   cTabletScreenLayerHandler* LayerHandler() const;
   // The current table's pause menu object (null without one).
   static cGUIPauseMenuObject* PauseMenuObject();
+  // Home in the pause menu: asks before the table is left.
+  void ConfirmExitToMainMenu();
 
   cButtonLayer::cButtonSet m_ButtonSet;
 
@@ -203,8 +205,6 @@ class cDelayedActivationScreen : public cOrientedScreenHandler, public cTabletSc
                    cQOMAutoNavInterfaceBase*& owner, tQOMAutoNavList& candidates);
   void AddCandidate(tQOMAutoNavList& candidates, cQOMAutoNavInterfaceBase* entry);
   void ReleaseSpots();
-  // Home in the pause menu: asks before the table is left.
-  void ConfirmExitToMainMenu();
   void AskExitToMainMenu(const char* textKey);
   // The flow object handed to the collection's loading screen, which the
   // collection moves to; false when the loading screen is up already

@@ -104,6 +104,7 @@ class LoadingScreens : public rvtest::GuiMovieSuite {
   void TearDown() override {
     m_layers.reset();
     s_rig->frame();
+    for (auto& gate : m_gates) gate->open();
     finishFlow();
     gameFlow.shutdown();
     StringTable::sInstance = m_savedStrings;
@@ -156,6 +157,13 @@ class LoadingScreens : public rvtest::GuiMovieSuite {
   void updates(s32 n) {
     for (s32 i = 0; i < n; ++i) loading().OnUpdate(kFrame);
   }
+  // A change of the game flow that stays under way until the gate opens
+  // (opened at the latest when the case ends).
+  rvtest::Gate& busyFlow() {
+    m_gates.push_back(std::make_unique<rvtest::Gate>());
+    gameFlow.changeTo(new GatedFlowObject(*m_gates.back()));
+    return *m_gates.back();
+  }
   // The change under way run to its end.
   static void finishFlow() {
     for (s32 i = 0; i < 2000 && gameFlow.isChanging(); ++i) {
@@ -177,6 +185,7 @@ class LoadingScreens : public rvtest::GuiMovieSuite {
   }
 
   rvtest::ScopedGameServices m_services;
+  std::vector<std::unique_ptr<rvtest::Gate>> m_gates;
   std::unique_ptr<rvtest::GuiLayerSet> m_layers;
   cQOMScreenLayer* m_menu = nullptr;
   StringTable m_strings;
@@ -252,8 +261,7 @@ TEST_F(LoadingScreens, TheBlinkingLabelOnlyWithoutATitleKey) {
 
 TEST_F(LoadingScreens, TheFlowChangesOnceWhenTheManagerIsIdleAndTheSkinPrepared) {
   load("Class = cLoadingScreen Tips = TIP1");
-  rvtest::Gate gate;
-  gameFlow.changeTo(new GatedFlowObject(gate));
+  rvtest::Gate& gate = busyFlow();
   ASSERT_TRUE(gameFlow.isChanging());
   m_services.gui.skinPrepared = true;
   auto* next = new rvtest::RecordingFlowObject(m_services.journal, "next");
@@ -393,8 +401,7 @@ TEST_F(LoadingScreens, HomeInThePauseMenuAsksByTheGameTypeAndLeavesThroughTheLoa
     if (c.box) {
       EXPECT_TRUE(recorded().given.empty()) << "left before the answer";
       // Answered while the flow changes: nothing; then CONTINUE leaves.
-      rvtest::Gate gate;
-      gameFlow.changeTo(new GatedFlowObject(gate));
+      rvtest::Gate& gate = busyFlow();
       start().OnExitToMainMenu_Yes(nullptr);
       EXPECT_TRUE(recorded().given.empty()) << "left while the flow changed";
       gate.open();
