@@ -1,6 +1,8 @@
 #include "Process/HotSeatMetaGame.h"
 
 #include "QOM_GUI/Components/QOMPlayedTableInfo.h"
+#include "QOM_GUI/Components/QOMPlayedTables.h"
+#include "Runtime/VTTable.h"
 
 bool cHotSeatMetaGameInterface::IsMe(s32 player) { return m_Table && player == m_Table->GetCurrentPlayer(); }
 
@@ -16,6 +18,7 @@ cPinballMetaGameInterface* cHotSeatMetaGame::CreateInterface() {
 
 void cHotSeatMetaGame::OnLoadingFinished() {
   m_Loaded = true;
+  m_Engine = QOMGui::playedTable(0);
   m_Table = &QOMGui::playedTableInfo(0);
   Restart();
 }
@@ -26,7 +29,10 @@ u32 cHotSeatMetaGame::GetPlayersPresenceMask() {
   return members >= 32 ? 0xFFFFFFFFu : (1u << members) - 1u;
 }
 
-s32 cHotSeatMetaGame::GetMemberNum() { return m_Table ? m_Table->GetPlayerCount() : 0; }
+s32 cHotSeatMetaGame::GetMemberNum() {
+  if (m_Engine) return m_Engine->GetPlayerCount();
+  return m_Table ? m_Table->GetPlayerCount() : 0;
+}
 
 s64 cHotSeatMetaGame::GetScoreOf(s32 member) { return m_Table ? m_Table->GetPlayerScore(member) : 0; }
 

@@ -1,9 +1,11 @@
 #pragma once
 // cHotSeatMetaGame: the meta game of a local game of several players taking
 // turns on one device. Every answer comes from the table being played: its
-// first engine as the GUI sees it (QOMGui::playedTableInfo(0): the engine's
-// player count, the ball manager's scores and current player, the host's
-// running score), taken when the table has loaded (OnLoadingFinished);
+// first engine (QOMGui::playedTable(0): the players the game was started
+// for) and what the GUI reads of it (QOMGui::playedTableInfo(0): the ball
+// manager's scores and current player, the host's running score; its
+// player count without an engine), taken when the table has loaded
+// (OnLoadingFinished);
 // before that every answer is the empty one. A member's colour is its
 // player index; the game names no members (the in-game texts name a player
 // by number), is not multiplay-like, and has no time: elapsed 0, left 1.
@@ -18,6 +20,7 @@
 
 #include <memory>
 
+class VTTable;
 class cPlayedTableInfo;
 
 class cHotSeatMetaGameInterface : public cPinballMetaGameInterface {
@@ -61,5 +64,6 @@ class cHotSeatMetaGame : public cPinballMetaGame {
   s64 m_LeaderScore = 0;
   bool m_Loaded = false;
   std::unique_ptr<cHotSeatMetaGameInterface> m_Interface;
+  VTTable* m_Engine = nullptr;
   cPlayedTableInfo* m_Table = nullptr;
 };

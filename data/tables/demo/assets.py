@@ -24,13 +24,15 @@ def raw_image(path, size, colour):
 
 
 def loading_picture(x, y, size=64):
-    # A ball above a flipper bar on a blue-to-violet field.
+    # A ball above a flipper bar on a field from violet (top) to blue; the
+    # rows are stored bottom first.
+    y = size - 1 - y
     dx, dy = x - size // 2, y - size // 3
     if dx * dx + dy * dy <= (size // 8) ** 2:
         return (255, 255, 255, 255)
     if size * 2 // 3 <= y < size * 2 // 3 + size // 10 and size // 5 <= x < size * 4 // 5:
         return (255, 150, 30, 255)
-    return (30 + 2 * y, 40, 140 + y, 255)
+    return (156 - 2 * y, 40, 203 - y, 255)
 
 
 def music(path, rate=22050, seconds=2.0):

@@ -31,6 +31,12 @@ class LoadingScreenKit : public rvtest::GuiMovieSuite {
   static void SetUpTestSuite() {
     if (!OpenRig(nullptr, false, kWidth, kHeight)) return;
     rvtest::KitPackages::open(s_rig->holder());
+    // The label's text from the kit's English table.
+    StringTable table;
+    table.addFile(Rv::fileSystem, PureString("txt.rvp|gui"), true, false);
+    const Rv::PureUcs2 text = table.getData(PureString("LOADING"));
+    s_rig->holder().texts["LOADING"] =
+        std::u16string(reinterpret_cast<const char16_t*>(text.data()), std::size_t(text.length()));
     s_rig->initialize();
   }
   static void TearDownTestSuite() {

@@ -16,6 +16,7 @@
 #include "GUI/GUIInputEvents.h"
 #include "GUI/GUILog.h"
 #include "GUI/GUIRVSpaceNodes.h"
+#include "GUI/RTISystem/RTIProperties.h"
 #include "Process/PlatformLib/ProcessManager.h"
 #include "QOM_GUI/Components/MainMenuObjects.h"
 #include "QOM_GUI/Components/QOMScreenLayer.h"
@@ -29,7 +30,6 @@
 #include "support/GuiScreenRig.h"
 #include "support/LogCapture.h"
 #include "support/MsgBoxLayerDouble.h"
-#include "support/PauseMenuDoubles.h"
 #include "support/ScreenLayerDoubles.h"
 #include "support/TestBytes.h"
 
@@ -62,11 +62,26 @@ class GatedFlowObject final : public GameFlowObject {
   rvtest::Gate& m_gate;
 };
 
+// A loading screen that keeps the flow objects it is given.
+class KeepingLoadingScreen : public cDelayedActivationScreen, public cLoadingScreenInterface {
+  GUI_CLASS(KeepingLoadingScreen, cDelayedActivationScreen)
+
+ public:
+  void SetGFObject(GameFlowObject* object) override { given.emplace_back(object); }
+  std::vector<std::unique_ptr<GameFlowObject>> given;
+};
+
 std::string tipList(s32 n) {
   std::string text = "[";
   for (s32 i = 0; i < n; ++i) text += " TIP" + std::to_string(i);
   return text + " ]";
 }
+
+}  // namespace
+
+GUI_REGISTER(KeepingLoadingScreen, "cTestKeepingLoadingScreen") {}
+
+namespace {
 
 class LoadingScreens : public rvtest::GuiMovieSuite {
  protected:
@@ -129,6 +144,7 @@ class LoadingScreens : public rvtest::GuiMovieSuite {
     m_layers = std::make_unique<rvtest::GuiLayerSet>(*s_rig);
     EXPECT_EQ(m_layers->Load(text), 1);
     m_menu = m_layers->Get<cQOMScreenLayer>("Screens");
+    EXPECT_NE(m_menu->GetScreenByName(PureString("LoadingScreen")), nullptr) << m_log.text();
     return *m_menu;
   }
   GUI::cGUIScreen& screen(const char* name) const { return *m_menu->GetScreenByName(PureString(name)); }
@@ -136,8 +152,8 @@ class LoadingScreens : public rvtest::GuiMovieSuite {
   cDelayedActivationScreen& start() const {
     return *dynamic_cast<cDelayedActivationScreen*>(screen("Start").GetHandler());
   }
-  rvtest::RecordingLoadingScreen& recorded() const {
-    return *dynamic_cast<rvtest::RecordingLoadingScreen*>(screen("LoadingScreen").GetHandler());
+  KeepingLoadingScreen& recorded() const {
+    return *dynamic_cast<KeepingLoadingScreen*>(screen("LoadingScreen").GetHandler());
   }
   // Frames until the screen runs (at most n); whether it did.
   bool untilRunning(const char* name, s32 n = 40) {
@@ -166,10 +182,7 @@ class LoadingScreens : public rvtest::GuiMovieSuite {
   }
   // The change under way run to its end.
   static void finishFlow() {
-    for (s32 i = 0; i < 2000 && gameFlow.isChanging(); ++i) {
-      gameFlow.manager().process();
-      std::this_thread::yield();
-    }
+    if (gameFlow.isChanging()) rvtest::runChange(gameFlow.manager());
   }
   // A catalogue of one installed table of that context id and required
   // application version.
@@ -299,7 +312,7 @@ TEST_F(LoadingScreens, TapsAndButtonsDoNothingAndThePictureFollowsTheCatalogue) 
     cGUIRVPlaneNode* logo = loading().GetLogoNode().AsPlane();
     ASSERT_NE(logo, nullptr);
     if (active == -1) {
-      EXPECT_EQ(logo->GetCurrentTexture(), logo->GetDefaultTexture());
+      EXPECT_EQ(logo->GetTextureState(), cGUIRVPlaneNode::TEXTURE_DEFAULT);
     } else {
       EXPECT_EQ(logo->GetCurrentTexture(), &loading().GetLoadingPicture());
     }
@@ -311,10 +324,11 @@ TEST_F(LoadingScreens, TapsAndButtonsDoNothingAndThePictureFollowsTheCatalogue) 
     m_menu->OnButtonEvent(button);
     s_rig->frames(3);
     EXPECT_EQ(m_menu->GetCurrentScreen(), &screen("LoadingScreen"));
-    // Leaving puts the default back.
+    // Leaving lets go of the picture.
     m_menu->Deactivate(0);
     s_rig->frames(20);
-    EXPECT_EQ(logo->GetCurrentTexture(), logo->GetDefaultTexture());
+    EXPECT_EQ(logo->GetCurrentTexture(), nullptr);
+    EXPECT_FALSE(loading().GetLoadingPicture().IsLoaded());
   }
 }
 
@@ -339,7 +353,7 @@ TEST_F(LoadingScreens, StartingATableMakesItsFlowObjectForTheLoadingScreen) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.index) + " " + std::to_string(c.players) + " " + std::to_string(c.appVersion));
     catalogue(41, c.appVersion);
-    load("Class = cTestLoadingScreen");
+    load("Class = cTestKeepingLoadingScreen");
     m_menu->Activate(PureString("Start"), 0);
     ASSERT_TRUE(untilRunning("Start"));
     boxes.layer->shown.clear();
@@ -385,7 +399,7 @@ TEST_F(LoadingScreens, HomeInThePauseMenuAsksByTheGameTypeAndLeavesThroughTheLoa
       flow = std::make_unique<TableFlow::GameFlowObject_Table>();
       ASSERT_TRUE(flow->setMetaInfo(0, c.gameType, PureString("table.rvm"), PureString("score.rvm")));
     }
-    load("Class = cTestLoadingScreen", true);
+    load("Class = cTestKeepingLoadingScreen", true);
     m_menu->Activate(PureString("CollectionScreen"), 0);
     ASSERT_TRUE(untilRunning("CollectionScreen"));
     m_menu->NavForward(PureString("Start"), 0, 0);
