@@ -289,15 +289,15 @@ s32 GameFlowObject_Table::addTo(Rv::LoadRepository& loads) {
   return 0;
 }
 
-void GameFlowObject_Table::setMetaGame(cPinballMetaGame* metaGame) {
+void GameFlowObject_Table::setMetaGame(std::unique_ptr<cPinballMetaGame> metaGame) {
   // The GUI lets go only of this object's own (a newer object may have
   // named its own already).
   if (metaGame) {
-    QOMGui::setPlayedMetaGame(metaGame);
-  } else if (m_metaGame && QOMGui::playedMetaGame() == m_metaGame) {
+    QOMGui::setPlayedMetaGame(metaGame.get());
+  } else if (m_metaGame && QOMGui::playedMetaGame() == m_metaGame.get()) {
     QOMGui::setPlayedMetaGame(nullptr);
   }
-  m_metaGame = metaGame;
+  m_metaGame = std::move(metaGame);
 }
 
 void GameFlowObject_Table::addMetaGameLayer(s32 index) {
@@ -410,6 +410,7 @@ void GameFlowObject_Table::postInitialize() {
     m_addedSearchPath = false;
   }
   m_loaded = true;
+  if (m_metaGame) m_metaGame->OnLoadingFinished();
 }
 
 void GameFlowObject_Table::removeFrom() {
@@ -507,6 +508,7 @@ void GameFlowObject_Table::process(float dt) {
       second->PostProcess(dt, m_threadResult);
       controller.setActiveNode(0);
     }
+    if (m_metaGame) m_metaGame->PostProcess(dt, stepped);
   }
   if (m_music) m_music->update(host1->requestedMusic());
 }

@@ -113,12 +113,16 @@ class GameFlowObject_Table : public GameFlowObject, public RestartableFlowObject
                    const Rv::PureString& scoreModel);
   // Sets the game type and the global Table::gameType.
   void setGameType(s32 type);
-  // The meta game of a game of more than one player (not owned; null:
-  // none), named to the GUI while this object holds it; set before addTo,
-  // where a multiplay-like one gets an information layer per table
-  // ("MetaGameLayer1" at priority 2, "MetaGameLayer2" at 3).
-  void setMetaGame(cPinballMetaGame* metaGame);
-  cPinballMetaGame* metaGame() const { return m_metaGame; }
+  // The meta game of a game of more than one player (owned from now on;
+  // null: none, the one held before deleted), named to the GUI while this
+  // object holds it; set before addTo, where a multiplay-like one gets an
+  // information layer per table ("MetaGameLayer1" at priority 2,
+  // "MetaGameLayer2" at 3). It is told when the table has loaded
+  // (OnLoadingFinished, the engines named to the GUI) and runs its
+  // PostProcess after each table frame; the tables' environments ask it
+  // for the penalty and hand it the score.
+  void setMetaGame(std::unique_ptr<cPinballMetaGame> metaGame);
+  cPinballMetaGame* metaGame() const { return m_metaGame.get(); }
   s32 gameType() const { return m_gameType; }
 
   // --- Rv::FlowObject.
@@ -206,7 +210,7 @@ class GameFlowObject_Table : public GameFlowObject, public RestartableFlowObject
   Rv::String m_tableModel;
   Rv::String m_scoreModel;
   s32 m_gameType = 0;
-  cPinballMetaGame* m_metaGame = nullptr;
+  std::unique_ptr<cPinballMetaGame> m_metaGame;
   std::unique_ptr<TablePauseMenu> m_pauseMenu;
   std::unique_ptr<TableMusic> m_music;
   s32 m_musicSound = -1;

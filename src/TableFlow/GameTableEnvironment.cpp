@@ -19,6 +19,7 @@
 #include "QOM_GUI/Components/GUIMsgBoxHandler.h"
 #include "QOM_GUI/Components/GUIMsgBoxProcess.h"
 #include "QOM_GUI/Components/GUISFX.h"
+#include "QOM_GUI/Components/PinballMetaGame.h"
 #include "QOM_GUI/Components/InGameLayerInterface.h"
 #include "rv/EmbeddedUcs2.h"
 
@@ -57,6 +58,26 @@ void GameTableEnvironment::takeSnapshot() {
   m_snapshot.debugKey = keys ? keys->heldDebugKeyName() : Rv::PureString();
   cInGameLayerInterface* layer = inGameLayer();
   m_snapshot.notifyReady = !layer || layer->IsNotifyWindowRdy();
+  cPinballMetaGame* meta = metaGame();
+  m_snapshot.metaGamePenalty = meta ? meta->GetPenalty() : 0;
+}
+
+cPinballMetaGame* GameTableEnvironment::metaGame() const { return m_flow ? m_flow->metaGame() : nullptr; }
+
+void GameTableEnvironment::setMetaGameScore(s64 score) {
+  if (m_deferring) {
+    m_metaScorePending = true;
+    m_pendingMetaScore = score;
+    return;
+  }
+  cPinballMetaGame* meta = metaGame();
+  if (cPinballMetaGameInterface* me = meta ? meta->CreateInterface() : nullptr) me->SetScore(score);
+}
+
+s32 GameTableEnvironment::metaGamePenalty() {
+  if (m_deferring) return m_snapshot.metaGamePenalty;
+  cPinballMetaGame* meta = metaGame();
+  return meta ? meta->GetPenalty() : 0;
 }
 
 cInGameLayerInterface* GameTableEnvironment::inGameLayer() const { return m_menu ? m_menu->inGameLayer() : nullptr; }
@@ -165,6 +186,10 @@ void GameTableEnvironment::applyDeferred() {
   for (s32 i = 0; i < m_queued; ++i) apply(m_ops[i], m_types[i]);
   m_queued = 0;
   m_hudPending = false;
+  if (m_metaScorePending) {
+    m_metaScorePending = false;
+    setMetaGameScore(m_pendingMetaScore);
+  }
 }
 
 u32 GameTableEnvironment::hudLayout() {

@@ -22,6 +22,12 @@
 // frame: the one applied last wins).
 #include "Process/PinballFinishSingleGameProcess.h"
 //
+// The meta game of the table flow object (a game of several players)
+// gives the table its penalty and takes its score: the penalty is read
+// into the snapshot, and a score set while deferring reaches the meta game
+// on the main thread (the last one of the frame); without a meta game the
+// penalty is 0 and scores go nowhere.
+//
 // The friend competitions of the table are its CompetitionHandler and
 // CompetitionScoreCounter (main thread only). A frame on the physics
 // thread (setHostThreaded) queues what it does to them and gets no
@@ -46,6 +52,7 @@
 
 class VTTable;
 class cInGameLayerInterface;
+class cPinballMetaGame;
 struct TableInfo;
 
 namespace TableFlow {
@@ -115,6 +122,8 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   bool arcadeSwitch(s32 i) override;
   s32 arcadeCount() override;
   s64 engineScore() override;
+  void setMetaGameScore(s64 score) override;
+  s32 metaGamePenalty() override;
   void beforePhysicsStep() override;
   bool flowChanging() override { return m_snapshot.flowChanging; }
   // A message box is on screen or leaving it (the handler's, in the
@@ -230,9 +239,12 @@ class GameTableEnvironment final : public Table::TableEnvironment {
     Rv::PureString debugKey;
     // The in-game layer's window can take a notice (true without a layer).
     bool notifyReady = true;
+    s32 metaGamePenalty = 0;
   };
   // The pause menu's in-game layer (null: none).
   cInGameLayerInterface* inGameLayer() const;
+  // The flow object's meta game (null: none).
+  cPinballMetaGame* metaGame() const;
   void run(Op op, s32 type);
   void apply(Op op, s32 type);
   // Queued only from a frame on the physics thread.
@@ -256,6 +268,8 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   // frame until it is stored).
   bool m_hudPending = false;
   u32 m_pendingHud = 0;
+  bool m_metaScorePending = false;
+  s64 m_pendingMetaScore = 0;
   // The single game's end (score, time, score speed) until it is applied.
   s64 m_gameEnd[3] = {};
   // The single game's result (table, score, legal state) until it is

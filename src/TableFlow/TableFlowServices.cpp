@@ -6,6 +6,7 @@
 #include "Runtime/VTTable.h"
 
 #include "Game/InitAppObject.h"
+#include "Process/HotSeatMetaGame.h"
 #include "Game/TableInfo.h"
 #include "Events/TableEvents.h"
 #include "QOM_GUI/Components/GUIEvents.h"
@@ -29,6 +30,7 @@ GameFlowObject* TableShellServices::createTableFlow(int contextId) {
     delete flow;
     return nullptr;
   }
+  if (gameType > 1) flow->setMetaGame(std::make_unique<cHotSeatMetaGame>());
   return flow;
 }
 

@@ -163,7 +163,8 @@ class DemoTable : public ::testing::Test {
     Attempt a;
     info.basePath.set(base);
     auto* flow = new TableFlow::GameFlowObject_Table(&flowParts());
-    EXPECT_TRUE(flow->setMetaInfo(info, 0, Rv::PureString("table.rvm"), Rv::PureString("score.rvm")));
+    EXPECT_TRUE(flow->setMetaInfo(info, gameType, Rv::PureString("table.rvm"), Rv::PureString("score.rvm")));
+    if (prepareFlow) prepareFlow(*flow);
     manager.loadRepository().addSearchPath(Rv::PureString(""));
     manager.change(*flow);
     a.result = rvtest::runChange(manager);
@@ -185,6 +186,11 @@ class DemoTable : public ::testing::Test {
   // The parts the flow object is made with: the test's recording ones, or
   // the game's own (real music) in a test that overrides this.
   virtual TableFlow::TableFlowParts& flowParts() { return parts; }
+
+  // The game type the table is started with, and what is done to its flow
+  // object before the change (null: nothing).
+  s32 gameType = 0;
+  std::function<void(TableFlow::GameFlowObject_Table&)> prepareFlow;
 
   std::filesystem::path previousFolder;
   Rv::FileSystem* previousFiles = nullptr;

@@ -260,10 +260,11 @@ TEST_F(FlowTest, AMultiplayLikeMetaGameGetsAnInformationLayerPerTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.gameType);
-    rvtest::RecordingMetaGame metaGame;
+    auto owned = std::make_unique<rvtest::RecordingMetaGame>();
+    rvtest::RecordingMetaGame& metaGame = *owned;
     metaGame.multiplayLike = c.multiplayLike;
     make(c.gameType);
-    flow->setMetaGame(&metaGame);
+    flow->setMetaGame(std::move(owned));
     EXPECT_EQ(QOMGui::playedMetaGame(), &metaGame);
     ASSERT_EQ(flow->addTo(loads), 0);
     ASSERT_NE(parts.menu, nullptr);

@@ -55,6 +55,9 @@ class RecordingGui : public Game::GuiServices {
   void skinProcess(float dt) override { m_journal.add("skin " + seconds(dt)); }
   void setFrameTime(float dt) override { m_journal.add("gui time " + seconds(dt)); }
   void setSkin(int skin) override { m_journal.add("set skin " + std::to_string(skin)); }
+  // What skinChangePrepared answers.
+  bool skinChangePrepared() override { return skinPrepared; }
+  bool skinPrepared = false;
   Rv::String configPath() override { return Rv::String("gui/"); }
   // Journals "message box TEXT BUTTON".
   void showMessageBox(const Rv::PureString& textKey, const Rv::PureString& buttonKey) override;

@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Writes the demo table's generated sources into a folder: the icon and
-the plain white texture as raw RGBA images (texpack's input) and the
+"""Writes the demo table's generated sources into a folder: the icon, the
+loading screen's picture (meta/loading.rvt: a blue-to-violet field with a
+white ball on an orange flipper bar) and the plain white texture as raw
+RGBA images (texpack's input) and the
 music, a short looping chord, as a 16-bit mono WAVE file. The painted
 pictures come from art.py.
 
@@ -19,6 +21,18 @@ def raw_image(path, size, colour):
         for y in range(size):
             for x in range(size):
                 f.write(bytes(colour(x, y)))
+
+
+def loading_picture(x, y, size=64):
+    # A ball above a flipper bar on a field from violet (top) to blue; the
+    # rows are stored bottom first.
+    y = size - 1 - y
+    dx, dy = x - size // 2, y - size // 3
+    if dx * dx + dy * dy <= (size // 8) ** 2:
+        return (255, 255, 255, 255)
+    if size * 2 // 3 <= y < size * 2 // 3 + size // 10 and size // 5 <= x < size * 4 // 5:
+        return (255, 150, 30, 255)
+    return (156 - 2 * y, 40, 203 - y, 255)
 
 
 def music(path, rate=22050, seconds=2.0):
@@ -42,6 +56,7 @@ def main():
     out = sys.argv[1]
     os.makedirs(out, exist_ok=True)
     raw_image(os.path.join(out, "icon.raw"), 16, lambda x, y: (40, 80 + 8 * x, 160, 255))
+    raw_image(os.path.join(out, "loading.raw"), 64, loading_picture)
     raw_image(os.path.join(out, "plain.raw"), 4, lambda x, y: (255, 255, 255, 255))
     # The pictures of the three achievements, shown once each is unlocked:
     # a disc on a dark square, gold, silver and bronze.

@@ -1,6 +1,8 @@
 #include "QOM_GUI/Screens/DelayedActivationScreen.h"
 
 #include "Events/TableEvents.h"
+#include "Game/GameConfig.h"
+#include "Game/GameFlow.h"
 #include "Game/StringTable.h"
 #include "Game/TableInfo.h"
 #include "Game/TableInfoHolder.h"
@@ -13,9 +15,13 @@
 #include "GUI/GUIScreen.h"
 #include "GUI/GUIScreenCollection.h"
 #include "GUI/RTISystem/RTIProperties.h"
+#include "Process/HotSeatMetaGame.h"
 #include "Process/PinballAVCHandler.h"
 #include "QOM_GUI/Components/GUIEvents.h"
+#include "QOM_GUI/Components/GUIMsgBoxProcess.h"
 #include "QOM_GUI/Components/GUISFX.h"
+#include "QOM_GUI/Components/LoadingScreenInterface.h"
+#include "QOM_GUI/Components/MainMenuObjects.h"
 #include "QOM_GUI/Components/PauseMenuObject.h"
 #include "QOM_GUI/Components/QOMPlayedTables.h"
 #include "QOM_GUI/Components/QOMScreenLayer.h"
@@ -352,9 +358,11 @@ void cDelayedActivationScreen::OnDefaultBack() {
 }
 
 void cDelayedActivationScreen::OnDefaultHome() {
-  // Leaving the table from the pause menu asks the player first; the
-  // screens that start and leave tables take it over.
-  if (IsPauseMenu()) return;
+  // Leaving the table from the pause menu asks the player first.
+  if (IsPauseMenu()) {
+    ConfirmExitToMainMenu();
+    return;
+  }
   if (!m_Collection || m_Collection->GetHistory().count() < 2) return;
   m_Collection->NavBackToEntryPoint(0, 0);
   PlaySound(cGUISFX::kHome);
@@ -430,4 +438,102 @@ void cDelayedActivationScreen::StopTableGuide() {
 
 void cDelayedActivationScreen::SetTableViewport(s32 x, s32 y, s32 width, s32 height) {
   if (cGUIPauseMenuObject* menu = PauseMenuObject()) menu->SetTableViewport(x, y, width, height);
+}
+
+// --- Starting and leaving tables.
+
+bool cDelayedActivationScreen::CheckTableVersion(s32 tableIndex) const {
+  if (tableIndex == -1) return false;
+  // An index past the list is told by ChangeToGame.
+  if (tableIndex < 0 || tableIndex >= tableInfo.count()) return true;
+  if (tableInfo[tableIndex].appVersion <= gGameConfig.m_GameVersion) return true;
+  const RCOReference<cGUIMsgBoxProcess> box(new cGUIMsgBoxProcess(PureString("PATCH_REQUIRED"), 1, 1, 0, nullptr));
+  box->AddFunction(PureString("MBOK"), 0, cGUIMsgBoxProcess::tFunction());
+  return false;
+}
+
+void cDelayedActivationScreen::ChangeToGame(s32 tableIndex, s32 playerCount, bool) {
+  if (!CheckTableVersion(tableIndex)) return;
+  if (tableIndex < 0 || tableIndex >= tableInfo.count()) {
+    GUI::log_gui.write(Rv::logError, "no installed table at index %n (of %n): nothing is started", tableIndex,
+                       tableInfo.count());
+    return;
+  }
+  // One player plays the single game (type 0); more take turns (hot seat,
+  // the type is their count).
+  const s32 gameType = playerCount > 1 ? playerCount : 0;
+  auto flow = std::make_unique<TableFlow::GameFlowObject_Table>();
+  if (!flow->setMetaInfo(tableIndex, gameType, PureString("table.rvm"), PureString("score.rvm"))) {
+    GUI::log_gui.write(Rv::logError, "the table at index %n cannot be started for %n players", tableIndex,
+                       playerCount);
+    return;
+  }
+  if (playerCount > 1) flow->setMetaGame(std::make_unique<cHotSeatMetaGame>());
+  ChangeThroughLoadingScreen(flow.release());
+}
+
+bool cDelayedActivationScreen::ChangeThroughLoadingScreen(GameFlowObject* next) {
+  std::unique_ptr<GameFlowObject> object(next);
+  const PureString name("LoadingScreen");
+  GUI::cGUIScreen* screen = m_Collection ? m_Collection->GetScreenByName(name) : nullptr;
+  // A change under way already: nothing more.
+  if (screen && screen->IsActive()) return false;
+  auto* loading = screen ? dynamic_cast<cLoadingScreenInterface*>(screen->GetHandler()) : nullptr;
+  if (!loading) {
+    if (!m_LoadingScreenLogged) {
+      m_LoadingScreenLogged = true;
+      GUI::log_gui.write(Rv::logError, "screen \"%n\": its collection has no loading screen \"%n\"; the flow changes at once",
+                         m_Screen ? m_Screen->GetName() : PureString(), name);
+    }
+    if (gameFlow.isChanging()) return false;
+    gameFlow.changeTo(static_cast<GameFlowObject*>(object.release()));
+    return true;
+  }
+  loading->SetGFObject(object.release());
+  m_Collection->NavForward(name, 0, 0);
+  return true;
+}
+
+void cDelayedActivationScreen::ConfirmExitToMainMenu() {
+  TableFlow::GameFlowObject_Table* flow = TableFlow::GameFlowObject_Table::m_Instance;
+  const s32 type = flow ? flow->gameType() : 0;
+  if (flow && (type == 1 || type == -1)) {
+    AskExitToMainMenu("REALLYWANTEXITTOMAINMENU");
+    return;
+  }
+  VTTable* engine = flow ? flow->table(0) : nullptr;
+  if (!engine || !engine->GetHost()) {
+    OnExitToMainMenu_Yes(nullptr);
+    return;
+  }
+  const bool progressLost = (!engine->IsGameOver() && engine->IsGameRunning()) || flow->hasSavedState();
+  if (progressLost) {
+    AskExitToMainMenu("EXITGAME_PROGRESSLOST");
+  } else {
+    OnExitToMainMenu_Yes(nullptr);
+  }
+}
+
+void cDelayedActivationScreen::AskExitToMainMenu(const char* textKey) {
+  const RCOReference<cGUIMsgBoxProcess> box(new cGUIMsgBoxProcess(PureString(textKey), 4, 1, 0, nullptr));
+  box->AddFunction(PureString("CONTINUE"), 0,
+                   cGUIMsgBoxProcess::tFunction::create<cDelayedActivationScreen,
+                                                        &cDelayedActivationScreen::OnExitToMainMenu_Yes>(this));
+  box->AddFunction(PureString("MBCANCEL"), 1, cGUIMsgBoxProcess::tFunction());
+}
+
+void cDelayedActivationScreen::OnExitToMainMenu_Yes(cGUIMsgBoxProcess*) {
+  if (gameFlow.isChanging()) return;
+  ChangeToMainMenu();
+  PlaySound(cGUISFX::kHome);
+}
+
+void cDelayedActivationScreen::ChangeToMainMenu() {
+  if (!TableFlow::GameFlowObject_Table::m_Instance) {
+    if (m_Collection) m_Collection->NavToEntryPoint(PureString("CollectionScreen"), 0, 0);
+    return;
+  }
+  if (ChangeThroughLoadingScreen(new cGUIMainMenuGameFlowObject(nullptr, nullptr, false))) {
+    cPinballExitSessionEvent().Trigger();
+  }
 }

@@ -43,6 +43,30 @@
 // The table operations (pause menu, restart, operator menu, table guide,
 // table viewport) act on the current table flow object and are called
 // only while a table is loaded.
+//
+// Starting and leaving tables (through the collection's "LoadingScreen",
+// a cLoadingScreenInterface):
+// - ChangeToGame(i, n): i an index of the installed tables (tableInfo;
+//   -1: nothing). A table that needs a newer game (its "appVersion=" above
+//   gGameConfig's GameVersion) shows "PATCH_REQUIRED" (MBOK) and starts
+//   nothing; an index past the list is logged and starts nothing. Else a
+//   new table flow object for the table, game type n for a hot-seat game of
+//   n > 1 players (with a cHotSeatMetaGame) and 0 for one player, goes to
+//   the loading screen, and the collection moves forward to it.
+// - Home in the pause menu asks first: game type 1 or -1
+//   "REALLYWANTEXITTOMAINMENU"; without a table loaded the table is left
+//   at once; a game in progress or a saved table state held
+//   "EXITGAME_PROGRESSLOST"; else at once. The boxes answer "CONTINUE"
+//   (leave) or "MBCANCEL".
+// - OnExitToMainMenu_Yes: nothing while the game flow changes; else
+//   ChangeToMainMenu and the home sound.
+// - ChangeToMainMenu: with a table flow object, a new main-menu flow
+//   object goes to the loading screen, the collection moves to it and the
+//   session's exit event fires (once: asked again while the loading
+//   screen is up, nothing happens); without one, to "CollectionScreen"
+//   from the entry point.
+// Without a loading screen in the collection the flow object goes to the
+// game flow at once (logged once).
 #include "QOM_GUI/Components/ButtonLayer.h"
 #include "QOM_GUI/Components/GUIButtonComponents.h"
 #include "QOM_GUI/Components/QOMAutoNavInterface.h"
@@ -58,7 +82,10 @@
 #include "rv/String.h"
 #include "rv/Types.h"
 
+class GameFlowObject;
+class cGUIMsgBoxProcess;
 class cGUIPauseMenuObject;
+class cLoadingScreenInterface;
 class cQOMScreenLayer;
 
 namespace GUI {
@@ -128,6 +155,12 @@ class cDelayedActivationScreen : public cOrientedScreenHandler, public cTabletSc
   void StopTableGuide();
   void SetTableViewport(s32 x, s32 y, s32 width, s32 height);
 
+  // --- Starting and leaving tables (see above).
+  void ChangeToGame(s32 tableIndex, s32 playerCount, bool unused = false);
+  bool CheckTableVersion(s32 tableIndex) const;
+  void ChangeToMainMenu();
+  void OnExitToMainMenu_Yes(cGUIMsgBoxProcess* box);
+
   // --- State.
   s32 GetActivationParam() const { return m_ActivationParam; }
   bool IsMenuSpotHeld() const { return m_MenuSpotHeld; }
@@ -159,6 +192,8 @@ class cDelayedActivationScreen : public cOrientedScreenHandler, public cTabletSc
   cTabletScreenLayerHandler* LayerHandler() const;
   // The current table's pause menu object (null without one).
   static cGUIPauseMenuObject* PauseMenuObject();
+  // Home in the pause menu: asks before the table is left.
+  void ConfirmExitToMainMenu();
 
   cButtonLayer::cButtonSet m_ButtonSet;
 
@@ -170,6 +205,11 @@ class cDelayedActivationScreen : public cOrientedScreenHandler, public cTabletSc
                    cQOMAutoNavInterfaceBase*& owner, tQOMAutoNavList& candidates);
   void AddCandidate(tQOMAutoNavList& candidates, cQOMAutoNavInterfaceBase* entry);
   void ReleaseSpots();
+  void AskExitToMainMenu(const char* textKey);
+  // The flow object handed to the collection's loading screen, which the
+  // collection moves to; false when the loading screen is up already
+  // (the object is deleted).
+  bool ChangeThroughLoadingScreen(GameFlowObject* next);
   static GUI::cGUINavigationNode* Navigate(void* self, GUI::cGUINavigationNode* current,
                                            const Rv::Vector2_float& direction);
 
@@ -187,4 +227,5 @@ class cDelayedActivationScreen : public cOrientedScreenHandler, public cTabletSc
   bool m_AreaLogged = false;
   bool m_ShortcutsLogged = false;
   bool m_NavigationLogged = false;
+  bool m_LoadingScreenLogged = false;
 };

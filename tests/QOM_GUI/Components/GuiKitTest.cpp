@@ -122,6 +122,10 @@ const std::vector<MovieRow>& movieRows() {
       {"ingame_progress.cfg", {"Root.Progress", "Root.Progress.Anim", "Root.Progress.InfoText"},
        {"Cam_GUI", "progress_track", "progress_marker"}},
       {"meta_game_gui.cfg", {"Root.MultiplayPenalty", "Root.MultiplayGoal"}, {"multiplay_penalty", "multiplay_goal"}},
+      {"loading_screen.cfg", {"Root.Anim", "Root.Panel.Logo", "Root.Panel.Tip.Text", "Root.Panel.Loading"},
+       {"loading_logo", "loading_tip", "loading_label"}},
+      {"loading_screen_p.cfg", {"Root.Anim", "Root.Panel.Logo", "Root.Panel.Tip.Text", "Root.Panel.Loading"},
+       {"loading_logo", "loading_tip", "loading_label"}},
   };
   return rows;
 }
@@ -403,6 +407,7 @@ TEST_F(GuiKit, TheMainMenuIsOneScreenLayerWithItsCollectionScreen) {
   EXPECT_EQ(menu->GetLayerName(), PureString("MainMenu"));
   EXPECT_NE(dynamic_cast<cTabletScreenLayerHandler*>(menu->GetHandler()), nullptr);
   EXPECT_NE(menu->GetScreenByName(PureString("CollectionScreen")), nullptr);
+  EXPECT_NE(menu->GetScreenByName(PureString("LoadingScreen")), nullptr);
 }
 
 // The in-game overlay and the operator menu's buttons (loaded over a table
@@ -423,6 +428,7 @@ TEST_F(GuiKit, ThePauseMenuIsTheInGameLayersAndTheScreensLayerMarkedAsThePauseMe
   EXPECT_TRUE(screens->IsPauseMenu());
   EXPECT_TRUE(screens->IsMainScreenLayer());
   EXPECT_NE(dynamic_cast<cTabletScreenLayerHandler*>(screens->GetHandler()), nullptr);
+  EXPECT_NE(screens->GetScreenByName(PureString("LoadingScreen")), nullptr);
   // Loads quietly (the suite fails on any message of the GUI's log).
   screens->Initialize(s_rig->holder().GetLoadRepository(), &lib());
   loadAndUpload();

@@ -42,6 +42,9 @@ const char kGroupMovie[] = "Root = { Class = cGUIRVGroupNode }\n";
 class TabletLayer : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
+    // The handler's own screens: the plain GUI screens, not the ones the
+    // game's screens library (linked for the kit's menus) installs.
+    cTabletScreenLayerHandler::SetDefaultScreenFactory(nullptr);
     rvtest::GuiRig::Options options;
     options.window = true;
     options.width = 450;
