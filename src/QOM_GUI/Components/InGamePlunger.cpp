@@ -399,6 +399,12 @@ void cSimpleInGamePlunger::ActivatePlunger(bool) {
 
 cInGamePlunger::cInGamePlunger() { m_Area = &m_PullArea; }
 
+cInGamePlunger::cInGamePlunger(GUI::cGUIComponentGroup* group, const Rv::SharedPointer<cGUIRVMovie>& movie,
+                               const Rv::PureString& path, s32 id)
+    : cInGamePlungerBase(group, movie, path, id) {
+  m_Area = &m_PullArea;
+}
+
 void cInGamePlunger::PostInitialize() {
   m_Visibility = 0;
   m_TapToStart = true;

@@ -30,8 +30,8 @@
 // again when the screen turns (the in-game layer makes it, id 5).
 // cInGamePlunger: a plunger drawn by its movie (made by configuration):
 // its node's children "Area" (the pull area), "PlungerArea" (the pull is
-// measured along its height: 0.05 from its top end 0, 0.95 full; outside
-// it 0), "Anim" (the plunger pulled, by time) and "VisibilityAnim" (clip 1
+// measured along its local y from its -y end: the first twentieth is 0,
+// the last full, outside the rectangle's height 0), "Anim" (the plunger pulled, by time) and "VisibilityAnim" (clip 1
 // appears, clip 0 disappears); a tap on "Area" while no game runs
 // presses the launch control.
 #include "GUI/GUIBasicComponent.h"
@@ -85,6 +85,10 @@ class cInGamePlungerBase : public cBasicGUIComponent {
   cInGamePlungerBase() = default;
   // Binds no node (the simple kind).
   cInGamePlungerBase(GUI::cGUIComponentGroup* group, s32 id, bool secondTable);
+  // Binds the node at the path (the drawn kind), first table.
+  cInGamePlungerBase(GUI::cGUIComponentGroup* group, const Rv::SharedPointer<cGUIRVMovie>& movie,
+                     const Rv::PureString& path, s32 id)
+      : cBasicGUIComponent(group, movie, path, id) {}
 
   virtual GUI::cGUITouchInputHandler* GetTouchInterface();
   virtual void OnResolutionChanged() {}
@@ -170,12 +174,14 @@ class cInGamePlunger : public cInGamePlungerBase {
 
  public:
   enum eVisibility : u8 { kHidden = 1, kAppearing = 2, kShown = 3, kDisappearing = 4 };
-  // The pull along "PlungerArea" (0 its top end, 1 its bottom end): the
-  // first and last twentieth are rest and full pull.
+  // The pull along "PlungerArea" (0 its -y end, 1 its +y end): the first
+  // and last twentieth are rest and full pull.
   static constexpr f32 kRestEnd = 0.05f;
   static constexpr f32 kFullStart = 0.95f;
 
   cInGamePlunger();
+  cInGamePlunger(GUI::cGUIComponentGroup* group, const Rv::SharedPointer<cGUIRVMovie>& movie,
+                 const Rv::PureString& path, s32 id);
 
   GUI::cGUITouchInputHandler* GetTouchInterface() override { return &m_StartTap; }
   void ProcessPlunger() override;

@@ -8,6 +8,7 @@
 #include "GUI/GUIInputEvents.h"
 #include "GUI/GUILayer.h"
 #include "GUI/GUIRVAnimNode.h"
+#include "GUI/GUIRVAreaNodes.h"
 #include "GUI/GUIRVModelNode.h"
 #include "GUI/GUIRVMovie.h"
 #include "GUI/RTISystem/ClassRTI.h"
@@ -833,6 +834,80 @@ TEST_F(InGamePlunger, TheHintShowsOnceUntilTheFirstPull) {
   m_layer->Activate(0);
   frame();
   EXPECT_FALSE(visible(hint));
+}
+
+// The drawn plunger on its movie (ingame_plunger.cfg on the table's GUI
+// model): the pull is measured along "PlungerArea"; a touch on "Area" is
+// given at a point of "PlungerArea"'s own height, p from its end at -y
+// (0) to its end at +y (1), converted to camera space as the layer does.
+TEST_F(InGamePlunger, TheDrawnPlungerMeasuresThePullAlongItsArea) {
+  Rv::SharedPointer<cGUIRVMovie> movie(new cGUIRVMovie(PureString("ingame_plunger.cfg")));
+  ASSERT_TRUE(movie->Initialize(s_rig->holder().GetLoadRepository(), &lib(), &m_table->view.guiScene()));
+  loadAndUpload();
+  movie->PostInitialize();
+  static_cast<cGUIModelInterfaceNode*>(movie->GetRoot())->SetModel(&m_table->host().guiModel());
+  movie->Show();
+  GUI::cGUIComponentGroup group;
+  auto* drawn = new cInGamePlunger(&group, movie, PureString("Root.Plunger"), 7);
+  group.Initialize();
+  group.PostInitialize();
+  ASSERT_EQ(drawn->GetEntries().count(), 3);
+  m_table->host().gameBegin_(true);
+  group.Activate();
+  group.Update(kFrame);
+  ASSERT_EQ(drawn->GetCurrentIndex(), 0);
+  EXPECT_EQ(drawn->GetVisibility(), cInGamePlunger::kShown) << "shown at once without a visibility clip";
+  EXPECT_TRUE(drawn->GetPullArea().IsActive());
+  auto* pull = dynamic_cast<cGUIRVRectangleAreaNode*>(movie->GetNode(PureString("Root.Plunger.PlungerArea")));
+  ASSERT_NE(pull, nullptr);
+  ASSERT_NE(pull->GetRectangle(), nullptr);
+  const Rv::Matrix_float& world = pull->GetRectangle()->getWorldMatrix();
+  const Rv::Vector3_float normal = Rv::cross(world.getColumn(0), world.getColumn(1));
+  // A ray through the point of "PlungerArea" at p, crossing its plane half
+  // way.
+  const auto at = [&](f32 p, auto& event) {
+    const Rv::Point3_float point = world.transformPoint(Rv::Point3_float(0.0f, (p - 0.5f) * pull->GetHeight(), 0.0f));
+    event.m_Point = Rv::Point3_float(point.x + normal.x, point.y + normal.y, point.z + normal.z);
+    event.m_Vector = Rv::Vector3_float(-2.0f * normal.x, -2.0f * normal.y, -2.0f * normal.z);
+  };
+  GUI::cGUITouchInputHandler& area = const_cast<cGUITouchArea&>(drawn->GetPullArea());
+  struct Row {
+    f32 p;
+    f32 pressure;
+  } const rows[] = {{0.04f, 0.0f}, {0.3f, 0.3f}, {0.5f, 0.5f}, {0.96f, 1.0f}, {1.1f, 0.0f}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.p);
+    GUI::sTouchEventData touch;
+    touch.m_TouchId = 1;
+    touch.m_Phase = GUI::sTouchEventData::kBegan;
+    touch.m_Flags = GUI::sTouchEventData::kConverted;
+    at(0.2f, touch);
+    ASSERT_TRUE(area.OnTouchEvent(touch));
+    GUI::sGestureData start;
+    start.m_TouchId = 1;
+    start.m_Type = GUI::sGestureData::kStart;
+    start.m_Flags = GUI::sGestureData::kConverted;
+    at(0.2f, start);
+    area.OnGesture(start);
+    GUI::sGestureData move;
+    move.m_TouchId = 1;
+    move.m_Type = GUI::sGestureData::kMove;
+    move.m_Flags = GUI::sGestureData::kConverted;
+    at(row.p, move);
+    area.OnGesture(move);
+    controller.processGamepad();
+    group.Update(kFrame);
+    EXPECT_TRUE(drawn->IsEngaged());
+    EXPECT_NEAR(controller.current().m_launchValue, row.pressure, 1e-4f);
+    EXPECT_EQ(controller.current().m_launchSource, Controller::kLaunchAnalog);
+    area.InvalidateTouch();
+    controller.processGamepad();
+    group.Update(kFrame);
+    EXPECT_FALSE(drawn->IsEngaged());
+  }
+  group.Deactivate();
+  group.Deactivated();
+  movie->Hide();
 }
 
 TEST_F(InGameLayer, ATableWithoutLaunchersLeavesThePlungerInert) {
