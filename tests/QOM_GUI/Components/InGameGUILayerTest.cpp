@@ -801,12 +801,15 @@ TEST_F(InGamePlunger, AHeldPullCancelsTheFlipperOfItsSideOnly) {
 TEST_F(InGamePlunger, TheHintShowsOnceUntilTheFirstPull) {
   const cGUIRVMovieNodeOwner& hint = plunger().GetHelperNode();
   ASSERT_TRUE(hint.IsValid()) << "the layer hands over Root.PlungerHelp";
+  // The group shows and hides its child, the hint's picture.
+  cGUIRVMovieNode* picture = hint.GetNodeByName(PureString("Root"));
+  ASSERT_NE(picture, nullptr);
   frame();
   EXPECT_EQ(plunger().GetHintState(), cInGamePlungerBase::kHintNotShown);
-  EXPECT_FALSE(visible(hint));
+  EXPECT_FALSE(picture->IsVisible());
   startGame();
   EXPECT_EQ(plunger().GetHintState(), cInGamePlungerBase::kHintShowing);
-  EXPECT_TRUE(visible(hint));
+  EXPECT_TRUE(picture->IsVisible());
   frames(10);
   EXPECT_EQ(plunger().GetHintState(), cInGamePlungerBase::kHintShowing);
   // A deactivation and reactivation of the layer brings it back.
@@ -814,7 +817,7 @@ TEST_F(InGamePlunger, TheHintShowsOnceUntilTheFirstPull) {
   m_layer->Activate(0);
   frame();
   EXPECT_EQ(plunger().GetHintState(), cInGamePlungerBase::kHintShowing);
-  EXPECT_TRUE(visible(hint));
+  EXPECT_TRUE(picture->IsVisible());
   // The first pull ends it for this table.
   s_rig->pushMouseButton(64, 192, true);
   frames(2);
@@ -833,7 +836,7 @@ TEST_F(InGamePlunger, TheHintShowsOnceUntilTheFirstPull) {
   m_layer->Deactivate(0);
   m_layer->Activate(0);
   frame();
-  EXPECT_FALSE(visible(hint));
+  EXPECT_FALSE(picture->IsVisible());
 }
 
 // The drawn plunger on its movie (ingame_plunger.cfg on the table's GUI
