@@ -150,7 +150,7 @@ Rv::PureString NextToken(Rv::PureString& rest) {
   return token;
 }
 
-void parseTableCfg(Rv::InputStream& stream, TableInfo& info) {
+void parseTableCfg(Rv::InputStream& stream, TableInfo& info, const Rv::PureString& source) {
   info.setDefaults();
   const Rv::PureString language = gApplet.language();
   const Rv::PureString fallback = gApplet.fallbackLanguage();
@@ -233,9 +233,26 @@ void parseTableCfg(Rv::InputStream& stream, TableInfo& info) {
                              TableInfo::kPlungers);
         continue;
       }
-      TableInfo::Plunger& entry = info.plungers[info.plungerCount++];
       Rv::PureString rest = value;
       const Rv::PureString name = NextToken(rest);
+      // The zone: four numbers, a rectangle on the screen (fractions).
+      f32 zone[4] = {};
+      bool valid = true;
+      for (f32& v : zone) {
+        const Rv::PureString field = NextToken(rest);
+        valid = valid && field.isFloat();
+        v = valid ? field.asFloat() : 0.0f;
+        valid = valid && v >= 0.0f && v <= 1.0f;
+      }
+      valid = valid && rest.length() == 0 && zone[0] + zone[2] <= 1.0f && zone[1] + zone[3] <= 1.0f;
+      if (!valid) {
+        Game::log_game.write(Rv::logWarning,
+                             "table description of '%n': the plunger line '%n' is not a zone of four numbers "
+                             "inside 0..1; skipped",
+                             source, value);
+        continue;
+      }
+      TableInfo::Plunger& entry = info.plungers[info.plungerCount++];
       s32 n = name.length();
       if (n > TableInfo::kPlungerNameCapacity) {
         Game::log_game.write(Rv::logWarning, "table description: a plunger name is cut at %n bytes",
@@ -245,7 +262,7 @@ void parseTableCfg(Rv::InputStream& stream, TableInfo& info) {
       std::memset(entry.name, 0, sizeof entry.name);
       if (n > 0) std::memcpy(entry.name, name.data(), std::size_t(n));
       entry.nameLength = n;
-      for (f32& v : entry.values) v = NextToken(rest).asFloat();
+      for (s32 i = 0; i < 4; ++i) entry.values[i] = zone[i];
     }
   }
   if (info.packName.isEmpty()) info.packName = info.name;
@@ -316,7 +333,7 @@ bool set(TableInfo& info, Rv::FileSystem* fs, const Rv::PureString& base, const 
     Game::log_game.write(Rv::logWarning, "tables: %n cannot be read", cfg);
     return false;
   }
-  parseTableCfg(*stream, info);
+  parseTableCfg(*stream, info, cfg);
   fs->close(stream);
   return fill(info, fs, base, meta, sound, graphics);
 }

@@ -115,7 +115,11 @@ void processDir(const Rv::PureString& dir);
 bool set(TableInfo& info, Rv::FileSystem* fs, const Rv::PureString& base, const Rv::PureString& meta,
          const Rv::PureString& sound, const Rv::PureString& graphics);
 // Reads a description into the record (after setting its defaults).
-void parseTableCfg(Rv::InputStream& stream, TableInfo& info);
+// Source names the description in log lines. A "plunger=" line whose zone
+// is not four numbers, each in 0..1, with x + width and y + height at most
+// 1, is skipped (logged); the other lines are kept.
+void parseTableCfg(Rv::InputStream& stream, TableInfo& info,
+                   const Rv::PureString& source = Rv::PureString("a table"));
 // Icon, paths, decorated names, voice-over and how-to-play texts; false
 // (logged) without the icon.
 bool fill(TableInfo& info, Rv::FileSystem* fs, const Rv::PureString& base, const Rv::PureString& meta,

@@ -90,8 +90,8 @@ TEST(TableDescriptionTest, ListsAndTheirBounds) {
                      "achievementNFriends14=3\nachievementNFriends99=4\nhideForMirror=lamp1\nhideForMirror=lamp2\n"
                      "highScore=ABCD:1000000\nhighScore=no colon\n";
   for (int i = 0; i < 10; ++i) text += "highScore=X:" + std::to_string(i) + "\n";
-  text += "plunger=" + std::string(140, 'p') + ":1.5:2:3:4.25\n";
-  for (int i = 0; i < 10; ++i) text += "plunger=p:1:1:1:1\n";
+  text += "plunger=" + std::string(140, 'p') + ":0.5:0.125:0.25:0.75\n";
+  for (int i = 0; i < 10; ++i) text += "plunger=p:0:0:1:1\n";
   const TableInfo info = parse(text);
   EXPECT_EQ(info.systemAchievements[0], 5);
   EXPECT_EQ(info.systemAchievements[1], 6);
@@ -106,8 +106,10 @@ TEST(TableDescriptionTest, ListsAndTheirBounds) {
   EXPECT_EQ(info.highScores[9].score, 8);
   ASSERT_EQ(info.plungerCount, 10);
   EXPECT_EQ(info.plungers[0].nameLength, 128);
-  EXPECT_EQ(info.plungers[0].values[0], 1.5f);
-  EXPECT_EQ(info.plungers[0].values[3], 4.25f);
+  EXPECT_EQ(info.plungers[0].values[0], 0.5f);
+  EXPECT_EQ(info.plungers[0].values[1], 0.125f);
+  EXPECT_EQ(info.plungers[0].values[3], 0.75f);
+  EXPECT_EQ(info.plungers[9].values[2], 1.0f);
   // Index 15, index 99, the line without ':', the 11th high score and
   // plunger, the long plunger name, and the engine version it does not
   // give: one line each.
@@ -127,6 +129,33 @@ TEST(TableDescriptionTest, ListsAndTheirBounds) {
   deep.basePath = Rv::String(("/" + std::string(200, 'd') + "/table.rvp|").c_str());
   EXPECT_EQ(str(deep.gameDataPathCommon()), str(deep.basePath) + "game");
   EXPECT_EQ(str(deep.gameDataPathPlatform()), str(deep.gameDataPathCommon()));
+}
+
+TEST(TableDescriptionTest, PlungerLinesThatAreNoScreenZoneAreSkippedAndLogged) {
+  Game::log_game.setLevel(Rv::logNotice);
+  struct Row {
+    const char* line;
+    bool kept;
+  } const rows[] = {
+      {"Launch:0.1:0.2:0.3:0.4", true},   {"Launch:0:0:1:1", true},         {"Launch:x:0.2:0.3:0.4", false},
+      {"Launch:0.1:0.2:0.3", false},      {"Launch:0.1:0.2:0.3:0.4:5", false}, {"Launch:-0.1:0.2:0.3:0.4", false},
+      {"Launch:0.1:0.2:0.3:1.5", false},  {"Launch:0.8:0.2:0.3:0.4", false}, {"Launch:0.1:0.7:0.3:0.4", false},
+      {"Launch:nan:0.2:0.3:0.4", false},  {"Launch:0.1:0.2:0.3:", false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.line);
+    rvtest::LogCapture log(Game::log_game);
+    // The catalogue keeps the lines around a skipped one.
+    const TableInfo info =
+        parse(std::string("vantorVersion=1\nplunger=A:0:0:0.5:0.5\nplunger=") + row.line + "\nplunger=B:0.5:0:0.5:1\n");
+    ASSERT_EQ(info.plungerCount, row.kept ? 3 : 2);
+    EXPECT_EQ(std::string(info.plungers[0].name, 1), "A");
+    EXPECT_EQ(std::string(info.plungers[info.plungerCount - 1].name, 1), "B");
+    EXPECT_EQ(log.messages.size(), row.kept ? 0u : 1u);
+    if (!row.kept && !log.messages.empty()) {
+      EXPECT_NE(log.messages[0].find("a table"), std::string::npos) << log.messages[0];
+    }
+  }
 }
 
 // Table folders and archives made with the texture and archive tools.

@@ -27,6 +27,7 @@
 //     r.Setter("Angle", &Self::SetAngle);     // the setter gets the parsed value
 //     r.Interface<cTouchable>();              // cObjectPtr::GetInterface<cTouchable>()
 //     r.InterfacePart<cTouchable, &Self::m_Touch>();  // or a member part
+//     r.InterfaceCall<cTouchable, &Self::GetTouch>();  // or what a (virtual) member returns
 //   }
 //
 // - GUI_CLASS(C, P) declares a concrete class below P; the root of a tree
@@ -116,6 +117,10 @@ void* GetInterfaceStaticImpl(void* object) {
 template <class C, class I, auto Member>
 void* GetInterfaceMemberImpl(void* object) {
   return static_cast<I*>(&(static_cast<C*>(object)->*Member));
+}
+template <class C, class I, auto Function>
+void* GetInterfaceCallImpl(void* object) {
+  return static_cast<I*>((static_cast<C*>(object)->*Function)());
 }
 
 class cClassRTIBase {

@@ -410,6 +410,12 @@ class tRTIRegistrar {
   void InterfacePart() {
     m_Rti->AddInterface(new cInterfaceDefinitionBase(I::s_ClassRTI, &GetInterfaceMemberImpl<C, I, Member>, m_Base));
   }
+  // I is what a member function of C returns (the part may change with
+  // the subclass).
+  template <class I, auto Function>
+  void InterfaceCall() {
+    m_Rti->AddInterface(new cInterfaceDefinitionBase(I::s_ClassRTI, &GetInterfaceCallImpl<C, I, Function>, m_Base));
+  }
 
  private:
   void Add(cRTIProperty* property, bool replace) { m_Rti->AddProperty(property, replace); }

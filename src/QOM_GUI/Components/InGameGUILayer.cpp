@@ -13,6 +13,7 @@
 #include "Game/Applet.h"
 #include "Game/Controller.h"
 #include "QOM_GUI/Components/InGameControls.h"
+#include "QOM_GUI/Components/InGamePlunger.h"
 #include "QOM_GUI/Components/QOMChatDisplay.h"
 #include "QOM_GUI/Components/QOMPlayedTables.h"
 #include "Runtime/VTTable.h"
@@ -126,10 +127,10 @@ void cInGameGUILayer::Initialize(Rv::LoadRepository& repository, cGraphicsLib* g
   m_LaunchButton = new cInGamePlaneButton(&m_Group, m_Movie, kLaunchPath, kLaunchButtonId);
   // Only the layer shows it, by the table's state.
   m_LaunchButton->SetFlag(GUI::cGUIComponent::kEnabled, false);
-  // The touch plunger (component kPlungerId) joins the group here when it
-  // comes.
+  m_Plunger = new cSimpleInGamePlunger(&m_Group, kPlungerId, false);
   m_TouchHandler.Clear();
   m_LaunchButton->AddTo(&m_TouchHandler);
+  m_Plunger->GetTouchInterface()->AddTo(&m_TouchHandler);
   m_Group.Initialize();
 }
 
@@ -187,6 +188,10 @@ void cInGameGUILayer::PostInitialize() {
 
 void cInGameGUILayer::OnComponentEvent(s32, s32) {}
 
+void cInGameGUILayer::SetResolution() {
+  if (m_Plunger && m_Plunger->IsActive()) m_Plunger->OnResolutionChanged();
+}
+
 void cInGameGUILayer::SetTouchControls(bool on) {
   if (on) {
     controller.enableTouch();
@@ -213,6 +218,7 @@ void cInGameGUILayer::Activate(u32) {
   }
   SetTouchControls(IsPlayMode(m_LastMode));
   m_ShowCounter = host && host->GetDMSize() > 1;
+  if (m_Plunger) m_Plunger->SetHelperNode(m_PlungerHelp);
   m_Group.Activate();
   if (IsPlayMode(m_LastMode) && m_LaunchButton) {
     m_LaunchStateChanged = false;

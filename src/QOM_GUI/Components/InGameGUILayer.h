@@ -9,7 +9,8 @@
 //   Root.NotifyWindow     its window (opened by clip 0 and closed by clip 1
 //                         of "tablegui_challenge.rva" on the GUI model)
 //   Root.PlungerHelp      the plunger's hint (handed to the touch plunger,
-//                         component 5, which the layer does not make yet)
+//                         cSimpleInGamePlunger, component 5, at each
+//                         activation)
 //   Root.NotifyText       the live competition counter
 // A model lacking a space an element binds leaves that element unbound
 // (logged); the others work.
@@ -58,6 +59,7 @@
 
 class cGUIRVMovie;
 class cInGamePlaneButton;
+class cSimpleInGamePlunger;
 
 namespace Rv::Fp {
 class Model;
@@ -109,7 +111,8 @@ class cInGameGUILayer : public cQOMGUILayer,
   // The platform's game-service dashboard has no orientation here.
   void ChangeOrientation(s32) override {}
   void SetOwner(cQOMMenuObject*) override {}
-  void SetResolution() override {}
+  // The plunger lays its zone out again.
+  void SetResolution() override;
 
   void Activate(u32 flags) override;
   void Deactivate(u32 flags) override;
@@ -135,6 +138,7 @@ class cInGameGUILayer : public cQOMGUILayer,
   // --- What it holds (tests).
   const Rv::SharedPointer<cGUIRVMovie>& GetMovie() const { return m_Movie; }
   cInGamePlaneButton* GetLaunchButton() const { return m_LaunchButton; }
+  cSimpleInGamePlunger* GetPlunger() const { return m_Plunger; }
   GUI::cGUIComponentGroup& GetGroup() { return m_Group; }
   const OSBState& GetLaunchState() const { return m_LaunchState; }
   bool IsLaunchStateChanged() const { return m_LaunchStateChanged; }
@@ -183,6 +187,7 @@ class cInGameGUILayer : public cQOMGUILayer,
   GUI::cGUIComponentGroup m_Group;
   GUI::cGUITouchHandler m_TouchHandler;
   cInGamePlaneButton* m_LaunchButton = nullptr;  // owned by the group
+  cSimpleInGamePlunger* m_Plunger = nullptr;      // owned by the group
   OSBState m_LaunchState;
   bool m_LaunchStateChanged = false;
   Rv::Fp::Animation m_Animation;  // the notify window's clips

@@ -8,6 +8,7 @@
 #include "GUI/GUIInputEvents.h"
 #include "GUI/GUILayer.h"
 #include "GUI/GUIRVAnimNode.h"
+#include "GUI/GUIRVAreaNodes.h"
 #include "GUI/GUIRVModelNode.h"
 #include "GUI/GUIRVMovie.h"
 #include "GUI/RTISystem/ClassRTI.h"
@@ -19,7 +20,9 @@
 #include "Game/TableInfo.h"
 #include "QOM_GUI/Components/InGameControls.h"
 #include "QOM_GUI/Components/InGameGUILayer.h"
+#include "QOM_GUI/Components/InGamePlunger.h"
 #include "QOM_GUI/Components/QOMPlayedTables.h"
+#include "Runtime/ControllerInterface.h"
 #include "Runtime/SysEvent.h"
 #include "Runtime/VTTable.h"
 #include "Table/PlayTable.h"
@@ -100,6 +103,7 @@ class InGameLayer : public rvtest::GuiMovieSuite {
     controller.setSettings(&m_settings);
     m_table = std::make_unique<InGameTable>();
     ASSERT_TRUE(m_table->open(model, *s_rig->holder().context)) << "the fixture's GUI model";
+    describe(*m_table);
     cObjectPtr object = cClassRTIRegistry::GetInstance().GetClass(PureString("cInGameGUILayer"))->CreateObject();
     m_layer = CastObject<cInGameGUILayer>(object);
     ASSERT_NE(m_layer, nullptr);
@@ -116,6 +120,8 @@ class InGameLayer : public rvtest::GuiMovieSuite {
     // The root takes the layer among its active ones in this frame.
     frame();
   }
+  // The table's objects and description, before the layer is made.
+  virtual void describe(InGameTable&) {}
   void close() {
     if (m_layer) {
       m_layer->Deactivate(0);
@@ -618,6 +624,309 @@ TEST_F(InGameLayer, AModelLackingABoundSpaceLeavesThatElementUnbound) {
   EXPECT_TRUE(visible(m_layer->GetCompText()));
   launchState(true);
   untilShown();
+}
+
+// The touch plunger over a table with controller objects (a text skeleton
+// read by the table's engine) and a description whose eleven "plunger="
+// lines name "Launch" tenth and "Plunger_B" eleventh:
+//   a  "Launch_A"             LauncherMode Right, processing
+//   f  "Flipper"              not a launcher, processing
+//   c  "Plunger_B"            LauncherMode Left, processing
+//   d  "Ramp_Launch_control"  mode None, not processing
+class InGamePlunger : public InGameLayer {
+ protected:
+  void describe(InGameTable& table) override {
+    std::string lines;
+    for (int i = 0; i < 9; ++i) lines += "plunger=Z" + std::to_string(i) + ":0:0:0.5:0.5\n";
+    lines += "plunger=Launch:0.1:0.2:0.3:0.4\nplunger=Plunger_B:0.6:0:0.4:0.5\n";
+    Rv::MemoryInputStream description(lines.data(), s32(lines.size()));
+    parseTableCfg(description, table.info);
+    const std::string skeleton =
+        "setupTypeTable([\n    \"VTControllerInterface\",\n])\nbd = Test\n"
+        "a = obj(0, \"Launch_A\")\na.LauncherMode = \"Right\"\na.processEnabled = True\n"
+        "f = obj(0, \"Flipper\")\nf.processEnabled = True\n"
+        "c = obj(0, \"Plunger_B\")\nc.LauncherMode = \"Left\"\nc.processEnabled = True\n"
+        "d = obj(0, \"Ramp_Launch_control\")\n";
+    Rv::MemoryInputStream in(skeleton.data(), s32(skeleton.size()));
+    ASSERT_TRUE(table.table->ParseTxt(in, true));
+  }
+  VTControllerInterface* object(const char* name) {
+    return dynamic_cast<VTControllerInterface*>(m_table->table->FindObjectByID(PureString(name)));
+  }
+  void enable(const char* name, bool on) { object(name)->SetprocessEnabled(on); }
+  cSimpleInGamePlunger& plunger() { return *m_layer->GetPlunger(); }
+  const Controller::Node& record() const { return controller.current(); }
+  void startGame() {
+    m_table->host().gameBegin_(true);
+    frame();
+  }
+  // Whether a press at the pixel is taken by the zone (released after).
+  bool zoneTakes(s32 x, s32 y) {
+    s_rig->pushMouseButton(x, y, true);
+    frame();
+    const bool taken = plunger().GetArea()->IsProcessing();
+    s_rig->pushMouseButton(x, y, false);
+    frames(2);
+    return taken;
+  }
+};
+
+TEST_F(InGamePlunger, ServesTheFirstEnabledLauncherInItsZoneThenTheNext) {
+  using Entry = cInGamePlungerBase::sPlungerEntry;
+  const Rv::DynamicArray<Entry>& entries = plunger().GetEntries();
+  ASSERT_EQ(entries.count(), 3) << "the two launchers and the launch control, not the flipper object";
+  struct Row {
+    const char* name;
+    f32 x, y, width, height;
+    u8 side;
+  } const rows[] = {
+      {"Launch_A", 0.1f, 0.2f, 0.3f, 0.4f, cInGamePlungerBase::kSideLeft},
+      // The eleventh line is not read: its own default zone.
+      {"Plunger_B", 0.0f, 0.25f, 0.5f, 0.75f, cInGamePlungerBase::kSideLeft},
+      {"Ramp_Launch_control", 0.5f, 0.25f, 0.5f, 0.75f, cInGamePlungerBase::kSideRight},
+  };
+  for (s32 i = 0; i < 3; ++i) {
+    SCOPED_TRACE(rows[i].name);
+    EXPECT_EQ(entries[i].object, object(rows[i].name));
+    EXPECT_FLOAT_EQ(entries[i].x, rows[i].x);
+    EXPECT_FLOAT_EQ(entries[i].y, rows[i].y);
+    EXPECT_FLOAT_EQ(entries[i].width, rows[i].width);
+    EXPECT_FLOAT_EQ(entries[i].height, rows[i].height);
+    EXPECT_EQ(entries[i].side, rows[i].side);
+  }
+  // Dead until a game runs.
+  frame();
+  EXPECT_EQ(plunger().GetCurrentIndex(), cInGamePlungerBase::kNoEntry);
+  EXPECT_FALSE(zoneTakes(64, 192));
+  startGame();
+  EXPECT_EQ(plunger().GetCurrentIndex(), 0);
+  // Launch_A's zone: x 32..128, y 96..288 of the 320 x 480 screen.
+  EXPECT_TRUE(zoneTakes(64, 192));
+  EXPECT_FALSE(zoneTakes(140, 192));
+  EXPECT_FALSE(zoneTakes(64, 300));
+  enable("Launch_A", false);
+  frame();
+  EXPECT_EQ(plunger().GetCurrentIndex(), 1);
+  EXPECT_TRUE(zoneTakes(140, 400));
+  enable("Plunger_B", false);
+  frame();
+  EXPECT_EQ(plunger().GetCurrentIndex(), cInGamePlungerBase::kNoEntry);
+  EXPECT_FALSE(zoneTakes(250, 400));
+  enable("Ramp_Launch_control", true);
+  frame();
+  EXPECT_EQ(plunger().GetCurrentIndex(), 2);
+  EXPECT_EQ(plunger().GetSide(), cInGamePlungerBase::kSideRight);
+  EXPECT_TRUE(zoneTakes(250, 400));
+  // The first one back takes over again.
+  enable("Launch_A", true);
+  frame();
+  EXPECT_EQ(plunger().GetCurrentIndex(), 2) << "the current one stays while enabled";
+  enable("Ramp_Launch_control", false);
+  frame();
+  EXPECT_EQ(plunger().GetCurrentIndex(), 0);
+}
+
+// Plunger_B's zone: x 0..160, y 120..480 (360 pixels high).
+TEST_F(InGamePlunger, APullIsTheAnalogLaunchValueHeldToZeroToOne) {
+  enable("Launch_A", false);
+  startGame();
+  ASSERT_EQ(plunger().GetCurrentIndex(), 1);
+  struct Row {
+    s32 from, to;
+    f32 value;
+    bool digital;
+  } const rows[] = {
+      {120, 300, 0.5f, false}, {120, 408, 0.8f, false}, {120, 412, 292.0f / 360.0f, true},
+      {300, 390, 0.5f, false}, {300, 200, 0.0f, false},  // above the start point
+      {300, 479, 179.0f / 180.0f, true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::Message() << row.from << " -> " << row.to);
+    s_rig->pushMouseButton(80, row.from, true);
+    frames(2);
+    EXPECT_TRUE(plunger().IsEngaged());
+    EXPECT_EQ(record().m_launchValue, 0.0f);
+    s_rig->pushMouseMotion(80, row.to);
+    frames(2);
+    EXPECT_NEAR(record().m_launchValue, row.value, 1e-5f);
+    EXPECT_EQ(record().m_launchSource, Controller::kLaunchAnalog);
+    EXPECT_EQ(record().m_launchButton != 0, row.digital);
+    s_rig->pushMouseButton(80, row.to, false);
+    frames(2);
+    EXPECT_FALSE(plunger().IsEngaged());
+    EXPECT_EQ(record().m_launchValue, 0.0f);
+    EXPECT_EQ(record().m_launchButton, 0);
+  }
+}
+
+TEST_F(InGamePlunger, AHeldPullCancelsTheFlipperOfItsSideOnly) {
+  enable("Launch_A", false);
+  startGame();
+  // A touch low on the left half outside any zone presses the left
+  // flipper (Launch_A's side and zone are gone with it).
+  enable("Plunger_B", false);
+  frame();
+  s_rig->pushMouseButton(80, 400, true);
+  frames(2);
+  EXPECT_NE(record().m_leftButton, 0) << "the controller's own touch";
+  s_rig->pushMouseButton(80, 400, false);
+  frames(2);
+  enable("Plunger_B", true);
+  frame();
+  s_rig->pushMouseButton(80, 400, true);
+  frame();
+  EXPECT_EQ(record().m_leftButton, 0) << "cancelled at the touch-down";
+  for (int i = 0; i < 5; ++i) {
+    frame();
+    EXPECT_EQ(record().m_leftButton, 0) << "frame " << i;
+    EXPECT_EQ(record().m_leftPressure, 0.0f);
+  }
+  s_rig->pushMouseButton(80, 400, false);
+  frames(2);
+  s_rig->pushMouseButton(80, 400, true);
+  frame();
+  EXPECT_EQ(record().m_leftButton, 0);
+  s_rig->pushMouseButton(80, 400, false);
+  frames(2);
+  // Without a launcher the same touch is a flipper again.
+  enable("Plunger_B", false);
+  frame();
+  s_rig->pushMouseButton(80, 400, true);
+  frames(2);
+  EXPECT_NE(record().m_leftButton, 0);
+  s_rig->pushMouseButton(80, 400, false);
+  frames(2);
+}
+
+TEST_F(InGamePlunger, TheHintShowsOnceUntilTheFirstPull) {
+  const cGUIRVMovieNodeOwner& hint = plunger().GetHelperNode();
+  ASSERT_TRUE(hint.IsValid()) << "the layer hands over Root.PlungerHelp";
+  // The group shows and hides its child, the hint's picture.
+  cGUIRVMovieNode* picture = hint.GetNodeByName(PureString("Root"));
+  ASSERT_NE(picture, nullptr);
+  frame();
+  EXPECT_EQ(plunger().GetHintState(), cInGamePlungerBase::kHintNotShown);
+  EXPECT_FALSE(picture->IsVisible());
+  startGame();
+  EXPECT_EQ(plunger().GetHintState(), cInGamePlungerBase::kHintShowing);
+  EXPECT_TRUE(picture->IsVisible());
+  frames(10);
+  EXPECT_EQ(plunger().GetHintState(), cInGamePlungerBase::kHintShowing);
+  // A deactivation and reactivation of the layer brings it back.
+  m_layer->Deactivate(0);
+  m_layer->Activate(0);
+  frame();
+  EXPECT_EQ(plunger().GetHintState(), cInGamePlungerBase::kHintShowing);
+  EXPECT_TRUE(picture->IsVisible());
+  // The first pull ends it for this table.
+  s_rig->pushMouseButton(64, 192, true);
+  frames(2);
+  EXPECT_TRUE(plunger().IsEngaged());
+  EXPECT_EQ(plunger().GetHintState(), cInGamePlungerBase::kHintDone);
+  s_rig->pushMouseButton(64, 192, false);
+  frames(2);
+  // The ball lost (the launcher off, then on again) does not bring it back.
+  enable("Launch_A", false);
+  enable("Plunger_B", false);
+  frame();
+  enable("Launch_A", true);
+  frames(3);
+  EXPECT_EQ(plunger().GetCurrentIndex(), 0);
+  EXPECT_EQ(plunger().GetHintState(), cInGamePlungerBase::kHintDone);
+  m_layer->Deactivate(0);
+  m_layer->Activate(0);
+  frame();
+  EXPECT_FALSE(picture->IsVisible());
+}
+
+// The drawn plunger on its movie (ingame_plunger.cfg on the table's GUI
+// model): the pull is measured along "PlungerArea"; a touch on "Area" is
+// given at a point of "PlungerArea"'s own height, p from its end at -y
+// (0) to its end at +y (1), converted to camera space as the layer does.
+TEST_F(InGamePlunger, TheDrawnPlungerMeasuresThePullAlongItsArea) {
+  Rv::SharedPointer<cGUIRVMovie> movie(new cGUIRVMovie(PureString("ingame_plunger.cfg")));
+  ASSERT_TRUE(movie->Initialize(s_rig->holder().GetLoadRepository(), &lib(), &m_table->view.guiScene()));
+  loadAndUpload();
+  movie->PostInitialize();
+  static_cast<cGUIModelInterfaceNode*>(movie->GetRoot())->SetModel(&m_table->host().guiModel());
+  movie->Show();
+  GUI::cGUIComponentGroup group;
+  auto* drawn = new cInGamePlunger(&group, movie, PureString("Root.Plunger"), 7);
+  group.Initialize();
+  group.PostInitialize();
+  ASSERT_EQ(drawn->GetEntries().count(), 3);
+  m_table->host().gameBegin_(true);
+  group.Activate();
+  group.Update(kFrame);
+  ASSERT_EQ(drawn->GetCurrentIndex(), 0);
+  EXPECT_EQ(drawn->GetVisibility(), cInGamePlunger::kShown) << "shown at once without a visibility clip";
+  EXPECT_TRUE(drawn->GetPullArea().IsActive());
+  auto* pull = dynamic_cast<cGUIRVRectangleAreaNode*>(movie->GetNode(PureString("Root.Plunger.PlungerArea")));
+  ASSERT_NE(pull, nullptr);
+  ASSERT_NE(pull->GetRectangle(), nullptr);
+  const Rv::Matrix_float& world = pull->GetRectangle()->getWorldMatrix();
+  const Rv::Vector3_float normal = Rv::cross(world.getColumn(0), world.getColumn(1));
+  // A ray through the point of "PlungerArea" at p, crossing its plane half
+  // way.
+  const auto at = [&](f32 p, auto& event) {
+    const Rv::Point3_float point = world.transformPoint(Rv::Point3_float(0.0f, (p - 0.5f) * pull->GetHeight(), 0.0f));
+    event.m_Point = Rv::Point3_float(point.x + normal.x, point.y + normal.y, point.z + normal.z);
+    event.m_Vector = Rv::Vector3_float(-2.0f * normal.x, -2.0f * normal.y, -2.0f * normal.z);
+  };
+  GUI::cGUITouchInputHandler& area = const_cast<cGUITouchArea&>(drawn->GetPullArea());
+  struct Row {
+    f32 p;
+    f32 pressure;
+  } const rows[] = {{0.04f, 0.0f}, {0.3f, 0.3f}, {0.5f, 0.5f}, {0.96f, 1.0f}, {1.1f, 0.0f}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.p);
+    GUI::sTouchEventData touch;
+    touch.m_TouchId = 1;
+    touch.m_Phase = GUI::sTouchEventData::kBegan;
+    touch.m_Flags = GUI::sTouchEventData::kConverted;
+    at(0.2f, touch);
+    ASSERT_TRUE(area.OnTouchEvent(touch));
+    GUI::sGestureData start;
+    start.m_TouchId = 1;
+    start.m_Type = GUI::sGestureData::kStart;
+    start.m_Flags = GUI::sGestureData::kConverted;
+    at(0.2f, start);
+    area.OnGesture(start);
+    GUI::sGestureData move;
+    move.m_TouchId = 1;
+    move.m_Type = GUI::sGestureData::kMove;
+    move.m_Flags = GUI::sGestureData::kConverted;
+    at(row.p, move);
+    area.OnGesture(move);
+    controller.processGamepad();
+    group.Update(kFrame);
+    EXPECT_TRUE(drawn->IsEngaged());
+    EXPECT_NEAR(controller.current().m_launchValue, row.pressure, 1e-4f);
+    EXPECT_EQ(controller.current().m_launchSource, Controller::kLaunchAnalog);
+    area.InvalidateTouch();
+    controller.processGamepad();
+    group.Update(kFrame);
+    EXPECT_FALSE(drawn->IsEngaged());
+  }
+  group.Deactivate();
+  group.Deactivated();
+  movie->Hide();
+}
+
+TEST_F(InGameLayer, ATableWithoutLaunchersLeavesThePlungerInert) {
+  cSimpleInGamePlunger* plunger = m_layer->GetPlunger();
+  ASSERT_NE(plunger, nullptr);
+  EXPECT_EQ(plunger->GetId(), cInGameGUILayer::kPlungerId);
+  EXPECT_EQ(plunger->GetEntries().count(), 0);
+  m_table->host().gameBegin_(true);
+  s_rig->pushMouseButton(250, 400, true);
+  frames(3);
+  EXPECT_EQ(plunger->GetCurrentIndex(), cInGamePlungerBase::kNoEntry);
+  EXPECT_FALSE(plunger->GetArea()->IsProcessing());
+  EXPECT_EQ(plunger->GetHintState(), cInGamePlungerBase::kHintNotShown);
+  EXPECT_NE(controller.current().m_rightButton, 0) << "the touch is the right flipper's";
+  s_rig->pushMouseButton(250, 400, false);
+  frames(2);
 }
 
 }  // namespace
