@@ -86,8 +86,9 @@ class InfoPaneSuite : public rvtest::GuiMovieSuite {
   static constexpr f32 kFrame = rvtest::GuiRig::kFrameTime;
 
   // The rig (with a window of the offscreen driver when asked) and the
-  // suite's files.
-  static void OpenSuite(const char* prefix, bool window);
+  // suite's files; with a text model (the text of a model file holding
+  // the text material "text"), also the font f.fnt for the panes' texts.
+  static void OpenSuite(const char* prefix, bool window, const std::string& textModel = "");
   void TearDown() override;
 
   // The layers of the configuration text made, loaded and added to the
