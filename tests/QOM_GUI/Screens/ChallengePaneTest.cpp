@@ -117,6 +117,23 @@ TEST_F(ChallengePaneTest, ATableWithoutDataIsNotRankedAndAsksForNothing) {
   EXPECT_TRUE(!node || !node->IsHeld());
 }
 
+// A type settled while out of view (a table without data is settled at
+// once) is drawn when the pane comes into view.
+TEST_F(ChallengePaneTest, WhatWasSettledOutOfViewIsDrawnWhenShown) {
+  board(101, {{9, 900}, {4321, 500}});
+  start();
+  ASSERT_TRUE(show(1));
+  ASSERT_TRUE(turnTo(1));
+  gActiveTableID = kNoDataTable;
+  step(3);
+  ASSERT_EQ(challenge()->GetType(), Pane::kTypeNotRanked);
+  EXPECT_EQ(text(challenge()->GetContent(), Content::kTopTextId), "G:9: 900 on Table 1") << "not drawn out of view";
+  ASSERT_TRUE(turnTo(0));
+  EXPECT_EQ(text(challenge()->GetContent(), Content::kTopTextId), "");
+  EXPECT_EQ(text(challenge()->GetContent(), Content::kCenterTextId), "NOT RANKED");
+  EXPECT_FALSE(visible(challenge()->GetContent().GetAvatarIcon()));
+}
+
 // An id that is not a number signs the player in with the service but
 // not with the game (online id unknown): the sign-in texts; nobody
 // authenticated: the offline texts. Both panes alike.
