@@ -103,10 +103,15 @@ std::string layerConfig(const std::string& layerKeys, const std::vector<std::str
   return text + "}\n";
 }
 
-void InfoPaneSuite::OpenSuite(const char* prefix, bool window, const std::function<void()>& addFiles) {
+void InfoPaneSuite::OpenSuite(const char* prefix, bool window, const std::function<void()>& addFiles,
+                              const std::string& textModel) {
   if (!OpenRig(prefix, window, 64, 64)) return;
   s_rig->addFile("gui/preinit.cfg", "");
   s_rig->holder().initCfgName = "gui/preinit.cfg";
+  if (!textModel.empty()) {
+    addTextFiles("iptext.rvm");
+    s_rig->addFile("gui/gfx/iptext.rvm", rvtest::writeGuiModel(textModel));
+  }
   s_rig->addFile("gui/gfx/white.rvt", rvtest::pixelTexture(255, 255, 255));
   s_rig->addFile("gui/gfx/red.rvt", rvtest::pixelTexture(220, 40, 40));
   s_rig->addFile("gui/gfx/green.rvt", rvtest::pixelTexture(40, 200, 60));

@@ -88,8 +88,11 @@ class InfoPaneSuite : public rvtest::GuiMovieSuite {
 
   // The rig (with a window of the offscreen driver when asked) and the
   // suite's files; addFiles (when given) adds a suite's own before the rig
-  // is initialised (a suite that draws texts calls addTextFiles there).
-  static void OpenSuite(const char* prefix, bool window, const std::function<void()>& addFiles = nullptr);
+  // is initialised (a suite that draws texts calls addTextFiles there);
+  // with a text model (the text of a model file holding the text material
+  // "text"), also the font f.fnt for the panes' texts.
+  static void OpenSuite(const char* prefix, bool window, const std::function<void()>& addFiles = nullptr,
+                        const std::string& textModel = "");
   void TearDown() override;
 
   // The layers of the configuration text made, loaded and added to the
