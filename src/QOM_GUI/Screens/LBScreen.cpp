@@ -147,7 +147,14 @@ void cLBScreenDialSwitch::OnSwitchAnimStart() {
 void cLBScreenDialSwitch::OnScrollFinished() {
   m_StepRequested = false;
   if (m_Screen) m_Screen->OnScrollFinished();
-  m_VisibleOptions.removeAll();
+  // The centred option stays in view (the lists of the others are gone):
+  // the next button step starts from it, and the neighbours are set up
+  // again as the dial moves.
+  const s32 centred = m_Screen ? m_Screen->GetActiveCategory() : -1;
+  for (s32 v = m_VisibleOptions.count() - 1; v >= 0; --v) {
+    const s32 option = m_VisibleOptions[v].m_Option;
+    if (option < 0 || option >= m_Options.count() || m_Options[option].m_Category != centred) m_VisibleOptions.removeAt(v);
+  }
   m_State = STATE_IDLE;
 }
 
