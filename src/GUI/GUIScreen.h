@@ -142,6 +142,9 @@ class cGUIScreen : public cGUIRVMovieNodeOwner {
   void SetIndependent(bool on) { m_Independent = on; }
   // The movie gave a root at Initialize.
   bool IsLoaded() const { return m_Loaded; }
+  // A handler that cannot run on its configuration takes the screen out
+  // (from its OnInitialize on): nothing navigates to it.
+  void Refuse() { m_Loaded = false; }
 
   cGUIComponentGroup& GetComponentGroup() { return m_Group; }
   cGUINavigationLayout& GetNavigationLayout() { return m_Layout; }

@@ -55,6 +55,7 @@ const PlatformLib::ScoreboardEntry* cPinballScoreboardViewer::GetEntry(int rank)
 
 void cPinballScoreboardViewer::Reset() {
   m_Cache = RCOReference<ScoreboardCache>();
+  m_ScoreboardSize = 0;
   m_ScoreboardID = -1;
   m_Filter = F_None;
   m_MyCountry = false;
@@ -104,6 +105,8 @@ void cPinballScoreboardViewer::Answered() {
 
 bool cAppleScoreboardViewer::Refresh() {
   m_Cache = RCOReference<ScoreboardCache>();
+  // The size goes with the rows: a board that asks nothing (no id) is empty.
+  m_ScoreboardSize = 0;
   m_LoadState = LS_Idle;
   m_RefreshRequested = true;
   ++m_Generation;

@@ -104,6 +104,7 @@ TEST_F(ScoreboardViewerTest, OneRequestPerChangeOfBoard) {
   // The country flag only asks again.
   EXPECT_TRUE(v.SetMyCountry(true));
   EXPECT_EQ(v.GetEntry(1), nullptr) << "the rows go at once";
+  EXPECT_EQ(v.GetScoreboardSize(), 0) << "and their count with them";
   ASSERT_TRUE(answered(v));
   steps(5);
   EXPECT_EQ(v.GetVersion(), 6);
@@ -115,6 +116,7 @@ TEST_F(ScoreboardViewerTest, OneRequestPerChangeOfBoard) {
   EXPECT_EQ(v.GetFilter(), 255);
   EXPECT_FALSE(v.GetMyCountry());
   EXPECT_EQ(v.GetEntry(1), nullptr);
+  EXPECT_EQ(v.GetScoreboardSize(), 0) << "the size goes with the rows";
   steps(5);
   EXPECT_EQ(v.GetVersion(), 6);
   EXPECT_TRUE(v.SetScoreboardID(kBoard));
