@@ -168,6 +168,9 @@ class cSingleResultScreen : public cDelayedActivationScreen, public cResultScree
   void SigninCB_Facebook(bool signedIn);
   void OnFBPublishFinished();
   void OnRateOK(cGUIMsgBoxProcess* box);
+  // After a new result: the rating counter counted and, at the 10th, 30th,
+  // 50th and 70th result, the question asked.
+  void AskForRating();
 
   cResultEventHandler& GetEventHandler() { return m_Events; }
   SingleResultLBDesc& GetRows() { return *m_Rows; }
@@ -186,7 +189,6 @@ class cSingleResultScreen : public cDelayedActivationScreen, public cResultScree
   cSimpleLabelComponent* Label(s32 id) const;
   void SetLabel(s32 id, const Rv::PureUcs2& text) const;
   void SetLabelKey(s32 id, const char* key) const;
-  void AskForRating();
   static void PlaySound(s32 slot);
 
   s32 m_ShareKind = kNothing;
