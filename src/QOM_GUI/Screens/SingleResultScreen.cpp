@@ -360,6 +360,12 @@ void cSingleResultScreen::OnUpdate(f32) {
   if (!m_EventsSetUp) {
     if (!m_FinishProcess || m_FinishProcess->GetState() != PlatformLib::PS_Finished) return;
     m_EventsSetUp = true;
+    if (m_FinishProcess->HasError()) {
+      // The figures were not recorded: the start values stay, the buttons
+      // work.
+      SetButtons();
+      return;
+    }
     SetupEvents();
     SetButtons();
     m_Events.Start();

@@ -81,7 +81,10 @@ void ResultScreens::SetUp() {
 }
 
 void ResultScreens::loadLayers() {
-  m_layers.reset();
+  if (m_layers) {
+    m_layers.reset();
+    s_rig->frame();
+  }
   const std::string result = "Handler = { Class = cSingleResultScreen ShowTop = 2 } Movie = ";
   const std::string text = "Screens = { Class = cQOMScreenLayer BackgroundMovie = \"page.cfg\"\n"
                            "  Handler = { Class = cTabletScreenLayerHandler }\n"
@@ -162,9 +165,12 @@ void ResultScreens::showResult(const PlatformLib::RCOReference<cPinballFinishSin
   ADD_FAILURE() << "the result screen did not run";
 }
 
-void ResultScreens::frame() {
-  PlatformLib::gProcessManager.Update();
-  s_rig->frame();
+void ResultScreens::leaveResult() {
+  if (!m_menu->GetCurrentScreen()) return;
+  m_menu->NavForward(PureString("LBScreen"), 0, 0);
+  for (int i = 0; i < 10; ++i) frame();
 }
+
+void ResultScreens::frame() { s_rig->frame(); }
 
 }  // namespace resulttest

@@ -89,9 +89,12 @@ class ResultScreens : public ::testing::Test {
   PlatformLib::RCOReference<cPinballFinishSingleGameProcess> finish(s64 score, s32 flags = 0, bool run = true) const;
   static void runToEnd(const PlatformLib::RCOReference<cPinballFinishSingleGameProcess>& process);
   // The hand-off and the activation with a new result, then frames until
-  // the screen runs (the process manager not stepped).
+  // the screen runs.
   void showResult(const PlatformLib::RCOReference<cPinballFinishSingleGameProcess>& process);
-  // One frame: the process manager and the rig.
+  // Off the result screen (when a screen is shown), for a next new
+  // result.
+  void leaveResult();
+  // One frame of the rig (the process manager not stepped).
   static void frame();
 
   static inline rvtest::GuiRig* s_rig = nullptr;

@@ -83,9 +83,11 @@ TEST_F(ResultScreen, ANewBestIsSharedAndAnEqualScoreIsNot) {
   };
   for (const Row& row : {Row{5000, cSingleResultScreen::kNewBest, true}, Row{1000, cSingleResultScreen::kNothing, false}}) {
     SCOPED_TRACE(row.score);
+    leaveResult();
     best(kContext, 1000);
-    showResult(finish(row.score));
-    frame();
+    const auto process = finish(row.score);
+    showResult(process);
+    for (s32 i = 0; i < 10 && !screen().AreEventsSetUp(); ++i) frame();
     cSingleResultScreen& s = screen();
     ASSERT_TRUE(s.AreEventsSetUp());
     EXPECT_EQ(s.GetShareKind(), row.shareKind);
@@ -97,6 +99,22 @@ TEST_F(ResultScreen, ANewBestIsSharedAndAnEqualScoreIsNot) {
     EXPECT_FALSE(s.GetRows().HasPlaceChange());
     EXPECT_EQ(s.GetEventHandler().GetEvent(0).m_Target, std::max<s64>(row.score, 1000));
   }
+}
+
+TEST_F(ResultScreen, AFinishProcessThatFailedLeavesTheStartValuesAndTheButtons) {
+  rvtest::GuiSoundTable sounds(*s_rig);
+  const auto process = finish(5000);
+  process->SetError(-5);
+  showResult(process);
+  rvtest::GuiFrameLog log(*s_rig);
+  log.frames(5);
+  cSingleResultScreen& s = screen();
+  EXPECT_EQ(s.GetEventHandler().GetEventCount(), 0);
+  EXPECT_FALSE(s.GetEventHandler().IsRunning());
+  GUI::sButtonEventData press = accept();
+  EXPECT_TRUE(s.OnButtonEvent(press));
+  log.frame();
+  EXPECT_EQ(rvtest::GuiSoundTable::Names(log.last().sounds), std::vector<std::string>{"button_press"});
 }
 
 TEST_F(ResultScreen, CountersRunOneAfterTheOtherWithTheirSounds) {
@@ -139,9 +157,9 @@ TEST_F(ResultScreen, CountersRunOneAfterTheOtherWithTheirSounds) {
 
 TEST_F(ResultScreen, AcceptShowsTheFinalValuesThenRestarts) {
   rvtest::GuiSoundTable sounds(*s_rig);
-  rvtest::GuiEventRecorder recorder;
   best(5, 40000000);
-  showResult(finish(60000000));
+  const auto process = finish(60000000);
+  showResult(process);
   rvtest::GuiFrameLog log(*s_rig);
   log.frames(10);
   cSingleResultScreen& s = screen();
@@ -157,12 +175,13 @@ TEST_F(ResultScreen, AcceptShowsTheFinalValuesThenRestarts) {
   for (const auto& record : log.records()) {
     if (record.frame > 10) EXPECT_TRUE(record.sounds.empty()) << "a counter went on after the skip";
   }
-  recorder.lines.clear();
+  // The restart lets the finish process go.
+  const s32 held = process->GetReferenceCount();
   press = accept();
   EXPECT_TRUE(s.OnButtonEvent(press));
   log.frame();
   EXPECT_EQ(rvtest::GuiSoundTable::Names(log.last().sounds), std::vector<std::string>{"button_press"});
-  EXPECT_NE(std::find(recorder.lines.begin(), recorder.lines.end(), "cPinballResumeGameEvent"), recorder.lines.end());
+  EXPECT_EQ(process->GetReferenceCount(), held - 1);
 }
 
 TEST_F(ResultScreen, ComingBackFromTheLeaderboardsKeepsTheDelay) {
@@ -248,10 +267,10 @@ TEST_F(ResultScreen, TheRatingQuestionAt10_30_50And70) {
 TEST_F(ResultScreen, AStoryIsSharedOncePerResult) {
   for (const bool posted : {true, false}) {
     SCOPED_TRACE(posted ? "posted" : "cancelled");
-    loadLayers();
+    leaveResult();
     best(kContext, 1000);
     showResult(finish(5000));
-    frame();
+    for (s32 i = 0; i < 10 && !screen().AreEventsSetUp(); ++i) frame();
     cSingleResultScreen& s = screen();
     ASSERT_EQ(s.GetShareKind(), cSingleResultScreen::kNewBest);
     GUI::cGUIComponent* button = s.GetComponentGroup()->GetComponent(cSingleResultScreen::kFacebook);
