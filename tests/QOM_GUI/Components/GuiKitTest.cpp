@@ -439,6 +439,10 @@ TEST_F(GuiKit, ThePauseMenuIsTheInGameLayersAndTheScreensLayerMarkedAsThePauseMe
   EXPECT_FALSE(screens->IsRefused());
   EXPECT_FALSE(screens->IsActive());
   screens->Destroy();
+  // The game's result screen is a class of the screens library, which this
+  // program does not link: its entry is named unknown and left out here
+  // (the screens' own suite runs it).
+  std::erase_if(m_log.messages, [](const std::string& m) { return m.find("ResultScreen") != std::string::npos; });
 }
 
 // A pause screen as the kit's movies make one: the main menu's page (its
