@@ -112,7 +112,15 @@ bool PlayVideoUrl(const char* address) {
 
 void setUrlOpenerForTesting(UrlOpener opener) { g_opener = opener ? opener : &spawnOpener; }
 
-void rate() {}
+namespace {
+RateHook g_rateHook = nullptr;
+}  // namespace
+
+void setRateHookForTesting(RateHook hook) { g_rateHook = hook; }
+
+void rate() {
+  if (g_rateHook) g_rateHook();
+}
 
 void showPromotion() {}
 

@@ -57,8 +57,11 @@ inline bool PlayYoutube(const char* address) { return PlayVideoUrl(address); }
 using UrlOpener = bool (*)(const char* const* argv);
 void setUrlOpenerForTesting(UrlOpener opener);  // null: the default
 
-// There is no store page: nothing happens.
+// There is no store page: nothing happens (beyond the test hook).
 void rate();
+// Called by every rate() (null: none).
+using RateHook = void (*)();
+void setRateHookForTesting(RateHook hook);
 // The promotion page is shown only after its flag was cleared, which
 // nothing does: nothing happens.
 void showPromotion();

@@ -21,6 +21,8 @@
 #include "QOM_GUI/Components/GUISFX.h"
 #include "QOM_GUI/Components/PinballMetaGame.h"
 #include "QOM_GUI/Components/InGameLayerInterface.h"
+#include "TableFlow/ResultScreenInterface.h"
+#include "Game/TableInfo.h"
 #include "rv/EmbeddedUcs2.h"
 
 #include "rv/Utf8Util.h"
@@ -142,6 +144,12 @@ void GameTableEnvironment::apply(Op op, s32 type) {
     case kHotseatGameEnd: cPinballLocalHSGameEndEvent().Trigger(); break;
     case kShowResult:
       m_finish.Set(cPinballFinishSingleGameProcess::Create(s32(m_result[0]), m_result[1], s32(m_result[2])));
+      if (cResultScreenInterface* screen = m_menu ? m_menu->resultScreen() : nullptr) {
+        const s32 index = findTableInfoByContextId(s32(m_result[0]));
+        screen->SetResult(m_finish, index >= 0 ? &tableInfo[index] : nullptr);
+        screen->ResetResultEvents();
+        m_menu->showResultScreen(cResultScreenInterface::kNewResult);
+      }
       break;
     case kRefreshLocalLeaderboard:
       if (LocalLeaderboardRefresh* refresh = localLeaderboardRefresh()) refresh->refreshLocalLeaderboard(type);

@@ -6,6 +6,9 @@
 #include "Game/Controller.h"
 #include "QOM_GUI/Components/InGameLayerInterface.h"
 #include "QOM_GUI/Components/MetaGameInfoLayer.h"
+#include "TableFlow/ResultScreenInterface.h"
+#include "GUI/GUIScreen.h"
+#include "GUI/GUIScreenCollection.h"
 
 #include "rv/FileSystem.h"
 #include "rv/PureString.h"
@@ -68,6 +71,24 @@ void GuiPauseMenu::open() {
 
 cInGameLayerInterface* GuiPauseMenu::inGameLayer() {
   return dynamic_cast<cInGameLayerInterface*>(m_menu.GetInGameLayer());
+}
+
+namespace {
+
+constexpr const char* kResultScreen = "ResultScreen";
+
+}  // namespace
+
+cResultScreenInterface* GuiPauseMenu::resultScreen() {
+  GUI::cGUIScreenCollection* screens = m_menu.GetMainScreenLayer();
+  GUI::cGUIScreen* screen = screens ? screens->GetScreenByName(Rv::PureString(kResultScreen)) : nullptr;
+  return screen ? dynamic_cast<cResultScreenInterface*>(screen->GetHandler()) : nullptr;
+}
+
+void GuiPauseMenu::showResultScreen(u32 param) {
+  if (GUI::cGUIScreenCollection* screens = m_menu.GetMainScreenLayer()) {
+    screens->Activate(Rv::PureString(kResultScreen), param);
+  }
 }
 
 void GuiPauseMenu::onPauseKey() {

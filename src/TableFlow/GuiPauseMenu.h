@@ -60,6 +60,8 @@ class GuiPauseMenu final : public TablePauseMenu {
   bool holdsTable() override { return m_holding || m_menu.IsTablePaused(); }
   void onPauseKey() override;
   cInGameLayerInterface* inGameLayer() override;
+  cResultScreenInterface* resultScreen() override;
+  void showResultScreen(u32 param) override;
   void setOperatorMenuLayer(bool active) override { m_menu.SetOperatorMenuLayer(active); }
   bool operatorMenuLayerActive() override { return m_menu.IsOperatorMenuLayerActive(); }
 

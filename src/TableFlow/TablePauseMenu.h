@@ -11,6 +11,7 @@
 
 class VTTable;
 class cInGameLayerInterface;
+class cResultScreenInterface;
 
 namespace Rv::Fp {
 class Scene;
@@ -74,6 +75,10 @@ class TablePauseMenu {
   // The in-game layer it hosts ("InGameGUI"), which the table host's
   // notices reach (null: none).
   virtual cInGameLayerInterface* inGameLayer() { return nullptr; }
+  // The single-game result screen it hosts ("ResultScreen"; null: none),
+  // and its activation with the parameter given.
+  virtual cResultScreenInterface* resultScreen() { return nullptr; }
+  virtual void showResultScreen(u32 /*param*/) {}
   // Its operator-menu layer ("OpMenuLayer") on or off, and whether it is
   // on (the table view's HUD layout asks every frame).
   virtual void setOperatorMenuLayer(bool) {}

@@ -136,6 +136,14 @@ const std::vector<MovieRow>& movieRows() {
        {"loading_logo", "loading_tip", "loading_label"}},
       {"loading_screen_p.cfg", {"Root.Anim", "Root.Panel.Logo", "Root.Panel.Tip.Text", "Root.Panel.Loading"},
        {"loading_logo", "loading_tip", "loading_label"}},
+      {"result_screen.cfg",
+       {"Root.Panel.Score", "Root.Panel.DisabledMsg", "Root.Panel.Icon", "Root.Panel.WizardScoreScore",
+        "Root.Panel.ListBox.Title", "Root.Panel.ListBox.Row01.Rank", "Root.Panel.ListBox.Row07.Score",
+        "Root.Panel.DisabledLB", "Root.Restart.Anim", "Root.Leaderboards.Area", "Root.Home.Caption", "Root.Facebook.Data"},
+       {"result_icon", "row07_score", "dummy_share"}},
+      {"result_screen_p.cfg",
+       {"Root.Panel.Score", "Root.Panel.ListBox.Row07.Name", "Root.Restart.Area", "Root.Facebook.Anim"},
+       {"result_icon", "row01_rank", "dummy_restart"}},
   };
   return rows;
 }

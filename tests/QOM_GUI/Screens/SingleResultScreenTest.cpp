@@ -1,0 +1,292 @@
+// The single-game result screen on the harness's screen layer, stepped on
+// the fixed frame time: first place among friends, the share decision and
+// the result line, the counters' timing and sounds, skipping and the
+// restart, coming back from the leaderboards, the rating question and
+// the share button after a post.
+#include "QOM_GUI/Screens/SingleResultScreen.h"
+
+#include "GUI/GUIComponent.h"
+#include "GUI/GUIInputEvents.h"
+#include "Game/PlatformFunctions.h"
+#include "Profile/UserProfile.h"
+#include "QOM_GUI/Components/GUIMsgBoxProcess.h"
+
+#include "ResultScreenFixture.h"
+#include "support/ScreenLayerDoubles.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using resulttest::Friend;
+using resulttest::kContext;
+using resulttest::kMe;
+using Rv::PureString;
+
+using ResultScreen = resulttest::ResultScreens;
+
+GUI::sButtonEventData accept() {
+  GUI::sButtonEventData event;
+  event.m_Button = GUI::kButtonConfirm;
+  return event;
+}
+
+void best(s32 context, s64 score) { userProfile.m_TablesSection.GetNode(context)->m_BestScore = score; }
+
+// The frames' sound names, one string per frame ("" for none).
+std::vector<std::string> soundsPerFrame(const rvtest::GuiFrameLog& log) {
+  std::vector<std::string> out;
+  for (const auto& record : log.records()) {
+    std::string line;
+    for (const std::string& name : rvtest::GuiSoundTable::Names(record.sounds)) line += (line.empty() ? "" : " ") + name;
+    out.push_back(line);
+  }
+  return out;
+}
+
+TEST_F(ResultScreen, FirstPlaceAmongFriends) {
+  struct Row {
+    const char* name;
+    std::vector<Friend> list;
+    int mine;
+    s64 newValue, oldValue;
+    bool first;
+  };
+  const std::vector<Row> table = {
+      {"no better than before", {{1, 500, "A"}, {kMe, 400, "Me"}}, 1, 400, 400, false},
+      {"fewer than two rows", {{kMe, 400, "Me"}}, 0, 900, 400, false},
+      {"not listed, beats the first", {{1, 500, "A"}, {2, 300, "B"}}, -1, 600, 0, true},
+      {"not listed, below the first", {{1, 500, "A"}, {2, 300, "B"}}, -1, 500, 0, false},
+      {"listed below, already holds the new", {{1, 900, "A"}, {kMe, 800, "Me"}}, 1, 800, 700, false},
+      {"listed below, beats the first", {{1, 500, "A"}, {kMe, 400, "Me"}}, 1, 600, 400, true},
+      {"first, list has the new, was behind", {{kMe, 900, "Me"}, {1, 700, "A"}}, 0, 900, 600, true},
+      {"first, list has the new, was ahead", {{kMe, 900, "Me"}, {1, 700, "A"}}, 0, 900, 800, false},
+      {"first already before", {{kMe, 600, "Me"}, {1, 500, "A"}}, 0, 900, 600, false},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.name);
+    rows(resulttest::kTableBoard, row.list, row.mine);
+    EXPECT_EQ(screen().CheckNewPosOnLB(resulttest::kTableBoard, row.newValue, row.oldValue), row.first);
+  }
+  EXPECT_FALSE(screen().CheckNewPosOnLB(resulttest::kTableBoard + 1, 900, 0)) << "a board without data";
+}
+
+TEST_F(ResultScreen, ANewBestIsSharedAndAnEqualScoreIsNot) {
+  struct Row {
+    s64 score;
+    s32 shareKind;
+    bool record;
+  };
+  for (const Row& row : {Row{5000, cSingleResultScreen::kNewBest, true}, Row{1000, cSingleResultScreen::kNothing, false}}) {
+    SCOPED_TRACE(row.score);
+    leaveResult();
+    best(kContext, 1000);
+    const auto process = finish(row.score);
+    showResult(process);
+    for (s32 i = 0; i < 10 && !screen().AreEventsSetUp(); ++i) frame();
+    cSingleResultScreen& s = screen();
+    ASSERT_TRUE(s.AreEventsSetUp());
+    EXPECT_EQ(s.GetShareKind(), row.shareKind);
+    if (row.record) EXPECT_EQ(s.GetSharedValue(), row.score);
+    EXPECT_EQ(s.IsRecordLineHighlighted(), row.record);
+    // Without friends' data: the table, the other tables, the total and
+    // the public total only, and no climb.
+    EXPECT_EQ(s.GetEventHandler().GetEventCount(), 4);
+    EXPECT_FALSE(s.GetRows().HasPlaceChange());
+    EXPECT_EQ(s.GetEventHandler().GetEvent(0).m_Target, std::max<s64>(row.score, 1000));
+  }
+}
+
+TEST_F(ResultScreen, AFinishProcessThatFailedLeavesTheStartValuesAndTheButtons) {
+  rvtest::GuiSoundTable sounds(*s_rig);
+  const auto process = finish(5000);
+  process->SetError(-5);
+  showResult(process);
+  rvtest::GuiFrameLog log(*s_rig);
+  log.frames(5);
+  cSingleResultScreen& s = screen();
+  EXPECT_EQ(s.GetEventHandler().GetEventCount(), 0);
+  EXPECT_FALSE(s.GetEventHandler().IsRunning());
+  GUI::sButtonEventData press = accept();
+  EXPECT_TRUE(s.OnButtonEvent(press));
+  log.frame();
+  EXPECT_EQ(rvtest::GuiSoundTable::Names(log.last().sounds), std::vector<std::string>{"button_press"});
+}
+
+TEST_F(ResultScreen, CountersRunOneAfterTheOtherWithTheirSounds) {
+  rvtest::GuiSoundTable sounds(*s_rig);
+  best(5, 40000000);
+  const auto process = finish(60000000, 0, false);
+  showResult(process);
+  EXPECT_FALSE(screen().AreEventsSetUp()) << "started before the finish process had finished";
+  runToEnd(process);
+  rvtest::GuiFrameLog log(*s_rig);
+  log.frames(500);
+  const cResultEventHandler& events = screen().GetEventHandler();
+  ASSERT_EQ(events.GetEventCount(), 4);
+  EXPECT_EQ(events.GetIndex(), 4) << "not finished";
+  // Each event: a run of step sounds and its end sound, 45 updates after
+  // the previous end.
+  const std::vector<std::string> frames = soundsPerFrame(log);
+  const char* const ends[4] = {"sr_snap2", "sr_snap2", "sr_snap2", "sr_snap1"};
+  s32 event = 0, start = -1, lastEnd = -1;
+  for (s32 f = 0; f < s32(frames.size()) && event < 4; ++f) {
+    if (frames[f].empty()) continue;
+    if (start < 0) {
+      start = f;
+      if (lastEnd >= 0) EXPECT_EQ(f - lastEnd, cResultEventHandler::kGap) << "event " << event;
+    }
+    if (frames[f] == "sr_count") continue;
+    EXPECT_EQ(frames[f], ends[event]) << "event " << event << " frame " << f;
+    const s32 updates = f - start + 1;
+    if (events.GetEvent(event).m_Target >= 3600) {
+      EXPECT_GE(updates, 30) << "event " << event;
+      EXPECT_LE(updates, 60) << "event " << event;
+    }
+    EXPECT_EQ(events.GetEvent(event).m_Current, events.GetEvent(event).m_Target);
+    lastEnd = f;
+    start = -1;
+    ++event;
+  }
+  EXPECT_EQ(event, 4);
+}
+
+TEST_F(ResultScreen, AcceptShowsTheFinalValuesThenRestarts) {
+  rvtest::GuiSoundTable sounds(*s_rig);
+  best(5, 40000000);
+  const auto process = finish(60000000);
+  showResult(process);
+  rvtest::GuiFrameLog log(*s_rig);
+  log.frames(10);
+  cSingleResultScreen& s = screen();
+  ASSERT_TRUE(s.GetEventHandler().IsRunning());
+  GUI::sButtonEventData press = accept();
+  EXPECT_TRUE(s.OnButtonEvent(press));
+  log.frame();
+  EXPECT_EQ(rvtest::GuiSoundTable::Names(log.last().sounds), std::vector<std::string>{"sr_snap1"});
+  const cResultEventHandler& events = s.GetEventHandler();
+  EXPECT_FALSE(events.IsRunning());
+  for (s32 i = 0; i < events.GetEventCount(); ++i) EXPECT_EQ(events.GetEvent(i).m_Current, events.GetEvent(i).m_Target);
+  log.frames(3);
+  for (const auto& record : log.records()) {
+    if (record.frame > 10) EXPECT_TRUE(record.sounds.empty()) << "a counter went on after the skip";
+  }
+  // The restart lets the finish process go.
+  const s32 held = process->GetReferenceCount();
+  press = accept();
+  EXPECT_TRUE(s.OnButtonEvent(press));
+  log.frame();
+  EXPECT_EQ(rvtest::GuiSoundTable::Names(log.last().sounds), std::vector<std::string>{"button_press"});
+  EXPECT_EQ(process->GetReferenceCount(), held - 1);
+}
+
+TEST_F(ResultScreen, ComingBackFromTheLeaderboardsKeepsTheDelay) {
+  best(5, 40000000);
+  showResult(finish(60000000));
+  cSingleResultScreen& s = screen();
+  const cResultEventHandler& events = s.GetEventHandler();
+  // In the gap after the first counter, 10 updates into it.
+  for (s32 i = 0; i < 100 && events.GetIndex() < 1; ++i) frame();
+  ASSERT_EQ(events.GetIndex(), 1);
+  for (s32 i = 0; i < 10; ++i) frame();
+  const s32 delay = events.GetDelay();
+  ASSERT_GT(delay, 1);
+  menu().NavForward(PureString("LBScreen"), 0, 1);
+  for (s32 i = 0; i < 10; ++i) frame();
+  menu().NavBack(1, 0, 0);
+  for (s32 i = 0; i < 20 && menu().GetCurrentScreen()->GetPhase() != GUI::cGUIScreen::kRunning; ++i) frame();
+  ASSERT_EQ(menu().GetCurrentScreen()->GetName(), PureString("ResultScreen"));
+  // The started events final, the index past them, the delay as it was.
+  EXPECT_EQ(events.GetIndex(), 2);
+  for (s32 i = 0; i < 2; ++i) EXPECT_EQ(events.GetEvent(i).m_Current, events.GetEvent(i).m_Target) << i;
+  EXPECT_LE(events.GetDelay(), delay);
+  EXPECT_GE(events.GetDelay(), delay - 1);
+  const s32 left = events.GetDelay();
+  for (s32 i = 0; i < left - 1; ++i) frame();
+  EXPECT_EQ(events.GetEvent(2).m_Current, 0) << "the next counter started before the delay ran out";
+  frame();
+  frame();
+  EXPECT_GT(events.GetEvent(2).m_Current, 0);
+}
+
+s32 g_rated = 0;
+void countRate() { ++g_rated; }
+
+TEST_F(ResultScreen, TheRatingQuestionAt10_30_50And70) {
+  cSingleResultScreen& s = screen();
+  const auto question = [&](cGUIMsgBoxProcess*& last) -> std::string {
+    cGUIMsgBoxProcess* now = s.GetRatingPrompt();
+    if (now == last) return "";
+    last = now;
+    const cGUIDefaultMsgBoxInstance& box = *now->GetInstance();
+    std::string keys;
+    for (s32 i = 0; i < box.GetButtonCount(); ++i) keys += std::string(box.GetButton(i).m_TextKey.view().data(), box.GetButton(i).m_TextKey.view().length()) + " ";
+    return keys;
+  };
+  cGUIMsgBoxProcess* last = nullptr;
+  std::vector<std::string> asked;
+  for (s32 result = 1; result <= 80; ++result) {
+    s.AskForRating();
+    const std::string keys = question(last);
+    if (!keys.empty()) asked.push_back(std::to_string(result) + ": " + keys);
+  }
+  EXPECT_EQ(asked, (std::vector<std::string>{"10: MBOK LATER ", "30: MBOK LATER ", "50: MBOK LATER ", "70: MBOK NEVER "}));
+  EXPECT_EQ(userProfile.m_AASection.m_Data.m_RatingCounter, cSingleResultScreen::kRatingDone);
+
+  // OK at the 30th: the store page once, and never again.
+  userProfile.m_AASection.m_Data.m_RatingCounter = 0;
+  g_rated = 0;
+  setRateHookForTesting(&countRate);
+  asked.clear();
+  for (s32 result = 1; result <= 80; ++result) {
+    s.AskForRating();
+    if (!question(last).empty()) {
+      asked.push_back(std::to_string(result));
+      if (result == 30) s.OnRateOK(last);
+    }
+  }
+  setRateHookForTesting(nullptr);
+  EXPECT_EQ(asked, (std::vector<std::string>{"10", "30"}));
+  EXPECT_EQ(g_rated, 1);
+
+  // The counter is part of the saved profile.
+  for (u8 counter : {u8(31), cSingleResultScreen::kRatingDone}) {
+    userProfile.m_AASection.m_Data.m_RatingCounter = counter;
+    const PlatformLib::RCOReference<PlatformLib::DataBuffer> image = userProfile.CreateFileImage();
+    ASSERT_TRUE(image);
+    UserProfile again;
+    ASSERT_TRUE(again.setValuesFrom(image->GetData(), image->GetLength()));
+    EXPECT_EQ(again.m_AASection.m_Data.m_RatingCounter, counter);
+  }
+}
+
+TEST_F(ResultScreen, AStoryIsSharedOncePerResult) {
+  for (const bool posted : {true, false}) {
+    SCOPED_TRACE(posted ? "posted" : "cancelled");
+    leaveResult();
+    best(kContext, 1000);
+    showResult(finish(5000));
+    for (s32 i = 0; i < 10 && !screen().AreEventsSetUp(); ++i) frame();
+    cSingleResultScreen& s = screen();
+    ASSERT_EQ(s.GetShareKind(), cSingleResultScreen::kNewBest);
+    GUI::cGUIComponent* button = s.GetComponentGroup()->GetComponent(cSingleResultScreen::kFacebook);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->IsActive());
+    share().stories.clear();
+    s.SigninCB_Facebook(true);
+    ASSERT_EQ(share().stories.size(), 1u);
+    EXPECT_EQ(share().stories[0].kind, cSingleResultScreen::kNewBest);
+    EXPECT_EQ(share().stories[0].table, kContext);
+    EXPECT_EQ(share().stories[0].value, 5000);
+    if (posted) share().published();
+    s.SetButtons();
+    EXPECT_EQ(button->IsActive(), !posted);
+    EXPECT_EQ(s.GetShareKind(), posted ? cSingleResultScreen::kNothing : cSingleResultScreen::kNewBest);
+  }
+}
+
+}  // namespace
