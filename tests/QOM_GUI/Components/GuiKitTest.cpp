@@ -416,10 +416,11 @@ TEST_F(GuiKit, AYesNoBoxOverTheDimmedScreen) {
   layer->Destroy();
 }
 
-TEST_F(GuiKit, TheMainMenuIsOneScreenLayerWithItsCollectionScreen) {
+TEST_F(GuiKit, TheMainMenuIsOneScreenLayerWithItsCollectionScreenAndTheInfoPanes) {
   Rv::DynamicArray<Rv::SharedPointer<GUI::cGUILayer>> layers;
   GUI::cGUILayer::CreateLayersFrom(PureString("gui_cfg_iphone.rvp|main_menu.cfg"), layers);
-  ASSERT_EQ(layers.count(), 1);
+  ASSERT_EQ(layers.count(), 2);
+  EXPECT_EQ(layers[1]->GetLayerName(), PureString("InfoPane"));
   auto* menu = dynamic_cast<cQOMScreenLayer*>(layers[0].get());
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->GetLayerName(), PureString("MainMenu"));

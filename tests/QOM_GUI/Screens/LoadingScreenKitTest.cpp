@@ -63,7 +63,7 @@ TEST_F(LoadingScreenKit, TheFirstFrameShowsTheDemoTablesPictureAndATip) {
   gActiveTableID = Game::kDemoTableContextId;
   {
     rvtest::GuiLayerSet layers(*s_rig);
-    ASSERT_EQ(layers.LoadPath("gui_cfg_iphone.rvp|main_menu.cfg"), 1);
+    ASSERT_EQ(layers.LoadPath("gui_cfg_iphone.rvp|main_menu.cfg"), 2);  // the menu and its info panes
     auto* menu = layers.Get<cQOMScreenLayer>("MainMenu");
     ASSERT_NE(menu, nullptr);
     Rv::fastRandom.setState(7);
