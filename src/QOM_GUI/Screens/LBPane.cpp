@@ -14,6 +14,7 @@
 #include "Process/Net.h"
 #include "Profile/UserProfile.h"
 #include "QOM_GUI/Screens/InfoPaneLayer.h"
+#include "QOM_GUI/Screens/ScreenNodes.h"
 #include "TableFlow/LocalLeaderboardRefresh.h"
 
 #include "rv/StaticUcs2.h"
@@ -403,18 +404,7 @@ void cLBPane::OnInitialize(Rv::LoadRepository& repository) {
   list.m_LowerThreshold = -1.0f;
   m_ListBox = new cGUIListBox(m_Group, list, m_Data, movie, root, kListId);
   if (m_Layer && m_Layer->GetMovie()) m_TouchArea.Set(m_Layer->GetMovie(), PureString("Root.PaneBox.TouchArea.Area"));
-  if (m_TouchArea.IsValid()) {
-    cAbstractSelector::sDescriptor selector;
-    selector.m_Selector = {0.1f, 50.0f, 0.3f, 20.0f, 8.0f, 50, 4.5f, 0.2f, 10, false};
-    selector.m_Scroller.m_ItemWidth = 8.0f;
-    selector.m_Scroller.m_ItemHeight = 0.7f;
-    selector.m_Scroller.m_Unused = 0.1f;
-    selector.m_Scroller.m_Area = &m_TouchArea;
-    selector.m_Scroller.m_Filters = 2;
-    selector.m_Scroller.m_Cyclic = false;
-    selector.m_Vertical = true;
-    m_ListBox->GetSelector().Init(selector);
-  }
+  if (m_TouchArea.IsValid()) m_ListBox->GetSelector().Init(VerticalListTouch(&m_TouchArea, 0.7f));
   Rv::String label;
   label.format("%n.OfflineText", root);
   new cSimpleLabelComponent(m_Group, movie, PureString(label), kLabelId, true);

@@ -20,6 +20,7 @@
 #include "QOM_GUI/Components/MenuSetWidgets.h"
 #include "QOM_GUI/Components/TableSwitch.h"
 #include "QOM_GUI/Screens/InfoPane.h"
+#include "QOM_GUI/Screens/ScreenNodes.h"
 
 #include "rv/EmbeddedString.h"
 #include "rv/scene/Animation.h"
@@ -323,16 +324,7 @@ void cLBScreen::OnInitialize(Rv::LoadRepository&) {
     lb.m_ListBox->SetFlag(GUI::cGUIComponent::kEnabled, false);
     lb.m_Anim = new cGUIBasicModelAnimation();
     lb.m_Active = false;
-    cAbstractSelector::sDescriptor touch;
-    touch.m_Selector = {0.1f, 50.0f, 0.3f, 20.0f, 8.0f, 50, 4.5f, 0.2f, 10, false};
-    touch.m_Scroller.m_ItemWidth = 8.0f;
-    touch.m_Scroller.m_ItemHeight = 0.7f;
-    touch.m_Scroller.m_Unused = 0.1f;
-    touch.m_Scroller.m_Area = &m_ScrollArea;
-    touch.m_Scroller.m_Filters = 2;
-    touch.m_Scroller.m_Cyclic = false;
-    touch.m_Vertical = true;
-    lb.m_ListBox->GetSelector().Init(touch);
+    lb.m_ListBox->GetSelector().Init(VerticalListTouch(&m_ScrollArea, 0.7f));
   }
   // 11.
   SetupNodes();

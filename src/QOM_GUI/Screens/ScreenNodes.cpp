@@ -19,3 +19,11 @@ bool ScreenAnimDone(const cGUIRVMovieNodeOwner& anim) {
   const cGameGUIRVAnim* player = anim.AsAnim();
   return !player || !player->IsPlaying();
 }
+
+cAbstractSelector::sDescriptor VerticalListTouch(cGUIRVMovieNodeOwner* area, f32 itemHeight) {
+  cAbstractSelector::sDescriptor touch;
+  touch.m_Selector = {0.1f, 50.0f, 0.3f, 20.0f, 8.0f, 50, 4.5f, 0.2f, 10, false};
+  touch.m_Scroller = {8.0f, itemHeight, 0.1f, area, 2, false};
+  touch.m_Vertical = true;
+  return touch;
+}

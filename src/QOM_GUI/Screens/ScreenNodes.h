@@ -1,7 +1,9 @@
 #pragma once
 // What the game screens do with the optional nodes of their movies: bind a
 // handle to a node by path (left unbound when the movie lacks it), and run
-// the screen's in and out animation ("Root.Anim"), which may be missing.
+// the screen's in and out animation ("Root.Anim"), which may be missing;
+// and the touch scrolling their vertical lists share.
+#include "GUI/Components/TouchScroller.h"
 #include "GUI/GUIRVMovieNodeOwner.h"
 
 #include "rv/SharedPointer.h"
@@ -14,3 +16,7 @@ void BindScreenNode(cGUIRVMovieNodeOwner& owner, const Rv::SharedPointer<cGUIRVM
 void PlayScreenAnim(const cGUIRVMovieNodeOwner& anim, s32 clip);
 // True when the animation is missing or no longer playing.
 bool ScreenAnimDone(const cGUIRVMovieNodeOwner& anim);
+// A vertical list's touch scrolling over the area: a flick's speed,
+// friction and snapping as every list of the screens has them; rows
+// itemHeight apart.
+cAbstractSelector::sDescriptor VerticalListTouch(cGUIRVMovieNodeOwner* area, f32 itemHeight);

@@ -174,11 +174,7 @@ void cStatisticsScreen::OnInitialize(Rv::LoadRepository&) {
   m_ListBox = new cGUIListBox(m_Group, list, m_Data, movie, PureString("Root.Leaderboard.ListBox"), kListId);
   m_TouchScrollArea.Invalidate();
   if (has("Root.Leaderboard.TouchScrollArea")) m_TouchScrollArea.Set(movie, PureString("Root.Leaderboard.TouchScrollArea"));
-  cAbstractSelector::sDescriptor selector;
-  selector.m_Selector = {0.1f, 50.0f, 0.3f, 20.0f, 8.0f, 50, 4.5f, 0.2f, 10, false};
-  selector.m_Scroller = {8.0f, 0.25f, 0.1f, &m_TouchScrollArea, 2, false};
-  selector.m_Vertical = true;
-  m_ListBox->GetSelector().Init(selector);
+  m_ListBox->GetSelector().Init(VerticalListTouch(&m_TouchScrollArea, 0.25f));
 
   m_ScrollBar = dynamic_cast<cGUIScrollBar*>(
       MakeInfoPaneComponent(m_ScrollBarClass, *m_Group, movie, PureString("Root.Leaderboard.ScrollBar"), kScrollBarId));
