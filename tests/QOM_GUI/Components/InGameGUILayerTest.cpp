@@ -137,6 +137,19 @@ class InGameLayer : public rvtest::GuiMovieSuite {
 
   // One frame as the game runs it: the controller's pass, then the GUI
   // (the layers' Process, then the input).
+  // The kit's movie on the table's GUI model in the table's GUI scene, as
+  // the layer makes its own; null (the case failed) when it does not load.
+  Rv::SharedPointer<cGUIRVMovie> tableMovie(const char* file) {
+    Rv::SharedPointer<cGUIRVMovie> movie(new cGUIRVMovie(PureString(file)));
+    const bool loaded = movie->Initialize(s_rig->holder().GetLoadRepository(), &lib(), &m_table->view.guiScene());
+    EXPECT_TRUE(loaded) << file;
+    if (!loaded) return {};
+    loadAndUpload();
+    movie->PostInitialize();
+    static_cast<cGUIModelInterfaceNode*>(movie->GetRoot())->SetModel(&m_table->host().guiModel());
+    movie->Show();
+    return movie;
+  }
   void frame() {
     controller.processGamepad();
     s_rig->frame(kFrame);
@@ -542,12 +555,8 @@ TEST_F(InGameLayer, AMovingPointerShowsTheCursorForNinetyFrames) {
 
 TEST_F(InGameLayer, TheStickNudgesUpOnlyAboveTheMiddleAndLetsGoOnRelease) {
   // The stick's movie on the table's GUI model, as the layer's.
-  Rv::SharedPointer<cGUIRVMovie> movie(new cGUIRVMovie(PureString("ingame_stick.cfg")));
-  ASSERT_TRUE(movie->Initialize(s_rig->holder().GetLoadRepository(), &lib(), &m_table->view.guiScene()));
-  loadAndUpload();
-  movie->PostInitialize();
-  static_cast<cGUIModelInterfaceNode*>(movie->GetRoot())->SetModel(&m_table->host().guiModel());
-  movie->Show();
+  Rv::SharedPointer<cGUIRVMovie> movie = tableMovie("ingame_stick.cfg");
+  ASSERT_TRUE(movie);
   GUI::cGUIComponentGroup group;
   auto* stick = new cInGameStickComponent(&group, movie, PureString("Root.Stick"), 9);
   group.Initialize();
@@ -844,12 +853,8 @@ TEST_F(InGamePlunger, TheHintShowsOnceUntilTheFirstPull) {
 // given at a point of "PlungerArea"'s own height, p from its end at -y
 // (0) to its end at +y (1), converted to camera space as the layer does.
 TEST_F(InGamePlunger, TheDrawnPlungerMeasuresThePullAlongItsArea) {
-  Rv::SharedPointer<cGUIRVMovie> movie(new cGUIRVMovie(PureString("ingame_plunger.cfg")));
-  ASSERT_TRUE(movie->Initialize(s_rig->holder().GetLoadRepository(), &lib(), &m_table->view.guiScene()));
-  loadAndUpload();
-  movie->PostInitialize();
-  static_cast<cGUIModelInterfaceNode*>(movie->GetRoot())->SetModel(&m_table->host().guiModel());
-  movie->Show();
+  Rv::SharedPointer<cGUIRVMovie> movie = tableMovie("ingame_plunger.cfg");
+  ASSERT_TRUE(movie);
   GUI::cGUIComponentGroup group;
   auto* drawn = new cInGamePlunger(&group, movie, PureString("Root.Plunger"), 7);
   group.Initialize();
