@@ -260,7 +260,10 @@ TEST_F(TcpChannel, StoppingFlushesThePendingBacklog) {
   ASSERT_FALSE(c->HasError());
   c->Stop();
   pumpFor(20);
-  EXPECT_EQ(c->GetState(), PS_Stop) << "still flushing";
+  // The kernel's buffers may grow and take the rest meanwhile (their size
+  // follows the machine and its load); while bytes are left the channel
+  // must still be flushing.
+  if (c->GetBacklogLength() > 0) EXPECT_EQ(c->GetState(), PS_Stop) << "finished with bytes left to send";
   server.resumeReading();
   ASSERT_TRUE(finished(*c));
   EXPECT_FALSE(c->HasError());
