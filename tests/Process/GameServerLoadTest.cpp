@@ -18,6 +18,7 @@
 #include <poll.h>
 #include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -37,10 +38,18 @@ int clientCount() {
   return n < 1 ? 1 : n > 256 ? 256 : n;
 }
 
-int openDescriptors() {
+// Sockets the process holds. Other descriptors come and go with threads
+// this test does not own (the sanitizer's among them), so only sockets
+// tell whether a connection was left open.
+int openSockets() {
   int n = 0;
   if (DIR* dir = opendir("/proc/self/fd")) {
-    while (readdir(dir)) ++n;
+    while (dirent* e = readdir(dir)) {
+      char target[64] = {};
+      const std::string path = std::string("/proc/self/fd/") + e->d_name;
+      const ssize_t len = readlink(path.c_str(), target, sizeof target - 1);
+      if (len > 0 && std::string_view(target, static_cast<std::size_t>(len)).starts_with("socket:")) ++n;
+    }
     closedir(dir);
   }
   return n;
@@ -91,7 +100,7 @@ class GameServerLoad : public GameServerFixture {
       clients.push_back(c);
     }
     ASSERT_TRUE(startServer(faults));
-    const int descriptors = openDescriptors();
+    const int sockets = openSockets();
     for (Client& c : clients) {
       c.connection = newConnection();
       c.manager = newManager(c.connection);
@@ -151,7 +160,9 @@ class GameServerLoad : public GameServerFixture {
     const std::size_t kept = halfLose ? static_cast<std::size_t>(n - n / 2) : static_cast<std::size_t>(n);
     EXPECT_EQ(server.scoresHeld(), kept * kScoresPerClient);
     waitWall([&] { return server.openConnections() == 0; });
-    EXPECT_EQ(openDescriptors(), descriptors) << "every connection's descriptor is closed";
+    // At most those held before the clients came: a left-over connection
+    // would add one.
+    EXPECT_LE(openSockets(), sockets) << "every connection's socket is closed";
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     EXPECT_LT(seconds, 30.0);
     std::printf("%d clients: %.2f s of wall clock\n", n, seconds);
