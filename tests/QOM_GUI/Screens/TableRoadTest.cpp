@@ -1,14 +1,19 @@
 // The way into a table and out of it through the real game flow, on the
-// screen harness headless and on a window of the offscreen driver alike:
-// the build's demo table started as the program's direct start does it,
-// its pause screen (a plain screen of this test's pause menu), home and
-// "CONTINUE", the pause menu's loading screen (tests/golden/
-// road_leaving_loading.png: its first frame with the demo's picture and a
-// tip) and the main-menu flow object; then this test's collection choosing
-// the demo table, the main menu's loading screen and the table again, its
-// first frame the same as the direct start's. Leaving a loaded table of the
-// online (1) and split-screen (-1) game types asks the other question, and
-// a second confirmation while the flow changes does nothing.
+// screen harness headless and on a window of the offscreen driver alike,
+// with one context for the table and the GUI (the display's, as in the
+// game): the build's demo table started as the program's direct start
+// (--table) starts it, its pause screen (a plain screen of this test's
+// pause menu), home and "CONTINUE", the pause menu's loading screen
+// (tests/golden/road_leaving_loading.png: its first running frame with the
+// demo's picture and a tip) and the main-menu flow object; then this
+// test's collection choosing the demo table, the main menu's loading
+// screen and the table again, its first frame (pixels and engine state)
+// the same as the direct start's. Leaving a loaded table of the online (1)
+// and split-screen (-1) game types asks the other question, and a second
+// confirmation while the flow changes does nothing. Two players (as
+// "--players 2" starts them) get the hot-seat game, which is not
+// multiplay-like: no meta-game information layer, both scores through the
+// meta game.
 //
 // The menus are this test's own (written to table_road_gui/ in the build
 // folder, over the kit's graphics and texts); the table is read where the
@@ -16,6 +21,8 @@
 #include "QOM_GUI/Screens/LoadingScreen.h"
 
 #include "Game/GameFlow.h"
+#include "Game/InitAppObject.h"
+#include "Game/InputScript.h"
 #include "Game/Options.h"
 #include "Game/StringTable.h"
 #include "Game/TableInfo.h"
@@ -23,17 +30,24 @@
 #include "GUI/GUIScreen.h"
 #include "GUI/RTISystem/RTIProperties.h"
 #include "Engine/DataBufferIOHandler.h"
+#include "Game/DisplayManager.h"
+#include "Process/HotSeatMetaGame.h"
 #include "Process/PlatformLib/ProcessManager.h"
 #include "QOM_GUI/Components/MainMenuObjects.h"
+#include "QOM_GUI/Components/MetaGameInfoLayer.h"
+#include "QOM_GUI/Components/QOMPlayedMetaGame.h"
 #include "QOM_GUI/Components/QOMGUIParamHolder.h"
 #include "QOM_GUI/Components/QOMScreenLayer.h"
 #include "Runtime/ORVInterface.h"
 #include "Runtime/VTTable.h"
 #include "TableFlow/GameFlowObject_Table.h"
 #include "TableFlow/GuiPauseMenu.h"
+#include "TableFlow/DemoFixture.h"
 #include "TableFlow/TableFlowServices.h"
 
+#include "platform/HeadlessGlContext.h"
 #include "rv/FileSystem_General.h"
+#include "rv/UploadRepository.h"
 #include "rv/Random.h"
 #include "rv/TypeInfo.h"
 #include "rv/graphics/GraphicsServices_Rendering.h"
@@ -103,6 +117,26 @@ class TableRoad : public rvtest::GuiMovieSuite {
   static void OpenRoad(bool window) {
     if (!OpenRig(nullptr, window, kWidth, kHeight)) return;
     Rv::TypeInfo::update();
+    // One context for the table and the GUI, the display's, as in the
+    // game: the GUI draws and uploads on it.
+    s_surface = new Rv::Platform::HeadlessGlContext();
+    Rv::Platform::HeadlessGlConfig surface;
+    surface.width = kWidth;
+    surface.height = kHeight;
+    if (!s_surface->open(surface)) {
+      ADD_FAILURE() << s_surface->error();
+      return;
+    }
+    Rv::gWindow = s_surface;
+    if (!displayManager.initialize(kWidth, kHeight)) {
+      ADD_FAILURE() << "the display did not open";
+      return;
+    }
+    s_uploads = new Rv::UploadRepository();
+    s_uploads->addGraphicsContext(*displayManager.context());
+    s_rig->holder().context = displayManager.context();
+    s_rig->holder().graphics = displayManager.graphics();
+    s_rig->holder().uploadRepository = s_uploads;
     rvtest::KitPackages::open(s_rig->holder());
     // The menus of this test beside the kit's graphics.
     namespace fs = std::filesystem;
@@ -133,8 +167,14 @@ class TableRoad : public rvtest::GuiMovieSuite {
   static void TearDownTestSuite() {
     delete s_strings;
     s_strings = nullptr;
-    rvtest::KitPackages::close();
     GuiMovieSuite::TearDownTestSuite();
+    rvtest::KitPackages::close();
+    delete s_uploads;
+    s_uploads = nullptr;
+    displayManager.deactivate();
+    Rv::gWindow = nullptr;
+    delete s_surface;
+    s_surface = nullptr;
   }
 
   void SetUp() override {
@@ -160,9 +200,8 @@ class TableRoad : public rvtest::GuiMovieSuite {
     m_menus = std::make_unique<cQOMGUIParamHolder>();
     m_services.gui.skinPrepared = true;
     TableFlow::setFixedTableSeed(true, kHeadlessSeed);
-    // The flow uploads to the context the GUI draws on, as the game's
-    // uploads to its display's.
-    gameFlow.manager().addGraphicsContext(*s_rig->holder().context);
+    // The flow uploads to the display's context.
+    gameFlow.reinitialize();
     m_savedGraphics = Rv::graphicsServices;
     Rv::graphicsServices = &Rv::graphicsServices_rendering;
   }
@@ -179,6 +218,7 @@ class TableRoad : public rvtest::GuiMovieSuite {
     if (m_menus) m_menus->GetDefaultLayers().destroy();
     m_menus.reset();
     TableFlow::setFixedTableSeed(false);
+    InitAppObject::resetDirectStart();
     VTInterface::m_Instance = m_savedInterface;
     StringTable::sInstance = m_savedStrings;
     gTableInfoHolder.Clear();
@@ -327,6 +367,15 @@ class TableRoad : public rvtest::GuiMovieSuite {
     ASSERT_TRUE(startDirectly()) << "failed changes: " << gameFlow.failedChanges();
     const std::vector<u8> direct = state();
     ASSERT_FALSE(direct.empty());
+    const std::vector<u8> directFrame = shown();
+    ASSERT_EQ(directFrame.size(), size_t(kWidth * kHeight * 4));
+    // The playfield shows its painted blue (a table drawn without its
+    // textures is black or white).
+    s32 blue = 0;
+    for (size_t i = 0; i < directFrame.size(); i += 4) {
+      blue += directFrame[i + 2] > directFrame[i] + 60 && directFrame[i + 2] > directFrame[i + 1] + 40 ? 1 : 0;
+    }
+    EXPECT_GT(blue, kWidth * kHeight / 10) << "the table is not drawn";
     frames(2);
     ASSERT_TRUE(table()->table(0)->IsGameRunning());
     // The active table, as a collection leaves it.
@@ -365,7 +414,14 @@ class TableRoad : public rvtest::GuiMovieSuite {
     ASSERT_TRUE(played->loaded());
     EXPECT_EQ(played->gameType(), 0);
     EXPECT_EQ(played->metaGame(), nullptr);
-    EXPECT_EQ(state(), direct) << "the table's first frame is not the direct start's";
+    EXPECT_EQ(state(), direct) << "the table's state after its first frame is not the direct start's";
+    const std::vector<u8> again = shown();
+    ASSERT_EQ(again.size(), directFrame.size());
+    s32 differing = 0;
+    for (size_t i = 0; i < again.size(); i += 4) {
+      differing += std::equal(&again[i], &again[i] + 3, &directFrame[i]) ? 0 : 1;
+    }
+    EXPECT_EQ(differing, 0) << "pixels of the first frame differ from the direct start's";
     EXPECT_EQ(exits(), 1);
     EXPECT_EQ(gameFlow.failedChanges(), 0);
   }
@@ -395,7 +451,66 @@ class TableRoad : public rvtest::GuiMovieSuite {
     EXPECT_EQ(gameFlow.failedChanges(), 0);
   }
 
+  // The demo table started as "--players 2" starts it: a hot-seat game,
+  // which is not multiplay-like, so the pause menu carries no meta-game
+  // information layer; both players' scores reach the GUI through the
+  // meta game as the scripted game plays them.
+  void hotSeat() {
+    InitAppObject::setDirectStartGameType(2);
+    ASSERT_TRUE(startDirectly()) << "failed changes: " << gameFlow.failedChanges();
+    TableFlow::GameFlowObject_Table& flow = *table();
+    EXPECT_EQ(flow.gameType(), 2);
+    auto* meta = dynamic_cast<cHotSeatMetaGame*>(flow.metaGame());
+    ASSERT_NE(meta, nullptr);
+    EXPECT_EQ(QOMGui::playedMetaGame(), meta);
+    EXPECT_TRUE(meta->IsLoaded());
+    EXPECT_EQ(meta->GetMemberNum(), 2);
+    auto* pause = dynamic_cast<TableFlow::GuiPauseMenu*>(flow.pauseMenu());
+    ASSERT_NE(pause, nullptr);
+    for (const Rv::SharedPointer<GUI::cGUILayer>& layer : pause->menu().GetLayers()) {
+      EXPECT_EQ(dynamic_cast<cMetaGameInfoLayer*>(layer.get()), nullptr)
+          << std::string(layer->GetLayerName().data(), size_t(layer->GetLayerName().length()));
+    }
+    EXPECT_EQ(GUI::gGUI.FindGUILayer(PureString("MetaGameLayer1")), -1);
+    // The scripted game (frames counted from the table's first, which
+    // settling ran): the first ball drains, the second player plays.
+    ::Game::InputScript script;
+    const std::string path = std::string(RV_SOURCE_DIR) + "/tests/fixtures/demo/game_input.txt";
+    ASSERT_TRUE(script.load(path.c_str()));
+    flowtest::ScriptedInput input(script.events());
+    VTTable& engine = *flow.table(0);
+    auto& balls = dynamic_cast<BallManager&>(engine.GetBallManager());
+    engine.GetVTController().SetInputRecord(&input.node);
+    bool scored = false;
+    for (s64 f = 1; f < 3000 && !scored; ++f) {
+      input.apply(f);
+      frame();
+      scored = *balls.GetPlayer() == 1 && engine.GetPlayerScore(1) > 0;
+    }
+    engine.GetVTController().SetInputRecord(nullptr);
+    ASSERT_TRUE(scored) << "the second player never scored";
+    for (s32 player = 0; player < 2; ++player) {
+      EXPECT_GT(meta->GetScoreOf(player), 0) << player;
+      EXPECT_EQ(meta->GetScoreOf(player), s64(engine.GetPlayerScore(player))) << player;
+    }
+    EXPECT_TRUE(meta->CreateInterface()->IsMe(1));
+  }
+
+  // The frame the game shows now: the flow's render on the display,
+  // top row first.
+  static std::vector<u8> shown() {
+    Rv::Graphics& graphics = *displayManager.graphics();
+    graphics.lock();
+    displayManager.release();
+    gameFlow.render();
+    graphics.unlock();
+    displayManager.context()->setBackFrameBuffer();
+    return rvtest::readPixels(kWidth, kHeight);
+  }
+
   static inline StringTable* s_strings = nullptr;
+  static inline Rv::Platform::HeadlessGlContext* s_surface = nullptr;
+  static inline Rv::UploadRepository* s_uploads = nullptr;
   rvtest::ScopedGameServices m_services;
   rvtest::MsgBoxScope m_boxes;
   rvtest::GuiEventRecorder m_events;
@@ -431,3 +546,5 @@ TEST_F(TableRoadHeadless, AnOnlineOrSplitScreenTableAsksFirstAndLeavesOnce) {
     m_events.lines.clear();
   }
 }
+
+TEST_F(TableRoadHeadless, TwoPlayersGetTheHotSeatGameWithoutAMetaGameLayer) { hotSeat(); }
