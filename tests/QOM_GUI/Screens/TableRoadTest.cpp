@@ -204,6 +204,12 @@ class TableRoad : public rvtest::GuiMovieSuite {
     gameFlow.reinitialize();
     m_savedGraphics = Rv::graphicsServices;
     Rv::graphicsServices = &Rv::graphicsServices_rendering;
+    // What the game's switches do: the materials and textures only the
+    // registries hold are freed (an earlier case's table read without a
+    // display would lend this one its textures, emptied after their
+    // upload).
+    Rv::graphicsServices->cleanupMaterials();
+    Rv::graphicsServices->cleanupBitmaps();
   }
   void TearDown() override {
     gameFlow.shutdown();
