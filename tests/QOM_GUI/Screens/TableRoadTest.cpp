@@ -27,6 +27,7 @@
 #include "Game/StringTable.h"
 #include "Game/TableInfo.h"
 #include "Game/TableInfoHolder.h"
+#include "GUI/GUI.h"
 #include "GUI/GUIScreen.h"
 #include "GUI/RTISystem/RTIProperties.h"
 #include "Engine/DataBufferIOHandler.h"
@@ -219,7 +220,7 @@ class TableRoad : public rvtest::GuiMovieSuite {
     Rv::graphicsServices = m_savedGraphics;
     for (s32 i = 0; i < 4; ++i) {
       PlatformLib::gProcessManager.Update();
-      s_rig->frame();
+      GUI::gGUI.Process(kFrame);
     }
     if (m_menus) m_menus->GetDefaultLayers().destroy();
     m_menus.reset();
