@@ -4,6 +4,8 @@
 // call at the end of the game shows it on the layer's local score pane
 // ("LocalLBPane") at once, without the pane being turned to or opened
 // again.
+#include "GUI/GUI.h"
+#include "QOM_GUI/Components/QOMScreenLayer.h"
 #include "QOM_GUI/Screens/InfoPaneLayer.h"
 #include "QOM_GUI/Screens/LBPane.h"
 
@@ -12,6 +14,7 @@
 #include "Game/TableInfoHolder.h"
 #include "Profile/UserProfile.h"
 
+#include "support/GoldenImage.h"
 #include "support/GuiScreenRig.h"
 #include "support/TableMenuFixture.h"
 
@@ -60,6 +63,8 @@ class LocalScoresDemoTest : public rvtest::KitScreenSuite {
   void TearDown() override {
     if (m_layers) m_layers->Unload();
     m_layers.reset();
+    if (m_screensAdded) GUI::gGUI.RemoveGUILayer(PureString("Screens"));
+    s_rig->holder().texts.clear();
     s_rig->frame();
     std::filesystem::remove(kLayerFile);
     if (sTableNodeBase* node = userProfile.m_TablesSection.GetNode(Game::kDemoTableContextId)) node->Reset();
@@ -68,6 +73,7 @@ class LocalScoresDemoTest : public rvtest::KitScreenSuite {
 
   static constexpr const char* kLayerFile = "local_scores_layer.cfg";
   std::unique_ptr<rvtest::GuiLayerSet> m_layers;
+  bool m_screensAdded = false;
 };
 
 TEST_F(LocalScoresDemoTest, TheFinishedGamesScoreAppearsOnTheLocalPaneThroughTheHostsCall) {
@@ -94,8 +100,19 @@ TEST_F(LocalScoresDemoTest, TheFinishedGamesScoreAppearsOnTheLocalPaneThroughThe
   ASSERT_NE(screen, nullptr);
   auto* pane = dynamic_cast<cLBPane*>(screen->GetHandler());
   ASSERT_NE(pane, nullptr);
+  // The pane's texts from the kit's English table.
+  for (const char* key : {"LB_LOCAL_HEADER", "LBNOTRANKEDYET"}) {
+    const Rv::PureUcs2 text = s_strings->getData(PureString(key));
+    s_rig->holder().texts[key] = std::u16string(reinterpret_cast<const char16_t*>(text.data()), size_t(text.length()));
+  }
+  // The menus' screen layer whose spot the side layer takes to open.
+  auto* screens = new cQOMScreenLayer();
+  screens->SetLayerName(Rv::String(PureString("Screens")));
+  GUI::gGUI.AddGUILayer(screens);
+  m_screensAdded = true;
   panes->Activate(0);
-  s_rig->frames(3);
+  for (s32 i = 0; i < 120 && panes->GetState() != cInfoPaneLayer::kShown; ++i) s_rig->frame();
+  ASSERT_EQ(panes->GetState(), cInfoPaneLayer::kShown);
   ASSERT_EQ(pane->GetTableID(), Game::kDemoTableContextId);
   EXPECT_EQ(pane->GetData()->m_Entries.count(), 0);
 
@@ -115,6 +132,19 @@ TEST_F(LocalScoresDemoTest, TheFinishedGamesScoreAppearsOnTheLocalPaneThroughThe
   bool offered = false;
   for (GUI::cGUIScreen* s : panes->GetAvailablePanes()) offered = offered || s == screen;
   EXPECT_TRUE(offered);
+
+  // Turned to, the pane shows the score in its first row (the kit's
+  // portrait frame).
+  for (s32 turns = 0; turns < 8 && panes->GetCurrentPane() != screen; ++turns) {
+    GUI::sButtonEventData next;
+    next.m_Button = cInfoPaneLayer::kButtonNextPane;
+    ASSERT_TRUE(panes->OnButtonEvent(next));
+    for (s32 i = 0; i < 120 && panes->GetState() != cInfoPaneLayer::kShown; ++i) s_rig->frame();
+    s_rig->frames(2);
+  }
+  ASSERT_EQ(panes->GetCurrentPane(), screen);
+  s_rig->frames(10);
+  EXPECT_TRUE(rvtest::matchesGolden("kit_local_pane", drawKit(*panes->GetScene()), kWidth, kHeight, 8));
 
   panes->Deactivate(0);
   s_rig->frames(3);
