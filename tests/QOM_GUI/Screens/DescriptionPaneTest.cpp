@@ -28,18 +28,23 @@ std::u16string shown(const Rv::PureUcs2& text) {
   return std::u16string(reinterpret_cast<const char16_t*>(text.data()), size_t(text.length()));
 }
 
+// The text's box, the clip area, the scroll area and the scroll bar's
+// bar; the text material kept in the GUI's library by a mesh of it.
+const char kDescModel[] =
+    "node desc {\n"
+    "  node descrect {\n    rectangle 5 3\n  }\n"
+    "  node descclip {\n    rectangle 5 3\n  }\n"
+    "  node descscroll {\n    rectangle 5 3\n  }\n"
+    "  node descbar {\n    rectangle 0.2 3\n  }\n"
+    "  node text_keeper {\n    mesh quad.obj material text\n    scale 0.01 0.01 1\n    translate 50 50 0\n  }\n"
+    "}\n";
+
 class DescriptionPaneTest : public iptest::InfoPaneSuite {
  protected:
   static void SetUpTestSuite() {
     OpenSuite("description_pane", false, [] {
       addTextFiles("desc.rvm");
-      s_rig->addFile("gui/gfx/desc.rvm",
-                     rvtest::writeGuiModel(rvtest::textMaterialLines() +
-                                           "node desc {\n  node descrect {\n    rectangle 5 3\n  }\n  node descclip {\n    rectangle 5 3\n  }\n"
-                                           // The text material kept in the GUI's library by a mesh of it.
-                                           "  node keeper {\n    mesh quad.obj material text\n    scale 0.01 0.01 1\n"
-                                           "    translate 50 50 0\n  }\n"
-                                           "  node descscroll {\n    rectangle 5 3\n  }\n  node descbar {\n    rectangle 0.2 3\n  }\n}\n"));
+      s_rig->addFile("gui/gfx/desc.rvm", rvtest::writeGuiModel(rvtest::textMaterialLines() + kDescModel));
       s_rig->addFile("gui/desc.cfg",
                      "Root = { Class = cGUIRVModelNode File = desc.rvm\n"
                      "  Description = { Class = cGUIRVDynamicTextNode Rectangle = descrect Alpha = 1 FontSize = 12"
@@ -49,7 +54,8 @@ class DescriptionPaneTest : public iptest::InfoPaneSuite {
       s_rig->addFile("gui/descs.cfg",
                      "Root = { Class = cGUIRVModelNode File = desc.rvm\n"
                      "  ContentClipArea = { Class = cGUIRVClipAreaNode Rectangle = descclip }\n"
-                     "  ScrollBar = { Class = cGUIRVGroupNode Bar = { Class = cGUIRVRectangleAreaNode Rectangle = descbar } }\n"
+                     "  ScrollBar = { Class = cGUIRVGroupNode\n"
+                     "    Bar = { Class = cGUIRVRectangleAreaNode Rectangle = descbar } }\n"
                      "  Description = { Class = cGUIRVGroupNode\n"
                      "    Text = { Class = cGUIRVDynamicTextNode Rectangle = descrect Alpha = 1 FontSize = 12"
                      " VAlign = 2 HAlign = 4 Color = 0xFFFFFF }\n"
@@ -73,8 +79,8 @@ class DescriptionPaneTest : public iptest::InfoPaneSuite {
 
   cDescriptionPane* makeLayer(bool scrollable = false) {
     make(std::string("InfoPane = { Class = cInfoPaneLayer Movie = ipl.cfg DialSwitch = cInfoPaneDefaultDialSwitch\n") +
-         (scrollable ? "  Description = { Handler = { Class = cDescriptionPane Scrollable = 1 ScrollBar = cGUIScrollBar }"
-                       " Movie = descs.cfg }\n"
+         (scrollable ? "  Description = { Handler = { Class = cDescriptionPane Scrollable = 1\n"
+                       "                              ScrollBar = cGUIScrollBar } Movie = descs.cfg }\n"
                      : "  Description = { Handler = cDescriptionPane Movie = desc.cfg }\n") +
          "  PaneB = { Handler = cTestInfoPane Movie = pane_b.cfg } }\n");
     return m_layer ? dynamic_cast<cDescriptionPane*>(m_layer->GetPaneHandler(0)) : nullptr;
@@ -156,7 +162,8 @@ TEST_F(DescriptionPaneTest, TheScrollableFormScrollsALongDescriptionWithThePanes
   ASSERT_EQ(current(), 0);
   EXPECT_EQ(shown(text->GetShownText()), u"About table 1");
   EXPECT_FALSE(text->IsScrollable()) << "one line fits";
-  auto* bar = dynamic_cast<cGUIScrollBar*>(pane->GetScreen()->GetComponentGroup().GetComponent(cInfoPane::kScrollBarId));
+  GUI::cGUIComponentGroup& group = pane->GetScreen()->GetComponentGroup();
+  auto* bar = dynamic_cast<cGUIScrollBar*>(group.GetComponent(cInfoPane::kScrollBarId));
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->GetTarget(), &text->GetScrollBarTarget());
 
