@@ -69,6 +69,7 @@ setupTypeTable([
     "DiverterX4",
     "TableSettingsInterface",
     "AchievementAndTrophyBox",
+    "ConstSTRING",
 ])
 bd = Demo
 # The stuck-ball watchdog. A ball waiting for its launch rests on purpose:
@@ -805,6 +806,18 @@ displayColour = obj(14, "display colour")
 displayColour.Const = 5
 startFan.connect("Signal7", displayColour, "get")
 displayColour.connect("number", tableSettings, "setDotmatrixColorPreset")
+# The game's score entered into the player's local high scores at its end
+# (the profile keeps the ten best): the score board registers every new
+# total with the table settings, and the game over enters the last one
+# (in a hot-seat game that of the player who scored last) under the
+# demo's initials. The host's end of the game then shows the side pane's
+# local scores again.
+score.connect("score", tableSettings, "registerHighscore")
+initials = obj(60, "high score initials")
+initials.Const = "YOU"
+gameOverFan.connect("Signal7", initials, "get")
+initials.connect("number", tableSettings, "registerInitial")
+gameOverFan.connect("Signal8", tableSettings, "AddLocalHighScore")
 
 # The achievements (the table description's systemachievement01-03), each
 # earned through its box, which lets it count only in a single game on the

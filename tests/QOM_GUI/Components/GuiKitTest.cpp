@@ -144,6 +144,18 @@ const std::vector<MovieRow>& movieRows() {
       {"result_screen_p.cfg",
        {"Root.Panel.Score", "Root.Panel.ListBox.Row07.Name", "Root.Restart.Area", "Root.Facebook.Anim"},
        {"result_icon", "row01_rank", "dummy_restart"}},
+      {"lb_pane.cfg",
+       {"Root.ContentClipArea", "Root.OfflineText", "Root.Row01.Rank", "Root.Row01.NameScore.Name",
+        "Root.Row03.NameScore.Score", "Root.Row05.BackgroundOn", "Root.Row05.BackgroundOff"},
+       {"lb_on01", "lb_off05", "lb_status", "lb_clip"}},
+      {"lb_pane_p.cfg",
+       {"Root.ContentClipArea", "Root.OfflineText", "Root.Row01.Rank", "Root.Row07.NameScore.Score",
+        "Root.Row07.BackgroundOn"},
+       {"lb_on07", "lb_clip"}},
+      {"desc_pane.cfg", {"Root.ContentClipArea", "Root.Description.Text", "Root.Description.ScrollArea"},
+       {"desc_text", "desc_scroll", "desc_clip"}},
+      {"desc_pane_p.cfg", {"Root.ContentClipArea", "Root.Description.Text", "Root.Description.ScrollArea"},
+       {"desc_text", "desc_clip"}},
   };
   return rows;
 }

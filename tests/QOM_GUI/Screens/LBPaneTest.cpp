@@ -477,6 +477,60 @@ TEST_F(LBPaneTest, SevenRowNodesShowFiveLoadingRows) {
   }
 }
 
+TEST_F(LBPaneTest, BadAnswersShowWhatTheyCan) {
+  ASSERT_TRUE(signIn());
+  {
+    SCOPED_TRACE("the top ten answered with an error");
+    boardFile(101, 12);
+    friends(101, {{kPlayer, 300}}, 0);
+    GameCenter::service().setError(Rv::Platform::GameServiceCall::Scores, 5);
+    gActiveTableID = 1;
+    make(layerOf({{"Friends", kFriendsPane}}));
+    ASSERT_TRUE(open());
+    cLBPane* pane = lbPane();
+    ASSERT_TRUE(stepUntil(pane, cLBPane::kDone));
+    EXPECT_EQ(pane->GetData()->GetDataSize(), 0);
+    EXPECT_EQ(key(pane), "LBNOTRANKEDYET");
+    GameCenter::service().setError(Rv::Platform::GameServiceCall::Scores, 0);
+    InfoPaneSuite::TearDown();
+  }
+  {
+    SCOPED_TRACE("friends rows without names, more of them claimed than held");
+    Node* node = friends(102, {{5, 900}, {kPlayer, 700}, {9, 500}}, 1);
+    for (int i = 3; i < FriendsLBInfoHolder::kMaxRows; ++i) node->m_Data->m_Rows[i] = node->m_Data->m_Rows[2];
+    for (int i = 0; i < FriendsLBInfoHolder::kMaxRows; ++i) node->m_Data->m_Rows[i].m_Name.setCount(0);
+    node->m_Data->m_Count = 5000;
+    gActiveTableID = 2;
+    make(layerOf({{"Friends", kFriendsPane}}));
+    ASSERT_TRUE(open());
+    cLBPane* pane = lbPane();
+    ASSERT_TRUE(stepUntil(pane, cLBPane::kDone, 10, false));
+    EXPECT_EQ(pane->GetData()->m_Entries.count(), FriendsLBInfoHolder::kMaxRows);
+    EXPECT_EQ(pane->GetData()->m_UserIndex, 1);
+    frame(2);
+    ASSERT_EQ(pane->GetData()->m_Rows.count(), 7) << "no row past the movie's";
+    EXPECT_TRUE(row(pane, 1)->filled);
+    EXPECT_TRUE(row(pane, 2)->highlighted);
+    InfoPaneSuite::TearDown();
+  }
+  {
+    SCOPED_TRACE("a table without a profile node");
+    m_catalogue.set({{1}, {99}}, {});
+    gTableInfoHolder.Clear();
+    gTableInfoHolder.Init();
+    gActiveTableID = 99;
+    make(layerOf({{"LocalLBPane", "Type = 1 Header = LBHEAD DataRow = cPSLBPaneLocalRow"}}));
+    ASSERT_TRUE(open());
+    frame(2);
+    cLBPane* pane = lbPane();
+    EXPECT_EQ(pane->GetTableID(), 99);
+    EXPECT_EQ(pane->GetData()->m_Entries.count(), 0);
+    EXPECT_EQ(key(pane), "LBNOTRANKEDYET");
+    pane->Refresh(99);
+    EXPECT_FALSE(pane->IsDataValid());
+  }
+}
+
 TEST_F(LBPaneTest, RefusedConfigurationsAreLeftOut) {
   make(layerOf({{"BadType", "Type = 2 DataRow = cPSLBPaneOnlineRow"},
                 {"Weekly", "SubType = 1 DataRow = cPSLBPaneOnlineRow"},

@@ -1,6 +1,7 @@
 // The leaderboard screen in a screen layer of the harness, with the local
-// game service: its lists and their ids, the boards each category asks
-// for, the filter button and chooser, the player's own row under the
+// game service (and the stand-in game server for a negative board): its
+// lists and their ids, the boards each category asks for, the filter
+// button and chooser, the player's own row under the
 // friends filter, the table switch settling, the automatic turns on the
 // fixed frame time, list buttons during a turn, the return with 255 and
 // the configurations it refuses.
@@ -10,12 +11,14 @@
 #include "GUI/GUILog.h"
 #include "QOM_GUI/Components/GUIChooser.h"
 #include "QOM_GUI/Components/TableSwitch.h"
+#include "Process/Net.h"
 
 #include "support/ScreenLayerDoubles.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <set>
 
 namespace lbtest {
@@ -24,7 +27,7 @@ namespace {
 using Rv::PureString;
 
 class LBScreenTest : public LeaderboardSuite {
- protected:
+ public:
   // Frames until the dial rests (at most n); false when it did not.
   bool rest(int n = 400) {
     return stepUntil([&] { return !m_screen->IsSwitching() && m_screen->GetActiveLBCount() == 1; }, n);
@@ -87,6 +90,53 @@ TEST_F(LBScreenTest, EachCategoryAsksForItsBoard) {
   EXPECT_TRUE(data(1).IsEnabled());
   EXPECT_FALSE(data(0).IsEnabled());
   EXPECT_FALSE(data(2).IsEnabled());
+}
+
+TEST_F(LBScreenTest, ANegativeBoardIsTheGameServersAndTheOtherCategoriesStayOnTheService) {
+  startServer();
+  signIn();
+  ASSERT_TRUE(stepUntil([] { return connectionState() == 4; }, 3000)) << "no game server connection";
+  const unsigned int me = net.GetGameServer()->GetServerUserId();
+  // Server board 7: twelve players from 90,000 down by 1,000 (the friend
+  // "1001" third), the player sixth with 85,500.
+  for (std::uint32_t u = 0; u < 12; ++u) {
+    server.addScore(7, 2000 + u, u == 2 ? "1001" : "p" + std::to_string(u), 90000 - 1000 * u);
+  }
+  server.addScore(7, me, "Ann", 85500);
+  Rv::DynamicArray<Rv::String> friendIds;
+  friendIds.add(Rv::String("G:1001"));
+  net.OnUpdateUserFriendList(friendIds);
+  ASSERT_TRUE(stepUntil([&] { return server.friendsOf(me).size() == 1; }, 3000));
+  boards();
+  gTableInfoHolder.GetTableInfo(gTableInfoHolder.FindTableInfoByContextID(1))->m_AllTimeLBID = -7;
+  ASSERT_NE(make(), nullptr);
+  gActiveTableID = 1;
+  ASSERT_TRUE(open());
+
+  // Friends first: the friend and the player, the player's row selected.
+  ASSERT_TRUE(stepUntil([&] { return data(0).GetScoreboardID() == -7; }, 120));
+  ASSERT_TRUE(loaded(0, 3000));
+  steps(2);
+  EXPECT_EQ(data(0).GetDataSize(), 2);
+  EXPECT_EQ(data(0).GetViewer()->GetUserRank(), 2);
+  ASSERT_NE(m_screen->GetListOf(0), nullptr);
+  EXPECT_EQ(m_screen->GetListOf(0)->GetFocusedIndex(), 1);
+  EXPECT_EQ(rows(0, 5), (std::vector<std::string>{"1|1001|88000", "2|Ann|85500"}));
+
+  // Overall: the whole board from its top.
+  press(3);
+  ASSERT_EQ(m_screen->GetFilter(), 0);
+  ASSERT_TRUE(loaded(0, 3000));
+  steps(2);
+  EXPECT_EQ(data(0).GetDataSize(), 13);
+  EXPECT_EQ(rows(0, 3), (std::vector<std::string>{"1|p0|90000", "2|p1|89000", "3|1001|88000"}));
+
+  // The arcade category reads its board from the game service.
+  press(29);
+  ASSERT_TRUE(rest());
+  ASSERT_TRUE(loaded(1));
+  EXPECT_EQ(data(1).GetViewer()->GetScoreboardID(), kArcade);
+  EXPECT_EQ(data(1).GetDataSize(), 100);
 }
 
 TEST_F(LBScreenTest, TheFilterButtonTogglesWithASoundAndTheChooserFollows) {
@@ -304,22 +354,31 @@ namespace {
 
 // Two frames from fixed board files: the arcade list of the whole board
 // (150 players, the player 2nd: its row orange, the others blue) and the
-// single list of the player's three friends and the player (2nd of 4).
-TEST_F(LBScreenTest, FramesOfTheArcadeListOverallAndTheSingleListOfFriends) {
-  signIn();
-  boards(2);
-  ASSERT_NE(make(), nullptr);
-  ASSERT_TRUE(openOnTable(false));
-  ASSERT_TRUE(loaded(0));
-  steps(4);
-  EXPECT_TRUE(rvtest::matchesGolden("lb_single_friends", draw(), 64, 64, 8));
-  press(3);
-  press(29);
-  ASSERT_TRUE(rest());
-  ASSERT_TRUE(loaded(1));
-  steps(4);
-  EXPECT_TRUE(rvtest::matchesGolden("lb_arcade_overall", draw(), 64, 64, 8));
+// single list of the player's three friends and the player (2nd of 4);
+// headless and on a window of the offscreen driver.
+class LBScreenWindowTest : public LBScreenTest {
+ protected:
+  static void SetUpTestSuite() { OpenSuite("lb_screen_window", true); }
+};
+
+void CheckFrames(LBScreenTest& t) {
+  t.signIn();
+  t.boards(2);
+  ASSERT_NE(t.make(), nullptr);
+  ASSERT_TRUE(t.openOnTable(false));
+  ASSERT_TRUE(t.loaded(0));
+  t.steps(4);
+  EXPECT_TRUE(rvtest::matchesGolden("lb_single_friends", t.draw(), 64, 64, 8));
+  t.press(3);
+  t.press(29);
+  ASSERT_TRUE(t.rest());
+  ASSERT_TRUE(t.loaded(1));
+  t.steps(4);
+  EXPECT_TRUE(rvtest::matchesGolden("lb_arcade_overall", t.draw(), 64, 64, 8));
 }
+
+TEST_F(LBScreenTest, FramesOfTheArcadeListOverallAndTheSingleListOfFriends) { CheckFrames(*this); }
+TEST_F(LBScreenWindowTest, FramesOfTheArcadeListOverallAndTheSingleListOfFriends) { CheckFrames(*this); }
 
 }  // namespace
 }  // namespace lbtest

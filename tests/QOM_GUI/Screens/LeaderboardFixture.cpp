@@ -112,9 +112,9 @@ std::string screenMovie(int lists) {
 
 }  // namespace
 
-void LeaderboardSuite::SetUpTestSuite() {
+void LeaderboardSuite::OpenSuite(const char* folderPrefix, bool window) {
   GUI::log_gui.setLevel(Rv::logNotice);
-  if (!OpenRig("lb_screen")) return;
+  if (!OpenRig(folderPrefix, window)) return;
   addTextFiles("lbtext.rvm");
   s_rig->addFile("gui/gfx/lbtext.rvm",
                  rvtest::writeGuiModel(rvtest::textMaterialLines() +
@@ -160,11 +160,18 @@ void LeaderboardSuite::TearDown() {
   if (menu && menu->GetCurrentScreen()) close();
   unload();
   s_rig->frame();
-  // The viewers went with the screen; their processes end.
+  // The viewers went with the screen; their processes end, the game
+  // server's connection closes before its stand-in goes.
+  if (PlatformLib::GameServerConnection* c = net.GetGameServer().Get()) {
+    c->Disconnect();
+    stepUntil([] { return connectionState() <= 0; }, 600);
+  }
   net.Reset();
   for (int i = 0; i < 10; ++i) step();
   GameCenter::service().close();
   GameCenter::reset();
+  server.stop();
+  onlineSettings.setGameServer(GameServerSetting());
   gPTSHandler.Reset();
   PlatformLib::gProcessManager.SetUptimeSource(nullptr);
   s_rig->holder().texts.clear();
@@ -191,6 +198,22 @@ void LeaderboardSuite::signIn(const std::string& friends) {
   GameCenter::service().open(folder);
   cAppleRankingSystemHandler::Init();
   ASSERT_TRUE(stepUntil([] { return net.IsUserOnline(); }));
+}
+
+void LeaderboardSuite::startServer() {
+  rvtest::GameServerStandIn::Faults faults;
+  faults.protocol = true;
+  ASSERT_TRUE(server.start(faults));
+  GameServerSetting setting;
+  setting.set = true;
+  setting.ip = server.address().m_Address;
+  setting.port = server.port();
+  onlineSettings.setGameServer(setting);
+  gPTSHandler.Init();
+}
+
+int LeaderboardSuite::connectionState() {
+  return net.GetGameServer() ? net.GetGameServer()->GetConnectionState() : -1;
 }
 
 void LeaderboardSuite::step() {
@@ -250,6 +273,17 @@ bool LeaderboardSuite::loaded(int category, int maxFrames) {
                v->GetVersion() % 2 == 0;
       },
       maxFrames);
+}
+
+std::vector<std::string> LeaderboardSuite::rows(int category, int n) const {
+  std::vector<std::string> out;
+  cPinballScoreboardViewerBase* viewer = data(category).GetViewer();
+  for (int rank = 1; viewer && rank <= n; ++rank) {
+    const PlatformLib::ScoreboardEntry* e = viewer->GetEntry(rank);
+    if (!e) break;
+    out.push_back(std::to_string(e->m_Rank) + "|" + Rv::toStdString(e->GetName()) + "|" + std::to_string(e->m_Score));
+  }
+  return out;
 }
 
 GUI::sButtonEventData LeaderboardSuite::button(s32 code) {

@@ -1,7 +1,8 @@
 #pragma once
 // The leaderboard screen and its lists on the GUI rig with the local game
 // service: a service folder of the case's own (board files, the signed-in
-// player), frames stepped as the game steps them (the process manager,
+// player), the stand-in game server for the negative boards when a case
+// starts it, frames stepped as the game steps them (the process manager,
 // the service's answers, the GUI at the rig's fixed frame time), and the
 // screen made in a screen layer "Menu" from its movie:
 //
@@ -25,6 +26,7 @@
 #include "Process/PinballAVCHandler.h"
 #include "Process/PinballPresenceHandler.h"
 
+#include "support/GameServerStandIn.h"
 #include "support/GuiMovieFrame.h"
 #include "support/GuiScreenRig.h"
 #include "support/TableMenuFixture.h"
@@ -49,7 +51,10 @@ class LeaderboardSuite : public rvtest::GuiMovieSuite {
  public:
   static constexpr f32 kFrame = rvtest::GuiRig::kFrameTime;
 
-  static void SetUpTestSuite();
+  static void SetUpTestSuite() { OpenSuite("lb_screen", false); }
+  // The rig (with a window of the offscreen driver when asked) and the
+  // screen's files.
+  static void OpenSuite(const char* folderPrefix, bool window);
   void SetUp() override;
   void TearDown() override;
 
@@ -62,6 +67,11 @@ class LeaderboardSuite : public rvtest::GuiMovieSuite {
   void serviceSwitches(const std::string& lines);
   // The player kMe "Ann" with these friends, signed in.
   void signIn(const std::string& friends = "1001 1002 1003");
+  // The stand-in game server as the data package's game server (before
+  // signIn: the player connects to it once signed in).
+  void startServer();
+  // The game server connection's state (4 logged in; -1 without one).
+  static int connectionState();
 
   // --- Frames.
   void step();
@@ -90,9 +100,9 @@ class LeaderboardSuite : public rvtest::GuiMovieSuite {
   // Until the category's data is loaded (its viewer idle with a version).
   bool loaded(int category, int maxFrames = 600);
   static GUI::sButtonEventData button(s32 code);
-  // The rows' texts "rank|name|score" of the category's list, top first
-  // (the visible rows only).
-  std::vector<std::string> shown(int category) const;
+  // The first n rows of the category's board as its viewer holds them,
+  // "rank|name|score", top first.
+  std::vector<std::string> rows(int category, int n) const;
   std::vector<u8> draw();
 
   std::string folder;
@@ -101,6 +111,7 @@ class LeaderboardSuite : public rvtest::GuiMovieSuite {
   cQOMScreenLayer* menu = nullptr;
   cLBScreen* m_screen = nullptr;
   OnlineLayerServices online;
+  rvtest::GameServerStandIn server;
 };
 
 }  // namespace lbtest

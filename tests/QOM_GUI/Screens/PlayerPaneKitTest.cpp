@@ -1,11 +1,16 @@
 // The kit's information panes' layer (main_menu.cfg's "InfoPane", from the
 // packages the build made): its challenge pane and top-player pane load
-// with their labels and avatar nodes, in the landscape and the portrait
-// movie, without a message.
+// with their labels and avatar nodes, the description pane with its
+// scrollable text and the three score panes with their rows and status
+// text, in the landscape and the portrait movie, without a message.
 #include "GUI/GUI.h"
 #include "GUI/GUIBasicComponent.h"
+#include "GUI/Components/GUILabels.h"
+#include "GUI/Components/ScrollableTextComponent.h"
 #include "QOM_GUI/Screens/ChallengePane.h"
+#include "QOM_GUI/Screens/DescriptionPane.h"
 #include "QOM_GUI/Screens/InfoPaneLayer.h"
+#include "QOM_GUI/Screens/LBPane.h"
 #include "QOM_GUI/Screens/PinballKingPane.h"
 
 #include "support/GuiKitFrame.h"
@@ -47,6 +52,28 @@ void CheckPane(cInfoPaneLayer& layer, s32 index, const char* name) {
   }
 }
 
+// A score pane: its kind, its rows (the list's visible ones and one above
+// and below) and its status text.
+void CheckScorePane(cInfoPaneLayer& layer, s32 index, const char* name, s32 type, s32 rows, bool total) {
+  SCOPED_TRACE(name);
+  ASSERT_LT(index, layer.GetPaneCount());
+  EXPECT_EQ(layer.GetPane(index)->GetName(), PureString(name));
+  auto* pane = dynamic_cast<cLBPane*>(layer.GetPaneHandler(index));
+  ASSERT_NE(pane, nullptr);
+  EXPECT_EQ(pane->m_Type, type);
+  EXPECT_EQ(pane->GetBoardID(), total ? cLBPane::kSuperscoreBoard : -1);
+  EXPECT_EQ(pane->GetData()->m_Rows.count(), rows);
+  for (cLBPaneRowBase* row : pane->GetData()->m_Rows) {
+    auto* shown = dynamic_cast<cLBPaneDefaultRow*>(row);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->GetRank().IsValid() && shown->GetName().IsValid() && shown->GetScore().IsValid());
+    EXPECT_TRUE(shown->GetBackgroundOn().IsValid() && shown->GetBackgroundOff().IsValid());
+  }
+  ASSERT_NE(pane->GetLabel(), nullptr);
+  EXPECT_TRUE(pane->GetLabel()->GetNodeOwner().IsValid());
+  EXPECT_TRUE(pane->GetContentClipArea().IsValid());
+}
+
 TEST_F(PlayerPaneKitTest, TheLayersPanesLoadWithTheirContent) {
   for (s32 orientation : {0, 1}) {
     SCOPED_TRACE(orientation);
@@ -62,9 +89,25 @@ TEST_F(PlayerPaneKitTest, TheLayersPanesLoadWithTheirContent) {
     loadAndUpload();
     layer->Upload(s_rig->holder().GetUploadRepository());
     layer->PostInitialize();
-    EXPECT_EQ(layer->GetPaneCount(), 2);
+    EXPECT_EQ(layer->GetPaneCount(), 6);
     CheckPane<cChallengePane>(*layer, 0, "ChallengePane");
     CheckPane<cPinballKingPane>(*layer, 1, "KingPane");
+    {
+      SCOPED_TRACE("DescriptionPane");
+      ASSERT_GT(layer->GetPaneCount(), 2);
+      auto* description = dynamic_cast<cDescriptionPane*>(layer->GetPaneHandler(2));
+      ASSERT_NE(description, nullptr);
+      EXPECT_TRUE(description->m_Scrollable);
+      auto* text = dynamic_cast<cScrollableTextComponent*>(description->GetTextComponent());
+      ASSERT_NE(text, nullptr);
+      EXPECT_TRUE(text->GetNodeOwner().IsValid());
+      EXPECT_TRUE(description->GetContentClipArea().IsValid());
+    }
+    // Loaded, not yet shown: the landscape movie's five rows (a pane takes
+    // its portrait movie when it is activated in portrait).
+    CheckScorePane(*layer, 3, "LocalLBPane", cLBPane::kLocal, 5, false);
+    CheckScorePane(*layer, 4, "FriendsLBPane", cLBPane::kOnline, 5, false);
+    CheckScorePane(*layer, 5, "TotalLBPane", cLBPane::kOnline, 5, true);
     EXPECT_TRUE(m_log.messages.empty()) << m_log.text();
     layer->Destroy();
   }

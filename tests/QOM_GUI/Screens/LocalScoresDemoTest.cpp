@@ -1,0 +1,155 @@
+// A single game on the build's demo table (its scripted game) beside the
+// kit's side layer of information panes: at the game's end the table
+// enters its score among the profile's local high scores, and the host's
+// call at the end of the game shows it on the layer's local score pane
+// ("LocalLBPane") at once, without the pane being turned to or opened
+// again.
+#include "GUI/GUI.h"
+#include "QOM_GUI/Components/QOMScreenLayer.h"
+#include "QOM_GUI/Screens/InfoPaneLayer.h"
+#include "QOM_GUI/Screens/LBPane.h"
+
+#include "TableFlow/DemoFixture.h"
+
+#include "Game/TableInfoHolder.h"
+#include "Profile/UserProfile.h"
+
+#include "support/GoldenImage.h"
+#include "support/GuiScreenRig.h"
+#include "support/TableMenuFixture.h"
+
+#include "KitScreenSuite.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace flowtest {
+namespace {
+
+using Rv::PureString;
+
+// The demo table's fixture, driven from the GUI suite's case.
+class DemoRun final : public DemoGame {
+ public:
+  using DemoGame::Run;
+  void TestBody() override {}
+  void Open() {
+    SetUp();
+    run = play(PureString("./demo.rvp|"), gameScript());
+  }
+  void Close() {
+    run = Run();
+    TearDown();
+  }
+  const std::vector<long long>& Ends() const { return host.ends; }
+  Run run;
+};
+
+// The "InfoPane" layer of the kit's main_menu.cfg, alone.
+std::string kitInfoPaneLayer() {
+  const std::string menu = rvtest::GuiLayerSet::KitSource("main_menu.cfg");
+  const size_t begin = menu.find("\nInfoPane = {");
+  if (begin == std::string::npos) return std::string();
+  const size_t end = menu.find("\n}\n", begin);
+  return end == std::string::npos ? std::string() : menu.substr(begin + 1, end + 2 - begin);
+}
+
+class LocalScoresDemoTest : public rvtest::KitScreenSuite {
+ protected:
+  static void SetUpTestSuite() { OpenKit(); }
+  void TearDown() override {
+    if (m_layers) m_layers->Unload();
+    m_layers.reset();
+    if (m_screensAdded) GUI::gGUI.RemoveGUILayer(PureString("Screens"));
+    s_rig->holder().texts.clear();
+    s_rig->frame();
+    std::filesystem::remove(kLayerFile);
+    if (sTableNodeBase* node = userProfile.m_TablesSection.GetNode(Game::kDemoTableContextId)) node->Reset();
+    KitScreenSuite::TearDown();
+  }
+
+  static constexpr const char* kLayerFile = "local_scores_layer.cfg";
+  std::unique_ptr<rvtest::GuiLayerSet> m_layers;
+  bool m_screensAdded = false;
+};
+
+TEST_F(LocalScoresDemoTest, TheFinishedGamesScoreAppearsOnTheLocalPaneThroughTheHostsCall) {
+  DemoRun demo;
+  demo.Open();
+  ASSERT_NE(demo.run.flow, nullptr) << "the demo table did not load";
+  // The catalogue of the demo table; its profile node without scores.
+  rvtest::FixtureCatalogue catalogue;
+  catalogue.set({{Game::kDemoTableContextId}}, {});
+  gTableInfoHolder.Clear();
+  gTableInfoHolder.Init();
+  gActiveTableID = Game::kDemoTableContextId;
+  userProfile.m_TablesSection.GetNode(Game::kDemoTableContextId)->Reset();
+
+  // The layer written where the game's files are read (the demo's folder).
+  const std::string layer = kitInfoPaneLayer();
+  ASSERT_FALSE(layer.empty()) << "main_menu.cfg has no InfoPane layer";
+  rvtest::writeFile(kLayerFile, layer);
+  m_layers = std::make_unique<rvtest::GuiLayerSet>(*s_rig);
+  ASSERT_EQ(m_layers->LoadPath(kLayerFile), 1);
+  auto* panes = m_layers->Get<cInfoPaneLayer>("InfoPane");
+  ASSERT_NE(panes, nullptr);
+  GUI::cGUIScreen* screen = panes->GetPaneByName(PureString("LocalLBPane"));
+  ASSERT_NE(screen, nullptr);
+  auto* pane = dynamic_cast<cLBPane*>(screen->GetHandler());
+  ASSERT_NE(pane, nullptr);
+  // The pane's texts from the kit's English table.
+  for (const char* key : {"LB_LOCAL_HEADER", "LBNOTRANKEDYET"}) {
+    const Rv::PureUcs2 text = s_strings->getData(PureString(key));
+    s_rig->holder().texts[key] = std::u16string(reinterpret_cast<const char16_t*>(text.data()), size_t(text.length()));
+  }
+  // The menus' screen layer whose spot the side layer takes to open.
+  auto* screens = new cQOMScreenLayer();
+  screens->SetLayerName(Rv::String(PureString("Screens")));
+  GUI::gGUI.AddGUILayer(screens);
+  m_screensAdded = true;
+  panes->Activate(0);
+  for (s32 i = 0; i < 120 && panes->GetState() != cInfoPaneLayer::kShown; ++i) s_rig->frame();
+  ASSERT_EQ(panes->GetState(), cInfoPaneLayer::kShown);
+  ASSERT_EQ(pane->GetTableID(), Game::kDemoTableContextId);
+  EXPECT_EQ(pane->GetData()->m_Entries.count(), 0);
+
+  DemoRun::Run& g = demo.run;
+  ASSERT_TRUE(g.until(3000, [&] { return !demo.Ends().empty(); })) << "the scripted game did not end";
+  const long long score = demo.Ends()[0];
+  ASSERT_GT(score, 0);
+  // The host's call came with the game's end: the pane holds the score
+  // before the layer's next frame.
+  ASSERT_EQ(pane->GetData()->m_Entries.count(), 1);
+  const LBPaneData::sEntry& entry = pane->GetData()->m_Entries[0];
+  EXPECT_EQ(entry.m_Score, score);
+  EXPECT_EQ(entry.m_Rank, 1);
+  EXPECT_TRUE(entry.m_Name.view() == Rv::PureUcs2(reinterpret_cast<const u16*>(u"YOU"), 3));
+  EXPECT_TRUE(pane->IsDataValid());
+  s_rig->frames(2);
+  bool offered = false;
+  for (GUI::cGUIScreen* s : panes->GetAvailablePanes()) offered = offered || s == screen;
+  EXPECT_TRUE(offered);
+
+  // Turned to, the pane shows the score in its first row (the kit's
+  // portrait frame).
+  for (s32 turns = 0; turns < 8 && panes->GetCurrentPane() != screen; ++turns) {
+    GUI::sButtonEventData next;
+    next.m_Button = cInfoPaneLayer::kButtonNextPane;
+    ASSERT_TRUE(panes->OnButtonEvent(next));
+    for (s32 i = 0; i < 120 && panes->GetState() != cInfoPaneLayer::kShown; ++i) s_rig->frame();
+    s_rig->frames(2);
+  }
+  ASSERT_EQ(panes->GetCurrentPane(), screen);
+  s_rig->frames(10);
+  EXPECT_TRUE(rvtest::matchesGolden("kit_local_pane", drawKit(*panes->GetScene()), kWidth, kHeight, 8));
+
+  panes->Deactivate(0);
+  s_rig->frames(3);
+  demo.Close();
+}
+
+}  // namespace
+}  // namespace flowtest
