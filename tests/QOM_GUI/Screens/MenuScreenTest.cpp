@@ -3,13 +3,16 @@
 // both orientations, the appear delays, the button commands and their
 // checks, the choosers' choices and the sliders bound to a screen's
 // values, menu changes, the book and table-guide options, and the
-// configurations refused as they load.
+// configurations refused as they load; and, on a window of the offscreen
+// driver, the drawn menu in both orientations driven by SDL keys and a
+// finger.
 //
 // The models are written with the model writer: the page "menupage.rvm"
 // holds the text material and twelve position dummies "dummy_01" ..
 // "dummy_12" a quarter of a unit apart from y 1.25 down; each widget has a
 // model of its own (a caption rectangle 2.0 x 0.2 and a dim bar behind
-// it), placed on its dummy. Clips from rvapack: "in" 0-0.2 s, "out"
+// it), placed on its dummy; the page's camera sees 3.2 units square. Clips
+// from rvapack: "in" 0-0.2 s, "out"
 // 0.2-0.4 s, "select" 0.4-0.6 s, "default" 0.6-0.8 s.
 #include "QOM_GUI/Screens/MenuScreen.h"
 
@@ -20,7 +23,9 @@
 #include "GUI/GUI.h"
 #include "GUI/GUIInputEvents.h"
 #include "GUI/GUILog.h"
+#include "GUI/GUINavigation.h"
 #include "GUI/GUIRVModelNode.h"
+#include "Game/DisplayManager.h"
 #include "GUI/GUIScreen.h"
 #include "GUI/RTISystem/RTIProperties.h"
 #include "Process/Net.h"
@@ -168,11 +173,13 @@ std::string menuMovie(int buttons, int choosers = 0, int sliders = 0) {
   return movie + "  } }\n";
 }
 
-// The back and home buttons' nodes of the page.
+// The back and home buttons of the page, far below the menu's column.
 const char kPageMovie[] =
-    "Root = { Class = cGUIRVGroupNode\n"
-    "  Home = { Class = cGUIRVGroupNode Anim = { Class = cGUIRVGroupNode } Area = { Class = cGUIRVGroupNode } }\n"
-    "  Back = { Class = cGUIRVGroupNode Anim = { Class = cGUIRVGroupNode } Area = { Class = cGUIRVGroupNode } } }\n";
+    "Root = { Class = cGUIRVModelNode File = navpage.rvm\n"
+    "  Home = { Class = cGUIRVGroupNode Anim = { Class = cGUIRVGroupNode }\n"
+    "    Area = { Class = cGUIRVRectangleAreaNode Rectangle = homearea } }\n"
+    "  Back = { Class = cGUIRVGroupNode Anim = { Class = cGUIRVGroupNode }\n"
+    "    Area = { Class = cGUIRVRectangleAreaNode Rectangle = backarea } } }\n";
 
 // The usual dummies: from 1, eight in landscape and ten in portrait.
 const char kDummies[] = "FirstDummy = 1 DummyNum = 8 DummyNumP = 10 DummyNameFormat = \"dummy_%n\"";
@@ -191,6 +198,10 @@ class MenuScreens : public rvtest::GuiMovieSuite {
     s_rig->addFile("gui/gfx/widget.rva", rvaFile("widget", "length 8\nrate 10\nloop 0\nclip in 0 2\nclip out 2 4\n"
                                                            "clip select 4 6\nclip default 6 8\n"));
     s_rig->addFile("gui/gfx/scroll.rva", rvaFile("scroll", "length 10\nrate 10\nloop 0\n"));
+    s_rig->addFile("gui/gfx/navpage.rvm",
+                   rvtest::writeGuiModel("node page {\n  node Cam_GUI {\n    camera ortho -1.6 1.6 -1.6 1.6 1 20\n"
+                                         "    translate 0 0 10\n  }\n  node backarea {\n    rectangle 0.8 0.4\n    translate 3 -3 0\n  }\n"
+                                         "  node homearea {\n    rectangle 0.8 0.4\n    translate 4 -3 0\n  }\n}\n"));
     s_rig->addFile("gui/page.cfg", kPageMovie);
     s_rig->addFile("gui/blank.cfg", rvtest::kGroupMovie);
     s_rig->addFile("gui/none.cfg", "Root = { Class = cGUIRVGroupNode Buttons = { Class = cGUIRVGroupNode } }");
@@ -793,5 +804,90 @@ TEST_F(MenuScreens, RefusedConfigurationsAreLeftOutWithOneLineEach) {
     unload();
   }
 }
+
+// --- Frames: a window of the offscreen driver, its keys and the mouse's
+// touches as a player's, in both orientations.
+
+class MenuScreenFrames : public MenuScreens {
+ protected:
+  static void SetUpTestSuite() {
+    if (!OpenRig("menu_frames", true)) return;
+    SetUpFiles();
+    s_viewAttached = s_rig->attachView();
+  }
+  void SetUp() override {
+    MenuScreens::SetUp();
+    m_width = displayManager.width();
+    m_height = displayManager.height();
+  }
+  void TearDown() override {
+    MenuScreens::TearDown();
+    displayManager.onDisplayResized(m_width, m_height);
+  }
+  std::vector<u8> draw() {
+    rvtest::GuiParamHolderDouble& holder = s_rig->holder();
+    return rvtest::drawGuiFrame(m_layers->scene(), *holder.context, *holder.graphics, nullptr, kHalfView);
+  }
+  void key(s32 scancode) {
+    s_rig->pushKey(scancode, true);
+    s_rig->frame();
+    s_rig->pushKey(scancode, false);
+    s_rig->frame();
+  }
+  // Three buttons and a chooser, centred among the dummies, after the in
+  // transition and after two presses of Down; then a click on the first
+  // button presses it.
+  void checkFrames(bool portrait) {
+    const std::string name = portrait ? "portrait" : "landscape";
+    ASSERT_TRUE(s_viewAttached) << "the window has no view: no touches";
+    ASSERT_TRUE(s_rig->turnWindow(portrait ? 64 : 96, portrait ? 96 : 64));
+    ASSERT_EQ(s_rig->holder().GetOrientation(), portrait ? 1 : 0);
+    // The navigation weighs distances in hundredths of the display.
+    displayManager.onDisplayResized(450, 800);
+    const std::string picked =
+        "EventHandlers = { Class = cSimpleFunctionMenuEventHandler Event = 0 Target = cTestMenuScreen Function = Picked }";
+    load(menu({button("Caption = MENU_PLAY " + picked), button("Caption = MENU_OPTIONS"),
+               "{ Class = cGUIMenuChooser Caption = CAP_BALLS Target = cTestMenuScreen Property = Mode "
+               "NumericOptions = [ 3 5 ] }",
+               button("Caption = MENU_QUIT")}),
+         "menu3c1.cfg", "",
+         "FirstDummy = 1 DummyNum = 8 DummyNumP = 10 AlignCenter = 1 DummyNameFormat = \"dummy_%n\"");
+    screen().m_Mode = 5;
+    TestMenuScreen& s = open();
+    s_rig->frames(60);
+    EXPECT_EQ(dummyOf(0, 0), portrait ? "dummy_02" : "dummy_01");
+    EXPECT_TRUE(rvtest::matchesGolden("menu_screen_" + name + "_in", draw(), 64, 64, 8));
+
+    GUI::cGUINavigationLayout* layout = s.GetNavigationLayout();
+    auto* chooser = dynamic_cast<cGUIChooserBase*>(widgetOf(0, 2));
+    ASSERT_NE(chooser, nullptr);
+    key(SDL_SCANCODE_DOWN);
+    key(SDL_SCANCODE_DOWN);
+    s_rig->frames(30);
+    EXPECT_EQ(layout->GetFocused(), &chooser->GetNavigationNode());
+    EXPECT_TRUE(rvtest::matchesGolden("menu_screen_" + name + "_chooser", draw(), 64, 64, 8));
+
+    // Right steps the chooser and writes its choice.
+    key(SDL_SCANCODE_RIGHT);
+    s_rig->frames(30);
+    EXPECT_EQ(s.m_Mode, 3);
+
+    // A tap on the first button presses it (in landscape, where the
+    // window's fractions map onto the page's camera as they stand).
+    if (portrait) return;
+    const f32 y = (1.6f - 1.25f) / 3.2f;
+    s_rig->pushFinger(rvtest::GuiRig::kFingerDown, 0.5f, y);
+    s_rig->frames(2);
+    s_rig->pushFinger(rvtest::GuiRig::kFingerUp, 0.5f, y);
+    s_rig->frames(4);
+    EXPECT_EQ(s.calls, (std::vector<std::string>{"picked 0"}));
+  }
+
+  s32 m_width = 0, m_height = 0;
+  static inline bool s_viewAttached = false;
+};
+
+TEST_F(MenuScreenFrames, Landscape) { checkFrames(false); }
+TEST_F(MenuScreenFrames, Portrait) { checkFrames(true); }
 
 }  // namespace
