@@ -694,6 +694,27 @@ TEST_F(MenuScreens, MenuChangesWaitForTheWidgetsAndTheLastRequestWins) {
   EXPECT_TRUE(untilRunning("Other"));
 }
 
+TEST_F(MenuScreens, ForceDefaultFocusedMovesTheFocusToTheFirstWidgetOnAChange) {
+  for (bool force : {false, true}) {
+    SCOPED_TRACE(force);
+    load(menu({button(""), button("")}) + menu({button(""), button("")}), "menu3c1.cfg",
+         force ? "ForceDefaultFocused = 1" : "");
+    TestMenuScreen& s = open();
+    s_rig->frames(30);
+    GUI::cGUINavigationLayout* layout = s.GetNavigationLayout();
+    auto* first = dynamic_cast<cBasicNavComponent*>(s.GetWidgetPool()[0]);
+    auto* second = dynamic_cast<cBasicNavComponent*>(s.GetWidgetPool()[1]);
+    EXPECT_EQ(layout->GetFocused(), &first->GetNavigationNode()) << "the first layout focuses the default";
+    layout->SetFocused(&second->GetNavigationNode());
+    s.ActivateMenu(1);
+    for (s32 i = 0; i < 60 && s.IsMenuChangePending(); ++i) s_rig->frame();
+    ASSERT_EQ(s.GetMenuSet()->GetActiveMenu(), 1);
+    EXPECT_EQ(layout->GetDefault(), &first->GetNavigationNode());
+    EXPECT_EQ(layout->GetFocused(), force ? &first->GetNavigationNode() : &second->GetNavigationNode());
+    unload();
+  }
+}
+
 TEST_F(MenuScreens, EventsForWidgetsNoOptionHoldsDoNothing) {
   const std::string handler =
       "EventHandlers = { Class = cSimpleFunctionMenuEventHandler Event = 0 Target = cTestMenuScreen Function = Picked }";
