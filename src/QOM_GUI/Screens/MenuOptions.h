@@ -216,6 +216,7 @@ class cGUIMenuOption {
   // The widget is an instance of "Component".
   virtual bool CheckComponent(cBasicGUIComponent* widget) const;
   virtual bool IsActive(cGUIMenuInterface*) const { return true; }
+  // Unbinds (the option kinds also forget their widget).
   virtual void Reset() { m_WidgetId = -1; }
   // The loading check (see above): false with the reason in check.
   virtual bool CheckConfiguration(sMenuCheck& check) const;
@@ -305,6 +306,10 @@ class cComplexGUIMenuButton : public cGUIMenuButtonBase {
   void OnEvent(cGUIMenuInterface* menuInterface, s32 event) override;
   bool IsActive(cGUIMenuInterface* menuInterface) const override;
   bool CheckConfiguration(sMenuCheck& check) const override;
+  void Reset() override {
+    cGUIMenuButtonBase::Reset();
+    m_Widget = nullptr;
+  }
 
   void SetOnSelected(const Rv::PureString& name) { StoreText(m_OnSelected, name, "OnSelected"); }
   void SetGetCaptionText(const Rv::PureString& name) { StoreText(m_GetCaptionText, name, "GetCaptionText"); }
@@ -341,6 +346,10 @@ class cGUIMenuChooser : public cGUIMenuOption {
   void OnEvent(cGUIMenuInterface* menuInterface, s32 event) override;
   void SerializeCustom(const Rv::ConfigNode& node, cConfigSerializer* serializer) override;
   bool CheckConfiguration(sMenuCheck& check) const override;
+  void Reset() override {
+    cGUIMenuOption::Reset();
+    m_Chooser = nullptr;
+  }
 
   void SetProperty(const Rv::PureString& name) { StoreText(m_Property, name, "Property"); }
   void SetIsDisabled(const Rv::PureString& name) { StoreText(m_IsDisabled, name, "IsDisabled"); }
@@ -375,6 +384,10 @@ class cGUIMenuSlider : public cGUIMenuOption {
   void Refresh(cGUIMenuInterface* menuInterface) override;
   void OnEvent(cGUIMenuInterface* menuInterface, s32 event) override;
   bool CheckConfiguration(sMenuCheck& check) const override;
+  void Reset() override {
+    cGUIMenuOption::Reset();
+    m_Slider = nullptr;
+  }
 
   void SetProperty(const Rv::PureString& name) { StoreText(m_Property, name, "Property"); }
   void SetIsDisabled(const Rv::PureString& name) { StoreText(m_IsDisabled, name, "IsDisabled"); }

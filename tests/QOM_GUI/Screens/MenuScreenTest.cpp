@@ -561,6 +561,23 @@ TEST_F(MenuScreens, ComplexButtonsAskTheirTarget) {
   s.disabled.clear();
   s.GetMenuSet()->Refresh();
   EXPECT_TRUE(first->HasFlag(GUI::cGUIComponent::kNavigable));
+  unload();
+
+  // A complex button that turns inactive leaves its old widget to the next
+  // option: refreshing it touches nothing.
+  load(menu({"{ Class = cComplexGUIMenuButton Target = cTestMenuScreen OnSelected = Selected IsActive = Shown "
+             "GetCaptionText = Caption IsDisabled = Disabled }",
+             button("Caption = MENU_QUIT")}));
+  TestMenuScreen& again = open();
+  again.hidden = {"Selected"};
+  again.disabled = {"Selected"};
+  again.ActivateMenu(0);
+  for (s32 i = 0; i < 60 && again.IsMenuChangePending(); ++i) s_rig->frame();
+  auto* taken = dynamic_cast<cMenuButtonComponent*>(widgetOf(0, 1));
+  ASSERT_EQ(taken, again.GetWidgetPool()[0]);
+  again.GetMenuSet()->Refresh();
+  EXPECT_EQ(text(taken->GetCaptionKey()), "MENU_QUIT");
+  EXPECT_TRUE(taken->HasFlag(GUI::cGUIComponent::kNavigable));
 }
 
 // --- Choosers and sliders.
