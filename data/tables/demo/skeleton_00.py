@@ -70,6 +70,7 @@ setupTypeTable([
     "TableSettingsInterface",
     "AchievementAndTrophyBox",
     "GUIEntry",
+    "ReplicatorFocus",
 ])
 bd = Demo
 # The stuck-ball watchdog. A ball waiting for its launch rests on purpose:
@@ -567,11 +568,15 @@ menu = obj(4, "menu")
 menu.font = font
 settings = obj(5, "settings")
 menu.connect("Childs", mainPage, "parent")
-mainPage.connect("Childs", auditPage, "parent")
+# A signal has one connection: the main page reaches its three children
+# through a replicator, in order (audits, adjustments, reset).
+mainPageChildren = obj(61, "main page children")
+mainPage.connect("Childs", mainPageChildren, "input")
+mainPageChildren.connect("Signal1", auditPage, "parent")
+mainPageChildren.connect("Signal2", setupPage, "parent")
+mainPageChildren.connect("Signal3", resetAudits, "parent")
 auditPage.connect("Childs", gamesPlayed, "parent")
-mainPage.connect("Childs", setupPage, "parent")
 setupPage.connect("Childs", ballsPerGame, "parent")
-mainPage.connect("Childs", resetAudits, "parent")
 resetAudits.connect("activated", settings, "resetBookings")
 ballsPerGame.connect("setted", bm, "setBallPerGame")
 # Back on the main page leaves the menu: the table resets, and the game

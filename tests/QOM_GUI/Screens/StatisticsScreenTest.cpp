@@ -18,6 +18,7 @@
 #include "GUI/RenderableTextObject.h"
 #include "Game/Controller.h"
 #include "Game/Controls.h"
+#include "OperatorMenu/GUIMenu.h"
 #include "OperatorMenu/OperatorMenu.h"
 #include "Profile/UserProfile.h"
 #include "QOM_GUI/Components/GUIChooser.h"
@@ -62,11 +63,13 @@ class SharedDemo final : public DemoGame {
     TearDown();
   }
   // The audits reset through the operator menu, as the operator does it:
-  // its key opens it, Right twice selects the main page's reset entry,
-  // Enter takes it, Back leaves the menu (the table starts a new game).
+  // its key opens it, Right steps the main page to its reset entry, Enter
+  // takes it, Back leaves the menu (the table starts a new game).
   bool resetThroughTheMenu() {
     auto* menu = dynamic_cast<OperatorMenu*>(run.table->FindObjectByID(PureString("menu")));
-    if (!menu) return false;
+    auto* page = dynamic_cast<GUIMenu*>(run.table->FindObjectByID(PureString("main page")));
+    auto* reset = dynamic_cast<GUIElement*>(run.table->FindObjectByID(PureString("reset audits")));
+    if (!menu || !page || !reset) return false;
     Game::ControlState keys;
     Game::setDebugKeyControls(&keys);
     keys.onKey(39, true, false);
@@ -75,7 +78,9 @@ class SharedDemo final : public DemoGame {
     frames(1);
     Game::setDebugKeyControls(nullptr);
     if (!menu->IsOpen()) return false;
-    for (u32 buttons : {0x10u, 0x10u, 1u}) press(buttons);
+    for (s32 i = 0; i < page->ChildCount() && page->Child(page->GetAct()) != reset; ++i) press(0x10);
+    if (page->Child(page->GetAct()) != reset) return false;
+    press(1);
     for (int i = 0; i < 8 && menu->IsOpen(); ++i) press(2);
     frames(10);
     return !menu->IsOpen();
@@ -209,6 +214,14 @@ class StatisticsScreenTest : public rvtest::KitScreenSuite {
     auto* chooser = dynamic_cast<cGUIChooser*>(s.GetComponentGroup()->GetComponent(cStatisticsScreen::kChooserId));
     return {s.IsAllTime(), s.GetData()->m_AllTime, chooser ? chooser->GetSelectedData() : -1};
   }
+  // The laid-out width of the period's name ("Root.Leaderboard.FilterText").
+  f32 periodTextWidth() const {
+    cGUIRVMovieNodeOwner node;
+    const Rv::SharedPointer<cGUIRVMovie> movie = screen().GetScreen()->GetMovie();
+    node.Set(movie, PureString("Root.Leaderboard.FilterText"));
+    cRenderableTextObject* text = node.IsValid() ? node.AsText() : nullptr;
+    return text && text->HasText() ? text->TextInfo().m_Width : 0.0f;
+  }
   // The audits reset through the operator menu after the suite's game:
   // the periods' values differ.
   static void resetAudits() {
@@ -304,8 +317,10 @@ TEST_F(StatisticsScreenTest, ButtonThreeTogglesThePeriodWithItsSoundAndTheValues
   const f32 allTime = width(data, 1, cStatisticsData::kValue);
   EXPECT_GT(width(data, 1, cStatisticsData::kName), 0.0f);
   EXPECT_EQ(shown(), (Shown{true, true, 1}));
+  const f32 allTimeText = periodTextWidth();
+  EXPECT_GT(allTimeText, 0.0f);
   const Shown expected[] = {{false, false, 0}, {true, true, 1}};
-  f32 widths[2] = {};
+  f32 widths[2] = {}, texts[2] = {};
   for (s32 i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     s_rig->holder().sounds.clear();
@@ -313,7 +328,11 @@ TEST_F(StatisticsScreenTest, ButtonThreeTogglesThePeriodWithItsSoundAndTheValues
     EXPECT_EQ(shown(), expected[i]);
     EXPECT_EQ(sounds(cGUISFX::kSettingsOnOff), 1u);
     widths[i] = width(data, 1, cStatisticsData::kValue);
+    texts[i] = periodTextWidth();
   }
+  // "All time", "Since last reset", "All time".
+  EXPECT_GT(texts[0], allTimeText);
+  EXPECT_EQ(texts[1], allTimeText);
   // The game's count for all time, none since the reset.
   EXPECT_EQ(allTime, laidOut(data, s_demo->value(true)));
   EXPECT_EQ(widths[0], laidOut(data, s_demo->value(false)));
