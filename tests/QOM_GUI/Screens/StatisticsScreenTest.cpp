@@ -4,7 +4,7 @@
 // operator menu): the rows the movie gives, the period toggled by button
 // 3, the filter button and the chooser, the period kept across visits,
 // empty rows, held buttons, the screen refusing to open without a running
-// table, and the list's frames for both periods, headless and on a window
+// table, long texts cut between characters, and the list's frames for both periods, headless and on a window
 // of the offscreen driver against the same goldens.
 #include "QOM_GUI/Screens/StatisticsScreen.h"
 
@@ -303,6 +303,34 @@ TEST_F(StatisticsScreenTest, RowsAreBoundUpToTheFirstMissingOne) {
   }
   s_rig->holder().configPath = saved;
   std::filesystem::remove("statistics_rows.cfg");
+}
+
+// A name or value longer than a row shows is cut between characters.
+TEST(StatisticsRowText, ALongTextIsCutBetweenCharacters) {
+  constexpr size_t kCapacity = cStatisticsData::kTextCapacity;
+  const std::u16string letters(kCapacity + 10, u'W');
+  const std::u16string face = u"\U0001F600";  // two units
+  struct Case {
+    const char* name;
+    std::u16string text;
+    size_t shown;
+  };
+  const Case cases[] = {
+      {"empty", u"", 0},
+      {"short", u"Games played", 12},
+      {"just fits", letters.substr(0, kCapacity), kCapacity},
+      {"one over", letters.substr(0, kCapacity + 1), kCapacity},
+      {"a pair across the end", letters.substr(0, kCapacity - 1) + face + u"W", kCapacity - 1},
+      {"a pair ending at the end", letters.substr(0, kCapacity - 2) + face + u"W", kCapacity},
+      {"a pair that fits", letters.substr(0, kCapacity - 2) + face, kCapacity},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Rv::PureUcs2 shown =
+        cStatisticsData::ShownPart(Rv::PureUcs2(reinterpret_cast<const u16*>(c.text.data()), s32(c.text.size())));
+    ASSERT_EQ(size_t(shown.length()), c.shown);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(shown.data()), c.shown), c.text.substr(0, c.shown));
+  }
 }
 
 TEST_F(StatisticsScreenTest, ButtonThreeTogglesThePeriodWithItsSoundAndTheValuesFollow) {
