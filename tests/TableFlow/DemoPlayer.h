@@ -8,6 +8,7 @@
 
 #include "rv/MemoryInputStream.h"
 #include "support/Command.h"
+#include "support/TestPaths.h"
 
 #include <string>
 

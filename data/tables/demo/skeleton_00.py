@@ -70,6 +70,8 @@ setupTypeTable([
     "TableSettingsInterface",
     "AchievementAndTrophyBox",
     "ConstSTRING",
+    "GUIEntry",
+    "ReplicatorFocus",
 ])
 bd = Demo
 # The stuck-ball watchdog. A ball waiting for its launch rests on purpose:
@@ -528,7 +530,8 @@ gameOverFan.connect("Signal2", attractLamps, "activate")
 startFan.connect("Signal4", attractLamps, "off")
 
 # The operator menu: a main page holding the audits' folder, whose one
-# audit counts the games played (counted at each game's end). The menu's
+# audit counts the games played (counted at each game's end), the
+# adjustments' folder and the entry that resets the audits. The menu's
 # root and the settings handler come after the whole tree: the root builds
 # the tree at its initialization ("Childs"), and the handler collects the
 # audits at its own. The key "0" (a debug key: the keyboard's 0 with
@@ -558,14 +561,24 @@ ballsPerGame.value_5 = "DEMO_5"
 ballsPerGame.NormalFactory = 3
 ballsPerGame.Easy = 5
 ballsPerGame.Hard = 3
+# The main page's third entry resets the audits (their values since the
+# last reset; the all-time values stay).
+resetAudits = obj(60, "reset audits")
+resetAudits.EntryName = "DEMO_RESET_AUDITS"
 menu = obj(4, "menu")
 menu.font = font
 settings = obj(5, "settings")
 menu.connect("Childs", mainPage, "parent")
-mainPage.connect("Childs", auditPage, "parent")
+# A signal has one connection: the main page reaches its three children
+# through a replicator, in order (audits, adjustments, reset).
+mainPageChildren = obj(61, "main page children")
+mainPage.connect("Childs", mainPageChildren, "input")
+mainPageChildren.connect("Signal1", auditPage, "parent")
+mainPageChildren.connect("Signal2", setupPage, "parent")
+mainPageChildren.connect("Signal3", resetAudits, "parent")
 auditPage.connect("Childs", gamesPlayed, "parent")
-mainPage.connect("Childs", setupPage, "parent")
 setupPage.connect("Childs", ballsPerGame, "parent")
+resetAudits.connect("activated", settings, "resetBookings")
 ballsPerGame.connect("setted", bm, "setBallPerGame")
 # Back on the main page leaves the menu: the table resets, and the game
 # that starts has the adjusted balls.

@@ -36,7 +36,9 @@ void cSmoothScroller::Update(f32 dt) {
   }
   m_Position = p + v * dt + a * dt * dt / 2;
   m_Velocity = v + a * dt;
-  if (SignOf(m_Position - t) != SignOf(p - t)) {
+  // Passing the target stops on it; a motion that starts on the target
+  // (a push from rest) has not passed it yet.
+  if (p != t && SignOf(m_Position - t) != SignOf(p - t)) {
     m_Position = t;
     m_Velocity = 0;
   }

@@ -1,7 +1,9 @@
 #pragma once
 // cSmoothScroller: a one-dimensional position that eases toward a target:
 // it accelerates up to its maximum speed, cruises, and brakes so that it
-// stops on the target (never past it). Dials and scrolling texts own one,
+// stops on the target (never past it). Pushed off its target (a velocity
+// with the position on the target) it brakes and comes back, unless its
+// owner moves the target on. Dials and scrolling texts own one,
 // set its target and call Update every frame; they set the fields
 // directly.
 #include "rv/Types.h"

@@ -47,13 +47,6 @@ PureUcs2 TextOf(const char* key) {
   return StringTable::sInstance ? StringTable::sInstance->getData(PureString(key)) : PureUcs2();
 }
 
-// At most capacity units of the text, never ending inside a surrogate pair.
-PureUcs2 CutText(const PureUcs2& text, s32 capacity) {
-  s32 n = text.length() < capacity ? text.length() : capacity;
-  if (n < text.length() && n > 0 && text.data()[n - 1] >= 0xD800 && text.data()[n - 1] <= 0xDBFF) --n;
-  return PureUcs2(text.data(), n);
-}
-
 VTTable* RunningTable() {
   TableFlow::GameFlowObject_Table* flow = TableFlow::GameFlowObject_Table::m_Instance;
   return flow ? flow->table(0) : nullptr;
@@ -62,6 +55,12 @@ VTTable* RunningTable() {
 }  // namespace
 
 // --- The rows.
+
+PureUcs2 cStatisticsData::ShownPart(const PureUcs2& text) {
+  s32 n = text.length() < kTextCapacity ? text.length() : kTextCapacity;
+  if (n < text.length() && n > 0 && text.data()[n - 1] >= 0xD800 && text.data()[n - 1] <= 0xDBFF) --n;
+  return PureUcs2(text.data(), n);
+}
 
 int cStatisticsData::GetDataSize() const { return m_Table ? m_Table->GetStatsNum() : 0; }
 
@@ -103,7 +102,7 @@ void cStatisticsData::SetupRow(GUI::cGUIComponentGroup&, int row, int dataIndex,
   } else {
     u16 buffer[kTextCapacity];
     const auto show = [&](cRenderableTextObject* text, VTUcs2 from, eAlign horizontal) {
-      const PureUcs2 cut = CutText(from, kTextCapacity);
+      const PureUcs2 cut = ShownPart(from);
       for (s32 i = 0; i < cut.length(); ++i) buffer[i] = cut.data()[i];
       from.Clear();
       if (text) text->SetText(PureUcs2(buffer, cut.length()), eAlign(2), horizontal, 1.0f);

@@ -25,6 +25,7 @@
 #include "QOM_GUI/Screens/DelayedActivationScreen.h"
 
 #include "rv/DynamicArray.h"
+#include "rv/PureUcs2.h"
 #include "rv/SharedPointer.h"
 #include "rv/String.h"
 
@@ -41,6 +42,9 @@ class cStatisticsData : public cGUIListBox::cHandlerInterface {
   enum eHandle : s32 { kBackgroundOn = 0, kBackgroundOff = 1, kName = 2, kValue = 3, kHandlesPerRow = 4 };
   // The longest text a row shows (longer ones are cut between characters).
   static constexpr s32 kTextCapacity = 128;
+  // The part of a text a row shows: at most kTextCapacity units, never
+  // ending inside a surrogate pair.
+  static Rv::PureUcs2 ShownPart(const Rv::PureUcs2& text);
 
   int GetDataSize() const override;
   int Initialize(GUI::cGUIComponentGroup& rows, GUI::cGUITouchHandler& touches, cGUIRVMovieNodeOwner& node) override;

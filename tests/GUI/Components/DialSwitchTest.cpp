@@ -433,6 +433,44 @@ TEST_F(DialSwitchTest, LinkedDialFollowsItsMaster) {
   EXPECT_FLOAT_EQ(linked.GetDialPosition(), 1.5f);
 }
 
+// One Next or Prev on a resting dial (as a screen's own table keys call
+// it) moves off with the button speed and settles on the neighbour; a
+// linear switch at its end comes back to it.
+TEST_F(DialSwitchTest, OneStepFromRestSettlesOnTheNeighbour) {
+  struct Row {
+    const char* name;
+    bool linear;
+    s32 start;
+    bool next;
+    f32 position;
+  };
+  for (const Row row : {Row{"DialNext", false, 1, true, 2.5f}, Row{"DialPrev", false, 1, false, 0.5f},
+                        Row{"SwitchNext", true, 2, true, 3.5f}, Row{"SwitchNextAtTheLast", true, 4, true, 4.5f}}) {
+    SCOPED_TRACE(row.name);
+    const auto check = [&](auto& dial) {
+      dial.SetButtonSpeed(4.0f);
+      dial.PostInitialize();
+      dial.Activate();
+      dial.SetOption(row.start);
+      row.next ? dial.Next() : dial.Prev();
+      EXPECT_EQ(dial.GetState(), cDialSwitchBaseComponent::STATE_BUTTON);
+      dial.Update(kDt);
+      EXPECT_NE(dial.GetDialPosition(), f32(row.start) + 0.5f) << "it moved off";
+      runUntilIdle(dial);
+      EXPECT_EQ(dial.GetState(), cDialSwitchBaseComponent::STATE_IDLE);
+      EXPECT_FLOAT_EQ(dial.GetDialPosition(), row.position);
+      dial.Deactivated();
+    };
+    if (row.linear) {
+      TestSwitch s(&m_group, m_movie, 5);
+      check(s);
+    } else {
+      TestDial d(&m_group, m_movie, 5);
+      check(d);
+    }
+  }
+}
+
 // A linear switch stays on its last option on Next and on its first on
 // Prev, and its drags stop at its ends.
 TEST_F(DialSwitchTest, LinearSwitchClampsAtItsEnds) {

@@ -182,4 +182,21 @@ TEST(SmoothScroller, ReachesTheTargetWithinTheCap) {
   }
 }
 
+// Pushed off its target from rest (a dial's button step starts so), it
+// moves off, brakes and comes back to rest on the target.
+TEST(SmoothScroller, PushedOffItsTargetComesBackToIt) {
+  for (const f32 push : {1.0f, -1.0f}) {
+    SCOPED_TRACE(push);
+    cSmoothScroller s;
+    s.m_Position = s.m_Target = 2.0f;
+    s.m_Velocity = push;
+    s.Update(kDt);
+    EXPECT_GT((s.m_Position - 2.0f) * push, 0.0f) << "it moved off in the push's direction";
+    s32 steps = 0;
+    for (; !(s.m_Position == s.m_Target && s.m_Velocity == 0) && steps < 10000; ++steps) s.Update(kDt);
+    EXPECT_LT(steps, 10000);
+    EXPECT_EQ(s.m_Position, 2.0f);
+  }
+}
+
 }  // namespace

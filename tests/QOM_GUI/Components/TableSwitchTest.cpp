@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -247,6 +248,27 @@ TEST_F(TableSwitchTest, KeysStepAndATapSelectsAtOnce) {
   tapAt(s, 0, 0);
   EXPECT_EQ(s.GetState(), cDialSwitchBaseComponent::STATE_IDLE);
   EXPECT_EQ(s.GetSelectedTable(), 2);
+}
+
+// One Next or Prev from rest (the trophy screen's table keys) moves the
+// strip to the neighbouring table and reports it.
+TEST_F(TableSwitchTest, OneStepFromRestSelectsTheNeighbouringTable) {
+  m_catalogue.set({{0}, {1}, {2}}, {});
+  cTableSwitchComponent& s = make([](cTableSwitchComponent& s) { s.SetSelectedTable(1); });
+  frame(2);
+  ASSERT_EQ(s.GetSelectedTable(), 1);
+  for (const auto& [next, table] : {std::pair{true, 2}, std::pair{false, 1}, std::pair{false, 0}}) {
+    SCOPED_TRACE(table);
+    m_group.Take();
+    next ? s.Next() : s.Prev();
+    frame(60);
+    EXPECT_EQ(s.GetState(), cDialSwitchBaseComponent::STATE_IDLE);
+    EXPECT_EQ(s.GetSelectedTable(), table);
+    EXPECT_NEAR(s.GetDialPosition(), s.GetOption(s.GetSelectedIndex()).m_Position, 1e-3f);
+    const std::vector<s32> events = m_group.Take();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), 4);
+  }
 }
 
 TEST_F(TableSwitchTest, PortraitMakesTheAutomaticSwitchVertical) {

@@ -2,7 +2,8 @@
 // The game screens' suites on the data kit: the rig (180 x 320, portrait)
 // reading the kit's packages where the game reads them, the kit's English
 // texts as the string table, and the kit's portrait frame drawn for the
-// goldens.
+// goldens; with a window, the rig also opens a window of the offscreen
+// driver, whose frames match the same goldens.
 #include "Game/StringTable.h"
 
 #include "support/GuiKitFrame.h"
@@ -17,8 +18,8 @@ class KitScreenSuite : public GuiMovieSuite {
  public:
   static constexpr s32 kWidth = 180, kHeight = 320;
 
-  static bool OpenKit() {
-    if (!OpenRig(nullptr, false, kWidth, kHeight)) return false;
+  static bool OpenKit(bool window = false) {
+    if (!OpenRig(nullptr, window, kWidth, kHeight)) return false;
     KitPackages::open(s_rig->holder());
     s_rig->holder().orientation = 1;
     s_rig->initialize();

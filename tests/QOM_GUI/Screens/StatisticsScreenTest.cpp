@@ -1,8 +1,11 @@
 // The statistics screen of the pause menu on the kit's movies, over the
-// build's demo table (its audit of games played is its one statistic):
-// the rows the movie gives, the period toggled by button 3, the filter
-// button and the chooser, the period kept across visits, empty rows, held
-// buttons, and the screen refusing to open without a running table.
+// build's demo table (its audit of games played is its one statistic,
+// counted by a scripted game the suite plays and reset through the table's
+// operator menu): the rows the movie gives, the period toggled by button
+// 3, the filter button and the chooser, the period kept across visits,
+// empty rows, held buttons, the screen refusing to open without a running
+// table, long texts cut between characters, and the list's frames for both periods, headless and on a window
+// of the offscreen driver against the same goldens.
 #include "QOM_GUI/Screens/StatisticsScreen.h"
 
 #include "TableFlow/DemoFixture.h"
@@ -13,8 +16,11 @@
 #include "GUI/GUIRVTextNodes.h"
 #include "GUI/GUIScreen.h"
 #include "GUI/RenderableTextObject.h"
-#include "OperatorMenu/Booking.h"
-#include "OperatorMenu/SettingsHandler.h"
+#include "Game/Controller.h"
+#include "Game/Controls.h"
+#include "OperatorMenu/GUIMenu.h"
+#include "OperatorMenu/OperatorMenu.h"
+#include "Profile/UserProfile.h"
 #include "QOM_GUI/Components/GUIChooser.h"
 #include "QOM_GUI/Components/GUISFX.h"
 #include "QOM_GUI/Components/QOMScreenLayer.h"
@@ -29,6 +35,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -38,23 +46,68 @@ namespace {
 
 using Rv::PureString;
 
-// The demo table, loaded once for the suite.
+// The demo table, loaded once for the suite, and one scripted game played
+// on it to its end (the games-played audit counts it).
 class SharedDemo final : public DemoGame {
  public:
   void TestBody() override {}
   bool open() {
     SetUp();
-    run = play();
-    return run.table != nullptr;
+    // The table's audits from nothing: the game's count is the only one.
+    if (sTableNodeBase* node = userProfile.m_TablesSection.GetNode(info.contextId)) node->Reset();
+    run = play(PureString("./demo.rvp|"), gameScript());
+    return run.table != nullptr && run.until(3000, [&] { return !host.ends.empty(); });
   }
   void close() {
     run = Run();
     TearDown();
   }
-  Booking* gamesPlayed() const {
-    return dynamic_cast<Booking*>(run.table->FindObjectByID(PureString("games played")));
+  // The audits reset through the operator menu, as the operator does it:
+  // its key opens it, Right steps the main page to its reset entry, Enter
+  // takes it, Back leaves the menu (the table starts a new game).
+  bool resetThroughTheMenu() {
+    auto* menu = dynamic_cast<OperatorMenu*>(run.table->FindObjectByID(PureString("menu")));
+    auto* page = dynamic_cast<GUIMenu*>(run.table->FindObjectByID(PureString("main page")));
+    auto* reset = dynamic_cast<GUIElement*>(run.table->FindObjectByID(PureString("reset audits")));
+    if (!menu || !page || !reset) return false;
+    Game::ControlState keys;
+    Game::setDebugKeyControls(&keys);
+    keys.onKey(39, true, false);
+    frames(1);
+    keys.onKey(39, false, false);
+    frames(1);
+    Game::setDebugKeyControls(nullptr);
+    if (!menu->IsOpen()) return false;
+    for (s32 i = 0; i < page->ChildCount() && page->Child(page->GetAct()) != reset; ++i) press(0x10);
+    if (page->Child(page->GetAct()) != reset) return false;
+    press(1);
+    for (int i = 0; i < 8 && menu->IsOpen(); ++i) press(2);
+    frames(10);
+    return !menu->IsOpen();
+  }
+  // The statistic's value text for the period.
+  std::u16string value(bool allTime) const {
+    const VTUcs2 text = run.table->GetStatValue(0, allTime);
+    const Rv::PureUcs2 view = text;
+    return std::u16string(reinterpret_cast<const char16_t*>(view.data()), size_t(view.length()));
   }
   Run run;
+
+ private:
+  void frames(int n) {
+    for (int i = 0; i < n; ++i) run.flow->process(1.0f / 60.0f);
+  }
+  // One frame with the menu buttons pressed (1 Enter, 2 Back, 0x10 Right).
+  void press(u32 buttons) {
+    Controller::Node node;
+    node.m_buttons = buttons;
+    node.m_pressed = buttons;
+    run.table->GetVTController().SetInputRecord(&node);
+    frames(1);
+    run.table->GetVTController().SetInputRecord(&idle);
+    frames(1);
+  }
+  Controller::Node idle;
 };
 
 // The screen layer of the pause menu with a first page and the kit's
@@ -66,10 +119,15 @@ const char kLayers[] =
     "  StatisticsScreen = { Handler = { Class = cStatisticsScreen TitleKey = \"STATISTICS\" }\n"
     "    Movie = statistics.cfg MovieP = statistics_p.cfg } }\n";
 
+// The layers' configuration, written where the kit's packages are read
+// (the build folder), one file a process: the suites run side by side.
+std::string layersFile() { return "statistics_seen_" + std::to_string(getpid()) + ".cfg"; }
+
 class StatisticsScreenTest : public rvtest::KitScreenSuite {
  protected:
-  static void SetUpTestSuite() {
-    if (!OpenKit()) return;
+  static void SetUpTestSuite() { OpenSuite(false); }
+  static void OpenSuite(bool window) {
+    if (!OpenKit(window)) return;
     s_demo = new SharedDemo();
     s_demoOpen = s_demo->open();
   }
@@ -91,16 +149,16 @@ class StatisticsScreenTest : public rvtest::KitScreenSuite {
     s_rig->frames(3);
     m_layers.reset();
     s_rig->frame();
-    std::filesystem::remove("statistics_seen.cfg");
+    std::filesystem::remove(layersFile());
     gActiveTableID = m_savedActive;
     KitScreenSuite::TearDown();
   }
 
   // The layer loaded and its first page running.
   cQOMScreenLayer& load() {
-    rvtest::writeFile("statistics_seen.cfg", kLayers);
+    rvtest::writeFile(layersFile(), kLayers);
     m_layers = std::make_unique<rvtest::GuiLayerSet>(*s_rig);
-    EXPECT_EQ(m_layers->LoadPath("statistics_seen.cfg"), 1);
+    EXPECT_EQ(m_layers->LoadPath(layersFile()), 1);
     m_menu = m_layers->Get<cQOMScreenLayer>("Screens");
     m_menu->Activate(PureString("Start"), 0);
     s_rig->frames(3);
@@ -156,14 +214,44 @@ class StatisticsScreenTest : public rvtest::KitScreenSuite {
     auto* chooser = dynamic_cast<cGUIChooser*>(s.GetComponentGroup()->GetComponent(cStatisticsScreen::kChooserId));
     return {s.IsAllTime(), s.GetData()->m_AllTime, chooser ? chooser->GetSelectedData() : -1};
   }
-  // The games-played audit: n games more in both periods, then the
-  // since-reset values reset as the operator menu's reset does.
-  static void playedThenReset(s32 n) {
-    Booking* audit = s_demo->gamesPlayed();
-    ASSERT_TRUE(audit && audit->GetHandler());
-    for (s32 i = 0; i < n; ++i) audit->GetHandler()->IncBooking(audit);
-    audit->GetHandler()->OnresetBookings();
+  // The laid-out width of the period's name ("Root.Leaderboard.FilterText").
+  f32 periodTextWidth() const {
+    cGUIRVMovieNodeOwner node;
+    const Rv::SharedPointer<cGUIRVMovie> movie = screen().GetScreen()->GetMovie();
+    node.Set(movie, PureString("Root.Leaderboard.FilterText"));
+    cRenderableTextObject* text = node.IsValid() ? node.AsText() : nullptr;
+    return text && text->HasText() ? text->TextInfo().m_Width : 0.0f;
   }
+  // The audits reset through the operator menu after the suite's game:
+  // the periods' values differ.
+  static void resetAudits() {
+    ASSERT_TRUE(s_demo->resetThroughTheMenu()) << "the operator menu did not reset the audits";
+    ASSERT_NE(s_demo->value(true), s_demo->value(false));
+  }
+  // The width the row's value text takes for a text (laid out on the
+  // value of a row below the statistics, which is then drawn again).
+  static f32 laidOut(cStatisticsData& data, const std::u16string& text) {
+    cRenderableTextObject* spare = data.GetHandle(data.GetRowCount() - 2, cStatisticsData::kValue).AsText();
+    if (!spare) return -1.0f;
+    spare->SetText(Rv::PureUcs2(reinterpret_cast<const u16*>(text.data()), s32(text.size())), eAlign(2), eAlign(5),
+                   1.0f);
+    const f32 w = spare->HasText() ? spare->TextInfo().m_Width : 0.0f;
+    ++data.m_ChangeCount;
+    s_rig->frames(2);
+    return w;
+  }
+  // The list's frames for both periods after a game and a reset.
+  void checkListFrames() {
+    resetAudits();
+    cQOMScreenLayer& menu = load();
+    enter();
+    s_rig->frames(30);
+    EXPECT_TRUE(rvtest::matchesGolden("statistics_all_time", drawKit(m_layers->scene()), kWidth, kHeight, 8));
+    ASSERT_TRUE(press(menu, cStatisticsScreen::kToggleButton));
+    s_rig->frames(30);
+    EXPECT_TRUE(rvtest::matchesGolden("statistics_last_reset", drawKit(m_layers->scene()), kWidth, kHeight, 8));
+  }
+  using eAlign = GUI::cGUITextCreator::eAlign;
 
   static inline SharedDemo* s_demo = nullptr;
   static inline bool s_demoOpen = false;
@@ -217,8 +305,36 @@ TEST_F(StatisticsScreenTest, RowsAreBoundUpToTheFirstMissingOne) {
   std::filesystem::remove("statistics_rows.cfg");
 }
 
+// A name or value longer than a row shows is cut between characters.
+TEST(StatisticsRowText, ALongTextIsCutBetweenCharacters) {
+  constexpr size_t kCapacity = cStatisticsData::kTextCapacity;
+  const std::u16string letters(kCapacity + 10, u'W');
+  const std::u16string face = u"\U0001F600";  // two units
+  struct Case {
+    const char* name;
+    std::u16string text;
+    size_t shown;
+  };
+  const Case cases[] = {
+      {"empty", u"", 0},
+      {"short", u"Games played", 12},
+      {"just fits", letters.substr(0, kCapacity), kCapacity},
+      {"one over", letters.substr(0, kCapacity + 1), kCapacity},
+      {"a pair across the end", letters.substr(0, kCapacity - 1) + face + u"W", kCapacity - 1},
+      {"a pair ending at the end", letters.substr(0, kCapacity - 2) + face + u"W", kCapacity},
+      {"a pair that fits", letters.substr(0, kCapacity - 2) + face, kCapacity},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Rv::PureUcs2 shown =
+        cStatisticsData::ShownPart(Rv::PureUcs2(reinterpret_cast<const u16*>(c.text.data()), s32(c.text.size())));
+    ASSERT_EQ(size_t(shown.length()), c.shown);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(shown.data()), c.shown), c.text.substr(0, c.shown));
+  }
+}
+
 TEST_F(StatisticsScreenTest, ButtonThreeTogglesThePeriodWithItsSoundAndTheValuesFollow) {
-  playedThenReset(12);
+  resetAudits();
   cQOMScreenLayer& menu = load();
   cStatisticsScreen& s = enter();
   cStatisticsData& data = *s.GetData();
@@ -229,8 +345,10 @@ TEST_F(StatisticsScreenTest, ButtonThreeTogglesThePeriodWithItsSoundAndTheValues
   const f32 allTime = width(data, 1, cStatisticsData::kValue);
   EXPECT_GT(width(data, 1, cStatisticsData::kName), 0.0f);
   EXPECT_EQ(shown(), (Shown{true, true, 1}));
+  const f32 allTimeText = periodTextWidth();
+  EXPECT_GT(allTimeText, 0.0f);
   const Shown expected[] = {{false, false, 0}, {true, true, 1}};
-  f32 widths[2] = {};
+  f32 widths[2] = {}, texts[2] = {};
   for (s32 i = 0; i < 2; ++i) {
     SCOPED_TRACE(i);
     s_rig->holder().sounds.clear();
@@ -238,9 +356,14 @@ TEST_F(StatisticsScreenTest, ButtonThreeTogglesThePeriodWithItsSoundAndTheValues
     EXPECT_EQ(shown(), expected[i]);
     EXPECT_EQ(sounds(cGUISFX::kSettingsOnOff), 1u);
     widths[i] = width(data, 1, cStatisticsData::kValue);
+    texts[i] = periodTextWidth();
   }
-  // "12" for all time, "0" since the reset.
-  EXPECT_LT(widths[0], allTime);
+  // "All time", "Since last reset", "All time".
+  EXPECT_GT(texts[0], allTimeText);
+  EXPECT_EQ(texts[1], allTimeText);
+  // The game's count for all time, none since the reset.
+  EXPECT_EQ(allTime, laidOut(data, s_demo->value(true)));
+  EXPECT_EQ(widths[0], laidOut(data, s_demo->value(false)));
   EXPECT_EQ(widths[1], allTime);
   // A held button 3 is not taken.
   EXPECT_FALSE(press(menu, cStatisticsScreen::kToggleButton, GUI::sButtonEventData::kHeld));
@@ -313,16 +436,13 @@ TEST_F(StatisticsScreenTest, WithoutARunningTableTheScreenGoesBack) {
   EXPECT_NE(screen().GetScreen()->GetPhase(), GUI::cGUIScreen::kRunning);
 }
 
-TEST_F(StatisticsScreenTest, TheListForBothPeriods) {
-  playedThenReset(3);
-  cQOMScreenLayer& menu = load();
-  enter();
-  s_rig->frames(30);
-  EXPECT_TRUE(rvtest::matchesGolden("statistics_all_time", drawKit(m_layers->scene()), kWidth, kHeight, 8));
-  ASSERT_TRUE(press(menu, cStatisticsScreen::kToggleButton));
-  s_rig->frames(30);
-  EXPECT_TRUE(rvtest::matchesGolden("statistics_last_reset", drawKit(m_layers->scene()), kWidth, kHeight, 8));
-}
+class StatisticsWindowFramesTest : public StatisticsScreenTest {
+ protected:
+  static void SetUpTestSuite() { OpenSuite(true); }
+};
+
+TEST_F(StatisticsScreenTest, TheListForBothPeriods) { checkListFrames(); }
+TEST_F(StatisticsWindowFramesTest, TheListForBothPeriods) { checkListFrames(); }
 
 }  // namespace
 }  // namespace flowtest
