@@ -10,6 +10,9 @@
 // score; then the player's row climbs in the friends' list. It offers
 // restart, leaderboards, home and, when there is an achievement to share,
 // the share button; every so often it asks the player to rate the game.
+// Home leaves as the other screens do (cDelayedActivationScreen's
+// ChangeToMainMenu): with a table loaded through the collection's
+// "LoadingScreen" to the main menu, else to "CollectionScreen".
 //
 //   ResultScreen = { Handler = { Class = cSingleResultScreen ShowTop = 2 }
 //                    Movie = "result_screen.cfg" }
