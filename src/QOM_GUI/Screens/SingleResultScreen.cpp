@@ -323,6 +323,7 @@ void cSingleResultScreen::SetupRows() {
       m_RecordHighlighted = true;
     }
   }
+  m_ResultLineKey = reason;
   ShowLabel(Label(kDisabledMsg), reason ? TextOf(reason) : EmptyText(), m_RecordHighlighted);
 }
 

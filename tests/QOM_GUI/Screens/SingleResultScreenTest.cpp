@@ -110,6 +110,37 @@ TEST_F(OnlineResultScreen, ANewBestIsSharedAndAnEqualScoreIsNot) {
   EXPECT_EQ(top[0].score, 5000u);
 }
 
+TEST_F(ResultScreen, TheResultLineTellsWhyAGameDoesNotCount) {
+  struct Row {
+    s32 flags;
+    s64 score;
+    const char* key;
+    bool highlighted;
+  };
+  const std::vector<Row> table = {
+      {0, 5000, "GAMEOVER_ALLTIMERECORD", true},
+      {0, 500, nullptr, false},
+      {1, 5000, "GAMEOVER_SLOW_KEY", false},
+      {2, 5000, "GAMEOVER_NOT_DEFAULT", false},
+      // Flags the counter does not name: the generic text.
+      {3, 5000, "GAMEOVER_NOT_COUNTED", false},
+      {64, 5000, "GAMEOVER_NOT_COUNTED", false},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(std::to_string(row.flags) + " " + std::to_string(row.score));
+    leaveResult();
+    best(kContext, 1000);
+    showResult(finish(row.score, row.flags));
+    for (s32 i = 0; i < 10 && !screen().AreEventsSetUp(); ++i) frame();
+    cSingleResultScreen& s = screen();
+    ASSERT_TRUE(s.AreEventsSetUp());
+    EXPECT_STREQ(s.GetResultLineKey(), row.key);
+    EXPECT_EQ(s.IsRecordLineHighlighted(), row.highlighted);
+    // A game that counts for nothing has nothing to share.
+    if (row.flags != 0) EXPECT_EQ(s.GetShareKind(), cSingleResultScreen::kNothing);
+  }
+}
+
 TEST_F(ResultScreen, AFinishProcessThatFailedLeavesTheStartValuesAndTheButtons) {
   rvtest::GuiSoundTable sounds(*s_rig);
   const auto process = finish(5000);
