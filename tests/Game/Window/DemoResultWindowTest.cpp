@@ -19,7 +19,6 @@
 #include "TableFlow/HeadlessTable.h"
 #include "TableFlow/TableFlowServices.h"
 
-#include "platform/HeadlessGlContext.h"
 #include "platform/Png.h"
 #include "rv/graphics/EAGLView.h"
 #include "rv/graphics/GraphicsContext.h"
@@ -35,21 +34,6 @@
 #include <string>
 
 namespace {
-
-// SDL terminates its EGL display when its last window closes, which makes
-// Mesa unload its driver; a headless display keeps it loaded so that leaks
-// inside it can still be named by the suppressions.
-class KeepGlDriverLoaded : public ::testing::Environment {
- public:
-  void SetUp() override {
-    ASSERT_TRUE(m_gl.open()) << m_gl.error();
-    m_gl.close();
-  }
-
- private:
-  Rv::Platform::HeadlessGlContext m_gl;
-};
-const auto* const g_keepDriver = ::testing::AddGlobalTestEnvironment(new KeepGlDriverLoaded);
 
 // One display frame each time it is read: every tick is one frame of the
 // headless runs' frame time.

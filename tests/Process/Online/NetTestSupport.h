@@ -47,6 +47,24 @@ struct EventLog {
   std::vector<std::string> events;
 };
 
+// The game server's connection closed and every transaction ended before
+// the connection and its manager go, then Net reset: step() is one frame
+// of the online layer.
+template <class Step>
+void closeOnlineLayer(Step step) {
+  if (PlatformLib::GameServerConnection* c = net.GetGameServer().Get()) c->Disconnect();
+  for (int i = 0; i < 2000; ++i) {
+    const PlatformLib::GameServerConnection* c = net.GetGameServer().Get();
+    if ((!c || c->GetConnectionState() == 0) &&
+        PlatformLib::gProcessManager.GetProcessCount() + PlatformLib::gProcessManager.GetNewProcessCount() <= 2) {
+      break;
+    }
+    step();
+  }
+  net.Reset();
+  for (int i = 0; i < 4; ++i) step();
+}
+
 class NetFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -71,20 +89,7 @@ class NetFixture : public ::testing::Test {
   void TearDown() override {
     net.GetUserEvents().UnregisterEventHandler(&events);
     net.GetNetEvents().UnregisterEventHandler(&events);
-    // The connection closes and every transaction ends before the
-    // connection and its manager go.
-    if (PlatformLib::GameServerConnection* c = net.GetGameServer().Get()) c->Disconnect();
-    for (int i = 0; i < 2000; ++i) {
-      const PlatformLib::GameServerConnection* c = net.GetGameServer().Get();
-      if ((!c || c->GetConnectionState() == 0) && PlatformLib::gProcessManager.GetProcessCount() +
-                                                           PlatformLib::gProcessManager.GetNewProcessCount() <=
-                                                       2) {
-        break;
-      }
-      step();
-    }
-    net.Reset();
-    for (int i = 0; i < 4; ++i) step();
+    closeOnlineLayer([this] { step(); });
     EXPECT_EQ(PlatformLib::gProcessManager.GetProcessCount() + PlatformLib::gProcessManager.GetNewProcessCount(),
               0);
     server.stop();

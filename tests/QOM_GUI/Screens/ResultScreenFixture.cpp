@@ -6,6 +6,7 @@
 #include "Process/PTSHandler.h"
 #include "Profile/UserProfileTablesSection.h"
 
+#include "Process/Online/NetTestSupport.h"
 #include "Process/ProcessTestSupport.h"
 #include "rv/StdString.h"
 #include "support/Command.h"
@@ -231,19 +232,7 @@ void OnlineResultScreens::TearDown() {
   s_rig->frame();
   FriendsLBInfoHolder::Destroy();
   FriendsLBInfoHolder::m_ProfileUpdated = false;
-  // The connection closes and every transaction ends before the
-  // connection and its manager go.
-  if (PlatformLib::GameServerConnection* c = net.GetGameServer().Get()) c->Disconnect();
-  for (s32 i = 0; i < 2000; ++i) {
-    const PlatformLib::GameServerConnection* c = net.GetGameServer().Get();
-    if ((!c || c->GetConnectionState() == 0) &&
-        PlatformLib::gProcessManager.GetProcessCount() + PlatformLib::gProcessManager.GetNewProcessCount() <= 2) {
-      break;
-    }
-    stepProcesses();
-  }
-  net.Reset();
-  for (s32 i = 0; i < 4; ++i) stepProcesses();
+  nettest::closeOnlineLayer([this] { stepProcesses(); });
   m_server.stop();
   GameCenter::service().close();
   GameCenter::reset();
