@@ -141,6 +141,30 @@ TEST_F(ResultScreen, TheResultLineTellsWhyAGameDoesNotCount) {
   }
 }
 
+TEST_F(ResultScreen, AGameThatDoesNotCountShowsTheBoardAsItIsWithoutAClimb) {
+  // A score that would take the player from third to first, in a game
+  // that counts for nothing (as when the profile's scores are not
+  // comparable): the table's board as it stands.
+  signIn();
+  rows(resulttest::kTableBoard, {{1, 5000, "A"}, {2, 4000, "B"}, {kMe, 1000, "Me"}}, 2);
+  best(kContext, 1000);
+  showResult(finish(9000, 1));
+  for (s32 i = 0; i < 10 && !screen().AreEventsSetUp(); ++i) frame();
+  cSingleResultScreen& s = screen();
+  ASSERT_TRUE(s.AreEventsSetUp());
+  const SingleResultLBDesc& r = s.GetRows();
+  EXPECT_EQ(r.GetShownLeaderboard(), resulttest::kTableBoard);
+  EXPECT_FALSE(r.HasPlaceChange());
+  ASSERT_EQ(r.GetRowCount(), 3);
+  EXPECT_EQ(r.GetRow(0).m_ID, 1);
+  EXPECT_EQ(r.GetRow(2).m_ID, kMe);
+  EXPECT_EQ(r.GetRow(2).m_Score, 1000);
+  for (s32 i = 0; i < s.GetEventHandler().GetEventCount(); ++i) {
+    EXPECT_EQ(s.GetEventHandler().GetEvent(i).m_Kind, cResultEventHandler::kScoreCount) << i;
+  }
+  EXPECT_EQ(s.GetShareKind(), cSingleResultScreen::kNothing);
+}
+
 TEST_F(ResultScreen, AFinishProcessThatFailedLeavesTheStartValuesAndTheButtons) {
   rvtest::GuiSoundTable sounds(*s_rig);
   const auto process = finish(5000);
