@@ -47,6 +47,21 @@ struct EventLog {
   std::vector<std::string> events;
 };
 
+// The stand-in started as a game server and set as the data package's
+// game server; false when it did not start.
+inline bool startGameServer(rvtest::GameServerStandIn& server,
+                            rvtest::GameServerStandIn::Faults faults = rvtest::GameServerStandIn::Faults()) {
+  faults.protocol = true;
+  if (!server.start(faults)) return false;
+  GameServerSetting setting;
+  setting.set = true;
+  setting.ip = server.address().m_Address;
+  setting.port = server.port();
+  onlineSettings.setGameServer(setting);
+  gPTSHandler.Init();
+  return true;
+}
+
 // The game server's connection closed and every transaction ended before
 // the connection and its manager go, then Net reset: step() is one frame
 // of the online layer.
@@ -108,14 +123,7 @@ class NetFixture : public ::testing::Test {
 
   // The stand-in game server, set as the data package's game server.
   void startServer(rvtest::GameServerStandIn::Faults faults = rvtest::GameServerStandIn::Faults()) {
-    faults.protocol = true;
-    ASSERT_TRUE(server.start(faults));
-    GameServerSetting setting;
-    setting.set = true;
-    setting.ip = server.address().m_Address;
-    setting.port = server.port();
-    onlineSettings.setGameServer(setting);
-    gPTSHandler.Init();
+    ASSERT_TRUE(startGameServer(server, faults));
   }
 
   // One frame of the game as the online layer sees it.

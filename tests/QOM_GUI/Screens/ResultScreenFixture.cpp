@@ -202,15 +202,7 @@ void OnlineResultScreens::SetUp() {
   GameCenter::service().close();
   net.Reset();
   net.Init();
-  rvtest::GameServerStandIn::Faults faults;
-  faults.protocol = true;
-  ASSERT_TRUE(m_server.start(faults));
-  GameServerSetting setting;
-  setting.set = true;
-  setting.ip = m_server.address().m_Address;
-  setting.port = m_server.port();
-  onlineSettings.setGameServer(setting);
-  gPTSHandler.Init();
+  ASSERT_TRUE(nettest::startGameServer(m_server));
   ResultScreens::SetUp();
   if (HasFatalFailure()) return;
   tableInfo[0].leaderboardAllTime = kServerTableBoard;
