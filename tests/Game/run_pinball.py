@@ -59,6 +59,16 @@ demoGameOptimised
              with the same goldens and never rewriting them; skipped (exit
              77) when there is no such game or it is older than PINBALL.
 
+demoResult   the scripted single game run on past its end (frame 1500, at
+             180x320, from a fresh folder) ends on the result screen: the
+             table is held as the game left it (score and state hash of
+             tests/golden/demo_game.txt) and the frame, the counters run
+             out, matches tests/golden/demo_result.png; a tap on "Play
+             again" then starts a new game on the table (score 0, three
+             balls to play, a fourth turn), and a tap on "Home" leaves the
+             table (no table to report) for the main menu, whose frame
+             matches tests/golden/demo_result_home.png
+
 onlineChecks run from the build folder with --fixed-dt 1: the shipped data
              package is applied and the data-package checks start on the
              frame clock, the second exactly 3600 s of frames after the
@@ -610,6 +620,55 @@ def main():
         assert result.stderr.count("PINBALL_GAME_SERVER") == 1, result.stderr
         assert result.stderr.count("online: signed in to the game service as Ann (id 4321)") == 1, result.stderr
         assert result.stderr.count("player.cfg line 4 is not understood") == 1, result.stderr
+    elif case == "demoResult":
+        build = os.path.dirname(os.path.abspath(pinball))
+
+        def result_run(name, frames, taps):
+            """The scripted game with taps (frame, x, y) after it, from a
+            fresh folder: the report and the last frame."""
+            for folder in (env["XDG_DATA_HOME"], env["XDG_CACHE_HOME"]):
+                shutil.rmtree(folder, ignore_errors=True)
+            script = os.path.join(work, name + ".txt")
+            with open(GAMES["single"][0]) as src, open(script, "w") as f:
+                f.write(src.read())
+                for frame, x, y in taps:
+                    f.write("%d touch %d %d down\n%d touch %d %d up\n" % (frame, x, y, frame + 4, x, y))
+            out = os.path.join(work, name + ".png")
+            if os.path.exists(out):
+                os.remove(out)
+            result = subprocess.run([pinball, "--headless", "--size", "180x320", "--table", "demo", "--frames",
+                                     str(frames), "--input", script, "--screenshot", out],
+                                    capture_output=True, text=True, timeout=250, env=env, cwd=build)
+            sys.stdout.write(result.stdout)
+            sys.stderr.write(result.stderr)
+            assert result.returncode == 0, (name, result.returncode)
+            return parse_report(result.stdout), out
+
+        def check_frame(out, name):
+            golden = os.path.join(SOURCE, "tests", "golden", name + ".png")
+            if os.environ.get("RV_UPDATE_GOLDEN") == "1":
+                shutil.copyfile(out, golden)
+                return
+            assert_close(read_png(out), read_png(golden))
+
+        # The counters have run out by frame 1500; the table waits under
+        # the screen as the game left it.
+        report, out = result_run("result", 1500, [])
+        end = report["end"]
+        assert end["game-ends"] == ["1"], end["game-ends"]
+        want = [line.split() for line in open(os.path.join(SOURCE, "tests", "golden", "demo_game.txt"))
+                if line.strip() and not line.startswith("#")]
+        assert [["score"] + end["score"], ["state-hash"] + end["state-hash"]] == want, (want, end)
+        check_frame(out, "demo_result")
+        # The screen's buttons in the 180x320 frame: "Play again" at the
+        # bottom left, "Home" beside it.
+        restart = result_run("restart", 1800, [(1500, 22, 301)])[0]["end"]
+        assert restart["score"] == ["0"] and restart["balls-left"] == ["3"], restart
+        assert restart["turns"] == ["0", "0", "0", "0"], restart["turns"]
+        assert restart["game-ends"] == ["1"], restart["game-ends"]
+        home, out = result_run("home", 1700, [(1500, 112, 301)])
+        assert "end" not in home, home
+        check_frame(out, "demo_result_home")
     else:
         raise SystemExit("unknown case " + case)
 

@@ -24,7 +24,6 @@
 #include "QOM_GUI/Components/GUIButtonComponents.h"
 #include "QOM_GUI/Components/GUIMsgBoxProcess.h"
 #include "QOM_GUI/Components/GUISFX.h"
-#include "QOM_GUI/Components/PauseMenuObject.h"
 
 #include "rv/EmbeddedUcs2.h"
 #include "rv/Random.h"
@@ -324,6 +323,7 @@ void cSingleResultScreen::SetupRows() {
       m_RecordHighlighted = true;
     }
   }
+  m_ResultLineKey = reason;
   ShowLabel(Label(kDisabledMsg), reason ? TextOf(reason) : EmptyText(), m_RecordHighlighted);
 }
 
@@ -539,7 +539,7 @@ bool cSingleResultScreen::OnButtonEvent(GUI::sButtonEventData& event) {
       return true;
     case 1:
       PlaySound(cGUISFX::kButtonPress);
-      if (cGUIPauseMenuObject* menu = PauseMenuObject()) menu->ChangeToMainMenu();
+      ChangeToMainMenu();
       return true;
     case 2:
       if (net.ForceSignInIfNeeded(Rv::Delegate<void(bool)>::create<cSingleResultScreen, &cSingleResultScreen::SigninCB_Leaderboard>(this))) {
@@ -575,9 +575,7 @@ void cSingleResultScreen::OnComponentEvent(s32 event, s32 id) {
         SigninCB_Facebook(true);
       }
       break;
-    case kHome:
-      if (cGUIPauseMenuObject* menu = PauseMenuObject()) menu->ChangeToMainMenu();
-      break;
+    case kHome: ChangeToMainMenu(); break;
     default: break;
   }
 }

@@ -10,6 +10,9 @@
 // score; then the player's row climbs in the friends' list. It offers
 // restart, leaderboards, home and, when there is an achievement to share,
 // the share button; every so often it asks the player to rate the game.
+// Home leaves as the other screens do (cDelayedActivationScreen's
+// ChangeToMainMenu): with a table loaded through the collection's
+// "LoadingScreen" to the main menu, else to "CollectionScreen".
 //
 //   ResultScreen = { Handler = { Class = cSingleResultScreen ShowTop = 2 }
 //                    Movie = "result_screen.cfg" }
@@ -180,6 +183,8 @@ class cSingleResultScreen : public cDelayedActivationScreen, public cResultScree
   bool AreEventsSetUp() const { return m_EventsSetUp; }
   // Whether the result line shows the new-record text, highlighted.
   bool IsRecordLineHighlighted() const { return m_RecordHighlighted; }
+  // The text key of the result line (null: the line is empty).
+  const char* GetResultLineKey() const { return m_ResultLineKey; }
   // The last rating question asked (null when none was).
   cGUIMsgBoxProcess* GetRatingPrompt() const { return m_RatingPrompt.Get(); }
 
@@ -196,6 +201,7 @@ class cSingleResultScreen : public cDelayedActivationScreen, public cResultScree
   s64 m_SharedValue = 0;
   bool m_EventsSetUp = false;
   bool m_RecordHighlighted = false;
+  const char* m_ResultLineKey = nullptr;
   Rv::SharedPointer<SingleResultLBDesc> m_Rows;
   cGUIListBox* m_ListBox = nullptr;
   cGUIRVMovieNodeOwner m_IconNode;

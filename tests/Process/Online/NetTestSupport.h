@@ -47,6 +47,39 @@ struct EventLog {
   std::vector<std::string> events;
 };
 
+// The stand-in started as a game server and set as the data package's
+// game server; false when it did not start.
+inline bool startGameServer(rvtest::GameServerStandIn& server,
+                            rvtest::GameServerStandIn::Faults faults = rvtest::GameServerStandIn::Faults()) {
+  faults.protocol = true;
+  if (!server.start(faults)) return false;
+  GameServerSetting setting;
+  setting.set = true;
+  setting.ip = server.address().m_Address;
+  setting.port = server.port();
+  onlineSettings.setGameServer(setting);
+  gPTSHandler.Init();
+  return true;
+}
+
+// The game server's connection closed and every transaction ended before
+// the connection and its manager go, then Net reset: step() is one frame
+// of the online layer.
+template <class Step>
+void closeOnlineLayer(Step step) {
+  if (PlatformLib::GameServerConnection* c = net.GetGameServer().Get()) c->Disconnect();
+  for (int i = 0; i < 2000; ++i) {
+    const PlatformLib::GameServerConnection* c = net.GetGameServer().Get();
+    if ((!c || c->GetConnectionState() == 0) &&
+        PlatformLib::gProcessManager.GetProcessCount() + PlatformLib::gProcessManager.GetNewProcessCount() <= 2) {
+      break;
+    }
+    step();
+  }
+  net.Reset();
+  for (int i = 0; i < 4; ++i) step();
+}
+
 class NetFixture : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -71,20 +104,7 @@ class NetFixture : public ::testing::Test {
   void TearDown() override {
     net.GetUserEvents().UnregisterEventHandler(&events);
     net.GetNetEvents().UnregisterEventHandler(&events);
-    // The connection closes and every transaction ends before the
-    // connection and its manager go.
-    if (PlatformLib::GameServerConnection* c = net.GetGameServer().Get()) c->Disconnect();
-    for (int i = 0; i < 2000; ++i) {
-      const PlatformLib::GameServerConnection* c = net.GetGameServer().Get();
-      if ((!c || c->GetConnectionState() == 0) && PlatformLib::gProcessManager.GetProcessCount() +
-                                                           PlatformLib::gProcessManager.GetNewProcessCount() <=
-                                                       2) {
-        break;
-      }
-      step();
-    }
-    net.Reset();
-    for (int i = 0; i < 4; ++i) step();
+    closeOnlineLayer([this] { step(); });
     EXPECT_EQ(PlatformLib::gProcessManager.GetProcessCount() + PlatformLib::gProcessManager.GetNewProcessCount(),
               0);
     server.stop();
@@ -103,14 +123,7 @@ class NetFixture : public ::testing::Test {
 
   // The stand-in game server, set as the data package's game server.
   void startServer(rvtest::GameServerStandIn::Faults faults = rvtest::GameServerStandIn::Faults()) {
-    faults.protocol = true;
-    ASSERT_TRUE(server.start(faults));
-    GameServerSetting setting;
-    setting.set = true;
-    setting.ip = server.address().m_Address;
-    setting.port = server.port();
-    onlineSettings.setGameServer(setting);
-    gPTSHandler.Init();
+    ASSERT_TRUE(startGameServer(server, faults));
   }
 
   // One frame of the game as the online layer sees it.

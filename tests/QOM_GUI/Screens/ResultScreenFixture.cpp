@@ -1,7 +1,20 @@
 #include "ResultScreenFixture.h"
 
 #include "GUI/RTISystem/RTIProperties.h"
+#include "Process/GameCenter.h"
+#include "Process/OnlineSettings.h"
+#include "Process/PTSHandler.h"
 #include "Profile/UserProfileTablesSection.h"
+
+#include "Process/Online/NetTestSupport.h"
+#include "Process/ProcessTestSupport.h"
+#include "rv/StdString.h"
+#include "support/Command.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
 
 GUI_REGISTER(resulttest::NotingShareScreen, "cTestNotingShareScreen") {}
 
@@ -93,6 +106,7 @@ void ResultScreens::loadLayers() {
                            "  Gap = { " + result + "\"resultgap.cfg\" }\n"
                            "  LBScreen = { Handler = { Class = cDelayedActivationScreen } Movie = \"a.cfg\" }\n"
                            "  PublishToFBScreen = { Handler = { Class = cTestNotingShareScreen } Movie = \"a.cfg\" }\n"
+                           "  CollectionScreen = { Handler = { Class = cDelayedActivationScreen } Movie = \"a.cfg\" }\n"
                            "}\n";
   m_layers = std::make_unique<rvtest::GuiLayerSet>(*s_rig);
   ASSERT_EQ(m_layers->Load(text), 1);
@@ -139,8 +153,7 @@ void ResultScreens::signIn() {
 
 void ResultScreens::signOut() { net.Reset(); }
 
-PlatformLib::RCOReference<cPinballFinishSingleGameProcess> ResultScreens::finish(s64 score, s32 flags,
-                                                                                 bool run) const {
+PlatformLib::RCOReference<cPinballFinishSingleGameProcess> ResultScreens::finish(s64 score, s32 flags, bool run) {
   PlatformLib::RCOReference<cPinballFinishSingleGameProcess> process(
       cPinballFinishSingleGameProcess::Create(kContext, score, flags));
   if (run) runToEnd(process);
@@ -148,7 +161,7 @@ PlatformLib::RCOReference<cPinballFinishSingleGameProcess> ResultScreens::finish
 }
 
 void ResultScreens::runToEnd(const PlatformLib::RCOReference<cPinballFinishSingleGameProcess>& process) {
-  for (int i = 0; i < 10 && process->GetState() != PlatformLib::PS_Finished; ++i) PlatformLib::gProcessManager.Update();
+  for (int i = 0; i < 600 && process->GetState() != PlatformLib::PS_Finished; ++i) stepProcesses();
   EXPECT_EQ(process->GetState(), PlatformLib::PS_Finished);
 }
 
@@ -160,7 +173,7 @@ void ResultScreens::showResult(const PlatformLib::RCOReference<cPinballFinishSin
   for (int i = 0; i < 20; ++i) {
     const GUI::cGUIScreen* s = m_menu->GetCurrentScreen();
     if (s && s->GetName() == PureString("ResultScreen") && s->GetPhase() == GUI::cGUIScreen::kRunning) return;
-    s_rig->frame();
+    frame();
   }
   ADD_FAILURE() << "the result screen did not run";
 }
@@ -171,6 +184,80 @@ void ResultScreens::leaveResult() {
   for (int i = 0; i < 10; ++i) frame();
 }
 
+void ResultScreens::stepProcesses() { PlatformLib::gProcessManager.Update(); }
+
 void ResultScreens::frame() { s_rig->frame(); }
+
+// --- On the online layer.
+
+void OnlineResultScreens::SetUp() {
+  m_folder = rvtest::testTempDir();
+  ::setenv("XDG_DATA_HOME", (m_folder + "/data").c_str(), 1);
+  std::filesystem::create_directories(m_folder + "/boards");
+  PlatformLib::gProcessManager.SetUptimeSource(&processtest::fakeUptime);
+  processtest::fakeNow() = PlatformLib::gProcessManager.GetLastUptime();
+  userProfile.setDefaultValues();
+  gPTSHandler.Reset();
+  GameCenter::reset();
+  GameCenter::service().close();
+  net.Reset();
+  net.Init();
+  ASSERT_TRUE(nettest::startGameServer(m_server));
+  ResultScreens::SetUp();
+  if (HasFatalFailure()) return;
+  tableInfo[0].leaderboardAllTime = kServerTableBoard;
+  rvtest::writeFile(m_folder + "/player.cfg", "authenticated 1\nid " + std::to_string(kMe) +
+                                                  "\nalias Me\nfriends 1 2\n");
+  GameCenter::service().open(m_folder);
+  cAppleRankingSystemHandler::Init();
+  for (s32 i = 0; i < 3000; ++i) {
+    const PlatformLib::GameServerConnection* connection = net.GetGameServer().Get();
+    if (net.IsUserOnline() && connection && connection->GetConnectionState() == 4) break;
+    stepProcesses();
+  }
+  ASSERT_TRUE(net.IsUserOnline());
+  ASSERT_TRUE(net.GetGameServer() && net.GetGameServer()->GetConnectionState() == 4) << "not connected to the game server";
+}
+
+void OnlineResultScreens::TearDown() {
+  m_layers.reset();
+  s_rig->frame();
+  FriendsLBInfoHolder::Destroy();
+  FriendsLBInfoHolder::m_ProfileUpdated = false;
+  nettest::closeOnlineLayer([this] { stepProcesses(); });
+  m_server.stop();
+  GameCenter::service().close();
+  GameCenter::reset();
+  gPTSHandler.Reset();
+  onlineSettings.setGameServer(GameServerSetting());
+  ResultScreens::TearDown();
+  PlatformLib::gProcessManager.SetUptimeSource(nullptr);
+}
+
+void OnlineResultScreens::stepProcesses() {
+  processtest::fakeNow() += f64(rvtest::GuiRig::kFrameTime);
+  PlatformLib::gProcessManager.Update();
+  m_online.updateNet();
+  // The stand-in's thread answers between two updates.
+  std::this_thread::sleep_for(std::chrono::microseconds(100));
+}
+
+void OnlineResultScreens::frame() {
+  stepProcesses();
+  s_rig->frame();
+}
+
+void OnlineResultScreens::frames(rvtest::GuiFrameLog& log, s32 n) {
+  for (s32 i = 0; i < n; ++i) {
+    stepProcesses();
+    log.frame();
+  }
+}
+
+void OnlineResultScreens::boardFile(long long board, const std::vector<std::pair<long long, long long>>& rows) const {
+  std::string text;
+  for (const auto& [player, score] : rows) text += std::to_string(player) + " " + std::to_string(score) + "\n";
+  rvtest::writeFile(m_folder + "/boards/" + Rv::toStdString(GameCenter::convertLB(board)) + ".txt", text);
+}
 
 }  // namespace resulttest

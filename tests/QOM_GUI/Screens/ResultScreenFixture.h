@@ -9,6 +9,7 @@
 //
 // The friends' data comes from rows put into FriendsLBInfoHolder's nodes
 // (rows(board, {...}, mine)); signIn makes the player the online layer's.
+// OnlineResultScreens runs them on the online layer instead.
 #include "QOM_GUI/Screens/DelayedActivationScreen.h"
 #include "QOM_GUI/Screens/SingleResultScreen.h"
 
@@ -22,6 +23,10 @@
 #include "Profile/UserProfile.h"
 #include "QOM_GUI/Components/QOMScreenLayer.h"
 
+#include "Process/OnlineLayerServices.h"
+#include "Process/PinballPresenceHandler.h"
+
+#include "support/GameServerStandIn.h"
 #include "support/GuiRig.h"
 #include "support/GuiScreenRig.h"
 
@@ -29,6 +34,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace resulttest {
@@ -86,16 +92,18 @@ class ResultScreens : public ::testing::Test {
   static void signOut();
   // A finish process of the table made and (unless told) run until it
   // has finished.
-  PlatformLib::RCOReference<cPinballFinishSingleGameProcess> finish(s64 score, s32 flags = 0, bool run = true) const;
-  static void runToEnd(const PlatformLib::RCOReference<cPinballFinishSingleGameProcess>& process);
+  PlatformLib::RCOReference<cPinballFinishSingleGameProcess> finish(s64 score, s32 flags = 0, bool run = true);
+  void runToEnd(const PlatformLib::RCOReference<cPinballFinishSingleGameProcess>& process);
   // The hand-off and the activation with a new result, then frames until
   // the screen runs.
   void showResult(const PlatformLib::RCOReference<cPinballFinishSingleGameProcess>& process);
   // Off the result screen (when a screen is shown), for a next new
   // result.
   void leaveResult();
-  // One frame of the rig (the process manager not stepped).
-  static void frame();
+  // One update of the processes (here the process manager's alone).
+  virtual void stepProcesses();
+  // One frame of the rig (here the process manager not stepped).
+  virtual void frame();
 
   static inline rvtest::GuiRig* s_rig = nullptr;
   std::unique_ptr<rvtest::GuiLayerSet> m_layers;
@@ -104,6 +112,30 @@ class ResultScreens : public ::testing::Test {
   StringTable* m_savedStrings = nullptr;
   Rv::DynamicArray<TableInfo> m_savedTables;
   TableInfo m_table;
+};
+
+// The same screens on the online layer: the local game service in a
+// folder of the test's own, its player (id kMe, "Me", friends 1 and 2)
+// signed in, the stand-in game server connected, and every update the
+// game's as the online layer sees it on the fixed frame time (the process
+// manager, the service's answers, Net), before the GUI's frame. The table's
+// board is the game server's (negative).
+class OnlineResultScreens : public ResultScreens {
+ protected:
+  static constexpr s32 kServerTableBoard = -7;
+
+  void SetUp() override;
+  void TearDown() override;
+  void stepProcesses() override;
+  void frame() override;
+  // Frames recorded by the log, each after the processes' update.
+  void frames(rvtest::GuiFrameLog& log, s32 n);
+  // "<id> <score>" rows of a platform board's file.
+  void boardFile(long long board, const std::vector<std::pair<long long, long long>>& rows) const;
+
+  std::string m_folder;
+  OnlineLayerServices m_online;
+  rvtest::GameServerStandIn m_server;
 };
 
 }  // namespace resulttest

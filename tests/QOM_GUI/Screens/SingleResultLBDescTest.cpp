@@ -1,13 +1,21 @@
 // The friends' rows of the result screen over a table of lists: which rows
 // a game that moved the player (or did not) shows, their ranks, the climb
 // from row to row and its end, the highlighted row, and the row slots a
-// movie gives (numbered without gaps, more than the 20 rows left empty).
+// movie gives (numbered without gaps, more than the 20 rows left empty,
+// their texts drawn empty).
 #include "QOM_GUI/Screens/SingleResultLBDesc.h"
 
+#include "GUI/GUIRVMovie.h"
+#include "GUI/GUITouchHandler.h"
+#include "GUI/RenderableTextObject.h"
+
 #include "ResultScreenFixture.h"
+#include "support/GuiMovieFrame.h"
+#include "support/TextMaterialDesc.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -128,6 +136,89 @@ TEST_F(ResultRows, MoreSlotsThanRowsLeaveTheRestEmpty) {
   GUI::cGUIComponentGroup group;
   for (int slot = 0; slot < 25; ++slot) r.SetupRow(group, slot, slot, false);
   r.PostUpdate();
+}
+
+// The rows drawn: a list of 25 text slots (on a model of their rectangles
+// and the font of the movie suites).
+class ResultRowTexts : public rvtest::GuiMovieSuite {
+ protected:
+  static void SetUpTestSuite() {
+    if (!OpenRig("result_rows")) return;
+    addTextFiles("rows.rvm");
+    std::string model = rvtest::textMaterialLines() +
+                        "node rows {\n  node keeper {\n    mesh quad.obj material text\n    scale 0.01 0.01 1\n"
+                        "    translate 5 5 0\n  }\n";
+    std::string list;
+    for (int n = 1; n <= 25; ++n) {
+      char id[8];
+      snprintf(id, sizeof id, "%02d", n);
+      const std::string y = std::to_string(2.0 - 0.15 * n);
+      for (const char* part : {"rank", "name", "score"}) {
+        model += std::string("  node ") + part + id + " {\n    rectangle 1 0.14\n    translate 0 " + y + " 0\n  }\n";
+      }
+      list += std::string("    Row") + id + " = { Class = cGUIRVGroupNode " + text("Rank", "rank", id) +
+              text("Name", "name", id) + text("Score", "score", id) + "}\n";
+    }
+    s_rig->addFile("gui/gfx/rows.rvm", rvtest::writeGuiModel(model + "}\n"));
+    s_rig->addFile("gui/rows25.cfg",
+                   "Root = { Class = cGUIRVModelNode File = rows.rvm\n  ListBox = { Class = cGUIRVGroupNode\n" + list +
+                       "  } }\n");
+    s_rig->initialize();
+  }
+  static std::string text(const char* node, const char* rectangle, const char* id) {
+    return std::string(node) + " = { Class = cGUIRVDynamicTextNode Rectangle = " + rectangle + id +
+           " Alpha = 1 SelectionAlpha = 1 FontSize = 12 VAlign = 2 HAlign = 4 Color = 0xFFFFFF"
+           " SelectionColor = 0xFFC020 } ";
+  }
+};
+
+TEST_F(ResultRowTexts, SlotsPastTheTwentyRowsStayEmpty) {
+  Rv::SharedPointer<cGUIRVMovie> rowsMovie(new cGUIRVMovie(Rv::PureString("rows25.cfg")));
+  ASSERT_TRUE(rowsMovie->Initialize(s_rig->holder().GetLoadRepository(), &lib(), &m_scene));
+  loadAndUpload();
+  rowsMovie->PostInitialize();
+  rowsMovie->Show();
+  cGUIRVMovieNodeOwner list;
+  list.Set(rowsMovie, Rv::PureString("Root.ListBox"));
+  ASSERT_TRUE(list.IsValid());
+  GUI::cGUIComponentGroup group;
+  GUI::cGUITouchHandler touches;
+  SingleResultLBDesc rows;
+  ASSERT_EQ(rows.Initialize(group, touches, list), 25);
+  // 20 rows are all the rows hold; a 21st is refused.
+  for (int i = 0; i < SingleResultLBDesc::kMaxRows; ++i) {
+    SingleResultLBDesc::Entry entry;
+    entry.m_ID = 1000 + i;
+    entry.m_Score = 10000 - 10 * i;
+    entry.m_Name.setAsUtf8(Rv::PureString("Friend"));
+    ASSERT_TRUE(rows.AddEntry(entry, i + 1)) << i;
+  }
+  SingleResultLBDesc::Entry extra;
+  extra.m_ID = 2000;
+  EXPECT_FALSE(rows.AddEntry(extra, 21));
+  ASSERT_EQ(rows.GetRowCount(), SingleResultLBDesc::kMaxRows);
+  // Every slot written: the first 20 with their rank, name and score, the
+  // five after them empty.
+  for (int slot = 0; slot < 25; ++slot) rows.SetupRow(group, slot, slot, false);
+  for (int slot = 0; slot < 25; ++slot) {
+    char id[16];
+    snprintf(id, sizeof id, "Row%02d", slot + 1);
+    cGUIRVMovieNodeOwner row;
+    row.Set(rowsMovie, list.FindNodeByName(Rv::PureString(id)));
+    for (const char* part : {"Rank", "Name", "Score"}) {
+      cGUIRVMovieNodeOwner node;
+      node.Set(rowsMovie, row.FindNodeByName(Rv::PureString(part)));
+      ASSERT_NE(node.GetNode(), nullptr) << id << " " << part;
+      ASSERT_NE(node.AsText(), nullptr) << id << " " << part;
+      const f32 width = node.AsText()->TextInfo().m_Width;
+      if (slot < SingleResultLBDesc::kMaxRows) {
+        EXPECT_GT(width, 0.0f) << id << " " << part;
+      } else {
+        EXPECT_EQ(width, 0.0f) << id << " " << part;
+      }
+    }
+  }
+  rowsMovie->Hide();
 }
 
 }  // namespace

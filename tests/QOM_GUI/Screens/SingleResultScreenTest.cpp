@@ -8,6 +8,7 @@
 #include "GUI/GUIComponent.h"
 #include "GUI/GUIInputEvents.h"
 #include "Game/PlatformFunctions.h"
+#include "Profile/ScoreListHandler.h"
 #include "Profile/UserProfile.h"
 #include "QOM_GUI/Components/GUIMsgBoxProcess.h"
 
@@ -28,6 +29,7 @@ using resulttest::kMe;
 using Rv::PureString;
 
 using ResultScreen = resulttest::ResultScreens;
+using OnlineResultScreen = resulttest::OnlineResultScreens;
 
 GUI::sButtonEventData accept() {
   GUI::sButtonEventData event;
@@ -75,7 +77,7 @@ TEST_F(ResultScreen, FirstPlaceAmongFriends) {
   EXPECT_FALSE(screen().CheckNewPosOnLB(resulttest::kTableBoard + 1, 900, 0)) << "a board without data";
 }
 
-TEST_F(ResultScreen, ANewBestIsSharedAndAnEqualScoreIsNot) {
+TEST_F(OnlineResultScreen, ANewBestIsSharedAndAnEqualScoreIsNot) {
   struct Row {
     s64 score;
     s32 shareKind;
@@ -99,6 +101,68 @@ TEST_F(ResultScreen, ANewBestIsSharedAndAnEqualScoreIsNot) {
     EXPECT_FALSE(s.GetRows().HasPlaceChange());
     EXPECT_EQ(s.GetEventHandler().GetEvent(0).m_Target, std::max<s64>(row.score, 1000));
   }
+  // The finish process sent the table's score to the game server.
+  const u32 me = net.GetGameServer()->GetServerUserId();
+  for (s32 i = 0; i < 600 && m_server.scoresOf(me) == 0; ++i) frame();
+  const std::vector<rvtest::GameServerStandIn::Row> top = m_server.topRows(u32(-kServerTableBoard), 1, 1);
+  ASSERT_EQ(top.size(), 1u);
+  EXPECT_EQ(top[0].userId, me);
+  EXPECT_EQ(top[0].score, 5000u);
+}
+
+TEST_F(ResultScreen, TheResultLineTellsWhyAGameDoesNotCount) {
+  struct Row {
+    s32 flags;
+    s64 score;
+    const char* key;
+    bool highlighted;
+  };
+  const std::vector<Row> table = {
+      {0, 5000, "GAMEOVER_ALLTIMERECORD", true},
+      {0, 500, nullptr, false},
+      {1, 5000, "GAMEOVER_SLOW_KEY", false},
+      {2, 5000, "GAMEOVER_NOT_DEFAULT", false},
+      // Flags the counter does not name: the generic text.
+      {3, 5000, "GAMEOVER_NOT_COUNTED", false},
+      {64, 5000, "GAMEOVER_NOT_COUNTED", false},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(std::to_string(row.flags) + " " + std::to_string(row.score));
+    leaveResult();
+    best(kContext, 1000);
+    showResult(finish(row.score, row.flags));
+    for (s32 i = 0; i < 10 && !screen().AreEventsSetUp(); ++i) frame();
+    cSingleResultScreen& s = screen();
+    ASSERT_TRUE(s.AreEventsSetUp());
+    EXPECT_STREQ(s.GetResultLineKey(), row.key);
+    EXPECT_EQ(s.IsRecordLineHighlighted(), row.highlighted);
+    // A game that counts for nothing has nothing to share.
+    if (row.flags != 0) EXPECT_EQ(s.GetShareKind(), cSingleResultScreen::kNothing);
+  }
+}
+
+TEST_F(ResultScreen, AGameThatDoesNotCountShowsTheBoardAsItIsWithoutAClimb) {
+  // A score that would take the player from third to first, in a game
+  // that counts for nothing (as when the profile's scores are not
+  // comparable): the table's board as it stands.
+  signIn();
+  rows(resulttest::kTableBoard, {{1, 5000, "A"}, {2, 4000, "B"}, {kMe, 1000, "Me"}}, 2);
+  best(kContext, 1000);
+  showResult(finish(9000, 1));
+  for (s32 i = 0; i < 10 && !screen().AreEventsSetUp(); ++i) frame();
+  cSingleResultScreen& s = screen();
+  ASSERT_TRUE(s.AreEventsSetUp());
+  const SingleResultLBDesc& r = s.GetRows();
+  EXPECT_EQ(r.GetShownLeaderboard(), resulttest::kTableBoard);
+  EXPECT_FALSE(r.HasPlaceChange());
+  ASSERT_EQ(r.GetRowCount(), 3);
+  EXPECT_EQ(r.GetRow(0).m_ID, 1);
+  EXPECT_EQ(r.GetRow(2).m_ID, kMe);
+  EXPECT_EQ(r.GetRow(2).m_Score, 1000);
+  for (s32 i = 0; i < s.GetEventHandler().GetEventCount(); ++i) {
+    EXPECT_EQ(s.GetEventHandler().GetEvent(i).m_Kind, cResultEventHandler::kScoreCount) << i;
+  }
+  EXPECT_EQ(s.GetShareKind(), cSingleResultScreen::kNothing);
 }
 
 TEST_F(ResultScreen, AFinishProcessThatFailedLeavesTheStartValuesAndTheButtons) {
@@ -117,7 +181,7 @@ TEST_F(ResultScreen, AFinishProcessThatFailedLeavesTheStartValuesAndTheButtons) 
   EXPECT_EQ(rvtest::GuiSoundTable::Names(log.last().sounds), std::vector<std::string>{"button_press"});
 }
 
-TEST_F(ResultScreen, CountersRunOneAfterTheOtherWithTheirSounds) {
+TEST_F(OnlineResultScreen, CountersRunOneAfterTheOtherWithTheirSounds) {
   rvtest::GuiSoundTable sounds(*s_rig);
   best(5, 40000000);
   const auto process = finish(60000000, 0, false);
@@ -125,7 +189,7 @@ TEST_F(ResultScreen, CountersRunOneAfterTheOtherWithTheirSounds) {
   EXPECT_FALSE(screen().AreEventsSetUp()) << "started before the finish process had finished";
   runToEnd(process);
   rvtest::GuiFrameLog log(*s_rig);
-  log.frames(500);
+  frames(log, 500);
   const cResultEventHandler& events = screen().GetEventHandler();
   ASSERT_EQ(events.GetEventCount(), 4);
   EXPECT_EQ(events.GetIndex(), 4) << "not finished";
@@ -155,23 +219,23 @@ TEST_F(ResultScreen, CountersRunOneAfterTheOtherWithTheirSounds) {
   EXPECT_EQ(event, 4);
 }
 
-TEST_F(ResultScreen, AcceptShowsTheFinalValuesThenRestarts) {
+TEST_F(OnlineResultScreen, AcceptShowsTheFinalValuesThenRestarts) {
   rvtest::GuiSoundTable sounds(*s_rig);
   best(5, 40000000);
   const auto process = finish(60000000);
   showResult(process);
   rvtest::GuiFrameLog log(*s_rig);
-  log.frames(10);
+  frames(log, 10);
   cSingleResultScreen& s = screen();
   ASSERT_TRUE(s.GetEventHandler().IsRunning());
   GUI::sButtonEventData press = accept();
   EXPECT_TRUE(s.OnButtonEvent(press));
-  log.frame();
+  frames(log, 1);
   EXPECT_EQ(rvtest::GuiSoundTable::Names(log.last().sounds), std::vector<std::string>{"sr_snap1"});
   const cResultEventHandler& events = s.GetEventHandler();
   EXPECT_FALSE(events.IsRunning());
   for (s32 i = 0; i < events.GetEventCount(); ++i) EXPECT_EQ(events.GetEvent(i).m_Current, events.GetEvent(i).m_Target);
-  log.frames(3);
+  frames(log, 3);
   for (const auto& record : log.records()) {
     if (record.frame > 10) EXPECT_TRUE(record.sounds.empty()) << "a counter went on after the skip";
   }
@@ -179,12 +243,12 @@ TEST_F(ResultScreen, AcceptShowsTheFinalValuesThenRestarts) {
   const s32 held = process->GetReferenceCount();
   press = accept();
   EXPECT_TRUE(s.OnButtonEvent(press));
-  log.frame();
+  frames(log, 1);
   EXPECT_EQ(rvtest::GuiSoundTable::Names(log.last().sounds), std::vector<std::string>{"button_press"});
   EXPECT_EQ(process->GetReferenceCount(), held - 1);
 }
 
-TEST_F(ResultScreen, ComingBackFromTheLeaderboardsKeepsTheDelay) {
+TEST_F(OnlineResultScreen, ComingBackFromTheLeaderboardsKeepsTheDelay) {
   best(5, 40000000);
   showResult(finish(60000000));
   cSingleResultScreen& s = screen();
@@ -286,6 +350,72 @@ TEST_F(ResultScreen, AStoryIsSharedOncePerResult) {
     s.SetButtons();
     EXPECT_EQ(button->IsActive(), !posted);
     EXPECT_EQ(s.GetShareKind(), posted ? cSingleResultScreen::kNothing : cSingleResultScreen::kNewBest);
+  }
+}
+
+TEST_F(OnlineResultScreen, FriendsTotalsGiveTheWizardFiguresTheClimbAndFirstPlace) {
+  // The friends' view of the total-score board from the game service's
+  // file: friend 1 ahead with 20, friend 2 with 10, the player third with
+  // the old public total 3.
+  best(kContext, 3000000);
+  boardFile(ScoreListHandler::kTotalScoreBoard, {{1, 20}, {2, 10}, {kMe, 3}});
+  const PlatformLib::RCOReference<FriendsLBInfoHolder::FriendLBNode> total =
+      FriendsLBInfoHolder::Get()->GetLBData(ScoreListHandler::kTotalScoreBoard, 300.0f);
+  for (s32 i = 0; i < 600 && !total->m_Data; ++i) frame();
+  ASSERT_TRUE(total->m_Data) << "the friends' total board never came";
+  ASSERT_EQ(total->m_Data->m_Count, 3);
+  showResult(finish(30000000));
+  cSingleResultScreen& s = screen();
+  for (s32 i = 0; i < 10 && !s.AreEventsSetUp(); ++i) frame();
+  ASSERT_TRUE(s.AreEventsSetUp());
+  // First among friends on the total board, with the new public total.
+  EXPECT_EQ(s.GetShareKind(), cSingleResultScreen::kFirstOnTotal);
+  EXPECT_EQ(s.GetSharedValue(), 30);
+  // The eight counters, the wizard score last of them, then the climb
+  // from the third row to the first.
+  const cResultEventHandler& events = s.GetEventHandler();
+  ASSERT_EQ(events.GetEventCount(), 9);
+  EXPECT_EQ(events.GetEvent(4).m_Target, 30) << "the public total";
+  EXPECT_EQ(events.GetEvent(5).m_Target, 30) << "the friends' totals";
+  EXPECT_EQ(events.GetEvent(6).m_Target, 1) << "tables played";
+  EXPECT_EQ(events.GetEvent(7).m_Target, 60) << "the wizard score";
+  EXPECT_TRUE(events.GetEvent(7).m_Highlight);
+  const cResultEventHandler::sEvent& climb = events.GetEvent(8);
+  EXPECT_EQ(climb.m_Kind, cResultEventHandler::kPlaceChange);
+  EXPECT_EQ(climb.m_From, 2);
+  EXPECT_EQ(climb.m_To, 0);
+  EXPECT_EQ(s.GetRows().GetShownLeaderboard(), ScoreListHandler::kTotalScoreBoard);
+  // Played out: the player's row on top, ranked first.
+  for (s32 i = 0; i < 2000 && events.IsRunning(); ++i) frame();
+  ASSERT_FALSE(events.IsRunning());
+  EXPECT_EQ(s.GetRows().GetRow(0).m_ID, kMe);
+  EXPECT_EQ(s.GetRows().GetRow(0).m_Rank, 1);
+  EXPECT_EQ(s.GetRows().GetRow(1).m_ID, 1);
+}
+
+TEST_F(ResultScreen, HomeLeavesForTheMainMenu) {
+  // Without a table loaded the main menu is the collection's entry point;
+  // with one the screen base leaves through the loading screen (the demo
+  // table's run shows that).
+  for (const bool button : {true, false}) {
+    SCOPED_TRACE(button ? "button code 1" : "the home button");
+    leaveResult();
+    rvtest::GuiSoundTable sounds(*s_rig);
+    showResult(finish(5000));
+    rvtest::GuiFrameLog log(*s_rig);
+    cSingleResultScreen& s = screen();
+    if (button) {
+      GUI::sButtonEventData press;
+      press.m_Button = 1;
+      EXPECT_TRUE(s.OnButtonEvent(press));
+    } else {
+      s.OnComponentEvent(0, cSingleResultScreen::kHome);
+    }
+    log.frames(20);
+    EXPECT_EQ(rvtest::GuiSoundTable::Names(log.records()[0].sounds),
+              button ? std::vector<std::string>{"button_press"} : std::vector<std::string>{});
+    ASSERT_NE(menu().GetCurrentScreen(), nullptr);
+    EXPECT_EQ(menu().GetCurrentScreen()->GetName(), PureString("CollectionScreen"));
   }
 }
 
