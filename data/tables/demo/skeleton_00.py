@@ -563,7 +563,7 @@ ballsPerGame.Easy = 5
 ballsPerGame.Hard = 3
 # The main page's third entry resets the audits (their values since the
 # last reset; the all-time values stay).
-resetAudits = obj(60, "reset audits")
+resetAudits = obj(61, "reset audits")
 resetAudits.EntryName = "DEMO_RESET_AUDITS"
 menu = obj(4, "menu")
 menu.font = font
@@ -571,7 +571,7 @@ settings = obj(5, "settings")
 menu.connect("Childs", mainPage, "parent")
 # A signal has one connection: the main page reaches its three children
 # through a replicator, in order (audits, adjustments, reset).
-mainPageChildren = obj(61, "main page children")
+mainPageChildren = obj(62, "main page children")
 mainPage.connect("Childs", mainPageChildren, "input")
 mainPageChildren.connect("Signal1", auditPage, "parent")
 mainPageChildren.connect("Signal2", setupPage, "parent")
