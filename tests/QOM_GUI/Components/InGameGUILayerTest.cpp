@@ -807,34 +807,64 @@ TEST_F(InGamePlunger, AHeldPullCancelsTheFlipperOfItsSideOnly) {
   frames(2);
 }
 
+// The hint by its states: not shown before the game, shown (its clip
+// looping, the fingertip on screen) once a launcher serves a running game,
+// hidden at the first pull and for good: by the plunger's states the hint
+// teaches the gesture once per table load, so a lost ball (the launcher
+// off, then on again for the next ball) does not bring it back.
 TEST_F(InGamePlunger, TheHintShowsOnceUntilTheFirstPull) {
   const cGUIRVMovieNodeOwner& hint = plunger().GetHelperNode();
   ASSERT_TRUE(hint.IsValid()) << "the layer hands over Root.PlungerHelp";
-  // The group shows and hides its child, the hint's picture.
+  // The group shows and hides its child, the hint's node.
   cGUIRVMovieNode* picture = hint.GetNodeByName(PureString("Root"));
   ASSERT_NE(picture, nullptr);
+  auto* animNode = dynamic_cast<cGUIRVAnimNode*>(hint.GetNodeByName(PureString("Anim")));
+  ASSERT_NE(animNode, nullptr) << "the hint's animation";
+  cGameGUIRVAnim& anim = animNode->GetAnim();
+  ASSERT_NE(anim.GetAnimation(), nullptr) << "plunger_help.rva loaded";
+  // The fingertip the animation shows and hides.
+  Rv::Fp::Space* hand = m_table->host().guiModel().findSpaceByName(PureString("plunger_help_hand"));
+  ASSERT_NE(hand, nullptr);
+  const std::vector<u8> without = draw();
   frame();
   EXPECT_EQ(plunger().GetHintState(), cInGamePlungerBase::kHintNotShown);
   EXPECT_FALSE(picture->IsVisible());
+  EXPECT_FALSE(hand->isVisibleInTree());
   startGame();
   EXPECT_EQ(plunger().GetHintState(), cInGamePlungerBase::kHintShowing);
   EXPECT_TRUE(picture->IsVisible());
-  frames(10);
+  EXPECT_TRUE(anim.IsPlaying());
+  EXPECT_TRUE(anim.IsLooping());
+  EXPECT_EQ(anim.GetActiveClip(), 0);
+  // A second and a half on (past the clip's end: it loops), the fingertip
+  // is half way down the zone.
+  frames(90 + 42);
   EXPECT_EQ(plunger().GetHintState(), cInGamePlungerBase::kHintShowing);
+  EXPECT_TRUE(anim.IsPlaying());
+  EXPECT_TRUE(hand->isVisibleInTree());
+  EXPECT_TRUE(rvtest::matchesGolden("ingame_plunger_hint", draw(), kWidth, kHeight, 8));
   // A deactivation and reactivation of the layer brings it back.
   m_layer->Deactivate(0);
   m_layer->Activate(0);
   frame();
   EXPECT_EQ(plunger().GetHintState(), cInGamePlungerBase::kHintShowing);
   EXPECT_TRUE(picture->IsVisible());
-  // The first pull ends it for this table.
+  EXPECT_TRUE(anim.IsPlaying());
+  // The first pull ends it for this table: the clip's end pose, where
+  // nothing shows, also while the pull is held.
   s_rig->pushMouseButton(64, 192, true);
   frames(2);
   EXPECT_TRUE(plunger().IsEngaged());
   EXPECT_EQ(plunger().GetHintState(), cInGamePlungerBase::kHintDone);
+  EXPECT_FALSE(anim.IsPlaying());
+  EXPECT_FLOAT_EQ(anim.GetTime(), anim.GetClipEnd());
+  EXPECT_FALSE(hand->isVisibleInTree());
+  EXPECT_TRUE(draw() == without) << "nothing of the hint on screen";
   s_rig->pushMouseButton(64, 192, false);
   frames(2);
-  // The ball lost (the launcher off, then on again) does not bring it back.
+  EXPECT_FALSE(hand->isVisibleInTree());
+  // The ball lost (the launcher off, then on again for the next ball)
+  // does not bring it back.
   enable("Launch_A", false);
   enable("Plunger_B", false);
   frame();
@@ -844,8 +874,9 @@ TEST_F(InGamePlunger, TheHintShowsOnceUntilTheFirstPull) {
   EXPECT_EQ(plunger().GetHintState(), cInGamePlungerBase::kHintDone);
   m_layer->Deactivate(0);
   m_layer->Activate(0);
-  frame();
+  frames(90);
   EXPECT_FALSE(picture->IsVisible());
+  EXPECT_FALSE(hand->isVisibleInTree());
 }
 
 // The drawn plunger on its movie (ingame_plunger.cfg on the table's GUI
