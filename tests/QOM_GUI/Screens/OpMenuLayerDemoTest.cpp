@@ -30,11 +30,17 @@
 #include "TableFlow/GuiPauseMenu.h"
 #include "Values/VTString.h"
 
+#include "rv/graphics/Graphics.h"
+#include "rv/graphics/GraphicsContext.h"
+#include "rv/graphics/GraphicsServices_Rendering.h"
 #include "rv/scene/Model.h"
 #include "rv/scene/Space.h"
+#include "support/GoldenImage.h"
 #include "support/GuiMovieFrame.h"
 #include "support/GuiRig.h"
 #include "support/InputDoubles.h"
+
+#include <GLES2/gl2.h>
 
 #include <memory>
 #include <string>
@@ -144,8 +150,9 @@ class OpMenuLayerDemo : public DemoTable {
     frame();
   }
   // A mouse click on the button's touch rectangle (the GUI: 100 pixels a
-  // unit round the screen's middle, y up); the pressed mask the table read
-  // in the frame of the release, where the click is taken.
+  // unit round the screen's middle, y up), ending with the frame of the
+  // release, where the click is taken: the pressed mask the table read in
+  // that frame.
   u32 click(s32 which) {
     Rv::Fp::Space* space = m_table->GetHost()->guiModel().findSpaceByName(
         Rv::PureString(cOpMenuModeLayer::kButtons[which].touchSpace));
@@ -160,9 +167,30 @@ class OpMenuLayerDemo : public DemoTable {
     frame();
     m_rig->pushMouseButton(x, y, false);
     frame();
-    const u32 pressed = controller.current().m_pressed;
-    frame();
-    return pressed;
+    return controller.current().m_pressed;
+  }
+  // The table GUI as the render pass draws it over the table, on a clear
+  // green screen; its pixels.
+  std::vector<u8> drawGui() {
+    Rv::Graphics& graphics = *m_rig->holder().graphics;
+    Rv::GraphicsContext& context = *m_rig->holder().context;
+    Rv::Graphics* active = Rv::Graphics::m_activeGraphics;
+    Table::TableView& view = *QOMGui::playedTableView(0);
+    graphics.lock();
+    context.setBackFrameBuffer();
+    graphics.setViewport(0, 0, kWidth, kHeight);
+    glClearColor(0.1f, 0.3f, 0.15f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    view.prerender(context);
+    Table::TableGuiFrame at;
+    at.screenWidth = kWidth;
+    at.screenHeight = kHeight;
+    at.operatorMenuLayer = parts.gui->operatorMenuLayerActive();
+    view.renderTableGui(graphics, 0, false, at);
+    std::vector<u8> pixels = rvtest::readPixels(kWidth, kHeight);
+    graphics.unlock();
+    Rv::Graphics::m_activeGraphics = active;
+    return pixels;
   }
   bool planesShown() {
     for (const char* name : {"icon_left", "icon_right", "icon_ok", "icon_cancel"}) {
@@ -328,7 +356,6 @@ TEST_F(OpMenuLayerDemo, InitialsTypedByClicksAreTheKeysInitials) {
       } else {
         const s32 keys[] = {kEnter, kRight, kLeft, kV};
         key(keys[step]);
-        frame();
       }
       texts.push_back(text(*entering.GetName()) + "/" + std::to_string(*entering.GetX()));
     }
@@ -359,6 +386,27 @@ TEST_F(OpMenuLayerDemo, InitialsTypedByClicksAreTheKeysInitials) {
   EXPECT_EQ(click(cOpMenuModeLayer::kOk), 1u);
   byClicksConsole->Oncancel();
   frames(3);
+}
+
+// Seen: the demo in its service menu, its table GUI (the model all tables
+// share) with the four buttons, as drawn over the table.
+TEST_F(OpMenuLayerDemo, SeenInTheServiceMenuWithTheFourButtons) {
+  Rv::GraphicsServices* services = Rv::graphicsServices;
+  Rv::graphicsServices = &Rv::graphicsServices_rendering;
+  struct Restore {
+    Rv::GraphicsServices* services;
+    ~Restore() { Rv::graphicsServices = services; }
+  } restore{services};
+  manager.addGraphicsContext(*m_rig->holder().context);
+  ASSERT_TRUE(start());
+  frames(30);
+  key(kKey0);
+  ASSERT_TRUE(m_layer->IsActive());
+  frame();
+  EXPECT_TRUE(rvtest::matchesGolden("ingame_opmenu_buttons", drawGui(), kWidth, kHeight, 8));
+  manager.removeCurrent();
+  Rv::graphicsServices->cleanupMaterials();
+  Rv::graphicsServices->cleanupBitmaps();
 }
 
 }  // namespace
