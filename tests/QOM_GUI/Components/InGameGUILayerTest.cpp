@@ -879,6 +879,28 @@ TEST_F(InGamePlunger, TheHintShowsOnceUntilTheFirstPull) {
   EXPECT_FALSE(hand->isVisibleInTree());
 }
 
+// A hint put away with the layer (a pause) whose game is over when the
+// layer comes back (the table restarted meanwhile) is finished in its
+// clip's end pose: the fingertip does not stay on screen where the clip
+// stopped.
+TEST_F(InGamePlunger, AHintWhoseGameEndedWhileItWasAwayEndsHidden) {
+  Rv::Fp::Space* hand = m_table->host().guiModel().findSpaceByName(PureString("plunger_help_hand"));
+  ASSERT_NE(hand, nullptr);
+  auto* animNode = dynamic_cast<cGUIRVAnimNode*>(plunger().GetHelperNode().GetNodeByName(PureString("Anim")));
+  ASSERT_NE(animNode, nullptr);
+  startGame();
+  frames(42);
+  ASSERT_EQ(plunger().GetHintState(), cInGamePlungerBase::kHintShowing);
+  ASSERT_TRUE(hand->isVisibleInTree());
+  m_layer->Deactivate(0);
+  m_table->host().onPyTableRestart();
+  m_layer->Activate(0);
+  frames(3);
+  EXPECT_EQ(plunger().GetHintState(), cInGamePlungerBase::kHintDone);
+  EXPECT_FALSE(animNode->GetAnim().IsPlaying());
+  EXPECT_FALSE(hand->isVisibleInTree());
+}
+
 // The drawn plunger on its movie (ingame_plunger.cfg on the table's GUI
 // model): the pull is measured along "PlungerArea"; a touch on "Area" is
 // given at a point of "PlungerArea"'s own height, p from its end at -y
