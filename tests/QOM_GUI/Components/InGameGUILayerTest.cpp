@@ -807,6 +807,30 @@ TEST_F(InGamePlunger, AHeldPullCancelsTheFlipperOfItsSideOnly) {
   frames(2);
 }
 
+// The screen turned while the zone is live: the zone is laid out again
+// for the display's new size (Plunger_B's default zone, the lower three
+// quarters of the left half).
+TEST_F(InGamePlunger, TurningTheScreenLaysTheZoneOutAgain) {
+  enable("Launch_A", false);
+  startGame();
+  ASSERT_EQ(plunger().GetCurrentIndex(), 1);
+  // 320 x 480: x 0..160, y 120..480.
+  EXPECT_TRUE(zoneTakes(150, 130));
+  EXPECT_FALSE(zoneTakes(150, 100));
+  struct TurnBack {
+    ~TurnBack() {
+      EXPECT_TRUE(s_rig->turnWindow(kWidth, kHeight));
+      s_rig->orientationFromWindow(false);
+    }
+  } turnBack;
+  ASSERT_TRUE(s_rig->turnWindow(kHeight, kWidth));
+  frames(2);
+  // 480 x 320: x 0..240, y 80..320.
+  EXPECT_TRUE(zoneTakes(230, 90));
+  EXPECT_FALSE(zoneTakes(250, 300));
+  EXPECT_FALSE(zoneTakes(230, 70));
+}
+
 // The hint by its states: not shown before the game, shown (its clip
 // looping, the fingertip on screen) once a launcher serves a running game,
 // hidden at the first pull and for good: by the plunger's states the hint
