@@ -70,15 +70,7 @@ std::string text(const Rv::PureUcs2& s) {
 class OpMenuLayerDemo : public DemoTable {
  protected:
   void SetUp() override {
-    Rv::Fp::Transformable_MaxRectangle::staticTypeInfo();
-    rvtest::registerEffectMaterials();
-    cClassRTIRegistry::GetInstance().Initialize();
-    rvtest::GuiRig::Options options;
-    options.width = kWidth;
-    options.height = kHeight;
-    options.sizedSurface = true;
-    options.window = true;
-    m_rig = std::make_unique<rvtest::GuiRig>(options);
+    m_rig = rvtest::makeSizedGuiRig(kWidth, kHeight, true);
     ASSERT_TRUE(m_rig->error().empty()) << m_rig->error();
     // The table and the kit from the build folder, as the game reads them.
     DemoTable::SetUp();
