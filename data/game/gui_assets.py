@@ -10,7 +10,10 @@ into the folder of the file named on the command line:
 - launch_ring.raw: the ring lit round the button while a touch is on it
   (and the nudge stick's knob), 64 x 64, white, clear elsewhere;
 - notify_window.raw: the notification window, 64 x 16, dark blue with a
-  light blue border, three quarters opaque."""
+  light blue border, three quarters opaque;
+- plunger_help.raw: the touch plunger's hint, 64 x 64, a fingertip (a
+  white disc in a light blue ring) over two white chevrons pointing down,
+  half transparent, clear elsewhere."""
 import os
 import struct
 import sys
@@ -70,6 +73,21 @@ def notify_window(x, y):
     return (120, 180, 255, 230) if border else (20, 30, 80, 190)
 
 
+def plunger_help(x, y):
+    dx, dy = x - 31.5, y - 17.5
+    d = (dx * dx + dy * dy) ** 0.5
+    if d <= 11:
+        return (255, 255, 255, 220)
+    if d <= 14:
+        return (120, 180, 255, 220)
+    # The chevrons: two bands of a V, 5 pixels thick, below the fingertip.
+    for tip in (46, 58):
+        v = tip - y - abs(x - 31.5) * 0.8
+        if 0 <= v < 5 and abs(x - 31.5) <= 14:
+            return (255, 255, 255, 200)
+    return (0, 0, 0, 0)
+
+
 folder = os.path.dirname(os.path.abspath(sys.argv[1]))
 write(sys.argv[1], 4, 4, bytes((0, 0, 0, 255)) * 16)
 for n in (1, 2, 3):
@@ -77,3 +95,4 @@ for n in (1, 2, 3):
 write(os.path.join(folder, "launch_icon.raw"), 64, 64, image(64, 64, launch_icon))
 write(os.path.join(folder, "launch_ring.raw"), 64, 64, image(64, 64, ring))
 write(os.path.join(folder, "notify_window.raw"), 64, 16, image(64, 16, notify_window))
+write(os.path.join(folder, "plunger_help.raw"), 64, 64, image(64, 64, plunger_help))

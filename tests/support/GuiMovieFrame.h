@@ -47,6 +47,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,25 @@ inline std::vector<u8> drawGuiFrame(Rv::Fp::Scene& scene, Rv::GraphicsContext& c
   return pixels;
 }
 
+// A rig of width x height (its surface as large), the GUI's classes and
+// the effect materials registered first; with window, also a window of the
+// offscreen driver whose events reach the GUI (support/GuiRig.h). gl: the
+// context's OpenGL table (null: the system's). Its error() tells whether
+// it opened.
+inline std::unique_ptr<GuiRig> makeSizedGuiRig(s32 width, s32 height, bool window,
+                                               const Rv::GlFunctions* gl = nullptr) {
+  Rv::Fp::Transformable_MaxRectangle::staticTypeInfo();
+  registerEffectMaterials();
+  cClassRTIRegistry::GetInstance().Initialize();
+  GuiRig::Options options;
+  options.width = width;
+  options.height = height;
+  options.sizedSurface = true;
+  options.window = window;
+  options.gl = gl;
+  return std::make_unique<GuiRig>(options);
+}
+
 // The fixture of a suite of movies: the rig and the suite's folder (shared
 // by its cases), the GUI log of each case (shown when it fails) and a scene
 // for its movies.
@@ -140,16 +160,7 @@ class GuiMovieSuite : public ::testing::Test {
   // the system's).
   static bool OpenRig(const char* folderPrefix = nullptr, bool window = false, s32 width = 64, s32 height = 64,
                       const Rv::GlFunctions* gl = nullptr) {
-    Rv::Fp::Transformable_MaxRectangle::staticTypeInfo();
-    registerEffectMaterials();
-    cClassRTIRegistry::GetInstance().Initialize();
-    GuiRig::Options options;
-    options.width = width;
-    options.height = height;
-    options.sizedSurface = true;
-    options.window = window;
-    options.gl = gl;
-    s_rig = new GuiRig(options);
+    s_rig = makeSizedGuiRig(width, height, window, gl).release();
     if (!s_rig->error().empty()) return false;
     if (!folderPrefix) return true;
     std::string pattern = (std::filesystem::temp_directory_path() / (std::string(folderPrefix) + "_XXXXXX")).string();

@@ -290,8 +290,23 @@ void cInGamePlungerBase::ActivateHelperIfNeeded(bool) {
     return;
   }
   m_HelperNode.Hide();
-  if (anim) anim->SetPlaying(false);
+  // A hint that was showing ends in its clip's end pose, which shows
+  // nothing: the hint's node is made visible again every frame, so a clip
+  // stopped where it stood would leave the picture on screen for good.
+  if (m_HintState == kHintStarting || m_HintState == kHintShowing) {
+    FinishHelperAnim();
+  } else if (anim) {
+    anim->SetPlaying(false);
+  }
   if (m_HintState != kHintNotShown) m_HintState = kHintDone;
+}
+
+void cInGamePlungerBase::FinishHelperAnim() {
+  cGameGUIRVAnim* anim = AnimOf(m_HelperAnim);
+  if (!anim) return;
+  anim->ActivateClip(0);
+  anim->SetTime(anim->GetClipEnd());
+  anim->SetPlaying(false);
 }
 
 void cInGamePlungerBase::DeactivateHelperIfNeeded(bool immediate) {
@@ -301,11 +316,7 @@ void cInGamePlungerBase::DeactivateHelperIfNeeded(bool immediate) {
     return;
   }
   if (m_HintState == kHintStarting || m_HintState == kHintShowing) {
-    if (cGameGUIRVAnim* anim = AnimOf(m_HelperAnim)) {
-      anim->ActivateClip(0);
-      anim->SetTime(anim->GetClipEnd());
-      anim->SetPlaying(false);
-    }
+    FinishHelperAnim();
     m_HintState = kHintDone;
   } else if (m_HelperRoot.IsValid()) {
     m_HelperRoot.Hide();

@@ -24,7 +24,8 @@
 // yet shown, 1 starting, 2 showing, 4 done for this table. It shows once
 // per table load, the first time a launcher is available in a running
 // game, loops until the first pull (or the launcher goes away) and is not
-// shown again.
+// shown again; a hint that ends, also when the layer comes back after its
+// game ended, is left in its clip's end pose (the picture's "hidden").
 //
 // cSimpleInGamePlunger: an invisible rectangle of display pixels, laid out
 // again when the screen turns (the in-game layer makes it, id 5).
@@ -128,6 +129,8 @@ class cInGamePlungerBase : public cBasicGUIComponent {
   void InitPlungers();
   bool CheckPlungers();
   void SetPlungerAnim(f32 t);
+  // The hint's clip at its end and stopped.
+  void FinishHelperAnim();
   // The table's input record (the first or the second table's).
   bool HasTable() const { return m_Engine != nullptr; }
   bool GameRunning() const;

@@ -807,34 +807,88 @@ TEST_F(InGamePlunger, AHeldPullCancelsTheFlipperOfItsSideOnly) {
   frames(2);
 }
 
+// The screen turned while the zone is live: the zone is laid out again
+// for the display's new size (Plunger_B's default zone, the lower three
+// quarters of the left half).
+TEST_F(InGamePlunger, TurningTheScreenLaysTheZoneOutAgain) {
+  enable("Launch_A", false);
+  startGame();
+  ASSERT_EQ(plunger().GetCurrentIndex(), 1);
+  // 320 x 480: x 0..160, y 120..480.
+  EXPECT_TRUE(zoneTakes(150, 130));
+  EXPECT_FALSE(zoneTakes(150, 100));
+  struct TurnBack {
+    ~TurnBack() {
+      EXPECT_TRUE(s_rig->turnWindow(kWidth, kHeight));
+      s_rig->orientationFromWindow(false);
+    }
+  } turnBack;
+  ASSERT_TRUE(s_rig->turnWindow(kHeight, kWidth));
+  frames(2);
+  // 480 x 320: x 0..240, y 80..320.
+  EXPECT_TRUE(zoneTakes(230, 90));
+  EXPECT_FALSE(zoneTakes(250, 300));
+  EXPECT_FALSE(zoneTakes(230, 70));
+}
+
+// The hint by its states: not shown before the game, shown (its clip
+// looping, the fingertip on screen) once a launcher serves a running game,
+// hidden at the first pull and for good: by the plunger's states the hint
+// teaches the gesture once per table load, so a lost ball (the launcher
+// off, then on again for the next ball) does not bring it back.
 TEST_F(InGamePlunger, TheHintShowsOnceUntilTheFirstPull) {
   const cGUIRVMovieNodeOwner& hint = plunger().GetHelperNode();
   ASSERT_TRUE(hint.IsValid()) << "the layer hands over Root.PlungerHelp";
-  // The group shows and hides its child, the hint's picture.
+  // The group shows and hides its child, the hint's node.
   cGUIRVMovieNode* picture = hint.GetNodeByName(PureString("Root"));
   ASSERT_NE(picture, nullptr);
+  auto* animNode = dynamic_cast<cGUIRVAnimNode*>(hint.GetNodeByName(PureString("Anim")));
+  ASSERT_NE(animNode, nullptr) << "the hint's animation";
+  cGameGUIRVAnim& anim = animNode->GetAnim();
+  ASSERT_NE(anim.GetAnimation(), nullptr) << "plunger_help.rva loaded";
+  // The fingertip the animation shows and hides.
+  Rv::Fp::Space* hand = m_table->host().guiModel().findSpaceByName(PureString("plunger_help_hand"));
+  ASSERT_NE(hand, nullptr);
+  const std::vector<u8> without = draw();
   frame();
   EXPECT_EQ(plunger().GetHintState(), cInGamePlungerBase::kHintNotShown);
   EXPECT_FALSE(picture->IsVisible());
+  EXPECT_FALSE(hand->isVisibleInTree());
   startGame();
   EXPECT_EQ(plunger().GetHintState(), cInGamePlungerBase::kHintShowing);
   EXPECT_TRUE(picture->IsVisible());
-  frames(10);
+  EXPECT_TRUE(anim.IsPlaying());
+  EXPECT_TRUE(anim.IsLooping());
+  EXPECT_EQ(anim.GetActiveClip(), 0);
+  // A second and a half on (past the clip's end: it loops), the fingertip
+  // is half way down the zone.
+  frames(90 + 42);
   EXPECT_EQ(plunger().GetHintState(), cInGamePlungerBase::kHintShowing);
+  EXPECT_TRUE(anim.IsPlaying());
+  EXPECT_TRUE(hand->isVisibleInTree());
+  EXPECT_TRUE(rvtest::matchesGolden("ingame_plunger_hint", draw(), kWidth, kHeight, 8));
   // A deactivation and reactivation of the layer brings it back.
   m_layer->Deactivate(0);
   m_layer->Activate(0);
   frame();
   EXPECT_EQ(plunger().GetHintState(), cInGamePlungerBase::kHintShowing);
   EXPECT_TRUE(picture->IsVisible());
-  // The first pull ends it for this table.
+  EXPECT_TRUE(anim.IsPlaying());
+  // The first pull ends it for this table: the clip's end pose, where
+  // nothing shows, also while the pull is held.
   s_rig->pushMouseButton(64, 192, true);
   frames(2);
   EXPECT_TRUE(plunger().IsEngaged());
   EXPECT_EQ(plunger().GetHintState(), cInGamePlungerBase::kHintDone);
+  EXPECT_FALSE(anim.IsPlaying());
+  EXPECT_FLOAT_EQ(anim.GetTime(), anim.GetClipEnd());
+  EXPECT_FALSE(hand->isVisibleInTree());
+  EXPECT_TRUE(draw() == without) << "nothing of the hint on screen";
   s_rig->pushMouseButton(64, 192, false);
   frames(2);
-  // The ball lost (the launcher off, then on again) does not bring it back.
+  EXPECT_FALSE(hand->isVisibleInTree());
+  // The ball lost (the launcher off, then on again for the next ball)
+  // does not bring it back.
   enable("Launch_A", false);
   enable("Plunger_B", false);
   frame();
@@ -844,8 +898,31 @@ TEST_F(InGamePlunger, TheHintShowsOnceUntilTheFirstPull) {
   EXPECT_EQ(plunger().GetHintState(), cInGamePlungerBase::kHintDone);
   m_layer->Deactivate(0);
   m_layer->Activate(0);
-  frame();
+  frames(90);
   EXPECT_FALSE(picture->IsVisible());
+  EXPECT_FALSE(hand->isVisibleInTree());
+}
+
+// A hint put away with the layer (a pause) whose game is over when the
+// layer comes back (the table restarted meanwhile) is finished in its
+// clip's end pose: the fingertip does not stay on screen where the clip
+// stopped.
+TEST_F(InGamePlunger, AHintWhoseGameEndedWhileItWasAwayEndsHidden) {
+  Rv::Fp::Space* hand = m_table->host().guiModel().findSpaceByName(PureString("plunger_help_hand"));
+  ASSERT_NE(hand, nullptr);
+  auto* animNode = dynamic_cast<cGUIRVAnimNode*>(plunger().GetHelperNode().GetNodeByName(PureString("Anim")));
+  ASSERT_NE(animNode, nullptr);
+  startGame();
+  frames(42);
+  ASSERT_EQ(plunger().GetHintState(), cInGamePlungerBase::kHintShowing);
+  ASSERT_TRUE(hand->isVisibleInTree());
+  m_layer->Deactivate(0);
+  m_table->host().onPyTableRestart();
+  m_layer->Activate(0);
+  frames(3);
+  EXPECT_EQ(plunger().GetHintState(), cInGamePlungerBase::kHintDone);
+  EXPECT_FALSE(animNode->GetAnim().IsPlaying());
+  EXPECT_FALSE(hand->isVisibleInTree());
 }
 
 // The drawn plunger on its movie (ingame_plunger.cfg on the table's GUI
