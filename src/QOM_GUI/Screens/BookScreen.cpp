@@ -364,9 +364,10 @@ void cBookPaneRVADialSwitch::OnScrollFinished() {
 }
 
 void cBookPaneRVADialSwitch::SetColors(s32 option) {
-  const cQOMGUIParamHolder* holder = cQOMGUIParamHolder::Get();
-  if (!holder) return;
-  const Rv::DynamicArray<s32>& colors = holder->GetColors();
+  if (const cQOMGUIParamHolder* holder = cQOMGUIParamHolder::Get()) SetColors(option, holder->GetColors());
+}
+
+void cBookPaneRVADialSwitch::SetColors(s32 option, const Rv::DynamicArray<s32>& colors) {
   for (s32 k = 0; k < m_ColorNodes.count(); ++k) {
     const s32 index = cInfoPaneRVADialSwitch::ColorIndex(option, k, colors.count(), m_Options.count());
     if (index < 0) return;

@@ -153,7 +153,9 @@ class cBookPaneRVADialSwitch : public cBookPaneDialSwitch {
   void Activate() override;
   void OnScrollFinished() override;
   void UpdateVisibleOption(const sVisibleOption& option, f32 offset, f32 dialPosition) override;
+  // With the GUI colour list, or the given one.
   void SetColors(s32 option);
+  void SetColors(s32 option, const Rv::DynamicArray<s32>& colors);
 
   s32 GetPageSpaceCount() const { return m_PageSpaces.count(); }
   s32 GetColorNodeCount() const { return m_ColorNodes.count(); }
