@@ -86,6 +86,7 @@ TEST(BookInfoTest, PagesComeFromTheChaptersAndPagesOfThePrefix) {
     SCOPED_TRACE(c.name);
     fill(table, c.keys);
     RightToLeft direction(c.rightToLeft);
+    rvtest::LogCapture log{GUI::log_gui};
     BookInfo info;
     info.m_CurrentPage = 7;
     info.Create(PureString("gfx|"), PureString("TITLE"), PureString(c.prefix), &table, 2, 1);
@@ -97,6 +98,9 @@ TEST(BookInfoTest, PagesComeFromTheChaptersAndPagesOfThePrefix) {
       EXPECT_EQ(str(info.GetPage(i)->m_HeadingKey.view()), text.substr(0, text.rfind('_')) + "_HEAD");
     }
     EXPECT_EQ(info.GetPage(info.GetPageCount()), nullptr);
+    // A refused picture name is logged.
+    const bool refused = !c.pictures.empty() && c.pictures[0].empty();
+    EXPECT_EQ(log.messages.size(), refused ? 1u : 0u);
     EXPECT_EQ(info.m_CurrentPage, 7) << "Create leaves the current page";
     EXPECT_EQ(str(info.m_TitleKey.view()), "TITLE");
     EXPECT_EQ(str(info.m_ImageFolder.view()), "gfx|");
@@ -433,6 +437,62 @@ TEST_F(BookScreenTest, WithoutAutomaticNavigationLeftAndRightTurnAndUpAndDownScr
   held.m_Kind = GUI::sButtonEventData::kHeld;
   EXPECT_FALSE(book().OnButtonEvent(held));
   EXPECT_FALSE(press(3));
+}
+
+TEST_F(BookScreenTest, ATapOnASideAreaTurnsTowardsIt) {
+  make();
+  ASSERT_TRUE(open(kThreePages));
+  ASSERT_TRUE(rest());
+  const auto tap = [&](f32 x) {
+    GUI::sGestureData g;
+    g.m_Type = GUI::sGestureData::kTap;
+    g.m_Flags = GUI::sGestureData::kConverted;
+    g.m_Point = Rv::Point3_float{x, 0.0f, 5.0f};
+    g.m_Vector = Rv::Vector3_float{0.0f, 0.0f, -10.0f};
+    book().OnGestureEvent(g);
+    return rest();
+  };
+  ASSERT_TRUE(tap(0.26f));
+  EXPECT_EQ(book().GetCurrentPage(), 1);
+  ASSERT_TRUE(tap(-0.26f));
+  EXPECT_EQ(book().GetCurrentPage(), 0);
+  ASSERT_TRUE(tap(0.0f));
+  EXPECT_EQ(book().GetCurrentPage(), 0) << "between the areas";
+  GUI::sGestureData taken;
+  taken.m_Flags = GUI::sGestureData::kConsumed;
+  taken.m_Point = Rv::Point3_float{0.26f, 0.0f, 5.0f};
+  taken.m_Vector = Rv::Vector3_float{0.0f, 0.0f, -10.0f};
+  book().OnGestureEvent(taken);
+  ASSERT_TRUE(rest());
+  EXPECT_EQ(book().GetCurrentPage(), 0) << "a gesture handled already";
+}
+
+TEST_F(BookScreenTest, ALongTextScrollsAndAMissingKeyReadsAsTheTablesMissingText) {
+  make();
+  fill(m_strings, {"P_01_HEAD", "P_01_1"});
+  std::u16string text;
+  for (int i = 0; i < 60; ++i) text += u"Many words on a page. ";
+  m_strings.addData(PureString("P_01_1"), Rv::PureUcs2(reinterpret_cast<const u16*>(text.data()), s32(text.size())));
+  book().SetInfo(PureString(""), PureString("P"), &m_strings, PureString("NO_SUCH_TITLE"), 4, 1);
+  m_menu->NavForward(PureString("BookScreen"), 0, 0);
+  ASSERT_TRUE(untilRunning("BookScreen"));
+  ASSERT_TRUE(rest());
+  cScrollableTextComponent& page = *book().GetActivePage(0).m_BookPage->m_Text;
+  EXPECT_TRUE(page.IsScrollable());
+  EXPECT_EQ(page.GetOffset(), 0.0f);
+  // Button 31 held scrolls it down (4 would too without automatic
+  // navigation).
+  GUI::sButtonEventData down;
+  down.m_Button = 31;
+  down.m_Kind = GUI::sButtonEventData::kHeld;
+  for (s32 i = 0; i < 30; ++i) {
+    EXPECT_TRUE(book().OnButtonEvent(down));
+    s_rig->frame();
+  }
+  EXPECT_GT(page.GetOffset(), 0.0f);
+  const Rv::PureUcs2 missing = book().TextOf(PureString("NO_SUCH_TITLE"));
+  EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(missing.data()), std::size_t(missing.length())),
+            u"NOT_LOCALIZED_YET");
 }
 
 TEST_F(BookScreenTest, ATurnSoundsAboveSpeedFifteenOnly) {
