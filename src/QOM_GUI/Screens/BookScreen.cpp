@@ -279,33 +279,7 @@ void cBookPaneRVADialSwitch::SetupNodes() {
 }
 
 void cBookPaneRVADialSwitch::Activate() {
-  m_PageSpaces.removeAll();
-  m_ColorNodes.removeAll();
-  cGUIRVMovieNode* node = m_Node.GetNode();
-  const Rv::SharedPointer<cGUIRVMovie>& movie = m_Node.GetMovie();
-  if (node && movie) {
-    cGUIRVModelNode* model = cGUIRVModelNode::AsModelNode(node);
-    if (!model && node->GetKind() == cGUIRVMovieNode::KIND_GROUP) {
-      const PureString path = GetNodePath();
-      s32 dot = path.length() - 1;
-      while (dot > 0 && path[dot] != '.') --dot;
-      if (dot > 0) model = cGUIRVModelNode::AsModelNode(movie->GetNode(PureString(path.data(), dot)));
-    }
-    for (s32 n = 1; model && n < 100; ++n) {
-      Rv::EmbeddedString<32> name;
-      name.format(PureString("dummy_info_page%n%n"), n / 10, n % 10);
-      Rv::Fp::Space* space = model->FindSpaceByName(name.view());
-      if (!space) break;
-      m_PageSpaces.add(space);
-    }
-    for (s32 n = 1; n < 100; ++n) {
-      Rv::EmbeddedString<32> name;
-      name.format(PureString("ColorMat%n%n"), n / 10, n % 10);
-      cGUIRVMovieNode* color = m_Node.GetNodeByName(name.view());
-      if (!color) break;
-      m_ColorNodes.add().Set(movie, color);
-    }
-  }
+  CollectRVADialParts(*this, m_PageSpaces, m_ColorNodes);
   cBookPaneDialSwitch::Activate();
 }
 
@@ -336,16 +310,7 @@ void cBookPaneRVADialSwitch::UpdateVisibleOption(const sVisibleOption& visible, 
   }
   if (std::fabs(d) > option.m_Width / 2) return;
   SelectAndSound(option.m_Page);
-  const f32 r = option.m_Width > 0 ? d / option.m_Width : 0.0f;
-  cGameGUIRVAnim* anim = m_AnimNode.IsValid() ? m_AnimNode.AsAnim() : nullptr;
-  Rv::Fp::Animation* animation = anim ? anim->GetAnimation() : nullptr;
-  if (animation && animation->clips().count() >= 2 && animation->rate() > 0) {
-    const Rv::Fp::Animation::Clip& first = animation->clips()[0];
-    const Rv::Fp::Animation::Clip& second = animation->clips()[1];
-    const f32 length = first.end - first.start;
-    const f32 time = r > 0 ? second.start + r * length : first.start - r * length;
-    anim->SetTime(time / animation->rate());
-  }
+  ScrubRVADialAnim(m_AnimNode, option.m_Width > 0 ? d / option.m_Width : 0.0f);
   for (s32 j = 0; j < m_VisibleOptions.count(); ++j) {
     const s32 i = m_VisibleOptions[j].m_Option;
     if (i >= 0 && i < m_Options.count()) HangPage(m_Options[i].m_Page, j, -10 * j);
@@ -368,11 +333,7 @@ void cBookPaneRVADialSwitch::SetColors(s32 option) {
 }
 
 void cBookPaneRVADialSwitch::SetColors(s32 option, const Rv::DynamicArray<s32>& colors) {
-  for (s32 k = 0; k < m_ColorNodes.count(); ++k) {
-    const s32 index = cInfoPaneRVADialSwitch::ColorIndex(option, k, colors.count(), m_Options.count());
-    if (index < 0) return;
-    SetMaterialColor(m_ColorNodes[k].AsMaterial(0), colors[index]);
-  }
+  ColourRVADialNodes(m_ColorNodes, option, colors, m_Options.count());
 }
 
 // --- The chapter picture.

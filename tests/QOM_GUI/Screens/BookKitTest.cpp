@@ -124,23 +124,7 @@ class BookKitSuite : public rvtest::GuiMovieSuite {
     }
     return false;
   }
-  std::vector<u8> draw() {
-    Rv::Fp::OrthoCamera camera;
-    Rv::Fp::OrthoFrustum frustum;
-    frustum.set(-4.0f, 4.0f, -4.0f, 4.0f, 1, 20);
-    camera.set(frustum);
-    Rv::Matrix_float at;
-    at[14] = 10;
-    camera.setMatrix(at);
-    Rv::Fp::Scene& scene = m_layers->scene();
-    scene.setActiveCamera(&camera);
-    Rv::Graphics* active = Rv::Graphics::m_activeGraphics;
-    std::vector<u8> pixels = rvtest::renderGuiFrame(scene, *s_rig->holder().context, *s_rig->holder().graphics, kSize, kSize);
-    s_rig->holder().graphics->unlock();
-    Rv::Graphics::m_activeGraphics = active;
-    scene.setActiveCamera(nullptr);
-    return pixels;
-  }
+  std::vector<u8> draw() { return rvtest::drawKitFrame(m_layers->scene(), s_rig->holder(), kSize, kSize, 4.0f, 4.0f); }
   // The how-to-play book from the help screen: its first page, the third
   // frame of a turn to the next one, and the last page.
   void checkFrames(s32 orientation, const std::string& name) {
