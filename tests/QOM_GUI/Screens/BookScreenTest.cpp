@@ -19,6 +19,7 @@
 #include "QOM_GUI/Components/QOMScreenLayer.h"
 
 #include "InfoPaneFixture.h"
+#include "ScreenModelText.h"
 
 #include "rv/graphics/EffectMaterial.h"
 
@@ -140,23 +141,10 @@ TEST(BookInfoTest, PortraitPicturesTakeThePSuffix) {
 
 // --- The screen.
 
-std::string tint(const std::string& name, const char* rgb, int priority) {
-  return "material " + name + " effect gui_text.fx priority " + std::to_string(priority) +
-         "\nparam alpha float 1\nparam color float4 " + rgb +
-         " 1\nparam fadeHorizontal float4 0 0 0 0\nparam fadeVertical float4 0 0 0 0\n"
-         "param textureSampler texture white.rvt\n";
-}
-
-std::string at(f32 x, f32 y) { return "    translate " + std::to_string(x) + " " + std::to_string(y) + " 0\n"; }
-
-std::string rect(const std::string& name, f32 w, f32 h, f32 x, f32 y) {
-  return "  node " + name + " {\n    rectangle " + std::to_string(w) + " " + std::to_string(h) + "\n" + at(x, y) + "  }\n";
-}
-
-std::string quad(const std::string& name, const std::string& material, f32 w, f32 h, f32 x, f32 y) {
-  return "  node " + name + " {\n    mesh quad.obj material " + material + "\n    scale " + std::to_string(w) + " " +
-         std::to_string(h) + " 1\n" + at(x, y) + "  }\n";
-}
+using screentest::at;
+using screentest::rect;
+using screentest::tint;
+using screentest::quad;
 
 // The panel: the page places (the centre, 0.4 to either side), the three
 // RVA page spaces, the dial's area (4 wide: a turn at the dial's speeds
@@ -230,8 +218,6 @@ std::string bookMovie(int pages, bool arrows) {
 
 class BookScreenTest : public rvtest::GuiMovieSuite {
  protected:
-  static constexpr f32 kFrame = rvtest::GuiRig::kFrameTime;
-
   static void SetUpTestSuite() {
     GUI::log_gui.setLevel(Rv::logNotice);
     if (!OpenRig("book_screen")) return;
