@@ -263,12 +263,6 @@ void cBookPaneDialSwitch::DeactivateVisibleOptions(bool) {
   for (s32 v = 0; v < m_VisibleOptions.count(); ++v) DeactivateVisibleOption(v);
 }
 
-void cBookPaneDialSwitch::Turn(bool forward) {
-  void (cDialSwitchBaseComponent::*step)() = forward ? &cDialSwitchBaseComponent::Next : &cDialSwitchBaseComponent::Prev;
-  (this->*step)();
-  if (m_State == STATE_BUTTON && !m_StepRequested) (this->*step)();
-}
-
 // --- The page dial on its own movie animation.
 
 void cBookPaneRVADialSwitch::SetupNodes() {
@@ -808,7 +802,7 @@ void cBookScreen::OnUpdate(f32) {
 }
 
 void cBookScreen::TurnDial(bool forward) {
-  if (CanTurn()) m_Dial->Turn(forward);
+  if (CanTurn()) m_Dial->StepOnce(forward);
 }
 
 void cBookScreen::OnComponentEvent(s32 event, s32 id) {

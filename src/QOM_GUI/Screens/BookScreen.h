@@ -122,8 +122,6 @@ class cBookPaneDialSwitch : public cDialSwitchBaseComponent {
   s32 GetOptionNum() const override { return m_Options.count(); }
   sOptionInfo GetOptionInfo(s32 option) const override;
 
-  // One page on (a button motion from rest starts and steps at once).
-  void Turn(bool forward);
   void SetOwner(cBookScreen* book) { m_Book = book; }
   // The page the next activation starts on (-1 or outside the book: 0).
   void SetSelectedOption(s32 option) { m_Selected = option; }

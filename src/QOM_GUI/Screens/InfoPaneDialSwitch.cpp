@@ -143,12 +143,6 @@ void cInfoPaneDialSwitchBase::OnScrollFinished() {
   }
 }
 
-void cInfoPaneDialSwitchBase::Turn(bool forward) {
-  void (cDialSwitchBaseComponent::*step)() = forward ? &cDialSwitchBaseComponent::Next : &cDialSwitchBaseComponent::Prev;
-  (this->*step)();
-  if (m_State == STATE_BUTTON && !m_StepRequested) (this->*step)();
-}
-
 void cInfoPaneDialSwitchBase::FocusAndSound(const sOption& option, f32 minSpeed) {
   if (!m_Layer || !m_Layer->SetFocusedPane(option.m_Screen)) return;
   const f32 v = m_Scroller.m_Velocity;

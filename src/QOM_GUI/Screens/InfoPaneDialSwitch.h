@@ -70,11 +70,6 @@ class cInfoPaneDialSwitchBase : public cDialSwitchBaseComponent {
   // The options again when the set of panes (bit i: pane i) changed.
   virtual void CheckOptions(u32 bits);
 
-  // A button-driven move to the neighbouring option (wrapping at the
-  // ends): from rest Next or Prev only starts the motion, so a second call
-  // takes the step.
-  void Turn(bool forward);
-
   void SetLayer(cInfoPaneLayer* layer) { m_Layer = layer; }
   cInfoPaneLayer* GetLayer() const { return m_Layer; }
   const sOption& GetOption(s32 i) const { return m_Options[i]; }
