@@ -7,7 +7,6 @@
 #include "QOM_GUI/Screens/BookScreen.h"
 #include "QOM_GUI/Screens/HelpScreen.h"
 
-#include "Game/StringTable.h"
 #include "GUI/GUINavigation.h"
 #include "QOM_GUI/Components/QOMScreenLayer.h"
 
@@ -16,6 +15,8 @@
 #include "support/GuiMovieFrame.h"
 #include "support/GuiScreenRig.h"
 #include "support/TestBytes.h"
+
+#include "KitScreenSuite.h"
 
 #include <gtest/gtest.h>
 
@@ -47,26 +48,9 @@ std::string kitLayers() {
 constexpr s32 kSize = 160;
 
 template <bool Window>
-class BookKitSuite : public rvtest::GuiMovieSuite {
+class BookKitSuite : public rvtest::KitScreenSuite {
  protected:
-  static void SetUpTestSuite() {
-    if (!OpenRig(nullptr, Window, kSize, kSize)) return;
-    rvtest::KitPackages::open(s_rig->holder());
-    s_rig->initialize();
-    s_strings = new StringTable();
-    s_strings->addFile(Rv::fileSystem, PureString("txt.rvp|gui"), true, false);
-  }
-  static void TearDownTestSuite() {
-    delete s_strings;
-    s_strings = nullptr;
-    rvtest::KitPackages::close();
-    GuiMovieSuite::TearDownTestSuite();
-  }
-  void SetUp() override {
-    GuiMovieSuite::SetUp();
-    m_savedStrings = StringTable::sInstance;
-    StringTable::sInstance = s_strings;
-  }
+  static void SetUpTestSuite() { OpenKit(Window, kSize, kSize, 0); }
   void TearDown() override {
     if (m_menu) m_menu->Deactivate(0);
     s_rig->frames(3);
@@ -74,8 +58,7 @@ class BookKitSuite : public rvtest::GuiMovieSuite {
     s_rig->frame();
     std::filesystem::remove("book_kit_layers.cfg");
     s_rig->holder().orientation = 0;
-    StringTable::sInstance = m_savedStrings;
-    GuiMovieSuite::TearDown();
+    KitScreenSuite::TearDown();
   }
 
   // The layer loaded in the orientation, its start page running.
@@ -148,8 +131,6 @@ class BookKitSuite : public rvtest::GuiMovieSuite {
     EXPECT_TRUE(rvtest::matchesGolden("book_" + name + "_last", draw(), kSize, kSize, 8));
   }
 
-  static inline StringTable* s_strings = nullptr;
-  StringTable* m_savedStrings = nullptr;
   std::unique_ptr<rvtest::GuiLayerSet> m_layers;
   cQOMScreenLayer* m_menu = nullptr;
 };

@@ -1,8 +1,8 @@
 #pragma once
-// The game screens' suites on the data kit: the rig (180 x 320, portrait)
-// reading the kit's packages where the game reads them, the kit's English
-// texts as the string table, and the kit's portrait frame drawn for the
-// goldens.
+// The game screens' suites on the data kit: the rig (by default 180 x 320,
+// portrait, headless) reading the kit's packages where the game reads them,
+// the kit's English texts as the string table, and the kit's portrait frame
+// drawn for the goldens.
 #include "Game/StringTable.h"
 
 #include "support/GuiKitFrame.h"
@@ -17,10 +17,10 @@ class KitScreenSuite : public GuiMovieSuite {
  public:
   static constexpr s32 kWidth = 180, kHeight = 320;
 
-  static bool OpenKit() {
-    if (!OpenRig(nullptr, false, kWidth, kHeight)) return false;
+  static bool OpenKit(bool window = false, s32 width = kWidth, s32 height = kHeight, s32 orientation = 1) {
+    if (!OpenRig(nullptr, window, width, height)) return false;
     KitPackages::open(s_rig->holder());
-    s_rig->holder().orientation = 1;
+    s_rig->holder().orientation = orientation;
     s_rig->initialize();
     s_strings = new StringTable();
     s_strings->addFile(Rv::fileSystem, Rv::PureString("txt.rvp|gui"), true, false);
