@@ -1,8 +1,10 @@
 #pragma once
-// The game screens' suites on the data kit: the rig (by default 180 x 320,
-// portrait, headless) reading the kit's packages where the game reads them,
-// the kit's English texts as the string table, and the kit's portrait frame
-// drawn for the goldens.
+// The game screens' suites on the data kit: the rig (180 x 320, portrait)
+// reading the kit's packages where the game reads them, the kit's English
+// texts as the string table, and the kit's portrait frame drawn for the
+// goldens; with a window, the rig also opens a window of the offscreen
+// driver, whose frames match the same goldens. A suite may open the rig at
+// another size and orientation.
 #include "Game/StringTable.h"
 
 #include "support/GuiKitFrame.h"
