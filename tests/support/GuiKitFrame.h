@@ -57,10 +57,13 @@ struct KitPackages {
   }
 };
 
-inline std::vector<u8> drawKitFrame(Rv::Fp::Scene& scene, GuiParamHolderDouble& holder, s32 width, s32 height) {
+// halfWidth and halfHeight widen the view (8 x 8 units, 4 and 4, show a
+// landscape and a portrait screen whole).
+inline std::vector<u8> drawKitFrame(Rv::Fp::Scene& scene, GuiParamHolderDouble& holder, s32 width, s32 height,
+                                    f32 halfWidth = 2.25f, f32 halfHeight = 4.0f) {
   Rv::Fp::OrthoCamera camera;
   Rv::Fp::OrthoFrustum frustum;
-  frustum.set(-2.25f, 2.25f, -4.0f, 4.0f, 1, 20);
+  frustum.set(-halfWidth, halfWidth, -halfHeight, halfHeight, 1, 20);
   camera.set(frustum);
   Rv::Matrix_float at;
   at[14] = 10;

@@ -234,6 +234,11 @@ void GuiEventRecorder::OnEvent(cObjectPtr event) {
     line += ' ';
     line.append(screen.data(), size_t(screen.length()));
   }
+  if (event.IsInstanceOf(&cPinballOnEnterScreenWithParamEvent::s_ClassRTI)) {
+    const Rv::String param = static_cast<cPinballOnEnterScreenWithParamEvent*>(event.m_Object)->GetParam();
+    line += " param ";
+    line.append(param.data(), size_t(param.length()));
+  }
   lines.push_back(line);
   if (m_log) m_log->note(line);
 }

@@ -91,8 +91,8 @@ class RecordingScreenLayerHandler : public cQOMScreenLayerHandler {
 //   again when it goes (while the rig still lives).
 // - GuiEventRecorder: every GUI event class of the registry (the
 //   descriptors that are event emitters) heard while it lives, each event
-//   a line "class" or "class screen" (the screen of an enter-screen event),
-//   kept and noted into a GuiFrameLog when given one.
+//   a line "class" or "class screen" (the screen of an enter-screen event;
+//   "class screen param p" when it carries a parameter), kept and noted into a GuiFrameLog when given one.
 // - screenLayerState: a screen layer's state line for GuiFrameLog probes.
 //
 //   rvtest::GuiSoundTable sounds(rig);   rvtest::GuiFrameLog log(rig);

@@ -22,7 +22,13 @@ each into NAME.rvt:
 - gui_badge_update, gui_badge_tournament, gui_badge_first, gui_trophy:
   32 x 32 badges of the table icons: an arrow down (an update), a star
   (a tournament), a ribbon with a bar (first place among friends) and a
-  cup (one unlocked trophy).
+  cup (one unlocked trophy);
+- htp_general_01 .. htp_general_04, credits_scrolling_01, about_01,
+  about_02: 48 x 48 chapter pictures of the help screen's books (flippers,
+  the plunger, a nudge, the pause bars, a star, an "i", a square), a white
+  mark on a coloured panel that darkens downwards; each with a "_p"
+  variant for portrait screens, the same mark on a panel that darkens
+  from the left.
 
 Every picture is a function of its pixel's centre, so the output is the
 same byte for byte on every machine."""
@@ -192,6 +198,54 @@ def cup(u, v):
     return (250, 200, 50, 255) if bowl or stem or foot else CLEAR
 
 
+def flippers_mark(u, v):
+    return near_segment(u, v, (-0.6, -0.2), (-0.1, -0.5), 0.12) or near_segment(u, v, (0.6, -0.2), (0.1, -0.5), 0.12) \
+        or math.hypot(u, v - 0.35) <= 0.16
+
+
+def plunger_mark(u, v):
+    rod = abs(u) <= 0.08 and -0.1 <= v <= 0.6
+    knob = abs(u) <= 0.3 and -0.35 <= v <= -0.1
+    spring = abs(u) <= 0.22 and 0.05 <= v <= 0.5 and int((v + 1) * 10) % 2 == 0
+    return rod or knob or spring
+
+
+def nudge_mark(u, v):
+    return near_segment(u, v, (-0.6, 0), (0.6, 0), 0.08) or near_segment(u, v, (-0.6, 0), (-0.35, 0.25), 0.08) \
+        or near_segment(u, v, (-0.6, 0), (-0.35, -0.25), 0.08) or near_segment(u, v, (0.6, 0), (0.35, 0.25), 0.08) \
+        or near_segment(u, v, (0.6, 0), (0.35, -0.25), 0.08)
+
+
+def pause_mark(u, v):
+    return abs(v) <= 0.45 and (abs(u - 0.22) <= 0.1 or abs(u + 0.22) <= 0.1)
+
+
+def star_mark(u, v):
+    return star(u, v) != CLEAR
+
+
+def chapter_picture(colour, mark, portrait):
+    def pixel(u, v):
+        if max(abs(u), abs(v)) > 0.92:
+            return CLEAR
+        if mark(u * 1.2, v * 1.2):
+            return WHITE
+        shade = 0.55 + 0.45 * ((u + 1) / 2 if portrait else (v + 1) / 2)
+        return tuple(int(c * shade) for c in colour) + (255,)
+    return pixel
+
+
+CHAPTERS = [
+    ("htp_general_01", (40, 120, 200), flippers_mark),
+    ("htp_general_02", (200, 110, 40), plunger_mark),
+    ("htp_general_03", (60, 160, 80), nudge_mark),
+    ("htp_general_04", (130, 70, 170), pause_mark),
+    ("credits_scrolling_01", (190, 150, 30), star_mark),
+    ("about_01", (70, 90, 160), info_mark),
+    ("about_02", (150, 60, 60), square_mark),
+]
+
+
 SHORTCUTS = [
     ((40, 160, 60), lambda u, v: tick(u * 1.4, v * 1.4) == WHITE),
     ((200, 50, 50), lambda u, v: cross(u * 1.5, v * 1.5) == WHITE),
@@ -224,6 +278,9 @@ def main():
     write(folder, "gui_badge_tournament", 32, 32, star)
     write(folder, "gui_badge_first", 32, 32, ribbon)
     write(folder, "gui_trophy", 32, 32, cup)
+    for name, colour, mark in CHAPTERS:
+        write(folder, name, 48, 48, chapter_picture(colour, mark, False))
+        write(folder, name + "_p", 48, 48, chapter_picture(colour, mark, True))
 
 
 if __name__ == "__main__":

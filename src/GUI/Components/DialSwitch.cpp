@@ -261,19 +261,17 @@ bool cDialSwitchBaseComponent::StepByButton(const GUI::sButtonEventData& event) 
   const bool vertical = m_Orientation == kVertical;
   const s32 back = vertical ? GUI::kButtonUp : GUI::kButtonLeft;
   const s32 forward = vertical ? GUI::kButtonDown : GUI::kButtonRight;
-  void (cDialSwitchBaseComponent::*step)();
-  if (event.m_Button == back) {
-    step = &cDialSwitchBaseComponent::Prev;
-  } else if (event.m_Button == forward) {
-    step = &cDialSwitchBaseComponent::Next;
-  } else {
-    return false;
-  }
+  if (event.m_Button != back && event.m_Button != forward) return false;
+  StepOnce(event.m_Button == forward);
+  return true;
+}
+
+void cDialSwitchBaseComponent::StepOnce(bool forward) {
+  void (cDialSwitchBaseComponent::*step)() = forward ? &cDialSwitchBaseComponent::Next : &cDialSwitchBaseComponent::Prev;
   // From rest the first call only starts the button motion (which the
   // scroller ends at once, at its own position); the second takes the step.
   (this->*step)();
   if (m_State == STATE_BUTTON && !m_StepRequested) (this->*step)();
-  return true;
 }
 
 void cDialSwitchBaseComponent::OnGesture(sGestureData& event) {

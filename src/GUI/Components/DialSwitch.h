@@ -102,6 +102,9 @@ class cDialSwitchBaseComponent : public tBasicTouchComponent<cGUIDialSwitchTouch
   // (Prev / Next, started and stepped); true when the button was one of
   // those.
   bool StepByButton(const GUI::sButtonEventData& event);
+  // One option on (forward) or back: from rest the first call only starts
+  // the button motion, so a second takes the step.
+  void StepOnce(bool forward);
 
   virtual void Next();
   virtual void Prev();

@@ -143,12 +143,6 @@ void cInfoPaneDialSwitchBase::OnScrollFinished() {
   }
 }
 
-void cInfoPaneDialSwitchBase::Turn(bool forward) {
-  void (cDialSwitchBaseComponent::*step)() = forward ? &cDialSwitchBaseComponent::Next : &cDialSwitchBaseComponent::Prev;
-  (this->*step)();
-  if (m_State == STATE_BUTTON && !m_StepRequested) (this->*step)();
-}
-
 void cInfoPaneDialSwitchBase::FocusAndSound(const sOption& option, f32 minSpeed) {
   if (!m_Layer || !m_Layer->SetFocusedPane(option.m_Screen)) return;
   const f32 v = m_Scroller.m_Velocity;
@@ -199,35 +193,60 @@ void cInfoPaneRVADialSwitch::SetupNodes() {
   if (cGUIRVMovieNode* anim = m_Node.GetNodeByName(PureString("Anim"))) m_AnimNode.Set(m_Node.GetMovie(), anim);
 }
 
-void cInfoPaneRVADialSwitch::Activate() {
-  m_PageSpaces.removeAll();
-  m_ColorNodes.removeAll();
-  cGUIRVMovieNode* node = m_Node.GetNode();
-  const Rv::SharedPointer<cGUIRVMovie>& movie = m_Node.GetMovie();
-  if (node && movie) {
-    // A group lends its parent's model: look in the nearest model node.
-    cGUIRVModelNode* model = cGUIRVModelNode::AsModelNode(node);
-    if (!model && node->GetKind() == cGUIRVMovieNode::KIND_GROUP) {
-      const PureString path = GetNodePath();
-      s32 dot = path.length() - 1;
-      while (dot > 0 && path[dot] != '.') --dot;
-      if (dot > 0) model = cGUIRVModelNode::AsModelNode(movie->GetNode(PureString(path.data(), dot)));
-    }
-    for (s32 n = 1; model && n < 100; ++n) {
-      Rv::EmbeddedString<32> name;
-      name.format(PureString("dummy_info_page%n%n"), n / 10, n % 10);
-      Rv::Fp::Space* space = model->FindSpaceByName(name.view());
-      if (!space) break;
-      m_PageSpaces.add(space);
-    }
-    for (s32 n = 1; n < 100; ++n) {
-      Rv::EmbeddedString<32> name;
-      name.format(PureString("ColorMat%n%n"), n / 10, n % 10);
-      cGUIRVMovieNode* color = m_Node.GetNodeByName(name.view());
-      if (!color) break;
-      m_ColorNodes.add().Set(movie, color);
-    }
+void CollectRVADialParts(const cBasicGUIComponent& dial, Rv::DynamicArray<Rv::Fp::Space*>& spaces,
+                         Rv::DynamicArray<cGUIRVMovieNodeOwner>& colours) {
+  spaces.removeAll();
+  colours.removeAll();
+  const cGUIRVMovieNodeOwner& owner = dial.GetNodeOwner();
+  cGUIRVMovieNode* node = owner.GetNode();
+  const Rv::SharedPointer<cGUIRVMovie>& movie = owner.GetMovie();
+  if (!node || !movie) return;
+  // A group lends its parent's model: look in the nearest model node.
+  cGUIRVModelNode* model = cGUIRVModelNode::AsModelNode(node);
+  if (!model && node->GetKind() == cGUIRVMovieNode::KIND_GROUP) {
+    const PureString path = dial.GetNodePath();
+    s32 dot = path.length() - 1;
+    while (dot > 0 && path[dot] != '.') --dot;
+    if (dot > 0) model = cGUIRVModelNode::AsModelNode(movie->GetNode(PureString(path.data(), dot)));
   }
+  for (s32 n = 1; model && n < 100; ++n) {
+    Rv::EmbeddedString<32> name;
+    name.format(PureString("dummy_info_page%n%n"), n / 10, n % 10);
+    Rv::Fp::Space* space = model->FindSpaceByName(name.view());
+    if (!space) break;
+    spaces.add(space);
+  }
+  for (s32 n = 1; n < 100; ++n) {
+    Rv::EmbeddedString<32> name;
+    name.format(PureString("ColorMat%n%n"), n / 10, n % 10);
+    cGUIRVMovieNode* color = owner.GetNodeByName(name.view());
+    if (!color) break;
+    colours.add().Set(movie, color);
+  }
+}
+
+void ScrubRVADialAnim(const cGUIRVMovieNodeOwner& owner, f32 r) {
+  cGameGUIRVAnim* anim = owner.IsValid() ? owner.AsAnim() : nullptr;
+  Rv::Fp::Animation* animation = anim ? anim->GetAnimation() : nullptr;
+  if (!animation || animation->clips().count() < 2 || !(animation->rate() > 0)) return;
+  const Rv::Fp::Animation::Clip& first = animation->clips()[0];
+  const Rv::Fp::Animation::Clip& second = animation->clips()[1];
+  const f32 length = first.end - first.start;
+  const f32 time = r > 0 ? second.start + r * length : first.start - r * length;
+  anim->SetTime(time / animation->rate());
+}
+
+void ColourRVADialNodes(const Rv::DynamicArray<cGUIRVMovieNodeOwner>& nodes, s32 first,
+                        const Rv::DynamicArray<s32>& colors, s32 optionCount) {
+  for (s32 k = 0; k < nodes.count(); ++k) {
+    const s32 index = cInfoPaneRVADialSwitch::ColorIndex(first, k, colors.count(), optionCount);
+    if (index < 0) return;
+    SetMaterialColor(nodes[k].AsMaterial(0), colors[index]);
+  }
+}
+
+void cInfoPaneRVADialSwitch::Activate() {
+  CollectRVADialParts(*this, m_PageSpaces, m_ColorNodes);
   cInfoPaneDialSwitchBase::Activate();
 }
 
@@ -248,16 +267,7 @@ void cInfoPaneRVADialSwitch::UpdateVisibleOption(const sVisibleOption& visible, 
   }
   if (std::fabs(b) > visible.m_Size / 2) return;
   FocusAndSound(option, -1.0f);
-  const f32 t = option.m_Width > 0 ? b / option.m_Width : 0.0f;
-  cGameGUIRVAnim* anim = m_AnimNode.IsValid() ? m_AnimNode.AsAnim() : nullptr;
-  Rv::Fp::Animation* animation = anim ? anim->GetAnimation() : nullptr;
-  if (animation && animation->clips().count() >= 2 && animation->rate() > 0) {
-    const Rv::Fp::Animation::Clip& first = animation->clips()[0];
-    const Rv::Fp::Animation::Clip& second = animation->clips()[1];
-    const f32 length = first.end - first.start;
-    const f32 time = t > 0 ? second.start + t * length : first.start - t * length;
-    anim->SetTime(time / animation->rate());
-  }
+  ScrubRVADialAnim(m_AnimNode, option.m_Width > 0 ? b / option.m_Width : 0.0f);
   for (s32 j = 0; j < m_VisibleOptions.count(); ++j) {
     const s32 i = m_VisibleOptions[j].m_Option;
     if (i < 0 || i >= m_Options.count()) continue;
@@ -300,10 +310,5 @@ s32 cInfoPaneRVADialSwitch::ColorIndex(s32 first, s32 k, s32 colorCount, s32 opt
 void cInfoPaneRVADialSwitch::SetColors(s32 first) {
   const cQOMGUIParamHolder* holder = cQOMGUIParamHolder::Get();
   if (!holder) return;
-  const Rv::DynamicArray<s32>& colors = holder->GetColors();
-  for (s32 k = 0; k < m_ColorNodes.count(); ++k) {
-    const s32 index = ColorIndex(first, k, colors.count(), m_Options.count());
-    if (index < 0) return;
-    SetMaterialColor(m_ColorNodes[k].AsMaterial(0), colors[index]);
-  }
+  ColourRVADialNodes(m_ColorNodes, first, holder->GetColors(), m_Options.count());
 }

@@ -70,11 +70,6 @@ class cInfoPaneDialSwitchBase : public cDialSwitchBaseComponent {
   // The options again when the set of panes (bit i: pane i) changed.
   virtual void CheckOptions(u32 bits);
 
-  // A button-driven move to the neighbouring option (wrapping at the
-  // ends): from rest Next or Prev only starts the motion, so a second call
-  // takes the step.
-  void Turn(bool forward);
-
   void SetLayer(cInfoPaneLayer* layer) { m_Layer = layer; }
   cInfoPaneLayer* GetLayer() const { return m_Layer; }
   const sOption& GetOption(s32 i) const { return m_Options[i]; }
@@ -135,6 +130,19 @@ class cInfoPaneRVADialSwitch : public cInfoPaneDialSwitchBase {
   Rv::DynamicArray<Rv::Fp::Space*> m_PageSpaces;
   Rv::DynamicArray<cGUIRVMovieNodeOwner> m_ColorNodes;
 };
+
+// What the RVA dials (the info panes' and the book's) find under their node:
+// the page spaces "dummy_info_page01", "dummy_info_page02" ... of the
+// dial's model (its parent's when the dial's node is a group), up to the
+// first missing one, and the material nodes "ColorMat01" ... below it.
+void CollectRVADialParts(const cBasicGUIComponent& dial, Rv::DynamicArray<Rv::Fp::Space*>& spaces,
+                         Rv::DynamicArray<cGUIRVMovieNodeOwner>& colours);
+// The dial's "Anim" at r option widths from the centre (r > 0 into its
+// second clip, else its first); nothing without two clips.
+void ScrubRVADialAnim(const cGUIRVMovieNodeOwner& anim, f32 r);
+// The colour nodes from option first on (cInfoPaneRVADialSwitch::ColorIndex).
+void ColourRVADialNodes(const Rv::DynamicArray<cGUIRVMovieNodeOwner>& nodes, s32 first,
+                        const Rv::DynamicArray<s32>& colors, s32 optionCount);
 
 // Places the model node of the owner (a movie's root) on the scene space
 // from now on, its world matrix brought up to date; nothing when either is

@@ -557,13 +557,13 @@ void cInfoPaneLayer::UpdatePanes(f32 dt) {
 void cInfoPaneLayer::OnPrevPane(bool byUser) {
   if (m_AvailablePanes.count() == 0 || (m_State != kShown && m_State != kTurning) || !m_DialSwitch) return;
   if (m_State == kShown) OnScrollStarted(byUser);
-  m_DialSwitch->Turn(false);
+  m_DialSwitch->StepOnce(false);
 }
 
 void cInfoPaneLayer::OnNextPane(bool byUser) {
   if (m_AvailablePanes.count() == 0 || (m_State != kShown && m_State != kTurning) || !m_DialSwitch) return;
   if (m_State == kShown) OnScrollStarted(byUser);
-  m_DialSwitch->Turn(true);
+  m_DialSwitch->StepOnce(true);
 }
 
 void cInfoPaneLayer::OnScrollStarted(bool byUser) {

@@ -159,12 +159,6 @@ void cLBScreenDialSwitch::OnScrollFinished() {
   m_State = STATE_IDLE;
 }
 
-void cLBScreenDialSwitch::Turn(bool forward) {
-  void (cDialSwitchBaseComponent::*step)() = forward ? &cDialSwitchBaseComponent::Next : &cDialSwitchBaseComponent::Prev;
-  (this->*step)();
-  if (m_State == STATE_BUTTON && !m_StepRequested) (this->*step)();
-}
-
 // --- The screen: configuration.
 
 cLBScreen::cLBScreen() {
@@ -652,13 +646,13 @@ void cLBScreen::OnScrollFinished() {
 void cLBScreen::SwitchCategoryLeft() {
   if (m_Switching) return;
   SwitchStarted();
-  m_Dial->Turn(false);
+  m_Dial->StepOnce(false);
 }
 
 void cLBScreen::SwitchCategoryRight() {
   if (m_Switching) return;
   SwitchStarted();
-  m_Dial->Turn(true);
+  m_Dial->StepOnce(true);
 }
 
 // --- Frames and input.
@@ -673,7 +667,7 @@ void cLBScreen::OnUpdate(f32 dt) {
   if (!m_Switching && m_AutoTurnTimer > -0.5f) {
     m_AutoTurnTimer -= dt;
     if (m_AutoTurnTimer <= 0) {
-      m_Dial->Turn(true);
+      m_Dial->StepOnce(true);
       m_AutoTurnTimer = kAutoTurnDelay;
     }
   }

@@ -86,8 +86,6 @@ class cLBScreenDialSwitch : public cDialSwitchBaseComponent {
   s32 GetOptionNum() const override { return m_Options.count(); }
   sOptionInfo GetOptionInfo(s32 option) const override;
 
-  // One option on (a button motion from rest starts and steps at once).
-  void Turn(bool forward);
   void SetStartOption(s32 option) { m_StartOption = option; }
   s32 GetStartOption() const { return m_StartOption; }
   f32 GetVelocity() const { return m_Scroller.m_Velocity; }

@@ -106,6 +106,21 @@ const std::vector<MovieRow>& movieRows() {
        {"Root.Anim", "Root.Leaderboards.CategorySwitch.Area", "Root.Leaderboards.Leaderboard03.Row07.BackgroundOn",
         "Root.Leaderboards.Leaderboard01.Category"},
        {}},
+      {"book_screen.cfg",
+       {"Root.Anim", "Root.WindowAnim", "Root.Window.Panel", "Root.Window.ViewPanel", "Root.Window.Anim",
+        "Root.BookPanel.Header", "Root.BookPanel.Switch.Area", "Root.BookPanel.Area", "Root.BookPanel.ClipArea",
+        "Root.BookPanel.ArrowLeft.Anim", "Root.BookPanel.ArrowRight.Area", "Root.BookPanel.Indicator.Area",
+        "Root.BookPanel.Indicator.Indicator.SizeAnim", "Root.BookPanel.IndicatorAnim", "Root.BookPanel.BGPage2",
+        "Root.BookPanel.Page1.Header", "Root.BookPanel.Page2.Text.Text", "Root.BookPanel.Page3.ContentClipArea"},
+       {"book_picture", "book_view"}},
+      {"book_screen_p.cfg",
+       {"Root.Anim", "Root.Window.Panel", "Root.BookPanel.Switch.Area", "Root.BookPanel.BGPage1",
+        "Root.BookPanel.Page3.Text.Text", "Root.BookPanel.Page1.ContentClipArea"},
+       {"book_picture", "book_view"}},
+      {"help_screen.cfg",
+       {"Root.Anim", "Root.Buttons.ClipArea", "Root.Buttons.HTP.Caption", "Root.Buttons.Credits.Anim",
+        "Root.Buttons.About.Area"},
+       {"dummy_help01", "dummy_help02", "dummy_help03"}},
       {"skin.cfg", {"Root.SkinnedModel.Anim"}, {}},
       {"skin_p.cfg", {"Root.SkinnedModel.Anim"}, {}},
       {"button_layer.cfg",
@@ -607,7 +622,9 @@ TEST_F(GuiKit, SkinPlaneUnderTheDefaultSkin) {
 TEST_F(GuiKit, TheNewTexturesAreInTheGraphicsPackage) {
   for (const char* name : {"gui_table_icon.rvt", "icon_status_play.rvt", "gui_shortcut_0.rvt", "gui_shortcut_7.rvt",
                            "gui_badge_update.rvt", "gui_badge_tournament.rvt", "gui_badge_first.rvt", "gui_trophy.rvt",
-                           "gui_table_icon.rvm", "gui_button_layer.rva", "gui_marker_dot.rva", "gui_table_status.rva"}) {
+                           "gui_table_icon.rvm", "gui_button_layer.rva", "gui_marker_dot.rva", "gui_table_status.rva",
+                           "htp_general_01.rvt", "htp_general_04_p.rvt", "credits_scrolling_01.rvt", "about_02_p.rvt",
+                           "gui_book_panel_p.rvm", "gui_book_indicator.rva"}) {
     EXPECT_TRUE(Rv::fileSystem->exists(view(std::string("gui_iphone.rvp|") + name))) << name;
   }
 }

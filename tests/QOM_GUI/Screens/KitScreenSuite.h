@@ -3,7 +3,8 @@
 // reading the kit's packages where the game reads them, the kit's English
 // texts as the string table, and the kit's portrait frame drawn for the
 // goldens; with a window, the rig also opens a window of the offscreen
-// driver, whose frames match the same goldens.
+// driver, whose frames match the same goldens. A suite may open the rig at
+// another size and orientation.
 #include "Game/StringTable.h"
 
 #include "support/GuiKitFrame.h"
@@ -18,10 +19,10 @@ class KitScreenSuite : public GuiMovieSuite {
  public:
   static constexpr s32 kWidth = 180, kHeight = 320;
 
-  static bool OpenKit(bool window = false) {
-    if (!OpenRig(nullptr, window, kWidth, kHeight)) return false;
+  static bool OpenKit(bool window = false, s32 width = kWidth, s32 height = kHeight, s32 orientation = 1) {
+    if (!OpenRig(nullptr, window, width, height)) return false;
     KitPackages::open(s_rig->holder());
-    s_rig->holder().orientation = 1;
+    s_rig->holder().orientation = orientation;
     s_rig->initialize();
     s_strings = new StringTable();
     s_strings->addFile(Rv::fileSystem, Rv::PureString("txt.rvp|gui"), true, false);

@@ -1,4 +1,5 @@
 #include "LeaderboardFixture.h"
+#include "ScreenModelText.h"
 
 #include "Game/TableInfo.h"
 #include "GUI/GUI.h"
@@ -28,19 +29,9 @@ namespace {
 
 using Rv::PureString;
 
-std::string tint(const std::string& name, const char* rgb, int priority) {
-  return "material " + name + " effect gui_text.fx priority " + std::to_string(priority) +
-         "\nparam alpha float 1\nparam color float4 " + rgb +
-         " 1\nparam fadeHorizontal float4 0 0 0 0\nparam fadeVertical float4 0 0 0 0\n"
-         "param textureSampler texture white.rvt\n";
-}
-
-std::string at(f32 x, f32 y) { return "    translate " + std::to_string(x) + " " + std::to_string(y) + " 0\n"; }
-
-std::string rect(const std::string& name, f32 w, f32 h, f32 x, f32 y) {
-  return "  node " + name + " {\n    rectangle " + std::to_string(w) + " " + std::to_string(h) + "\n" + at(x, y) +
-         "  }\n";
-}
+using screentest::at;
+using screentest::rect;
+using screentest::tint;
 
 // One list: five rows 0.1 apart from y 0.2 (the visible ones at 0.1, 0,
 // -0.1), a bar each for BackgroundOn (orange) and BackgroundOff (blue).
