@@ -5,6 +5,7 @@
 // ("LocalLBPane") at once, without the pane being turned to or opened
 // again.
 #include "GUI/GUI.h"
+#include "GUI/GUIRVModelNode.h"
 #include "QOM_GUI/Components/QOMScreenLayer.h"
 #include "QOM_GUI/Screens/InfoPaneLayer.h"
 #include "QOM_GUI/Screens/LBPane.h"
@@ -13,6 +14,7 @@
 
 #include "Game/TableInfoHolder.h"
 #include "Profile/UserProfile.h"
+#include "rv/scene/Space.h"
 
 #include "support/GoldenImage.h"
 #include "support/GuiScreenRig.h"
@@ -22,9 +24,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace flowtest {
 namespace {
@@ -55,6 +59,34 @@ std::string kitInfoPaneLayer() {
   if (begin == std::string::npos) return std::string();
   const size_t end = menu.find("\n}\n", begin);
   return end == std::string::npos ? std::string() : menu.substr(begin + 1, end + 2 - begin);
+}
+
+// The pixels of a kit frame (drawKit's portrait camera: 4.5 x 8 GUI units,
+// 40 pixels a unit at 180 x 320, cleared black) that are lit outside the
+// layer's frame quad ("info_frame", the kit's unit quad scaled by its node)
+// by more than a pixel: what the layer draws past its frame.
+s32 litOutsideFrame(const std::vector<u8>& rgba, const cInfoPaneLayer& layer, s32 width, s32 height) {
+  cGUIRVModelNode* root = layer.GetMovie() ? cGUIRVModelNode::AsModelNode(layer.GetMovie()->GetRoot()) : nullptr;
+  Rv::Fp::Space* frame = root ? root->FindSpaceByName(PureString("info_frame")) : nullptr;
+  if (!frame || rgba.size() != size_t(width) * size_t(height) * 4) {
+    ADD_FAILURE() << "no frame quad \"info_frame\" in the layer's movie, or no pixels";
+    return -1;
+  }
+  const Rv::Matrix_float& m = frame->getWorldMatrix();
+  const f32 perUnit = f32(width) / 4.5f;
+  const f32 left = (m[12] - std::fabs(m[0]) / 2 + 2.25f) * perUnit - 1;
+  const f32 right = (m[12] + std::fabs(m[0]) / 2 + 2.25f) * perUnit + 1;
+  const f32 top = (4.0f - (m[13] + std::fabs(m[5]) / 2)) * perUnit - 1;
+  const f32 bottom = (4.0f - (m[13] - std::fabs(m[5]) / 2)) * perUnit + 1;
+  s32 lit = 0;
+  for (s32 y = 0; y < height; ++y) {
+    for (s32 x = 0; x < width; ++x) {
+      if (x + 0.5f >= left && x + 0.5f <= right && y + 0.5f >= top && y + 0.5f <= bottom) continue;
+      const u8* p = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+      if (p[0] > 8 || p[1] > 8 || p[2] > 8) ++lit;
+    }
+  }
+  return lit;
 }
 
 class LocalScoresDemoTest : public rvtest::KitScreenSuite {
@@ -144,7 +176,10 @@ TEST_F(LocalScoresDemoTest, TheFinishedGamesScoreAppearsOnTheLocalPaneThroughThe
   }
   ASSERT_EQ(panes->GetCurrentPane(), screen);
   s_rig->frames(10);
-  EXPECT_TRUE(rvtest::matchesGolden("kit_local_pane", drawKit(*panes->GetScene()), kWidth, kHeight, 8));
+  const std::vector<u8> pixels = drawKit(*panes->GetScene());
+  EXPECT_TRUE(rvtest::matchesGolden("kit_local_pane", pixels, kWidth, kHeight, 8));
+  // The frame holds the pane's title and its rows.
+  EXPECT_EQ(litOutsideFrame(pixels, *panes, kWidth, kHeight), 0);
 
   panes->Deactivate(0);
   s_rig->frames(3);

@@ -2,7 +2,8 @@
 // packages the build made): its challenge pane and top-player pane load
 // with their labels and avatar nodes, the description pane with its
 // scrollable text and the three score panes with their rows and status
-// text, in the landscape and the portrait movie, without a message.
+// text, in the landscape and the portrait movie, without a message; and
+// the layer's frame holds its header and every pane of both layouts.
 #include "GUI/GUI.h"
 #include "GUI/GUIBasicComponent.h"
 #include "GUI/Components/GUILabels.h"
@@ -13,9 +14,17 @@
 #include "QOM_GUI/Screens/LBPane.h"
 #include "QOM_GUI/Screens/PinballKingPane.h"
 
+#include "rv/LoadRepository.h"
+#include "rv/scene/Model.h"
+#include "rv/scene/Transformable_MaxRectangle.h"
+#include "rv/scene/Transformable_Mesh.h"
+
 #include "support/GuiKitFrame.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
 
 namespace {
 
@@ -112,6 +121,81 @@ TEST_F(PlayerPaneKitTest, TheLayersPanesLoadWithTheirContent) {
     layer->Destroy();
   }
   s_rig->holder().orientation = 0;
+}
+
+// An axis-aligned extent in GUI units.
+struct Extent {
+  f32 left, bottom, right, top;
+  bool holds(const Extent& e) const {
+    constexpr f32 kSlack = 1e-3f;
+    return e.left >= left - kSlack && e.right <= right + kSlack && e.bottom >= bottom - kSlack && e.top <= top + kSlack;
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const Extent& e) {
+  return out << "(" << e.left << ", " << e.bottom << ") - (" << e.right << ", " << e.top << ")";
+}
+
+// What a node of a model covers in the model's frame, moved by (dx, dy): a
+// rectangle its width x length, a mesh the kit's unit quad (1 x 1, centred
+// on the node), both through the node's world matrix.
+Extent extentOf(const Rv::Fp::Space& space, f32 width, f32 length, f32 dx = 0, f32 dy = 0) {
+  const Rv::Matrix_float& m = space.getWorldMatrix();
+  const f32 hx = (std::fabs(m[0]) * width + std::fabs(m[4]) * length) / 2;
+  const f32 hy = (std::fabs(m[1]) * width + std::fabs(m[5]) * length) / 2;
+  return {m[12] + dx - hx, m[13] + dy - hy, m[12] + dx + hx, m[13] + dy + hy};
+}
+
+// The packed models of the layer (gui_info_pane: the frame "info_frame";
+// gui_info_box: the pane box with the centre "dummy_list" the panes are
+// shown on, the dial's touch rectangle and the header's) and of the panes'
+// movies in both layouts: the frame holds the touch rectangle, the header
+// and every rectangle and mesh of every pane.
+TEST_F(PlayerPaneKitTest, TheFrameHoldsTheHeaderAndEveryPaneInBothLayouts) {
+  Rv::Fp::Model layer, box;
+  {
+    Rv::LoadRepository load;
+    load.add(PureString("gui_iphone.rvp|gui_info_pane.rvm"), layer);
+    load.add(PureString("gui_iphone.rvp|gui_info_box.rvm"), box);
+    ASSERT_TRUE(load.load_(nullptr, false));
+  }
+  const Rv::Fp::Space* quad = layer.findSpaceByName(PureString("info_frame"));
+  const Rv::Fp::Space* centre = box.findSpaceByName(PureString("dummy_list"));
+  ASSERT_NE(quad, nullptr);
+  ASSERT_NE(centre, nullptr);
+  const Extent frame = extentOf(*quad, 1, 1);
+  for (const char* name : {"info_dial_area", "info_header_text"}) {
+    auto* rect = dynamic_cast<const Rv::Fp::Transformable_MaxRectangle*>(box.findSpaceByName(PureString(name)));
+    ASSERT_NE(rect, nullptr) << name;
+    const Extent e = extentOf(*rect, rect->width, rect->length);
+    EXPECT_TRUE(frame.holds(e)) << name << " " << e << " outside the frame " << frame;
+  }
+  const f32 dx = centre->getWorldMatrix()[12], dy = centre->getWorldMatrix()[13];
+  for (const char* pane : {"gui_info_player", "gui_info_player_p", "gui_info_desc", "gui_info_desc_p", "gui_info_lb",
+                           "gui_info_lb_p"}) {
+    SCOPED_TRACE(pane);
+    Rv::Fp::Model model;
+    Rv::LoadRepository load;
+    const std::string file = std::string("gui_iphone.rvp|") + pane + ".rvm";
+    load.add(PureString(file.c_str()), model);
+    ASSERT_TRUE(load.load_(nullptr, false));
+    s32 nodes = 0;
+    for (const Rv::Fp::Space* space : model.spaces()) {
+      Extent e{};
+      if (auto* rect = dynamic_cast<const Rv::Fp::Transformable_MaxRectangle*>(space)) {
+        e = extentOf(*rect, rect->width, rect->length, dx, dy);
+      } else if (dynamic_cast<const Rv::Fp::Transformable_Mesh*>(space)) {
+        e = extentOf(*space, 1, 1, dx, dy);
+      } else {
+        continue;
+      }
+      ++nodes;
+      const Rv::IString& node = space->name();
+      EXPECT_TRUE(frame.holds(e)) << std::string(node.data(), size_t(node.length())) << " " << e
+                                  << " outside the frame " << frame;
+    }
+    EXPECT_GT(nodes, 2);
+  }
 }
 
 }  // namespace
