@@ -379,7 +379,8 @@ TEST_F(TcpChannel, SteadyTrafficAllocatesNothing) {
   ASSERT_TRUE(exchange(200, 8, 64));
   in = ReadBuffer();
 
-  rvtest::AllocationCounter counter;
+  // The channel's side only: the stand-in echoes on a thread of its own.
+  rvtest::AllocationCounter counter(rvtest::AllocationCounter::kThisThread);
   const bool done = exchange(1000, 8, 64);
   const s64 allocations = counter.stop();
   ASSERT_TRUE(done);

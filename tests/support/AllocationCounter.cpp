@@ -10,6 +10,8 @@ std::atomic<bool> g_armed{false};
 std::atomic<s64> g_allocations{0};
 std::atomic<s64> g_liveArrays{0};
 std::atomic<s64> g_liveBlocks{0};
+std::atomic<bool> g_thisThreadOnly{false};
+thread_local bool t_arming = false;
 
 void* countArray(void* p) {
   if (p) g_liveArrays.fetch_add(1, std::memory_order_relaxed);
@@ -33,13 +35,17 @@ void* counted(void* p) {
   return p;
 }
 
+bool counts() {
+  return g_armed.load(std::memory_order_relaxed) && (t_arming || !g_thisThreadOnly.load(std::memory_order_relaxed));
+}
+
 void* allocate(std::size_t size) {
-  if (g_armed.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (counts()) g_allocations.fetch_add(1, std::memory_order_relaxed);
   return counted(std::malloc(size ? size : 1));
 }
 
 void* allocateAligned(std::size_t size, std::align_val_t alignment) {
-  if (g_armed.load(std::memory_order_relaxed)) g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (counts()) g_allocations.fetch_add(1, std::memory_order_relaxed);
   const std::size_t a = static_cast<std::size_t>(alignment);
   const std::size_t rounded = (size + a - 1) / a * a;
   return counted(std::aligned_alloc(a, rounded ? rounded : a));
@@ -49,12 +55,17 @@ void* allocateAligned(std::size_t size, std::align_val_t alignment) {
 
 namespace rvtest {
 
-AllocationCounter::AllocationCounter() {
+AllocationCounter::AllocationCounter(Scope scope) {
   g_allocations.store(0);
+  t_arming = true;
+  g_thisThreadOnly.store(scope == kThisThread);
   g_armed.store(true);
 }
 
-AllocationCounter::~AllocationCounter() { g_armed.store(false); }
+AllocationCounter::~AllocationCounter() {
+  g_armed.store(false);
+  t_arming = false;
+}
 
 s64 AllocationCounter::count() const { return g_allocations.load(); }
 
@@ -64,6 +75,7 @@ s64 liveBlocks() { return g_liveBlocks.load(); }
 
 s64 AllocationCounter::stop() {
   g_armed.store(false);
+  t_arming = false;
   return g_allocations.load();
 }
 

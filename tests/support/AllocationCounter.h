@@ -13,8 +13,11 @@ namespace rvtest {
 
 class AllocationCounter {
  public:
-  // Arms the counter at 0. Counters do not nest.
-  AllocationCounter();
+  enum Scope { kAllThreads, kThisThread };
+  // Arms the counter at 0. Counters do not nest. With kThisThread only the
+  // allocations of the arming thread count (a test whose peer runs on a
+  // thread of the same process, as the stand-in servers do).
+  explicit AllocationCounter(Scope scope = kAllThreads);
   ~AllocationCounter();
   AllocationCounter(const AllocationCounter&) = delete;
   AllocationCounter& operator=(const AllocationCounter&) = delete;
