@@ -222,9 +222,10 @@ void KeyboardOverlay::drawOver(s32 width, s32 height) const {
   glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
   glEnable(GL_SCISSOR_TEST);
   const Painter paint{height};
-  // The view below dimmed by a dark veil of the layout's size.
-  const Frame screen = place(Frame{0, 0, kLayoutWidth, kLayoutHeight}, width, height);
-  paint.fill(screen.x, screen.y, screen.width, screen.height, 0.08f, 0.08f, 0.1f);
+  // A dark panel behind the typing area and the buttons; the view shows
+  // around it.
+  const Frame panel = place(Frame{kLeft - 12, 38, 344, 273}, width, height);
+  paint.fill(panel.x, panel.y, panel.width, panel.height, 0.08f, 0.08f, 0.1f);
   const Frame t = textFrame(width, height);
   const s32 block = t.height / 40 > 1 ? t.height / 40 : 1;
   paint.fill(t.x, t.y, t.width, t.height, 1.0f, 1.0f, 1.0f);
