@@ -108,7 +108,6 @@ void cPublishToFBScreen::StartActivation() {
   m_Buttons[0].Show();
   m_Buttons[1].Hide();
   m_Buttons[2].Show();
-  for (cGUIMsgBoxButton& button : m_Buttons) button.Activate();
   SetupPreview();
   if (cGameGUIRVAnim* anim = m_AnimNode.AsAnim()) {
     anim->ActivateClip(0);
