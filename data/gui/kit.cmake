@@ -31,7 +31,8 @@ set(stage "${OUT}/gui_build")
 set(textures gui_icon_ok gui_icon_cancel gui_icon_not_ok icon_status_play gui_table_icon gui_button_frame
              gui_window_frame gui_dot gui_white gui_black gui_skin_back
              gui_shortcut_0 gui_shortcut_1 gui_shortcut_2 gui_shortcut_3 gui_shortcut_4 gui_shortcut_5
-             gui_shortcut_6 gui_shortcut_7 gui_badge_update gui_badge_tournament gui_badge_first gui_trophy)
+             gui_shortcut_6 gui_shortcut_7 gui_badge_update gui_badge_tournament gui_badge_first gui_trophy
+             gui_rank_gold gui_rank_silver gui_rank_bronze)
 
 # Runs one tool; a failure ends the build with the tool's own message.
 function(run)

@@ -11,6 +11,7 @@
 #include "GUI/GUIScreen.h"
 #include "GUI/RTISystem/RTIProperties.h"
 #include "Game/ScoreText.h"
+#include "Game/StringTable.h"
 #include "QOM_GUI/Components/GUIButtonComponents.h"
 #include "QOM_GUI/Components/GUIIndicators.h"
 #include "QOM_GUI/Components/GUISFX.h"
@@ -38,8 +39,7 @@ constexpr f32 kStep = 0.05f;
 
 Rv::PureUcs2 TextOf(const char* key) {
   static const Rv::Ucs2 none;
-  const GUI::cGUIParamHolder* holder = GUI::gGUI.GetParamHolder();
-  return holder ? holder->GetText(PureString(key)) : Rv::PureUcs2(none);
+  return StringTable::sInstance ? StringTable::sInstance->getData(PureString(key)) : Rv::PureUcs2(none);
 }
 
 void PlayGuiSound(s32 slot) {
@@ -135,16 +135,19 @@ void cHSPlayerResultComponent::Deactivated() {
 }
 
 void cHSPlayerResultComponent::SetData(int playerNumber, int place, long long score, int colour) {
-  Rv::EmbeddedUcs2<64> name;
-  name.format(TextOf("HOT_SEAT_PLAYER"), playerNumber);
-  LayOutLabelText(m_NameNode, name);
+  m_Name.format(TextOf("HOT_SEAT_PLAYER"), playerNumber);
+  LayOutLabelText(m_NameNode, m_Name.view());
   u16 digits[32];
   Rv::StaticUcs2 scoreText(digits);
   getScoreString(score, scoreText, kNoScoreLimit);
-  LayOutLabelText(m_ScoreNode, scoreText);
+  m_Score.set(Rv::PureUcs2(scoreText));
+  LayOutLabelText(m_ScoreNode, m_Score.view());
   m_RankIcon.Destroy();
   if (place >= 1 && place <= 3) {
-    m_RankIcon.Create(PureString(kRankIcons[place - 1]), false);
+    // Loaded at once: the screen holds the three icons loaded and
+    // uploaded, so this takes the resident texture.
+    m_RankIcon.Create(PureString(kRankIcons[place - 1]), true);
+    m_RankIcon.Upload();
     m_IconNode.Show();
     if (cGUIRVPlaneNode* plane = m_IconNode.AsPlane()) plane->SetTexture(&m_RankIcon);
   } else {
@@ -238,9 +241,11 @@ void cHSResultScreen::StartActivation() {
     anim->ActivateClip(0);
     anim->SetTime(anim->GetClipEnd());
     anim->SetPlaying(false);
-    const Rv::SharedPointer<cGUIRVMovie>& movie = m_Screen->GetMovie();
-    if (movie && movie->GetRoot()) movie->GetRoot()->ValidateWorldMatrix();
   }
+  // The clip area's corners are read from the world matrices while the
+  // panels move: valid from the start (with or without "Root.Anim").
+  const Rv::SharedPointer<cGUIRVMovie>& movie = m_Screen->GetMovie();
+  if (movie && movie->GetRoot()) movie->GetRoot()->ValidateWorldMatrix();
   SortPlayers(m_Players, m_PlayerCount);
   for (s32& anchor : m_Anchors) anchor = 0;
   const s32 orientation = GetOrientation();

@@ -35,6 +35,7 @@
 #include "GUI/GUIRVMovieNodeOwner.h"
 #include "GUI/GUIRVTexture.h"
 
+#include "rv/EmbeddedUcs2.h"
 #include "rv/Types.h"
 
 class cHSPlayerResultComponent : public cBasicGUIComponent {
@@ -62,6 +63,9 @@ class cHSPlayerResultComponent : public cBasicGUIComponent {
   }
 
   s32 GetStep() const { return m_Step; }
+  // The texts shown.
+  Rv::PureUcs2 GetName() const { return m_Name.view(); }
+  Rv::PureUcs2 GetScore() const { return m_Score.view(); }
   f32 GetAppearDelay() const { return m_AppearDelay; }
   f32 GetTotalDelay() const { return m_TotalDelay; }
   f32 GetCountdown() const { return m_Countdown; }
@@ -79,6 +83,8 @@ class cHSPlayerResultComponent : public cBasicGUIComponent {
   cGUIRVMovieNodeOwner m_ScoreNode;
   cGUIRVMovieNodeOwner m_MaterialNode;
   cGUIRVTexture m_RankIcon;
+  Rv::EmbeddedUcs2<64> m_Name;
+  Rv::EmbeddedUcs2<32> m_Score;
   f32 m_AppearDelay = 0;
   f32 m_TotalDelay = 0;
   f32 m_Countdown = 0;
