@@ -16,13 +16,6 @@ namespace {
 
 using Rv::Platform::SocialShare;
 
-std::vector<std::string> lines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> out;
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
 const SocialShare::Params kParams{{"name", "Pinball"},       {"caption", "Pinball"},
                                   {"description", "Zo\xC3\xAB \"won\""}, {"picture", "https://example.org/i.png"},
                                   {"link", "https://example.org/"}};
@@ -36,7 +29,7 @@ TEST(SocialShare, APostIsOneJsonLineNamingTheDialog) {
   EXPECT_EQ(social.post(kParams), SocialShare::Outcome::Posted);
   EXPECT_EQ(social.lastDialog(), SocialShare::Dialog::Native);
   EXPECT_EQ(social.lastParams(), kParams);
-  const std::vector<std::string> written = lines(social.logPath());
+  const std::vector<std::string> written = rvtest::readLines(social.logPath());
   ASSERT_EQ(written.size(), 2u);
   EXPECT_EQ(written[0], R"({"dialog":"web","name":"Pinball","caption":"Pinball","description":"Zo)"
                         "\xC3\xAB"

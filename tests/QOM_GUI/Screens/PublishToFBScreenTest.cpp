@@ -36,38 +36,12 @@ std::string utf8(const Rv::PureUcs2& text) {
   return out;
 }
 
-const char kPublishMovie[] =
-    "Root = { Class = cGUIRVGroupNode\n"
-    "  Panel = { Class = cGUIRVGroupNode MsgText = { Class = cGUIRVGroupNode } StoryText = { Class = cGUIRVGroupNode }\n"
-    "    Button00 = { Class = cGUIRVGroupNode Area = { Class = cGUIRVGroupNode } }\n"
-    "    Button01 = { Class = cGUIRVGroupNode Area = { Class = cGUIRVGroupNode } }\n"
-    "    Button02 = { Class = cGUIRVGroupNode Area = { Class = cGUIRVGroupNode } } } }\n";
-
-const char kPageMovie[] =
-    "Root = { Class = cGUIRVGroupNode\n"
-    "  Home = { Class = cGUIRVGroupNode Anim = { Class = cGUIRVGroupNode } Area = { Class = cGUIRVGroupNode } }\n"
-    "  Back = { Class = cGUIRVGroupNode Anim = { Class = cGUIRVGroupNode } Area = { Class = cGUIRVGroupNode } } }\n";
-
-class PublishScreen : public ::testing::Test {
+class PublishScreen : public resulttest::ResultScreens {
  protected:
-  static void SetUpTestSuite() {
-    s_rig = new rvtest::GuiRig();
-    if (!s_rig->error().empty()) return;
-    s_rig->addFile("gui/preinit.cfg", "");
-    s_rig->addFile("gui/page.cfg", kPageMovie);
-    s_rig->addFile("gui/result7.cfg", resulttest::resultMovie(7));
-    s_rig->addFile("gui/publish.cfg", kPublishMovie);
-    s_rig->addFile("gui/a.cfg", rvtest::kGroupMovie);
-    s_rig->initialize();
-  }
-  static void TearDownTestSuite() {
-    delete s_rig;
-    s_rig = nullptr;
-  }
+  std::string shareHandler() const override { return "cPublishToFBScreen"; }
+  std::string shareMovie() const override { return "publish.cfg"; }
   void SetUp() override {
-    ASSERT_TRUE(s_rig->error().empty()) << s_rig->error();
-    m_savedStrings = StringTable::sInstance;
-    StringTable::sInstance = &m_strings;
+    ResultScreens::SetUp();
     for (const auto& [key, text] : std::vector<std::pair<const char*, const char*>>{
              {"BEST_SCORE_POST01", "b1 %n %n %n"}, {"BEST_SCORE_POST02", "b2 %n %n %n"},
              {"BEST_SCORE_POST03", "b3 %n %n %n"}, {"BEST_SCORE_POST04", "b4 %n %n %n"},
@@ -78,71 +52,37 @@ class PublishScreen : public ::testing::Test {
       m_strings.addData(PureString(key), Rv::Ucs2(text));
     }
     m_strings.sortByKey();
-    m_savedTables = tableInfo;
-    TableInfo table;
-    table.name = Rv::Ucs2("Demo");
-    table.contextId = resulttest::kContext;
-    table.leaderboardAllTime = resulttest::kTableBoard;
-    tableInfo.removeAll();
-    tableInfo.add(table);
-    for (int i = 0; i < UserProfileTablesSection::kNodeCount; ++i) userProfile.m_TablesSection.GetNode(i)->m_BestScore = 0;
-    userProfile.m_AASection.m_Data.m_RatingCounter = 0;
-    FriendsLBInfoHolder::Get()->m_UserID = resulttest::kMe;
-    net.OnUserLoggedIn(resulttest::kMe, "Me");
-    net.SetOnline(true);
+    signIn();
     SocialShare::instance().reset();
     SocialShare::instance().setFolder(rvtest::testTempDir());
     KeyboardOverlay::instance().reset();
-    Rv::fastRandom.setState(1);
-    const std::string text =
-        "Screens = { Class = cQOMScreenLayer BackgroundMovie = \"page.cfg\"\n"
-        "  Handler = { Class = cTabletScreenLayerHandler }\n"
-        "  ResultScreen = { Handler = { Class = cSingleResultScreen } Movie = \"result7.cfg\" }\n"
-        "  LBScreen = { Handler = { Class = cDelayedActivationScreen } Movie = \"a.cfg\" }\n"
-        "  PublishToFBScreen = { Handler = { Class = cPublishToFBScreen } Movie = \"publish.cfg\" }\n"
-        "}\n";
-    m_layers = std::make_unique<rvtest::GuiLayerSet>(*s_rig);
-    ASSERT_EQ(m_layers->Load(text), 1);
-    m_menu = m_layers->Get<cQOMScreenLayer>("Screens");
-    ASSERT_NE(m_menu, nullptr);
   }
   void TearDown() override {
-    m_layers.reset();
-    s_rig->frame();
+    ResultScreens::TearDown();
     gPTSHandler.Reset();
-    FriendsLBInfoHolder::Destroy();
-    net.Reset();
     SocialShare::instance().reset();
     KeyboardOverlay::instance().reset();
-    StringTable::sInstance = m_savedStrings;
-    tableInfo = m_savedTables;
   }
 
-  cSingleResultScreen& result() const {
-    return *dynamic_cast<cSingleResultScreen*>(m_menu->GetScreenByName(PureString("ResultScreen"))->GetHandler());
-  }
+  cSingleResultScreen& result() const { return screen(); }
   cPublishToFBScreen& publish() const {
-    return *dynamic_cast<cPublishToFBScreen*>(m_menu->GetScreenByName(PureString("PublishToFBScreen"))->GetHandler());
+    return *dynamic_cast<cPublishToFBScreen*>(menu().GetScreenByName(PureString("PublishToFBScreen"))->GetHandler());
   }
   std::string current() const {
-    const GUI::cGUIScreen* s = m_menu->GetCurrentScreen();
+    const GUI::cGUIScreen* s = menu().GetCurrentScreen();
     return s ? std::string(s->GetName().data(), std::size_t(s->GetName().length())) : std::string();
   }
+  // Frames of the rig with the process manager stepped.
   static void frames(int n) {
     for (int i = 0; i < n; ++i) {
       PlatformLib::gProcessManager.Update();
-      s_rig->frame();
+      frame();
     }
   }
   // A new best on the table, its counters run out, then the share button:
   // the share screen runs.
   void shareNewBest(s64 score) {
-    RCOReference<cPinballFinishSingleGameProcess> finish(
-        cPinballFinishSingleGameProcess::Create(resulttest::kContext, score, 0));
-    for (int i = 0; i < 10 && !finish->IsFinished(); ++i) PlatformLib::gProcessManager.Update();
-    result().SetResult(finish, &tableInfo[0]);
-    result().ResetResultEvents();
-    m_menu->Activate(PureString("ResultScreen"), cResultScreenInterface::kNewResult);
+    showResult(finish(score));
     frames(20);
     ASSERT_EQ(result().GetShareKind(), cSingleResultScreen::kNewBest);
     result().OnComponentEvent(0, cSingleResultScreen::kFacebook);
@@ -154,18 +94,11 @@ class PublishScreen : public ::testing::Test {
     event.m_Button = code;
     return publish().OnButtonEvent(event);
   }
-  void package(const std::string& actor) {
+  static void package(const std::string& actor) {
     ASSERT_TRUE(rvtest::applyPtsConfig(
         "GameHTTPLink = \"https://example.org/game\"\nGameHTTPIcon = \"https://example.org/i.png\"\n" +
         (actor.empty() ? std::string() : "FacebookActor = \"" + actor + "\"\n")));
   }
-
-  static inline rvtest::GuiRig* s_rig = nullptr;
-  std::unique_ptr<rvtest::GuiLayerSet> m_layers;
-  cQOMScreenLayer* m_menu = nullptr;
-  StringTable m_strings;
-  StringTable* m_savedStrings = nullptr;
-  Rv::DynamicArray<TableInfo> m_savedTables;
 };
 
 TEST_F(PublishScreen, TheFirstUpdateTakesTheOnlineNameAndIsReady) {
