@@ -15,11 +15,10 @@ inline bool applyPtsPackage(const PTSMembers& members) {
   return gPTSHandler.CreateFromBuffer(bytes.data(), s32(bytes.size()));
 }
 
-// The default members with another Config.cfg.
+// A package of nothing but its version and this Config.cfg (no texts, no
+// preview tables for the catalogue).
 inline bool applyPtsConfig(const std::string& config) {
-  PTSMembers members = ptsMembers("4");
-  members["Config.cfg"] = config;
-  return applyPtsPackage(members);
+  return applyPtsPackage(PTSMembers{{"version.txt", "4\n"}, {"Config.cfg", config}});
 }
 
 }  // namespace rvtest

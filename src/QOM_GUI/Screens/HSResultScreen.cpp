@@ -199,8 +199,9 @@ void cHSResultScreen::SetPlayers(const Table::HotseatResult* entries, s32 count)
 void cHSResultScreen::OnInitialize(Rv::LoadRepository&) {
   const Rv::SharedPointer<cGUIRVMovie>& movie = m_Screen->GetMovie();
   for (s32 i = 0; i < 3; ++i) m_Icons[i].Create(PureString(kRankIcons[i]), true);
-  new cButtonSetButton(m_Group, movie, PureString("Root.Restart"), kRestart, kStep);
+  auto* restart = new cButtonSetButton(m_Group, movie, PureString("Root.Restart"), kRestart, kStep);
   new cButtonSetButton(m_Group, movie, PureString("Root.Home"), kHome, kStep);
+  if (m_UseAutoNav && m_Layout) m_Layout->SetDefault(&restart->GetNavigationNode());
   for (s32 i = 0; i < kMaxPlayers; ++i) {
     Rv::EmbeddedString<32> path;
     path.format(PureString("Root.Players.Player0%n"), i + 1);

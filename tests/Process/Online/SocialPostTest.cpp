@@ -40,6 +40,11 @@ std::string param(const SocialShare::Params& params, const std::string& key) {
   return "<none>";
 }
 
+// The online clock of these tests: it stands still (the processes here
+// need no time), so the suites after them find the manager's clock as
+// they expect it.
+double stillClock() { return 0.0; }
+
 template <class P>
 void runToEnd(const RCOReference<P>& process) {
   for (int i = 0; i < 20 && !process->IsFinished(); ++i) PlatformLib::gProcessManager.Update();
@@ -54,8 +59,10 @@ class SocialPost : public ::testing::Test {
     SocialShare::instance().reset();
     SocialShare::instance().setFolder(rvtest::testTempDir());
     KeyboardOverlay::instance().reset();
+    PlatformLib::gProcessManager.SetUptimeSource(&stillClock);
   }
   void TearDown() override {
+    PlatformLib::gProcessManager.SetUptimeSource(nullptr);
     gPTSHandler.Reset();
     SocialShare::instance().reset();
     KeyboardOverlay::instance().reset();

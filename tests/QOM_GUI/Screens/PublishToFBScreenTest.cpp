@@ -36,6 +36,10 @@ std::string utf8(const Rv::PureUcs2& text) {
   return out;
 }
 
+// The online clock of this suite stands still (its processes need no
+// time), so the suites after it find the manager's clock as they expect.
+double stillClock() { return 0.0; }
+
 class PublishScreen : public resulttest::ResultScreens {
  protected:
   std::string shareHandler() const override { return "cPublishToFBScreen"; }
@@ -56,8 +60,10 @@ class PublishScreen : public resulttest::ResultScreens {
     SocialShare::instance().reset();
     SocialShare::instance().setFolder(rvtest::testTempDir());
     KeyboardOverlay::instance().reset();
+    PlatformLib::gProcessManager.SetUptimeSource(&stillClock);
   }
   void TearDown() override {
+    PlatformLib::gProcessManager.SetUptimeSource(nullptr);
     ResultScreens::TearDown();
     gPTSHandler.Reset();
     SocialShare::instance().reset();
