@@ -8,6 +8,8 @@
 #include <SDL.h>
 #include <GLES2/gl2.h>
 
+#include <cstring>
+
 namespace Rv::Platform {
 
 namespace {
@@ -71,9 +73,9 @@ struct Painter {
   }
   // Text from (x, y) in blocks of `block` pixels, clipped at the right
   // edge `right`.
-  void text(const std::string& utf8, s32 x, s32 y, s32 block, s32 right, f32 c) const {
-    const char* p = utf8.data();
-    const char* end = p + utf8.size();
+  void text(const char* utf8, std::size_t bytes, s32 x, s32 y, s32 block, s32 right, f32 c) const {
+    const char* p = utf8;
+    const char* end = p + bytes;
     while (p < end) {
       const char* start = p;
       s32 code = Utf8Util::getAndAdvance(p, end);
@@ -229,16 +231,16 @@ void KeyboardOverlay::drawOver(s32 width, s32 height) const {
   const Frame t = textFrame(width, height);
   const s32 block = t.height / 40 > 1 ? t.height / 40 : 1;
   paint.fill(t.x, t.y, t.width, t.height, 1.0f, 1.0f, 1.0f);
-  paint.text(m_text, t.x + 2 * block, t.y + 2 * block, block, t.x + t.width - 2 * block, 0.0f);
+  paint.text(m_text.data(), m_text.size(), t.x + 2 * block, t.y + 2 * block, block, t.x + t.width - 2 * block, 0.0f);
   const Frame buttons[2] = {postFrame(width, height), cancelFrame(width, height)};
   const char* captions[2] = {"Post", "Cancel"};
   for (int i = 0; i < 2; ++i) {
     const Frame& b = buttons[i];
     paint.fill(b.x, b.y, b.width, b.height, 0.55f, 0.55f, 0.6f);
     paint.fill(b.x + block, b.y + block, b.width - 2 * block, b.height - 2 * block, 0.95f, 0.95f, 0.97f);
-    const std::string caption(captions[i]);
-    const s32 textWidth = s32(caption.size()) * 4 * block - block;
-    paint.text(caption, b.x + (b.width - textWidth) / 2, b.y + (b.height - 5 * block) / 2, block,
+    const std::size_t length = std::strlen(captions[i]);
+    const s32 textWidth = s32(length) * 4 * block - block;
+    paint.text(captions[i], length, b.x + (b.width - textWidth) / 2, b.y + (b.height - 5 * block) / 2, block,
                b.x + b.width, 0.1f);
   }
   glScissor(box[0], box[1], box[2], box[3]);
