@@ -34,7 +34,7 @@ set(textures gui_icon_ok gui_icon_cancel gui_icon_not_ok icon_status_play gui_ta
              gui_shortcut_6 gui_shortcut_7 gui_badge_update gui_badge_tournament gui_badge_first gui_trophy
              htp_general_01 htp_general_01_p htp_general_02 htp_general_02_p htp_general_03 htp_general_03_p
              htp_general_04 htp_general_04_p credits_scrolling_01 credits_scrolling_01_p about_01 about_01_p
-             about_02 about_02_p)
+             about_02 about_02_p gui_rank_gold gui_rank_silver gui_rank_bronze)
 
 # Runs one tool; a failure ends the build with the tool's own message.
 function(run)

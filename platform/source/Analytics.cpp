@@ -1,5 +1,6 @@
 #include "platform/Analytics.h"
 
+#include "platform/JsonText.h"
 #include "platform/UserFolders.h"
 
 #include "rv/StdString.h"
@@ -7,35 +8,6 @@
 #include <cstdio>
 
 namespace Rv::Platform {
-namespace {
-
-// A JSON string: quotes, backslashes and control bytes escaped; other
-// bytes as they stand (the game's texts are UTF-8).
-void appendJsonString(std::string& out, const std::string& text) {
-  static const char kHex[] = "0123456789abcdef";
-  out += '"';
-  for (const char c : text) {
-    const unsigned char u = static_cast<unsigned char>(c);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (u < 0x20 || u == 0x7F) {
-          out += "\\u00";
-          out += kHex[u >> 4];
-          out += kHex[u & 15];
-        } else {
-          out += c;
-        }
-    }
-  }
-  out += '"';
-}
-
-}  // namespace
 
 Analytics& Analytics::instance() {
   static Analytics s_instance;

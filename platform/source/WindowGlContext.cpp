@@ -170,6 +170,7 @@ bool WindowGlContext::present(const OffscreenTarget& frame) {
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &oldFrameBuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     drawn = m_blitter.draw(frame, 0, 0, size.width, size.height);
+    if (m_modal && m_modal->takesInput()) m_modal->drawOver(size.width, size.height);
     SDL_GL_SwapWindow(static_cast<SDL_Window*>(m_window));
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(oldFrameBuffer));
   }
@@ -211,6 +212,11 @@ void WindowGlContext::handleInput(const void* eventPointer, WindowEvents& events
   const SDL_Event& event = *static_cast<const SDL_Event*>(eventPointer);
   InputListener* listener = inputListener();
   SDL_Window* window = static_cast<SDL_Window*>(m_window);
+  if (m_modal && m_modal->takesInput()) {
+    int width = 0, height = 0;
+    if (window) SDL_GetWindowSize(window, &width, &height);
+    if (m_modal->onInputEvent(eventPointer, width, height)) return;
+  }
   const auto touch = [listener](u64 handle, TouchPhase phase, f32 x, f32 y) {
     if (listener) listener->onTouch(Touch{handle, phase, x, y});
   };

@@ -1,5 +1,7 @@
 #include "Game/Application.h"
 
+#include "platform/KeyboardOverlay.h"
+
 #include "Game/Applet.h"
 #include "Game/DisplayManager.h"
 #include "Game/GameFlow.h"
@@ -159,6 +161,9 @@ bool Application::launchWindowed(const Options& options, const char* videoDriver
     return false;
   }
   m_window.setControlListener(&m_controls);
+  // The on-screen keyboard is drawn over this window and takes its input
+  // while it is open.
+  Rv::Platform::KeyboardOverlay::instance().attach(&m_window);
   // The GUI's gestures are timed by the uptime in a window.
   GUI::gGUI.GetInput().SetClock(&FrameTimer::uptime);
   controller.setVibrationSink(&m_rumble);
@@ -523,6 +528,7 @@ int Application::terminate() {
   setDebugKeyControls(nullptr);
   Rv::gWindow = nullptr;
   m_tickSource = false;
+  Rv::Platform::KeyboardOverlay::instance().attach(nullptr);
   m_window.close();
   m_headless.close();
   if (g_frameClockOn) {

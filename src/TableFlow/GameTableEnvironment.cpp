@@ -21,6 +21,7 @@
 #include "QOM_GUI/Components/GUISFX.h"
 #include "QOM_GUI/Components/PinballMetaGame.h"
 #include "QOM_GUI/Components/InGameLayerInterface.h"
+#include "TableFlow/HotseatResultInterface.h"
 #include "TableFlow/ResultScreenInterface.h"
 #include "Game/TableInfo.h"
 #include "rv/EmbeddedUcs2.h"
@@ -151,6 +152,12 @@ void GameTableEnvironment::apply(Op op, s32 type) {
         m_menu->showResultScreen(cResultScreenInterface::kNewResult);
       }
       break;
+    case kShowHotseatResult:
+      if (cHotseatResultInterface* screen = m_menu ? m_menu->hotseatResultScreen() : nullptr) {
+        screen->SetPlayers(m_hotseat, m_hotseatCount);
+        m_menu->showHotseatResultScreen(0);
+      }
+      break;
     case kRefreshLocalLeaderboard:
       if (LocalLeaderboardRefresh* refresh = localLeaderboardRefresh()) refresh->refreshLocalLeaderboard(type);
       break;
@@ -260,6 +267,13 @@ void GameTableEnvironment::showResult(s32 tableId, s64 score, s32 legalState) {
   m_result[1] = score;
   m_result[2] = legalState;
   run(kShowResult, 0);
+}
+
+void GameTableEnvironment::showHotseatResult(const Table::HotseatResult* entries, s32 count) {
+  if (!entries || count < 2 || count > 4) return;
+  for (s32 i = 0; i < count; ++i) m_hotseat[i] = entries[i];
+  m_hotseatCount = count;
+  run(kShowHotseatResult, 0);
 }
 
 RCOReference<cPinballFinishSingleGameProcess> GameTableEnvironment::takeFinishProcess() {

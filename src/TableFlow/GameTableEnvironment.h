@@ -166,6 +166,10 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   // kept until the result screen takes it.
   void showResult(s32 tableId, s64 score, s32 legalState) override;
   const RCOReference<cPinballFinishSingleGameProcess>& finishProcess() const { return m_finish; }
+  // The end of a hot-seat game (2 to 4 players, the highest player number
+  // first): the pause menu's hot-seat result screen gets the players and
+  // is activated with 0, on the main thread after the deferred frame.
+  void showHotseatResult(const Table::HotseatResult* entries, s32 count) override;
   RCOReference<cPinballFinishSingleGameProcess> takeFinishProcess();
   // The local scores shown anew after a game (LocalLeaderboardRefresh.h),
   // on the main thread after the deferred frame.
@@ -213,6 +217,7 @@ class GameTableEnvironment final : public Table::TableEnvironment {
     kResetTable,
     kOpMenuLayer,
     kRefreshLocalLeaderboard,
+    kShowHotseatResult,
   };
   // The counter as the in-game layer reads it.
   class CounterView final : public Table::ScoreCounterView {
@@ -254,6 +259,8 @@ class GameTableEnvironment final : public Table::TableEnvironment {
   const Table::Competition* view();
 
   static constexpr s32 kQueueCapacity = 16;
+  Table::HotseatResult m_hotseat[4] = {};
+  s32 m_hotseatCount = 0;
   TablePauseMenu* m_menu;
   VTTable* m_engine = nullptr;
   RCOReference<cGUIMsgBoxProcess> m_factoryBox;

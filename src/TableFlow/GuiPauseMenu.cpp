@@ -6,6 +6,7 @@
 #include "Game/Controller.h"
 #include "QOM_GUI/Components/InGameLayerInterface.h"
 #include "QOM_GUI/Components/MetaGameInfoLayer.h"
+#include "TableFlow/HotseatResultInterface.h"
 #include "TableFlow/ResultScreenInterface.h"
 #include "GUI/GUIScreen.h"
 #include "GUI/GUIScreenCollection.h"
@@ -76,20 +77,32 @@ cInGameLayerInterface* GuiPauseMenu::inGameLayer() {
 namespace {
 
 constexpr const char* kResultScreen = "ResultScreen";
+constexpr const char* kHotseatResultScreen = "HSResultScreen";
+
+template <class Interface>
+Interface* screenHandler(cGUIPauseMenuObject& menu, const char* name) {
+  GUI::cGUIScreenCollection* screens = menu.GetMainScreenLayer();
+  GUI::cGUIScreen* screen = screens ? screens->GetScreenByName(Rv::PureString(name)) : nullptr;
+  return screen ? dynamic_cast<Interface*>(screen->GetHandler()) : nullptr;
+}
+
+void activate(cGUIPauseMenuObject& menu, const char* name, u32 param) {
+  if (GUI::cGUIScreenCollection* screens = menu.GetMainScreenLayer()) screens->Activate(Rv::PureString(name), param);
+}
 
 }  // namespace
 
 cResultScreenInterface* GuiPauseMenu::resultScreen() {
-  GUI::cGUIScreenCollection* screens = m_menu.GetMainScreenLayer();
-  GUI::cGUIScreen* screen = screens ? screens->GetScreenByName(Rv::PureString(kResultScreen)) : nullptr;
-  return screen ? dynamic_cast<cResultScreenInterface*>(screen->GetHandler()) : nullptr;
+  return screenHandler<cResultScreenInterface>(m_menu, kResultScreen);
 }
 
-void GuiPauseMenu::showResultScreen(u32 param) {
-  if (GUI::cGUIScreenCollection* screens = m_menu.GetMainScreenLayer()) {
-    screens->Activate(Rv::PureString(kResultScreen), param);
-  }
+void GuiPauseMenu::showResultScreen(u32 param) { activate(m_menu, kResultScreen, param); }
+
+cHotseatResultInterface* GuiPauseMenu::hotseatResultScreen() {
+  return screenHandler<cHotseatResultInterface>(m_menu, kHotseatResultScreen);
 }
+
+void GuiPauseMenu::showHotseatResultScreen(u32 param) { activate(m_menu, kHotseatResultScreen, param); }
 
 void GuiPauseMenu::onPauseKey() {
   if (m_holding) {

@@ -62,6 +62,8 @@ class GuiPauseMenu final : public TablePauseMenu {
   cInGameLayerInterface* inGameLayer() override;
   cResultScreenInterface* resultScreen() override;
   void showResultScreen(u32 param) override;
+  cHotseatResultInterface* hotseatResultScreen() override;
+  void showHotseatResultScreen(u32 param) override;
   void setOperatorMenuLayer(bool active) override { m_menu.SetOperatorMenuLayer(active); }
   bool operatorMenuLayerActive() override { return m_menu.IsOperatorMenuLayerActive(); }
 

@@ -11,6 +11,7 @@
 
 class VTTable;
 class cInGameLayerInterface;
+class cHotseatResultInterface;
 class cResultScreenInterface;
 
 namespace Rv::Fp {
@@ -79,6 +80,10 @@ class TablePauseMenu {
   // and its activation with the parameter given.
   virtual cResultScreenInterface* resultScreen() { return nullptr; }
   virtual void showResultScreen(u32 /*param*/) {}
+  // The hot-seat result screen it hosts ("HSResultScreen"; null: none),
+  // and its activation with the parameter given.
+  virtual cHotseatResultInterface* hotseatResultScreen() { return nullptr; }
+  virtual void showHotseatResultScreen(u32 /*param*/) {}
   // Its operator-menu layer ("OpMenuLayer") on or off, and whether it is
   // on (the table view's HUD layout asks every frame).
   virtual void setOperatorMenuLayer(bool) {}

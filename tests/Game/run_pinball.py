@@ -39,7 +39,9 @@ demoGame     the scripted 3-ball game on the demo table (the second of its two
              and hash match tests/golden/demo_game.txt
 demoHotseat  the same script with --players 2: the balls go to the players
              0, 1, 0, 1, 0, 1; the hot-seat game end has both players'
-             scores; matches tests/golden/demo_hotseat.txt
+             scores; matches tests/golden/demo_hotseat.txt; the last frame
+             is the hot-seat result (tests/golden/demo_hotseat_result.png:
+             the leader's panel first)
 demoSuspend  the game suspended at a fixed frame into a file and resumed by
              a fresh process: the resumed table has the suspended score,
              ball, player, ball positions and state hash, and the rest of
@@ -477,7 +479,11 @@ def main():
         check_golden("demo_game", end)
         check_analytics(analytics_log(env), end["score"][0])
     elif case == "demoHotseat":
-        end = play_demo(pinball, env, work, "hot seat", "--players", "2", game="hotseat")["end"]
+        shot = os.path.join(work, "hotseat_end.png")
+        if os.path.exists(shot):
+            os.remove(shot)
+        end = play_demo(pinball, env, work, "hot seat", "--players", "2", "--screenshot", shot,
+                        game="hotseat")["end"]
         assert end["players"] == ["2"], end["players"]
         assert end["turns"] == ["0", "1", "0", "1", "0", "1"], end["turns"]
         assert end["game-ends"] == ["1"], end["game-ends"]
@@ -485,6 +491,15 @@ def main():
         assert end["game-end"] == ["2", "2"] + scores, (end["game-end"], scores)
         assert end["score"] == [str(max(int(x) for x in scores))], (end["score"], scores)
         check_golden("demo_hotseat", end)
+        # The game ends on the hot-seat result: player 2's panel (4,060,
+        # gold) before player 1's (3,950, silver).
+        assert int(scores[1]) > int(scores[0]), scores
+        golden = os.path.join(SOURCE, "tests", "golden", "demo_hotseat_result.png")
+        if os.environ.get("RV_UPDATE_GOLDEN") == "1":
+            with open(shot, "rb") as src, open(golden, "wb") as dst:
+                dst.write(src.read())
+        else:
+            assert_close(read_png(shot), read_png(golden))
     elif case == "demoSuspend":
         whole = play_demo(pinball, env, work, "whole")["end"]
         saved = os.path.join(work, "suspended.bin")

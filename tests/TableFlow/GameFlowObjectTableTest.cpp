@@ -5,6 +5,7 @@
 #include "Process/Net.h"
 #include "Process/PlatformLib/ProcessManager.h"
 #include "Profile/UserProfile.h"
+#include "TableFlow/HotseatResultInterface.h"
 #include "QOM_GUI/Components/QOMPlayedMetaGame.h"
 #include "rv/graphics/Gamepad.h"
 #include "support/InGameDoubles.h"
@@ -517,6 +518,43 @@ TEST_F(FlowTest, ASingleGamesResultKeepsItsFinishProcessForTheResultScreen) {
     EXPECT_FALSE(env.finishProcess());
   }
   if (sTableNodeBase* node = userProfile.m_TablesSection.GetNode(info.contextId)) node->Reset();
+}
+
+// A hot-seat game's end reaches the pause menu's hot-seat result screen on
+// the main thread after the deferred frame: the players as the host wrote
+// them, then the screen activated with 0. A count the host cannot write
+// shows nothing.
+class HotseatResultMenu final : public TableFlow::TablePauseMenu, public cHotseatResultInterface {
+ public:
+  void open() override {}
+  bool shown() override { return false; }
+  bool holdsTable() override { return false; }
+  cHotseatResultInterface* hotseatResultScreen() override { return this; }
+  void showHotseatResultScreen(u32 param) override { shownWith.push_back(param); }
+  void SetPlayers(const Table::HotseatResult* entries, s32 count) override {
+    players.assign(entries, entries + count);
+  }
+  std::vector<Table::HotseatResult> players;
+  std::vector<u32> shownWith;
+};
+
+TEST(HotseatResultRoute, TheTableHostsEndReachesTheHotSeatResultScreen) {
+  HotseatResultMenu menu;
+  TableFlow::GameTableEnvironment env(&menu);
+  const Table::HotseatResult entries[] = {{3, 700}, {2, 900}, {1, 800}};
+  env.takeSnapshot();
+  env.setDeferring(true);
+  env.showHotseatResult(entries, 3);
+  EXPECT_TRUE(menu.shownWith.empty()) << "not from the deferred frame";
+  env.setDeferring(false);
+  env.applyDeferred();
+  ASSERT_EQ(menu.players.size(), 3u);
+  EXPECT_EQ(menu.players[0].player, 3);
+  EXPECT_EQ(menu.players[1].score, 900u);
+  EXPECT_EQ(menu.shownWith, std::vector<u32>{0});
+  for (s32 count : {0, 1, 5}) env.showHotseatResult(entries, count);
+  env.showHotseatResult(nullptr, 2);
+  EXPECT_EQ(menu.shownWith.size(), 1u);
 }
 
 }  // namespace

@@ -17,13 +17,6 @@ namespace {
 
 using Rv::Platform::Analytics;
 
-std::vector<std::string> lines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> out;
-  for (std::string line; std::getline(in, line);) out.push_back(line);
-  return out;
-}
-
 TEST(Analytics, WritesOneJsonLinePerEventOnlyWithAKey) {
   Analytics analytics;
   const std::string folder = rvtest::testTempDir();
@@ -38,7 +31,7 @@ TEST(Analytics, WritesOneJsonLinePerEventOnlyWithAKey) {
   analytics.logEvent("Game end", {{"Score", "200 - 400"}, {"Quote\"\\\n", "\x01"}});
   analytics.logEvent("Bare");
   EXPECT_EQ(analytics.eventCount(), 3);
-  EXPECT_EQ(lines(folder + "/analytics.log"),
+  EXPECT_EQ(rvtest::readLines(folder + "/analytics.log"),
             (std::vector<std::string>{
                 R"({"event":"Game end","params":{"Score":"200 - 400","Quote\"\\\n":"\u0001"}})",
                 R"({"event":"Bare","params":{}})"}));

@@ -1,6 +1,7 @@
 #pragma once
 // Running reference tools (python3, openssl, sox, ...) from tests.
 #include <string>
+#include <vector>
 
 namespace rvtest {
 
@@ -19,6 +20,9 @@ std::string runSystemPython(const std::string& program);
 // Writes bytes to a file; fails the current test on error.
 void writeFile(const std::string& path, const std::string& bytes);
 std::string readFile(const std::string& path);
+// The lines of a text file (without their line feeds; none when it is
+// missing).
+std::vector<std::string> readLines(const std::string& path);
 
 // A fresh, empty directory for the running test, under the build tree.
 // Each call empties it again; runPython keeps its scripts elsewhere.

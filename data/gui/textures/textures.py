@@ -29,6 +29,9 @@ each into NAME.rvt:
   mark on a coloured panel that darkens downwards; each with a "_p"
   variant for portrait screens, the same mark on a panel that darkens
   from the left.
+- gui_rank_gold, gui_rank_silver, gui_rank_bronze: 32 x 32 medals of the
+  hot-seat result's first three places, a disc of the metal under a blue
+  ribbon.
 
 Every picture is a function of its pixel's centre, so the output is the
 same byte for byte on every machine."""
@@ -246,6 +249,19 @@ CHAPTERS = [
 ]
 
 
+def medal(colour):
+    # A disc of the place's metal with a lighter rim and a ribbon above.
+    def pixel(u, v):
+        r = math.hypot(u, v + 0.15)
+        if r <= 0.7:
+            shade = 1.0 if r <= 0.55 else 1.25
+            return tuple(min(255, int(c * shade)) for c in colour) + (255,)
+        if v > 0.45 and abs(u) <= 0.3 - 0.3 * (v - 0.45):
+            return (50, 90, 200, 255)
+        return CLEAR
+    return pixel
+
+
 SHORTCUTS = [
     ((40, 160, 60), lambda u, v: tick(u * 1.4, v * 1.4) == WHITE),
     ((200, 50, 50), lambda u, v: cross(u * 1.5, v * 1.5) == WHITE),
@@ -281,6 +297,9 @@ def main():
     for name, colour, mark in CHAPTERS:
         write(folder, name, 48, 48, chapter_picture(colour, mark, False))
         write(folder, name + "_p", 48, 48, chapter_picture(colour, mark, True))
+    write(folder, "gui_rank_gold", 32, 32, medal((230, 180, 40)))
+    write(folder, "gui_rank_silver", 32, 32, medal((180, 185, 195)))
+    write(folder, "gui_rank_bronze", 32, 32, medal((180, 110, 50)))
 
 
 if __name__ == "__main__":

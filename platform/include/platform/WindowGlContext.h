@@ -3,6 +3,7 @@
 // draws an OffscreenTarget over the whole drawable and swaps buffers.
 #include "platform/FrameBlitter.h"
 #include "platform/GlContext.h"
+#include "platform/ModalInput.h"
 #include "platform/TextEntry.h"
 
 namespace Rv::Platform {
@@ -79,6 +80,9 @@ class WindowGlContext final : public GlContext {
   // Typed text: off when the window opens; a consumer turns it on. The
   // window's text events go to it.
   TextEntry& textEntry() { return m_textEntry; }
+  // A modal layer (not owned; null: none): while it takes input, input
+  // events go to it first and it is drawn over every presented frame.
+  void setModalInput(ModalInput* modal) { m_modal = modal; }
 
   // Where keys and controller input go (nothing when null). Not owned.
   void setControlListener(ControlListener* listener) { m_controlListener = listener; }
@@ -106,6 +110,7 @@ class WindowGlContext final : public GlContext {
   void* m_gamepads[8] = {};  // SDL_GameController, opened as they come
   FrameBlitter m_blitter;
   TextEntry m_textEntry;
+  ModalInput* m_modal = nullptr;
   char m_error[200] = {};
 };
 

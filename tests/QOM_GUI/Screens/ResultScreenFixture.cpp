@@ -29,6 +29,13 @@ const char kPageMovie[] =
     "  Home = { Class = cGUIRVGroupNode Anim = { Class = cGUIRVGroupNode } Area = { Class = cGUIRVGroupNode } }\n"
     "  Back = { Class = cGUIRVGroupNode Anim = { Class = cGUIRVGroupNode } Area = { Class = cGUIRVGroupNode } } }\n";
 
+const char kPublishMovie[] =
+    "Root = { Class = cGUIRVGroupNode\n"
+    "  Panel = { Class = cGUIRVGroupNode MsgText = { Class = cGUIRVGroupNode } StoryText = { Class = cGUIRVGroupNode }\n"
+    "    Button00 = { Class = cGUIRVGroupNode Area = { Class = cGUIRVGroupNode } }\n"
+    "    Button01 = { Class = cGUIRVGroupNode Area = { Class = cGUIRVGroupNode } }\n"
+    "    Button02 = { Class = cGUIRVGroupNode Area = { Class = cGUIRVGroupNode } } } }\n";
+
 std::string group(const std::string& name, const std::string& inside = "") {
   return name + " = { Class = cGUIRVGroupNode " + inside + "} ";
 }
@@ -68,6 +75,7 @@ void ResultScreens::SetUpTestSuite() {
   s_rig->addFile("gui/result25.cfg", resultMovie(25));
   s_rig->addFile("gui/resultgap.cfg", resultMovie(7, {3}));
   s_rig->addFile("gui/a.cfg", rvtest::kGroupMovie);
+  s_rig->addFile("gui/publish.cfg", kPublishMovie);
   s_rig->initialize();
 }
 
@@ -105,8 +113,9 @@ void ResultScreens::loadLayers() {
                            "  R25 = { " + result + "\"result25.cfg\" }\n"
                            "  Gap = { " + result + "\"resultgap.cfg\" }\n"
                            "  LBScreen = { Handler = { Class = cDelayedActivationScreen } Movie = \"a.cfg\" }\n"
-                           "  PublishToFBScreen = { Handler = { Class = cTestNotingShareScreen } Movie = \"a.cfg\" }\n"
                            "  CollectionScreen = { Handler = { Class = cDelayedActivationScreen } Movie = \"a.cfg\" }\n"
+                           "  PublishToFBScreen = { Handler = { Class = " + shareHandler() + " } Movie = \"" +
+                           shareMovie() + "\" }\n"
                            "}\n";
   m_layers = std::make_unique<rvtest::GuiLayerSet>(*s_rig);
   ASSERT_EQ(m_layers->Load(text), 1);

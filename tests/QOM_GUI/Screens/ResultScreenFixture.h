@@ -80,6 +80,10 @@ class ResultScreens : public ::testing::Test {
 
   // The layer made anew (SetUp makes it).
   void loadLayers();
+  // The share screen's handler class and movie ("publish.cfg" is the share
+  // screen's movie of group nodes).
+  virtual std::string shareHandler() const { return "cTestNotingShareScreen"; }
+  virtual std::string shareMovie() const { return "a.cfg"; }
   // The screen of that name of the layer.
   cSingleResultScreen& screen(const char* name = "ResultScreen") const;
   NotingShareScreen& share() const;
