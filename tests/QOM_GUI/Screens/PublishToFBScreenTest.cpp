@@ -79,7 +79,7 @@ class PublishScreen : public resulttest::ResultScreens {
     return s ? std::string(s->GetName().data(), std::size_t(s->GetName().length())) : std::string();
   }
   // Frames of the rig with the process manager stepped.
-  static void frames(int n) {
+  void frames(int n) {
     for (int i = 0; i < n; ++i) {
       PlatformLib::gProcessManager.Update();
       frame();
