@@ -17,8 +17,9 @@ class KitScreenSuite : public GuiMovieSuite {
  public:
   static constexpr s32 kWidth = 180, kHeight = 320;
 
-  static bool OpenKit() {
-    if (!OpenRig(nullptr, false, kWidth, kHeight)) return false;
+  // window: on a window of the offscreen driver rather than headless.
+  static bool OpenKit(bool window = false) {
+    if (!OpenRig(nullptr, window, kWidth, kHeight)) return false;
     KitPackages::open(s_rig->holder());
     s_rig->holder().orientation = 1;
     s_rig->initialize();

@@ -28,7 +28,7 @@ namespace {
 using Rv::PureString;
 
 class SettingsKitTest : public rvtest::KitScreenSuite {
- protected:
+ public:
   static void SetUpTestSuite() { OpenKit(); }
   void SetUp() override {
     KitScreenSuite::SetUp();
@@ -59,6 +59,7 @@ class SettingsKitTest : public rvtest::KitScreenSuite {
     }
     return false;
   }
+  static void frames(s32 n) { s_rig->frames(n); }
   template <class H>
   H* handler(const char* name) const {
     GUI::cGUIScreen* screen = m_menu->GetScreenByName(PureString(name));
@@ -97,18 +98,22 @@ TEST_F(SettingsKitTest, EachSettingsScreenOpensFromTheOptionsMenuWithNothingRefu
   EXPECT_EQ(logged("no widget"), 0u) << m_log.text();
 }
 
-TEST_F(SettingsKitTest, TheAudioSettingsScreen) {
-  m_menu->NavForward(PureString("AudioSettings"), 0, 0);
-  ASSERT_TRUE(untilRunning("AudioSettings"));
-  s_rig->frames(30);
-  EXPECT_TRUE(rvtest::matchesGolden("settings_audio", drawKit(m_layers->scene()), kWidth, kHeight, 8));
+// The goldens, the same headless and on a window of the offscreen driver.
+template <class Suite>
+void CheckAudioFrame(Suite& suite) {
+  suite.m_menu->NavForward(PureString("AudioSettings"), 0, 0);
+  ASSERT_TRUE(suite.untilRunning("AudioSettings"));
+  suite.frames(30);
+  EXPECT_TRUE(rvtest::matchesGolden("settings_audio", Suite::drawKit(suite.m_layers->scene()), Suite::kWidth,
+                                    Suite::kHeight, 8));
 }
 
-TEST_F(SettingsKitTest, TheLayoutPreviewAfterTheDisplayPositionStepped) {
-  m_menu->NavForward(PureString("LayoutScreen"), 0, 0);
-  ASSERT_TRUE(untilRunning("LayoutScreen"));
-  s_rig->frames(30);
-  auto* layout = handler<cLayoutScreen>("LayoutScreen");
+template <class Suite>
+void CheckLayoutFrame(Suite& suite) {
+  suite.m_menu->NavForward(PureString("LayoutScreen"), 0, 0);
+  ASSERT_TRUE(suite.untilRunning("LayoutScreen"));
+  suite.frames(30);
+  auto* layout = suite.template handler<cLayoutScreen>("LayoutScreen");
   ASSERT_NE(layout, nullptr);
   // The display-position option (third) steps right: top centre.
   cGUIMenuOption* position = layout->GetMenuSet()->GetMenu(0)->m_Options[2];
@@ -117,9 +122,20 @@ TEST_F(SettingsKitTest, TheLayoutPreviewAfterTheDisplayPositionStepped) {
   GUI::sButtonEventData right;
   right.m_Button = GUI::kButtonRight;
   chooser->OnButtonEvent(right);
-  s_rig->frames(30);
+  suite.frames(30);
   EXPECT_EQ(layout->GetDMPos(), 1);
-  EXPECT_TRUE(rvtest::matchesGolden("settings_layout_dmpos", drawKit(m_layers->scene()), kWidth, kHeight, 8));
+  EXPECT_TRUE(rvtest::matchesGolden("settings_layout_dmpos", Suite::drawKit(suite.m_layers->scene()), Suite::kWidth,
+                                    Suite::kHeight, 8));
 }
+
+class SettingsKitWindowTest : public SettingsKitTest {
+ public:
+  static void SetUpTestSuite() { OpenKit(true); }
+};
+
+TEST_F(SettingsKitTest, TheAudioSettingsScreen) { CheckAudioFrame(*this); }
+TEST_F(SettingsKitTest, TheLayoutPreviewAfterTheDisplayPositionStepped) { CheckLayoutFrame(*this); }
+TEST_F(SettingsKitWindowTest, TheAudioSettingsScreen) { CheckAudioFrame(*this); }
+TEST_F(SettingsKitWindowTest, TheLayoutPreviewAfterTheDisplayPositionStepped) { CheckLayoutFrame(*this); }
 
 }  // namespace
