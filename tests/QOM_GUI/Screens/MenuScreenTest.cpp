@@ -40,6 +40,8 @@
 
 #include "rv/Ucs2.h"
 
+#include "MenuMovieParts.h"
+
 #include "support/BookScreenDouble.h"
 #include "support/Command.h"
 #include "support/GameDoubles.h"
@@ -127,29 +129,10 @@ GUI_REGISTER(MenuLoadingScreen, "cTestMenuLoadingScreen") {}
 
 namespace {
 
-// A widget's model: its caption rectangle and a dim bar behind it.
-std::string widgetModel(const std::string& name) {
-  return rvtest::writeGuiModel("material dim effect gui_textured.fx priority 3\nparam textureSampler texture grey.rvt\n"
-                               "node " + name + " {\n  node cap {\n    rectangle 2.0 0.2\n  }\n"
-                               "  node bar {\n    mesh quad.obj material dim\n    scale 1 0.09 1\n  }\n}\n");
-}
-
-std::string pageModel() {
-  std::string model = rvtest::textMaterialLines() +
-                      "node page {\n  node text_keeper {\n    mesh quad.obj material text\n    scale 0.01 0.01 1\n"
-                      "    translate 5 5 0\n  }\n";
-  for (int i = 1; i <= 12; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "dummy_%02d", i);
-    model += std::string("  node ") + name + " {\n    translate 0 " + std::to_string(1.25 - 0.25 * (i - 1)) + " 0\n  }\n";
-  }
-  return rvtest::writeGuiModel(model + "}\n");
-}
-
+std::string widgetModel(const std::string& name) { return rvtest::menuWidgetModel(name); }
+std::string pageModel() { return rvtest::menuPageModel(12); }
 std::string textNode(const char* name, const char* klass, const std::string& extra = "") {
-  return std::string("      ") + name + " = { Class = " + klass +
-         " Rectangle = cap Alpha = 1 FontSize = 30 VAlign = 2 HAlign = 4 Color = 0xFFFFFF SelectionColor = 0xFFFF00 " +
-         extra + "}\n";
+  return rvtest::menuTextNode(name, klass, extra);
 }
 
 // The movie of the screen: menu buttons Menu01 .., choosers, sliders.

@@ -30,6 +30,7 @@
 #include "rv/scene/Transformable.h"
 
 #include "Game/SfxFixture.h"
+#include "MenuMovieParts.h"
 #include "support/Command.h"
 #include "support/GameDoubles.h"
 #include "support/GuiMovieFrame.h"
@@ -49,21 +50,10 @@ using Rv::PureString;
 
 // --- The movies.
 
-std::string widgetModel(const std::string& name) {
-  return rvtest::writeGuiModel("material dim effect gui_textured.fx priority 3\nparam textureSampler texture grey.rvt\n"
-                               "node " + name + " {\n  node cap {\n    rectangle 2.0 0.2\n  }\n"
-                               "  node bar {\n    mesh quad.obj material dim\n    scale 1 0.09 1\n  }\n}\n");
-}
-
-std::string pageModel() {
-  std::string model = rvtest::textMaterialLines() +
-                      "node page {\n  node text_keeper {\n    mesh quad.obj material text\n    scale 0.01 0.01 1\n"
-                      "    translate 5 5 0\n  }\n";
-  for (int i = 1; i <= 8; ++i) {
-    model += "  node dummy_0" + std::to_string(i) + " {\n    translate 0 " + std::to_string(1.25 - 0.25 * (i - 1)) +
-             " 0\n  }\n";
-  }
-  return rvtest::writeGuiModel(model + "}\n");
+std::string widgetModel(const std::string& name) { return rvtest::menuWidgetModel(name); }
+std::string pageModel() { return rvtest::menuPageModel(8); }
+std::string textNode(const char* name, const char* klass, const std::string& extra = "") {
+  return rvtest::menuTextNode(name, klass, extra);
 }
 
 // The preview: the HUD elements the layout screen places.
@@ -75,11 +65,6 @@ std::string previewModel() {
     model += std::string("  node ") + name + " {\n    translate 0 0 0\n  }\n";
   }
   return rvtest::writeGuiModel(model + "}\n");
-}
-
-std::string textNode(const char* name, const char* klass, const std::string& extra = "") {
-  return std::string("      ") + name + " = { Class = " + klass +
-         " Rectangle = cap Alpha = 1 FontSize = 30 VAlign = 2 HAlign = 4 Color = 0xFFFFFF " + extra + "}\n";
 }
 
 // One widget's node of each kind, on its own model.
