@@ -824,6 +824,26 @@ TEST_F(SettingsScreens, TheNudgeSliderItsDefaultAndTheWriteOnEveryLeave) {
   EXPECT_NE(sectionLine(8).find(" 0.6 "), std::string::npos) << sectionLine(8);
 }
 
+TEST_F(SettingsScreens, AWriteThatFailsStaysPendingAndTheScreenLeavesNormally) {
+  // A folder where the file goes: the save cannot replace it.
+  std::filesystem::create_directory(m_docs + "/profile.dat");
+  load<cControlsScreen>("{ Class = cControlsScreen UseAutoNav = 0 }", "controls.cfg");
+  open();
+  leave();
+  for (int i = 0; i < 50; ++i) {
+    PlatformLib::gProcessManager.Update();
+    userProfile.process(0.0f);
+  }
+  EXPECT_TRUE(userProfile.IsSaveFailing());
+  EXPECT_TRUE(userProfile.IsWritePending()) << "the profile retries it";
+  EXPECT_EQ(m_menu->GetCurrentScreen()->GetName(), PureString("Other"));
+  // Once the file can be written the retry writes it.
+  std::filesystem::remove(m_docs + "/profile.dat");
+  tabletest::FlushProfile();
+  EXPECT_FALSE(userProfile.IsSaveFailing());
+  EXPECT_NE(sectionLine(8), "");
+}
+
 TEST_F(SettingsScreens, TheControlsNavigationIsFixed) {
   auto& screen = load<cControlsScreen>("{ Class = cControlsScreen UseAutoNav = 0 }", "controls.cfg");
   open();
