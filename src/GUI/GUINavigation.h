@@ -97,6 +97,12 @@ class cGUINavigationLayout {
   void SetVLink(cGUINavigationNode* upper, cGUINavigationNode* lower);
   void SetHLink(cGUINavigationNode* left, cGUINavigationNode* right);
   void SetVPath(cGUINavigationNode* upper, cGUINavigationNode* middle, cGUINavigationNode* lower);
+  // A closed vertical cycle: a above b above c above a.
+  void SetVChain(cGUINavigationNode* a, cGUINavigationNode* b, cGUINavigationNode* c) {
+    SetVLink(a, b);
+    SetVLink(b, c);
+    SetVLink(c, a);
+  }
 
   void SetDefault(cGUINavigationNode* node) { m_Default = node; }
   cGUINavigationNode* GetDefault() const { return m_Default; }

@@ -262,6 +262,9 @@ void GuiRig::padAxis(s32 axis, f32 value) {
 
 bool GuiRig::attachView() {
   if (!m_view) m_view = EAGLView::initWithFrame(m_window, Rv::glFunctions());
+  // The view follows the window's size as the game's does (its touches
+  // are fractions of the window's current size, also after a turn).
+  if (m_view) m_view->setAutoresizesEAGLSurface(true);
   // The GUI draws on the headless context.
   m_gl.makeCurrent();
   return m_view != nullptr;

@@ -3,6 +3,8 @@
 #include "GUI/GUIRVAnimNode.h"
 #include "GUI/GUIRVMovie.h"
 
+#include "rv/scene/Animation.h"
+
 void BindScreenNode(cGUIRVMovieNodeOwner& owner, const Rv::SharedPointer<cGUIRVMovie>& movie, const char* path) {
   owner.Invalidate();
   if (cGUIRVMovieNode* node = movie ? movie->GetNode(Rv::PureString(path)) : nullptr) owner.Set(movie, node);
@@ -18,6 +20,24 @@ void PlayScreenAnim(const cGUIRVMovieNodeOwner& anim, s32 clip) {
 bool ScreenAnimDone(const cGUIRVMovieNodeOwner& anim) {
   const cGameGUIRVAnim* player = anim.AsAnim();
   return !player || !player->IsPlaying();
+}
+
+void PoseScreenAnimAtEnd(const cGUIRVMovieNodeOwner& anim, const char* clip) {
+  cGameGUIRVAnim* player = anim.AsAnim();
+  if (!player || !player->GetAnimation()) return;
+  const s32 index = player->GetAnimation()->findClipIndexByName(Rv::PureString(clip));
+  if (index < 0) return;
+  player->ActivateClip(index);
+  player->SetTime(player->GetClipEnd());
+  player->SetPlaying(false);
+}
+
+void PoseScreenAnimAt(const cGUIRVMovieNodeOwner& anim, s32 clip, f32 fraction) {
+  cGameGUIRVAnim* player = anim.AsAnim();
+  if (!player || clip < 0 || clip >= player->GetClipCount()) return;
+  player->ActivateClip(clip);
+  player->SetTime(player->GetClipStart() + fraction * (player->GetClipEnd() - player->GetClipStart()));
+  player->SetPlaying(false);
 }
 
 cAbstractSelector::sDescriptor VerticalListTouch(cGUIRVMovieNodeOwner* area, f32 itemHeight) {

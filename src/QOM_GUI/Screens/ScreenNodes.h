@@ -16,6 +16,11 @@ void BindScreenNode(cGUIRVMovieNodeOwner& owner, const Rv::SharedPointer<cGUIRVM
 void PlayScreenAnim(const cGUIRVMovieNodeOwner& anim, s32 clip);
 // True when the animation is missing or no longer playing.
 bool ScreenAnimDone(const cGUIRVMovieNodeOwner& anim);
+// Shows the end of the named clip, stopped (nothing without the animation
+// or the clip).
+void PoseScreenAnimAtEnd(const cGUIRVMovieNodeOwner& anim, const char* clip);
+// Shows the clip's point at that fraction (0 start, 1 end), stopped.
+void PoseScreenAnimAt(const cGUIRVMovieNodeOwner& anim, s32 clip, f32 fraction);
 // A vertical list's touch scrolling over the area: a flick's speed,
 // friction and snapping as every list of the screens has them; rows
 // itemHeight apart.

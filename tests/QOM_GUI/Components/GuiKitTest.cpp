@@ -191,6 +191,30 @@ const std::vector<MovieRow>& movieRows() {
       {"trophies_p.cfg",
        {"Root.TrophyPanel.TableSwitch.Icons.Icon03.Anim", "Root.TrophyPanel.Trophy03.Area", "Root.TrophyPanel.TrophyDesc"},
        {"trophy_switch_row", "trophy_row", "trophy_name"}},
+      {"settings.cfg",
+       {"Root.Buttons.Menu01.Caption", "Root.Buttons.Menu04.Area", "Root.Buttons.Chooser03.Option",
+        "Root.Buttons.Slider03.ScrollAnim", "Root.Buttons.Slider01.SlideArea"},
+       {}},
+      {"layout_screen.cfg",
+       {"Root.Buttons.Chooser07.Option", "Root.Buttons.Menu01.Area", "Root.LayoutModel.DarkenAnim",
+        "Root.LayoutModel.HorizontalAnim", "Root.LayoutModel.VerticalAnim"},
+       {}},
+      {"stereo3d.cfg", {"Root.Settings.ClipArea", "Root.Settings.Slider3D.SlideArea", "Root.Settings.Chooser3D.Option",
+                          "Root.Settings.Default.Area"}, {}},
+      {"online_settings.cfg", {"Root.Buttons.ClipArea", "Root.Buttons.Chat.Option", "Root.Buttons.Default.Caption"}, {}},
+      {"controls.cfg", {"Root.Controls.ClipArea", "Root.Controls.Nudge.ScrollAnim", "Root.Controls.Default.Area"}, {}},
+      {"settings_p.cfg",
+       {"Root.Buttons.Menu01.Caption", "Root.Buttons.Menu04.Area", "Root.Buttons.Chooser03.Option",
+        "Root.Buttons.Slider03.ScrollAnim", "Root.Buttons.Slider01.SlideArea"},
+       {}},
+      {"layout_screen_p.cfg",
+       {"Root.Buttons.Chooser07.Option", "Root.Buttons.Menu01.Area", "Root.LayoutModel.DarkenAnim",
+        "Root.LayoutModel.HorizontalAnim", "Root.LayoutModel.VerticalAnim"},
+       {}},
+      {"stereo3d_p.cfg", {"Root.Settings.ClipArea", "Root.Settings.Slider3D.SlideArea", "Root.Settings.Chooser3D.Option",
+                          "Root.Settings.Default.Area"}, {}},
+      {"online_settings_p.cfg", {"Root.Buttons.ClipArea", "Root.Buttons.Chat.Option", "Root.Buttons.Default.Caption"}, {}},
+      {"controls_p.cfg", {"Root.Controls.ClipArea", "Root.Controls.Nudge.ScrollAnim", "Root.Controls.Default.Area"}, {}},
   };
   return rows;
 }
@@ -474,6 +498,18 @@ TEST_F(GuiKit, TheMainMenuIsOneScreenLayerWithItsCollectionScreenAndTheInfoPanes
   EXPECT_NE(dynamic_cast<cTabletScreenLayerHandler*>(menu->GetHandler()), nullptr);
   EXPECT_NE(menu->GetScreenByName(PureString("CollectionScreen")), nullptr);
   EXPECT_NE(menu->GetScreenByName(PureString("LoadingScreen")), nullptr);
+  // The options menu and the settings screens it leads to.
+  const std::pair<const char*, const char*> settings[] = {
+      {"OptionsScreen", "cMenuScreen"},          {"AudioSettings", "cAudioSettingsScreen"},
+      {"AFXSettings", "cAFXSettingScreen"},      {"VisualSettings", "cPSP2VisualSettingsScreen"},
+      {"Stereo3DSettings", "cPS3VisualSettingsScreen"}, {"OnlineSettings", "cOnlineSettingsScreen"},
+      {"LayoutScreen", "cLayoutScreen"},         {"ControlsScreen", "cControlsScreen"}};
+  for (const auto& [name, className] : settings) {
+    GUI::cGUIScreen* screen = menu->GetScreenByName(PureString(name));
+    ASSERT_NE(screen, nullptr) << name;
+    ASSERT_NE(screen->GetHandler(), nullptr) << name;
+    EXPECT_EQ(screen->GetHandler()->GetClass()->GetName(), PureString(className)) << name;
+  }
 }
 
 // The in-game overlay and the operator menu's buttons (loaded over a table

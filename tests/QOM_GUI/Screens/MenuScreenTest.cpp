@@ -28,6 +28,7 @@
 #include "Game/DisplayManager.h"
 #include "GUI/GUIScreen.h"
 #include "GUI/RTISystem/RTIProperties.h"
+#include "Process/GameCenter.h"
 #include "Process/Net.h"
 #include "Process/PlatformLib/ProcessManager.h"
 #include "QOM_GUI/Components/GUIChooser.h"
@@ -39,7 +40,10 @@
 
 #include "rv/Ucs2.h"
 
+#include "MenuMovieParts.h"
+
 #include "support/BookScreenDouble.h"
+#include "support/Command.h"
 #include "support/GameDoubles.h"
 #include "support/GuiMovieFrame.h"
 #include "support/GuiScreenRig.h"
@@ -51,6 +55,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -124,29 +129,10 @@ GUI_REGISTER(MenuLoadingScreen, "cTestMenuLoadingScreen") {}
 
 namespace {
 
-// A widget's model: its caption rectangle and a dim bar behind it.
-std::string widgetModel(const std::string& name) {
-  return rvtest::writeGuiModel("material dim effect gui_textured.fx priority 3\nparam textureSampler texture grey.rvt\n"
-                               "node " + name + " {\n  node cap {\n    rectangle 2.0 0.2\n  }\n"
-                               "  node bar {\n    mesh quad.obj material dim\n    scale 1 0.09 1\n  }\n}\n");
-}
-
-std::string pageModel() {
-  std::string model = rvtest::textMaterialLines() +
-                      "node page {\n  node text_keeper {\n    mesh quad.obj material text\n    scale 0.01 0.01 1\n"
-                      "    translate 5 5 0\n  }\n";
-  for (int i = 1; i <= 12; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "dummy_%02d", i);
-    model += std::string("  node ") + name + " {\n    translate 0 " + std::to_string(1.25 - 0.25 * (i - 1)) + " 0\n  }\n";
-  }
-  return rvtest::writeGuiModel(model + "}\n");
-}
-
+std::string widgetModel(const std::string& name) { return rvtest::menuWidgetModel(name); }
+std::string pageModel() { return rvtest::menuPageModel(12); }
 std::string textNode(const char* name, const char* klass, const std::string& extra = "") {
-  return std::string("      ") + name + " = { Class = " + klass +
-         " Rectangle = cap Alpha = 1 FontSize = 30 VAlign = 2 HAlign = 4 Color = 0xFFFFFF SelectionColor = 0xFFFF00 " +
-         extra + "}\n";
+  return rvtest::menuTextNode(name, klass, extra);
 }
 
 // The movie of the screen: menu buttons Menu01 .., choosers, sliders.
@@ -228,6 +214,12 @@ class MenuScreens : public rvtest::GuiMovieSuite {
   void TearDown() override {
     unload();
     s_rig->frame();
+    if (m_localService) {
+      GameCenter::service().close();
+      GameCenter::service().setLogSink(nullptr);
+      GameCenter::reset();
+      m_localService = false;
+    }
     net.Reset();
     StringTable::sInstance = m_savedStrings;
     gTableInfoHolder.Clear();
@@ -317,6 +309,30 @@ class MenuScreens : public rvtest::GuiMovieSuite {
     PlatformLib::gProcessManager.Update();
     s_rig->frames(2);
   }
+  // The local game service open on a folder of the test's own, its player
+  // signed in and then out, and the online layer told so; false when the
+  // layer never saw either.
+  bool localServiceSignedOut() {
+    const std::string folder = rvtest::testTempDir();
+    rvtest::writeFile(folder + "/player.cfg", "authenticated 1\nid 4321\nalias Ann\n");
+    net.Reset();
+    net.Init();
+    GameCenter::service().setLogSink([](const std::string&) {});
+    GameCenter::service().open(folder);
+    m_localService = true;
+    cAppleRankingSystemHandler::Init();
+    const auto until = [](const std::function<bool()>& done) {
+      for (s32 i = 0; i < 200 && !done(); ++i) {
+        PlatformLib::gProcessManager.Update();
+        GameCenter::service().deliver();
+        net.Update();
+      }
+      return done();
+    };
+    if (!until([] { return net.IsUserOnline(); })) return false;
+    GameCenter::service().signOut();
+    return until([] { return !net.IsUserOnline(); });
+  }
   // A catalogue of one installed table.
   void catalogue(s32 contextId, s32 appVersion = 1) {
     TableInfo table;
@@ -334,6 +350,7 @@ class MenuScreens : public rvtest::GuiMovieSuite {
   rvtest::ScopedGameServices m_services;
   std::unique_ptr<rvtest::GuiLayerSet> m_layers;
   cQOMScreenLayer* m_menu = nullptr;
+  bool m_localService = false;
   StringTable m_strings;
   StringTable* m_savedStrings = nullptr;
   Rv::DynamicArray<TableInfo> m_savedTables;
@@ -484,11 +501,13 @@ TEST_F(MenuScreens, ButtonCommandsAndTheirChecks) {
     const char* screen;  // where the press leads
     std::vector<std::string> calls;
     const char* box;  // the message shown, or null
+    bool signedOut = false;  // on the local game service, its player signed out
   };
   const s32 game = gGameConfig.m_GameVersion;
   const std::vector<Row> rows = {
       {"command 4: only the handlers", button(picked), false, 1, "Menu", {"picked 0"}, nullptr},
-      {"online check while signed out", button("OnlineCheck = 1 " + picked), false, 1, "Menu", {}, "SIGNIN_GAMECENTER"},
+      {"online check with the local service signed out", button("OnlineCheck = 1 " + picked), false, 1, "Menu", {},
+       "SIGNIN_GAMECENTER", true},
       {"online check while online", button("OnlineCheck = 1 " + picked), true, 1, "Menu", {"picked 0"}, nullptr},
       {"table check failing", button("TableCheck = 1 " + picked), false, game + 1, "Menu", {}, "PATCH_REQUIRED"},
       {"command 0", "{ Class = cGUIMenuButton Command = 0 TargetScreen = Other Param = 7 " + picked + " }", false, 1,
@@ -503,6 +522,8 @@ TEST_F(MenuScreens, ButtonCommandsAndTheirChecks) {
     if (row.online) {
       net.OnUserLoggedIn(12, "Ann");
       net.SetOnline(true);
+    } else if (row.signedOut) {
+      ASSERT_TRUE(localServiceSignedOut());
     } else {
       net.Reset();
     }
@@ -910,10 +931,10 @@ class MenuScreenFrames : public MenuScreens {
     s_rig->frames(30);
     EXPECT_EQ(s.m_Mode, 3);
 
-    // A tap on the first button presses it (in landscape, where the
-    // window's fractions map onto the page's camera as they stand).
-    if (portrait) return;
-    const f32 y = (1.6f - 1.25f) / 3.2f;
+    // A tap on the first button presses it: the page's camera sees 3.2
+    // units from the window's top to its bottom; the button sits on its
+    // dummy (dummy_01 at 1.25, dummy_02 at 1.0).
+    const f32 y = (kHalfView - (portrait ? 1.0f : 1.25f)) / (2.0f * kHalfView);
     s_rig->pushFinger(rvtest::GuiRig::kFingerDown, 0.5f, y);
     s_rig->frames(2);
     s_rig->pushFinger(rvtest::GuiRig::kFingerUp, 0.5f, y);
