@@ -264,7 +264,10 @@ class MainMenuRoad : public rvtest::GuiMovieSuite {
   std::vector<std::vector<u8>> road(s32 orientation) {
     std::vector<std::vector<u8>> shown;
     catalogue();
+    // The GUI turned to the orientation before the menu comes.
     s_rig->holder().orientation = orientation;
+    for (s32 i = 0; i < 90 && GUI::gGUI.GetOrientation() != orientation; ++i) GUI::gGUI.Process(kFrame);
+    EXPECT_EQ(GUI::gGUI.GetOrientation(), orientation);
     gameFlow.changeTo(new cGUIMainMenuGameFlowObject(nullptr, nullptr, false));
     EXPECT_TRUE(settle()) << "failed changes: " << gameFlow.failedChanges();
     if (!untilRunning("CollectionScreen")) {
