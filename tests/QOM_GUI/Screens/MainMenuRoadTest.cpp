@@ -45,6 +45,8 @@
 #include "support/GuiScreenRig.h"
 #include "support/TestPaths.h"
 
+#include "RoadDisplay.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -78,24 +80,9 @@ class MainMenuRoad : public rvtest::GuiMovieSuite {
   static void OpenRoad(bool window) {
     if (!OpenRig(nullptr, window, kWidth, kHeight)) return;
     Rv::TypeInfo::update();
-    s_surface = new Rv::Platform::HeadlessGlContext();
-    Rv::Platform::HeadlessGlConfig surface;
-    surface.width = kWidth;
-    surface.height = kHeight;
-    if (!s_surface->open(surface)) {
-      ADD_FAILURE() << s_surface->error();
-      return;
-    }
-    Rv::gWindow = s_surface;
-    if (!displayManager.initialize(kWidth, kHeight)) {
-      ADD_FAILURE() << "the display did not open";
-      return;
-    }
-    s_uploads = new Rv::UploadRepository();
-    s_uploads->addGraphicsContext(*displayManager.context());
-    s_rig->holder().context = displayManager.context();
-    s_rig->holder().graphics = displayManager.graphics();
-    s_rig->holder().uploadRepository = s_uploads;
+    // One context for the table and the GUI, the display's, as in the
+    // game: the GUI draws and uploads on it.
+    if (!rvtest::RoadDisplay::open(*s_rig, kWidth, kHeight)) return;
     rvtest::KitPackages::open(s_rig->holder());
     // The kit's configurations without the default layers.
     namespace fs = std::filesystem;
@@ -121,12 +108,7 @@ class MainMenuRoad : public rvtest::GuiMovieSuite {
     s_strings = nullptr;
     GuiMovieSuite::TearDownTestSuite();
     rvtest::KitPackages::close();
-    delete s_uploads;
-    s_uploads = nullptr;
-    displayManager.deactivate();
-    Rv::gWindow = nullptr;
-    delete s_surface;
-    s_surface = nullptr;
+    rvtest::RoadDisplay::close();
   }
 
   void SetUp() override {
@@ -219,14 +201,7 @@ class MainMenuRoad : public rvtest::GuiMovieSuite {
     }
     frames(2);
   }
-  bool settle() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (gameFlow.isChanging() && std::chrono::steady_clock::now() < deadline) {
-      frame();
-      std::this_thread::yield();
-    }
-    return !gameFlow.isChanging();
-  }
+  bool settle() { return rvtest::settleFlow([this] { frame(); }); }
   static cQOMScreenLayer* screens() {
     auto* menu = dynamic_cast<cGUIMainMenuGameFlowObject*>(gameFlow.current());
     return menu && menu->GetMenu() ? dynamic_cast<cQOMScreenLayer*>(menu->GetMenu()->GetMainScreenLayer()) : nullptr;
@@ -248,13 +223,7 @@ class MainMenuRoad : public rvtest::GuiMovieSuite {
   }
   template <class Object>
   Object* untilCurrent() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!(dynamic_cast<Object*>(gameFlow.current()) && !gameFlow.isChanging()) &&
-           std::chrono::steady_clock::now() < deadline) {
-      frame();
-      std::this_thread::yield();
-    }
-    return gameFlow.isChanging() ? nullptr : dynamic_cast<Object*>(gameFlow.current());
+    return rvtest::untilFlowCurrent<Object>([this] { frame(); });
   }
   static std::vector<u8> draw() {
     return rvtest::drawKitFrame(cQOMGUIParamHolder::Get()->GetMenuScene(), s_rig->holder(), kWidth, kHeight);
@@ -326,8 +295,6 @@ class MainMenuRoad : public rvtest::GuiMovieSuite {
   }
 
   static inline StringTable* s_strings = nullptr;
-  static inline Rv::Platform::HeadlessGlContext* s_surface = nullptr;
-  static inline Rv::UploadRepository* s_uploads = nullptr;
   rvtest::ScopedGameServices m_services;
   ORVInterface m_interface;
   std::unique_ptr<cQOMGUIParamHolder> m_menus;

@@ -62,6 +62,8 @@
 #include "support/ScreenLayerDoubles.h"
 #include "support/TestPaths.h"
 
+#include "RoadDisplay.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -120,24 +122,7 @@ class TableRoad : public rvtest::GuiMovieSuite {
     Rv::TypeInfo::update();
     // One context for the table and the GUI, the display's, as in the
     // game: the GUI draws and uploads on it.
-    s_surface = new Rv::Platform::HeadlessGlContext();
-    Rv::Platform::HeadlessGlConfig surface;
-    surface.width = kWidth;
-    surface.height = kHeight;
-    if (!s_surface->open(surface)) {
-      ADD_FAILURE() << s_surface->error();
-      return;
-    }
-    Rv::gWindow = s_surface;
-    if (!displayManager.initialize(kWidth, kHeight)) {
-      ADD_FAILURE() << "the display did not open";
-      return;
-    }
-    s_uploads = new Rv::UploadRepository();
-    s_uploads->addGraphicsContext(*displayManager.context());
-    s_rig->holder().context = displayManager.context();
-    s_rig->holder().graphics = displayManager.graphics();
-    s_rig->holder().uploadRepository = s_uploads;
+    if (!rvtest::RoadDisplay::open(*s_rig, kWidth, kHeight)) return;
     rvtest::KitPackages::open(s_rig->holder());
     // The menus of this test beside the kit's graphics.
     namespace fs = std::filesystem;
@@ -170,12 +155,7 @@ class TableRoad : public rvtest::GuiMovieSuite {
     s_strings = nullptr;
     GuiMovieSuite::TearDownTestSuite();
     rvtest::KitPackages::close();
-    delete s_uploads;
-    s_uploads = nullptr;
-    displayManager.deactivate();
-    Rv::gWindow = nullptr;
-    delete s_surface;
-    s_surface = nullptr;
+    rvtest::RoadDisplay::close();
   }
 
   void SetUp() override {
@@ -253,14 +233,7 @@ class TableRoad : public rvtest::GuiMovieSuite {
   }
   // Frames until the flow's change has ended (at most 30 s); whether it
   // did. The frame that ends it runs the new object's first frame.
-  bool settle() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (gameFlow.isChanging() && std::chrono::steady_clock::now() < deadline) {
-      frame();
-      std::this_thread::yield();
-    }
-    return !gameFlow.isChanging();
-  }
+  bool settle() { return rvtest::settleFlow([this] { frame(); }); }
   // Frames until the current menu's screen of that name runs (at most n).
   bool untilRunning(const char* name, s32 n = 120) {
     for (s32 i = 0; i < n; ++i) {
@@ -352,13 +325,7 @@ class TableRoad : public rvtest::GuiMovieSuite {
   // most 30 s); null when it did not come.
   template <class Object>
   Object* untilCurrent() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!(dynamic_cast<Object*>(gameFlow.current()) && !gameFlow.isChanging()) &&
-           std::chrono::steady_clock::now() < deadline) {
-      frame();
-      std::this_thread::yield();
-    }
-    return gameFlow.isChanging() ? nullptr : dynamic_cast<Object*>(gameFlow.current());
+    return rvtest::untilFlowCurrent<Object>([this] { frame(); });
   }
   // The box answered "CONTINUE" with the skin held unprepared: the loading
   // screen comes up and waits; false when it did not.
@@ -516,8 +483,6 @@ class TableRoad : public rvtest::GuiMovieSuite {
   }
 
   static inline StringTable* s_strings = nullptr;
-  static inline Rv::Platform::HeadlessGlContext* s_surface = nullptr;
-  static inline Rv::UploadRepository* s_uploads = nullptr;
   rvtest::ScopedGameServices m_services;
   rvtest::MsgBoxScope m_boxes;
   rvtest::GuiEventRecorder m_events;
