@@ -117,43 +117,15 @@ class MainMenuRoad : public rvtest::GuiMovieSuite {
     ASSERT_TRUE(s_rig->error().empty()) << s_rig->error();
     m_savedStrings = StringTable::sInstance;
     StringTable::sInstance = s_strings;
-    m_savedTables = tableInfo;
-    m_savedActive = gActiveTableID;
     m_savedOrientation = s_rig->holder().orientation;
-    m_savedInterface = VTInterface::m_Instance;
-    VTInterface::m_Instance = &m_interface;
-    if (Rv::rvpManager.size() < 16) Rv::rvpManager.setSize(16);
-    if (Rv::fileSystem_default.openFileStreams() < 1024) Rv::fileSystem_default.setNMaxOpenedFiles(1024);
-    m_menus = std::make_unique<cQOMGUIParamHolder>();
+    m_road = std::make_unique<rvtest::RoadFlowState>(kHeadlessSeed);
     m_services.gui.skinPrepared = true;
-    TableFlow::setFixedTableSeed(true, kHeadlessSeed);
-    gameFlow.reinitialize();
-    m_savedGraphics = Rv::graphicsServices;
-    Rv::graphicsServices = &Rv::graphicsServices_rendering;
-    Rv::graphicsServices->cleanupMaterials();
-    Rv::graphicsServices->cleanupBitmaps();
   }
   void TearDown() override {
-    gameFlow.shutdown();
-    gameFlow.reinitialize();
-    Rv::graphicsServices->cleanupMaterials();
-    Rv::graphicsServices->cleanupBitmaps();
-    Rv::graphicsServices = m_savedGraphics;
-    for (s32 i = 0; i < 4; ++i) {
-      PlatformLib::gProcessManager.Update();
-      GUI::gGUI.Process(kFrame);
-    }
-    if (m_menus) m_menus->GetDefaultLayers().destroy();
-    m_menus.reset();
-    TableFlow::setFixedTableSeed(false);
-    VTInterface::m_Instance = m_savedInterface;
+    if (m_road) m_road->restore(kFrame);
+    m_road.reset();
     StringTable::sInstance = m_savedStrings;
     s_rig->holder().orientation = m_savedOrientation;
-    gTableInfoHolder.Clear();
-    clearTableInfo();
-    tableInfo = m_savedTables;
-    gActiveTableID = m_savedActive;
-    Rv::fileSystem_default.closeCached();
     GuiMovieSuite::TearDown();
   }
 
@@ -296,14 +268,9 @@ class MainMenuRoad : public rvtest::GuiMovieSuite {
 
   static inline StringTable* s_strings = nullptr;
   rvtest::ScopedGameServices m_services;
-  ORVInterface m_interface;
-  std::unique_ptr<cQOMGUIParamHolder> m_menus;
+  std::unique_ptr<rvtest::RoadFlowState> m_road;
   StringTable* m_savedStrings = nullptr;
-  Rv::DynamicArray<TableInfo> m_savedTables;
-  s32 m_savedActive = -1;
   s32 m_savedOrientation = 1;
-  VTInterface* m_savedInterface = nullptr;
-  Rv::GraphicsServices* m_savedGraphics = nullptr;
   u32 m_buttons = 0;
 };
 

@@ -164,12 +164,7 @@ class TableRoad : public rvtest::GuiMovieSuite {
     ASSERT_TRUE(s_rig->error().empty()) << s_rig->error();
     m_savedStrings = StringTable::sInstance;
     StringTable::sInstance = s_strings;
-    m_savedTables = tableInfo;
-    m_savedActive = gActiveTableID;
-    m_savedInterface = VTInterface::m_Instance;
-    VTInterface::m_Instance = &m_interface;
-    if (Rv::rvpManager.size() < 16) Rv::rvpManager.setSize(16);
-    if (Rv::fileSystem_default.openFileStreams() < 1024) Rv::fileSystem_default.setNMaxOpenedFiles(1024);
+    m_road = std::make_unique<rvtest::RoadFlowState>(kHeadlessSeed);
     // The installed tables as the game finds them (the demo's package in
     // the build folder).
     initializeTableInfo();
@@ -177,42 +172,13 @@ class TableRoad : public rvtest::GuiMovieSuite {
     gTableInfoHolder.Init();
     m_demo = findTableInfoByContextId(Game::kDemoTableContextId);
     ASSERT_GE(m_demo, 0) << "the demo table is not installed in the build folder";
-    // The menus' shared parts: the menu scene, the in-game GUI's events.
-    m_menus = std::make_unique<cQOMGUIParamHolder>();
     m_services.gui.skinPrepared = true;
-    TableFlow::setFixedTableSeed(true, kHeadlessSeed);
-    // The flow uploads to the display's context.
-    gameFlow.reinitialize();
-    m_savedGraphics = Rv::graphicsServices;
-    Rv::graphicsServices = &Rv::graphicsServices_rendering;
-    // What the game's switches do: the materials and textures only the
-    // registries hold are freed (an earlier case's table read without a
-    // display would lend this one its textures, emptied after their
-    // upload).
-    Rv::graphicsServices->cleanupMaterials();
-    Rv::graphicsServices->cleanupBitmaps();
   }
   void TearDown() override {
-    gameFlow.shutdown();
-    gameFlow.reinitialize();
-    Rv::graphicsServices->cleanupMaterials();
-    Rv::graphicsServices->cleanupBitmaps();
-    Rv::graphicsServices = m_savedGraphics;
-    for (s32 i = 0; i < 4; ++i) {
-      PlatformLib::gProcessManager.Update();
-      GUI::gGUI.Process(kFrame);
-    }
-    if (m_menus) m_menus->GetDefaultLayers().destroy();
-    m_menus.reset();
-    TableFlow::setFixedTableSeed(false);
+    if (m_road) m_road->restore(kFrame);
+    m_road.reset();
     InitAppObject::resetDirectStart();
-    VTInterface::m_Instance = m_savedInterface;
     StringTable::sInstance = m_savedStrings;
-    gTableInfoHolder.Clear();
-    clearTableInfo();
-    tableInfo = m_savedTables;
-    gActiveTableID = m_savedActive;
-    Rv::fileSystem_default.closeCached();
     GuiMovieSuite::TearDown();
   }
 
@@ -486,13 +452,8 @@ class TableRoad : public rvtest::GuiMovieSuite {
   rvtest::ScopedGameServices m_services;
   rvtest::MsgBoxScope m_boxes;
   rvtest::GuiEventRecorder m_events;
-  ORVInterface m_interface;
-  std::unique_ptr<cQOMGUIParamHolder> m_menus;
+  std::unique_ptr<rvtest::RoadFlowState> m_road;
   StringTable* m_savedStrings = nullptr;
-  Rv::DynamicArray<TableInfo> m_savedTables;
-  s32 m_savedActive = -1;
-  VTInterface* m_savedInterface = nullptr;
-  Rv::GraphicsServices* m_savedGraphics = nullptr;
   s32 m_demo = -1;
 };
 
