@@ -50,7 +50,6 @@ using Rv::PureString;
 constexpr s32 kWidth = 180, kHeight = 320;
 // SDL's scan codes.
 constexpr s32 kRight = 79, kLeft = 80, kDown = 81, kUp = 82;
-constexpr const char* kLayerFile = "collection_screen_layer.cfg";
 
 // The menus' screen layer: the kit's collection and table screens, plain
 // screens for the ones they open.
@@ -114,9 +113,12 @@ class CollectionScreens : public rvtest::GuiMovieSuite {
     for (s32 id : {11, 12, 13}) gTableInfoHolder.FindTableInfoPtrByContextID(id)->m_Table.nameVoiceOver = 200 + id;
   }
   void load(const std::string& keys = "CLCConfig = collection_layout.cfg") {
-    rvtest::writeFile(kLayerFile, layer(keys));
+    // A file of the case's own (the suites may run side by side).
+    const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+    const std::string file = std::string("collection_screen_") + info->test_suite_name() + "_" + info->name() + ".cfg";
+    rvtest::writeFile(file, layer(keys));
     m_layers = std::make_unique<rvtest::GuiLayerSet>(*s_rig);
-    ASSERT_EQ(m_layers->LoadPath(kLayerFile), 1);
+    ASSERT_EQ(m_layers->LoadPath(file), 1);
     m_screens = m_layers->Get<cQOMScreenLayer>("MainMenu");
     ASSERT_NE(m_screens, nullptr);
   }
@@ -375,14 +377,36 @@ TEST_F(CollectionScreens, TheLayoutKeyAndTheSystemVersionDecideTheButtonsRow) {
   load("UseLayout = 0 CLCConfig = collection_layout.cfg");
   open();
   EXPECT_EQ(collection().GetAreaLayout(), nullptr);
+  // The portrait movie's dummies: 0.85 units apart from x -1.7, at y -2.9.
   for (s32 id : {1, 2, 3, 4}) {
     cButtonSetButton* button = collection().GetButton(id);
     ASSERT_NE(button, nullptr) << id;
     EXPECT_TRUE(button->IsActive()) << id;
+    const Rv::Point3_float at = button->GetAutoNav().GetWorldMatrix().getTranslation();
+    EXPECT_NEAR(at.x, -1.7f + 0.85f * f32(id - 1), 1e-3f) << id;
+    EXPECT_NEAR(at.y, -2.9f, 1e-3f) << id;
   }
   // Below system version 6 the dashboard button never shows.
   ASSERT_NE(collection().GetButton(cCollectionScreen::kDashBoardId), nullptr);
   EXPECT_FALSE(collection().GetButton(cCollectionScreen::kDashBoardId)->IsActive());
+}
+
+TEST_F(CollectionScreens, ATableWithoutVoiceOverSettlesSilentlyAndIsChosenWithTheButtonPressSound) {
+  catalogue();
+  gTableInfoHolder.FindTableInfoPtrByContextID(12)->m_Table.nameVoiceOver = -1;
+  gActiveTableID = 11;
+  load();
+  open();
+  rvtest::GuiFrameLog log(*s_rig);
+  key(log, kRight);
+  log.frames(40);
+  ASSERT_EQ(gActiveTableID, 12);
+  for (const rvtest::GuiFrameLog::Record& r : log.records()) EXPECT_TRUE(r.sounds.empty() || r.sounds[0] != -1);
+  gActiveTableID = 11;
+  collection().OnComponentEvent(cTableCollectionComponent::kEventPressed, iconOf(12));
+  log.frame();
+  EXPECT_EQ(rvtest::GuiSoundTable::Names(log.last().sounds), std::vector<std::string>{"button_press"});
+  EXPECT_TRUE(untilRunning("TableScreen"));
 }
 
 TEST_F(CollectionScreens, ARefusedLayoutConfigurationFallsBackToTheDynamicLayoutAndAnEmptyCatalogueStillHasButtons) {

@@ -8,8 +8,8 @@
 // starts the table through the main menu's loading screen. Run twice, the
 // road shows the same frames.
 //
-// The menus are the kit's (copied to main_menu_road_gui/ in the build
-// folder without the default layers), over the kit's graphics and texts;
+// The menus are the kit's (copied to main_menu_road_gui_headless/ and
+// _window/ in the build folder without the default layers), over the kit's graphics and texts;
 // the table is read where the game reads it.
 #include "QOM_GUI/Screens/CollectionScreen.h"
 #include "QOM_GUI/Screens/TableScreen.h"
@@ -63,7 +63,6 @@ constexpr s32 kWidth = 180;
 constexpr s32 kHeight = 320;
 constexpr f32 kFrame = 1.0f / 60.0f;
 constexpr u32 kHeadlessSeed = 0x5EED1234u;
-constexpr const char* kFolder = "main_menu_road_gui/";
 // The copy of the demo table.
 constexpr s32 kCopyId = 4242;
 
@@ -84,15 +83,17 @@ class MainMenuRoad : public rvtest::GuiMovieSuite {
     // game: the GUI draws and uploads on it.
     if (!rvtest::RoadDisplay::open(*s_rig, kWidth, kHeight)) return;
     rvtest::KitPackages::open(s_rig->holder());
-    // The kit's configurations without the default layers.
+    // The kit's configurations without the default layers, in a folder of
+    // the suite's own (the suites may run side by side).
+    const std::string folder = std::string("main_menu_road_gui_") + (window ? "window/" : "headless/");
     namespace fs = std::filesystem;
-    fs::create_directories(kFolder);
+    fs::create_directories(folder);
     for (const fs::directory_entry& entry : fs::directory_iterator(std::string(RV_SOURCE_DIR) + "/data/gui/cfg")) {
       const std::string name = entry.path().filename().string();
-      rvtest::writeFile(std::string(kFolder) + name,
+      rvtest::writeFile(folder + name,
                         name == "layers.cfg" ? "# no default layers\n" : rvtest::GuiLayerSet::KitSource(name));
     }
-    s_rig->holder().configPath = std::string("./") + kFolder;
+    s_rig->holder().configPath = "./" + folder;
     s_strings = new StringTable();
     s_strings->addFile(Rv::fileSystem, PureString("txt.rvp|gui"), true, false);
     for (const char* key : {"LOADING", "MENU_PLAY", "MENU_TWO_PLAYERS", "MENU_HOW_TO_PLAY", "MENU_TABLE_GUIDE",
