@@ -57,6 +57,8 @@ Rv::Platform::LocalGameService& GameCenter::service() {
   return s_service;
 }
 
+float GameCenter::systemVersion() { return versionNumber(service().systemVersion()); }
+
 void GameCenter::authenticateLocalPlayer(void*) {
   Rv::Platform::LocalGameService& gs = service();
   if (versionNumber(gs.systemVersion()) < kHandlerVersion) {

@@ -38,6 +38,9 @@ class GameCenter {
 
   // The game's platform game service.
   static Rv::Platform::LocalGameService& service();
+  // The device's system version as the service reports it, read as a
+  // number ("5.1" is 5.1; a text that is no number is 0).
+  static float systemVersion();
 
   // Starts or re-arms sign-in (the argument is not used).
   static void authenticateLocalPlayer(void* unused);

@@ -39,7 +39,7 @@ GAME_FILES = ("gui_splash_screen.rvm", "gui_splash_screen.rva", "gui_splash_scre
 # The GUI sound table's waves (and the menu music).
 WAVES = ("failed", "failed02", "button_navigate", "button_navigate2", "button_press", "popup", "home", "page_turn02",
          "page_turn02r", "page_turn04", "page_turn04r", "hotseat_result", "trophy", "settings_onoff", "sr_count",
-         "sr_snap2", "sr_snap1", "music")
+         "sr_snap2", "sr_snap1", "music", "gomb_navigalas")
 KEY_ENTRY = re.compile(r"\b(?:Text|Tooltip)\s*=\s*([A-Za-z0-9_]+)")
 FILE_ENTRY = re.compile(r"\b(?:File|DefaultTextureName|Font)\s*=\s*([A-Za-z0-9_.]+)")
 

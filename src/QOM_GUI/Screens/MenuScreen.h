@@ -105,11 +105,17 @@ class cMenuScreen : public cDelayedActivationScreen {
   GUI_MEMBER(bool, ForceDefaultFocused, false)
   GUI_MEMBER(s32, ForceSide, 0)
 
+ protected:
+  void PoseAnimAtEndOfIn();
+  // Set while a menu is laid out at the start of an activation.
+  bool m_LayoutInProgress = false;
+  s32 m_PendingMenu = -1;
+  bool m_ChangePending = false;
+
  private:
   // One widget series of the pool ("Root.Buttons.<name>0<n>").
   template <class Make>
   void AddSeries(const char* name, Make make);
-  void PoseAnimAtEndOfIn();
   // The handler of that collection screen as a book (null, logged, when
   // it is none).
   cBookScreenInterface* BookScreen(const char* name);
@@ -120,9 +126,6 @@ class cMenuScreen : public cDelayedActivationScreen {
   cGUIMenuInterface* m_Custom = nullptr;
   cGUIMenuSet::tWidgetPool m_Pool;
   cGUIRVMovieNodeOwner m_Anim;
-  bool m_LayoutInProgress = false;
-  s32 m_PendingMenu = -1;
-  bool m_ChangePending = false;
   s32 m_PlayerCount = 0;
   bool m_PoolLogged = false;
 };

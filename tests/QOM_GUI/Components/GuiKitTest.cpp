@@ -34,6 +34,9 @@
 #include "QOM_GUI/Components/TableCollection.h"
 #include "QOM_GUI/Components/TabletDJSkinLayer.h"
 #include "QOM_GUI/Components/TabletScreenLayerHandler.h"
+#include "QOM_GUI/Screens/CollectionScreen.h"
+#include "QOM_GUI/Screens/MenuSet.h"
+#include "QOM_GUI/Screens/TableScreen.h"
 #include "rv/Config.h"
 #include "rv/LoadRepository.h"
 #include "rv/FileSystem_General.h"
@@ -95,7 +98,6 @@ const std::vector<MovieRow>& movieRows() {
        {"Root.Title.Text", "Root.Home", "Root.Home.Anim", "Root.Home.Area", "Root.Back", "Root.Back.Anim",
         "Root.Back.Area"},
        {"Cam_GUI", "dummy_home", "dummy_back"}},
-      {"main_menu_collection.cfg", {}, {}},
       {"lb_screen.cfg",
        {"Root.Anim", "Root.Leaderboards.TableSwitch.Area", "Root.Leaderboards.CategorySwitch.Area",
         "Root.Leaderboards.LBScrollArea", "Root.Leaderboards.ClipArea", "Root.Leaderboards.CategoryNameClipArea",
@@ -215,6 +217,20 @@ const std::vector<MovieRow>& movieRows() {
                           "Root.Settings.Default.Area"}, {}},
       {"online_settings_p.cfg", {"Root.Buttons.ClipArea", "Root.Buttons.Chat.Option", "Root.Buttons.Default.Caption"}, {}},
       {"controls_p.cfg", {"Root.Controls.ClipArea", "Root.Controls.Nudge.ScrollAnim", "Root.Controls.Default.Area"}, {}},
+      {"main_menu_collection.cfg",
+       {"Root.Anim", "Root.Matrix.IconArea", "Root.Buttons.Area", "Root.Buttons.Options.Anim",
+        "Root.Buttons.Trophy.Area", "Root.Buttons.Leaderboards.Icon", "Root.Buttons.Help.Data",
+        "Root.Buttons.DashBoard.Selection"},
+       {"icon_area", "buttons_area", "dummy_button01", "dummy_button05"}},
+      {"main_menu_collection_p.cfg",
+       {"Root.Anim", "Root.Matrix.IconArea", "Root.Buttons.Area", "Root.Buttons.Options.Anim",
+        "Root.Buttons.DashBoard.Area"},
+       {"icon_area", "buttons_area", "dummy_button03"}},
+      {"table_screen.cfg",
+       {"Root.Anim", "Root.Buttons.Menu01.Caption", "Root.Buttons.Menu01.Anim", "Root.Buttons.Menu01.Area",
+        "Root.Buttons.Menu06.Caption"},
+       {}},
+      {"table_screen_p.cfg", {"Root.Anim", "Root.Buttons.Menu01.Caption", "Root.Buttons.Menu06.Area"}, {}},
   };
   return rows;
 }
@@ -496,7 +512,12 @@ TEST_F(GuiKit, TheMainMenuIsOneScreenLayerWithItsCollectionScreenAndTheInfoPanes
   ASSERT_NE(menu, nullptr);
   EXPECT_EQ(menu->GetLayerName(), PureString("MainMenu"));
   EXPECT_NE(dynamic_cast<cTabletScreenLayerHandler*>(menu->GetHandler()), nullptr);
-  EXPECT_NE(menu->GetScreenByName(PureString("CollectionScreen")), nullptr);
+  GUI::cGUIScreen* collection = menu->GetScreenByName(PureString("CollectionScreen"));
+  ASSERT_NE(collection, nullptr);
+  auto* main = dynamic_cast<cCollectionScreen*>(collection->GetHandler());
+  ASSERT_NE(main, nullptr);
+  ASSERT_NE(main->GetCLC(), nullptr);
+  EXPECT_FALSE(main->GetCLC()->m_UseDynamicMatrix) << "collection_layout.cfg did not load";
   EXPECT_NE(menu->GetScreenByName(PureString("LoadingScreen")), nullptr);
   // The options menu and the settings screens it leads to.
   const std::pair<const char*, const char*> settings[] = {
@@ -510,6 +531,16 @@ TEST_F(GuiKit, TheMainMenuIsOneScreenLayerWithItsCollectionScreenAndTheInfoPanes
     ASSERT_NE(screen->GetHandler(), nullptr) << name;
     EXPECT_EQ(screen->GetHandler()->GetClass()->GetName(), PureString(className)) << name;
   }
+  GUI::cGUIScreen* table = menu->GetScreenByName(PureString("TableScreen"));
+  ASSERT_NE(table, nullptr);
+  auto* tableMenu = dynamic_cast<cTableScreen*>(table->GetHandler());
+  ASSERT_NE(tableMenu, nullptr);
+  ASSERT_NE(tableMenu->GetMenuSet(), nullptr);
+  ASSERT_NE(tableMenu->GetMenuSet()->GetMenu(0), nullptr);
+  ASSERT_NE(tableMenu->GetMenuSet()->GetMenu(1), nullptr);
+  EXPECT_EQ(tableMenu->GetMenuSet()->GetMenu(0)->m_Options.count(), 5);
+  EXPECT_EQ(tableMenu->GetMenuSet()->GetMenu(1)->m_Options.count(), 2);
+  EXPECT_EQ(tableMenu->GetMenuSet()->GetMenu(2), nullptr);
 }
 
 // The in-game overlay and the operator menu's buttons (loaded over a table

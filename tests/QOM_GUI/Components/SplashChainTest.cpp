@@ -7,7 +7,8 @@
 // (tests/golden/gui_splash_mid.png: the bar half faded in over the black,
 // below the middle) and the main menu the chain ends on
 // (tests/golden/gui_main_menu_first.png: its page, the band with the title
-// and the home and back buttons' places, over the empty collection screen).
+// and the home and back buttons' places, over the collection screen's empty
+// grid and its row of buttons).
 #include "QOM_GUI/Components/SplashObjects.h"
 
 #include "GUI/GUI.h"

@@ -62,6 +62,8 @@
 #include "support/ScreenLayerDoubles.h"
 #include "support/TestPaths.h"
 
+#include "RoadDisplay.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -120,24 +122,7 @@ class TableRoad : public rvtest::GuiMovieSuite {
     Rv::TypeInfo::update();
     // One context for the table and the GUI, the display's, as in the
     // game: the GUI draws and uploads on it.
-    s_surface = new Rv::Platform::HeadlessGlContext();
-    Rv::Platform::HeadlessGlConfig surface;
-    surface.width = kWidth;
-    surface.height = kHeight;
-    if (!s_surface->open(surface)) {
-      ADD_FAILURE() << s_surface->error();
-      return;
-    }
-    Rv::gWindow = s_surface;
-    if (!displayManager.initialize(kWidth, kHeight)) {
-      ADD_FAILURE() << "the display did not open";
-      return;
-    }
-    s_uploads = new Rv::UploadRepository();
-    s_uploads->addGraphicsContext(*displayManager.context());
-    s_rig->holder().context = displayManager.context();
-    s_rig->holder().graphics = displayManager.graphics();
-    s_rig->holder().uploadRepository = s_uploads;
+    if (!rvtest::RoadDisplay::open(*s_rig, kWidth, kHeight)) return;
     rvtest::KitPackages::open(s_rig->holder());
     // The menus of this test beside the kit's graphics.
     namespace fs = std::filesystem;
@@ -170,12 +155,7 @@ class TableRoad : public rvtest::GuiMovieSuite {
     s_strings = nullptr;
     GuiMovieSuite::TearDownTestSuite();
     rvtest::KitPackages::close();
-    delete s_uploads;
-    s_uploads = nullptr;
-    displayManager.deactivate();
-    Rv::gWindow = nullptr;
-    delete s_surface;
-    s_surface = nullptr;
+    rvtest::RoadDisplay::close();
   }
 
   void SetUp() override {
@@ -184,12 +164,7 @@ class TableRoad : public rvtest::GuiMovieSuite {
     ASSERT_TRUE(s_rig->error().empty()) << s_rig->error();
     m_savedStrings = StringTable::sInstance;
     StringTable::sInstance = s_strings;
-    m_savedTables = tableInfo;
-    m_savedActive = gActiveTableID;
-    m_savedInterface = VTInterface::m_Instance;
-    VTInterface::m_Instance = &m_interface;
-    if (Rv::rvpManager.size() < 16) Rv::rvpManager.setSize(16);
-    if (Rv::fileSystem_default.openFileStreams() < 1024) Rv::fileSystem_default.setNMaxOpenedFiles(1024);
+    m_road = std::make_unique<rvtest::RoadFlowState>(kHeadlessSeed);
     // The installed tables as the game finds them (the demo's package in
     // the build folder).
     initializeTableInfo();
@@ -197,42 +172,13 @@ class TableRoad : public rvtest::GuiMovieSuite {
     gTableInfoHolder.Init();
     m_demo = findTableInfoByContextId(Game::kDemoTableContextId);
     ASSERT_GE(m_demo, 0) << "the demo table is not installed in the build folder";
-    // The menus' shared parts: the menu scene, the in-game GUI's events.
-    m_menus = std::make_unique<cQOMGUIParamHolder>();
     m_services.gui.skinPrepared = true;
-    TableFlow::setFixedTableSeed(true, kHeadlessSeed);
-    // The flow uploads to the display's context.
-    gameFlow.reinitialize();
-    m_savedGraphics = Rv::graphicsServices;
-    Rv::graphicsServices = &Rv::graphicsServices_rendering;
-    // What the game's switches do: the materials and textures only the
-    // registries hold are freed (an earlier case's table read without a
-    // display would lend this one its textures, emptied after their
-    // upload).
-    Rv::graphicsServices->cleanupMaterials();
-    Rv::graphicsServices->cleanupBitmaps();
   }
   void TearDown() override {
-    gameFlow.shutdown();
-    gameFlow.reinitialize();
-    Rv::graphicsServices->cleanupMaterials();
-    Rv::graphicsServices->cleanupBitmaps();
-    Rv::graphicsServices = m_savedGraphics;
-    for (s32 i = 0; i < 4; ++i) {
-      PlatformLib::gProcessManager.Update();
-      GUI::gGUI.Process(kFrame);
-    }
-    if (m_menus) m_menus->GetDefaultLayers().destroy();
-    m_menus.reset();
-    TableFlow::setFixedTableSeed(false);
+    if (m_road) m_road->restore(kFrame);
+    m_road.reset();
     InitAppObject::resetDirectStart();
-    VTInterface::m_Instance = m_savedInterface;
     StringTable::sInstance = m_savedStrings;
-    gTableInfoHolder.Clear();
-    clearTableInfo();
-    tableInfo = m_savedTables;
-    gActiveTableID = m_savedActive;
-    Rv::fileSystem_default.closeCached();
     GuiMovieSuite::TearDown();
   }
 
@@ -253,14 +199,7 @@ class TableRoad : public rvtest::GuiMovieSuite {
   }
   // Frames until the flow's change has ended (at most 30 s); whether it
   // did. The frame that ends it runs the new object's first frame.
-  bool settle() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (gameFlow.isChanging() && std::chrono::steady_clock::now() < deadline) {
-      frame();
-      std::this_thread::yield();
-    }
-    return !gameFlow.isChanging();
-  }
+  bool settle() { return rvtest::settleFlow([this] { frame(); }); }
   // Frames until the current menu's screen of that name runs (at most n).
   bool untilRunning(const char* name, s32 n = 120) {
     for (s32 i = 0; i < n; ++i) {
@@ -352,13 +291,7 @@ class TableRoad : public rvtest::GuiMovieSuite {
   // most 30 s); null when it did not come.
   template <class Object>
   Object* untilCurrent() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!(dynamic_cast<Object*>(gameFlow.current()) && !gameFlow.isChanging()) &&
-           std::chrono::steady_clock::now() < deadline) {
-      frame();
-      std::this_thread::yield();
-    }
-    return gameFlow.isChanging() ? nullptr : dynamic_cast<Object*>(gameFlow.current());
+    return rvtest::untilFlowCurrent<Object>([this] { frame(); });
   }
   // The box answered "CONTINUE" with the skin held unprepared: the loading
   // screen comes up and waits; false when it did not.
@@ -516,18 +449,11 @@ class TableRoad : public rvtest::GuiMovieSuite {
   }
 
   static inline StringTable* s_strings = nullptr;
-  static inline Rv::Platform::HeadlessGlContext* s_surface = nullptr;
-  static inline Rv::UploadRepository* s_uploads = nullptr;
   rvtest::ScopedGameServices m_services;
   rvtest::MsgBoxScope m_boxes;
   rvtest::GuiEventRecorder m_events;
-  ORVInterface m_interface;
-  std::unique_ptr<cQOMGUIParamHolder> m_menus;
+  std::unique_ptr<rvtest::RoadFlowState> m_road;
   StringTable* m_savedStrings = nullptr;
-  Rv::DynamicArray<TableInfo> m_savedTables;
-  s32 m_savedActive = -1;
-  VTInterface* m_savedInterface = nullptr;
-  Rv::GraphicsServices* m_savedGraphics = nullptr;
   s32 m_demo = -1;
 };
 
