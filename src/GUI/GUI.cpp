@@ -45,15 +45,19 @@ cGUI::~cGUI() { Shutdown(); }
 void cGUI::Shutdown() {
   m_ActiveLayers.removeAll();
   m_Layers.removeAll();
-  m_GraphicsLib.reset();
-  m_TextCreator.reset();
   m_Input.SetKeyboardEventRoot(nullptr);
+  // The holder's own layers hide their movies through the graphics library
+  // and give back its models: they go before the library does.
   if (m_ParamHolder) {
     cGUIParamHolder* holder = m_ParamHolder;
     m_ParamHolder = nullptr;
     holder->PreDestroy();
+    m_GraphicsLib.reset();
+    m_TextCreator.reset();
     delete holder;
   }
+  m_GraphicsLib.reset();
+  m_TextCreator.reset();
   if (gGraphicsEnvironment.m_Holder || gGraphicsEnvironment.m_GraphicsLib) gGraphicsEnvironment.Clear();
   m_Initialized = false;
   m_Processing = false;
