@@ -3,6 +3,9 @@
 #include "GUI/GUIRVAnimNode.h"
 #include "GUI/GUIRVMovie.h"
 
+#include "rv/Random.h"
+#include "rv/scene/Animation.h"
+
 void BindScreenNode(cGUIRVMovieNodeOwner& owner, const Rv::SharedPointer<cGUIRVMovie>& movie, const char* path) {
   owner.Invalidate();
   if (cGUIRVMovieNode* node = movie ? movie->GetNode(Rv::PureString(path)) : nullptr) owner.Set(movie, node);
@@ -26,4 +29,31 @@ cAbstractSelector::sDescriptor VerticalListTouch(cGUIRVMovieNodeOwner* area, f32
   touch.m_Scroller = {8.0f, itemHeight, 0.1f, area, 2, false};
   touch.m_Vertical = true;
   return touch;
+}
+
+void ShowScreenClipEnd(const cGUIRVMovieNodeOwner& anim, const Rv::SharedPointer<cGUIRVMovie>& movie, const char* clip) {
+  if (cGameGUIRVAnim* player = anim.AsAnim()) {
+    const s32 in = player->GetAnimation() ? player->GetAnimation()->findClipIndexByName(Rv::PureString(clip)) : -1;
+    if (in >= 0) {
+      player->ActivateClip(in);
+      player->SetPlaying(false);
+      player->SetTime(player->GetClipEnd());
+    }
+  }
+  if (movie && movie->GetRoot()) {
+    cGUIRVMovieNodeOwner root;
+    root.Set(movie, movie->GetRoot());
+    root.InvalidateWorldMatrix();
+  }
+}
+
+void ShuffledOrder(u8* order, s32 count) {
+  u8 left[256];
+  for (s32 i = 0; i < count; ++i) left[i] = u8(i);
+  for (s32 n = 0; count > 0; ++n) {
+    const s32 k = Rv::fastRandom.getU16(u16(count - 1));
+    order[n] = left[k];
+    for (s32 i = k; i + 1 < count; ++i) left[i] = left[i + 1];
+    --count;
+  }
 }

@@ -16,6 +16,13 @@ void BindScreenNode(cGUIRVMovieNodeOwner& owner, const Rv::SharedPointer<cGUIRVM
 void PlayScreenAnim(const cGUIRVMovieNodeOwner& anim, s32 clip);
 // True when the animation is missing or no longer playing.
 bool ScreenAnimDone(const cGUIRVMovieNodeOwner& anim);
+// The screen's final pose at once: the animation set to the end of its
+// clip (nothing without the animation or the clip), and the movie's root
+// marked for a fresh world matrix.
+void ShowScreenClipEnd(const cGUIRVMovieNodeOwner& anim, const Rv::SharedPointer<cGUIRVMovie>& movie, const char* clip);
+// A uniform shuffle of 0 .. count - 1 into order, each step drawing one of
+// the indices left with the game's fast random numbers (count at most 256).
+void ShuffledOrder(u8* order, s32 count);
 // A vertical list's touch scrolling over the area: a flick's speed,
 // friction and snapping as every list of the screens has them; rows
 // itemHeight apart.
