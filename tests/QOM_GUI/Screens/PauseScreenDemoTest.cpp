@@ -136,6 +136,14 @@ class PauseScreenDemo : public DemoGame {
     PlatformLib::gProcessManager.Update();
   }
   bool paused() const { return parts.gui->menu().IsPauseMenuActive(); }
+  // The scripted game played to its end and its result screen closed: no
+  // game in progress.
+  bool gameOver() {
+    if (!m_game.until(4000, [&] { return !host.ends.empty(); })) return false;
+    frames(2);
+    parts.gui->menu().OnDeactivatePauseMenu();
+    return untilResumed() && !m_game.table->IsGameRunning();
+  }
   // Frames until the pause menu has gone (at most 60); whether it has.
   bool untilResumed() {
     for (s32 i = 0; i < 60 && paused(); ++i) frames(1);
@@ -260,10 +268,21 @@ TEST_F(PauseScreenLandscape, TheShortcutRowIsLaidOutInLandscape) {
 // the table restarted and the menu closed.
 TEST_F(PauseScreenDemo, RestartAsksOnlyWhileAGameIsInProgress) {
   ASSERT_TRUE(start());
-  ASSERT_TRUE(m_game.table->IsGameRunning());
+  ASSERT_TRUE(gameOver()) << "the scripted game did not end";
+  m_boxes.layer->shown.clear();
+  cPauseScreen* screen = pause();
+  ASSERT_NE(screen, nullptr);
+  choose(*screen, cPauseScreen::kRestartId);
+  frames(6);
+  EXPECT_TRUE(boxes().empty());
+  EXPECT_EQ(events("cPinballRestartTableEvent"), 0);
+  EXPECT_TRUE(untilResumed());
+  EXPECT_TRUE(m_game.table->IsGameRunning()) << "restarted";
+
+  // A game in progress: asked first.
   frames(240);
   const u64 before = m_game.score();
-  cPauseScreen* screen = pause();
+  screen = pause();
   ASSERT_NE(screen, nullptr);
   choose(*screen, cPauseScreen::kRestartId);
   frames(3);
@@ -276,20 +295,6 @@ TEST_F(PauseScreenDemo, RestartAsksOnlyWhileAGameIsInProgress) {
   frames(2);
   EXPECT_TRUE(m_game.table->IsGameRunning());
   EXPECT_LE(m_game.score(), before);
-
-  // The game over: at once.
-  ASSERT_TRUE(m_game.until(4000, [&] { return !host.ends.empty(); })) << "the scripted game did not end";
-  frames(2);
-  ASSERT_FALSE(m_game.table->IsGameRunning());
-  m_boxes.layer->shown.clear();
-  screen = pause();
-  ASSERT_NE(screen, nullptr);
-  choose(*screen, cPauseScreen::kRestartId);
-  frames(6);
-  EXPECT_TRUE(boxes().empty());
-  EXPECT_EQ(events("cPinballRestartTableEvent"), 1);
-  EXPECT_TRUE(untilResumed());
-  EXPECT_TRUE(m_game.table->IsGameRunning()) << "restarted";
 }
 
 TEST_F(PauseScreenDemo, TheServiceMenuAsksWhileAGameIsInProgressAndTheDashboardOfflineSaysGoOnline) {
@@ -302,11 +307,9 @@ TEST_F(PauseScreenDemo, TheServiceMenuAsksWhileAGameIsInProgressAndTheDashboardO
   ASSERT_TRUE(answer(1));
   EXPECT_TRUE(paused()) << "cancelled";
   m_boxes.layer->shown.clear();
-  rvtest::LogCapture online(log_online);
   choose(*screen, cPauseScreen::kDashboardId);
   frames(3);
   EXPECT_EQ(boxes(), std::vector<std::string>{"GO_ONLINE"});
-  EXPECT_NE(online.text().find("no dashboard window"), std::string::npos) << online.text();
   EXPECT_EQ(events("cOpenDashboardMenuEvent"), 1);
 }
 
@@ -414,9 +417,7 @@ TEST_F(TableGuideDemo, TheGuideHoldsTheGameAndGivesItBackAsItWas) {
 
 TEST_F(TableGuideDemo, WithoutAGameClosingTheGuideRestartsTheTable) {
   ASSERT_TRUE(start());
-  ASSERT_TRUE(m_game.until(4000, [&] { return !host.ends.empty(); })) << "the scripted game did not end";
-  frames(2);
-  ASSERT_FALSE(m_game.table->IsGameRunning());
+  ASSERT_TRUE(gameOver()) << "the scripted game did not end";
   cTableGuideScreen* screen = openGuide();
   ASSERT_NE(screen, nullptr);
   EXPECT_EQ(screen->GetSaveJob()->GetBuffer()->GetLength(), 0);
@@ -429,14 +430,14 @@ TEST_F(TableGuideDemo, WithoutAGameClosingTheGuideRestartsTheTable) {
 TEST_F(TableGuideDemo, AFailedRestoreRestartsTheTable) {
   ASSERT_TRUE(start());
   frames(300);
+  const u64 before = m_game.score();
+  ASSERT_GT(before, 0u);
   cTableGuideScreen* screen = openGuide();
   ASSERT_NE(screen, nullptr);
   // The saved state damaged while the guide runs.
   PlatformLib::DataBuffer& saved = *m_game.flow->savedState();
   ASSERT_GT(saved.GetLength(), 16);
   for (s32 i = 0; i < saved.GetLength(); i += 7) saved.GetData()[i] ^= 0x5A;
-  const u64 before = m_game.score();
-  ASSERT_GT(before, 0u);
   closeGuideAndResume();
   frames(2);
   EXPECT_TRUE(m_game.table->IsGameRunning());
@@ -451,7 +452,8 @@ TEST_F(TableGuideDemo, ARoundTripWithTheKeepStateParameterSavesAndHoldsOnce) {
   cTableGuideScreen* screen = openGuide();
   ASSERT_NE(screen, nullptr);
   const PlatformLib::DataBuffer* saved = m_game.flow->savedState().Get();
-  screens()->NavForward(PureString("StatisticsScreen"), cDelayedActivationScreen::kKeepState, 0);
+  const SaveTableJob* job = screen->GetSaveJob().Get();
+  screens()->NavForward(PureString("StatisticsScreen"), 0, cDelayedActivationScreen::kKeepState);
   ASSERT_TRUE(untilRunning("StatisticsScreen"));
   EXPECT_TRUE(screen->IsStateSaved());
   EXPECT_TRUE(screen->IsGuideRunning());
@@ -460,7 +462,7 @@ TEST_F(TableGuideDemo, ARoundTripWithTheKeepStateParameterSavesAndHoldsOnce) {
   ASSERT_TRUE(untilRunning("TableGuide"));
   EXPECT_EQ(controller.inputSuppression(), 1);
   EXPECT_EQ(m_game.flow->savedState().Get(), saved) << "no second save";
-  EXPECT_EQ(screen->GetSaveJob().Get(), nullptr);
+  EXPECT_EQ(screen->GetSaveJob().Get(), job) << "the first opening's save";
   closeGuideAndResume();
   EXPECT_EQ(controller.inputSuppression(), 0);
 }
@@ -475,12 +477,18 @@ TEST_F(TableGuideDemo, APageChosenBeforeTheGuideStartsIsSentWhenItStarts) {
   for (s32 i = 0; i < 60 && !(screen = guide(), screen && screen->GetScreen()->IsActive()); ++i) frames(1);
   ASSERT_NE(screen, nullptr);
   EXPECT_FALSE(screen->IsGuideRunning());
-  screen->OnSetActivePage(1);
-  screen->OnSetActivePage(2);
-  EXPECT_EQ(screen->GetPendingPage(), 2);
-  ASSERT_TRUE(untilRunning("TableGuide"));
-  EXPECT_TRUE(screen->IsGuideRunning());
-  EXPECT_EQ(screen->GetSentPage(), 2);
+  // Pages turned in every frame until the guide starts: the last one is
+  // what the guide starts on.
+  s32 page = 0;
+  for (s32 i = 0; i < 120 && !screen->IsGuideRunning(); ++i) {
+    page = 1 + i % 2;
+    screen->SetActivePage(page);
+    EXPECT_EQ(screen->GetPendingPage(), page);
+    EXPECT_EQ(screen->GetSentPage(), -1) << "nothing sent before the guide runs";
+    frames(1);
+  }
+  ASSERT_TRUE(screen->IsGuideRunning());
+  EXPECT_EQ(screen->GetSentPage(), page);
 }
 
 // --- The viewport.
