@@ -121,15 +121,7 @@ void cPauseScreen::OnInitialize(Rv::LoadRepository&) {
     shortcuts[3]->SetFlag(GUI::cGUIComponent::kEnabled, false);
   }
   if (m_UseLayout) {
-    auto* param = new GUI::cGUILayoutParam();
-    param->m_Weight = 1.0f;
-    auto* layout = new GUI::cGUILayoutLinear();
-    layout->m_Params = param;
-    layout->m_Orientation = 0;
-    layout->m_VAlign = 1;
-    layout->m_HAlign = m_HAlign;
-    layout->m_Padding = m_Padding;
-    layout->m_FillParent = true;
+    GUI::cGUILayoutLinear* layout = NewLinearLayout(0, 1, m_HAlign, m_Padding, true);
     auto* area = new cGUIAreaLayoutComponent(m_Group, movie, PureString("Root.Shortcuts.Area"), kAreaId, layout);
     area->SetFlag(GUI::cGUIComponent::kEnabled, false);
     for (cButtonSetButton* button : shortcuts) layout->AddObject(&button->GetLayoutObject());

@@ -2,6 +2,7 @@
 
 #include "GUI/GUIRVAnimNode.h"
 #include "GUI/GUIRVMovie.h"
+#include "GUI/Layout/GUILayoutContainer.h"
 
 #include "rv/Random.h"
 #include "rv/scene/Animation.h"
@@ -56,4 +57,17 @@ void ShuffledOrder(u8* order, s32 count) {
     for (s32 i = k; i + 1 < count; ++i) left[i] = left[i + 1];
     --count;
   }
+}
+
+GUI::cGUILayoutLinear* NewLinearLayout(s8 orientation, s8 vAlign, s8 hAlign, s8 padding, bool fillParent) {
+  auto* param = new GUI::cGUILayoutParam();
+  param->m_Weight = 1.0f;
+  auto* layout = new GUI::cGUILayoutLinear();
+  layout->m_Params = param;
+  layout->m_Orientation = orientation;
+  layout->m_VAlign = vAlign;
+  layout->m_HAlign = hAlign;
+  layout->m_Padding = padding;
+  layout->m_FillParent = fillParent;
+  return layout;
 }

@@ -11,6 +11,10 @@
 
 class cGUIRVMovie;
 
+namespace GUI {
+class cGUILayoutLinear;
+}
+
 void BindScreenNode(cGUIRVMovieNodeOwner& owner, const Rv::SharedPointer<cGUIRVMovie>& movie, const char* path);
 // Starts the clip and marks the animation playing (nothing without one).
 void PlayScreenAnim(const cGUIRVMovieNodeOwner& anim, s32 clip);
@@ -23,6 +27,9 @@ void ShowScreenClipEnd(const cGUIRVMovieNodeOwner& anim, const Rv::SharedPointer
 // A uniform shuffle of 0 .. count - 1 into order, each step drawing one of
 // the indices left with the game's fast random numbers (count at most 256).
 void ShuffledOrder(u8* order, s32 count);
+// A linear layout of weight 1.0 with these settings (its order: orientation,
+// vertical and horizontal alignment, padding, filling the parent).
+GUI::cGUILayoutLinear* NewLinearLayout(s8 orientation, s8 vAlign, s8 hAlign, s8 padding, bool fillParent);
 // A vertical list's touch scrolling over the area: a flick's speed,
 // friction and snapping as every list of the screens has them; rows
 // itemHeight apart.
