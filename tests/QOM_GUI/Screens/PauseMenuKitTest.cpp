@@ -1,7 +1,9 @@
-// The kit's skin-only screen (the pause menu's "SkinOnlyScreen" of
-// pause_menu.cfg) over the kit's English texts: its five tips in a
-// shuffled order, each shown once before any comes again, and a tip too
-// long for one line wrapped into the screen's two lines.
+// Screens of the kit's pause menu (pause_menu.cfg) over the kit's English
+// texts: the skin-only screen's five tips in a shuffled order, each shown
+// once before any comes again, each wrapped into the screen's two lines;
+// and the single-play pause screen as it is drawn, headless and on a window
+// of the offscreen driver alike, against one golden.
+#include "QOM_GUI/Screens/PauseScreen.h"
 #include "QOM_GUI/Screens/SkinOnlyScreen.h"
 
 #include "GUI/Components/GUILabels.h"
@@ -12,6 +14,8 @@
 #include "rv/Random.h"
 
 #include "KitScreenSuite.h"
+#include "support/GoldenImage.h"
+#include "support/GuiKitFrame.h"
 #include "support/GuiScreenRig.h"
 #include "support/TestBytes.h"
 
@@ -32,11 +36,12 @@ std::string ascii(const Rv::PureUcs2& s) {
   return out;
 }
 
-// The kit's skin-only entry alone in a screen layer.
-std::string kitLayers() {
+// The kit's pause-menu entry alone in a screen layer (the entry up to the
+// one after it).
+std::string kitLayers(const char* entry, const char* next) {
   const std::string menu = rvtest::GuiLayerSet::KitSource("pause_menu.cfg");
-  const size_t from = menu.find("  SkinOnlyScreen = ");
-  const size_t to = menu.find("  TableGuide = ", from);
+  const size_t from = menu.find(std::string("  ") + entry + " = ");
+  const size_t to = menu.find(std::string("  ") + next + " = ", from);
   EXPECT_NE(from, std::string::npos);
   EXPECT_NE(to, std::string::npos);
   return "Menu = { Class = cQOMScreenLayer Priority = 10 RenderToPrimary = 1\n"
@@ -44,30 +49,35 @@ std::string kitLayers() {
          menu.substr(from, to - from) + "}\n";
 }
 
-class SkinOnlyKit : public rvtest::KitScreenSuite {
+template <bool Window>
+class PauseMenuKitSuite : public rvtest::KitScreenSuite {
  protected:
-  static void SetUpTestSuite() { OpenKit(); }
+  static void SetUpTestSuite() { OpenKit(Window); }
   void TearDown() override {
     if (m_menu) m_menu->Deactivate(0);
     s_rig->frames(3);
     m_layers.reset();
     s_rig->frame();
-    std::filesystem::remove("skin_only_layers.cfg");
+    std::filesystem::remove("pause_kit_layers.cfg");
     KitScreenSuite::TearDown();
   }
-  cSkinOnlyScreen& open() {
-    rvtest::writeFile("skin_only_layers.cfg", kitLayers());
+  // The entry's screen running.
+  template <class Handler>
+  Handler& open(const char* entry, const char* next) {
+    rvtest::writeFile("pause_kit_layers.cfg", kitLayers(entry, next));
     m_layers = std::make_unique<rvtest::GuiLayerSet>(*s_rig);
-    EXPECT_EQ(m_layers->LoadPath("skin_only_layers.cfg"), 1);
+    EXPECT_EQ(m_layers->LoadPath("pause_kit_layers.cfg"), 1);
     m_menu = m_layers->Get<cQOMScreenLayer>("Menu");
-    m_menu->Activate(PureString("SkinOnlyScreen"), 0);
+    m_menu->Activate(PureString(entry), 0);
     for (s32 i = 0; i < 60; ++i) {
       const GUI::cGUIScreen* s = m_menu->GetCurrentScreen();
       if (s && s->GetPhase() == GUI::cGUIScreen::kRunning) break;
       s_rig->frame();
     }
-    return *dynamic_cast<cSkinOnlyScreen*>(m_menu->GetScreenByName(PureString("SkinOnlyScreen"))->GetHandler());
+    return *dynamic_cast<Handler*>(m_menu->GetScreenByName(PureString(entry))->GetHandler());
   }
+  cSkinOnlyScreen& open() { return open<cSkinOnlyScreen>("SkinOnlyScreen", "TableGuide"); }
+  std::vector<u8> draw() { return drawKit(m_layers->scene()); }
   std::string line(cSkinOnlyScreen& screen, s32 id) const {
     auto* text = dynamic_cast<cDynamicTextComponent*>(screen.GetComponentGroup()->GetComponent(id));
     return text ? ascii(text->GetText()) : "<none>";
@@ -80,7 +90,28 @@ class SkinOnlyKit : public rvtest::KitScreenSuite {
 
   std::unique_ptr<rvtest::GuiLayerSet> m_layers;
   cQOMScreenLayer* m_menu = nullptr;
+
+  // The single-play menu after its buttons have come in.
+  void pauseScreenFrame() {
+    // The captions' texts, as the game's text source gives them.
+    for (const char* key : {"RULESHEET", "PAUSE_RESUME", "PAUSE_RESTART", "STATISTICS", "PAUSE_OPMENU", "PAUSE_OPTIONS",
+                            "TROPHIES", "LEADERBOARDS", "PAUSE_DASHBOARD"}) {
+      const Rv::PureUcs2 text = s_strings->getData(PureString(key));
+      s_rig->holder().texts[key] =
+          std::u16string(reinterpret_cast<const char16_t*>(text.data()), std::size_t(text.length()));
+    }
+    open<cPauseScreen>("PauseScreen", "MultiPauseScreen");
+    s_rig->frames(60);
+    EXPECT_TRUE(rvtest::matchesGolden("pause_screen_single", draw(), kWidth, kHeight, 8));
+  }
 };
+
+using SkinOnlyKit = PauseMenuKitSuite<false>;
+using PauseScreenKit = PauseMenuKitSuite<false>;
+using PauseScreenKitWindow = PauseMenuKitSuite<true>;
+
+TEST_F(PauseScreenKit, TheSinglePlayMenu) { pauseScreenFrame(); }
+TEST_F(PauseScreenKitWindow, TheSinglePlayMenu) { pauseScreenFrame(); }
 
 TEST_F(SkinOnlyKit, TheFiveTipsComeShuffledEachOnceBeforeAnyRepeats) {
   std::map<std::string, std::string> keyOf;
