@@ -23,6 +23,7 @@
 #include "QOM_GUI/Components/MenuSetWidgets.h"
 #include "QOM_GUI/Screens/BookScreenInterface.h"
 #include "QOM_GUI/Screens/ScreenNodes.h"
+#include "TableFlow/GameFlowObject_Table.h"
 
 #include "rv/EmbeddedString.h"
 
@@ -215,7 +216,11 @@ void cPauseScreen::OpenRuleSheet() {
   Metric("Enter table guide");
   GUI::cGUIScreen* screen = m_Collection ? m_Collection->GetScreenByName(PureString("TableGuide")) : nullptr;
   auto* book = screen ? dynamic_cast<cBookScreenInterface*>(screen->GetHandler()) : nullptr;
-  const Rv::SharedPointer<cTableInfoBase> table = gTableInfoHolder.FindTableInfoPtrByContextID(gActiveTableID);
+  Rv::SharedPointer<cTableInfoBase> table = gTableInfoHolder.FindTableInfoPtrByContextID(gActiveTableID);
+  // A table started directly (not from a collection) leaves no active
+  // table: the one played is the active one.
+  const TableFlow::GameFlowObject_Table* flow = TableFlow::GameFlowObject_Table::m_Instance;
+  if (!table && flow) table = gTableInfoHolder.FindTableInfoPtrByContextID(flow->info().contextId);
   if (!book || !table) {
     GUI::log_gui.write(Rv::logError, "pause screen: %n; no rule sheet is opened",
                        PureString(book ? "the active table has no catalogue entry" : "the collection has no \"TableGuide\""));

@@ -45,7 +45,7 @@ std::string kitLayers(const char* entry, const char* next) {
   EXPECT_NE(from, std::string::npos);
   EXPECT_NE(to, std::string::npos);
   return "Menu = { Class = cQOMScreenLayer Priority = 10 RenderToPrimary = 1\n"
-         "  BackgroundMovie = main_menu_bg.cfg Handler = { Class = cTabletScreenLayerHandler }\n" +
+         "  BackgroundMovie = pause_menu_bg.cfg Handler = { Class = cTabletScreenLayerHandler }\n" +
          menu.substr(from, to - from) + "}\n";
 }
 

@@ -393,6 +393,13 @@ TEST_F(TableGuideDemo, TheGuideHoldsTheGameAndGivesItBackAsItWas) {
   EXPECT_EQ(book->GetPageCount(), 3) << "the demo's rule sheet";
   EXPECT_TRUE(m_game.flow->hasSavedState());
   EXPECT_TRUE(customViewport()) << "the table in the window";
+  // The window's square on the display, inside it.
+  const cTableGuideScreen::sViewport& window = book->GetLastViewport();
+  EXPECT_GT(window.width, 10) << window.x << " " << window.y << " " << window.width << " " << window.height;
+  EXPECT_NEAR(window.width, window.height, 4);
+  EXPECT_GE(window.x, 0);
+  EXPECT_LE(window.x + window.width, kWidth);
+  EXPECT_LE(window.y + window.height, kHeight);
   EXPECT_EQ(book->GetSentPage(), 0);
   // The table runs its guide meanwhile.
   frames(30);
