@@ -112,7 +112,7 @@ void Controller::clearOutputs(Node& node) {
 }
 
 void Controller::getNode(Node& node, const Settings& settings) {
-  if (m_inputBlocked) {
+  if (m_inputSuppression != 0) {
     ResetNodeInput(node);
     clearOutputs(node);
     return;

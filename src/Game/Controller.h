@@ -188,10 +188,26 @@ class Controller {
   bool touchDisabled() const { return m_touchDisabled; }
   void setTapToLaunch(bool on) { m_tapToLaunch = on; }
   bool tapToLaunch() const { return m_tapToLaunch; }
-  // While input is blocked the records carry the accelerometer and the
-  // orientation only.
-  void setInputBlocked(bool blocked) { m_inputBlocked = blocked; }
-  bool inputBlocked() const { return m_inputBlocked; }
+  // The input-suppression counter: each holder adds one and takes its one
+  // back; while any holds, the records carry the accelerometer and the
+  // orientation only. setInputBlocked(true) takes one hold and
+  // setInputBlocked(false) gives one back; a release without a hold and a
+  // hold past 255 change nothing.
+  void suppressInput() {
+    if (m_inputSuppression < 0xFF) ++m_inputSuppression;
+  }
+  void releaseInput() {
+    if (m_inputSuppression > 0) --m_inputSuppression;
+  }
+  void setInputBlocked(bool blocked) {
+    if (blocked) {
+      suppressInput();
+    } else {
+      releaseInput();
+    }
+  }
+  bool inputBlocked() const { return m_inputSuppression != 0; }
+  u8 inputSuppression() const { return m_inputSuppression; }
   // Set whenever a control acted; cleared by its readers.
   bool inputSeen() const { return m_inputSeen; }
   void setInputSeen(bool seen) { m_inputSeen = seen; }
@@ -278,7 +294,7 @@ class Controller {
   bool m_touchDisabled = false;
   bool m_menuFlag = false;
   bool m_tapToLaunch = false;
-  bool m_inputBlocked = false;
+  u8 m_inputSuppression = 0;
   bool m_inputSeen = false;
   bool m_viewZoneTouchActive = false;
   s32 m_viewZoneHolder = kNoHolder;

@@ -646,6 +646,27 @@ TEST_F(ControllerTest, BlockedInputCarriesTheAccelerometerAndOrientationOnly) {
   EXPECT_EQ(run().m_leftButton, 1);
 }
 
+TEST_F(ControllerTest, TwoHoldersOfTheSuppressionKeepTheInputBlockedUntilBothRelease) {
+  next(bitOf(13), {});
+  ASSERT_EQ(run().m_leftButton, 1);
+  controller.suppressInput();    // the table guide
+  controller.setInputBlocked(true);  // a second holder
+  EXPECT_EQ(controller.inputSuppression(), 2);
+  EXPECT_EQ(run().m_leftButton, 0);
+  controller.releaseInput();
+  EXPECT_TRUE(controller.inputBlocked());
+  EXPECT_EQ(run().m_leftButton, 0);
+  controller.setInputBlocked(false);
+  EXPECT_FALSE(controller.inputBlocked());
+  EXPECT_EQ(run().m_leftButton, 1);
+  // A release without a hold leaves the counter at zero.
+  controller.releaseInput();
+  EXPECT_EQ(controller.inputSuppression(), 0);
+  controller.suppressInput();
+  EXPECT_EQ(run().m_leftButton, 0);
+  controller.releaseInput();
+}
+
 // --- The hot path.
 
 TEST_F(ControllerTest, AThousandSubStepsWithTenChangingTouchesAllocateNothing) {

@@ -79,6 +79,14 @@ onlineChecks run from the build folder with --fixed-dt 1: the shipped data
              said once, and a local player of PINBALL_GAME_SERVICE's
              player.cfg signs in
 
+demoGuide    the scripted single game paused at frame 400 (180 x 320): the
+             rule sheet opened with a tap, closed with the page's back
+             button, the game resumed; on the frame after the resume (the
+             table still counting down) the score, the balls left and the
+             ball positions are those of the run ended on the frame the
+             pause opened; the guide's first page with the table running in
+             its window matches tests/golden/demo_guide.png
+
 RV_UPDATE_GOLDEN=1 rewrites the goldens instead of comparing (the PNG and
 the text files alike): `RV_UPDATE_GOLDEN=1 ctest -R game.pinball.demo`.
 
@@ -684,6 +692,46 @@ def main():
         home, out = result_run("home", 1700, [(1500, 112, 301)])
         assert "end" not in home, home
         check_frame(out, "demo_result_home")
+    elif case == "demoGuide":
+        build = os.path.dirname(os.path.abspath(pinball))
+
+        def guide_run(name, frames, pause=None, taps=(), screenshot=None):
+            """The scripted game at 180 x 320, paused at frame pause (the
+            pause control for two frames) and tapped (frame, x, y) after it:
+            the report's end section (and the last frame in screenshot)."""
+            script = os.path.join(work, name + ".txt")
+            with open(GAMES["single"][0]) as src, open(script, "w") as f:
+                f.write(src.read())
+                if pause is not None:
+                    f.write("%d pause down\n%d pause up\n" % (pause, pause + 2))
+                for frame, x, y in taps:
+                    f.write("%d touch %d %d down\n%d touch %d %d up\n" % (frame, x, y, frame + 4, x, y))
+            extra = ["--screenshot", screenshot] if screenshot else []
+            result = subprocess.run([pinball, "--headless", "--size", "180x320", "--table", "demo", "--frames",
+                                     str(frames), "--input", script] + extra,
+                                    capture_output=True, text=True, timeout=250, env=env, cwd=build)
+            sys.stdout.write(result.stdout)
+            sys.stderr.write(result.stderr)
+            assert result.returncode == 0, (name, result.returncode)
+            return parse_report(result.stdout)["end"]
+
+        # The pause screen's buttons at 180 x 320 (40 pixels a unit round
+        # the middle): the rule sheet at the top of the column, resume
+        # under it; the page's back button at the top right.
+        pause_at, rule_sheet, back, resume = 400, (90, 64), (154, 24), (90, 88)
+        held = guide_run("held", pause_at + 1)
+        run = guide_run("guide", pause_at + 306, pause_at,
+                        [(pause_at + 60, *rule_sheet), (pause_at + 200, *back), (pause_at + 300, *resume)])
+        for key in ["score", "balls-left"] + sorted(k for k in held if k.startswith("ball ")):
+            assert run.get(key) == held.get(key), (key, run.get(key), held.get(key))
+        # The guide on its first page, the table running in its window.
+        out = os.path.join(work, "guide.png")
+        guide_run("guide_page", pause_at + 160, pause_at, [(pause_at + 60, *rule_sheet)], screenshot=out)
+        golden = os.path.join(SOURCE, "tests", "golden", "demo_guide.png")
+        if os.environ.get("RV_UPDATE_GOLDEN") == "1":
+            shutil.copyfile(out, golden)
+        else:
+            assert_close(read_png(out), read_png(golden))
     else:
         raise SystemExit("unknown case " + case)
 

@@ -15,7 +15,8 @@ import sys
 
 MEMBERS = ("meta/table.cfg", "meta/icon.rvt", "game/VT/skeleton_00.py", "game/VT/skeleton.bvt", "table.rvm",
            "score.rvm", "hits.rva", "trophy.rvm", "trophy.rva", "ball.rvm", "music.wav", "table_txt_eng.lst",
-           "flipper.wav", "sling.wav", "bumper.wav", "drain.wav", "game_music_LOOP.wav", "vo_table_name.wav")
+           "flipper.wav", "sling.wav", "bumper.wav", "drain.wav", "game_music_LOOP.wav", "vo_table_name.wav",
+           "HTP_eng.lst")
 SOUNDS = {"flipper.wav": 0.1, "sling.wav": 0.08, "bumper.wav": 0.15, "drain.wav": 0.5, "game_music_LOOP.wav": 2.0,
           "vo_table_name.wav": 0.4}
 

@@ -171,6 +171,9 @@ bool cGUIPauseMenuObject::RenderTable() const { return !IsPauseMenuActive() || m
 s32 cGUIPauseMenuObject::GetRenderTargetFlags() const {
   s32 flags = Flags::kPrimary;
   if (m_MainScreenLayer && m_MainScreenLayer->IsActive()) flags |= kPauseLayerActive;
+  // The table guide draws the table first, into its window: the menu does
+  // not clear it away.
+  if (m_TableGuideActive) flags &= ~Flags::kClearPrimary;
   const cGUIMsgBoxHandler* boxes = PlatformLib::Singleton<cGUIMsgBoxHandler>::Peek();
   if (boxes && boxes->IsActive()) flags |= kMessageBoxUp;
   return flags;

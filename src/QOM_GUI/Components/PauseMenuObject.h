@@ -39,8 +39,9 @@
 // object goes to the game flow at once.
 //
 // Render flags (QOMRenderFlags.h): GetRenderTargetFlags 0x0001, with 0x1004
-// while the main screen layer is active and 0x2000 while a message box is
-// up. RenderGUIToPrimary: nothing without 0x0001; with 0x0004 the menu
+// while the main screen layer is active (0x0004 alone while the table guide
+// is active: the table drawn into its window stays) and 0x2000 while a
+// message box is up. RenderGUIToPrimary: nothing without 0x0001; with 0x0004 the menu
 // scene is drawn and the frame buffer set up (0x0200 dropped); the post
 // effect always runs. RenderGUIToSecondary: nothing without 0x0002 or with
 // 0x0010.

@@ -66,19 +66,7 @@ void cHelpScreen::OnInitialize(Rv::LoadRepository&) {
 
 void cHelpScreen::StartActivation() {
   ActivateButtonLayer();
-  if (cGameGUIRVAnim* anim = m_AnimNode.AsAnim()) {
-    const s32 in = anim->GetAnimation() ? anim->GetAnimation()->findClipIndexByName(PureString("in")) : -1;
-    if (in >= 0) {
-      anim->ActivateClip(in);
-      anim->SetPlaying(false);
-      anim->SetTime(anim->GetClipEnd());
-    }
-  }
-  if (m_Screen && m_Screen->GetMovie() && m_Screen->GetMovie()->GetRoot()) {
-    cGUIRVMovieNodeOwner root;
-    root.Set(m_Screen->GetMovie(), m_Screen->GetMovie()->GetRoot());
-    root.InvalidateWorldMatrix();
-  }
+  ShowScreenClipEnd(m_AnimNode, m_Screen ? m_Screen->GetMovie() : Rv::SharedPointer<cGUIRVMovie>(), "in");
 }
 
 void cHelpScreen::OpenBook(const char* prefix, const char* titleKey, s32 hAlign, s32 vAlign) {

@@ -1,4 +1,5 @@
 #include "QOM_GUI/Screens/LoadingScreen.h"
+#include "QOM_GUI/Screens/ScreenNodes.h"
 
 #include "Game/DisplayManager.h"
 #include "Game/GameFlow.h"
@@ -103,16 +104,7 @@ void cLoadingScreen::Activate(s32 param) {
 
 void cLoadingScreen::StartActivation() {
   HideTitle(true);
-  // A uniform shuffle: each step draws one of the indices left.
-  u8 left[kMaxTips];
-  s32 count = m_TipCount;
-  for (s32 i = 0; i < count; ++i) left[i] = u8(i);
-  for (s32 n = 0; count > 0; ++n) {
-    const s32 k = Rv::fastRandom.getU16(u16(count - 1));
-    m_TipOrder[n] = left[k];
-    for (s32 i = k; i + 1 < count; ++i) left[i] = left[i + 1];
-    --count;
-  }
+  ShuffledOrder(m_TipOrder, m_TipCount);
   m_TipPosition = 0;
   SetNextTip();
   OnStartLoad();

@@ -2,6 +2,10 @@
 
 #include "GUI/GUIRVAnimNode.h"
 #include "GUI/GUIRVMovie.h"
+#include "GUI/Layout/GUILayoutContainer.h"
+
+#include "rv/Random.h"
+#include "rv/scene/Animation.h"
 
 #include "rv/scene/Animation.h"
 
@@ -46,4 +50,44 @@ cAbstractSelector::sDescriptor VerticalListTouch(cGUIRVMovieNodeOwner* area, f32
   touch.m_Scroller = {8.0f, itemHeight, 0.1f, area, 2, false};
   touch.m_Vertical = true;
   return touch;
+}
+
+void ShowScreenClipEnd(const cGUIRVMovieNodeOwner& anim, const Rv::SharedPointer<cGUIRVMovie>& movie, const char* clip) {
+  if (cGameGUIRVAnim* player = anim.AsAnim()) {
+    const s32 in = player->GetAnimation() ? player->GetAnimation()->findClipIndexByName(Rv::PureString(clip)) : -1;
+    if (in >= 0) {
+      player->ActivateClip(in);
+      player->SetPlaying(false);
+      player->SetTime(player->GetClipEnd());
+    }
+  }
+  if (movie && movie->GetRoot()) {
+    cGUIRVMovieNodeOwner root;
+    root.Set(movie, movie->GetRoot());
+    root.InvalidateWorldMatrix();
+  }
+}
+
+void ShuffledOrder(u8* order, s32 count) {
+  u8 left[256];
+  for (s32 i = 0; i < count; ++i) left[i] = u8(i);
+  for (s32 n = 0; count > 0; ++n) {
+    const s32 k = Rv::fastRandom.getU16(u16(count - 1));
+    order[n] = left[k];
+    for (s32 i = k; i + 1 < count; ++i) left[i] = left[i + 1];
+    --count;
+  }
+}
+
+GUI::cGUILayoutLinear* NewLinearLayout(s8 orientation, s8 vAlign, s8 hAlign, s8 padding, bool fillParent) {
+  auto* param = new GUI::cGUILayoutParam();
+  param->m_Weight = 1.0f;
+  auto* layout = new GUI::cGUILayoutLinear();
+  layout->m_Params = param;
+  layout->m_Orientation = orientation;
+  layout->m_VAlign = vAlign;
+  layout->m_HAlign = hAlign;
+  layout->m_Padding = padding;
+  layout->m_FillParent = fillParent;
+  return layout;
 }

@@ -330,14 +330,7 @@ void cTrophyScreen::OnInitialize(Rv::LoadRepository&) {
     icon->GetNavigationNode().m_Layout = &m_Row.GetLayout();
   }
   if (m_UseLayout) {
-    auto* param = new GUI::cGUILayoutParam();
-    param->m_Weight = 1.0f;
-    auto* layout = new GUI::cGUILayoutLinear();
-    layout->m_Params = param;
-    layout->m_Orientation = 0;
-    layout->m_VAlign = 2;
-    layout->m_HAlign = 2;
-    layout->m_FillParent = false;
+    GUI::cGUILayoutLinear* layout = NewLinearLayout(0, 2, 2, 0, false);
     m_AreaLayout = new cGUIAreaLayoutComponent(m_Group, movie, PureString("Root.TrophyPanel.Area"), kAreaId, layout);
   }
   m_Switch = dynamic_cast<cTableSwitchComponent*>(

@@ -231,6 +231,36 @@ const std::vector<MovieRow>& movieRows() {
         "Root.Buttons.Menu06.Caption"},
        {}},
       {"table_screen_p.cfg", {"Root.Anim", "Root.Buttons.Menu01.Caption", "Root.Buttons.Menu06.Area"}, {}},
+      {"pause_screen.cfg",
+       {"Root.Anim", "Root.Buttons.ClipArea", "Root.Buttons.RuleSheet.Caption", "Root.Buttons.Resume.Area",
+        "Root.Buttons.Restart.Anim", "Root.Buttons.Statistics.ButtonBG", "Root.Buttons.OpMenu.Selection",
+        "Root.Shortcuts.Area", "Root.Shortcuts.Options.Area", "Root.Shortcuts.Trophy.Anim",
+        "Root.Shortcuts.Leaderboards.Caption", "Root.Shortcuts.DashBoard.Area"},
+       {"dummy_pause01", "dummy_pause05", "pause_clip", "dummy_shortcut04", "pause_shortcut_area"}},
+      {"pause_screen_p.cfg",
+       {"Root.Anim", "Root.Buttons.ClipArea", "Root.Buttons.RuleSheet.Area", "Root.Buttons.OpMenu.Caption",
+        "Root.Shortcuts.Area", "Root.Shortcuts.DashBoard.Anim"},
+       {"dummy_pause01", "dummy_pause05", "pause_clip", "dummy_shortcut01", "pause_shortcut_area"}},
+      {"multi_pause_screen.cfg",
+       {"Root.Anim", "Root.Buttons.ClipArea", "Root.Buttons.Resume.Area", "Root.Buttons.Statistics.Caption",
+        "Root.Shortcuts.Area", "Root.Shortcuts.Options.Area"},
+       {"dummy_pause02", "pause_clip"}},
+      {"multi_pause_screen_p.cfg", {"Root.Buttons.Resume.Area", "Root.Shortcuts.Trophy.Area"}, {"dummy_pause02"}},
+      {"ss_pause_screen.cfg",
+       {"Root.Anim", "Root.Buttons.Resume.Area", "Root.Buttons.Restart.Caption", "Root.Buttons.Statistics.Area",
+        "Root.Shortcuts.Leaderboards.Area"},
+       {"dummy_pause03", "pause_clip"}},
+      {"ss_pause_screen_p.cfg", {"Root.Buttons.Restart.Area", "Root.Shortcuts.DashBoard.Area"}, {"dummy_pause03"}},
+      {"skin_only.cfg", {"Root.Panel", "Root.Panel.UpperTip", "Root.Panel.LowerTip"}, {}},
+      {"skin_only_p.cfg", {"Root.Panel", "Root.Panel.UpperTip", "Root.Panel.LowerTip"}, {}},
+      {"table_guide.cfg",
+       {"Root.Anim", "Root.WindowAnim", "Root.Window.Area", "Root.Window.ViewPanel", "Root.BookPanel.Header",
+        "Root.BookPanel.Switch.Area", "Root.BookPanel.Indicator.Area", "Root.BookPanel.Page1.Header",
+        "Root.BookPanel.Page3.Text.Text"},
+       {"guide_window", "dummy_guide_rim"}},
+      {"table_guide_p.cfg",
+       {"Root.Anim", "Root.WindowAnim", "Root.Window.Area", "Root.Window.ViewPanel", "Root.BookPanel.Page2.Text.Text"},
+       {"guide_window", "dummy_guide_rim"}},
   };
   return rows;
 }
@@ -562,6 +592,9 @@ TEST_F(GuiKit, ThePauseMenuIsTheInGameLayersAndTheScreensLayerMarkedAsThePauseMe
   EXPECT_TRUE(screens->IsMainScreenLayer());
   EXPECT_NE(dynamic_cast<cTabletScreenLayerHandler*>(screens->GetHandler()), nullptr);
   EXPECT_NE(screens->GetScreenByName(PureString("LoadingScreen")), nullptr);
+  for (const char* name : {"PauseScreen", "MultiPauseScreen", "SSPauseScreen", "SkinOnlyScreen", "TableGuide"}) {
+    EXPECT_NE(screens->GetScreenByName(PureString(name)), nullptr) << name;
+  }
   // Loads quietly (the suite fails on any message of the GUI's log).
   screens->Initialize(s_rig->holder().GetLoadRepository(), &lib());
   loadAndUpload();
