@@ -720,10 +720,10 @@ def main():
         # under it; the page's back button at the top right.
         pause_at, rule_sheet, back, resume = 400, (90, 64), (154, 24), (90, 88)
         held = guide_run("held", pause_at + 1)
-        run = guide_run("guide", pause_at + 306, pause_at,
-                        [(pause_at + 60, *rule_sheet), (pause_at + 200, *back), (pause_at + 300, *resume)])
+        guided = guide_run("guide", pause_at + 306, pause_at,
+                           [(pause_at + 60, *rule_sheet), (pause_at + 200, *back), (pause_at + 300, *resume)])
         for key in ["score", "balls-left"] + sorted(k for k in held if k.startswith("ball ")):
-            assert run.get(key) == held.get(key), (key, run.get(key), held.get(key))
+            assert guided.get(key) == held.get(key), (key, guided.get(key), held.get(key))
         # The guide on its first page, the table running in its window.
         out = os.path.join(work, "guide.png")
         guide_run("guide_page", pause_at + 160, pause_at, [(pause_at + 60, *rule_sheet)], screenshot=out)
