@@ -2,13 +2,15 @@
 // A GUI parameter holder for tests: every answer is a field the test sets,
 // and the sounds the GUI plays are recorded. Texts come from a small map;
 // a key it does not hold gives the fallback text, as the game's string
-// table does.
+// table does. A test that needs the sounds to really play hands them on
+// through onPlay.
 #include "GUI/GUIParamHolder.h"
 
 #include "rv/PureString.h"
 #include "rv/PureUcs2.h"
 #include "rv/Types.h"
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -42,7 +44,10 @@ class GuiParamHolderDouble : public GUI::cGUIParamHolder {
   Rv::UploadRepository& GetUploadRepository() const override { return *uploadRepository; }
   bool IsXOSwitch() const override { return xoSwitch; }
   bool IsMirrored() const override { return mirrored; }
-  void PlaySFX(s32 id) const override { sounds.push_back(id); }
+  void PlaySFX(s32 id) const override {
+    sounds.push_back(id);
+    if (onPlay) onPlay(id);
+  }
   void PlayDefaultStepSFX() const override { ++stepSounds; }
 
   s32 displayWidth = 1280;
@@ -65,6 +70,9 @@ class GuiParamHolderDouble : public GUI::cGUIParamHolder {
   Rv::UploadRepository* uploadRepository = nullptr;
   bool xoSwitch = false;
   bool mirrored = false;
+
+  // Called with each PlaySFX id once it is recorded (null: nothing more).
+  std::function<void(s32)> onPlay;
 
   // What the GUI asked for.
   mutable std::vector<s32> sounds;

@@ -172,9 +172,13 @@ f32 cGUIButtonComponent::GetHeight() const {
   return area ? area->GetHeight() : 0.0f;
 }
 
-void cGUIButtonComponent::SetLayoutPosition(Rv::Fp::Space*, const Rv::Matrix_float& offset) {
+void cGUIButtonComponent::SetLayoutPosition(Rv::Fp::Space* parent, const Rv::Matrix_float& offset) {
   m_LayoutOffset = offset;
   if (auto* model = dynamic_cast<cGUIRVModelNode*>(m_Node.GetNode())) {
+    // The layout's positions are in its area's space: the button hangs
+    // there, not on the dummy the movie gave it (until the movie is shown
+    // again).
+    if (parent) model->SetPositionDummy(parent);
     model->SetOffsetMatrix(offset);
     model->InvalidateWorldMatrix();
   }

@@ -86,6 +86,8 @@ class cGUIButtonComponent : public cBasicNavComponent {
 
   virtual f32 GetWidth() const;
   virtual f32 GetHeight() const;
+  // Hangs the button's model on parent (the layout area's space) with the
+  // offset.
   virtual void SetLayoutPosition(Rv::Fp::Space* parent, const Rv::Matrix_float& offset);
   virtual bool NeedPivotCorrection() const { return true; }
 

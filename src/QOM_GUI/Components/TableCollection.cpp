@@ -267,6 +267,21 @@ void cCollectionIconComponent::ShowStatusTexture() {
 void cCollectionIconComponent::SetTableID(s32 id, cGUIRVTexture* icon, sTableCollectionClipArea* clip) {
   m_IconTexture.Destroy();
   if (icon) m_IconTexture.Create(*icon);
+  ShowTable(id, clip);
+}
+
+void cCollectionIconComponent::SetTableID(s32 id, Rv::Texture* icon, cGUIRVTexture* fallback,
+                                          sTableCollectionClipArea* clip) {
+  auto* plane = dynamic_cast<Rv::PlaneTexture*>(icon);
+  if (!plane) return SetTableID(id, fallback, clip);
+  // The catalogue's icon is on no graphics context of its own: the handle
+  // puts it there and holds it there while it shows (a handle's copy would
+  // hold the texture without being uploaded).
+  m_IconTexture.CreateRef(plane);
+  ShowTable(id, clip);
+}
+
+void cCollectionIconComponent::ShowTable(s32 id, sTableCollectionClipArea* clip) {
   m_TableID = id;
   if (cGUIRVPlaneNode* plane = m_Icon.IsValid() ? m_Icon.AsPlane() : nullptr) {
     if (m_IconTexture.GetTexture()) {
@@ -289,17 +304,6 @@ void cCollectionIconComponent::SetTableID(s32 id, cGUIRVTexture* icon, sTableCol
   SetShown(m_UpdateIcon, update);
   if (update) TableMenuPlay(m_UpdateAnim.IsValid() ? m_UpdateAnim.AsAnim() : nullptr, 0, true);
   ShowStatusTexture();
-}
-
-void cCollectionIconComponent::SetTableID(s32 id, Rv::Texture* icon, cGUIRVTexture* fallback,
-                                          sTableCollectionClipArea* clip) {
-  if (auto* plane = dynamic_cast<Rv::PlaneTexture*>(icon)) {
-    cGUIRVTexture texture;
-    texture.CreateRef(plane);
-    SetTableID(id, &texture, clip);
-  } else {
-    SetTableID(id, fallback, clip);
-  }
 }
 
 void cCollectionIconComponent::UpdateAchis() {

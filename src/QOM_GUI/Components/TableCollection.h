@@ -141,6 +141,9 @@ class cCollectionIconComponent : public cBasicNavComponent {
   cQOMAutoNavInterfaceBase& GetAutoNav() { return m_AutoNav; }
 
  private:
+  // The icon's plane, badges and status for the table (the icon texture
+  // already held).
+  void ShowTable(s32 id, sTableCollectionClipArea* clip);
   void Refresh();
   void StartSelection();
   void StartDeselection();

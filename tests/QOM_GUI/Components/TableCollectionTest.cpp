@@ -21,6 +21,8 @@
 #include "Game/TableInfoHolder.h"
 #include "Profile/UserProfile.h"
 #include "rv/MemoryInputStream.h"
+#include "rv/graphics/BitmapManager.h"
+#include "rv/graphics/GraphicsContext.h"
 #include "QOM_GUI/Components/CollectionLayoutCreator.h"
 #include "QOM_GUI/Components/GUISFX.h"
 #include "QOM_GUI/Components/TableCollection.h"
@@ -684,6 +686,41 @@ TEST_F(TableCollectionTest, MissingIconTextureShowsTheKitIcon) {
   ASSERT_NE(plane, nullptr);
   ASSERT_NE(plane->GetCurrentTexture(), nullptr);
   EXPECT_EQ(plane->GetCurrentTexture()->GetTexture(), m_empty.GetTexture());
+}
+
+// The catalogue's icons are on no graphics context of their own (as the
+// game loads them): each icon puts its table's texture there, once, and a
+// rebuild of the grid keeps it there.
+TEST_F(TableCollectionTest, EachIconPutsItsTablesTextureOnTheContextOnce) {
+  catalogue(simple(3));
+  // The catalogue (and the registry) keep the textures; the suite's handles
+  // let them go.
+  const Rv::Texture* textures[3];
+  for (s32 table = 0; table < 3; ++table) {
+    textures[table] = m_icons[table].GetTexture();
+    m_icons[table].Destroy();
+  }
+  Rv::BitmapManager& context = s_rig->holder().context->bitmapManager();
+  const auto onContext = [&](s32 table) -> const Rv::BitmapManager::Node& {
+    return context.node(textures[table]->m_index);
+  };
+  for (s32 table = 0; table < 3; ++table) ASSERT_EQ(onContext(table).m_useCount, 0) << table;
+  m_creator.GetLandscape().add({3, 1});
+  cTableCollectionComponent& c = collection(3);
+  for (const char* when : {"built", "rebuilt"}) {
+    SCOPED_TRACE(when);
+    for (s32 i = 0; i < 3; ++i) {
+      const s32 table = c.GetIcon(i)->GetTableID();
+      ASSERT_GE(table, 0) << i;
+      cGUIRVPlaneNode* plane = c.GetIcon(i)->Node("Icon").AsPlane();
+      ASSERT_NE(plane, nullptr);
+      ASSERT_NE(plane->GetCurrentTexture(), nullptr);
+      EXPECT_EQ(plane->GetCurrentTexture()->GetTexture(), textures[table]) << i;
+      EXPECT_EQ(onContext(table).m_useCount, 1) << i;
+      EXPECT_NE(onContext(table).m_glTexture, 0u) << i;
+    }
+    gTableInfoHolder.ChangedEvent().Trigger();
+  }
 }
 
 TEST_F(TableCollectionTest, FrameAllocatesNothing) {

@@ -9,11 +9,16 @@
 #include "QOM_GUI/Screens/TableScreen.h"
 
 #include "Game/DisplayManager.h"
+#include "Game/OpenALVoice.h"
+#include "Game/SfxFixture.h"
+#include "Game/SfxManager.h"
 #include "Game/StringTable.h"
 #include "Game/TableInfo.h"
 #include "Game/TableInfoHolder.h"
 #include "GUI/GUI.h"
 #include "GUI/GUILog.h"
+#include "GUI/GUIRVAreaNodes.h"
+#include "GUI/GUIRVSpaceNodes.h"
 #include "GUI/GUIScreen.h"
 #include "GUI/Layout/GUIAreaLayoutComponent.h"
 #include "Process/GameCenter.h"
@@ -21,9 +26,13 @@
 #include "Process/PlatformLib/ProcessManager.h"
 #include "Process/Net.h"
 #include "QOM_GUI/Components/GUIButtonComponents.h"
+#include "QOM_GUI/Components/GUISFX.h"
 #include "QOM_GUI/Components/QOMScreenLayer.h"
 #include "QOM_GUI/Components/TableCollection.h"
 #include "QOM_GUI/Screens/MenuSet.h"
+
+#include "rv/graphics/EffectMaterial.h"
+#include "rv/scene/Transformable_MaxRectangle.h"
 
 #include "support/GameDoubles.h"
 #include "support/GuiKitFrame.h"
@@ -306,6 +315,99 @@ TEST_F(CollectionScreens, ChoosingAnIconPlaysItsSoundMakesItActiveAndOpensTheTab
   }
 }
 
+// The name voice-overs really sound: the holder hands what the screen plays
+// to the game's sound set, on the audio manager over a loopback device of
+// OpenAL Soft, which mixes only when the test lets it (so a voice plays
+// until then).
+class HeardCollectionScreens : public CollectionScreens {
+ protected:
+  void SetUp() override {
+    CollectionScreens::SetUp();
+    ASSERT_TRUE(Game::openALDevice.openLoopback(sfxtest::kMixRate)) << Game::openALDevice.error();
+    Game::sfxManager.initialize(12, 2, 4);
+    Game::sfxManager.addSearchPath(PureString("snd/"));
+    // Half a second each.
+    m_files.add("snd/vo11.wav", sfxtest::pcmWave(sfxtest::kMixRate / 2));
+    m_files.add("snd/vo12.wav", sfxtest::pcmWave(sfxtest::kMixRate / 2));
+    // The path is looked up in the global file system.
+    Rv::FileSystem* const rigFiles = Rv::fileSystem;
+    Rv::fileSystem = &m_files;
+    m_voice11 = Game::sfxManager.loadWave(PureString("vo11"), m_files, 0);
+    m_voice12 = Game::sfxManager.loadWave(PureString("vo12"), m_files, 0);
+    Rv::fileSystem = rigFiles;
+    s_rig->holder().onPlay = [](s32 id) { gGUISFX.PlaySFX(id); };
+  }
+  void TearDown() override {
+    s_rig->holder().onPlay = nullptr;
+    CollectionScreens::TearDown();
+    gGUISFX.Release();
+    Game::sfxManager.shutdown();
+    Game::openALDevice.close();
+  }
+  // Tables 11 and 12 speak the two waves.
+  void voicedCatalogue() {
+    catalogue();
+    gTableInfoHolder.FindTableInfoPtrByContextID(11)->m_Table.nameVoiceOver = m_voice11;
+    gTableInfoHolder.FindTableInfoPtrByContextID(12)->m_Table.nameVoiceOver = m_voice12;
+  }
+  // A second of sound passes (in steps of the audio manager's frames).
+  void hear() {
+    std::vector<f32> mix(size_t(sfxtest::kMixRate / 60) * 2);
+    for (s32 i = 0; i < 60; ++i) {
+      ASSERT_TRUE(Game::openALDevice.render(mix.data(), sfxtest::kMixRate / 60));
+      Game::sfxManager.process(1.0f / 60.0f);
+    }
+  }
+
+  sfxtest::NamedFiles m_files;
+  Game::Sfx m_voice11 = -1;
+  Game::Sfx m_voice12 = -1;
+};
+
+TEST_F(HeardCollectionScreens, AnotherTablesVoiceOverIsNotPlayedAgainWhileItStillSounds) {
+  voicedCatalogue();
+  ASSERT_GE(m_voice11, 0);
+  ASSERT_GE(m_voice12, 0);
+  gActiveTableID = 11;
+  load();
+  open();
+  rvtest::GuiFrameLog log(*s_rig);
+  // Onto 12 and back to 11: each settles and speaks; 12's name still
+  // sounds when 11 has become the active table again.
+  key(log, kRight);
+  log.frames(40);
+  ASSERT_EQ(framesPlaying(log, m_voice12).size(), 1u);
+  key(log, kLeft);
+  log.frames(40);
+  ASSERT_EQ(gActiveTableID, 11);
+  ASSERT_EQ(framesPlaying(log, m_voice11).size(), 1u);
+  ASSERT_TRUE(gGUISFX.IsSFXPlaying(m_voice12));
+  // Choosing 12 now: the button-press sound, not its name again.
+  collection().OnComponentEvent(cTableCollectionComponent::kEventPressed, iconOf(12));
+  log.frame();
+  EXPECT_EQ(rvtest::GuiSoundTable::Names(log.last().sounds), std::vector<std::string>{"button_press"});
+  EXPECT_EQ(gActiveTableID, 12);
+  ASSERT_TRUE(untilRunning("TableScreen"));
+  handler<cTableScreen>("TableScreen")->OnDefaultBack();
+  ASSERT_TRUE(untilRunning("CollectionScreen"));
+  // Once the names have ended, choosing 11 speaks its name, once.
+  hear();
+  ASSERT_FALSE(gGUISFX.IsSFXPlaying(m_voice11));
+  log.frame();
+  const size_t records = log.records().size();
+  collection().OnComponentEvent(cTableCollectionComponent::kEventPressed, iconOf(11));
+  log.frame();
+  EXPECT_EQ(log.last().sounds, std::vector<s32>{m_voice11});
+  EXPECT_TRUE(gGUISFX.IsSFXPlaying(m_voice11));
+  EXPECT_TRUE(untilRunning("TableScreen"));
+  log.frames(5);
+  s32 spoken = 0;
+  for (size_t i = records; i < log.records().size(); ++i) {
+    spoken += s32(std::count(log.records()[i].sounds.begin(), log.records()[i].sounds.end(), m_voice11));
+  }
+  EXPECT_EQ(spoken, 1);
+}
+
 TEST_F(CollectionScreens, TheButtonsNavigateSignInOpenTheDashboardAndFireItsEvent) {
   catalogue();
   gActiveTableID = 11;
@@ -389,6 +491,67 @@ TEST_F(CollectionScreens, TheLayoutKeyAndTheSystemVersionDecideTheButtonsRow) {
   // Below system version 6 the dashboard button never shows.
   ASSERT_NE(collection().GetButton(cCollectionScreen::kDashBoardId), nullptr);
   EXPECT_FALSE(collection().GetButton(cCollectionScreen::kDashBoardId)->IsActive());
+}
+
+// The kit's row in both orientations: the five buttons laid out side by
+// side inside "Root.Buttons.Area" (on the screen), alike in size and large
+// enough to read, each showing an icon of its own.
+TEST_F(CollectionScreens, TheLayoutSetsTheButtonsSideBySideInsideTheirAreaEachWithItsIcon) {
+  catalogue();
+  gActiveTableID = 11;
+  // The texture the icon's own material draws.
+  const auto sampler = [](cButtonSetButton& button, const char* name) -> const Rv::Texture* {
+    const Rv::SharedPointer<cGUIRVMovie> movie = button.GetNodeOwner().GetMovie();
+    const std::string path = std::string("Root.Buttons.") + name + ".Icon";
+    auto* plane = dynamic_cast<cGUIRVPlaneNode*>(movie ? movie->GetNode(PureString(path.c_str())) : nullptr);
+    const Rv::EffectMaterial* material = plane ? plane->GetMaterial(0) : nullptr;
+    if (!material) return nullptr;
+    for (const auto& parameter : material->parameters) {
+      if (parameter.name == PureString("textureSampler")) return parameter.texture.get();
+    }
+    return nullptr;
+  };
+  for (const s32 orientation : {1, 0}) {
+    SCOPED_TRACE(orientation == 1 ? "portrait" : "landscape");
+    s_rig->holder().orientation = orientation;
+    for (s32 i = 0; i < 90 && GUI::gGUI.GetOrientation() != orientation; ++i) s_rig->frame();
+    ASSERT_EQ(GUI::gGUI.GetOrientation(), orientation);
+    load();
+    open();
+    ASSERT_NE(collection().GetAreaLayout(), nullptr);
+    const cGUIRVRectangleAreaNode* area = collection().GetAreaLayout()->GetNodeOwner().AsArea();
+    ASSERT_NE(area, nullptr);
+    ASSERT_NE(area->GetRectangle(), nullptr);
+    const Rv::Point3_float centre = area->GetRectangle()->getWorldMatrix().getTranslation();
+    const f32 half = area->GetWidth() / 2;
+    // The GUI frame is 4.5 units wide.
+    EXPECT_LE(half, 2.25f);
+    f32 right = centre.x - half;
+    std::vector<const Rv::Texture*> icons;
+    const std::pair<s32, const char*> buttons[] = {
+        {1, "Options"}, {2, "Trophy"}, {3, "Leaderboards"}, {4, "Help"}, {6, "DashBoard"}};
+    for (const auto& [id, name] : buttons) {
+      SCOPED_TRACE(name);
+      cButtonSetButton* button = collection().GetButton(id);
+      ASSERT_NE(button, nullptr);
+      ASSERT_TRUE(button->IsActive());
+      const Rv::Matrix_float world = button->GetAutoNav().GetWorldMatrix();
+      const f32 width = button->GetWidth() * world[0];
+      EXPECT_NEAR(world.getTranslation().y, centre.y, 1e-3f);
+      EXPECT_GE(world.getTranslation().x - width / 2, right - 1e-3f) << "overlaps its left neighbour or the area";
+      right = world.getTranslation().x + width / 2;
+      EXPECT_GE(width, 0.8f) << "too small to read";
+      EXPECT_NEAR(width, button->GetWidth() * collection().GetButton(1)->GetAutoNav().GetWorldMatrix()[0], 1e-3f);
+      icons.push_back(sampler(*button, name));
+      EXPECT_NE(icons.back(), nullptr);
+    }
+    EXPECT_LE(right, centre.x + half + 1e-3f);
+    std::sort(icons.begin(), icons.end());
+    EXPECT_EQ(std::unique(icons.begin(), icons.end()), icons.end()) << "two buttons show one icon";
+    unload();
+  }
+  s_rig->holder().orientation = 1;
+  for (s32 i = 0; i < 90 && GUI::gGUI.GetOrientation() != 1; ++i) s_rig->frame();
 }
 
 TEST_F(CollectionScreens, ATableWithoutVoiceOverSettlesSilentlyAndIsChosenWithTheButtonPressSound) {
