@@ -6,6 +6,7 @@
 #include "QOM_GUI/Screens/PauseScreen.h"
 #include "QOM_GUI/Screens/TableGuideScreen.h"
 
+#include "Events/MetricSystem.h"
 #include "Game/Controller.h"
 #include "Game/StringTable.h"
 #include "Game/TableInfo.h"
@@ -25,10 +26,13 @@
 #include "TableFlow/DemoFixture.h"
 #include "TableFlow/GuiPauseMenu.h"
 
+#include "platform/Analytics.h"
+#include "rv/SimpleMemoryFileSystem.h"
 #include "rv/graphics/BitmapRepository.h"
 #include "rv/graphics/Gamepad.h"
 #include "rv/graphics/MaterialRepository.h"
 
+#include "support/Command.h"
 #include "support/GuiMovieFrame.h"
 #include "support/GuiRig.h"
 #include "support/LogCapture.h"
@@ -281,6 +285,20 @@ TEST_F(PauseScreenLandscape, TheShortcutRowIsLaidOutInLandscape) {
 // the table restarted and the menu closed.
 TEST_F(PauseScreenDemo, RestartAsksOnlyWhileAGameIsInProgress) {
   ASSERT_TRUE(start());
+  // The game's metric listeners: the restart event reaches the analytics
+  // client as "Table Restart" (the screen's own metric call is taken and
+  // not used).
+  Rv::Platform::Analytics::instance().reset();
+  const std::string config = rvtest::readFile(std::string(RV_SOURCE_DIR) + "/data/game_cfg/metric_events.cfg");
+  Rv::SimpleMemoryFileSystem files;
+  files.addFile(PureString("metric_events.cfg"), config.data(), s32(config.size()));
+  MetricSystem metrics;
+  metrics.Init(&files, PureString("metric_events.cfg"));
+  ASSERT_GT(metrics.GetListenerCount(), 0);
+  const auto restarts = [] {
+    const auto& sent = Rv::Platform::Analytics::instance().recent();
+    return std::count_if(sent.begin(), sent.end(), [](const auto& e) { return e.name == "Table Restart"; });
+  };
   ASSERT_TRUE(gameOver()) << "the scripted game did not end";
   m_boxes.layer->shown.clear();
   cPauseScreen* screen = pause();
@@ -289,6 +307,7 @@ TEST_F(PauseScreenDemo, RestartAsksOnlyWhileAGameIsInProgress) {
   frames(6);
   EXPECT_TRUE(boxes().empty());
   EXPECT_EQ(events("cPinballRestartTableEvent"), 0);
+  EXPECT_EQ(restarts(), 0);
   EXPECT_TRUE(untilResumed());
   EXPECT_TRUE(m_game.table->IsGameRunning()) << "restarted";
 
@@ -302,12 +321,15 @@ TEST_F(PauseScreenDemo, RestartAsksOnlyWhileAGameIsInProgress) {
   EXPECT_EQ(boxes(), std::vector<std::string>{"RESTARTGAME_REALLY"});
   EXPECT_TRUE(paused()) << "nothing before the answer";
   EXPECT_EQ(events("cPinballRestartTableEvent"), 0);
+  EXPECT_EQ(restarts(), 0);
   ASSERT_TRUE(answer(0));
   EXPECT_EQ(events("cPinballRestartTableEvent"), 1);
+  EXPECT_EQ(restarts(), 1);
   EXPECT_TRUE(untilResumed());
   frames(2);
   EXPECT_TRUE(m_game.table->IsGameRunning());
   EXPECT_LE(m_game.score(), before);
+  Rv::Platform::Analytics::instance().reset();
 }
 
 TEST_F(PauseScreenDemo, TheServiceMenuAsksWhileAGameIsInProgressAndTheDashboardOfflineSaysGoOnline) {
