@@ -79,9 +79,13 @@ onlineChecks run from the build folder with --fixed-dt 1: the shipped data
              said once, and a local player of PINBALL_GAME_SERVICE's
              player.cfg signs in
 
-demoGuide    the scripted single game paused at frame 400 (180 x 320): the
-             rule sheet opened with a tap, closed with the page's back
-             button, the game resumed; on the frame after the resume (the
+demoGuide    the scripted single game paused at frame 400 (180 x 320) with
+             the pause control, then steered with the controls alone
+             (launch confirms, the nudge arrows move the focus): the rule
+             sheet (the menu's first button) opened, closed with the page's
+             back button (the guide's own first focus), the focus moved
+             down to resume and the game resumed; on the frame after the
+             resume (the
              table still counting down) the score, the balls left and the
              ball positions are those of the run ended on the frame the
              pause opened; the guide's first page with the table running in
@@ -695,17 +699,23 @@ def main():
     elif case == "demoGuide":
         build = os.path.dirname(os.path.abspath(pinball))
 
-        def guide_run(name, frames, pause=None, taps=(), screenshot=None):
+        def guide_run(name, frames, pause=None, presses=(), screenshot=None):
             """The scripted game at 180 x 320, paused at frame pause (the
-            pause control for two frames) and tapped (frame, x, y) after it:
-            the report's end section (and the last frame in screenshot)."""
+            pause control for two frames) and then the controls (frame,
+            name) pressed for two frames each: the report's end section (and
+            the last frame in screenshot)."""
             script = os.path.join(work, name + ".txt")
             with open(GAMES["single"][0]) as src, open(script, "w") as f:
-                f.write(src.read())
+                # The game's own presses up to the pause (later ones would
+                # steer the menus too).
+                for line in src:
+                    words = line.split()
+                    if pause is None or not words or words[0].startswith("#") or int(words[0]) < pause:
+                        f.write(line)
                 if pause is not None:
                     f.write("%d pause down\n%d pause up\n" % (pause, pause + 2))
-                for frame, x, y in taps:
-                    f.write("%d touch %d %d down\n%d touch %d %d up\n" % (frame, x, y, frame + 4, x, y))
+                for frame, control in presses:
+                    f.write("%d %s down\n%d %s up\n" % (frame, control, frame + 2, control))
             extra = ["--screenshot", screenshot] if screenshot else []
             result = subprocess.run([pinball, "--headless", "--size", "180x320", "--table", "demo", "--frames",
                                      str(frames), "--input", script] + extra,
@@ -715,18 +725,24 @@ def main():
             assert result.returncode == 0, (name, result.returncode)
             return parse_report(result.stdout)["end"]
 
-        # The pause screen's buttons at 180 x 320 (40 pixels a unit round
-        # the middle): the rule sheet at the top of the column, resume
-        # under it; the page's back button at the top right.
-        pause_at, rule_sheet, back, resume = 400, (90, 64), (154, 24), (90, 88)
+        # The pause screen's first focus is the rule sheet, resume the
+        # button under it. In the guide the first press shows the focus on
+        # the back button, the second one presses it.
+        pause_at = 400
+        open_guide = (pause_at + 60, "launch")
         held = guide_run("held", pause_at + 1)
-        guided = guide_run("guide", pause_at + 306, pause_at,
-                           [(pause_at + 60, *rule_sheet), (pause_at + 200, *back), (pause_at + 300, *resume)])
-        for key in ["score", "balls-left"] + sorted(k for k in held if k.startswith("ball ")):
+        steps = [open_guide, (pause_at + 200, "launch"), (pause_at + 240, "launch"), (pause_at + 300, "nudge_down"),
+                 (pause_at + 340, "launch")]
+        guided = guide_run("guide", pause_at + 346, pause_at, steps)
+        keys = ["score", "balls-left"] + sorted(k for k in held if k.startswith("ball "))
+        for key in keys:
             assert guided.get(key) == held.get(key), (key, guided.get(key), held.get(key))
+        # Resumed indeed: a little later the game has moved on.
+        later = guide_run("guide_later", pause_at + 400, pause_at, steps)
+        assert any(later.get(key) != held.get(key) for key in keys + ["state-hash"]), "the game did not resume"
         # The guide on its first page, the table running in its window.
         out = os.path.join(work, "guide.png")
-        guide_run("guide_page", pause_at + 160, pause_at, [(pause_at + 60, *rule_sheet)], screenshot=out)
+        guide_run("guide_page", pause_at + 160, pause_at, [open_guide], screenshot=out)
         golden = os.path.join(SOURCE, "tests", "golden", "demo_guide.png")
         if os.environ.get("RV_UPDATE_GOLDEN") == "1":
             shutil.copyfile(out, golden)

@@ -6,6 +6,7 @@
 #include "QOM_GUI/Screens/PauseScreen.h"
 #include "QOM_GUI/Screens/TableGuideScreen.h"
 
+#include "Events/MetricSystem.h"
 #include "Game/Controller.h"
 #include "Game/StringTable.h"
 #include "Game/TableInfo.h"
@@ -25,14 +26,20 @@
 #include "TableFlow/DemoFixture.h"
 #include "TableFlow/GuiPauseMenu.h"
 
+#include "platform/Analytics.h"
+#include "rv/SimpleMemoryFileSystem.h"
 #include "rv/graphics/BitmapRepository.h"
+#include "rv/graphics/Gamepad.h"
 #include "rv/graphics/MaterialRepository.h"
 
+#include "support/Command.h"
 #include "support/GuiMovieFrame.h"
 #include "support/GuiRig.h"
 #include "support/LogCapture.h"
 #include "support/MsgBoxLayerDouble.h"
 #include "support/ScreenLayerDoubles.h"
+
+#include <SDL.h>
 
 #include <algorithm>
 #include <memory>
@@ -50,7 +57,7 @@ constexpr s32 kHeight = 480;
 class PauseScreenDemo : public DemoGame {
  protected:
   void SetUp() override {
-    m_rig = rvtest::makeSizedGuiRig(kWidth, kHeight, false);
+    m_rig = rvtest::makeSizedGuiRig(kWidth, kHeight, windowed);
     ASSERT_TRUE(m_rig->error().empty()) << m_rig->error();
     DemoGame::SetUp();
     rvtest::GuiParamHolderDouble& holder = m_rig->holder();
@@ -103,6 +110,13 @@ class PauseScreenDemo : public DemoGame {
   // (the message boxes).
   void frames(s64 n) {
     for (s64 i = 0; i < n; ++i) {
+      if (windowed) {
+        // The window's events into the shell's controls, published to the
+        // gamepad the game's frame reads.
+        m_rig->window().pollEvents();
+        if (Rv::gamepadSource) m_rig->controls().publish(*Rv::gamepadSource);
+        Rv::Gamepad::processAll(rvtest::GuiRig::kFrameTime);
+      }
       m_game.frames(1);
       m_game.flow->prerender();
       PlatformLib::gProcessManager.Update();
@@ -178,6 +192,9 @@ class PauseScreenDemo : public DemoGame {
   }
 
   s32 orientation = 1;
+  // A window of the offscreen driver whose SDL events reach the game's
+  // controls, as the player's keys and pads do.
+  bool windowed = false;
   std::unique_ptr<rvtest::GuiRig> m_rig;
   GUI::cGUIKeyboardEventDispatcher m_keys;
   std::unique_ptr<cQOMGUIParamHolder> m_menus;
@@ -268,6 +285,20 @@ TEST_F(PauseScreenLandscape, TheShortcutRowIsLaidOutInLandscape) {
 // the table restarted and the menu closed.
 TEST_F(PauseScreenDemo, RestartAsksOnlyWhileAGameIsInProgress) {
   ASSERT_TRUE(start());
+  // The game's metric listeners: the restart event reaches the analytics
+  // client as "Table Restart" (the screen's own metric call is taken and
+  // not used).
+  Rv::Platform::Analytics::instance().reset();
+  const std::string config = rvtest::readFile(std::string(RV_SOURCE_DIR) + "/data/game_cfg/metric_events.cfg");
+  Rv::SimpleMemoryFileSystem files;
+  files.addFile(PureString("metric_events.cfg"), config.data(), s32(config.size()));
+  MetricSystem metrics;
+  metrics.Init(&files, PureString("metric_events.cfg"));
+  ASSERT_GT(metrics.GetListenerCount(), 0);
+  const auto restarts = [] {
+    const auto& sent = Rv::Platform::Analytics::instance().recent();
+    return std::count_if(sent.begin(), sent.end(), [](const auto& e) { return e.name == "Table Restart"; });
+  };
   ASSERT_TRUE(gameOver()) << "the scripted game did not end";
   m_boxes.layer->shown.clear();
   cPauseScreen* screen = pause();
@@ -276,6 +307,7 @@ TEST_F(PauseScreenDemo, RestartAsksOnlyWhileAGameIsInProgress) {
   frames(6);
   EXPECT_TRUE(boxes().empty());
   EXPECT_EQ(events("cPinballRestartTableEvent"), 0);
+  EXPECT_EQ(restarts(), 0);
   EXPECT_TRUE(untilResumed());
   EXPECT_TRUE(m_game.table->IsGameRunning()) << "restarted";
 
@@ -289,12 +321,15 @@ TEST_F(PauseScreenDemo, RestartAsksOnlyWhileAGameIsInProgress) {
   EXPECT_EQ(boxes(), std::vector<std::string>{"RESTARTGAME_REALLY"});
   EXPECT_TRUE(paused()) << "nothing before the answer";
   EXPECT_EQ(events("cPinballRestartTableEvent"), 0);
+  EXPECT_EQ(restarts(), 0);
   ASSERT_TRUE(answer(0));
   EXPECT_EQ(events("cPinballRestartTableEvent"), 1);
+  EXPECT_EQ(restarts(), 1);
   EXPECT_TRUE(untilResumed());
   frames(2);
   EXPECT_TRUE(m_game.table->IsGameRunning());
   EXPECT_LE(m_game.score(), before);
+  Rv::Platform::Analytics::instance().reset();
 }
 
 TEST_F(PauseScreenDemo, TheServiceMenuAsksWhileAGameIsInProgressAndTheDashboardOfflineSaysGoOnline) {
@@ -307,9 +342,19 @@ TEST_F(PauseScreenDemo, TheServiceMenuAsksWhileAGameIsInProgressAndTheDashboardO
   ASSERT_TRUE(answer(1));
   EXPECT_TRUE(paused()) << "cancelled";
   m_boxes.layer->shown.clear();
+  // The dashboard's line goes to the online layer's own channel, not to
+  // the GUI's.
+  const Rv::LogLevel level = log_online.level();
+  log_online.setLevel(Rv::logInfo);
+  rvtest::LogCapture online(log_online);
+  rvtest::LogCapture gui(GUI::log_gui);
   choose(*screen, cPauseScreen::kDashboardId);
+  log_online.setLevel(level);
   frames(3);
   EXPECT_EQ(boxes(), std::vector<std::string>{"GO_ONLINE"});
+  EXPECT_EQ(online.messages.size(), 1u) << online.text();
+  EXPECT_NE(online.text().find("no dashboard window"), std::string::npos) << online.text();
+  EXPECT_EQ(gui.text().find("dashboard"), std::string::npos) << gui.text();
   EXPECT_EQ(events("cOpenDashboardMenuEvent"), 1);
 }
 
@@ -420,6 +465,57 @@ TEST_F(TableGuideDemo, TheGuideHoldsTheGameAndGivesItBackAsItWas) {
   EXPECT_TRUE(untilResumed());
   frames(60);
   EXPECT_TRUE(m_game.table->IsGameRunning()) << "the game goes on";
+}
+
+// The same path with the player's own input as SDL events of a window:
+// Enter confirms the focused button (the rule sheet first on the pause
+// screen, the back button first in the guide), the pad's right stick
+// turns the pages, Down moves the focus to resume.
+class TableGuideKeys : public TableGuideDemo {
+ protected:
+  TableGuideKeys() { windowed = true; }
+  void press(s32 scancode) {
+    m_rig->pushKey(scancode, true);
+    frames(2);
+    m_rig->pushKey(scancode, false);
+    frames(2);
+  }
+};
+
+TEST_F(TableGuideKeys, EnterOpensAndClosesTheGuideTheStickTurnsItsPages) {
+  ASSERT_TRUE(start());
+  ASSERT_TRUE(m_rig->attachVirtualPad());
+  frames(300);
+  ASSERT_TRUE(m_game.table->IsGameRunning());
+  ASSERT_NE(pause(), nullptr);
+  frames(60);
+  const std::vector<u8> held = save(*m_game.table);
+  press(SDL_SCANCODE_RETURN);
+  ASSERT_TRUE(untilRunning("TableGuide"));
+  cTableGuideScreen* book = guide();
+  ASSERT_NE(book, nullptr);
+  EXPECT_TRUE(book->IsGuideRunning());
+  EXPECT_EQ(controller.inputSuppression(), 1);
+  frames(30);
+  for (s32 i = 0; i < 2; ++i) {
+    m_rig->padAxis(SDL_CONTROLLER_AXIS_RIGHTX, 1.0f);
+    frames(2);
+    m_rig->padAxis(SDL_CONTROLLER_AXIS_RIGHTX, 0.0f);
+    frames(40);
+  }
+  EXPECT_EQ(book->GetCurrentPage(), 2);
+  EXPECT_EQ(book->GetSentPage(), 2);
+  press(SDL_SCANCODE_RETURN);
+  ASSERT_TRUE(untilRunning("PauseScreen"));
+  EXPECT_EQ(save(*m_game.table), held) << "the game as the pause menu held it";
+  EXPECT_FALSE(controller.inputBlocked());
+  EXPECT_FALSE(customViewport()) << "the full view back";
+  // The menu's buttons come in again; the focus down to resume.
+  frames(60);
+  press(SDL_SCANCODE_DOWN);
+  frames(10);
+  press(SDL_SCANCODE_RETURN);
+  EXPECT_TRUE(untilResumed());
 }
 
 TEST_F(TableGuideDemo, WithoutAGameClosingTheGuideRestartsTheTable) {
