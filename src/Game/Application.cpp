@@ -321,7 +321,11 @@ void Application::applyScript(s64 frame) {
 
 int Application::runHeadless(const Options& options) {
   const float dt = clampFrameTime(options.fixedDt);
+  // The table of a direct start (--table), waited for, resumed and
+  // suspended; the live table at the end is reported however it was
+  // reached (directly, through the menus, or as the start without menus).
   HeadlessTable* table = options.table >= 0 ? g_headlessTable : nullptr;
+  HeadlessTable* played = g_headlessTable;
   m_turns.resize(0);
   m_turnPlayer = -1;
   m_turnBallsLeft = -1;
@@ -350,11 +354,11 @@ int Application::runHeadless(const Options& options) {
     applyScript(frame);
     waitForLoader();
     tick(dt);
-    if (table) noteTurn(*table);
+    if (played) noteTurn(*played);
   }
   if (code == kExitOk && !suspended) {
-    if (table && table->ready()) {
-      if (!reportTable(*table, "end", frame, &options)) code = kExitFailed;
+    if (played && played->ready()) {
+      if (!reportTable(*played, "end", frame, &options)) code = kExitFailed;
     } else if (!options.stateFile.empty() || !options.stateHashFile.empty()) {
       std::fprintf(stderr, "pinball: no table was played; no state to write\n");
       code = kExitFailed;

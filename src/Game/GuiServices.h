@@ -29,8 +29,9 @@ class GuiServices {
   virtual Rv::String configPath() { return Rv::String(); }
   // The GUI root's frame time, set before rendering.
   virtual void setFrameTime(float) {}
-  // The GUI's start-up flow object (ownership passes to the caller). This
-  // one clears the screen every frame.
+  // The GUI's start-up flow object into the menus (ownership passes to the
+  // caller); none when there are no menus to start (this one), and the
+  // start-up goes to the catalogue's first table instead.
   virtual GameFlowObject* createStarter();
 
   // The skin handler.

@@ -2,8 +2,10 @@
 """Runs the pinball program as a player would and checks what it leaves:
 run_pinball.py CASE PINBALL WORKDIR.
 
-screenshot   --headless --frames 30 --screenshot out.png writes a PNG whose
-             every pixel is the clear colour (opaque black)
+screenshot   linked into a folder with neither menus nor tables, --headless
+             --frames 30 --screenshot out.png says there is nothing to
+             start and writes a PNG whose every pixel is the clear colour
+             (opaque black)
 badInput     a bad --input line exits 2 and names the line; a good script
              runs to the end
 directStart  --table with no table to start falls back to the menus and the
@@ -51,9 +53,9 @@ demoSuspend  the game suspended at a fixed frame into a file and resumed by
              beaten competition target in the file comes back with it, a
              file of version 2 (no competition record) still resumes; a
              damaged file is refused with exit 1
-playAttract  scripts/play --headless with no input plays the demo table's
-             attract mode for its five seconds (on this build's game) and
-             ends with 0
+playAttract  scripts/play --headless with no input opens the menus (no
+             table to report after its five seconds, on this build's
+             game) and ends with 0
 demoGameOptimised
              run_pinball.py demoGameOptimised PINBALL WORKDIR OPTIMISED:
              the demoGame case on the optimised play build's game
@@ -79,12 +81,18 @@ onlineChecks run from the build folder with --fixed-dt 1: the shipped data
              said once, and a local player of PINBALL_GAME_SERVICE's
              player.cfg signs in
 
+withoutMenus linked into a folder with the demo table's files but no GUI
+             package, the game says so, starts the catalogue's first table
+             (the demo) directly and reports it at its end as a --table run
+             does (the same report of a game not yet launched)
+
 RV_UPDATE_GOLDEN=1 rewrites the goldens instead of comparing (the PNG and
 the text files alike): `RV_UPDATE_GOLDEN=1 ctest -R game.pinball.demo`.
 
 Every case plays its sound into OpenAL Soft's null back end (an ALSOFT_CONF
 written here), never a real device.
 """
+import glob
 import hashlib
 import json
 import os
@@ -308,6 +316,24 @@ def optimised_game(pinball, reference):
     return pinball
 
 
+def bare_game(pinball, work, files):
+    """The game linked into a folder of its own beside the named files of the
+    build folder (and nothing else of it): the game finds its data beside
+    itself."""
+    build = os.path.dirname(os.path.abspath(pinball))
+    folder = os.path.join(work, "bare")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    for name in files:
+        shutil.copyfile(os.path.join(build, name), os.path.join(folder, name))
+    game = os.path.join(folder, "pinball")
+    try:
+        os.link(pinball, game)
+    except OSError:
+        shutil.copy(pinball, game)
+    return game
+
+
 def main():
     case, pinball, work = sys.argv[1:4]
     if case == "demoGameOptimised":
@@ -332,8 +358,10 @@ def main():
         out = os.path.join(work, "out.png")
         if os.path.exists(out):
             os.remove(out)
-        result = run(pinball, "--headless", "--size", "96x64", "--frames", "30", "--screenshot", out, env=env)
+        game = bare_game(pinball, work, ())
+        result = run(game, "--headless", "--size", "96x64", "--frames", "30", "--screenshot", out, env=env)
         assert result.returncode == 0, result.returncode
+        assert "no menus and no table to start" in result.stderr, result.stderr
         width, height, channels, rows = read_png(out)
         assert (width, height) == (96, 64), (width, height)
         for y, row in enumerate(rows):
@@ -583,9 +611,8 @@ def main():
         sys.stdout.write(result.stdout)
         sys.stderr.write(result.stderr)
         assert result.returncode == 0, result.returncode
-        end = parse_report(result.stdout)["end"]
-        assert end["frame"] == ["300"], end["frame"]
-        assert end["game-ends"] == ["0"], end["game-ends"]
+        assert "end" not in parse_report(result.stdout), result.stdout
+        assert "no menus" not in result.stderr, result.stderr
     elif case == "onlineChecks":
         build = os.path.dirname(os.path.abspath(pinball))
         env.pop("PINBALL_GAME_SERVER", None)
@@ -684,6 +711,28 @@ def main():
         home, out = result_run("home", 1700, [(1500, 112, 301)])
         assert "end" not in home, home
         check_frame(out, "demo_result_home")
+    elif case == "withoutMenus":
+        build = os.path.dirname(os.path.abspath(pinball))
+        textures = [os.path.basename(path) for path in glob.glob(os.path.join(build, "*.rvt"))]
+        game = bare_game(pinball, work, ["demo.rvp", "tablegui.rvm", "game_cfg.rvp", "PTSData.rvp", "txt.rvp"] +
+                         textures)
+        frames = "90"
+        bare = subprocess.run([game, "--headless", "--size", "90x160", "--frames", frames], capture_output=True,
+                              text=True, timeout=100, env=env, cwd=work)
+        sys.stderr.write(bare.stderr)
+        assert bare.returncode == 0, bare.returncode
+        assert "no GUI package" in bare.stderr, bare.stderr
+        assert "there are no menus; starting the table with the context id 60" in bare.stderr, bare.stderr
+        direct = subprocess.run([pinball, "--headless", "--size", "90x160", "--frames", frames, "--table", "demo"],
+                                capture_output=True, text=True, timeout=100, env=env, cwd=build)
+        assert direct.returncode == 0, direct.returncode
+        # The table comes a few frames later than a direct start's first
+        # frame; its report is the same, of a game not yet launched.
+        played, wanted = parse_report(bare.stdout).get("end"), parse_report(direct.stdout)["end"]
+        assert played is not None, bare.stdout
+        assert sorted(played) == sorted(wanted), (played, wanted)
+        for key in ("frame", "score", "players", "balls-left", "game-ends"):
+            assert played[key] == wanted[key], (key, played, wanted)
     else:
         raise SystemExit("unknown case " + case)
 

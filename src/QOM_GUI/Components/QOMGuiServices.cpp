@@ -8,6 +8,7 @@
 #include "QOM_GUI/Components/GUISFX.h"
 #include "QOM_GUI/Components/GUISkinHandler.h"
 #include "QOM_GUI/Components/QOMGUIParamHolder.h"
+#include "QOM_GUI/Components/SplashObjects.h"
 
 #include "rv/FileSystem.h"
 #include "rv/StandardErrorLog.h"
@@ -35,7 +36,8 @@ void QOMGuiServices::initializeGui() {
   // told once, as the shell tells of its other start-up troubles. With it,
   // whatever the GUI finds wrong in it is told.
   const Rv::PureString init = holder->GetInitCfgName();
-  if (!Rv::fileSystem || !Rv::fileSystem->exists(init)) {
+  m_HasPackage = Rv::fileSystem && Rv::fileSystem->exists(init);
+  if (!m_HasPackage) {
     std::fprintf(stderr, "pinball: no GUI package: %.*s is missing; the game runs without menus\n", int(init.length()),
                  init.data());
   } else {
@@ -43,6 +45,13 @@ void QOMGuiServices::initializeGui() {
   }
   GUI::gGUI.Initialize(holder);
   PlatformLib::Singleton<cGUIMsgBoxHandler>::Get();
+}
+
+GameFlowObject* QOMGuiServices::createStarter() {
+  // The splash, then the main menu; without the GUI package there are no
+  // menus to start.
+  if (!m_HasPackage || !GUI::gGUI.IsInitialized()) return nullptr;
+  return new cGUIStarterObject();
 }
 
 void QOMGuiServices::shutdownGui() {
