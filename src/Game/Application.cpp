@@ -222,6 +222,7 @@ bool Application::windowFrame() {
 }
 
 void Application::applyControls() {
+  m_controls.setMenuInput(Game::services.gui->menuHasInput());
   m_controls.publish(m_source);
   if (m_controls.takePauseRequest()) gameFlow.onPauseRequest();
   if (m_controls.takeStartRequest()) {
@@ -309,12 +310,18 @@ void Application::applyScript(s64 frame) {
   for (s32 i = 0; i < events.count(); ++i) {
     const InputEvent& event = events[i];
     if (event.frame != frame) continue;
-    if (!event.touch) {
+    if (event.padButton >= 0) {
+      // Controller 0, as the window hands SDL's controller events on.
+      m_controls.onControllerButton(0, event.padButton, event.down);
+    } else if (event.padAxis >= 0) {
+      m_controls.onControllerAxis(0, event.padAxis, event.value);
+    } else if (!event.touch) {
       m_controls.setControl(event.control, event.down);
     } else if (Rv::Platform::InputListener* listener = m_headless.inputListener()) {
-      listener->onTouch(Rv::Platform::Touch{
-          kScriptTouchHandle, event.down ? Rv::Platform::TouchPhase::Began : Rv::Platform::TouchPhase::Ended,
-          event.x, event.y});
+      const Rv::Platform::TouchPhase phase = event.moved ? Rv::Platform::TouchPhase::Moved
+                                             : event.down ? Rv::Platform::TouchPhase::Began
+                                                          : Rv::Platform::TouchPhase::Ended;
+      listener->onTouch(Rv::Platform::Touch{kScriptTouchHandle, phase, event.x, event.y});
     }
   }
 }

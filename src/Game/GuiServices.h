@@ -34,6 +34,11 @@ class GuiServices {
   // start-up goes to the catalogue's first table instead.
   virtual GameFlowObject* createStarter();
 
+  // Whether a menu has the input (the start-up's splash, the main menu, a
+  // message box): the desktop's menu keys then apply (ControlState). This
+  // one: never.
+  virtual bool menuHasInput() { return false; }
+
   // The skin handler.
   virtual void skinInitialize(const Rv::PureString&) {}
   virtual void skinUpdateMaterials(bool) {}

@@ -6,8 +6,9 @@ screenshot   linked into a folder with neither menus nor tables, --headless
              --frames 30 --screenshot out.png says there is nothing to
              start and writes a PNG whose every pixel is the clear colour
              (opaque black)
-badInput     a bad --input line exits 2 and names the line; a good script
-             runs to the end
+badInput     a bad --input line (an unknown pad button or axis, an axis
+             value outside -1..1 among them) exits 2 and names the line; a
+             good script (controls, touches, pad lines) runs to the end
 directStart  --table with no table to start falls back to the menus and the
              headless run ends with 1
 windowCloses the window on SDL's offscreen driver runs its frames and closes
@@ -371,11 +372,13 @@ def main():
     elif case == "badInput":
         script = os.path.join(work, "input.txt")
         with open(script, "w") as f:
-            f.write("# a comment\n0 left down\n\n3 touch 10 20 down\n4 touch 10 20 up\n5 left up\n")
+            f.write("# a comment\n0 left down\n\n3 touch 10 20 down\n4 touch 10 20 up\n5 left up\n"
+                    "5 pad dpdown down\n6 pad dpdown up\n6 pad leftx -0.5\n7 touch 4 5 down\n7 touch 6 5 move\n"
+                    "7 touch 6 5 up\n")
         good = run(pinball, "--headless", "--size", "32x32", "--frames", "8", "--input", script, env=env)
         assert good.returncode == 0, good.returncode
         for bad in ["2 lefty down", "x left down", "1 left sideways", "1 touch 5 down", "1 touch -4 2 up",
-                    "1 left down extra"]:
+                    "1 left down extra", "1 pad guide down", "1 pad lefty 2", "1 pad up down"]:
             with open(script, "w") as f:
                 f.write("0 launch down\n" + bad + "\n")
             result = run(pinball, "--headless", "--frames", "4", "--input", script, env=env)

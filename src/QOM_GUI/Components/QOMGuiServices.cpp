@@ -2,11 +2,13 @@
 
 #include "GUI/GUI.h"
 #include "GUI/GUILog.h"
+#include "Game/GameFlow.h"
 #include "Game/Services.h"
 #include "QOM_GUI/Components/GUIMsgBoxHandler.h"
 #include "QOM_GUI/Components/GUIMsgBoxProcess.h"
 #include "QOM_GUI/Components/GUISFX.h"
 #include "QOM_GUI/Components/GUISkinHandler.h"
+#include "QOM_GUI/Components/MainMenuObjects.h"
 #include "QOM_GUI/Components/QOMGUIParamHolder.h"
 #include "QOM_GUI/Components/SplashObjects.h"
 
@@ -52,6 +54,16 @@ GameFlowObject* QOMGuiServices::createStarter() {
   // menus to start.
   if (!m_HasPackage || !GUI::gGUI.IsInitialized()) return nullptr;
   return new cGUIStarterObject();
+}
+
+bool QOMGuiServices::menuHasInput() {
+  GameFlowObject* current = gameFlow.current();
+  if (dynamic_cast<cGUIStarterObject*>(current) || dynamic_cast<cGUISplashObjectP1*>(current) ||
+      dynamic_cast<cGUISplashObjectP2*>(current) || dynamic_cast<cGUIMainMenuGameFlowObject*>(current)) {
+    return true;
+  }
+  const cGUIMsgBoxHandler* boxes = PlatformLib::Singleton<cGUIMsgBoxHandler>::Peek();
+  return boxes && boxes->IsActive();
 }
 
 void QOMGuiServices::shutdownGui() {
