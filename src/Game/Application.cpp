@@ -110,10 +110,13 @@ int Application::run(const Options& options) {
   }
   while (windowFrame()) {
   }
-  return terminate();
+  const int terminated = terminate();
+  return m_shotFailed ? kExitFailed : terminated;
 }
 
 bool Application::launch(Rv::Platform::GlContext& window, const Options& options) {
+  m_shots = options.shotsAt;
+  m_shotFailed = false;
   Rv::graphicsServices = &Rv::graphicsServices_rendering;
   setUpDocumentPath();
   applePlatform = options.tablet ? 0 : 1;
@@ -208,7 +211,9 @@ bool Application::windowFrame() {
     Rv::sleep(Rv::BigTime::fromSeconds(0.02));
     return true;
   }
+  m_shotFrame = m_ticks;
   tick(m_timer.measure());
+  m_shotFrame = -1;
   applyCursor();
   pace();
   if (m_frameLimit >= 0 && m_ticks >= m_frameLimit && !m_quitPushed) {
@@ -230,9 +235,21 @@ void Application::applyControls() {
   }
 }
 
+void Application::takeShots(s64 frame) {
+  for (const Options::ShotAt& shot : m_shots) {
+    if (shot.frame != frame) continue;
+    EAGLView* view = displayManager.context() ? displayManager.context()->view() : nullptr;
+    if (!view || !view->saveScreenshot(shot.file.c_str())) {
+      std::fprintf(stderr, "pinball: cannot write the screenshot %s\n", shot.file.c_str());
+      m_shotFailed = true;
+    }
+  }
+}
+
 void Application::tick(float dt) {
   applyControls();
   Rv::step(dt);
+  if (m_shotFrame >= 0 && !m_shots.empty()) takeShots(m_shotFrame);
   if (Rv::GraphicsContext* context = displayManager.context()) context->swap();
   ++m_ticks;
   if (g_frameClockOn) g_frameClock += g_frameClockStep;
@@ -360,7 +377,9 @@ int Application::runHeadless(const Options& options) {
     }
     applyScript(frame);
     waitForLoader();
+    m_shotFrame = frame;
     tick(dt);
+    m_shotFrame = -1;
     if (played) noteTurn(*played);
   }
   if (code == kExitOk && !suspended) {
@@ -378,6 +397,7 @@ int Application::runHeadless(const Options& options) {
       code = kExitFailed;
     }
   }
+  if (m_shotFailed) code = kExitFailed;
   if (InitAppObject::directStartFailed()) {
     std::fprintf(stderr, "pinball: the table %d could not be started; the menus took over\n", options.table);
     code = kExitFailed;

@@ -127,6 +127,33 @@ TEST(Options, TheCommandLine) {
   }
 }
 
+TEST(Options, ScreenshotsAtFramesRepeatInTheWindowAndHeadless) {
+  const auto parse = [](std::vector<const char*> args, Game::Options& options, std::string& error) {
+    args.insert(args.begin(), "pinball");
+    return Game::parseOptions(int(args.size()), args.data(), options, error);
+  };
+  Game::Options o;
+  std::string error;
+  ASSERT_TRUE(parse({"--screenshot-at", "0", "a.png", "--screenshot-at", "90", "b.png"}, o, error)) << error;
+  ASSERT_EQ(o.shotsAt.size(), 2u);
+  EXPECT_EQ(o.shotsAt[0].frame, 0);
+  EXPECT_EQ(o.shotsAt[0].file, "a.png");
+  EXPECT_EQ(o.shotsAt[1].frame, 90);
+  EXPECT_EQ(o.shotsAt[1].file, "b.png");
+  ASSERT_TRUE(parse({"--headless", "--frames", "10", "--screenshot-at", "9", "c.png"}, o, error)) << error;
+  EXPECT_EQ(o.shotsAt.size(), 1u);
+  const std::vector<std::vector<const char*>> bad = {{"--screenshot-at", "1"},
+                                                     {"--screenshot-at", "-1", "a.png"},
+                                                     {"--screenshot-at", "x", "a.png"},
+                                                     {"--headless", "--frames", "10", "--screenshot-at", "10", "a.png"},
+                                                     {"--frames", "5", "--screenshot-at", "7", "a.png"}};
+  for (const auto& args : bad) {
+    error.clear();
+    EXPECT_FALSE(parse(args, o, error)) << ::testing::PrintToString(args);
+    EXPECT_NE(error.find("--screenshot-at"), std::string::npos) << error;
+  }
+}
+
 TEST(Controls, TheHeldDebugKeyIsTheLowestLetterDigitOrSpace) {
   Game::ControlState keys;
   const auto held = [&] {
