@@ -91,11 +91,13 @@ TEST(PlatformFunctions, OrientationFollowsTheShape) {
   EXPECT_FALSE(isOtherAudioPlaying());
 }
 
+// The command line of the program name and args.
+bool parse(std::vector<const char*> args, Game::Options& options, std::string& error) {
+  args.insert(args.begin(), "pinball");
+  return Game::parseOptions(int(args.size()), args.data(), options, error);
+}
+
 TEST(Options, TheCommandLine) {
-  const auto parse = [](std::vector<const char*> args, Game::Options& options, std::string& error) {
-    args.insert(args.begin(), "pinball");
-    return Game::parseOptions(int(args.size()), args.data(), options, error);
-  };
   Game::Options o;
   std::string error;
   ASSERT_TRUE(parse({"--headless", "--size", "320x200", "--frames", "30", "--fixed-dt", "0.02", "--screenshot",
@@ -128,10 +130,6 @@ TEST(Options, TheCommandLine) {
 }
 
 TEST(Options, ScreenshotsAtFramesRepeatInTheWindowAndHeadless) {
-  const auto parse = [](std::vector<const char*> args, Game::Options& options, std::string& error) {
-    args.insert(args.begin(), "pinball");
-    return Game::parseOptions(int(args.size()), args.data(), options, error);
-  };
   Game::Options o;
   std::string error;
   ASSERT_TRUE(parse({"--screenshot-at", "0", "a.png", "--screenshot-at", "90", "b.png"}, o, error)) << error;

@@ -87,6 +87,14 @@ withoutMenus linked into a folder with the demo table's files but no GUI
              (the demo) directly and reports it at its end as a --table run
              does (the same report of a game not yet launched)
 
+menusRoad    headless from a fresh folder, keys only (the script's launch,
+             the Enter key): the start-up shows the splash, then the main
+             menu's collection with the first-start tip opening over it
+             (frame 120, tests/golden/menus_main.png); Enter opens the demo's
+             table menu (frame 215, tests/golden/menus_table_menu.png),
+             Enter on "Play" loads the table, which the run reports at its
+             end; run twice, the road shows the same frames and report
+
 RV_UPDATE_GOLDEN=1 rewrites the goldens instead of comparing (the PNG and
 the text files alike): `RV_UPDATE_GOLDEN=1 ctest -R game.pinball.demo`.
 
@@ -103,6 +111,9 @@ import struct
 import subprocess
 import sys
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data"))
+import check_damaged_demo  # noqa: E402  (the game linked into a folder)
 
 CLEAR = (0, 0, 0, 255)
 
@@ -327,12 +338,7 @@ def bare_game(pinball, work, files):
     os.makedirs(folder)
     for name in files:
         shutil.copyfile(os.path.join(build, name), os.path.join(folder, name))
-    game = os.path.join(folder, "pinball")
-    try:
-        os.link(pinball, game)
-    except OSError:
-        shutil.copy(pinball, game)
-    return game
+    return check_damaged_demo.link_game(pinball, folder)
 
 
 def main():
@@ -714,6 +720,38 @@ def main():
         home, out = result_run("home", 1700, [(1500, 112, 301)])
         assert "end" not in home, home
         check_frame(out, "demo_result_home")
+    elif case == "menusRoad":
+        build = os.path.dirname(os.path.abspath(pinball))
+        script = os.path.join(work, "road.txt")
+        with open(script, "w") as f:
+            f.write("# the main menu: Enter on the focused demo table\n130 launch down\n134 launch up\n"
+                    "# its table menu: Enter on Play\n220 launch down\n224 launch up\n")
+        shots = (("menus_main", 120), ("menus_table_menu", 215), ("table", 420))
+        runs = []
+        for attempt in range(2):
+            for folder in (env["XDG_DATA_HOME"], env["XDG_CACHE_HOME"]):
+                shutil.rmtree(folder, ignore_errors=True)
+            args = [pinball, "--headless", "--size", "180x320", "--frames", "450", "--input", script]
+            for name, frame in shots:
+                args += ["--screenshot-at", str(frame), os.path.join(work, "%s_%d.png" % (name, attempt))]
+            result = subprocess.run(args, capture_output=True, text=True, timeout=250, env=env, cwd=build)
+            sys.stdout.write(result.stdout)
+            sys.stderr.write(result.stderr)
+            assert result.returncode == 0, result.returncode
+            report = parse_report(result.stdout)
+            assert "end" in report, "no table was reached: " + result.stdout
+            frames = [read_png(os.path.join(work, "%s_%d.png" % (name, attempt))) for name, _ in shots]
+            runs.append((report, frames))
+        assert runs[0][0] == runs[1][0], (runs[0][0], runs[1][0])
+        for (name, _), first, second in zip(shots, runs[0][1], runs[1][1]):
+            assert first == second, name + ": the second run showed another frame"
+        for name, _ in shots[:2]:
+            out = os.path.join(work, name + "_0.png")
+            golden = os.path.join(SOURCE, "tests", "golden", name + ".png")
+            if os.environ.get("RV_UPDATE_GOLDEN") == "1":
+                shutil.copyfile(out, golden)
+                continue
+            assert_close(read_png(out), read_png(golden))
     elif case == "withoutMenus":
         build = os.path.dirname(os.path.abspath(pinball))
         textures = [os.path.basename(path) for path in glob.glob(os.path.join(build, "*.rvt"))]
