@@ -93,7 +93,8 @@ menusRoad    headless from a fresh folder, keys only (the script's launch,
              (frame 120, tests/golden/menus_main.png); Enter opens the demo's
              table menu (frame 215, tests/golden/menus_table_menu.png),
              Enter on "Play" loads the table, which the run reports at its
-             end; run twice, the road shows the same frames and report
+             end; run twice, and with the pad's A for Enter, the road
+             shows the same frames and report
 
 RV_UPDATE_GOLDEN=1 rewrites the goldens instead of comparing (the PNG and
 the text files alike): `RV_UPDATE_GOLDEN=1 ctest -R game.pinball.demo`.
@@ -722,13 +723,18 @@ def main():
         check_frame(out, "demo_result_home")
     elif case == "menusRoad":
         build = os.path.dirname(os.path.abspath(pinball))
-        script = os.path.join(work, "road.txt")
-        with open(script, "w") as f:
-            f.write("# the main menu: Enter on the focused demo table\n130 launch down\n134 launch up\n"
-                    "# its table menu: Enter on Play\n220 launch down\n224 launch up\n")
+        # Keys (twice), then the pad's A where the keys press Enter.
+        scripts = []
+        for attempt, (down, up) in enumerate((("launch down", "launch up"), ("launch down", "launch up"),
+                                              ("pad a down", "pad a up"))):
+            script = os.path.join(work, "road_%d.txt" % attempt)
+            with open(script, "w") as f:
+                f.write("# the main menu: confirm on the focused demo table\n130 %s\n134 %s\n"
+                        "# its table menu: confirm on Play\n220 %s\n224 %s\n" % (down, up, down, up))
+            scripts.append(script)
         shots = (("menus_main", 120), ("menus_table_menu", 215), ("table", 420))
         runs = []
-        for attempt in range(2):
+        for attempt, script in enumerate(scripts):
             for folder in (env["XDG_DATA_HOME"], env["XDG_CACHE_HOME"]):
                 shutil.rmtree(folder, ignore_errors=True)
             args = [pinball, "--headless", "--size", "180x320", "--frames", "450", "--input", script]
@@ -742,9 +748,10 @@ def main():
             assert "end" in report, "no table was reached: " + result.stdout
             frames = [read_png(os.path.join(work, "%s_%d.png" % (name, attempt))) for name, _ in shots]
             runs.append((report, frames))
-        assert runs[0][0] == runs[1][0], (runs[0][0], runs[1][0])
-        for (name, _), first, second in zip(shots, runs[0][1], runs[1][1]):
-            assert first == second, name + ": the second run showed another frame"
+        for other, what in ((1, "the second run"), (2, "the pad's run")):
+            assert runs[0][0] == runs[other][0], (what, runs[0][0], runs[other][0])
+            for (name, _), first, second in zip(shots, runs[0][1], runs[other][1]):
+                assert first == second, name + ": " + what + " showed another frame"
         for name, _ in shots[:2]:
             out = os.path.join(work, name + "_0.png")
             golden = os.path.join(SOURCE, "tests", "golden", name + ".png")
