@@ -11,9 +11,11 @@ badInput     a bad --input line (an unknown pad button or axis, an axis
              good script (controls, touches, pad lines) runs to the end
 directStart  --table with no table to start falls back to the menus and the
              headless run ends with 1
-windowCloses the window on SDL's offscreen driver runs its frames and closes
-             itself; the program ends with 0 (and the sanitizers' leak check
-             finds nothing)
+windowCloses the window on SDL's offscreen driver (in the menus) runs its
+             frames and closes itself; the program ends with 0 (and the
+             sanitizers' leak check finds nothing); its --screenshot-at
+             frames are written at the window's size, and one that cannot
+             be written ends the run with 1
 profile      a headless run without a profile leaves profile.dat in the data
              folder: its checksum holds and its controls are the desktop's;
              a second run reads it back and leaves the player's own
@@ -402,8 +404,20 @@ def main():
         assert os.path.exists(out)
     elif case == "windowCloses":
         env["SDL_VIDEODRIVER"] = "offscreen"
-        result = run(pinball, "--size", "120x200", "--frames", "20", env=env)
+        shots = [os.path.join(work, "window_%d.png" % frame) for frame in (5, 15)]
+        for shot in shots:
+            if os.path.exists(shot):
+                os.remove(shot)
+        result = run(pinball, "--size", "120x200", "--frames", "20", "--screenshot-at", "5", shots[0],
+                     "--screenshot-at", "15", shots[1], env=env)
         assert result.returncode == 0, result.returncode
+        for shot in shots:
+            assert read_png(shot)[:2] == (120, 200), shot
+        # A shot that cannot be written fails the run, which still closes.
+        result = run(pinball, "--size", "120x200", "--frames", "3", "--screenshot-at", "1",
+                     os.path.join(work, "no", "such", "folder.png"), env=env)
+        assert result.returncode == 1, result.returncode
+        assert "cannot write the screenshot" in result.stderr, result.stderr
     elif case == "profile":
         profile = os.path.join(env["XDG_DATA_HOME"], "pinball", "profile.dat")
         for old in (profile, profile + ".bad"):
