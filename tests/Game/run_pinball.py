@@ -92,10 +92,12 @@ withoutMenus linked into a folder with the demo table's files but no GUI
 menusRoad    headless from a fresh folder, keys only (the script's launch,
              the Enter key): the start-up shows the splash, then the main
              menu's collection with the first-start tip opening over it
-             (frame 120, tests/golden/menus_main.png); Enter opens the demo's
-             table menu (frame 215, tests/golden/menus_table_menu.png),
-             Enter on "Play" loads the table, which the run reports at its
-             end; run twice, and with the pad's A for Enter, the road
+             (frame 120, tests/golden/menus_main.png); Enter closes the tip
+             (the box takes the input before the menu beneath it), showing
+             the collection with the demo table focused (frame 215,
+             menus_collection_demo.png); Enter opens the demo's table menu
+             (frame 330, menus_table_menu.png), Enter on "Play" loads the
+             table, which the run reports at its end; run twice, and with the pad's A for Enter, the road
              shows the same frames and report
 
 RV_UPDATE_GOLDEN=1 rewrites the goldens instead of comparing (the PNG and
@@ -743,15 +745,16 @@ def main():
                                               ("pad a down", "pad a up"))):
             script = os.path.join(work, "road_%d.txt" % attempt)
             with open(script, "w") as f:
-                f.write("# the main menu: confirm on the focused demo table\n130 %s\n134 %s\n"
-                        "# its table menu: confirm on Play\n220 %s\n224 %s\n" % (down, up, down, up))
+                f.write("# the first-start tip: confirm closes it\n130 %s\n134 %s\n"
+                        "# the main menu: confirm on the focused demo table\n220 %s\n224 %s\n"
+                        "# its table menu: confirm on Play\n340 %s\n344 %s\n" % ((down, up) * 3))
             scripts.append(script)
-        shots = (("menus_main", 120), ("menus_table_menu", 215), ("table", 420))
+        shots = (("menus_main", 120), ("menus_collection_demo", 215), ("menus_table_menu", 330), ("table", 520))
         runs = []
         for attempt, script in enumerate(scripts):
             for folder in (env["XDG_DATA_HOME"], env["XDG_CACHE_HOME"]):
                 shutil.rmtree(folder, ignore_errors=True)
-            args = [pinball, "--headless", "--size", "180x320", "--frames", "450", "--input", script]
+            args = [pinball, "--headless", "--size", "180x320", "--frames", "560", "--input", script]
             for name, frame in shots:
                 args += ["--screenshot-at", str(frame), os.path.join(work, "%s_%d.png" % (name, attempt))]
             result = subprocess.run(args, capture_output=True, text=True, timeout=250, env=env, cwd=build)
@@ -766,7 +769,7 @@ def main():
             assert runs[0][0] == runs[other][0], (what, runs[0][0], runs[other][0])
             for (name, _), first, second in zip(shots, runs[0][1], runs[other][1]):
                 assert first == second, name + ": " + what + " showed another frame"
-        for name, _ in shots[:2]:
+        for name, _ in shots[:3]:
             out = os.path.join(work, name + "_0.png")
             golden = os.path.join(SOURCE, "tests", "golden", name + ".png")
             if os.environ.get("RV_UPDATE_GOLDEN") == "1":
