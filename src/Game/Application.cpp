@@ -110,10 +110,13 @@ int Application::run(const Options& options) {
   }
   while (windowFrame()) {
   }
-  return terminate();
+  const int terminated = terminate();
+  return m_shotFailed ? kExitFailed : terminated;
 }
 
 bool Application::launch(Rv::Platform::GlContext& window, const Options& options) {
+  m_shots = options.shotsAt;
+  m_shotFailed = false;
   Rv::graphicsServices = &Rv::graphicsServices_rendering;
   setUpDocumentPath();
   applePlatform = options.tablet ? 0 : 1;
@@ -208,7 +211,9 @@ bool Application::windowFrame() {
     Rv::sleep(Rv::BigTime::fromSeconds(0.02));
     return true;
   }
+  m_shotFrame = m_ticks;
   tick(m_timer.measure());
+  m_shotFrame = -1;
   applyCursor();
   pace();
   if (m_frameLimit >= 0 && m_ticks >= m_frameLimit && !m_quitPushed) {
@@ -222,6 +227,7 @@ bool Application::windowFrame() {
 }
 
 void Application::applyControls() {
+  m_controls.setMenuInput(Game::services.gui->menuHasInput());
   m_controls.publish(m_source);
   if (m_controls.takePauseRequest()) gameFlow.onPauseRequest();
   if (m_controls.takeStartRequest()) {
@@ -229,9 +235,21 @@ void Application::applyControls() {
   }
 }
 
+void Application::takeShots(s64 frame) {
+  for (const Options::ShotAt& shot : m_shots) {
+    if (shot.frame != frame) continue;
+    EAGLView* view = displayManager.context() ? displayManager.context()->view() : nullptr;
+    if (!view || !view->saveScreenshot(shot.file.c_str())) {
+      std::fprintf(stderr, "pinball: cannot write the screenshot %s\n", shot.file.c_str());
+      m_shotFailed = true;
+    }
+  }
+}
+
 void Application::tick(float dt) {
   applyControls();
   Rv::step(dt);
+  if (m_shotFrame >= 0 && !m_shots.empty()) takeShots(m_shotFrame);
   if (Rv::GraphicsContext* context = displayManager.context()) context->swap();
   ++m_ticks;
   if (g_frameClockOn) g_frameClock += g_frameClockStep;
@@ -309,19 +327,29 @@ void Application::applyScript(s64 frame) {
   for (s32 i = 0; i < events.count(); ++i) {
     const InputEvent& event = events[i];
     if (event.frame != frame) continue;
-    if (!event.touch) {
+    if (event.padButton >= 0) {
+      // Controller 0, as the window hands SDL's controller events on.
+      m_controls.onControllerButton(0, event.padButton, event.down);
+    } else if (event.padAxis >= 0) {
+      m_controls.onControllerAxis(0, event.padAxis, event.value);
+    } else if (!event.touch) {
       m_controls.setControl(event.control, event.down);
     } else if (Rv::Platform::InputListener* listener = m_headless.inputListener()) {
-      listener->onTouch(Rv::Platform::Touch{
-          kScriptTouchHandle, event.down ? Rv::Platform::TouchPhase::Began : Rv::Platform::TouchPhase::Ended,
-          event.x, event.y});
+      const Rv::Platform::TouchPhase phase = event.moved ? Rv::Platform::TouchPhase::Moved
+                                             : event.down ? Rv::Platform::TouchPhase::Began
+                                                          : Rv::Platform::TouchPhase::Ended;
+      listener->onTouch(Rv::Platform::Touch{kScriptTouchHandle, phase, event.x, event.y});
     }
   }
 }
 
 int Application::runHeadless(const Options& options) {
   const float dt = clampFrameTime(options.fixedDt);
+  // The table of a direct start (--table), waited for, resumed and
+  // suspended; the live table at the end is reported however it was
+  // reached (directly, through the menus, or as the start without menus).
   HeadlessTable* table = options.table >= 0 ? g_headlessTable : nullptr;
+  HeadlessTable* played = g_headlessTable;
   m_turns.resize(0);
   m_turnPlayer = -1;
   m_turnBallsLeft = -1;
@@ -349,12 +377,14 @@ int Application::runHeadless(const Options& options) {
     }
     applyScript(frame);
     waitForLoader();
+    m_shotFrame = frame;
     tick(dt);
-    if (table) noteTurn(*table);
+    m_shotFrame = -1;
+    if (played) noteTurn(*played);
   }
   if (code == kExitOk && !suspended) {
-    if (table && table->ready()) {
-      if (!reportTable(*table, "end", frame, &options)) code = kExitFailed;
+    if (played && played->ready()) {
+      if (!reportTable(*played, "end", frame, &options)) code = kExitFailed;
     } else if (!options.stateFile.empty() || !options.stateHashFile.empty()) {
       std::fprintf(stderr, "pinball: no table was played; no state to write\n");
       code = kExitFailed;
@@ -367,6 +397,7 @@ int Application::runHeadless(const Options& options) {
       code = kExitFailed;
     }
   }
+  if (m_shotFailed) code = kExitFailed;
   if (InitAppObject::directStartFailed()) {
     std::fprintf(stderr, "pinball: the table %d could not be started; the menus took over\n", options.table);
     code = kExitFailed;

@@ -95,8 +95,11 @@ class Application {
   // The terminate step and the shut-down; the exit code.
   int terminate();
 
-  // One frame of the game: the controls, Rv::step with dt, the swap.
+  // One frame of the game: the controls, Rv::step with dt, the
+  // screenshots of frame m_shotFrame, the swap.
   void tick(float dt);
+  // Writes the --screenshot-at shots of the frame just drawn.
+  void takeShots(s64 frame);
 
   bool ticking() const { return m_tickSource; }
   // Tick sources made since the launch.
@@ -155,6 +158,11 @@ class Application {
   s32 m_tickSourcesMade = 0;
   s64 m_ticks = 0;
   s64 m_frameLimit = -1;
+  // The --screenshot-at shots; the frame tick draws (-1: none of theirs);
+  // whether one could not be written.
+  std::vector<Options::ShotAt> m_shots;
+  s64 m_shotFrame = -1;
+  bool m_shotFailed = false;
   bool m_quitPushed = false;
   double m_lastFrameEnd = 0;
   int m_cursorShown = -1;

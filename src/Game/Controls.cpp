@@ -11,6 +11,8 @@ constexpr s32 kScancodeZ = 29;
 constexpr s32 kScancode1 = 30;
 constexpr s32 kScancodeReturn = 40;
 constexpr s32 kScancodeEscape = 41;
+constexpr s32 kScancodeBackspace = 42;
+constexpr s32 kScancodeSpace = 44;
 constexpr s32 kScancodeSlash = 56;
 constexpr s32 kScancodeV = 25;
 constexpr s32 kScancodeRight = 79;
@@ -62,6 +64,19 @@ Control controlForPadButton(s32 button) {
     case kPadBack: return Control::Start;
     default: return Control::None;
   }
+}
+
+Control menuControlForKey(s32 scancode) {
+  switch (scancode) {
+    case kScancodeSpace: return Control::Launch;
+    case kScancodeEscape:
+    case kScancodeBackspace: return Control::View;
+    default: return controlForKey(scancode);
+  }
+}
+
+Control menuControlForPadButton(s32 button) {
+  return button == Rv::Platform::kPadB ? Control::View : controlForPadButton(button);
 }
 
 s32 keySlot(s32 scancode) {
@@ -121,8 +136,18 @@ Rv::PureString ControlState::heldDebugKeyName() const {
 void ControlState::onKey(s32 scancode, bool down, bool repeat) {
   if (repeat) return;
   const s32 slot = keySlot(scancode);
-  if (slot >= 0) m_keys[slot] = down ? 1 : 0;
-  press(controlForKey(scancode), kKeySource, down);
+  Control control = m_menuInput ? menuControlForKey(scancode) : controlForKey(scancode);
+  if (slot >= 0) {
+    m_keys[slot] = down ? 1 : 0;
+    // A release lets go of what the press held.
+    if (down) {
+      m_keyControls[slot] = s8(control);
+    } else {
+      control = Control(m_keyControls[slot]);
+      m_keyControls[slot] = s8(Control::None);
+    }
+  }
+  press(control, kKeySource, down);
 }
 
 s32 ControlState::padSlot(s32 pad, bool add) {
@@ -142,7 +167,17 @@ s32 ControlState::padSlot(s32 pad, bool add) {
 void ControlState::onControllerButton(s32 pad, s32 button, bool down) {
   const s32 slot = padSlot(pad, down);
   if (slot < 0) return;
-  press(controlForPadButton(button), kFirstPadSource + slot, down);
+  Control control = m_menuInput ? menuControlForPadButton(button) : controlForPadButton(button);
+  if (button >= 0 && button < kPadButtons) {
+    s8& pressed = m_padControls[slot][button];
+    if (down) {
+      pressed = s8(control);
+    } else {
+      control = Control(pressed);
+      pressed = s8(Control::None);
+    }
+  }
+  press(control, kFirstPadSource + slot, down);
 }
 
 void ControlState::onControllerAxis(s32 pad, s32 axis, f32 value) {
@@ -157,6 +192,7 @@ void ControlState::onControllerRemoved(s32 pad) {
   if (slot < 0) return;
   for (u32& held : m_held) held &= ~(u32(1) << (kFirstPadSource + slot));
   std::memset(m_axes[slot], 0, sizeof m_axes[slot]);
+  std::memset(m_padControls[slot], s8(Control::None), sizeof m_padControls[slot]);
   m_pads[slot] = -1;
 }
 
@@ -213,6 +249,8 @@ bool ControlState::takeStartRequest() {
 void ControlState::releaseAll() {
   for (u32& held : m_held) held = 0;
   std::memset(m_keys, 0, sizeof m_keys);
+  std::memset(m_keyControls, s8(Control::None), sizeof m_keyControls);
+  std::memset(m_padControls, s8(Control::None), sizeof m_padControls);
 }
 
 }  // namespace Game

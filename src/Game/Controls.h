@@ -20,6 +20,12 @@
 // 4; pause 8 and start 9 are read by the shell only.
 // Pressing pause or start asks for that action; the shell takes the
 // requests once a frame (takePauseRequest, takeStartRequest).
+//
+// While a menu has the input (setMenuInput) the desktop's menu keys are
+// added: Space confirms as Enter does (launch), Escape, Backspace and the
+// pad's B are back as V and Y are (view); Escape then asks for no pause. A
+// key or button is released as the control it pressed, whatever the input
+// is by then.
 #include "platform/Input.h"
 #include "rv/graphics/Gamepad.h"
 #include "rv/PureString.h"
@@ -55,6 +61,9 @@ constexpr u32 buttonBit(Control control) {
 // others.
 Control controlForKey(s32 scancode);
 Control controlForPadButton(s32 button);
+// The same while a menu has the input.
+Control menuControlForKey(s32 scancode);
+Control menuControlForPadButton(s32 button);
 
 // The slot of a key in Rv::GamepadSource::keys: scancodes below 120 as they
 // are, the eight modifier keys (224 to 231) at 120 to 127; -1 for others.
@@ -70,6 +79,8 @@ class ControlState final : public Rv::Platform::ControlListener {
   static constexpr s32 kMaxPads = 8;
   // A trigger pressed beyond this also presses its flipper's button.
   static constexpr f32 kTriggerPress = 0.5f;
+
+  ControlState() { releaseAll(); }
 
   void onKey(s32 scancode, bool down, bool repeat) override;
   void onControllerButton(s32 pad, s32 button, bool down) override;
@@ -92,6 +103,9 @@ class ControlState final : public Rv::Platform::ControlListener {
   bool takeStartRequest();
   // Releases everything (the window lost the focus).
   void releaseAll();
+  // Whether a menu has the input (else a table: its keys as they are).
+  void setMenuInput(bool menu) { m_menuInput = menu; }
+  bool menuInput() const { return m_menuInput; }
 
  private:
   // Sources of a control: keys, the script, controllers by slot.
@@ -106,6 +120,11 @@ class ControlState final : public Rv::Platform::ControlListener {
   // Held controls, one bit per source.
   u32 m_held[kControlCount] = {};
   u8 m_keys[128] = {};
+  // The control each held key (by slot) and pad button pressed.
+  s8 m_keyControls[128] = {};
+  static constexpr s32 kPadButtons = 32;
+  s8 m_padControls[kMaxPads][kPadButtons] = {};
+  bool m_menuInput = false;
   s32 m_pads[kMaxPads] = {-1, -1, -1, -1, -1, -1, -1, -1};
   f32 m_axes[kMaxPads][6] = {};
   bool m_pauseRequest = false;

@@ -29,9 +29,15 @@ class GuiServices {
   virtual Rv::String configPath() { return Rv::String(); }
   // The GUI root's frame time, set before rendering.
   virtual void setFrameTime(float) {}
-  // The GUI's start-up flow object (ownership passes to the caller). This
-  // one clears the screen every frame.
+  // The GUI's start-up flow object into the menus (ownership passes to the
+  // caller); none when there are no menus to start (this one), and the
+  // start-up goes to the catalogue's first table instead.
   virtual GameFlowObject* createStarter();
+
+  // Whether a menu has the input (the start-up's splash, the main menu, a
+  // message box): the desktop's menu keys then apply (ControlState). This
+  // one: never.
+  virtual bool menuHasInput() { return false; }
 
   // The skin handler.
   virtual void skinInitialize(const Rv::PureString&) {}

@@ -10,6 +10,8 @@
 #include "rv/FileSystem.h"
 #include "rv/String.h"
 
+#include <cstdio>
+
 void InitAppObject::ErrorHandler::onError(const Rv::SysError& error, const Rv::PureString& what) {
   ++m_owner->m_readErrors;
   Game::log_game.write(Rv::logWarning, "start-up: a file could not be read (%n); going on without it", what);
@@ -52,7 +54,9 @@ void InitAppObject::render() {
   displayManager.calculatePostEffect();
 }
 
-void InitAppObject::destroy() {
+void InitAppObject::destroy() { releaseErrorHandler(); }
+
+void InitAppObject::releaseErrorHandler() {
   if (Rv::fileSystem && Rv::fileSystem->errorHandler() == &m_errorHandler) {
     Rv::fileSystem->setErrorHandler(&Rv::nullInputStreamErrorHandler);
   }
@@ -113,6 +117,9 @@ void InitAppObject::PreChangeGameFlow() {
 }
 
 void InitAppObject::ChangeGameFlow() {
+  // The start-up's readers are done: whatever reads next (this object may
+  // stay current when there is nothing to start) is not theirs.
+  releaseErrorHandler();
   if (gameFlow.isChanging()) return;
   if (s_directTable >= 0) {
     if (!m_directStartTried) {
@@ -129,7 +136,25 @@ void InitAppObject::ChangeGameFlow() {
     s_directStartFailed = true;
     s_directTable = -1;
   }
-  gameFlow.changeTo(Game::services.gui->createStarter());
+  if (GameFlowObject* starter = Game::services.gui->createStarter()) {
+    gameFlow.changeTo(starter);
+    return;
+  }
+  if (m_withoutMenusTried) return;
+  m_withoutMenusTried = true;
+  // No menus: the game stays playable on the catalogue's first table that
+  // starts (after a failed direct start the screen stays cleared).
+  if (!s_directStartFailed) {
+    int contextId = -1;
+    for (int index = 0; Game::services.shell->tableContextId(index, contextId); ++index) {
+      if (GameFlowObject* table = Game::services.shell->createTableFlow(contextId)) {
+        std::fprintf(stderr, "pinball: there are no menus; starting the table with the context id %d\n", contextId);
+        gameFlow.changeTo(table);
+        return;
+      }
+    }
+  }
+  std::fprintf(stderr, "pinball: there are no menus and no table to start; the screen stays cleared\n");
 }
 
 void IphoneInitAppObject::ObtainGameDataPath() {

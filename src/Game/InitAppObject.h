@@ -80,10 +80,16 @@ class InitAppObject : public GameFlowObject {
  protected:
   InitAppObject() : m_errorHandler(this) {}
 
+  // The file system's error handler back to the neutral one, if it is
+  // still this object's.
+  void releaseErrorHandler();
+
   ErrorHandler m_errorHandler;
   s32 m_step = 0;
   s32 m_readErrors = 0;
   bool m_directStartTried = false;
+  // Without a GUI starter the first startable table was looked for.
+  bool m_withoutMenusTried = false;
 
  private:
   friend class ErrorHandler;

@@ -39,12 +39,56 @@ bool parseState(const Rv::PureString& word, bool& down) {
   return false;
 }
 
+struct PadName {
+  const char* name;
+  s32 index;
+};
+
+constexpr PadName kPadButtons[] = {
+    {"a", Rv::Platform::kPadA},        {"b", Rv::Platform::kPadB},
+    {"x", Rv::Platform::kPadX},        {"y", Rv::Platform::kPadY},
+    {"back", Rv::Platform::kPadBack},  {"start", Rv::Platform::kPadStart},
+    {"dpup", Rv::Platform::kPadUp},    {"dpdown", Rv::Platform::kPadDown},
+    {"dpleft", Rv::Platform::kPadLeft}, {"dpright", Rv::Platform::kPadRight},
+    {"leftshoulder", Rv::Platform::kPadLeftShoulder}, {"rightshoulder", Rv::Platform::kPadRightShoulder},
+};
+constexpr PadName kPadAxes[] = {
+    {"leftx", Rv::Platform::kAxisLeftX},         {"lefty", Rv::Platform::kAxisLeftY},
+    {"rightx", Rv::Platform::kAxisRightX},       {"righty", Rv::Platform::kAxisRightY},
+    {"lefttrigger", Rv::Platform::kAxisTriggerLeft}, {"righttrigger", Rv::Platform::kAxisTriggerRight},
+};
+
+template <std::size_t N>
+s32 padIndex(const PadName (&names)[N], const Rv::PureString& word) {
+  for (const PadName& entry : names) {
+    if (word == Rv::PureString(entry.name)) return entry.index;
+  }
+  return -1;
+}
+
+bool parseAxisValue(const Rv::PureString& word, f32& value) {
+  const char* end = word.data() + word.length();
+  const auto result = std::from_chars(word.data(), end, value);
+  return result.ec == std::errc() && result.ptr == end && value >= -1.0f && value <= 1.0f;
+}
+
 bool parseLine(const Rv::PureString* words, s32 count, InputEvent& event) {
   if (count < 3 || !parseFrame(words[0], event.frame)) return false;
   if (words[1] == Rv::PureString("touch")) {
     event.touch = true;
-    return count == 5 && parseCoordinate(words[2], event.x) && parseCoordinate(words[3], event.y) &&
-           parseState(words[4], event.down);
+    if (count != 5 || !parseCoordinate(words[2], event.x) || !parseCoordinate(words[3], event.y)) return false;
+    if (words[4] == Rv::PureString("move")) {
+      event.moved = true;
+      return true;
+    }
+    return parseState(words[4], event.down);
+  }
+  if (words[1] == Rv::PureString("pad")) {
+    if (count != 4) return false;
+    event.padButton = padIndex(kPadButtons, words[2]);
+    if (event.padButton >= 0) return parseState(words[3], event.down);
+    event.padAxis = padIndex(kPadAxes, words[2]);
+    return event.padAxis >= 0 && parseAxisValue(words[3], event.value);
   }
   event.control = controlNamed(words[1]);
   return count == 3 && event.control != Control::None && parseState(words[2], event.down);

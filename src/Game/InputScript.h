@@ -6,6 +6,16 @@
 //   <frame> <control> down|up         a control ("left", "launch", ...)
 //   <frame> touch <x> <y> down|up     a touch at (x, y) in pixels from the
 //                                     top-left corner
+//   <frame> touch <x> <y> move        the touch moved to (x, y)
+//   <frame> pad <button> down|up      a button of game controller 0, by
+//                                     SDL's name ("a", "b", "x", "y",
+//                                     "back", "start", "dpup", "dpdown",
+//                                     "dpleft", "dpright", "leftshoulder",
+//                                     "rightshoulder")
+//   <frame> pad <axis> <value>        an axis of controller 0 ("leftx",
+//                                     "lefty", "rightx", "righty",
+//                                     "lefttrigger", "righttrigger") to a
+//                                     value from -1 to 1 (y downwards)
 //
 // Words are separated by blanks; empty lines and lines starting with '#'
 // are skipped. Any other line is an error that names the line.
@@ -21,7 +31,13 @@ namespace Game {
 struct InputEvent {
   s64 frame = 0;
   bool touch = false;
+  // A touch's move (not its start or end).
+  bool moved = false;
   Control control = Control::None;
+  // Controller 0's button or axis (Rv::Platform's numbering), -1 for none.
+  s32 padButton = -1;
+  s32 padAxis = -1;
+  f32 value = 0;
   f32 x = 0;
   f32 y = 0;
   bool down = false;

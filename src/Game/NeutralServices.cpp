@@ -19,16 +19,6 @@ namespace Game {
 
 namespace {
 
-// The GUI's start-up object until the GUI exists: a cleared screen.
-class ClearScreenStarter final : public GameFlowObject {
- public:
-  void process(float) override {}
-  void render() override {
-    displayManager.clearMainFrameBuffer();
-    displayManager.calculatePostEffect();
-  }
-};
-
 GuiServices g_gui;
 OnlineServices g_online;
 ShellServices g_shell;
@@ -39,7 +29,7 @@ Services services{&g_gui, &g_online, &g_shell};
 
 void resetServices() { services = Services{&g_gui, &g_online, &g_shell}; }
 
-GameFlowObject* GuiServices::createStarter() { return new ClearScreenStarter(); }
+GameFlowObject* GuiServices::createStarter() { return nullptr; }
 
 void GuiServices::initializeClassRegistry() { cClassRTIRegistry::GetInstance().Initialize(); }
 

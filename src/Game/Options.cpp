@@ -27,6 +27,7 @@ bool parseSize(const char* text, s32& width, s32& height) {
 
 const char* usageText() {
   return "usage: pinball [--tablet] [--table ID|demo] [--players N] [--size WxH] [--frames N] [--debug-keys]\n"
+         "               [--screenshot-at FRAME FILE]...\n"
          "       pinball --headless [--tablet] [--table ID|demo] [--size WxH] --frames N\n"
          "               [--fixed-dt S] [--screenshot FILE] [--input FILE] [--debug-keys]\n"
          "               [--players N] [--suspend-at FRAME FILE] [--resume FILE]\n"
@@ -78,6 +79,16 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
     } else if (option == "--screenshot") {
       if (!value(text)) return false;
       options.screenshot = text;
+    } else if (option == "--screenshot-at") {
+      Options::ShotAt shot;
+      if (!value(text)) return false;
+      if (!parseNumber(text, shot.frame) || shot.frame < 0) {
+        error = std::string("--screenshot-at: not a frame number: ") + text;
+        return false;
+      }
+      if (!value(text)) return false;
+      shot.file = text;
+      options.shotsAt.push_back(shot);
     } else if (option == "--input") {
       if (!value(text)) return false;
       options.input = text;
@@ -135,6 +146,12 @@ bool parseOptions(int argc, const char* const* argv, Options& options, std::stri
   if ((stored || options.players > 1) && options.table < 0) {
     error = "--players, --suspend-at, --resume, --state and --state-hash need --table";
     return false;
+  }
+  for (const Options::ShotAt& shot : options.shotsAt) {
+    if (options.frames >= 0 && shot.frame >= options.frames) {
+      error = "--screenshot-at: the frame must come before the last (--frames)";
+      return false;
+    }
   }
   if (options.suspendAt >= options.frames && options.headless) {
     error = "--suspend-at: the frame must come before the last (--frames)";

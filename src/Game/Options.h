@@ -2,6 +2,7 @@
 // The command line of the `pinball` program.
 //
 //   pinball [--tablet] [--table ID|demo] [--players N] [--size WxH] [--frames N] [--debug-keys]
+//           [--screenshot-at FRAME FILE]...
 //   pinball --headless [--tablet] [--table ID|demo] [--size WxH] --frames N
 //           [--fixed-dt S] [--screenshot FILE] [--input FILE] [--debug-keys]
 //           [--players N] [--suspend-at FRAME FILE] [--resume FILE]
@@ -12,6 +13,9 @@
 // --debug-keys: a held key whose name (a letter, a digit, "SPACE" as a
 // space) matches a debug key of the running table presses that key.
 // --players N: a hot-seat game of N players (1 to 4) on that table.
+// --screenshot-at FRAME FILE (repeatable, in the window too): the frame
+// FRAME (counted as the input script's frames are, or from the window's
+// first) written as a PNG once it is drawn.
 //
 // A headless run with --table counts its frames (--frames, --suspend-at,
 // the --input script's) from the loaded table's first frame, not from the
@@ -31,6 +35,7 @@
 #include "rv/Types.h"
 
 #include <string>
+#include <vector>
 
 namespace Game {
 
@@ -47,6 +52,11 @@ struct Options {
   // The frame time of the headless mode, in seconds.
   f32 fixedDt = 1.0f / 60.0f;
   std::string screenshot;
+  struct ShotAt {
+    s64 frame = 0;
+    std::string file;
+  };
+  std::vector<ShotAt> shotsAt;
   std::string input;
   // The table to start directly, by context id; -1 for the menus.
   s32 table = -1;

@@ -91,11 +91,13 @@ TEST(PlatformFunctions, OrientationFollowsTheShape) {
   EXPECT_FALSE(isOtherAudioPlaying());
 }
 
+// The command line of the program name and args.
+bool parse(std::vector<const char*> args, Game::Options& options, std::string& error) {
+  args.insert(args.begin(), "pinball");
+  return Game::parseOptions(int(args.size()), args.data(), options, error);
+}
+
 TEST(Options, TheCommandLine) {
-  const auto parse = [](std::vector<const char*> args, Game::Options& options, std::string& error) {
-    args.insert(args.begin(), "pinball");
-    return Game::parseOptions(int(args.size()), args.data(), options, error);
-  };
   Game::Options o;
   std::string error;
   ASSERT_TRUE(parse({"--headless", "--size", "320x200", "--frames", "30", "--fixed-dt", "0.02", "--screenshot",
@@ -127,6 +129,29 @@ TEST(Options, TheCommandLine) {
   }
 }
 
+TEST(Options, ScreenshotsAtFramesRepeatInTheWindowAndHeadless) {
+  Game::Options o;
+  std::string error;
+  ASSERT_TRUE(parse({"--screenshot-at", "0", "a.png", "--screenshot-at", "90", "b.png"}, o, error)) << error;
+  ASSERT_EQ(o.shotsAt.size(), 2u);
+  EXPECT_EQ(o.shotsAt[0].frame, 0);
+  EXPECT_EQ(o.shotsAt[0].file, "a.png");
+  EXPECT_EQ(o.shotsAt[1].frame, 90);
+  EXPECT_EQ(o.shotsAt[1].file, "b.png");
+  ASSERT_TRUE(parse({"--headless", "--frames", "10", "--screenshot-at", "9", "c.png"}, o, error)) << error;
+  EXPECT_EQ(o.shotsAt.size(), 1u);
+  const std::vector<std::vector<const char*>> bad = {{"--screenshot-at", "1"},
+                                                     {"--screenshot-at", "-1", "a.png"},
+                                                     {"--screenshot-at", "x", "a.png"},
+                                                     {"--headless", "--frames", "10", "--screenshot-at", "10", "a.png"},
+                                                     {"--frames", "5", "--screenshot-at", "7", "a.png"}};
+  for (const auto& args : bad) {
+    error.clear();
+    EXPECT_FALSE(parse(args, o, error)) << ::testing::PrintToString(args);
+    EXPECT_NE(error.find("--screenshot-at"), std::string::npos) << error;
+  }
+}
+
 TEST(Controls, TheHeldDebugKeyIsTheLowestLetterDigitOrSpace) {
   Game::ControlState keys;
   const auto held = [&] {
@@ -150,6 +175,55 @@ TEST(Controls, TheHeldDebugKeyIsTheLowestLetterDigitOrSpace) {
   EXPECT_EQ(held(), "");
 }
 
+TEST(Controls, MenuKeysConfirmAndGoBackOnlyWhileAMenuHasTheInput) {
+  using Game::Control;
+  const struct {
+    bool pad;
+    s32 code;
+    Control inPlay;
+    Control inMenu;
+  } cases[] = {
+      {false, SDL_SCANCODE_SPACE, Control::None, Control::Launch},
+      {false, SDL_SCANCODE_ESCAPE, Control::Pause, Control::View},
+      {false, SDL_SCANCODE_BACKSPACE, Control::None, Control::View},
+      {false, SDL_SCANCODE_RETURN, Control::Launch, Control::Launch},
+      {false, SDL_SCANCODE_V, Control::View, Control::View},
+      {false, SDL_SCANCODE_UP, Control::NudgeUp, Control::NudgeUp},
+      {true, Rv::Platform::kPadB, Control::None, Control::View},
+      {true, Rv::Platform::kPadA, Control::Launch, Control::Launch},
+      {true, Rv::Platform::kPadY, Control::View, Control::View},
+      {true, Rv::Platform::kPadStart, Control::Pause, Control::Pause},
+  };
+  for (const auto& c : cases) {
+    for (const bool menu : {false, true}) {
+      SCOPED_TRACE(::testing::Message() << (c.pad ? "pad " : "key ") << c.code << (menu ? " in a menu" : " in play"));
+      Game::ControlState controls;
+      controls.setMenuInput(menu);
+      const auto push = [&](bool down) {
+        if (c.pad) {
+          controls.onControllerButton(0, c.code, down);
+        } else {
+          controls.onKey(c.code, down, false);
+        }
+      };
+      push(true);
+      const Control want = menu ? c.inMenu : c.inPlay;
+      for (s32 i = 0; i < Game::kControlCount; ++i) EXPECT_EQ(controls.held(Control(i)), Control(i) == want) << i;
+      EXPECT_EQ(controls.takePauseRequest(), want == Control::Pause);
+      // Released after the input changed hands: what it pressed is let go.
+      controls.setMenuInput(!menu);
+      push(false);
+      for (s32 i = 0; i < Game::kControlCount; ++i) EXPECT_FALSE(controls.held(Control(i))) << i;
+    }
+  }
+  // A release never pressed here lets go of nothing another key holds.
+  Game::ControlState controls;
+  controls.onKey(SDL_SCANCODE_Z, true, false);
+  controls.onKey(SDL_SCANCODE_X, false, false);
+  controls.onControllerButton(0, Rv::Platform::kPadB, false);
+  EXPECT_TRUE(controls.held(Control::LeftFlipper));
+}
+
 TEST(InputScript, ReadsEventsAndNamesTheFirstBadLine) {
   Game::InputScript script;
   ASSERT_TRUE(script.parse(Rv::PureString("# start\n0 launch down\r\n\n  12   touch 1.5 20 up\n3 nudge_left up")));
@@ -169,6 +243,42 @@ TEST(InputScript, ReadsEventsAndNamesTheFirstBadLine) {
     EXPECT_EQ(script.events().count(), 0);
   }
   EXPECT_FALSE(script.load("/nonexistent/input.txt"));
+}
+
+TEST(InputScript, ReadsPadLinesAndTouchMovesAndNamesABadOne) {
+  Game::InputScript script;
+  ASSERT_TRUE(script.parse(Rv::PureString(
+      "0 pad a down\n1 pad dpright up\n2 pad rightshoulder down\n3 pad lefty -1\n4 pad righttrigger 0.25\n"
+      "5 touch 3 4 move\n")));
+  const struct {
+    s32 button;
+    s32 axis;
+    f32 value;
+    bool down;
+  } want[] = {{Rv::Platform::kPadA, -1, 0, true},
+              {Rv::Platform::kPadRight, -1, 0, false},
+              {Rv::Platform::kPadRightShoulder, -1, 0, true},
+              {-1, Rv::Platform::kAxisLeftY, -1.0f, false},
+              {-1, Rv::Platform::kAxisTriggerRight, 0.25f, false}};
+  ASSERT_EQ(script.events().count(), 6);
+  for (s32 i = 0; i < 5; ++i) {
+    SCOPED_TRACE(i);
+    const Game::InputEvent& event = script.events()[i];
+    EXPECT_EQ(event.padButton, want[i].button);
+    EXPECT_EQ(event.padAxis, want[i].axis);
+    EXPECT_FLOAT_EQ(event.value, want[i].value);
+    EXPECT_EQ(event.down, want[i].down);
+    EXPECT_FALSE(event.touch);
+  }
+  EXPECT_TRUE(script.events()[5].touch);
+  EXPECT_TRUE(script.events()[5].moved);
+  EXPECT_FLOAT_EQ(script.events()[5].y, 4.0f);
+  for (const char* bad : {"1 pad guide down", "1 pad A down", "1 pad lefty 1.5", "1 pad leftx -1.01", "1 pad leftx nan",
+                          "1 pad a", "1 pad a down now", "1 pad lefty down", "1 pad a 0.5", "1 touch 1 2 moved"}) {
+    const std::string source = std::string("0 pad b down\n") + bad + "\n";
+    EXPECT_FALSE(script.parse(Rv::PureString(source.c_str()))) << bad;
+    EXPECT_EQ(text(script.error()), std::string("line 2: bad input line \"") + bad + "\"");
+  }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 using gametest::GameFixture;
 
@@ -111,6 +112,57 @@ TEST_F(StartupTest, ADirectStartAsksForItsTableOnceAndFallsBackToTheGui) {
       EXPECT_EQ(m_services.gui.startersMade, startersBefore + 1);
       EXPECT_TRUE(InitAppObject::directStartFailed());
     }
+  }
+}
+
+TEST_F(StartupTest, WithoutMenusTheFirstTableThatStartsIsPlayed) {
+  const struct {
+    const char* name;
+    std::vector<int> catalogue;
+    int directTable;
+    std::vector<int> asked;
+    const char* current;
+    const char* said;
+  } cases[] = {
+      {"the first table starts", {3, 9}, -1, {3}, "table3", "starting the table with the context id 3"},
+      {"a table that does not start is passed", {5, 9}, -1, {5, 9}, "table9",
+       "starting the table with the context id 9"},
+      {"an empty catalogue", {}, -1, {}, nullptr, "no menus and no table to start"},
+      // The failed direct start stays a failure: no other table is played.
+      {"after a failed direct start", {3, 9}, 5, {5}, nullptr, "no menus and no table to start"},
+  };
+  m_services.gui.noStarter = true;
+  m_services.shell.unstartableTables = {5};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    InitAppObject::resetDirectStart();
+    if (c.directTable >= 0) InitAppObject::setDirectStartTable(c.directTable);
+    m_services.shell.catalogue = c.catalogue;
+    m_services.shell.tablesAsked.clear();
+    m_journal.clear();
+    ::testing::internal::CaptureStderr();
+    InitAppObject* object = startUp();
+    ASSERT_NE(object, nullptr);
+    for (int frame = 0; frame < 30; ++frame) {
+      gameFlow.process(0.01f);
+      finishChange();
+    }
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(m_services.shell.tablesAsked, c.asked);
+    // Said once, however many frames the start-up object stays.
+    const std::string line = std::string("pinball: ") + (c.current ? "there are no menus; " : "there are ");
+    EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    EXPECT_EQ(said.find(c.said), said.rfind(c.said)) << said;
+    EXPECT_NE(said.find(line), std::string::npos) << said;
+    if (c.current) {
+      EXPECT_GT(m_journal.count(std::string("flow ") + c.current + ".process 0.01"), 0u);
+    } else {
+      EXPECT_EQ(gameFlow.current(), object);
+      // The start-up's file error handler is not left behind for whatever
+      // reads next.
+      EXPECT_EQ(Rv::fileSystem->errorHandler(), &Rv::nullInputStreamErrorHandler);
+    }
+    EXPECT_EQ(m_services.gui.startersMade, 0);
   }
 }
 

@@ -2,15 +2,20 @@
 """Runs the pinball program as a player would and checks what it leaves:
 run_pinball.py CASE PINBALL WORKDIR.
 
-screenshot   --headless --frames 30 --screenshot out.png writes a PNG whose
-             every pixel is the clear colour (opaque black)
-badInput     a bad --input line exits 2 and names the line; a good script
-             runs to the end
+screenshot   linked into a folder with neither menus nor tables, --headless
+             --frames 30 --screenshot out.png says there is nothing to
+             start and writes a PNG whose every pixel is the clear colour
+             (opaque black)
+badInput     a bad --input line (an unknown pad button or axis, an axis
+             value outside -1..1 among them) exits 2 and names the line; a
+             good script (controls, touches, pad lines) runs to the end
 directStart  --table with no table to start falls back to the menus and the
              headless run ends with 1
-windowCloses the window on SDL's offscreen driver runs its frames and closes
-             itself; the program ends with 0 (and the sanitizers' leak check
-             finds nothing)
+windowCloses the window on SDL's offscreen driver (in the menus) runs its
+             frames and closes itself; the program ends with 0 (and the
+             sanitizers' leak check finds nothing); its --screenshot-at
+             frames are written at the window's size, and one that cannot
+             be written ends the run with 1
 profile      a headless run without a profile leaves profile.dat in the data
              folder: its checksum holds and its controls are the desktop's;
              a second run reads it back and leaves the player's own
@@ -51,9 +56,9 @@ demoSuspend  the game suspended at a fixed frame into a file and resumed by
              beaten competition target in the file comes back with it, a
              file of version 2 (no competition record) still resumes; a
              damaged file is refused with exit 1
-playAttract  scripts/play --headless with no input plays the demo table's
-             attract mode for its five seconds (on this build's game) and
-             ends with 0
+playAttract  scripts/play --headless with no input opens the menus (no
+             table to report after its five seconds, on this build's
+             game) and ends with 0
 demoGameOptimised
              run_pinball.py demoGameOptimised PINBALL WORKDIR OPTIMISED:
              the demoGame case on the optimised play build's game
@@ -90,6 +95,21 @@ demoGuide    the scripted single game paused at frame 400 (180 x 320) with
              ball positions are those of the run ended on the frame the
              pause opened; the guide's first page with the table running in
              its window matches tests/golden/demo_guide.png
+withoutMenus linked into a folder with the demo table's files but no GUI
+             package, the game says so, starts the catalogue's first table
+             (the demo) directly and reports it at its end as a --table run
+             does (the same report of a game not yet launched)
+
+menusRoad    headless from a fresh folder, keys only (the script's launch,
+             the Enter key): the start-up shows the splash, then the main
+             menu's collection with the first-start tip opening over it
+             (frame 120, tests/golden/menus_main.png); Enter closes the tip
+             (the box takes the input before the menu beneath it), showing
+             the collection with the demo table focused (frame 215,
+             menus_collection_demo.png); Enter opens the demo's table menu
+             (frame 330, menus_table_menu.png), Enter on "Play" loads the
+             table, which the run reports at its end; run twice, and with the pad's A for Enter, the road
+             shows the same frames and report
 
 RV_UPDATE_GOLDEN=1 rewrites the goldens instead of comparing (the PNG and
 the text files alike): `RV_UPDATE_GOLDEN=1 ctest -R game.pinball.demo`.
@@ -97,6 +117,7 @@ the text files alike): `RV_UPDATE_GOLDEN=1 ctest -R game.pinball.demo`.
 Every case plays its sound into OpenAL Soft's null back end (an ALSOFT_CONF
 written here), never a real device.
 """
+import glob
 import hashlib
 import json
 import os
@@ -106,6 +127,9 @@ import struct
 import subprocess
 import sys
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data"))
+import check_damaged_demo  # noqa: E402  (the game linked into a folder)
 
 CLEAR = (0, 0, 0, 255)
 
@@ -320,6 +344,19 @@ def optimised_game(pinball, reference):
     return pinball
 
 
+def bare_game(pinball, work, files):
+    """The game linked into a folder of its own beside the named files of the
+    build folder (and nothing else of it): the game finds its data beside
+    itself."""
+    build = os.path.dirname(os.path.abspath(pinball))
+    folder = os.path.join(work, "bare")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    for name in files:
+        shutil.copyfile(os.path.join(build, name), os.path.join(folder, name))
+    return check_damaged_demo.link_game(pinball, folder)
+
+
 def main():
     case, pinball, work = sys.argv[1:4]
     if case == "demoGameOptimised":
@@ -344,8 +381,10 @@ def main():
         out = os.path.join(work, "out.png")
         if os.path.exists(out):
             os.remove(out)
-        result = run(pinball, "--headless", "--size", "96x64", "--frames", "30", "--screenshot", out, env=env)
+        game = bare_game(pinball, work, ())
+        result = run(game, "--headless", "--size", "96x64", "--frames", "30", "--screenshot", out, env=env)
         assert result.returncode == 0, result.returncode
+        assert "no menus and no table to start" in result.stderr, result.stderr
         width, height, channels, rows = read_png(out)
         assert (width, height) == (96, 64), (width, height)
         for y, row in enumerate(rows):
@@ -355,11 +394,13 @@ def main():
     elif case == "badInput":
         script = os.path.join(work, "input.txt")
         with open(script, "w") as f:
-            f.write("# a comment\n0 left down\n\n3 touch 10 20 down\n4 touch 10 20 up\n5 left up\n")
+            f.write("# a comment\n0 left down\n\n3 touch 10 20 down\n4 touch 10 20 up\n5 left up\n"
+                    "5 pad dpdown down\n6 pad dpdown up\n6 pad leftx -0.5\n7 touch 4 5 down\n7 touch 6 5 move\n"
+                    "7 touch 6 5 up\n")
         good = run(pinball, "--headless", "--size", "32x32", "--frames", "8", "--input", script, env=env)
         assert good.returncode == 0, good.returncode
         for bad in ["2 lefty down", "x left down", "1 left sideways", "1 touch 5 down", "1 touch -4 2 up",
-                    "1 left down extra"]:
+                    "1 left down extra", "1 pad guide down", "1 pad lefty 2", "1 pad up down"]:
             with open(script, "w") as f:
                 f.write("0 launch down\n" + bad + "\n")
             result = run(pinball, "--headless", "--frames", "4", "--input", script, env=env)
@@ -376,8 +417,20 @@ def main():
         assert os.path.exists(out)
     elif case == "windowCloses":
         env["SDL_VIDEODRIVER"] = "offscreen"
-        result = run(pinball, "--size", "120x200", "--frames", "20", env=env)
+        shots = [os.path.join(work, "window_%d.png" % frame) for frame in (5, 15)]
+        for shot in shots:
+            if os.path.exists(shot):
+                os.remove(shot)
+        result = run(pinball, "--size", "120x200", "--frames", "20", "--screenshot-at", "5", shots[0],
+                     "--screenshot-at", "15", shots[1], env=env)
         assert result.returncode == 0, result.returncode
+        for shot in shots:
+            assert read_png(shot)[:2] == (120, 200), shot
+        # A shot that cannot be written fails the run, which still closes.
+        result = run(pinball, "--size", "120x200", "--frames", "3", "--screenshot-at", "1",
+                     os.path.join(work, "no", "such", "folder.png"), env=env)
+        assert result.returncode == 1, result.returncode
+        assert "cannot write the screenshot" in result.stderr, result.stderr
     elif case == "profile":
         profile = os.path.join(env["XDG_DATA_HOME"], "pinball", "profile.dat")
         for old in (profile, profile + ".bad"):
@@ -595,9 +648,8 @@ def main():
         sys.stdout.write(result.stdout)
         sys.stderr.write(result.stderr)
         assert result.returncode == 0, result.returncode
-        end = parse_report(result.stdout)["end"]
-        assert end["frame"] == ["300"], end["frame"]
-        assert end["game-ends"] == ["0"], end["game-ends"]
+        assert "end" not in parse_report(result.stdout), result.stdout
+        assert "no menus" not in result.stderr, result.stderr
     elif case == "onlineChecks":
         build = os.path.dirname(os.path.abspath(pinball))
         env.pop("PINBALL_GAME_SERVER", None)
@@ -748,6 +800,67 @@ def main():
             shutil.copyfile(out, golden)
         else:
             assert_close(read_png(out), read_png(golden))
+    elif case == "menusRoad":
+        build = os.path.dirname(os.path.abspath(pinball))
+        # Keys (twice), then the pad's A where the keys press Enter.
+        scripts = []
+        for attempt, (down, up) in enumerate((("launch down", "launch up"), ("launch down", "launch up"),
+                                              ("pad a down", "pad a up"))):
+            script = os.path.join(work, "road_%d.txt" % attempt)
+            with open(script, "w") as f:
+                f.write("# the first-start tip: confirm closes it\n130 %s\n134 %s\n"
+                        "# the main menu: confirm on the focused demo table\n220 %s\n224 %s\n"
+                        "# its table menu: confirm on Play\n340 %s\n344 %s\n" % ((down, up) * 3))
+            scripts.append(script)
+        shots = (("menus_main", 120), ("menus_collection_demo", 215), ("menus_table_menu", 330), ("table", 520))
+        runs = []
+        for attempt, script in enumerate(scripts):
+            for folder in (env["XDG_DATA_HOME"], env["XDG_CACHE_HOME"]):
+                shutil.rmtree(folder, ignore_errors=True)
+            args = [pinball, "--headless", "--size", "180x320", "--frames", "560", "--input", script]
+            for name, frame in shots:
+                args += ["--screenshot-at", str(frame), os.path.join(work, "%s_%d.png" % (name, attempt))]
+            result = subprocess.run(args, capture_output=True, text=True, timeout=250, env=env, cwd=build)
+            sys.stdout.write(result.stdout)
+            sys.stderr.write(result.stderr)
+            assert result.returncode == 0, result.returncode
+            report = parse_report(result.stdout)
+            assert "end" in report, "no table was reached: " + result.stdout
+            frames = [read_png(os.path.join(work, "%s_%d.png" % (name, attempt))) for name, _ in shots]
+            runs.append((report, frames))
+        for other, what in ((1, "the second run"), (2, "the pad's run")):
+            assert runs[0][0] == runs[other][0], (what, runs[0][0], runs[other][0])
+            for (name, _), first, second in zip(shots, runs[0][1], runs[other][1]):
+                assert first == second, name + ": " + what + " showed another frame"
+        for name, _ in shots[:3]:
+            out = os.path.join(work, name + "_0.png")
+            golden = os.path.join(SOURCE, "tests", "golden", name + ".png")
+            if os.environ.get("RV_UPDATE_GOLDEN") == "1":
+                shutil.copyfile(out, golden)
+                continue
+            assert_close(read_png(out), read_png(golden))
+    elif case == "withoutMenus":
+        build = os.path.dirname(os.path.abspath(pinball))
+        textures = [os.path.basename(path) for path in glob.glob(os.path.join(build, "*.rvt"))]
+        game = bare_game(pinball, work, ["demo.rvp", "tablegui.rvm", "game_cfg.rvp", "PTSData.rvp", "txt.rvp"] +
+                         textures)
+        frames = "90"
+        bare = subprocess.run([game, "--headless", "--size", "90x160", "--frames", frames], capture_output=True,
+                              text=True, timeout=100, env=env, cwd=work)
+        sys.stderr.write(bare.stderr)
+        assert bare.returncode == 0, bare.returncode
+        assert "no GUI package" in bare.stderr, bare.stderr
+        assert "there are no menus; starting the table with the context id 60" in bare.stderr, bare.stderr
+        direct = subprocess.run([pinball, "--headless", "--size", "90x160", "--frames", frames, "--table", "demo"],
+                                capture_output=True, text=True, timeout=100, env=env, cwd=build)
+        assert direct.returncode == 0, direct.returncode
+        # The table comes a few frames later than a direct start's first
+        # frame; its report is the same, of a game not yet launched.
+        played, wanted = parse_report(bare.stdout).get("end"), parse_report(direct.stdout)["end"]
+        assert played is not None, bare.stdout
+        assert sorted(played) == sorted(wanted), (played, wanted)
+        for key in ("frame", "score", "players", "balls-left", "game-ends"):
+            assert played[key] == wanted[key], (key, played, wanted)
     else:
         raise SystemExit("unknown case " + case)
 

@@ -30,6 +30,10 @@ std::string seconds(double value) {
 }
 
 GameFlowObject* RecordingGui::createStarter() {
+  if (noStarter) {
+    m_journal.add("no starter");
+    return nullptr;
+  }
   ++startersMade;
   m_journal.add("starter " + std::to_string(startersMade));
   return new RecordingFlowObject(m_journal, "starter" + std::to_string(startersMade), starterAddToResult);
@@ -63,9 +67,19 @@ void RecordingShell::initGameConfig() {
   Rv::fileSystem->close(stream);
 }
 
+bool RecordingShell::tableContextId(int index, int& contextId) {
+  if (!catalogue) return ShellServices::tableContextId(index, contextId);
+  if (index < 0 || index >= int(catalogue->size())) return false;
+  contextId = (*catalogue)[std::size_t(index)];
+  return true;
+}
+
 GameFlowObject* RecordingShell::createTableFlow(int contextId) {
   tablesAsked.push_back(contextId);
   m_journal.add("table " + std::to_string(contextId));
+  for (const int refused : unstartableTables) {
+    if (refused == contextId) return nullptr;
+  }
   return new RecordingFlowObject(m_journal, "table" + std::to_string(contextId), tableAddToResult);
 }
 

@@ -7,6 +7,7 @@
 #include "Game/Services.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,8 @@ class RecordingGui : public Game::GuiServices {
   int startersMade = 0;
   // addTo's answer of the starters made.
   s32 starterAddToResult = 0;
+  // No menus: createStarter answers none (journalled "no starter").
+  bool noStarter = false;
 
  private:
   GameJournal& m_journal;
@@ -107,6 +110,12 @@ class RecordingShell : public Game::ShellServices {
   // addTo's answer of the table flow objects made.
   s32 tableAddToResult = 0;
   std::vector<int> tablesAsked;
+  // When set, the catalogue's context ids as tableContextId answers them
+  // (else the shell's own catalogue), and the ids createTableFlow refuses
+  // (answering none).
+  std::optional<std::vector<int>> catalogue;
+  std::vector<int> unstartableTables;
+  bool tableContextId(int index, int& contextId) override;
   // Whether controllerProcess refreshes the gamepad as the game's does, and
   // journals what it then holds ("gamepad buttons 0x4 touches 1").
   bool refreshGamepad = true;

@@ -2,12 +2,15 @@
 
 #include "GUI/GUI.h"
 #include "GUI/GUILog.h"
+#include "Game/GameFlow.h"
 #include "Game/Services.h"
 #include "QOM_GUI/Components/GUIMsgBoxHandler.h"
 #include "QOM_GUI/Components/GUIMsgBoxProcess.h"
 #include "QOM_GUI/Components/GUISFX.h"
 #include "QOM_GUI/Components/GUISkinHandler.h"
+#include "QOM_GUI/Components/MainMenuObjects.h"
 #include "QOM_GUI/Components/QOMGUIParamHolder.h"
+#include "QOM_GUI/Components/SplashObjects.h"
 
 #include "rv/FileSystem.h"
 #include "rv/StandardErrorLog.h"
@@ -35,7 +38,8 @@ void QOMGuiServices::initializeGui() {
   // told once, as the shell tells of its other start-up troubles. With it,
   // whatever the GUI finds wrong in it is told.
   const Rv::PureString init = holder->GetInitCfgName();
-  if (!Rv::fileSystem || !Rv::fileSystem->exists(init)) {
+  m_HasPackage = Rv::fileSystem && Rv::fileSystem->exists(init);
+  if (!m_HasPackage) {
     std::fprintf(stderr, "pinball: no GUI package: %.*s is missing; the game runs without menus\n", int(init.length()),
                  init.data());
   } else {
@@ -43,6 +47,23 @@ void QOMGuiServices::initializeGui() {
   }
   GUI::gGUI.Initialize(holder);
   PlatformLib::Singleton<cGUIMsgBoxHandler>::Get();
+}
+
+GameFlowObject* QOMGuiServices::createStarter() {
+  // The splash, then the main menu; without the GUI package there are no
+  // menus to start.
+  if (!m_HasPackage || !GUI::gGUI.IsInitialized()) return nullptr;
+  return new cGUIStarterObject();
+}
+
+bool QOMGuiServices::menuHasInput() {
+  GameFlowObject* current = gameFlow.current();
+  if (dynamic_cast<cGUIStarterObject*>(current) || dynamic_cast<cGUISplashObjectP1*>(current) ||
+      dynamic_cast<cGUISplashObjectP2*>(current) || dynamic_cast<cGUIMainMenuGameFlowObject*>(current)) {
+    return true;
+  }
+  const cGUIMsgBoxHandler* boxes = PlatformLib::Singleton<cGUIMsgBoxHandler>::Peek();
+  return boxes && boxes->IsActive();
 }
 
 void QOMGuiServices::shutdownGui() {

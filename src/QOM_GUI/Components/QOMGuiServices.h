@@ -23,6 +23,12 @@ class QOMGuiServices : public Game::GuiServices {
   void initializeSounds() override;
   Rv::String configPath() override;
   void setFrameTime(float dt) override;
+  // The start-up chain into the menus (cGUIStarterObject: the splash, then
+  // the main menu); none without the GUI package.
+  GameFlowObject* createStarter() override;
+  // The start-up chain and the main menu's flow objects, and any message
+  // box on screen.
+  bool menuHasInput() override;
 
   // The skin glue: the global skin handler (gGUISkinHandler).
   void skinInitialize(const Rv::PureString& path) override;
@@ -34,6 +40,9 @@ class QOMGuiServices : public Game::GuiServices {
 
   // The text key's box with one button (key code 0, no action).
   void showMessageBox(const Rv::PureString& textKey, const Rv::PureString& buttonKey) override;
+
+ private:
+  bool m_HasPackage = false;
 };
 
 void installGuiServices();
