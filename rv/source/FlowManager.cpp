@@ -64,6 +64,15 @@ void FlowManager::setState(s32 state) {
 }
 
 void FlowManager::change(FlowObject& next) {
+  // One switch at a time: taking the next object while a loader thread
+  // still runs would lose the object under way and leave its thread
+  // waiting for a go that never comes. The late one is refused and goes.
+  if (m_next || m_state.load() != 0 || m_thread.isStarted()) {
+    log_flow.write(logError, "a switch was asked while another one is under way; it is refused");
+    next.destroy();
+    delete &next;
+    return;
+  }
   m_next = &next;
   m_uploader.initialize();
   m_streamedTextures.removeAll();

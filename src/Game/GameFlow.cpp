@@ -7,6 +7,7 @@
 #include "rv/GraphicsServices.h"
 #include "rv/graphics/Graphics.h"
 #include "rv/graphics/GraphicsContext.h"
+#include <chrono>
 #include <thread>
 
 GameFlow gameFlow;
@@ -95,8 +96,10 @@ void GameFlow::onResolutionChanged() {
 void GameFlow::shutdown() {
   if (m_manager.isChanging()) {
     m_manager.stopChange();
-    // A change past its loading goes on to its end; a bounded wait.
-    for (int frame = 0; frame < 100000 && m_manager.isChanging(); ++frame) {
+    // A change past its loading goes on to its end; a wait bounded in time
+    // (a count of frames ends too soon on a busy machine).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (m_manager.isChanging() && std::chrono::steady_clock::now() < deadline) {
       m_manager.process();
       std::this_thread::yield();
     }

@@ -77,7 +77,8 @@ class FlowManager {
   }
 
   // Starts a switch to next, which the manager owns from now on. Only
-  // while isChanging() is false.
+  // while isChanging() is false: asked during a switch, next is refused
+  // (logged, destroyed and deleted) and the switch under way goes on.
   void change(FlowObject& next);
   // Once a frame, on the main thread; see above.
   s32 process();

@@ -322,6 +322,31 @@ TEST_F(FlowManagerTest, AStopAfterInitializeStartedStillCompletes) {
   }
 }
 
+// A change asked while a switch is under way (its loader held in a load,
+// or waiting for the go once loaded) is refused: the late object goes at
+// once and the switch under way ends with its own object current.
+TEST_F(FlowManagerTest, AChangeAskedDuringASwitchIsRefusedAndTheSwitchGoesOn) {
+  switchTo("A");
+  for (const bool loaded : {false, true}) {
+    SCOPED_TRACE(loaded ? "the loader waiting for the go" : "the loader held in a load");
+    m_journal.clear();
+    Gate inLoad;
+    HookLoadable& data = loadable("data", [&] { inLoad.pass(); });
+    m_flow.changeTo(state("B", GameStateHooks().addTo([&](Rv::LoadRepository& repo) { repo.add("good.bin", data); })));
+    while (!inLoad.arrived()) std::this_thread::yield();
+    if (loaded) inLoad.open();
+    m_flow.changeTo(state("C"));
+    EXPECT_EQ(of("C"), (Strings{"C.destroy main", "C.deleted"}));
+    if (!loaded) inLoad.open();
+    const std::vector<s32> results = m_flow.finishChange();
+    EXPECT_EQ(results.back(), Rv::FlowManager::kChanged);
+    EXPECT_EQ(of("B").front(), "B.addTo loader");
+    EXPECT_EQ(of("B").back(), "B.process main");
+    EXPECT_EQ(m_journal.startingWith("A.deleted").size(), 1u);
+    switchTo("A");
+  }
+}
+
 TEST_F(FlowManagerTest, CorruptDataFailsTheSwitchAndTheCurrentObjectRuns) {
   switchTo("A");
   TestGameState* current = static_cast<TestGameState*>(m_flow.manager().current());
