@@ -11,11 +11,19 @@ fault in the kit:
 - truncated     gui_ipad.rvp cut in half (the tablet's graphics: the run
                 is a tablet's, --tablet);
 - unknown_class skin_handlers.cfg naming a class nobody registered;
-- no_font       gui_iphone.rvp without its body font, gui_font.fnt.
+- no_font       gui_iphone.rvp without its body font, gui_font.fnt;
+- unknown_box_class
+                msgbox_screen.cfg (the message boxes' movie) naming a class
+                nobody registered.
 The game says what is wrong on its standard error, naming the file (and
 the entry), starts the demo table all the same (pinball --headless
 --table demo), draws it as tests/golden/demo_table.png shows it, and ends
-with 0, without a crash or a sanitizer's report.
+with 0, without a crash or a sanitizer's report. The message boxes' movie
+is read with the GUI's default layers, which the main menu builds (a
+table started with --table has none): that case first starts into the
+menus and takes the road of the menus (Enter on the first-start tip, on
+the demo table and on "Play") to the demo table, which it reports at the
+end, then runs the --table start for the frame.
 """
 import glob
 import os
@@ -38,15 +46,25 @@ def truncate(folder, rvpack, build):
         f.write(data[:len(data) // 2])
 
 
-def unknown_class(folder, rvpack, build):
+def repack_cfg(folder, rvpack, name, appended):
+    """Both configuration packages again, from the kit's configurations
+    with a line appended to one of them."""
     cfg = os.path.join(folder, "cfg")
     shutil.copytree(os.path.join(run_pinball.SOURCE, "data", "gui", "cfg"), cfg)
-    with open(os.path.join(cfg, "skin_handlers.cfg"), "a") as f:
-        f.write("Broken = { Class = cNoSuchSkinChanger }\n")
+    with open(os.path.join(cfg, name), "a") as f:
+        f.write(appended)
     for device in ("iphone", "ipad"):
         subprocess.run([rvpack, "-v", "2", "-m", "0", os.path.join(folder, "gui_cfg_%s.rvp" % device), cfg],
                        check=True, capture_output=True)
     shutil.rmtree(cfg)
+
+
+def unknown_class(folder, rvpack, build):
+    repack_cfg(folder, rvpack, "skin_handlers.cfg", "Broken = { Class = cNoSuchSkinChanger }\n")
+
+
+def unknown_box_class(folder, rvpack, build):
+    repack_cfg(folder, rvpack, "msgbox_screen.cfg", "Broken = { Class = cNoSuchBoxNode }\n")
 
 
 def no_font(folder, rvpack, build):
@@ -58,17 +76,38 @@ def no_font(folder, rvpack, build):
     shutil.rmtree(gfx)
 
 
-# Name, damage, extra arguments, what the standard error must say.
-CASES = (("intact", None, [], ()),
-         ("truncated", truncate, ["--tablet"], ("gui_ipad.rvp",)),
-         ("unknown_class", unknown_class, [], ("skin_handlers.cfg", "cNoSuchSkinChanger")),
-         ("no_font", no_font, [], ("gui_font.fnt",)))
+# Name, damage, extra arguments, what the standard error must say, whether
+# it is said on the road of the menus.
+CASES = (("intact", None, [], (), False),
+         ("truncated", truncate, ["--tablet"], ("gui_ipad.rvp",), False),
+         ("unknown_class", unknown_class, [], ("skin_handlers.cfg", "cNoSuchSkinChanger"), False),
+         ("no_font", no_font, [], ("gui_font.fnt",), False),
+         ("unknown_box_class", unknown_box_class, [], ("msgbox_screen.cfg", "Broken", "cNoSuchBoxNode"), True))
+# The road of the menus (Enter on the first-start tip, on the focused demo
+# table and on "Play") and the frame its table is reported at.
+ROAD = ("130 launch down\n134 launch up\n220 launch down\n224 launch up\n"
+        "340 launch down\n344 launch up\n")
+ROAD_FRAMES = "560"
+
+
+def run(game, args, env, folder):
+    result = subprocess.run([game, "--headless"] + args, capture_output=True, text=True, timeout=200, env=env,
+                            cwd=folder)
+    sys.stdout.write(result.stdout)
+    sys.stderr.write(result.stderr)
+    assert "ERROR: AddressSanitizer" not in result.stderr and "runtime error" not in result.stderr, args
+    assert result.returncode == 0, (args, result.returncode)
+    return result
+
+
+def said_lines(stderr, said):
+    return [line for line in stderr.splitlines() if all(text in line for text in said)]
 
 
 def main():
     pinball, rvpack, build, work = sys.argv[1:5]
     golden = run_pinball.read_png(os.path.join(run_pinball.SOURCE, "tests", "golden", "demo_table.png"))
-    for name, damage, extra, said in CASES:
+    for name, damage, extra, said, on_road in CASES:
         folder = os.path.join(work, name)
         shutil.rmtree(folder, ignore_errors=True)
         os.makedirs(folder)
@@ -80,18 +119,22 @@ def main():
         env = check_damaged_demo.folder_env(folder)
         shot = os.path.join(folder, "frame.png")
         table = ["--size", "180x320", "--table", "demo", "--frames", "120", "--screenshot", shot]
-        result = subprocess.run([game, "--headless"] + (table if damage else ["--frames", "60"]) + extra,
-                                capture_output=True, text=True, timeout=100, env=env, cwd=folder)
-        sys.stdout.write(result.stdout)
-        sys.stderr.write(result.stderr)
-        os.remove(game)
-        assert "ERROR: AddressSanitizer" not in result.stderr and "runtime error" not in result.stderr, name
-        assert result.returncode == 0, (name, result.returncode)
         if not damage:
+            result = run(game, ["--frames", "60"] + extra, env, folder)
+            os.remove(game)
             assert "gui:" not in result.stderr and "no GUI package" not in result.stderr, result.stderr
             continue
-        lines = [line for line in result.stderr.splitlines() if all(text in line for text in said)]
-        assert lines, (name, "no message names", said)
+        if on_road:
+            script = os.path.join(folder, "road.txt")
+            with open(script, "w") as f:
+                f.write(ROAD)
+            road = run(game, ["--size", "180x320", "--frames", ROAD_FRAMES, "--input", script] + extra, env, folder)
+            assert said_lines(road.stderr, said), (name, "no message names", said)
+            assert "end" in run_pinball.parse_report(road.stdout), (name, "the road reached no table", road.stdout)
+        result = run(game, table + extra, env, folder)
+        os.remove(game)
+        if not on_road:
+            assert said_lines(result.stderr, said), (name, "no message names", said)
         run_pinball.assert_close(run_pinball.read_png(shot), golden)
 
 

@@ -9,10 +9,8 @@
 #include "Game/Controls.h"
 #include "Game/DisplayManager.h"
 #include "Game/GameFlow.h"
-#include "Game/GameServices.h"
 #include "Game/InputScript.h"
 #include "Game/Options.h"
-#include "Process/OnlineLayerServices.h"
 #include "QOM_GUI/Components/MainMenuObjects.h"
 #include "QOM_GUI/Components/QOMGuiServices.h"
 #include "TableFlow/GameFlowObject_Table.h"
@@ -22,7 +20,6 @@
 #include "platform/Png.h"
 #include "rv/graphics/EAGLView.h"
 #include "rv/graphics/GraphicsContext.h"
-#include "rv/System.h"
 #include "support/Command.h"
 #include "support/TestPaths.h"
 
@@ -61,18 +58,7 @@ SDL_Scancode keyOf(Game::Control control) {
 
 class DemoResultWindow : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    // The system as the program starts it, from the build folder where the
-    // game lies.
-    static const std::string program = std::string(RV_BINARY_DIR) + "/pinball";
-    const char* const arguments[] = {program.c_str()};
-    Rv::initializeSystem(1, arguments);
-    Game::installGameServices();
-    installOnlineLayerServices();
-    TableFlow::installTableFlow();
-    QOMGui::installGuiServices();
-  }
-  static void TearDownTestSuite() { Rv::shutdownSystem(); }
+  // The system and the program's services: GameSystemEnvironment.cpp.
 
   void SetUp() override {
     m_folder = rvtest::testTempDir();
