@@ -257,8 +257,14 @@ class cGUIMsgBoxLayer : public cGUIMsgBoxLayerBase {
   void SetupMsgBoxText(cGUIDefaultMsgBoxInstance* instance);
   void SetupMsgBoxButtons(cGUIDefaultMsgBoxInstance* instance, bool first);
 
+  // The confirm and cancel textures: "ButtonTextureA" goes to slot 0 and
+  // "ButtonTextureB" to slot 1, the other way round where the parameter
+  // holder swaps the confirm and cancel buttons. Held until Destroy; the
+  // buttons do not show them.
   void SetButtonTextureA(const Rv::PureString& file);
   void SetButtonTextureB(const Rv::PureString& file);
+  // Slot 0 or 1; null while none is held.
+  const cGUIRVTexture* GetButtonTexture(s32 slot) const { return m_Textures[slot & 1].get(); }
 
   cGUIMsgBoxButton& GetButton(s32 i) { return m_Buttons[i]; }
   cGUIDefaultMsgBoxHandlerInterface& GetHandlerInterface() { return m_HandlerInterface; }

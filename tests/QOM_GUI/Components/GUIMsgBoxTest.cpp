@@ -262,6 +262,49 @@ TEST_F(MsgBoxLayout, OneButtonSitsAtTheMiddleDummyTwoAtTheOuterOnes) {
   frames(40);
 }
 
+// "ButtonTextureA" and "ButtonTextureB" of a layer's configuration: the
+// confirm texture in the first slot and the cancel texture in the second,
+// swapped where the confirm and cancel buttons are; Destroy lets both go.
+TEST_F(MsgBoxLayout, ButtonTexturesFollowTheConfirmCancelSwapAndGoWithTheLayer) {
+  s_rig->addFile("gui/gfx/box_ok.rvt", rvtest::pixelTexture(0, 200, 0));
+  s_rig->addFile("gui/gfx/box_cancel.rvt", rvtest::pixelTexture(200, 0, 0));
+  for (const bool swapped : {false, true}) {
+    SCOPED_TRACE(swapped ? "swapped" : "as configured");
+    s_rig->holder().xoSwitch = swapped;
+    const std::string path = swapped ? "gui/box_textures_swapped.cfg" : "gui/box_textures.cfg";
+    s_rig->addFile(path, "Box = { Class = cGUIMsgBoxLayer Movie = msgbox.cfg\n"
+                         "  ButtonTextureA = box_ok.rvt ButtonTextureB = box_cancel.rvt }\n");
+    Rv::DynamicArray<Rv::SharedPointer<GUI::cGUILayer>> layers;
+    GUI::cGUILayer::CreateLayersFrom(PureString(path.data(), s32(path.size())), layers);
+    s_rig->holder().xoSwitch = false;
+    ASSERT_EQ(layers.count(), 1);
+    auto* box = dynamic_cast<cGUIMsgBoxLayer*>(layers[0].get());
+    ASSERT_NE(box, nullptr);
+    box->Initialize(s_rig->holder().GetLoadRepository(), &lib());
+    loadAndUpload();
+    // The same files through handles of their own share the entries.
+    cGUIRVTexture ok, cancel;
+    ok.Create(PureString("box_ok.rvt"), true);
+    cancel.Create(PureString("box_cancel.rvt"), true);
+    ASSERT_GE(ok.GetIndex(), 0);
+    ASSERT_GE(cancel.GetIndex(), 0);
+    ASSERT_NE(ok.GetIndex(), cancel.GetIndex());
+    const cGUIRVTexture* first = box->GetButtonTexture(0);
+    const cGUIRVTexture* second = box->GetButtonTexture(1);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->GetIndex(), swapped ? cancel.GetIndex() : ok.GetIndex());
+    EXPECT_EQ(second->GetIndex(), swapped ? ok.GetIndex() : cancel.GetIndex());
+    box->Destroy();
+    EXPECT_EQ(box->GetButtonTexture(0), nullptr);
+    EXPECT_EQ(box->GetButtonTexture(1), nullptr);
+    // The last handles on the files take them out of the registry.
+    const s32 okIndex = ok.GetIndex();
+    ok.Destroy();
+    cancel.Destroy();
+    EXPECT_FALSE(Rv::bitmapRepository.hasTexture(okIndex)) << "something still holds the texture";
+  }
+}
+
 TEST_F(MsgBoxLayout, AThirdButtonIsDroppedWithALogLine) {
   auto* box = new cGUIMsgBoxProcess(PureString("RATE_US"), 0, 0, 0, nullptr);
   RCOReference<PlatformLib::Process> held(box);
@@ -313,6 +356,66 @@ TEST_F(MsgBoxLayout, TextsNeverFormatAndALongTipWrapsInsideTheWindow) {
   s_rig->holder().texts.erase("START_TIP");
 }
 
+// A turn of the device while a box is up: with one movie for both
+// orientations (the default) the box stays as it is; with a landscape and
+// a portrait movie the box moves to the portrait one, still open with its
+// buttons in place, and answers as before.
+TEST_F(MsgBoxLayout, ATurnWhileABoxIsUpKeepsItOpenOnTheOrientationsMovie) {
+  RCOReference<cGUIDefaultMsgBoxInstance> request(yesNoRequest(0, 0));
+  handler().OpenMsgBox(request.Get());
+  frames(30);
+  ASSERT_EQ(layer().GetState(), cGUIMsgBoxLayerBase::kShown);
+  cGUIRVMovie* const movie = layer().GetCurrentMovie();
+  layer().ChangeOrientation(1);
+  frames(2);
+  EXPECT_EQ(layer().GetCurrentMovie(), movie);
+  EXPECT_EQ(layer().GetState(), cGUIMsgBoxLayerBase::kShown);
+  EXPECT_TRUE(layer().GetButton(1).IsVisible());
+  layer().ChangeOrientation(0);
+  press(0);
+  frames(40);
+  EXPECT_EQ(request->m_Result, 0);
+
+  s_rig->addFile("gui/msgbox_p.cfg", rvtest::msgBoxMovie());
+  GUI::gGUI.RemoveGUILayer(s_layer.get());
+  Rv::SharedPointer<cGUIMsgBoxLayer> turning(new cGUIMsgBoxLayer());
+  turning->SetLayerName(Rv::String("Turning"));
+  turning->SetPriority(100);
+  turning->m_FakeOrientationChange = false;
+  turning->SetLandscapeMovie(PureString("msgbox.cfg"));
+  turning->SetPortraitMovie(PureString("msgbox_p.cfg"));
+  turning->Initialize(s_rig->holder().GetLoadRepository(), &lib());
+  loadAndUpload();
+  turning->PostInitialize();
+  GUI::gGUI.AddGUILayer(turning.get());
+  RCOReference<cGUIDefaultMsgBoxInstance> turned(yesNoRequest(0, 0));
+  handler().OpenMsgBox(turned.Get());
+  frames(30);
+  ASSERT_EQ(turning->GetState(), cGUIMsgBoxLayerBase::kShown);
+  cGUIRVMovie* const landscape = turning->GetCurrentMovie();
+  turning->ChangeOrientation(1);
+  frames(2);
+  EXPECT_NE(turning->GetCurrentMovie(), landscape);
+  EXPECT_TRUE(turning->GetCurrentMovie() && turning->GetCurrentMovie()->IsShown());
+  EXPECT_FALSE(landscape->IsShown());
+  EXPECT_EQ(turning->GetState(), cGUIMsgBoxLayerBase::kShown);
+  EXPECT_TRUE(turned->m_Open);
+  EXPECT_TRUE(turning->GetButton(0).IsVisible());
+  EXPECT_TRUE(turning->GetButton(1).IsVisible());
+  EXPECT_EQ(turning->GetButton(1).GetDummy(), PureString("dummy_button03"));
+  GUI::sButtonEventData no;
+  no.m_Kind = GUI::sButtonEventData::kPressed;
+  no.m_Button = 1;
+  EXPECT_TRUE(turning->OnButtonEvent(no));
+  frames(40);
+  EXPECT_EQ(turned->m_Result, 1);
+  EXPECT_FALSE(turned->m_Open);
+  EXPECT_EQ(turning->GetState(), cGUIMsgBoxLayerBase::kHidden);
+  GUI::gGUI.RemoveGUILayer(turning.get());
+  turning->Destroy();
+  GUI::gGUI.AddGUILayer(s_layer.get());
+}
+
 class MsgBoxProgress : public MsgBoxSuite {};
 
 TEST_F(MsgBoxProgress, PercentagesAndRedrawOnlyOnARealChange) {
@@ -334,6 +437,38 @@ TEST_F(MsgBoxProgress, PercentagesAndRedrawOnlyOnARealChange) {
   box->Cancel();
   frames(40);
   EXPECT_TRUE(held->IsFinished());
+}
+
+// A cancellable wait box: its button (key code 1, so the back button too)
+// calls the cancel function once and ends the process; the caller's own
+// Cancel closes the box with 6 and calls nothing.
+TEST_F(MsgBoxProgress, AWaitBoxCancelledByItsButtonCallsItsFunctionOnce) {
+  struct Counter {
+    void OnCancel(cGUIWaitMsgBoxProcess*) { ++calls; }
+    int calls = 0;
+  } counter;
+  for (const bool byButton : {true, false}) {
+    SCOPED_TRACE(byButton ? "its button" : "the caller's Cancel");
+    counter.calls = 0;
+    auto* wait = new cGUIWaitMsgBoxProcess(PureString("PLEASE_WAIT"), 10.0f, 0, 0, 0);
+    RCOReference<PlatformLib::Process> held(wait);
+    wait->SetCancelable(PureString("GUI_NO"),
+                        cGUIWaitMsgBoxProcess::tFunction::create<Counter, &Counter::OnCancel>(&counter));
+    frames(30);
+    ASSERT_EQ(layer().GetInstance(), wait->GetInstance());
+    ASSERT_EQ(wait->GetInstance()->GetButtonCount(), 1);
+    EXPECT_EQ(wait->GetInstance()->GetButton(0).m_KeyCode, 1);
+    if (byButton) {
+      press(1);
+    } else {
+      wait->Cancel();
+    }
+    frames(40);
+    EXPECT_TRUE(held->IsFinished());
+    EXPECT_EQ(wait->GetInstance()->m_Result, byButton ? 0 : kMsgBoxClosed);
+    EXPECT_EQ(counter.calls, byButton ? 1 : 0);
+    EXPECT_FALSE(handler().IsActive());
+  }
 }
 
 TEST_F(MsgBoxProgress, AWaitBoxTimesOutButItsTimeStandsWhilePreempted) {
