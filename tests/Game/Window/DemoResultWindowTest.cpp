@@ -23,6 +23,8 @@
 #include "support/Command.h"
 #include "support/TestPaths.h"
 
+#include "WindowGame.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -31,13 +33,6 @@
 #include <string>
 
 namespace {
-
-// One display frame each time it is read: every tick is one frame of the
-// headless runs' frame time.
-double frameClock() {
-  static long frames = 0;
-  return double(++frames) / 60.0;
-}
 
 // The headless runs' table seed (src/main.cpp).
 constexpr u32 kTableSeed = 0x5EED1234u;
@@ -61,16 +56,9 @@ class DemoResultWindow : public ::testing::Test {
   // The system and the program's services: GameSystemEnvironment.cpp.
 
   void SetUp() override {
+    // A fresh profile: the game is a new best.
     m_folder = rvtest::testTempDir();
-    // A fresh profile (the game is a new best) and sound into OpenAL
-    // Soft's null back end.
-    ::setenv("XDG_DATA_HOME", (m_folder + "/data").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (m_folder + "/cache").c_str(), 1);
-    ::unsetenv("PINBALL_GAME_SERVICE");
-    rvtest::writeFile(m_folder + "/alsoft.conf", "drivers = null\n");
-    ::setenv("ALSOFT_CONF", (m_folder + "/alsoft.conf").c_str(), 1);
-    m_savedFolder = std::filesystem::current_path();
-    std::filesystem::current_path(RV_BINARY_DIR);
+    m_savedFolder = windowtest::enterFreshPlayer(m_folder);
     m_savedInterface = VTInterface::m_Instance;
     VTInterface::m_Instance = &m_interface;
     Game::setHeadlessTable(&m_table);
@@ -82,7 +70,7 @@ class DemoResultWindow : public ::testing::Test {
     options.width = kWidth;
     options.height = kHeight;
     ASSERT_TRUE(m_app.launchWindowed(options, "offscreen", false)) << m_app.error();
-    m_app.setClock(&frameClock);
+    m_app.setClock(&windowtest::frameClock);
   }
   void TearDown() override {
     m_app.terminate();
@@ -103,12 +91,7 @@ class DemoResultWindow : public ::testing::Test {
   void play(s64 to) {
     for (; m_frame < to; ++m_frame) {
       for (const Game::InputEvent& e : m_script.events()) {
-        if (e.frame != m_frame || e.touch) continue;
-        SDL_Event event{};
-        event.type = e.down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.keysym.scancode = keyOf(e.control);
-        event.key.state = e.down ? SDL_PRESSED : SDL_RELEASED;
-        SDL_PushEvent(&event);
+        if (e.frame == m_frame && !e.touch) windowtest::pushKey(keyOf(e.control), e.down);
       }
       ASSERT_TRUE(m_app.windowFrame());
     }
@@ -116,14 +99,7 @@ class DemoResultWindow : public ::testing::Test {
   // A click of the mouse (the window's touch) at (x, y), four frames long.
   void click(s32 x, s32 y) {
     for (const bool down : {true, false}) {
-      SDL_Event event{};
-      event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-      event.button.button = SDL_BUTTON_LEFT;
-      event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-      event.button.x = x;
-      event.button.y = y;
-      event.button.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
-      SDL_PushEvent(&event);
+      windowtest::pushClick(x, y, down);
       play(m_frame + 4);
     }
   }

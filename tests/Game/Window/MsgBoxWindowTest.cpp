@@ -30,6 +30,8 @@
 #include "support/Command.h"
 #include "support/TestPaths.h"
 
+#include "WindowGame.h"
+
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -41,11 +43,6 @@ namespace {
 
 using Rv::PureString;
 
-double frameClock() {
-  static long frames = 0;
-  return double(++frames) / 60.0;
-}
-
 constexpr s32 kWidth = 180, kHeight = 320;
 // The kit's box (data/gui/models/gui_msgbox.txt) on the 180x320 frame, 40
 // pixels a GUI unit: the second of two buttons (dummy_button03).
@@ -56,22 +53,15 @@ class MsgBoxWindow : public ::testing::Test {
   // The system and the program's services: GameSystemEnvironment.cpp.
 
   void SetUp() override {
+    // A fresh player: the first-start tip, no signed-in player.
     m_folder = rvtest::testTempDir();
-    // A fresh player (the first-start tip, no signed-in player) and sound
-    // into OpenAL Soft's null back end.
-    ::setenv("XDG_DATA_HOME", (m_folder + "/data").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (m_folder + "/cache").c_str(), 1);
-    ::unsetenv("PINBALL_GAME_SERVICE");
-    rvtest::writeFile(m_folder + "/alsoft.conf", "drivers = null\n");
-    ::setenv("ALSOFT_CONF", (m_folder + "/alsoft.conf").c_str(), 1);
-    m_savedFolder = std::filesystem::current_path();
-    std::filesystem::current_path(RV_BINARY_DIR);
+    m_savedFolder = windowtest::enterFreshPlayer(m_folder);
     TableFlow::GameFlowObject_Table::resetNotSignedInBox();
     Game::Options options;
     options.width = kWidth;
     options.height = kHeight;
     ASSERT_TRUE(m_app.launchWindowed(options, "offscreen", false)) << m_app.error();
-    m_app.setClock(&frameClock);
+    m_app.setClock(&windowtest::frameClock);
   }
   void TearDown() override {
     m_app.terminate();
@@ -92,25 +82,14 @@ class MsgBoxWindow : public ::testing::Test {
   // A key pressed for two frames and released for two.
   void key(SDL_Scancode code) {
     for (const bool down : {true, false}) {
-      SDL_Event event{};
-      event.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-      event.key.keysym.scancode = code;
-      event.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-      SDL_PushEvent(&event);
+      windowtest::pushKey(code, down);
       frames(2);
     }
   }
   // A click of the mouse at (x, y), four frames down and four up.
   void click(s32 x, s32 y) {
     for (const bool down : {true, false}) {
-      SDL_Event event{};
-      event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-      event.button.button = SDL_BUTTON_LEFT;
-      event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-      event.button.x = x;
-      event.button.y = y;
-      event.button.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
-      SDL_PushEvent(&event);
+      windowtest::pushClick(x, y, down);
       frames(4);
     }
   }
