@@ -38,7 +38,9 @@ void cGUIMsgBoxListInstance::SetupMsgBoxText(cGUIMsgBoxLayer*, cGUIRVMovieNodeOw
   const auto* node = dynamic_cast<const cGUIRVTextNode*>(text.GetNode());
   if (!object || !node) return;
   static constexpr u16 kBullet[] = {u'-', u' '};
+  // Laid out as a list whatever the node's own alignment: each item from
+  // the left edge, its further lines indented past the bullet.
   object->SetListText(m_Text, Rv::PureUcs2(kBullet, 2), GUI::cGUITextCreator::eAlign(node->m_VAlign),
-                      GUI::cGUITextCreator::eAlign(node->m_HAlign), 12.0f);
+                      GUI::cGUITextCreator::ALIGN_LIST, 12.0f);
   object->SetAlpha(1.0f);
 }

@@ -356,6 +356,33 @@ TEST_F(MsgBoxLayout, TextsNeverFormatAndALongTipWrapsInsideTheWindow) {
   s_rig->holder().texts.erase("START_TIP");
 }
 
+// A list box lays its text out as a list whatever the alignment of the
+// text node (the test's centres): each item from the left edge of the
+// text's rectangle, where the default box centres the same lines.
+TEST_F(MsgBoxLayout, AListBoxStartsItsItemsAtTheLeftEdge) {
+  s_rig->holder().texts["ITEMS"] = u"- a\n- bb";
+  f32 left[2] = {-1.0f, -1.0f};
+  for (const bool list : {false, true}) {
+    SCOPED_TRACE(list ? "list" : "default");
+    auto* box = new cGUIMsgBoxProcess(PureString("ITEMS"), 0, 0, 0, list ? new cGUIMsgBoxListInstance() : nullptr);
+    RCOReference<PlatformLib::Process> held(box);
+    box->AddFunction(PureString("MBOK"), 0, {});
+    frames(30);
+    ASSERT_EQ(layer().GetInstance(), box->GetInstance());
+    cRenderableTextObject* text = layer().GetMsgNode().AsText();
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->TextInfo().m_LineCount, 2);
+    EXPECT_LE(text->TextInfo().m_Width, text->BoxWidth() + 1e-4f);
+    left[list] = text->TextInfo().m_Left;
+    press(0);
+    frames(40);
+    EXPECT_TRUE(held->IsFinished());
+  }
+  EXPECT_GT(left[0], 0.0f);
+  EXPECT_FLOAT_EQ(left[1], 0.0f);
+  s_rig->holder().texts.erase("ITEMS");
+}
+
 // A turn of the device while a box is up: with one movie for both
 // orientations (the default) the box stays as it is; with a landscape and
 // a portrait movie the box moves to the portrait one, still open with its
