@@ -21,8 +21,8 @@ the entry), starts the demo table all the same (pinball --headless
 with 0, without a crash or a sanitizer's report. The message boxes' movie
 is read with the GUI's default layers, which the main menu builds (a
 table started with --table has none): that case first starts into the
-menus and takes the road of the menus (Enter on the first-start tip, on
-the demo table and on "Play") to the demo table, which it reports at the
+menus and takes the road of the menus (Enter, as on the first-start tip,
+the demo table and "Play") to the demo table, which it reports at the
 end, then runs the --table start for the frame.
 """
 import glob
@@ -83,11 +83,12 @@ CASES = (("intact", None, [], (), False),
          ("unknown_class", unknown_class, [], ("skin_handlers.cfg", "cNoSuchSkinChanger"), False),
          ("no_font", no_font, [], ("gui_font.fnt",), False),
          ("unknown_box_class", unknown_box_class, [], ("msgbox_screen.cfg", "Broken", "cNoSuchBoxNode"), True))
-# The road of the menus (Enter on the first-start tip, on the focused demo
-# table and on "Play") and the frame its table is reported at.
-ROAD = ("130 launch down\n134 launch up\n220 launch down\n224 launch up\n"
-        "340 launch down\n344 launch up\n")
-ROAD_FRAMES = "560"
+# The road of the menus: Enter every 40 frames from the first-start tip on
+# closes the tip, opens the focused demo table's menu and confirms "Play"
+# (an Enter that comes while a screen changes is lost, and one on the
+# table launches the ball); the frame the table is reported at.
+ROAD = "".join("%d launch down\n%d launch up\n" % (frame, frame + 4) for frame in range(130, 460, 40))
+ROAD_FRAMES = "640"
 
 
 def run(game, args, env, folder):

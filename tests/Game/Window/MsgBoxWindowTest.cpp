@@ -171,10 +171,12 @@ TEST_F(MsgBoxWindow, ATablesBoxesHoldItAndItsOperatorMenuButtonOpensTheMenu) {
   ASSERT_TRUE(boxUp()) << "no first-start tip";
   key(SDL_SCANCODE_RETURN);
   ASSERT_TRUE(boxesGone());
-  frames(80);
-  key(SDL_SCANCODE_RETURN);
-  frames(110);
-  key(SDL_SCANCODE_RETURN);
+  // Enter until the table's change starts (an Enter that comes while a
+  // screen changes is lost).
+  for (s32 i = 0; i < 20 && !gameFlow.isChanging(); ++i) {
+    key(SDL_SCANCODE_RETURN);
+    until([] { return gameFlow.isChanging(); }, 40);
+  }
   TableFlow::GameFlowObject_Table* flow = nullptr;
   ASSERT_TRUE(until([&] {
     flow = dynamic_cast<TableFlow::GameFlowObject_Table*>(gameFlow.current());
