@@ -5,11 +5,32 @@
 // the counters have run out the frame matches the headless run's golden
 // (tests/golden/demo_result.png); a click on "Play again" then starts a new
 // game, and a click on "Home" leaves the table for the main menu.
+#include "Game/Application.h"
+#include "Game/Controls.h"
+#include "Game/DisplayManager.h"
 #include "Game/GameFlow.h"
+#include "Game/InputScript.h"
+#include "Game/Options.h"
 #include "QOM_GUI/Components/MainMenuObjects.h"
+#include "QOM_GUI/Components/QOMGuiServices.h"
 #include "TableFlow/GameFlowObject_Table.h"
+#include "TableFlow/HeadlessTable.h"
+#include "TableFlow/TableFlowServices.h"
 
-#include "DemoWindow.h"
+#include "platform/Png.h"
+#include "rv/graphics/EAGLView.h"
+#include "rv/graphics/GraphicsContext.h"
+#include "support/Command.h"
+#include "support/TestPaths.h"
+
+#include "DemoTableWindow.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 namespace {
 
@@ -18,7 +39,31 @@ constexpr s32 kPlayAgainX = 22, kHomeX = 112, kButtonsY = 301;
 // The counters have run out by this frame of the table.
 constexpr s64 kAfterSequence = 1500;
 
-using DemoResultWindow = rvtest::DemoWindow;
+class DemoResultWindow : public windowtest::DemoTableWindow {
+ protected:
+  // A click of the mouse (the window's touch) at (x, y), four frames long.
+  void click(s32 x, s32 y) {
+    for (const bool down : {true, false}) {
+      windowtest::pushClick(x, y, down);
+      play(m_frame + 4);
+    }
+  }
+};
+
+// Pixels of the PNG files more than 8 apart in a channel; -1 when a file
+// cannot be read or the sizes differ.
+long pixelsApart(const std::string& a, const std::string& b) {
+  Rv::Platform::Image x, y;
+  if (!Rv::Platform::readPng(a.c_str(), x) || !Rv::Platform::readPng(b.c_str(), y)) return -1;
+  if (x.width != y.width || x.height != y.height) return -1;
+  long apart = 0;
+  for (s32 p = 0; p < x.width * x.height; ++p) {
+    bool near = true;
+    for (s32 c = 0; c < 4; ++c) near = near && std::abs(int(x.rgba[p * 4 + c]) - int(y.rgba[p * 4 + c])) <= 8;
+    apart += near ? 0 : 1;
+  }
+  return apart;
+}
 
 TEST_F(DemoResultWindow, TheScriptedGameEndsOnTheResultScreenAndPlaysAgain) {
   waitForTable();
@@ -29,8 +74,10 @@ TEST_F(DemoResultWindow, TheScriptedGameEndsOnTheResultScreenAndPlaysAgain) {
   // The headless golden's game, and its figures on the screen as the
   // headless run draws them.
   EXPECT_EQ(end.score, 4560u);
-  const std::string shot = screenshot("result");
-  ASSERT_FALSE(shot.empty());
+  const std::string shot = m_folder + "/result.png";
+  EAGLView* view = displayManager.context() ? displayManager.context()->view() : nullptr;
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->saveScreenshot(shot.c_str()));
   const long apart = pixelsApart(shot, std::string(RV_SOURCE_DIR) + "/tests/golden/demo_result.png");
   EXPECT_GE(apart, 0) << shot;
   EXPECT_LE(apart, kWidth * kHeight / 500) << shot;

@@ -14,6 +14,7 @@
 // here). Then Enter twice on the guide's back button, Down to resume and
 // Enter: on the frame after the resume the game is where the pause held it,
 // and once the countdown has run out the launch key plays it on.
+#include "Game/DisplayManager.h"
 #include "Game/GameFlow.h"
 #include "GUI/GUIScreen.h"
 #include "QOM_GUI/Components/QOMScreenLayer.h"
@@ -21,24 +22,62 @@
 #include "TableFlow/GameFlowObject_Table.h"
 #include "TableFlow/GuiPauseMenu.h"
 
+#include "platform/Png.h"
+#include "rv/graphics/EAGLView.h"
+#include "rv/graphics/GraphicsContext.h"
 #include "support/GoldenImage.h"
 
-#include "DemoWindow.h"
+#include "DemoTableWindow.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 namespace {
 
-using Rv::PureString;
-
 // The frames of the headless guide run.
 constexpr s64 kPauseAt = 400;
 constexpr s64 kOpenGuideAt = kPauseAt + 60;
 constexpr s64 kGuideShotAt = kPauseAt + 160;
 
-class PauseGuideWindow : public rvtest::DemoWindow {
+class PauseGuideWindow : public windowtest::DemoTableWindow {
  protected:
+  // The game's own presses stop at the pause (later ones would steer the
+  // menus).
+  PauseGuideWindow() { scriptEnd = kPauseAt; }
+
+  // The key down on the frame `at` and up two frames later, as a headless
+  // script's "at control down" and "at+2 control up" press it; played to
+  // the frame after the release.
+  void press(SDL_Scancode key, s64 at) {
+    play(at);
+    windowtest::pushKey(key, true);
+    play(at + 2);
+    windowtest::pushKey(key, false);
+    play(at + 3);
+  }
+  // What the headless run's report compares: the score, the balls left and
+  // the balls' positions.
+  static std::vector<double> where(const Game::TableReport& r) {
+    std::vector<double> values = {double(r.score), double(r.ballsLeft), double(r.balls)};
+    for (s32 i = 0; i < r.balls; ++i) values.insert(values.end(), {r.ball[i].x, r.ball[i].y, r.ball[i].z});
+    return values;
+  }
+  // The frame shown last as the program's screenshot writes it, top row
+  // first (empty, the case failed, when it could not be taken).
+  std::vector<u8> shown(const std::string& name) const {
+    const std::string shot = m_folder + "/" + name + ".png";
+    EAGLView* view = displayManager.context() ? displayManager.context()->view() : nullptr;
+    Rv::Platform::Image image;
+    if (!view || !view->saveScreenshot(shot.c_str()) || !Rv::Platform::readPng(shot.c_str(), image)) {
+      ADD_FAILURE() << "no screenshot " << shot;
+      return {};
+    }
+    return std::vector<u8>(image.rgba.items(), image.rgba.items() + image.rgba.count());
+  }
+
   static TableFlow::GuiPauseMenu* pauseMenu() {
     auto* table = dynamic_cast<TableFlow::GameFlowObject_Table*>(gameFlow.current());
     return table ? dynamic_cast<TableFlow::GuiPauseMenu*>(table->pauseMenu()) : nullptr;
@@ -54,34 +93,18 @@ class PauseGuideWindow : public rvtest::DemoWindow {
     const GUI::cGUIScreen* screen = running();
     return screen ? std::string(screen->GetName().data(), size_t(screen->GetName().length())) : "<none>";
   }
-  // The frame shown last, top row first.
-  std::vector<u8> shown(const std::string& name) const {
-    Rv::Platform::Image image;
-    const std::string shot = screenshot(name);
-    if (shot.empty() || !Rv::Platform::readPng(shot.c_str(), image)) return {};
-    return std::vector<u8>(image.rgba.items(), image.rgba.items() + image.rgba.count());
-  }
-  // What the headless run's report compares.
-  static std::vector<double> where(const Game::TableReport& r) {
-    std::vector<double> values = {double(r.score), double(r.ballsLeft), double(r.balls)};
-    for (s32 i = 0; i < r.balls; ++i) values.insert(values.end(), {r.ball[i].x, r.ball[i].y, r.ball[i].z});
-    return values;
-  }
 };
 
 TEST_F(PauseGuideWindow, ThePauseMenuAndTheGuideOverTheLiveTableGiveTheGameBackAsItWas) {
   waitForTable();
-  // The game's own presses stop at the pause (later ones would steer the
-  // menus).
-  scriptEnd = kPauseAt;
   play(kPauseAt);
-  key(SDL_SCANCODE_ESCAPE, true);
+  windowtest::pushKey(SDL_SCANCODE_ESCAPE, true);
   play(kPauseAt + 1);
   // The frame the pause opened on: what the game is to be given back.
   const Game::TableReport held = report();
   ASSERT_TRUE(held.gameRunning);
   play(kPauseAt + 2);
-  key(SDL_SCANCODE_ESCAPE, false);
+  windowtest::pushKey(SDL_SCANCODE_ESCAPE, false);
   ASSERT_NE(pauseMenu(), nullptr);
   play(kOpenGuideAt);
   EXPECT_EQ(runningName(), "PauseScreen");
