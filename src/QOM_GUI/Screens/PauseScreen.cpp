@@ -79,6 +79,11 @@ sMenu MenuFor(s32 gameType) {
   return MenuOf(kSingleMenu);
 }
 
+// The screen's own metric calls. The metric system takes them and sends
+// nothing: analytics records come only from the listeners of the table
+// events (the confirmed restart's as "Table Restart" through
+// cPinballRestartTableEvent); entering the guide or the statistics raises
+// no table event, so it leaves no record.
 void Metric(const char* name) { gMetricSystem.AddMetricEvent(PureString(name)); }
 
 // A box whose second button only closes it.

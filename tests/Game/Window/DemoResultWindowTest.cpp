@@ -23,7 +23,7 @@
 #include "support/Command.h"
 #include "support/TestPaths.h"
 
-#include "WindowGame.h"
+#include "DemoTableWindow.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -34,68 +34,13 @@
 
 namespace {
 
-// The headless runs' table seed (src/main.cpp).
-constexpr u32 kTableSeed = 0x5EED1234u;
-constexpr s32 kWidth = 180, kHeight = 320;
 // The result screen's buttons in the 180x320 frame.
 constexpr s32 kPlayAgainX = 22, kHomeX = 112, kButtonsY = 301;
 // The counters have run out by this frame of the table.
 constexpr s64 kAfterSequence = 1500;
 
-SDL_Scancode keyOf(Game::Control control) {
-  switch (control) {
-    case Game::Control::LeftFlipper: return SDL_SCANCODE_LSHIFT;
-    case Game::Control::RightFlipper: return SDL_SCANCODE_RSHIFT;
-    case Game::Control::Launch: return SDL_SCANCODE_RETURN;
-    default: return SDL_SCANCODE_UNKNOWN;
-  }
-}
-
-class DemoResultWindow : public ::testing::Test {
+class DemoResultWindow : public windowtest::DemoTableWindow {
  protected:
-  // The system and the program's services: GameSystemEnvironment.cpp.
-
-  void SetUp() override {
-    // A fresh profile: the game is a new best.
-    m_folder = rvtest::testTempDir();
-    m_savedFolder = windowtest::enterFreshPlayer(m_folder);
-    m_savedInterface = VTInterface::m_Instance;
-    VTInterface::m_Instance = &m_interface;
-    Game::setHeadlessTable(&m_table);
-    TableFlow::setFixedTableSeed(true, kTableSeed);
-    ASSERT_TRUE(m_script.load((std::string(RV_SOURCE_DIR) + "/tests/fixtures/game/demo_game.txt").c_str()))
-        << m_script.error().data();
-    Game::Options options;
-    options.table = Game::kDemoTableContextId;
-    options.width = kWidth;
-    options.height = kHeight;
-    ASSERT_TRUE(m_app.launchWindowed(options, "offscreen", false)) << m_app.error();
-    m_app.setClock(&windowtest::frameClock);
-  }
-  void TearDown() override {
-    m_app.terminate();
-    TableFlow::setFixedTableSeed(false);
-    Game::setHeadlessTable(nullptr);
-    VTInterface::m_Instance = m_savedInterface;
-    std::filesystem::current_path(m_savedFolder);
-  }
-
-  // Window frames until the table has loaded and runs: the script's frame
-  // 0 is its first frame, as in a headless run.
-  void waitForTable() {
-    for (s32 i = 0; i < 3000 && !m_table.ready(); ++i) ASSERT_TRUE(m_app.windowFrame());
-    ASSERT_TRUE(m_table.ready()) << "the demo table did not load";
-  }
-  // The table's frames up to `to`, the script's events pushed as the
-  // window's before their frame.
-  void play(s64 to) {
-    for (; m_frame < to; ++m_frame) {
-      for (const Game::InputEvent& e : m_script.events()) {
-        if (e.frame == m_frame && !e.touch) windowtest::pushKey(keyOf(e.control), e.down);
-      }
-      ASSERT_TRUE(m_app.windowFrame());
-    }
-  }
   // A click of the mouse (the window's touch) at (x, y), four frames long.
   void click(s32 x, s32 y) {
     for (const bool down : {true, false}) {
@@ -103,20 +48,6 @@ class DemoResultWindow : public ::testing::Test {
       play(m_frame + 4);
     }
   }
-  Game::TableReport report() {
-    Game::TableReport r;
-    m_table.report(r);
-    return r;
-  }
-
-  std::string m_folder;
-  std::filesystem::path m_savedFolder;
-  VTInterface* m_savedInterface = nullptr;
-  TableFlow::HeadlessGameInterface m_interface;
-  TableFlow::HeadlessTableAccess m_table{&m_interface};
-  Game::InputScript m_script;
-  Game::Application m_app;
-  s64 m_frame = 0;
 };
 
 // Pixels of the PNG files more than 8 apart in a channel; -1 when a file

@@ -8,6 +8,7 @@
 
 #include "Events/MetricSystem.h"
 #include "Game/Controller.h"
+#include "Game/DisplayManager.h"
 #include "Game/StringTable.h"
 #include "Game/TableInfo.h"
 #include "Game/TableInfoHolder.h"
@@ -292,7 +293,13 @@ TEST_F(PauseScreenDemo, RestartAsksOnlyWhileAGameIsInProgress) {
   const std::string config = rvtest::readFile(std::string(RV_SOURCE_DIR) + "/data/game_cfg/metric_events.cfg");
   Rv::SimpleMemoryFileSystem files;
   files.addFile(PureString("metric_events.cfg"), config.data(), s32(config.size()));
-  MetricSystem metrics;
+  // Its listeners leave the event with the case (the metric system's own
+  // destructor leaves them registered, as it does at the program's end
+  // when the event classes may be gone: a later case's restart would call
+  // a deleted listener).
+  struct CaseMetrics : MetricSystem {
+    ~CaseMetrics() { Clear(); }
+  } metrics;
   metrics.Init(&files, PureString("metric_events.cfg"));
   ASSERT_GT(metrics.GetListenerCount(), 0);
   const auto restarts = [] {
@@ -592,6 +599,31 @@ TEST_F(TableGuideDemo, APageChosenBeforeTheGuideStartsIsSentWhenItStarts) {
   }
   ASSERT_TRUE(screen->IsGuideRunning());
   EXPECT_EQ(screen->GetSentPage(), page);
+}
+
+// The window's pixels are the drawable's: on a drawable twice the size of
+// the GUI's display (a high-density screen behind a window of the GUI's
+// size) the table's viewport is twice as large, not the window's.
+TEST_F(TableGuideDemo, TheWindowsViewportIsInTheDrawablesPixels) {
+  ASSERT_TRUE(start());
+  cTableGuideScreen* book = openGuide();
+  ASSERT_NE(book, nullptr);
+  frames(30);
+  const s32 savedWidth = displayManager.width(), savedHeight = displayManager.height();
+  displayManager.onDisplayResized(kWidth, kHeight);
+  book->UpdateTableViewport();
+  const cTableGuideScreen::sViewport window = book->GetLastViewport();
+  displayManager.onDisplayResized(2 * kWidth, 2 * kHeight);
+  book->UpdateTableViewport();
+  const cTableGuideScreen::sViewport dense = book->GetLastViewport();
+  displayManager.onDisplayResized(savedWidth, savedHeight);
+  ASSERT_GT(window.width, 10);
+  // Twice the rectangle, give or take the one-pixel margin.
+  EXPECT_NEAR(dense.x, 2 * window.x, 2);
+  EXPECT_NEAR(dense.y, 2 * window.y, 2);
+  EXPECT_NEAR(dense.width, 2 * window.width, 3);
+  EXPECT_NEAR(dense.height, 2 * window.height, 3);
+  closeGuideAndResume();
 }
 
 // --- The viewport.
