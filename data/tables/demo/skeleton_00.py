@@ -855,8 +855,8 @@ highScores.connect("notHighScore", bm, "gameOverPrepared")
 # initials typed so far stand at the right, "Enter initials" above; with
 # three the wheel gives way to a blinking "Save?", and confirming it ends
 # the entry. (The characters are a StringBase: a String would lose its
-# text at each table reset.) Its own interface on the display, above the events', shows
-# it and hides the rest while the entry runs.
+# text at each table reset.) Its own interface on the display, above the
+# events', shows it and hides the rest while the entry runs.
 initialChars = obj(64, "initial chars")
 initialChars.Value = "ABCDEFGHIJKLMNOPQRSTUVWXYZ#"
 initialsSelector = obj(35, "initials selector")
