@@ -111,6 +111,28 @@ menusRoad    headless from a fresh folder, keys only (the script's launch,
              table, which the run reports at its end; run twice, and with the pad's A for Enter, the road
              shows the same frames and report
 
+menusHighScore
+             the scripted single game from a profile written by
+             tests/tools/profile_fixtures.py whose local high scores for the
+             demo are ten low ones (at 180x320): its score makes the list,
+             so the game's end waits for the initials, typed on the table's
+             display with the menu controls (operator-menu mode 2) while the
+             report has no game end yet; "ABC" entered by the launch and
+             nudge-right controls (Enter and the right arrow), again by the
+             pad's A and d-pad, and again by taps on the on-screen OK and
+             right buttons; each time the profile file then holds "ABC" with
+             the score (read back with profile_fixtures.py decode), the game
+             has ended once with it, and the result screen shows it (the
+             three runs' frames alike, tests/golden/menus_result.png). From
+             a fresh folder (the table's own list, above the scripted game)
+             nothing waits: the game ends at once and the profile gains no
+             entry; the result's "Play again" starts a new game on the same
+             table. Through the menus (the menusRoad case's keys, the box
+             over the table closed, the game after the resume countdown)
+             the low list's game enters "ABC" by the keys, the result's
+             "Home" leaves the table for the collection, and Enter there
+             opens the demo's table menu (menus_table_menu.png)
+
 RV_UPDATE_GOLDEN=1 rewrites the goldens instead of comparing (the PNG and
 the text files alike): `RV_UPDATE_GOLDEN=1 ctest -R game.pinball.demo`.
 
@@ -839,6 +861,119 @@ def main():
                 shutil.copyfile(out, golden)
                 continue
             assert_close(read_png(out), read_png(golden))
+    elif case == "menusHighScore":
+        build = os.path.dirname(os.path.abspath(pinball))
+        sys.path.insert(0, os.path.join(SOURCE, "tests", "tools"))
+        import profile_fixtures  # noqa: E402  (the profile files of the tests)
+
+        # The road from the menus as the menusRoad case drives it (the tip,
+        # the collection, the table menu's Play). As the road stands, the
+        # table starts under the box that asks for a signed-in player for
+        # the achievements, which the launch at 450 closes; the resume
+        # countdown that follows ends at ROAD_GAME, the scripted game's
+        # frame 0 on the road.
+        road_game = 645
+        road = ["130 launch down", "134 launch up", "220 launch down", "224 launch up", "340 launch down",
+                "344 launch up", "450 launch down", "453 launch up"]
+
+        def score_run(name, presses, frames, low=True, shots=(), from_menus=False):
+            """The scripted game (started directly, or through the menus
+            when from_menus is set) with presses (frame, line) after it,
+            from a fresh folder (whose profile holds the low list when low
+            is set): the report, the shots' images, and the demo's entries
+            of the decoded profile."""
+            for folder in (env["XDG_DATA_HOME"], env["XDG_CACHE_HOME"]):
+                shutil.rmtree(folder, ignore_errors=True)
+            profile = os.path.join(env["XDG_DATA_HOME"], "pinball", "profile.dat")
+            if low:
+                os.makedirs(os.path.dirname(profile))
+                with open(profile, "wb") as f:
+                    f.write(profile_fixtures.demo_low_scores())
+            script = os.path.join(work, name + ".txt")
+            offset = road_game if from_menus else 0
+            with open(GAMES["single"][0]) as src, open(script, "w") as f:
+                for line in road if from_menus else ():
+                    f.write(line + "\n")
+                for line in src:
+                    words = line.split()
+                    if words and not words[0].startswith("#"):
+                        f.write("%d %s\n" % (int(words[0]) + offset, " ".join(words[1:])))
+                for frame, line in presses:
+                    f.write("%d %s\n" % (frame + offset, line))
+            args = [pinball, "--headless", "--size", "180x320", "--frames", str(frames + offset), "--input", script]
+            if not from_menus:
+                args += ["--table", "demo"]
+            for frame, shot in shots:
+                args += ["--screenshot-at", str(frame + offset), os.path.join(work, "%s_%s.png" % (name, shot))]
+            result = subprocess.run(args, capture_output=True, text=True, timeout=250, env=env, cwd=build)
+            sys.stdout.write(result.stdout)
+            sys.stderr.write(result.stderr)
+            assert result.returncode == 0, (name, result.returncode)
+            images = {shot: read_png(os.path.join(work, "%s_%s.png" % (name, shot))) for _, shot in shots}
+            decoded = subprocess.run([sys.executable, os.path.join(SOURCE, "tests", "tools", "profile_fixtures.py"),
+                                      "decode", profile], capture_output=True, text=True)
+            assert decoded.returncode == 0, decoded.stderr
+            demo = re.search(r" 60\(best (\d+) .*?scores ([^)]*)\)", decoded.stdout)
+            assert demo, decoded.stdout
+            return parse_report(result.stdout), images, demo.group(2).split(",")
+
+        # The scripted game has ended by ENTRY (its display shows the
+        # entry); one step every 12 frames: A, right to B, B, right to C, C,
+        # then the confirmation. The result's counters have run out by
+        # RESULT. The on-screen buttons in the 180x320 frame: right at the
+        # bottom left, OK beside it.
+        entry, result_at = 1000, 1620
+        steps = "ARARAA"
+        ways = {"keys": ({"A": "launch", "R": "nudge_right"}, 2),
+                "pad": ({"A": "pad a", "R": "pad dpright"}, 2),
+                "mouse": ({"A": "touch 130 248", "R": "touch 50 264"}, 4)}
+        low_list = ["%d:LO%d" % (1000 - 100 * i, i) for i in range(10)]
+        frames = {}
+        for way, (controls, hold) in ways.items():
+            presses = []
+            for k, step in enumerate(steps):
+                presses += [(entry + 12 * k, controls[step] + " down"), (entry + 12 * k + hold, controls[step] + " up")]
+            # Before the confirmation the game has not ended.
+            waiting = score_run(way + "_waiting", presses[:-2], entry + 12 * len(steps) + 10)[0]["end"]
+            assert waiting["game-ends"] == ["0"], (way, waiting["game-ends"])
+            report, images, scores = score_run(way, presses, result_at, shots=((result_at - 1, "result"),))
+            end = report["end"]
+            assert end["game-ends"] == ["1"] and end["game-end"] == ["1", "1", end["score"][0]], (way, end)
+            assert end["score"] == ["4560"], (way, end["score"])
+            assert scores == ["4560:ABC"] + low_list[:9], (way, scores)
+            frames[way] = images["result"]
+        assert frames["pad"] == frames["keys"], "the pad's entry ended on another result frame"
+        assert frames["mouse"] == frames["keys"], "the taps' entry ended on another result frame"
+        golden = os.path.join(SOURCE, "tests", "golden", "menus_result.png")
+        if os.environ.get("RV_UPDATE_GOLDEN") == "1":
+            shutil.copyfile(os.path.join(work, "keys_result.png"), golden)
+        else:
+            assert_close(frames["keys"], read_png(golden))
+        # No high score: the table's own list (a fresh folder) is above the
+        # scripted game; the game ends without an entry, and "Play again"
+        # (the result's bottom left) starts a new game on the same table.
+        report, images, scores = score_run("no_entry", [], 1000, low=False)
+        end = report["end"]
+        assert end["game-ends"] == ["1"] and end["score"] == ["4560"], end
+        assert "4560:" not in ",".join(scores) and len(scores) == 10, scores
+        again = score_run("play_again", [(1500, "touch 22 301 down"), (1504, "touch 22 301 up")], 1800,
+                          low=False)[0]["end"]
+        assert again["score"] == ["0"] and again["balls-left"] == ["3"], again
+        assert again["turns"] == ["0", "0", "0", "0"] and again["game-ends"] == ["1"], again
+        # Through the menus: the entry by the keys, then the result's
+        # "Home" (beside "Play again") leaves the table for the main menu's
+        # collection, where Enter opens the demo's table menu
+        # (menus_table_menu.png): the demo is still the table in focus.
+        keys = [(entry + 12 * k + d, "%s %s" % (ways["keys"][0][step], "up" if d else "down"))
+                for k, step in enumerate(steps) for d in (0, 2)]
+        home = result_at + 10
+        keys += [(home, "touch 112 301 down"), (home + 4, "touch 112 301 up"), (home + 270, "launch down"),
+                 (home + 273, "launch up")]
+        report, images, scores = score_run("menus", keys, home + 400, shots=((home + 390, "table_menu"),),
+                                           from_menus=True)
+        assert "end" not in report, "the table was not left: %s" % report
+        assert scores[0] == "4560:ABC", scores
+        assert_close(images["table_menu"], read_png(os.path.join(SOURCE, "tests", "golden", "menus_table_menu.png")))
     elif case == "withoutMenus":
         build = os.path.dirname(os.path.abspath(pinball))
         textures = [os.path.basename(path) for path in glob.glob(os.path.join(build, "*.rvt"))]

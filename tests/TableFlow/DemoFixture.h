@@ -12,6 +12,7 @@
 #include "Game/InputScript.h"
 #include "Game/Options.h"
 #include "Physics/PhysicsBall.h"
+#include "Profile/UserProfile.h"
 #include "Runtime/ORVInterface.h"
 
 #include "Dotmatrix/DotMatrixDevice.h"
@@ -132,6 +133,24 @@ class DemoTable : public ::testing::Test {
     info.basePath.set(Rv::PureString("./demo.rvp|"));
     info.contextId = Game::kDemoTableContextId;
     Rv::TypeInfo::update();
+    giveDefaultHighScores();
+  }
+  // The demo's local high scores as a new player's profile has them: the
+  // table description's list (scores the scripted games stay below, so
+  // their ends come without an initials entry).
+  static void giveDefaultHighScores() {
+    sTableNodeBase* node = userProfile.m_TablesSection.GetNode(Game::kDemoTableContextId);
+    if (!node) return;
+    node->ClearLocalHighScores();
+    std::ifstream description(std::string(RV_BINARY_DIR) + "/demo_build/table/meta/table.cfg");
+    for (std::string line; std::getline(description, line);) {
+      const size_t colon = line.find(':');
+      if (line.rfind("highScore=", 0) != 0 || colon == std::string::npos) continue;
+      std::u16string name;
+      for (size_t i = 10; i < colon; ++i) name += char16_t(line[i]);
+      node->AddLocalHighScore(Rv::PureUcs2(reinterpret_cast<const u16*>(name.data()), s32(name.size())),
+                              std::stoll(line.substr(colon + 1)));
+    }
   }
   void TearDown() override {
     if (manager.current()) manager.removeCurrent();

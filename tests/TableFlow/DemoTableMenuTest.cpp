@@ -74,9 +74,11 @@ class DemoTableMenu : public DemoTableFixture {
     keys.onKey(39, false, false);
     frames(1);
   }
-  // The table's node of the profile (the demo's context id), emptied.
+  // The table's node of the profile (the demo's context id), emptied but
+  // for the table's default high scores (a game ends without an entry).
   void resetProfileNode() {
     if (sTableNodeBase* node = userProfile.m_TablesSection.GetNode(info.contextId)) node->Reset();
+    giveDefaultHighScores();
   }
   // The table loaded, its controller at rest; whether it loaded.
   bool start() {
@@ -205,6 +207,13 @@ TEST_F(DemoTableMenu, TheGamesPlayedAuditSurvivesARestartThroughTheProfileFile) 
 // the table: the game that starts has five balls.
 TEST_F(DemoTableMenu, BallsPerGameSetToFiveGivesAFiveBallGameOnceTheMenuIsLeft) {
   resetProfileNode();
+  // Local high scores no five-ball game here beats: its end comes without
+  // an initials entry.
+  sTableNodeBase* node = userProfile.m_TablesSection.GetNode(info.contextId);
+  ASSERT_NE(node, nullptr);
+  for (int i = 0; i < sTableNodeBase::kMaxLocalHighScores; ++i) {
+    node->AddLocalHighScore(Rv::PureUcs2(reinterpret_cast<const u16*>(u"TOP"), 3), 1000000);
+  }
   tabletest::UseProfileFolder();
   ASSERT_TRUE(start());
   auto* balls = dynamic_cast<BallManager*>(&table->GetBallManager());

@@ -37,6 +37,7 @@ class DemoScores : public DemoGame {
     folder = openDemoPlayer();
     docs = tabletest::UseProfileFolder(folder + "/data");
     userProfile.setDefaultValues();
+    giveDefaultHighScores();
     std::filesystem::remove(docs + "/profile.dat");
   }
   void TearDown() override {

@@ -124,6 +124,16 @@ def headed_legacy(version, **kw):
 LEGACY_TABLES = {0: (4242, 0x12, [('AB', 300), ('C', 200)], b'xyz'), 44: (9, 0, [], b'')}
 
 
+DEMO_TABLE = 60
+
+
+def demo_low_scores():
+    """A profile whose local high scores for the demo table are ten low
+    ones (1,000 down to 100): any finished game on the demo makes the list."""
+    scores = [(1000 - 100 * i, 'LO%d' % i) for i in range(10)]
+    return sectioned(default_sections(tables=tables_body({DEMO_TABLE: node(scores=scores)})))
+
+
 def fixtures():
     f = {}
     # Wrong CRC, L = 300 (above the headerless limit): refused.
@@ -165,6 +175,7 @@ def fixtures():
     f['table_nodes_short'] = sectioned(default_sections(tables=tables_body()[:-15]))
     f['pending_mismatch'] = sectioned(default_sections(pending=pending_body([(1, 2)], count=2)))
     f['pending_count_200'] = sectioned(default_sections(pending=pending_body([(7, 7)] * 200)))
+    f['demo_low_scores'] = demo_low_scores()
     return f
 
 

@@ -133,7 +133,9 @@ def read_font(path):
             if line.startswith("glyph "):
                 if name is not None:
                     glyphs[name] = rows
-                name, rows = line.split("'")[1], []
+                # A glyph named by a character in quotes or by its code.
+                code = line.split()[1]
+                name, rows = (line.split("'")[1] if code.startswith("'") else chr(int(code))), []
             elif name is not None and line and set(line) <= set(".2"):
                 rows.append(line)
     if name is not None:

@@ -69,9 +69,15 @@ setupTypeTable([
     "DiverterX4",
     "TableSettingsInterface",
     "AchievementAndTrophyBox",
-    "ConstSTRING",
     "GUIEntry",
     "ReplicatorFocus",
+    "HighScoreInterface",
+    "InitialsConsole",
+    "StringBase",
+    "DMING",
+    "DMING_Text",
+    "ReplicatorDMING_Interface",
+    "ReplicatorSTRING",
 ])
 bd = Demo
 # The stuck-ball watchdog. A ball waiting for its launch rests on purpose:
@@ -294,7 +300,7 @@ flipperButtons.connect("rightJustReleased", rightFlipper, "PowerOff")
 # needs no show.
 drain.connect("enteredList", bm, "ballout")
 bm.connect("startBallOutGame", bm, "balloutFinished")
-bm.connect("prepareGameOver", bm, "gameOverPrepared")
+# (The game's end waits for the high-score check at the end of this file.)
 # An escaped ball (the watchdog hides it: it is parked in the trough) is
 # fired up the lane again.
 launcher.connect("autoLaunchNeed", ballNumber, "get")
@@ -563,7 +569,7 @@ ballsPerGame.Easy = 5
 ballsPerGame.Hard = 3
 # The main page's third entry resets the audits (their values since the
 # last reset; the all-time values stay).
-resetAudits = obj(61, "reset audits")
+resetAudits = obj(60, "reset audits")
 resetAudits.EntryName = "DEMO_RESET_AUDITS"
 menu = obj(4, "menu")
 menu.font = font
@@ -571,7 +577,7 @@ settings = obj(5, "settings")
 menu.connect("Childs", mainPage, "parent")
 # A signal has one connection: the main page reaches its three children
 # through a replicator, in order (audits, adjustments, reset).
-mainPageChildren = obj(62, "main page children")
+mainPageChildren = obj(61, "main page children")
 mainPage.connect("Childs", mainPageChildren, "input")
 mainPageChildren.connect("Signal1", auditPage, "parent")
 mainPageChildren.connect("Signal2", setupPage, "parent")
@@ -819,18 +825,80 @@ displayColour = obj(14, "display colour")
 displayColour.Const = 5
 startFan.connect("Signal7", displayColour, "get")
 displayColour.connect("number", tableSettings, "setDotmatrixColorPreset")
-# The game's score entered into the player's local high scores at its end
-# (the profile keeps the ten best): the score board registers every new
-# total with the table settings, and the game over enters the last one
-# (in a hot-seat game that of the player who scored last) under the
-# demo's initials. The host's end of the game then shows the side pane's
-# local scores again.
+# The high-score check at the game's end: the ball manager's game over
+# waits for it ("prepareGameOver", then "gameOverPrepared"). The score of
+# the player of the last ball is compared with the player's local high
+# scores (the profile keeps the ten best; a new profile starts with the
+# table's list from its description). A score that makes the list has the
+# player type initials on the display (the table is in operator-menu mode
+# 2 meanwhile: the menu controls and the on-screen buttons), and the
+# initials confirmed enter the score into the list; then the game ends and
+# the result follows. A score below the list ends the game at once. The
+# score board registers every new total with the table settings: the last
+# one is the game's (in a hot-seat game that of the player of the last
+# ball, whose launch scored last). The launch button goes dead first: the
+# launch key confirms the initials, and the ball parked in the lane stays
+# there.
 score.connect("score", tableSettings, "registerHighscore")
-initials = obj(60, "high score initials")
-initials.Const = "YOU"
-gameOverFan.connect("Signal7", initials, "get")
-initials.connect("number", tableSettings, "registerInitial")
-gameOverFan.connect("Signal8", tableSettings, "AddLocalHighScore")
+highScores = obj(62, "high scores")
+lastPlayer = obj(55, "last player")
+lastPlayer.Number = 0
+playerSelected.connect("Signal5", lastPlayer, "set")
+prepareGameOverFan = obj(28, "prepare game over fan")
+bm.connect("prepareGameOver", prepareGameOverFan, "input")
+prepareGameOverFan.connect("Signal1", launchButton, "disableProcess")
+prepareGameOverFan.connect("Signal2", lastPlayer, "get")
+lastPlayer.connect("number", highScores, "evaluateHighScore")
+highScores.connect("notHighScore", bm, "gameOverPrepared")
+# The initials: three of the capitals, "#" (the last) deleting; the
+# wheel of characters turns under a bar at the left of the display, the
+# initials typed so far stand at the right, "Enter initials" above; with
+# three the wheel gives way to a blinking "Save?", and confirming it ends
+# the entry. (The characters are a StringBase: a String would lose its
+# text at each table reset.) Its own interface on the display, above the
+# events', shows it and hides the rest while the entry runs.
+initialChars = obj(64, "initial chars")
+initialChars.Value = "ABCDEFGHIJKLMNOPQRSTUVWXYZ#"
+initialsSelector = obj(35, "initials selector")
+initialsSelector.filename = "selector.dmv"
+initialsSelector.fps = 10
+initialsConsole = obj(63, "initials console")
+initialsConsole.Chars = initialChars
+initialsConsole.selectableFont = font
+initialsConsole.selector = initialsSelector
+initialsConsole.initialLenght = 3
+initialsConsole.initialDoneTxt = "DEMO_SAVE"
+initialsDmi = obj(65, "initials dmi")
+initialsDmi.priorityDelta = 100
+initialsGuide = obj(66, "initials guide")
+initialsGuide.font = font
+initialsGuide.msg = "DEMO_ENTER_INITIALS"
+initialsGuide.x = "C"
+initialsGuide.y = "U"
+initialsText = obj(66, "initials text")
+initialsText.font = font
+initialsText.x = "96"
+initialsText.y = "18"
+initialsRender = obj(67, "initials render")
+initialsDmi.connect("render", initialsRender, "input")
+initialsRender.connect("Signal1", initialsGuide, "render")
+initialsRender.connect("Signal2", initialsConsole, "render")
+initialsRender.connect("Signal3", initialsText, "render")
+highScores.connect("inputInitial", initialsConsole, "getInitial")
+initialsConsole.connect("activated", initialsDmi, "setOn")
+initialsFan = obj(68, "initials fan")
+initialsConsole.connect("initial", initialsFan, "input")
+initialsFan.connect("Signal1", tableSettings, "registerInitial")
+initialsFan.connect("Signal2", initialsText, "setText")
+# A confirmed entry enters the score (the initials registered with its
+# last text); then, confirmed or cancelled, the display is given back,
+# nudging comes back on and the game ends.
+initialsConsole.connect("done", tableSettings, "AddLocalHighScore")
+entryEndFan = obj(28, "initials entry end fan")
+initialsConsole.connect("deactivated", entryEndFan, "input")
+entryEndFan.connect("Signal1", initialsDmi, "setOff")
+entryEndFan.connect("Signal2", nudge, "enableNudge")
+entryEndFan.connect("Signal3", bm, "gameOverPrepared")
 
 # The achievements (the table description's systemachievement01-03), each
 # earned through its box, which lets it count only in a single game on the

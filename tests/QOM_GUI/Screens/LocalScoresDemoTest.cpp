@@ -1,8 +1,9 @@
 // A single game on the build's demo table (its scripted game) beside the
-// kit's side layer of information panes: at the game's end the table
-// enters its score among the profile's local high scores, and the host's
-// call at the end of the game shows it on the layer's local score pane
-// ("LocalLBPane") at once, without the pane being turned to or opened
+// kit's side layer of information panes: at the game's end the score makes
+// the profile's local high scores (here empty), the player types initials
+// on the table's console, the table enters the score under them, and the
+// host's call at the end of the game shows it on the layer's local score
+// pane ("LocalLBPane") at once, without the pane being turned to or opened
 // again.
 #include "GUI/GUI.h"
 #include "GUI/GUIRVModelNode.h"
@@ -11,6 +12,9 @@
 #include "QOM_GUI/Screens/LBPane.h"
 
 #include "TableFlow/DemoFixture.h"
+
+#include "DotMatrix/InitialsConsole.h"
+#include "Table/PlayTable.h"
 
 #include "Game/TableInfoHolder.h"
 #include "Profile/UserProfile.h"
@@ -24,6 +28,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <memory>
@@ -40,8 +45,10 @@ class DemoRun final : public DemoGame {
  public:
   using DemoGame::Run;
   void TestBody() override {}
+  // The table loaded with no local high scores for it in the profile.
   void Open() {
     SetUp();
+    userProfile.m_TablesSection.GetNode(Game::kDemoTableContextId)->Reset();
     run = play(PureString("./demo.rvp|"), gameScript());
   }
   void Close() {
@@ -51,6 +58,26 @@ class DemoRun final : public DemoGame {
   const std::vector<long long>& Ends() const { return host.ends; }
   Run run;
 };
+
+// The menu presses (the controller's pressed bits: 1 confirm, 0x10 right,
+// 0x40 left) that type the initials on a console offering the characters
+// (the delete sign last, offered once something is entered) and confirm
+// them: the wheel turned the short way to each character from where it
+// stands.
+std::vector<u32> initialsPresses(const std::string& chars, const std::string& initials) {
+  std::vector<u32> presses;
+  s32 x = 0;
+  for (size_t i = 0; i < initials.size(); ++i) {
+    const s32 n = s32(i == 0 ? chars.size() - 1 : chars.size());
+    const s32 target = s32(chars.find(initials[i]));
+    const s32 right = ((target - x) % n + n) % n;
+    for (s32 k = 0; k < std::min(right, n - right); ++k) presses.push_back(right <= n - right ? 0x10u : 0x40u);
+    presses.push_back(1);
+    x = target;
+  }
+  presses.push_back(1);
+  return presses;
+}
 
 // The "InfoPane" layer of the kit's main_menu.cfg, alone.
 std::string kitInfoPaneLayer() {
@@ -148,8 +175,25 @@ TEST_F(LocalScoresDemoTest, TheFinishedGamesScoreAppearsOnTheLocalPaneThroughThe
   ASSERT_EQ(pane->GetTableID(), Game::kDemoTableContextId);
   EXPECT_EQ(pane->GetData()->m_Entries.count(), 0);
 
+  // The game's end waits for the initials: typed on the table's console
+  // with the menu controls, one press a frame.
   DemoRun::Run& g = demo.run;
-  ASSERT_TRUE(g.until(3000, [&] { return !demo.Ends().empty(); })) << "the scripted game did not end";
+  auto* console = dynamic_cast<InitialsConsole*>(g.table->FindObjectByID(PureString("initials console")));
+  ASSERT_NE(console, nullptr);
+  ASSERT_TRUE(g.until(3000, [&] { return *console->GetprocessEnabled(); })) << "no initials entry at the game's end";
+  EXPECT_TRUE(demo.Ends().empty()) << "the game ends after the entry";
+  EXPECT_EQ(g.table->GetHost()->operatorMenuMode(), 2);
+  Controller::Node keys;
+  g.table->GetVTController().SetInputRecord(&keys);
+  for (u32 pressed : initialsPresses("ABCDEFGHIJKLMNOPQRSTUVWXYZ#", "YOU")) {
+    for (u32 bits : {pressed, 0u}) {
+      keys.m_pressed = bits;
+      g.flow->process(1.0f / 60.0f);
+    }
+  }
+  g.table->GetVTController().SetInputRecord(&g.input.node);
+  EXPECT_FALSE(*console->GetprocessEnabled()) << "the entry did not end";
+  ASSERT_TRUE(g.until(10, [&] { return !demo.Ends().empty(); })) << "the game did not end after the entry";
   const long long score = demo.Ends()[0];
   ASSERT_GT(score, 0);
   // The host's call came with the game's end: the pane holds the score

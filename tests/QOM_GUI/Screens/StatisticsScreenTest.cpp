@@ -53,8 +53,10 @@ class SharedDemo final : public DemoGame {
   void TestBody() override {}
   bool open() {
     SetUp();
-    // The table's audits from nothing: the game's count is the only one.
+    // The table's audits from nothing: the game's count is the only one
+    // (the table's own high scores, so the game ends without an entry).
     if (sTableNodeBase* node = userProfile.m_TablesSection.GetNode(info.contextId)) node->Reset();
+    giveDefaultHighScores();
     run = play(PureString("./demo.rvp|"), gameScript());
     return run.table != nullptr && run.until(3000, [&] { return !host.ends.empty(); });
   }
