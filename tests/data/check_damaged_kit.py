@@ -16,6 +16,14 @@ The game says what is wrong on its standard error, naming the file (and
 the entry), starts the demo table all the same (pinball --headless
 --table demo), draws it as tests/golden/demo_table.png shows it, and ends
 with 0, without a crash or a sanitizer's report.
+
+Without --table, a damaged package (not a missing one) leaves the game
+without menus as a missing one does:
+- cut_config    gui_cfg_iphone.rvp cut in half;
+- cut_graphics  gui_iphone.rvp cut in half.
+The game says that the package is damaged, naming it, starts the
+catalogue's first table (the demo) directly, reports it at the end of the
+run as a --table run does, and ends with 0.
 """
 import glob
 import os
@@ -31,11 +39,14 @@ SHIPPED = ("demo.rvp", "tablegui.rvm", "pip_frame.rvt", "game_cfg.rvp", "PTSData
            "gui_cfg_ipad.rvp", "gui_iphone.rvp", "gui_ipad.rvp", "gui_sfx.rvp", "txt.rvp")
 
 
-def truncate(folder, rvpack, build):
-    path = os.path.join(folder, "gui_ipad.rvp")
-    data = open(path, "rb").read()
-    with open(path, "wb") as f:
-        f.write(data[:len(data) // 2])
+def cut(name):
+    """The damage that cuts the package in half."""
+    def damage(folder, rvpack, build):
+        path = os.path.join(folder, name)
+        data = open(path, "rb").read()
+        with open(path, "wb") as f:
+            f.write(data[:len(data) // 2])
+    return damage
 
 
 def unknown_class(folder, rvpack, build):
@@ -58,41 +69,63 @@ def no_font(folder, rvpack, build):
     shutil.rmtree(gfx)
 
 
-# Name, damage, extra arguments, what the standard error must say.
+# Name, damage, extra arguments, what the standard error must say; the
+# runs without --table (the menus' start) at the end.
 CASES = (("intact", None, [], ()),
-         ("truncated", truncate, ["--tablet"], ("gui_ipad.rvp",)),
+         ("truncated", cut("gui_ipad.rvp"), ["--tablet"], ("gui_ipad.rvp",)),
          ("unknown_class", unknown_class, [], ("skin_handlers.cfg", "cNoSuchSkinChanger")),
          ("no_font", no_font, [], ("gui_font.fnt",)))
+WITHOUT_MENUS = (("cut_config", cut("gui_cfg_iphone.rvp"), ("gui_cfg_iphone.rvp", "is damaged")),
+                 ("cut_graphics", cut("gui_iphone.rvp"), ("gui_iphone.rvp", "is damaged")))
+STARTED = "there are no menus; starting the table with the context id 60"
+
+
+def kit_folder(pinball, rvpack, build, work, name, damage):
+    """The case's folder with the shipped files (damaged as the case says)
+    and the game linked into it."""
+    folder = os.path.join(work, name)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    for shipped in SHIPPED + tuple(os.path.basename(p) for p in glob.glob(os.path.join(build, "gui_counter_*.rvt"))):
+        shutil.copy(os.path.join(build, shipped), folder)
+    if damage:
+        damage(folder, rvpack, build)
+    return folder, check_damaged_demo.link_game(pinball, folder)
+
+
+def run_game(game, folder, args):
+    result = subprocess.run([game, "--headless"] + args, capture_output=True, text=True, timeout=100,
+                            env=check_damaged_demo.folder_env(folder), cwd=folder)
+    sys.stdout.write(result.stdout)
+    sys.stderr.write(result.stderr)
+    os.remove(game)
+    assert "ERROR: AddressSanitizer" not in result.stderr and "runtime error" not in result.stderr, folder
+    assert result.returncode == 0, (folder, result.returncode)
+    return result
 
 
 def main():
     pinball, rvpack, build, work = sys.argv[1:5]
     golden = run_pinball.read_png(os.path.join(run_pinball.SOURCE, "tests", "golden", "demo_table.png"))
     for name, damage, extra, said in CASES:
-        folder = os.path.join(work, name)
-        shutil.rmtree(folder, ignore_errors=True)
-        os.makedirs(folder)
-        for shipped in SHIPPED + tuple(os.path.basename(p) for p in glob.glob(os.path.join(build, "gui_counter_*.rvt"))):
-            shutil.copy(os.path.join(build, shipped), folder)
-        if damage:
-            damage(folder, rvpack, build)
-        game = check_damaged_demo.link_game(pinball, folder)
-        env = check_damaged_demo.folder_env(folder)
+        folder, game = kit_folder(pinball, rvpack, build, work, name, damage)
         shot = os.path.join(folder, "frame.png")
         table = ["--size", "180x320", "--table", "demo", "--frames", "120", "--screenshot", shot]
-        result = subprocess.run([game, "--headless"] + (table if damage else ["--frames", "60"]) + extra,
-                                capture_output=True, text=True, timeout=100, env=env, cwd=folder)
-        sys.stdout.write(result.stdout)
-        sys.stderr.write(result.stderr)
-        os.remove(game)
-        assert "ERROR: AddressSanitizer" not in result.stderr and "runtime error" not in result.stderr, name
-        assert result.returncode == 0, (name, result.returncode)
+        result = run_game(game, folder, (table if damage else ["--frames", "60"]) + extra)
         if not damage:
             assert "gui:" not in result.stderr and "no GUI package" not in result.stderr, result.stderr
             continue
         lines = [line for line in result.stderr.splitlines() if all(text in line for text in said)]
         assert lines, (name, "no message names", said)
         run_pinball.assert_close(run_pinball.read_png(shot), golden)
+    for name, damage, said in WITHOUT_MENUS:
+        folder, game = kit_folder(pinball, rvpack, build, work, name, damage)
+        result = run_game(game, folder, ["--size", "90x160", "--frames", "90"])
+        lines = [line for line in result.stderr.splitlines() if all(text in line for text in said)]
+        assert len(lines) == 1, (name, "not said once", said, result.stderr)
+        assert STARTED in result.stderr, (name, result.stderr)
+        report = run_pinball.parse_report(result.stdout)
+        assert "end" in report and report["end"]["score"] == ["0"], (name, result.stdout)
 
 
 if __name__ == "__main__":

@@ -5,46 +5,24 @@
 // the counters have run out the frame matches the headless run's golden
 // (tests/golden/demo_result.png); a click on "Play again" then starts a new
 // game, and a click on "Home" leaves the table for the main menu.
-#include "Game/Application.h"
+#include "GameWindowFixture.h"
+
 #include "Game/Controls.h"
-#include "Game/DisplayManager.h"
-#include "Game/GameFlow.h"
-#include "Game/GameServices.h"
 #include "Game/InputScript.h"
-#include "Game/Options.h"
-#include "Process/OnlineLayerServices.h"
 #include "QOM_GUI/Components/MainMenuObjects.h"
-#include "QOM_GUI/Components/QOMGuiServices.h"
-#include "TableFlow/GameFlowObject_Table.h"
-#include "TableFlow/HeadlessTable.h"
-#include "TableFlow/TableFlowServices.h"
 
 #include "platform/Png.h"
 #include "rv/graphics/EAGLView.h"
 #include "rv/graphics/GraphicsContext.h"
-#include "rv/System.h"
-#include "support/Command.h"
-#include "support/TestPaths.h"
-
-#include <SDL.h>
-#include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 namespace {
 
-// One display frame each time it is read: every tick is one frame of the
-// headless runs' frame time.
-double frameClock() {
-  static long frames = 0;
-  return double(++frames) / 60.0;
-}
+using gamewindow::kHeight;
+using gamewindow::kWidth;
 
-// The headless runs' table seed (src/main.cpp).
-constexpr u32 kTableSeed = 0x5EED1234u;
-constexpr s32 kWidth = 180, kHeight = 320;
 // The result screen's buttons in the 180x320 frame.
 constexpr s32 kPlayAgainX = 22, kHomeX = 112, kButtonsY = 301;
 // The counters have run out by this frame of the table.
@@ -59,70 +37,23 @@ SDL_Scancode keyOf(Game::Control control) {
   }
 }
 
-class DemoResultWindow : public ::testing::Test {
+class DemoResultWindow : public gamewindow::GameWindow {
  protected:
-  static void SetUpTestSuite() {
-    // The system as the program starts it, from the build folder where the
-    // game lies.
-    static const std::string program = std::string(RV_BINARY_DIR) + "/pinball";
-    const char* const arguments[] = {program.c_str()};
-    Rv::initializeSystem(1, arguments);
-    Game::installGameServices();
-    installOnlineLayerServices();
-    TableFlow::installTableFlow();
-    QOMGui::installGuiServices();
-  }
-  static void TearDownTestSuite() { Rv::shutdownSystem(); }
-
   void SetUp() override {
-    m_folder = rvtest::testTempDir();
-    // A fresh profile (the game is a new best) and sound into OpenAL
-    // Soft's null back end.
-    ::setenv("XDG_DATA_HOME", (m_folder + "/data").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (m_folder + "/cache").c_str(), 1);
-    ::unsetenv("PINBALL_GAME_SERVICE");
-    rvtest::writeFile(m_folder + "/alsoft.conf", "drivers = null\n");
-    ::setenv("ALSOFT_CONF", (m_folder + "/alsoft.conf").c_str(), 1);
-    m_savedFolder = std::filesystem::current_path();
-    std::filesystem::current_path(RV_BINARY_DIR);
-    m_savedInterface = VTInterface::m_Instance;
-    VTInterface::m_Instance = &m_interface;
-    Game::setHeadlessTable(&m_table);
-    TableFlow::setFixedTableSeed(true, kTableSeed);
+    GameWindow::SetUp();
     ASSERT_TRUE(m_script.load((std::string(RV_SOURCE_DIR) + "/tests/fixtures/game/demo_game.txt").c_str()))
         << m_script.error().data();
-    Game::Options options;
-    options.table = Game::kDemoTableContextId;
-    options.width = kWidth;
-    options.height = kHeight;
-    ASSERT_TRUE(m_app.launchWindowed(options, "offscreen", false)) << m_app.error();
-    m_app.setClock(&frameClock);
-  }
-  void TearDown() override {
-    m_app.terminate();
-    TableFlow::setFixedTableSeed(false);
-    Game::setHeadlessTable(nullptr);
-    VTInterface::m_Instance = m_savedInterface;
-    std::filesystem::current_path(m_savedFolder);
+    launch(Game::kDemoTableContextId);
   }
 
-  // Window frames until the table has loaded and runs: the script's frame
-  // 0 is its first frame, as in a headless run.
-  void waitForTable() {
-    for (s32 i = 0; i < 3000 && !m_table.ready(); ++i) ASSERT_TRUE(m_app.windowFrame());
-    ASSERT_TRUE(m_table.ready()) << "the demo table did not load";
-  }
   // The table's frames up to `to`, the script's events pushed as the
-  // window's before their frame.
+  // window's before their frame: the script's frame 0 is the table's first
+  // frame, as in a headless run.
   void play(s64 to) {
     for (; m_frame < to; ++m_frame) {
       for (const Game::InputEvent& e : m_script.events()) {
         if (e.frame != m_frame || e.touch) continue;
-        SDL_Event event{};
-        event.type = e.down ? SDL_KEYDOWN : SDL_KEYUP;
-        event.key.keysym.scancode = keyOf(e.control);
-        event.key.state = e.down ? SDL_PRESSED : SDL_RELEASED;
-        SDL_PushEvent(&event);
+        pushKey(keyOf(e.control), e.down);
       }
       ASSERT_TRUE(m_app.windowFrame());
     }
@@ -130,30 +61,12 @@ class DemoResultWindow : public ::testing::Test {
   // A click of the mouse (the window's touch) at (x, y), four frames long.
   void click(s32 x, s32 y) {
     for (const bool down : {true, false}) {
-      SDL_Event event{};
-      event.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-      event.button.button = SDL_BUTTON_LEFT;
-      event.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-      event.button.x = x;
-      event.button.y = y;
-      event.button.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
-      SDL_PushEvent(&event);
+      pushClick(x, y, down);
       play(m_frame + 4);
     }
   }
-  Game::TableReport report() {
-    Game::TableReport r;
-    m_table.report(r);
-    return r;
-  }
 
-  std::string m_folder;
-  std::filesystem::path m_savedFolder;
-  VTInterface* m_savedInterface = nullptr;
-  TableFlow::HeadlessGameInterface m_interface;
-  TableFlow::HeadlessTableAccess m_table{&m_interface};
   Game::InputScript m_script;
-  Game::Application m_app;
   s64 m_frame = 0;
 };
 
