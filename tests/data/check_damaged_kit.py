@@ -24,6 +24,11 @@ without menus as a missing one does:
 The game says that the package is damaged, naming it, starts the
 catalogue's first table (the demo) directly, reports it at the end of the
 run as a --table run does, and ends with 0.
+
+no_tables: the kit as built and no table at all: the menus start, the
+collection shows its empty cells and, once the first-start tip is closed,
+its box "NO_TABLES_INSTALLED" (still open when the run ends, which the GUI
+log says); no table is reported and the run ends with 0.
 """
 import glob
 import os
@@ -93,6 +98,10 @@ def kit_folder(pinball, rvpack, build, work, name, damage):
     return folder, check_damaged_demo.link_game(pinball, folder)
 
 
+def drop_tables(folder, rvpack, build):
+    os.remove(os.path.join(folder, "demo.rvp"))
+
+
 def run_game(game, folder, args):
     result = subprocess.run([game, "--headless"] + args, capture_output=True, text=True, timeout=100,
                             env=check_damaged_demo.folder_env(folder), cwd=folder)
@@ -126,6 +135,14 @@ def main():
         assert STARTED in result.stderr, (name, result.stderr)
         report = run_pinball.parse_report(result.stdout)
         assert "end" in report and report["end"]["score"] == ["0"], (name, result.stdout)
+    folder, game = kit_folder(pinball, rvpack, build, work, "no_tables", drop_tables)
+    script = os.path.join(folder, "close_tip.txt")
+    with open(script, "w") as f:
+        f.write("200 launch down\n204 launch up\n")
+    result = run_game(game, folder, ["--size", "90x160", "--frames", "400", "--input", script])
+    assert "no menus" not in result.stderr, result.stderr
+    assert 'message box "NO_TABLES_INSTALLED"' in result.stderr, result.stderr
+    assert "end" not in run_pinball.parse_report(result.stdout), result.stdout
 
 
 if __name__ == "__main__":
