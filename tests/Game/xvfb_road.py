@@ -6,11 +6,11 @@ First the road headless at fixed 1/60 frames from a fresh folder, each
 screen taken once it has settled: the first-start tip over the main menu
 once it has opened (frame 200, tests/golden/menus_tip.png; the menusRoad
 case's menus_main.png is its frame 120, while the tip still fades in, a
-moment that a window on the wall clock cannot be caught at), Enter, the
-collection with the demo table focused
+moment that a window on the wall clock cannot be caught at), the launch
+control (Enter), the collection with the demo table focused
 (menus_collection_demo.png), Enter, its table menu (menus_table_menu.png),
-Enter on "Play", the table (this run's own frame: no golden), Escape, the
-pause screen (tests/golden/menus_pause.png when there is one, else this
+Enter on "Play", the table (this run's own frame: no golden), the pause
+control (Escape in play), the pause screen (tests/golden/menus_pause.png when there is one, else this
 run's own frame). RV_UPDATE_GOLDEN=1 rewrites menus_tip.png.
 
 Then the same road in a window: xvfb-run gives the run an X display of the
@@ -18,8 +18,9 @@ goldens' size (180x320), so that the centred window covers it and a grab
 of the root window is the window's picture; the game opens its window
 there (SDL's x11 driver, OpenGL ES through EGL on Mesa; no --headless),
 with --size 180x320 and a --screenshot-at frame every 30 frames. xdotool
-drives it: a click on the tip's button, then the keys Enter, Enter, Enter
-and Escape. The window's frames take the wall clock's time, so every step
+drives it: a click on the tip's button, then the keys Enter (the demo's
+table menu), Enter ("Play") and Escape, each held a moment (the controls
+are read once a frame). The window's frames take the wall clock's time, so every step
 synchronises on the game's state: `import -window root` grabs the display
 until it shows the step's picture (and still does a moment later), the
 game's own next screenshot, taken after that grab, must show it too, and
@@ -87,17 +88,13 @@ def readable(path):
 
 
 def fresh_env(work, name):
-    env = dict(os.environ)
+    """A fresh folder for one run and its environment (the player's files
+    in it, sound into OpenAL Soft's null back end, nobody signed in)."""
     folder = os.path.join(work, name)
     shutil.rmtree(folder, ignore_errors=True)
     os.makedirs(folder)
-    env["XDG_DATA_HOME"] = os.path.join(folder, "data")
-    env["XDG_CACHE_HOME"] = os.path.join(folder, "cache")
+    env = run_pinball.check_damaged_demo.folder_env(folder)
     env.pop("PINBALL_GAME_SERVICE", None)
-    audio = os.path.join(folder, "alsoft.conf")
-    with open(audio, "w") as f:
-        f.write("drivers = null\n")
-    env["ALSOFT_CONF"] = audio
     return env, folder
 
 
