@@ -10,8 +10,9 @@ moment that a window on the wall clock cannot be caught at), the launch
 control (Enter), the collection with the demo table focused
 (menus_collection_demo.png), Enter, its table menu (menus_table_menu.png),
 Enter on "Play", the table (this run's own frame: no golden), the pause
-control (Escape in play), the pause screen (tests/golden/menus_pause.png when there is one, else this
-run's own frame). RV_UPDATE_GOLDEN=1 rewrites menus_tip.png.
+control (Escape in play), the pause screen (tests/golden/menus_pause.png
+when there is one, else this run's own frame). RV_UPDATE_GOLDEN=1
+rewrites menus_tip.png.
 
 Then the same road in a window: xvfb-run gives the run an X display of the
 goldens' size (180x320), so that the centred window covers it and a grab
