@@ -213,17 +213,26 @@ class GameRun {
   }
   // The GUI's share of a frame: the flow's process, pre-render and render,
   // as the step runs them.
+  // Its three parts' wall times are summed into parts (us).
   void guiWork() {
+    Clock::time_point start = Clock::now();
     gameFlow.process(kDt);
+    parts[0] += since(start);
     if (Rv::Graphics* graphics = displayManager.graphics()) {
       graphics->lock();
       displayManager.release();
       ::Game::services.gui->setFrameTime(kDt);
+      start = Clock::now();
       gameFlow.prerender();
+      parts[1] += since(start);
+      start = Clock::now();
       gameFlow.render();
+      parts[2] += since(start);
       graphics->unlock();
     }
   }
+
+  double parts[3] = {};
 
  private:
   ::Game::Application m_app;
@@ -312,6 +321,10 @@ int main(int argc, char** argv) {
     // The swap after each frame's GUI work (untimed): each frame's drawing
     // is submitted to an empty queue, as in the game's frame.
     const Figures gui = measure([&] { game.guiWork(); }, [] { displayManager.context()->swap(); });
+    const double frames = kSettleFrames + kFrames;
+    std::printf("menus_frame: main menu, GUI work by part (mean wall time): process %.1f us, pre-render %.1f us, "
+                "render %.1f us\n",
+                game.parts[0] / frames, game.parts[1] / frames, game.parts[2] / frames);
     const Figures whole = measure([&] { game.tick(); });
     std::printf("menus_frame: the main menu with %d installed tables (%d in the catalogue)\n", tables,
                 gTableInfoHolder.GetCount());
