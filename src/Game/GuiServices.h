@@ -35,7 +35,7 @@ class GuiServices {
   virtual GameFlowObject* createStarter();
 
   // Whether a menu has the input (the start-up's splash, the main menu, a
-  // message box): the desktop's menu keys then apply (ControlState). This
+  // table's pause and result screens, a message box): the desktop's menu keys then apply (ControlState). This
   // one: never.
   virtual bool menuHasInput() { return false; }
 

@@ -24,6 +24,19 @@ table started with --table has none): that case first starts into the
 menus and takes the road of the menus (Enter, as on the first-start tip,
 the demo table and "Play") to the demo table, which it reports at the
 end, then runs the --table start for the frame.
+
+Without --table, a damaged package (not a missing one) leaves the game
+without menus as a missing one does:
+- cut_config    gui_cfg_iphone.rvp cut in half;
+- cut_graphics  gui_iphone.rvp cut in half.
+The game says that the package is damaged, naming it, starts the
+catalogue's first table (the demo) directly, reports it at the end of the
+run as a --table run does, and ends with 0.
+
+no_tables: the kit as built and no table at all: the menus start, the
+collection shows its empty cells and, once the first-start tip is closed,
+its box "NO_TABLES_INSTALLED" (still open when the run ends, which the GUI
+log says); no table is reported and the run ends with 0.
 """
 import glob
 import os
@@ -39,11 +52,14 @@ SHIPPED = ("demo.rvp", "tablegui.rvm", "pip_frame.rvt", "game_cfg.rvp", "PTSData
            "gui_cfg_ipad.rvp", "gui_iphone.rvp", "gui_ipad.rvp", "gui_sfx.rvp", "txt.rvp")
 
 
-def truncate(folder, rvpack, build):
-    path = os.path.join(folder, "gui_ipad.rvp")
-    data = open(path, "rb").read()
-    with open(path, "wb") as f:
-        f.write(data[:len(data) // 2])
+def cut(name):
+    """The damage that cuts the package in half."""
+    def damage(folder, rvpack, build):
+        path = os.path.join(folder, name)
+        data = open(path, "rb").read()
+        with open(path, "wb") as f:
+            f.write(data[:len(data) // 2])
+    return damage
 
 
 def repack_cfg(folder, rvpack, name, appended):
@@ -79,7 +95,7 @@ def no_font(folder, rvpack, build):
 # Name, damage, extra arguments, what the standard error must say, whether
 # it is said on the road of the menus.
 CASES = (("intact", None, [], (), False),
-         ("truncated", truncate, ["--tablet"], ("gui_ipad.rvp",), False),
+         ("truncated", cut("gui_ipad.rvp"), ["--tablet"], ("gui_ipad.rvp",), False),
          ("unknown_class", unknown_class, [], ("skin_handlers.cfg", "cNoSuchSkinChanger"), False),
          ("no_font", no_font, [], ("gui_font.fnt",), False),
          ("unknown_box_class", unknown_box_class, [], ("msgbox_screen.cfg", "Broken", "cNoSuchBoxNode"), True))
@@ -89,6 +105,28 @@ CASES = (("intact", None, [], (), False),
 # table launches the ball); the frame the table is reported at.
 ROAD = "".join("%d launch down\n%d launch up\n" % (frame, frame + 4) for frame in range(130, 460, 40))
 ROAD_FRAMES = "640"
+WITHOUT_MENUS = (("cut_config", cut("gui_cfg_iphone.rvp"), ("gui_cfg_iphone.rvp", "is damaged")),
+                 ("cut_graphics", cut("gui_iphone.rvp"), ("gui_iphone.rvp", "is damaged")))
+STARTED = "there are no menus; starting the table with the context id 60"
+
+
+
+def kit_folder(pinball, rvpack, build, work, name, damage):
+    """The case's folder with the shipped files (damaged as the case says)
+    and the game linked into it."""
+    folder = os.path.join(work, name)
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    for shipped in SHIPPED + tuple(os.path.basename(p) for p in glob.glob(os.path.join(build, "gui_counter_*.rvt"))):
+        shutil.copy(os.path.join(build, shipped), folder)
+    if damage:
+        damage(folder, rvpack, build)
+    return folder, check_damaged_demo.link_game(pinball, folder)
+
+
+def drop_tables(folder, rvpack, build):
+    os.remove(os.path.join(folder, "demo.rvp"))
+
 
 
 def run(game, args, env, folder):
@@ -109,14 +147,7 @@ def main():
     pinball, rvpack, build, work = sys.argv[1:5]
     golden = run_pinball.read_png(os.path.join(run_pinball.SOURCE, "tests", "golden", "demo_table.png"))
     for name, damage, extra, said, on_road in CASES:
-        folder = os.path.join(work, name)
-        shutil.rmtree(folder, ignore_errors=True)
-        os.makedirs(folder)
-        for shipped in SHIPPED + tuple(os.path.basename(p) for p in glob.glob(os.path.join(build, "gui_counter_*.rvt"))):
-            shutil.copy(os.path.join(build, shipped), folder)
-        if damage:
-            damage(folder, rvpack, build)
-        game = check_damaged_demo.link_game(pinball, folder)
+        folder, game = kit_folder(pinball, rvpack, build, work, name, damage)
         env = check_damaged_demo.folder_env(folder)
         shot = os.path.join(folder, "frame.png")
         table = ["--size", "180x320", "--table", "demo", "--frames", "120", "--screenshot", shot]
@@ -137,6 +168,24 @@ def main():
         if not on_road:
             assert said_lines(result.stderr, said), (name, "no message names", said)
         run_pinball.assert_close(run_pinball.read_png(shot), golden)
+    for name, damage, said in WITHOUT_MENUS:
+        folder, game = kit_folder(pinball, rvpack, build, work, name, damage)
+        result = run(game, ["--size", "90x160", "--frames", "90"], check_damaged_demo.folder_env(folder), folder)
+        os.remove(game)
+        assert len(said_lines(result.stderr, said)) == 1, (name, "not said once", said, result.stderr)
+        assert STARTED in result.stderr, (name, result.stderr)
+        report = run_pinball.parse_report(result.stdout)
+        assert "end" in report and report["end"]["score"] == ["0"], (name, result.stdout)
+    folder, game = kit_folder(pinball, rvpack, build, work, "no_tables", drop_tables)
+    script = os.path.join(folder, "close_tip.txt")
+    with open(script, "w") as f:
+        f.write("200 launch down\n204 launch up\n")
+    result = run(game, ["--size", "90x160", "--frames", "400", "--input", script], check_damaged_demo.folder_env(folder),
+                 folder)
+    os.remove(game)
+    assert "no menus" not in result.stderr, result.stderr
+    assert 'message box "NO_TABLES_INSTALLED"' in result.stderr, result.stderr
+    assert "end" not in run_pinball.parse_report(result.stdout), result.stdout
 
 
 if __name__ == "__main__":

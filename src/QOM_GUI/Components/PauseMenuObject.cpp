@@ -53,7 +53,9 @@ f32 displayAspect() {
 
 cGUIPauseMenuObject::cGUIPauseMenuObject() { m_StereoEnabled = true; }
 
-cGUIPauseMenuObject::~cGUIPauseMenuObject() = default;
+cGUIPauseMenuObject::~cGUIPauseMenuObject() {
+  if (s_Posted == this) s_Posted = nullptr;
+}
 
 void cGUIPauseMenuObject::TellMissing(const char* what, const PureString& name) const {
   GUI::log_gui.write(Rv::logWarning, "the pause menu has no %n \"%n\"; it goes on without it", PureString(what),
@@ -62,6 +64,7 @@ void cGUIPauseMenuObject::TellMissing(const char* what, const PureString& name) 
 
 void cGUIPauseMenuObject::postInitialize() {
   cQOMMenuObject::postInitialize();
+  s_Posted = this;
   m_InGameLayer = GUI::gGUI.GetGUILayerByName(PureString("InGameGUI"));
   if (!InGame()) {
     m_InGameLayer = Rv::SharedPointer<GUI::cGUILayer>();
@@ -114,6 +117,7 @@ void cGUIPauseMenuObject::destroy() {
   if (cInGameLayerInterface* inGame = InGame()) inGame->Deactivate(0);
   if (auto* opMenu = static_cast<cOpMenuModeLayer*>(m_OpMenuLayer.get())) opMenu->Deactivate(0);
   cQOMMenuObject::destroy();
+  if (s_Posted == this) s_Posted = nullptr;
   m_InGameLayer = Rv::SharedPointer<GUI::cGUILayer>();
   m_OpMenuLayer = Rv::SharedPointer<GUI::cGUILayer>();
   m_MainScreenLayer = Rv::SharedPointer<GUI::cGUILayer>();

@@ -127,6 +127,10 @@ class cGUIPauseMenuObject : public cQOMMenuObject {
   void RenderGUIToPrimary(s32 flags);
   void RenderGUIToSecondary(s32 flags);
 
+  // The pause menu whose layers are with the GUI root (from postInitialize
+  // to destroy; main thread), or null: the one a player sees.
+  static const cGUIPauseMenuObject* GetPosted() { return s_Posted; }
+
   GUI::cGUIScreenCollection* GetMainScreenLayer() const;
   GUI::cGUILayer* GetInGameLayer() const { return m_InGameLayer.get(); }
   GUI::cGUILayer* GetInfoPaneLayer() const { return m_InfoPaneLayer.get(); }
@@ -154,4 +158,6 @@ class cGUIPauseMenuObject : public cQOMMenuObject {
   tSessionExitTrigger m_SessionExit = nullptr;
   // Each missing pause screen and loading screen is told once.
   u32 m_ToldMissing = 0;
+
+  static inline const cGUIPauseMenuObject* s_Posted = nullptr;
 };

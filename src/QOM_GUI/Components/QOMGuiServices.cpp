@@ -9,6 +9,7 @@
 #include "QOM_GUI/Components/GUISFX.h"
 #include "QOM_GUI/Components/GUISkinHandler.h"
 #include "QOM_GUI/Components/MainMenuObjects.h"
+#include "QOM_GUI/Components/PauseMenuObject.h"
 #include "QOM_GUI/Components/QOMGUIParamHolder.h"
 #include "QOM_GUI/Components/SplashObjects.h"
 
@@ -29,6 +30,24 @@ Rv::StandardErrorSink g_guiErrors("gui");
 
 void logGuiErrors() { Rv::logToStandardError(GUI::log_gui, g_guiErrors, Rv::logWarning); }
 
+// Whether the GUI package of a path ("name.rvp|") is there and reads as an
+// archive; told once when it is missing or damaged (cut short,
+// overwritten): the game then runs without menus.
+bool packageReadable(const Rv::PureString& path) {
+  const Rv::PureString file(path.data(), path.length() > 0 && path[path.length() - 1] == '|' ? path.length() - 1
+                                                                                            : path.length());
+  if (!Rv::fileSystem->exists(file)) {
+    std::fprintf(stderr, "pinball: no GUI package: %.*s is missing; the game runs without menus\n", int(file.length()),
+                 file.data());
+    return false;
+  }
+  Rv::DynamicArray<Rv::String> entries;
+  if (Rv::fileSystem->getFileList(path, entries, 1) == 0) return true;
+  std::fprintf(stderr, "pinball: the GUI package %.*s is damaged (it does not read as an archive); the game runs "
+               "without menus\n", int(file.length()), file.data());
+  return false;
+}
+
 }  // namespace
 
 void QOMGuiServices::initializeGui() {
@@ -38,13 +57,16 @@ void QOMGuiServices::initializeGui() {
   // told once, as the shell tells of its other start-up troubles. With it,
   // whatever the GUI finds wrong in it is told.
   const Rv::PureString init = holder->GetInitCfgName();
-  m_HasPackage = Rv::fileSystem && Rv::fileSystem->exists(init);
-  if (!m_HasPackage) {
+  // The configuration and the graphics packages: a missing or damaged one
+  // leaves the game without menus, and so does a configuration package
+  // without its start-up file.
+  m_HasPackage = Rv::fileSystem && packageReadable(holder->GetConfigPath()) && packageReadable(holder->GetGFxPath());
+  if (m_HasPackage && !Rv::fileSystem->exists(init)) {
     std::fprintf(stderr, "pinball: no GUI package: %.*s is missing; the game runs without menus\n", int(init.length()),
                  init.data());
-  } else {
-    logGuiErrors();
+    m_HasPackage = false;
   }
+  if (m_HasPackage) logGuiErrors();
   GUI::gGUI.Initialize(holder);
   PlatformLib::Singleton<cGUIMsgBoxHandler>::Get();
 }
@@ -62,6 +84,10 @@ bool QOMGuiServices::menuHasInput() {
       dynamic_cast<cGUISplashObjectP2*>(current) || dynamic_cast<cGUIMainMenuGameFlowObject*>(current)) {
     return true;
   }
+  // Over a table: its pause and result screens (the table's main screen
+  // layer); in play the table has the input.
+  const cGUIPauseMenuObject* pause = cGUIPauseMenuObject::GetPosted();
+  if (pause && pause->IsPauseMenuActive()) return true;
   const cGUIMsgBoxHandler* boxes = PlatformLib::Singleton<cGUIMsgBoxHandler>::Peek();
   return boxes && boxes->IsActive();
 }

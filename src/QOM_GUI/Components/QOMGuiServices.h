@@ -26,8 +26,8 @@ class QOMGuiServices : public Game::GuiServices {
   // The start-up chain into the menus (cGUIStarterObject: the splash, then
   // the main menu); none without the GUI package.
   GameFlowObject* createStarter() override;
-  // The start-up chain and the main menu's flow objects, and any message
-  // box on screen.
+  // The start-up chain and the main menu's flow objects, a table's pause
+  // and result screens, and any message box on screen.
   bool menuHasInput() override;
 
   // The skin glue: the global skin handler (gGUISkinHandler).

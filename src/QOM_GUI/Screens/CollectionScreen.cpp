@@ -18,6 +18,7 @@
 #include "QOM_GUI/Components/CollectionLayoutCreator.h"
 #include "QOM_GUI/Components/GUIButtonComponents.h"
 #include "QOM_GUI/Components/GUIEvents.h"
+#include "QOM_GUI/Components/GUIMsgBoxProcess.h"
 #include "QOM_GUI/Components/GUISFX.h"
 #include "QOM_GUI/Components/TableCollection.h"
 #include "QOM_GUI/Screens/ScreenNodes.h"
@@ -132,6 +133,16 @@ void cCollectionScreen::Activate(s32 param) {
     if (const Rv::SharedPointer<cTableInfoBase> first = gTableInfoHolder.GetTableInfo(0)) {
       gActiveTableID = first->m_ContextID;
     }
+  }
+  // Nothing to play: the collection shows its empty cells and says why.
+  bool startable = false;
+  for (s32 i = 0; i < gTableInfoHolder.GetCount() && !startable; ++i) {
+    const Rv::SharedPointer<cTableInfoBase> table = gTableInfoHolder.GetTableInfo(i);
+    startable = table && table->IsStartable();
+  }
+  if (!startable) {
+    const RCOReference<cGUIMsgBoxProcess> box(new cGUIMsgBoxProcess(PureString(kNoTablesText), 1, 1, 0, nullptr));
+    box->AddFunction(PureString("MBOK"), 0, cGUIMsgBoxProcess::tFunction());
   }
 }
 

@@ -33,7 +33,9 @@
 // opens "TableScreen" when the table can be started. The first activation
 // without an active table makes the catalogue's first entry the active
 // one. Leaving plays "out"; Deactivated sees the last activation's
-// parameter.
+// parameter. A catalogue without a table that can be started shows its
+// empty cells, and each activation then says so in a message box
+// (kNoTablesText, "MBOK").
 #include "QOM_GUI/Screens/DelayedActivationScreen.h"
 
 #include "GUI/GUIRVMovieNodeOwner.h"
@@ -60,6 +62,8 @@ class cCollectionScreen : public cDelayedActivationScreen {
     kCollectionId = 9,
     kAreaId = 10,
   };
+  // The text key of the message of a catalogue with nothing to play.
+  static constexpr const char* kNoTablesText = "NO_TABLES_INSTALLED";
   // Frames from the last move of the focus to the settled selection.
   static constexpr s32 kSettleFrames = 30;
   // From this system version on the dashboard button shows.

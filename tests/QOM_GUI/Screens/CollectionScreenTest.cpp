@@ -42,6 +42,7 @@
 #include "support/MsgBoxLayerDouble.h"
 #include "support/ScreenLayerDoubles.h"
 #include "support/TableMenuFixture.h"
+#include "support/TestBytes.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -584,6 +585,59 @@ TEST_F(CollectionScreens, ARefusedLayoutConfigurationFallsBackToTheDynamicLayout
   EXPECT_EQ(gActiveTableID, -1);
   collection().OnComponentEvent(0, cCollectionScreen::kOptionsId);
   EXPECT_TRUE(untilRunning("OptionsScreen"));
+}
+
+TEST_F(CollectionScreens, ACatalogueWithNothingToStartShowsItsEmptyCellsAndSaysSoAtEachActivation) {
+  const struct {
+    const char* name;
+    std::vector<rvtest::FixtureTable> tables;
+    size_t boxes;
+  } cases[] = {
+      {"no table", {}, 1},
+      {"a table known from the listing only", {{13, -1, {}, true}}, 1},
+      {"a table to play", {{11}, {13, -1, {}, true}}, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    m_catalogue.set(c.tables, {});
+    load();
+    for (const int activation : {1, 2}) {
+      SCOPED_TRACE(activation);
+      if (activation == 1) {
+        m_boxes.layer->shown.clear();
+        open();
+      } else {
+        // Away to the options and back.
+        collection().OnComponentEvent(0, cCollectionScreen::kOptionsId);
+        ASSERT_TRUE(untilRunning("OptionsScreen"));
+        m_boxes.layer->shown.clear();
+        m_screens->NavToEntryPoint(PureString("CollectionScreen"), 0, 0);
+        ASSERT_TRUE(untilRunning("CollectionScreen"));
+      }
+      PlatformLib::gProcessManager.Update();
+      s_rig->frames(10);
+      ASSERT_EQ(m_boxes.layer->shown.size(), c.boxes);
+      if (c.boxes) {
+        EXPECT_EQ(std::string(m_boxes.layer->shown[0]->GetLogName().data(),
+                              size_t(m_boxes.layer->shown[0]->GetLogName().length())),
+                  cCollectionScreen::kNoTablesText);
+        // The collection stays, its cells empty; the box closes with OK.
+        EXPECT_EQ(current(), "CollectionScreen");
+        cTableCollectionComponent* tables = collection().GetTables();
+        for (s32 i = 0; i < tables->GetIconCount(); ++i) {
+          const s32 id = tables->GetIcon(i)->GetTableID();
+          EXPECT_TRUE(id == -1 || id == 13) << i;
+        }
+        m_boxes.layer->Answer(0);
+        PlatformLib::gProcessManager.Update();
+        s_rig->frames(5);
+        EXPECT_EQ(current(), "CollectionScreen");
+      }
+    }
+    unload();
+  }
+  // The kit's texts say it.
+  EXPECT_NE(rvtest::utf8(s_strings->getData(PureString(cCollectionScreen::kNoTablesText))), "NOT_LOCALIZED_YET");
 }
 
 // --- The table screen.
