@@ -19,11 +19,19 @@ lifecycle  the runs one after another, each from the folders the last one
              shipped package); one handshake and one friends list ("11",
              "12") at the game server; the scripted game of the demo ends on
              the result screen with a new best between the two friends
-             (tests/golden/online/result.png); after it the table score is
+             (tests/golden/online/result.png; the player's earlier best on
+             the demo table puts the total between the friends' totals); after it the table score is
              on the game server's board 7, the total and wizard score in the
              local boards, the profile holds the best and nothing pending,
              the log neither session key nor login key, analytics.log the
              session start and the game end
+           2 online, restart: the first check asks from the kept part's
+             length, the rest comes a byte at a time and completes, the CRC
+             holds, the library's PTSData.rvp is the served package and no
+             part is left; after the game the result screen's Home leads to
+             the main menu, the package applied between the screens: it
+             shows the package's preview table (main_menu_package.png);
+             the trickling download holds no frame back
            4 offline: both servers stopped, nobody signed in; a second,
              lower game; the profile keeps the best and now holds that
              game's pending scores
@@ -406,6 +414,33 @@ def lifecycle(pinball, standin, work):
         best = player.best()
         servers.stop()
 
+        # Run 2: online, restart. The download goes on from the kept part,
+        # a byte at a time; the new package is applied between screens:
+        # after the game, the result screen's Home leads to the main menu,
+        # which shows the package's preview table.
+        kept = os.path.getsize(tmp)
+        servers.start('{"trickle": 0.0002}')
+        frames = 1800
+        lines = demo_game_lines() + ["1500 touch 112 301 down", "1504 touch 112 301 up"]
+        report, log, out = player.play(2, frames, lines, servers)
+        asked = [dict(item.split("=", 1) for item in row.split()) for row in servers.packages.ask("requests")]
+        check(asked and asked[0]["offset"] == str(kept), 2, frames,
+              "the first check asked from %s, not from the kept %d bytes" % (asked[:1], kept))
+        installed = os.path.join(player.library, "PTSData.rvp")
+        check(os.path.exists(installed) and run_pinball.sha256_file(installed) ==
+              run_pinball.sha256_file(package), 2, frames, "the installed package is not the served one")
+        check(not os.path.exists(tmp), 2, frames, "PTSData.rvp.tmp is left")
+        check("online: data package 2 applied" in log, 2, frames, "the new package was not applied")
+        check("end" not in report, 2, frames, "the table did not leave for the main menu")
+        check_frame(out, "main_menu_package", 2, frames)
+        # The download did not hold the frames back: the run's frames per
+        # second of wall clock stay within half of run 1's.
+        rate = {run: frames / seconds for run, (seconds, frames) in player.wall.items()}
+        check(rate[2] >= 0.5 * rate[1], 2, frames, "%.0f frames a second while trickling, %.0f without" % (
+            rate[2], rate[1]))
+        check_no_secrets(log, servers.game.ask("logins"), 2, frames)
+        servers.stop()
+
         # Run 4: offline. No server answers and nobody signs in; a lower
         # game (launches only) ends with its scores pending.
         player.set_player(signed_in=False)
@@ -418,6 +453,7 @@ def lifecycle(pinball, standin, work):
         check("signed in" not in log, 4, frames, "somebody signed in")
         check(re.search(r"online: data package check 1 failed", log) is not None, 4, frames,
               "the package check did not fail")
+        check("online: data package 2 applied" in log, 4, frames, "the cached package is not in use")
         check(player.best() == best, 4, frames, "the bests %s, not %s" % (player.best(), best))
         pending = player.pending()
         check((-SERVER_BOARD, offline_score) in pending, 4, frames, "the table's score is not pending: %s" % pending)
