@@ -32,6 +32,13 @@ lifecycle  the runs one after another, each from the folders the last one
              the main menu, the package applied between the screens: it
              shows the package's preview table (main_menu_package.png);
              the trickling download holds no frame back
+           3 the menus online: after the game, the result screen's Home,
+             the test table's menu (the third of the collection) and its
+             leaderboards: the single
+             category is the game server's board with the player third,
+             below the friends (leaderboards_single.png); a swipe turns to
+             the arcade category, the local total-score board, the player
+             between the friends (leaderboards_arcade.png)
            4 offline: both servers stopped, nobody signed in; a second,
              lower game; the profile keeps the best and now holds that
              game's pending scores
@@ -336,6 +343,11 @@ def demo_game_lines(until=None):
     return lines
 
 
+def controls(presses):
+    """Each control (frame, name) pressed for two frames."""
+    return ["%d %s down" % (f, name) for f, name in presses] + ["%d %s up" % (f + 2, name) for f, name in presses]
+
+
 def launches(frames, flips=()):
     """A game of launches only (and right flips at the frames flips): the
     balls drain soon."""
@@ -439,6 +451,29 @@ def lifecycle(pinball, standin, work):
         check(rate[2] >= 0.5 * rate[1], 2, frames, "%.0f frames a second while trickling, %.0f without" % (
             rate[2], rate[1]))
         check_no_secrets(log, servers.game.ask("logins"), 2, frames)
+        servers.stop()
+
+        # Run 3: the menus online. After the game the result screen's Home,
+        # the collection's next table (the test table), its table menu and
+        # its last button, the leaderboards: the single category is the
+        # game server's board 7 among the friends; a swipe turns the dial to
+        # the arcade category, the local total-score board.
+        servers.start('{"status": "noNewVersion"}')
+        road = demo_game_lines() + ["1500 touch 112 301 down", "1504 touch 112 301 up"]
+        # The collection: the package's preview table and the demo come
+        # before the test table.
+        road += controls([(1700, "nudge_right"), (1710, "nudge_right"), (1750, "launch"), (1800, "nudge_up"),
+                          (1830, "launch")])
+        frames = 2300
+        report, log, out = player.play("3_single", frames, road, servers)
+        check("end" not in report, "3_single", frames, "the table did not leave for the main menu")
+        check_frame(out, "leaderboards_single", "3_single", frames)
+        swipe = ["2100 touch 160 160 down"] + ["%d touch %d 160 move" % (2102 + 2 * i, 130 - 30 * i) for i in range(4)]
+        swipe += ["2110 touch 20 160 up"]
+        frames = 2500
+        report, log, out = player.play("3_arcade", frames, road + swipe, servers)
+        check_frame(out, "leaderboards_arcade", "3_arcade", frames)
+        check(player.best() == best, "3_arcade", frames, "the bests %s, not %s" % (player.best(), best))
         servers.stop()
 
         # Run 4: offline. No server answers and nobody signs in; a lower
