@@ -47,6 +47,12 @@ lifecycle  the runs one after another, each from the folders the last one
              board, the higher score), each board's recorded once by the
              game server; nothing is left pending, the best is unchanged
 
+faults     the package server fails in every run, with a certificate from
+           a CA the game does not trust (no request gets through, nothing
+           is kept) or closing each transfer early (twice: a part is kept
+           and grows, nothing is installed); each run plays on the shipped
+           package and ends normally
+
 Every run is bounded by its frames and a wall-clock limit that fails the
 test naming the run; a failed check names the run and its frame.
 RV_UPDATE_GOLDEN=1 rewrites the golden frames instead of comparing.
@@ -134,7 +140,7 @@ class Server:
         self.log.close()
 
 
-def make_certificates(folder):
+def make_certificates(folder, ca_name="Pinball online test CA"):
     """A CA and a certificate of 127.0.0.1 it signed, with openssl req."""
     config = os.path.join(folder, "openssl.cnf")
     with open(config, "w") as f:
@@ -146,7 +152,7 @@ def make_certificates(folder):
     common = ["openssl", "req", "-x509", "-config", config, "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:P-256",
               "-nodes", "-days", "2"]
     paths = {name: os.path.join(folder, name) for name in ("ca.pem", "ca.key", "server.pem", "server.key")}
-    for args in (["-extensions", "ca", "-subj", "/CN=Pinball online test CA", "-keyout", paths["ca.key"],
+    for args in (["-extensions", "ca", "-subj", "/CN=" + ca_name, "-keyout", paths["ca.key"],
                   "-out", paths["ca.pem"]],
                  ["-extensions", "leaf", "-subj", "/CN=127.0.0.1", "-keyout", paths["server.key"], "-out",
                   paths["server.pem"], "-CA", paths["ca.pem"], "-CAkey", paths["ca.key"]]):
@@ -522,12 +528,58 @@ def lifecycle(pinball, standin, work):
         servers.stop()
 
 
+def faults(pinball, standin, work):
+    """The package server fails in every run: its certificate comes from a
+    CA the game does not trust, or it closes each transfer early. Each run
+    ends normally on the shipped package."""
+    build = os.path.dirname(os.path.abspath(pinball))
+    trusted = make_certificates(work)
+    other_folder = os.path.join(work, "other_ca")
+    os.makedirs(other_folder, exist_ok=True)
+    other = make_certificates(other_folder, "Pinball other CA")
+    package = make_package(build, work)
+    size = os.path.getsize(package)
+    player = Player(pinball, work)
+    tmp = os.path.join(player.library, "PTSData.rvp.tmp")
+    installed = os.path.join(player.library, "PTSData.rvp")
+    frames, previous = 400, 0
+    cases = [("other_ca", other, None), ("closing_1", trusted, '{"close_after": 2000}'),
+             ("closing_2", trusted, '{"close_after": 2000}')]
+    for run, certificates, settings in cases:
+        servers = Servers(standin, work, certificates, package)
+        # The game trusts only the first CA.
+        servers.ca = trusted["ca.pem"]
+        try:
+            servers.start(settings)
+            report, log, _ = player.play(run, frames, launches((150,)), servers)
+            asked = servers.packages.ask("requests")
+        finally:
+            servers.stop()
+        check(report.get("end", {}).get("frame") == [str(frames)], run, frames, "the table did not play on")
+        check("online: data package 1 applied" in log and "data package 2 applied" not in log, run, frames,
+              "not the shipped package")
+        check("online: data package check 1 failed" in log, run, frames, "the check did not fail")
+        check(not os.path.exists(installed), run, frames, "a package was installed")
+        if run == "other_ca":
+            check(asked == [], run, frames, "the game sent a request past a certificate it does not trust: %s" %
+                  asked)
+            check(not os.path.exists(tmp) or os.path.getsize(tmp) == 0, run, frames,
+                  "a part was kept from an untrusted server")
+        else:
+            kept = os.path.getsize(tmp) if os.path.exists(tmp) else 0
+            check(0 < kept < size, run, frames, "no part kept")
+            check(kept > previous, run, frames, "the part did not grow from %d bytes" % previous)
+            previous = kept
+
+
 def main():
     case, pinball, standin, work = (os.path.abspath(a) if i else a for i, a in enumerate(sys.argv[1:5]))
     os.makedirs(work, exist_ok=True)
     try:
         if case == "lifecycle":
             lifecycle(pinball, standin, work)
+        elif case == "faults":
+            faults(pinball, standin, work)
         else:
             raise SystemExit("unknown case " + case)
     except Failure as failure:
