@@ -51,7 +51,11 @@ faults     the package server fails in every run, with a certificate from
            a CA the game does not trust (no request gets through, nothing
            is kept) or closing each transfer early (twice: a part is kept
            and grows, nothing is installed); each run plays on the shipped
-           package and ends normally
+           package and ends normally; then the local game service loses
+           the network in the last frames of an online game (every call
+           answers -1009 from then on, service.cfg's error_from): the
+           game's total waits in the profile with the best kept, and the
+           next online run's submission sends it to the board
 
 Every run is bounded by its frames and a wall-clock limit that fails the
 test naming the run; a failed check names the run and its frame.
@@ -572,6 +576,42 @@ def faults(pinball, standin, work):
             previous = kept
 
 
+def network_drop(pinball, standin, work):
+    """The local service loses the network in the last frames of a game
+    (every call answers -1009 from then on): its scores wait in the
+    profile, the best is kept, and the next online run sends them."""
+    os.makedirs(work, exist_ok=True)
+    build = os.path.dirname(os.path.abspath(pinball))
+    certificates = make_certificates(work)
+    package = make_package(build, work)
+    player = Player(pinball, work)
+    calls = ("scores", "friends", "players", "report_score")
+    player.set_player(signed_in=True, extra=["error_from 860 %s -1009" % call for call in calls])
+    servers = Servers(standin, work, certificates, package)
+    try:
+        servers.start('{"status": "noNewVersion"}')
+        frames = 1500
+        report, log, _ = player.play("drop", frames, demo_game_lines(), servers)
+        score = int(report["end"]["score"][0])
+        check(report["end"]["game-ends"] == ["1"], "drop", frames, "the game did not end")
+        check(player.best().get(CONTEXT) == score, "drop", frames, "the best is lost: %s" % player.best())
+        waiting = dict(player.pending())
+        check(TOTAL_BOARD in waiting, "drop", frames, "the total does not wait: %s" % waiting)
+        check(PLAYER_ID not in player.board(TOTAL_BOARD), "drop", frames, "the total reached the board")
+        servers.stop()
+
+        player.set_player(signed_in=True)
+        servers.start('{"status": "noNewVersion"}')
+        report, log, _ = player.play("after_drop", frames, launches((150, 420, 790)), servers)
+        check(player.pending() == [], "after_drop", frames, "still pending: %s" % player.pending())
+        check(player.board(TOTAL_BOARD).get(PLAYER_ID) == waiting[TOTAL_BOARD], "after_drop", frames,
+              "the local total board holds %s, not the waiting %d" % (player.board(TOTAL_BOARD),
+                                                                      waiting[TOTAL_BOARD]))
+        check(player.best().get(CONTEXT) == score, "after_drop", frames, "the best is lost: %s" % player.best())
+    finally:
+        servers.stop()
+
+
 def main():
     case, pinball, standin, work = (os.path.abspath(a) if i else a for i, a in enumerate(sys.argv[1:5]))
     os.makedirs(work, exist_ok=True)
@@ -580,6 +620,7 @@ def main():
             lifecycle(pinball, standin, work)
         elif case == "faults":
             faults(pinball, standin, work)
+            network_drop(pinball, standin, os.path.join(work, "drop"))
         else:
             raise SystemExit("unknown case " + case)
     except Failure as failure:
