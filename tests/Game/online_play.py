@@ -41,7 +41,9 @@ lifecycle  the runs one after another, each from the folders the last one
              between the friends (leaderboards_arcade.png)
            4 offline: both servers stopped, nobody signed in; a second,
              lower game; the profile keeps the best and now holds that
-             game's pending scores
+             game's pending scores; the same game again, then run 3's road:
+             the test table's leaderboards button asks the player to sign in
+             ("SIGNIN_GAMECENTER", signin_box.png)
            5 online again: a short game; its submission sends run 4's
              pending scores with its own (the profile keeps one entry a
              board, the higher score), each board's recorded once by the
@@ -505,6 +507,16 @@ def lifecycle(pinball, standin, work):
         # The wizard score is worked out from the friends' figures, which an
         # offline game does not have: the table and the total wait.
         check({board for board, _ in pending} == {-SERVER_BOARD, TOTAL_BOARD}, 4, frames, "pending: %s" % pending)
+
+        # Offline the leaderboards ask the player to sign in: the same
+        # game again, then the road of run 3 (with the package's preview
+        # table, now cached, first) to the test table's leaderboards button.
+        frames = 1900
+        report, log, out = player.play("4_signin", frames, launches((150, 420, 790)) + road[len(demo_game_lines()):],
+                                       servers)
+        check("end" not in report, "4_signin", frames, "the table did not leave for the main menu")
+        check_frame(out, "signin_box", "4_signin", frames)
+        check(player.pending() == pending, "4_signin", frames, "pending %s, not %s" % (player.pending(), pending))
 
         # Run 5: online again. A short game's submission sends run 4's
         # pending scores and its own, each once.
