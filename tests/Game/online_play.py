@@ -20,8 +20,8 @@ lifecycle  the runs one after another, each from the folders the last one
              "12") at the game server; the scripted game of the demo ends on
              the result screen with a new best between the two friends
              (tests/golden/online/result.png; the player's earlier best on
-             the demo table puts the total between the friends' totals); after it the table score is
-             on the game server's board 7, the total and wizard score in the
+             the demo table puts the total between the friends' totals);
+             after it the table score is on the game server's board 7, the total and wizard score in the
              local boards, the profile holds the best and nothing pending,
              the log neither session key nor login key, analytics.log the
              session start and the game end
@@ -33,21 +33,24 @@ lifecycle  the runs one after another, each from the folders the last one
              shows the package's preview table (main_menu_package.png);
              the trickling download holds no frame back
            3 the menus online: after the game, the result screen's Home,
-             the test table's menu (the third of the collection) and its
-             leaderboards: the single
+             the main menu's options, audio, one step of the music volume
+             (kept in the profile from then on), back twice, and the main
+             menu's leaderboards on the table last played: the single
              category is the game server's board with the player third,
              below the friends (leaderboards_single.png); a swipe turns to
              the arcade category, the local total-score board, the player
              between the friends (leaderboards_arcade.png)
            4 offline: both servers stopped, nobody signed in; a second,
-             lower game; the profile keeps the best and now holds that
-             game's pending scores; the same game again, then run 3's road:
+             lower game; the profile keeps the best, the volumes and the
+             rating counter and now holds that game's pending scores; the
+             same game again, then run 3's road:
              the test table's leaderboards button asks the player to sign in
              ("SIGNIN_GAMECENTER", signin_box.png)
            5 online again: a short game; its submission sends run 4's
              pending scores with its own (the profile keeps one entry a
              board, the higher score), each board's recorded once by the
-             game server; nothing is left pending, the best is unchanged
+             game server; nothing is left pending, the best, the volumes
+             and the rating counter are kept
 
 faults     the package server fails in every run, with a certificate from
            a CA the game does not trust (no request gets through, nothing
@@ -288,6 +291,12 @@ class Player:
     def profile(self):
         return run_pinball.profile_sections(open(os.path.join(self.home, "profile.dat"), "rb").read())
 
+    def kept(self):
+        """The profile's volumes and its rating counter (the account's last
+        byte)."""
+        sections = self.profile()
+        return struct.unpack("<3f", sections[4][2:14]), sections[16][-1]
+
     def pending(self):
         """The profile's pending scores [(board, score)]."""
         body = self.profile()[12]
@@ -353,6 +362,18 @@ def demo_game_lines(until=None):
         if words and not words[0].startswith("#") and (until is None or int(words[0]) < until):
             lines.append(line)
     return lines
+
+
+def kept(now, before):
+    """The same volumes, and the rating counter (it counts games) not
+    started again."""
+    return now[0] == before[0] and now[1] >= before[1]
+
+
+def taps(points):
+    """A finger down at each (frame, x, y) for four frames."""
+    return ["%d touch %d %d down" % (f, x, y) for f, x, y in points] + [
+        "%d touch %d %d up" % (f + 4, x, y) for f, x, y in points]
 
 
 def controls(presses):
@@ -445,7 +466,7 @@ def lifecycle(pinball, standin, work):
         kept = os.path.getsize(tmp)
         servers.start('{"trickle": 0.0002}')
         frames = 1800
-        lines = demo_game_lines() + ["1500 touch 112 301 down", "1504 touch 112 301 up"]
+        lines = demo_game_lines() + taps([(1500, 112, 301)])
         report, log, out = player.play(2, frames, lines, servers)
         asked = [dict(item.split("=", 1) for item in row.split()) for row in servers.packages.ask("requests")]
         check(asked and asked[0]["offset"] == str(kept), 2, frames,
@@ -465,27 +486,34 @@ def lifecycle(pinball, standin, work):
         check_no_secrets(log, servers.game.ask("logins"), 2, frames)
         servers.stop()
 
-        # Run 3: the menus online. After the game the result screen's Home,
-        # the collection's next table (the test table), its table menu and
-        # its last button, the leaderboards: the single category is the
-        # game server's board 7 among the friends; a swipe turns the dial to
-        # the arcade category, the local total-score board.
+        # Run 3: the menus online. After the game the result screen's Home
+        # leads to the main menu; its options button, the audio settings,
+        # one step up of the music volume, back twice, then the main menu's
+        # leaderboards button, which opens on the table last played: the
+        # single category is the game server's board 7 among the friends; a
+        # swipe turns the dial to the arcade category, the local total-score
+        # board.
         servers.start('{"status": "noNewVersion"}')
-        road = demo_game_lines() + ["1500 touch 112 301 down", "1504 touch 112 301 up"]
-        # The collection: the package's preview table and the demo come
-        # before the test table.
-        road += controls([(1700, "nudge_right"), (1710, "nudge_right"), (1750, "launch"), (1800, "nudge_up"),
-                          (1830, "launch")])
-        frames = 2300
-        report, log, out = player.play("3_single", frames, road, servers)
+        home = demo_game_lines() + taps([(1500, 112, 301)])
+        menus = home + taps([(1700, 20, 275), (1760, 90, 75)])
+        menus += controls([(1850, "nudge_up"), (1880, "nudge_right"), (1910, "view"), (1940, "view")])
+        menus += taps([(2000, 90, 275)])
+        volumes = struct.unpack("<3f", player.profile()[4][2:14])
+        frames = 2470
+        report, log, out = player.play("3_single", frames, menus, servers)
         check("end" not in report, "3_single", frames, "the table did not leave for the main menu")
         check_frame(out, "leaderboards_single", "3_single", frames)
-        swipe = ["2100 touch 160 160 down"] + ["%d touch %d 160 move" % (2102 + 2 * i, 130 - 30 * i) for i in range(4)]
-        swipe += ["2110 touch 20 160 up"]
-        frames = 2500
-        report, log, out = player.play("3_arcade", frames, road + swipe, servers)
+        swipe = ["2270 touch 160 160 down"] + ["%d touch %d 160 move" % (2272 + 2 * i, 130 - 30 * i) for i in range(4)]
+        swipe += ["2280 touch 20 160 up"]
+        frames = 2670
+        report, log, out = player.play("3_arcade", frames, menus + swipe, servers)
         check_frame(out, "leaderboards_arcade", "3_arcade", frames)
         check(player.best() == best, "3_arcade", frames, "the bests %s, not %s" % (player.best(), best))
+        # Each of the two runs stepped the music volume up once.
+        stepped = struct.unpack("<3f", player.profile()[4][2:14])
+        check(stepped[:2] == volumes[:2] and abs(stepped[2] - volumes[2] - 0.02) < 1e-4, "3_arcade", frames,
+              "the volumes %s, not %s with the music two steps up" % (stepped, volumes))
+        kept_settings = player.kept()
         servers.stop()
 
         # Run 4: offline. No server answers and nobody signs in; a lower
@@ -502,6 +530,8 @@ def lifecycle(pinball, standin, work):
               "the package check did not fail")
         check("online: data package 2 applied" in log, 4, frames, "the cached package is not in use")
         check(player.best() == best, 4, frames, "the bests %s, not %s" % (player.best(), best))
+        check(kept(player.kept(), kept_settings), 4, frames, "the volumes and rating counter %s, not %s" % (
+            player.kept(), kept_settings))
         pending = player.pending()
         check((-SERVER_BOARD, offline_score) in pending, 4, frames, "the table's score is not pending: %s" % pending)
         # The wizard score is worked out from the friends' figures, which an
@@ -512,8 +542,11 @@ def lifecycle(pinball, standin, work):
         # game again, then the road of run 3 (with the package's preview
         # table, now cached, first) to the test table's leaderboards button.
         frames = 1900
-        report, log, out = player.play("4_signin", frames, launches((150, 420, 790)) + road[len(demo_game_lines()):],
-                                       servers)
+        # The collection: the package's preview table and the demo come
+        # before the test table; its table menu's last button.
+        road = taps([(1500, 112, 301)]) + controls([(1700, "nudge_right"), (1710, "nudge_right"), (1750, "launch"),
+                                                    (1800, "nudge_up"), (1830, "launch")])
+        report, log, out = player.play("4_signin", frames, launches((150, 420, 790)) + road, servers)
         check("end" not in report, "4_signin", frames, "the table did not leave for the main menu")
         check_frame(out, "signin_box", "4_signin", frames)
         check(player.pending() == pending, "4_signin", frames, "pending %s, not %s" % (player.pending(), pending))
@@ -537,6 +570,8 @@ def lifecycle(pinball, standin, work):
                   table_scores, offline_score, own))
         check(player.pending() == [], 5, frames, "still pending: %s" % player.pending())
         check(player.best() == best, 5, frames, "the bests %s, not %s" % (player.best(), best))
+        check(kept(player.kept(), kept_settings), 5, frames, "the volumes and rating counter %s, not %s" % (
+            player.kept(), kept_settings))
         logins = servers.game.ask("logins")
         check(len(logins) == 1, 5, frames, "handshakes: %s" % logins)
         check_no_secrets(log, logins, 5, frames)
