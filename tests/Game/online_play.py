@@ -281,6 +281,7 @@ class Player:
         except subprocess.TimeoutExpired:
             raise Failure("run %s did not end within %d s of wall clock" % (run, WALL_LIMIT))
         self.wall[run] = (time.monotonic() - start, frames)
+        print("run %s: %d frames in %.1f s of wall clock" % (run, frames, self.wall[run][0]))
         with open(os.path.join(self.work, "run_%s.log" % run), "w") as f:
             f.write(result.stderr)
         sys.stdout.write(result.stdout)
@@ -364,7 +365,7 @@ def demo_game_lines(until=None):
     return lines
 
 
-def kept(now, before):
+def settings_kept(now, before):
     """The same volumes, and the rating counter (it counts games) not
     started again."""
     return now[0] == before[0] and now[1] >= before[1]
@@ -530,7 +531,7 @@ def lifecycle(pinball, standin, work):
               "the package check did not fail")
         check("online: data package 2 applied" in log, 4, frames, "the cached package is not in use")
         check(player.best() == best, 4, frames, "the bests %s, not %s" % (player.best(), best))
-        check(kept(player.kept(), kept_settings), 4, frames, "the volumes and rating counter %s, not %s" % (
+        check(settings_kept(player.kept(), kept_settings), 4, frames, "the volumes and rating counter %s, not %s" % (
             player.kept(), kept_settings))
         pending = player.pending()
         check((-SERVER_BOARD, offline_score) in pending, 4, frames, "the table's score is not pending: %s" % pending)
@@ -570,7 +571,7 @@ def lifecycle(pinball, standin, work):
                   table_scores, offline_score, own))
         check(player.pending() == [], 5, frames, "still pending: %s" % player.pending())
         check(player.best() == best, 5, frames, "the bests %s, not %s" % (player.best(), best))
-        check(kept(player.kept(), kept_settings), 5, frames, "the volumes and rating counter %s, not %s" % (
+        check(settings_kept(player.kept(), kept_settings), 5, frames, "the volumes and rating counter %s, not %s" % (
             player.kept(), kept_settings))
         logins = servers.game.ask("logins")
         check(len(logins) == 1, 5, frames, "handshakes: %s" % logins)
