@@ -56,9 +56,10 @@ faults     the package server fails in every run, with a certificate from
            a CA the game does not trust (no request gets through, nothing
            is kept) or closing each transfer early (twice: a part is kept
            and grows, nothing is installed); each run plays on the shipped
-           package and ends normally; then the local game service loses
-           the network in the last frames of an online game (every call
-           answers -1009 from then on, service.cfg's error_from): the
+           package and ends normally; then the network goes in the last
+           frames of an online game (the local game service answers every
+           call with -1009 from then on, service.cfg's error_from, and the
+           game server closes its connections): the
            game's total waits in the profile with the best kept, and the
            next online run's submission sends it to the board
 
@@ -72,6 +73,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -263,9 +265,10 @@ class Player:
         env["PINBALL_DATA_PACKAGE_CA"] = servers.ca
         return env
 
-    def play(self, run, frames, script_lines, servers):
+    def play(self, run, frames, script_lines, servers, when=None):
         """One headless run of the test table: the report, the log and the
-        last frame's path."""
+        last frame's path. when (text, action): action() runs once, as soon
+        as the game's log has a line holding text."""
         script = os.path.join(self.work, "run_%s.txt" % run)
         with open(script, "w") as f:
             f.writelines(line if line.endswith("\n") else line + "\n" for line in script_lines)
@@ -275,19 +278,39 @@ class Player:
         args = [self.pinball, "--headless", "--size", SIZE, "--table", str(CONTEXT), "--fixed-dt", FRAME_TIME,
                 "--frames", str(frames), "--input", script, "--screenshot", out]
         start = time.monotonic()
+        game = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
+                                env=self.env(servers), cwd=self.build)
+        streams = {"stdout": [], "stderr": []}
+        done = []
+
+        def read(name, stream):
+            for line in stream:
+                streams[name].append(line)
+                if name == "stderr" and when and not done and when[0] in line:
+                    done.append(True)
+                    when[1]()
+
+        readers = [threading.Thread(target=read, args=(name, getattr(game, name)), daemon=True)
+                   for name in streams]
+        for reader in readers:
+            reader.start()
         try:
-            result = subprocess.run(args, capture_output=True, text=True, timeout=WALL_LIMIT, env=self.env(servers),
-                                    cwd=self.build)
+            returncode = game.wait(timeout=WALL_LIMIT)
         except subprocess.TimeoutExpired:
+            game.kill()
+            game.wait()
             raise Failure("run %s did not end within %d s of wall clock" % (run, WALL_LIMIT))
+        for reader in readers:
+            reader.join()
+        stdout, stderr = "".join(streams["stdout"]), "".join(streams["stderr"])
         self.wall[run] = (time.monotonic() - start, frames)
         print("run %s: %d frames in %.1f s of wall clock" % (run, frames, self.wall[run][0]))
         with open(os.path.join(self.work, "run_%s.log" % run), "w") as f:
-            f.write(result.stderr)
-        sys.stdout.write(result.stdout)
-        check(result.returncode == 0, run, frames, "the game ended with %d:\n%s" % (result.returncode,
-                                                                                   result.stderr[-3000:]))
-        return run_pinball.parse_report(result.stdout), result.stderr, out
+            f.write(stderr)
+        sys.stdout.write(stdout)
+        check(returncode == 0, run, frames, "the game ended with %d:\n%s" % (returncode, stderr[-3000:]))
+        check(when is None or done, run, frames, "the log never said %r" % (when or ("",))[0])
+        return run_pinball.parse_report(stdout), stderr, out
 
     def profile(self):
         return run_pinball.profile_sections(open(os.path.join(self.home, "profile.dat"), "rb").read())
@@ -625,9 +648,10 @@ def faults(pinball, standin, work):
 
 
 def network_drop(pinball, standin, work):
-    """The local service loses the network in the last frames of a game
-    (every call answers -1009 from then on): its scores wait in the
-    profile, the best is kept, and the next online run sends them."""
+    """The network goes in the last frames of a game: the local service
+    answers every call with -1009 from then on, and the game server closes
+    its connections. The scores wait in the profile, the best is kept, and
+    the next online run sends them."""
     os.makedirs(work, exist_ok=True)
     build = os.path.dirname(os.path.abspath(pinball))
     certificates = make_certificates(work)
@@ -639,7 +663,10 @@ def network_drop(pinball, standin, work):
     try:
         servers.start('{"status": "noNewVersion"}')
         frames = 1500
-        report, log, _ = player.play("drop", frames, demo_game_lines(), servers)
+        # The game server closes its connections as the service's first
+        # refused report is said.
+        report, log, _ = player.play("drop", frames, demo_game_lines(), servers,
+                                     when=("Error in reporting score", lambda: servers.game.ask("close")))
         score = int(report["end"]["score"][0])
         check(report["end"]["game-ends"] == ["1"], "drop", frames, "the game did not end")
         check(player.best().get(CONTEXT) == score, "drop", frames, "the best is lost: %s" % player.best())
