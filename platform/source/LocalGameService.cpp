@@ -248,6 +248,10 @@ void LocalGameService::readService() {
       int code = 0;
       ok = w.size() == 2 && callOf(w[0], call) && parseNumber(w[1], code);
       if (ok) m_errors[call] = code;
+    } else if (key == "error_from") {
+      int code = 0;
+      ok = w.size() == 3 && parseNumber(w[0], frame) && frame >= 0 && callOf(w[1], call) && parseNumber(w[2], code);
+      if (ok) m_script.push_back({frame, 3, {}, {}, call, code});
     } else if (key == "never_answer") {
       ok = w.size() == 1 && callOf(w[0], call);
       if (ok) m_never[call] = true;
@@ -531,6 +535,8 @@ void LocalGameService::deliver() {
       else signIn(m_configId, m_configAlias);
     } else if (s.kind == 1) {
       signOut();
+    } else if (s.kind == 3) {
+      m_errors[s.call] = s.code;
     } else {
       signIn(s.id, s.alias);
     }

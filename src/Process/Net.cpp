@@ -32,6 +32,7 @@ void Net::Update() {
     m_ConnectPending = false;
     InitGameServer(m_PendingUser, m_PendingKey);
   }
+  SendFriendsWhenConnected();
   const bool connected = cAppleRankingSystemHandler::IsUserConnected();
   if (connected == m_SignedIn) return;
   m_SignedIn = connected;
@@ -63,6 +64,7 @@ void Net::OnUserLoggedIn(long long id, const char* alias) {
 void Net::OnUserLoggedOut(long long) {
   m_UserID = PlatformLib::kNoOnlineID;
   m_ConnectPending = false;
+  m_FriendsPending = false;
   m_UserEvents.Trigger(UE_SignedOut);
   if (m_GameServer) m_GameServer->Disconnect();
 }
@@ -116,6 +118,13 @@ void Net::OnUpdateUserFriendList(const Rv::DynamicArray<Rv::String>& identifiers
     m_Friends.add(Rv::String(id.length() > 2 ? id.sub(2) : Rv::PureString("")));
   }
   InstantiateGameServer();
+  m_FriendsPending = true;
+  SendFriendsWhenConnected();
+}
+
+void Net::SendFriendsWhenConnected() {
+  if (!m_FriendsPending || !m_GameServer || m_GameServer->GetConnectionState() != 4) return;
+  m_FriendsPending = false;
   // Creating the transaction starts it; the process manager holds it.
   new PlatformLib::GSUpdateFriendsTransaction(m_TransactionManager.Get(),
                                               static_cast<int>(m_GameServer->GetServerUserId()), m_Friends);
@@ -127,6 +136,7 @@ void Net::Reset() {
   m_SignedIn = false;
   m_Friends.removeAll();
   m_ConnectPending = false;
+  m_FriendsPending = false;
   if (m_TransactionManager) m_TransactionManager->Unregister();
   if (m_GameServer) m_GameServer->Unregister();
   m_TransactionManager = PlatformLib::RCOReference<PlatformLib::GameServerTransactionManager>();

@@ -85,7 +85,9 @@ class Net {
   const Rv::Ucs2& GetUserOnlineName() const { return m_OnlineName; }
   // The friends' identifiers as the platform gives them ("G:<digits>"):
   // kept without their first two characters, and sent to the game server
-  // in one update-friends transaction (also for an empty list).
+  // in one update-friends transaction (also for an empty list) once the
+  // connection is logged in: the list usually comes while it still
+  // connects.
   void OnUpdateUserFriendList(const Rv::DynamicArray<Rv::String>& identifiers);
   PlatformLib::RCOReference<PlatformLib::GameServerTransactionManager> GetTransactionManager() const {
     return m_TransactionManager;
@@ -106,6 +108,8 @@ class Net {
   void Reset();
 
  private:
+  void SendFriendsWhenConnected();
+
   long long m_UserID = PlatformLib::kNoOnlineID;
   PlatformLib::Event<void(int)> m_UserEvents;
   PlatformLib::Event<void(int)> m_NetEvents;
@@ -116,6 +120,7 @@ class Net {
   PlatformLib::RCOReference<PlatformLib::GameServerConnection> m_GameServer;
   PlatformLib::RCOReference<PlatformLib::GameServerTransactionManager> m_TransactionManager;
   bool m_ConnectPending = false;
+  bool m_FriendsPending = false;  // the list waits for a logged-in connection
   Rv::String m_PendingUser;
   Rv::String m_PendingKey;
 };

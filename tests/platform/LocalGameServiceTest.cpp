@@ -152,6 +152,33 @@ TEST_F(LocalGameServiceTest, ServiceFileSwitchesErrorsSilenceAndScriptedPlayers)
   EXPECT_EQ(codes.back(), Rv::Platform::kGameServiceNotAuthenticated);
 }
 
+TEST_F(LocalGameServiceTest, AnErrorFromAFrameOnAnswersEveryLaterCallWithIt) {
+  write("player.cfg", "authenticated 1\nid 5\nalias Five\n");
+  write("service.cfg", "error_from 4 scores -1009\nerror_from x scores 1\nerror_from 2 nosuch 1\n");
+  service.open(folder);
+  EXPECT_EQ(logs.size(), 2u) << "the two bad lines";
+  std::vector<int> codes;
+  auto ask = [&] {
+    service.loadScores("QB_LB_1", false, 1, 10, [&](const GameServiceError& e, const std::vector<GameServiceScore>&) {
+      codes.push_back(e.code);
+    });
+  };
+  service.authenticate(nullptr);
+  service.deliver();
+  service.deliver();  // frame 2: signed in
+  ASSERT_TRUE(service.localPlayer().authenticated);
+  ask();
+  service.deliver();  // frame 3
+  ASSERT_EQ(codes, (std::vector<int>{0}));
+  service.deliver();  // frame 4: the network is gone
+  ask();
+  service.deliver();
+  ask();
+  service.deliver();
+  EXPECT_EQ(codes, (std::vector<int>{0, Rv::Platform::kGameServiceNoNetwork, Rv::Platform::kGameServiceNoNetwork}));
+  EXPECT_TRUE(service.localPlayer().authenticated) << "the player stays signed in to the service";
+}
+
 TEST_F(LocalGameServiceTest, BoardsRankBestFirstAndReportsReachTheFilesAtOnce) {
   write("player.cfg", "authenticated 1\nid 5\nalias Five\nfriends 9\n");
   ::mkdir((folder + "/boards").c_str(), 0700);

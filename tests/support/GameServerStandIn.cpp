@@ -160,6 +160,8 @@ bool GameServerStandIn::start(const Faults& faults) {
   m_UserNames.clear();
   m_Scores.clear();
   m_Friends.clear();
+  m_Submissions.clear();
+  m_FriendUpdates = 0;
   m_Raw.clear();
   m_PacketBytes.clear();
   m_PacketEnds.clear();
@@ -319,6 +321,16 @@ void GameServerStandIn::closeConnection() {
   wake();
 }
 
+void GameServerStandIn::closeAllConnections() {
+  {
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    for (const auto& c : m_Connections) {
+      if (c->fd >= 0) dropConnection(*c);
+    }
+  }
+  wake();
+}
+
 bool GameServerStandIn::hasConnection() {
   std::lock_guard<std::mutex> lock(m_Mutex);
   Connection* c = current();
@@ -380,6 +392,7 @@ RV_STANDIN_COUNTER(starts, m_Starts)
 RV_STANDIN_COUNTER(requests, m_Requests)
 RV_STANDIN_COUNTER(finishes, m_Finishes)
 RV_STANDIN_COUNTER(scoresHeld, m_Scores.size())
+RV_STANDIN_COUNTER(friendUpdates, m_FriendUpdates)
 #undef RV_STANDIN_COUNTER
 
 std::vector<std::pair<std::string, std::string>> GameServerStandIn::logins() {
@@ -421,6 +434,11 @@ void GameServerStandIn::addScore(std::uint32_t board, std::uint32_t userId, cons
   std::lock_guard<std::mutex> lock(m_Mutex);
   m_UserNames[userId] = name;
   m_Scores[{board, userId}].score = score;
+}
+
+std::vector<GameServerStandIn::Submission> GameServerStandIn::submissions() {
+  std::lock_guard<std::mutex> lock(m_Mutex);
+  return m_Submissions;
 }
 
 std::vector<std::string> GameServerStandIn::friendsOf(std::uint32_t user) {
@@ -670,7 +688,10 @@ Bytes GameServerStandIn::serveScoreboard(const std::uint8_t* request, std::size_
     const int count = static_cast<int>(in.read(1));
     std::vector<std::string> names;
     for (int i = 0; i < count && in.ok; ++i) names.push_back(in.string());
-    if (in.ok) m_Friends[user] = names;
+    if (in.ok) {
+      m_Friends[user] = names;
+      ++m_FriendUpdates;
+    }
     return out;
   }
   if (type == 1) {
@@ -679,6 +700,7 @@ Bytes GameServerStandIn::serveScoreboard(const std::uint8_t* request, std::size_
     const std::uint64_t score = in.read(8);
     const std::size_t length = static_cast<std::size_t>(in.read(1));
     if (!in.ok || static_cast<std::size_t>(in.end - in.p) < length) return out;
+    m_Submissions.push_back({board, user, score});
     Score& held = m_Scores[{board, user}];
     if (score >= held.score) {
       held.score = score;

@@ -149,6 +149,17 @@ class GameServerStandIn {
   std::vector<std::string> friendsOf(std::uint32_t userId);
   // A score in the store, as if the user had set it.
   void addScore(std::uint32_t board, std::uint32_t userId, const std::string& name, std::uint64_t score);
+  // Every score a client reported, in order (kept or not).
+  struct Submission {
+    std::uint32_t board = 0;
+    std::uint32_t userId = 0;
+    std::uint64_t score = 0;
+  };
+  std::vector<Submission> submissions();
+  // Friends lists that clients sent, in order.
+  std::size_t friendUpdates();
+  // Closes every connection (a network gone: the clients see them close).
+  void closeAllConnections();
 
  private:
   struct Connection {
@@ -225,6 +236,8 @@ class GameServerStandIn {
   std::map<std::uint32_t, std::string> m_UserNames;
   std::map<std::pair<std::uint32_t, std::uint32_t>, Score> m_Scores;  // (board, user)
   std::map<std::uint32_t, std::vector<std::string>> m_Friends;
+  std::vector<Submission> m_Submissions;
+  std::size_t m_FriendUpdates = 0;
 };
 
 }  // namespace rvtest

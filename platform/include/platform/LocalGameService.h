@@ -168,9 +168,11 @@ class LocalGameService {
   };
   struct Scripted {
     long frame = 0;
-    int kind = 0;  // 0 sign in, 1 sign out, 2 switch
+    int kind = 0;  // 0 sign in, 1 sign out, 2 switch, 3 error from then on
     std::string id;
     std::string alias;
+    int call = 0;  // of an error
+    int code = 0;
   };
 
   void readPlayer();

@@ -91,9 +91,7 @@ class LeaderboardFixture : public nettest::NetFixture {
     EXPECT_TRUE(stepUntil([&] { return connectionState() == 4; }));
     if (!net.GetGameServer()) return 0;
     const unsigned int me = net.GetGameServer()->GetServerUserId();
-    Rv::DynamicArray<Rv::String> friendIds;
-    friendIds.add(Rv::String("G:8"));
-    net.OnUpdateUserFriendList(friendIds);
+    // The service's friends list goes to the server once it is connected.
     EXPECT_TRUE(stepUntil([&] { return server.friendsOf(me).size() == 1; }));
     return me;
   }

@@ -156,6 +156,32 @@ TEST_F(NetTest, FriendsGoToTheGameServerAlsoWhenThereAreNone) {
   EXPECT_EQ(server.friendsOf(user), (std::vector<std::string>{"11", "22"}));
 }
 
+TEST_F(NetTest, FriendsGivenWhileTheConnectionIsMadeGoOnceItIsLoggedIn) {
+  startServer();
+  // The service answers the friends list a frame after sign-in, long
+  // before the connection's handshake is done.
+  net.OnUserLoggedIn(5, "Early");
+  Rv::DynamicArray<Rv::String> ids;
+  ids.add(Rv::String("G:11"));
+  ids.add(Rv::String("G:12"));
+  net.OnUpdateUserFriendList(ids);
+  ASSERT_NE(connectionState(), 4);
+  ASSERT_TRUE(stepUntil([&] { return server.friendUpdates() == 1; }));
+  const unsigned int user = net.GetGameServer()->GetServerUserId();
+  EXPECT_EQ(server.friendsOf(user), (std::vector<std::string>{"11", "12"}));
+  steps(30);
+  EXPECT_EQ(server.friendUpdates(), 1u) << "sent once";
+
+  // Signed out before the connection was up: nothing is sent for the old
+  // player.
+  net.OnUserLoggedOut(5);
+  steps(30);
+  net.OnUserLoggedIn(6, "Later");
+  ASSERT_TRUE(stepUntil([&] { return connectionState() == 4; }));
+  steps(30);
+  EXPECT_EQ(server.friendUpdates(), 1u);
+}
+
 TEST_F(NetTest, ThePlayerIsAskedToSignInThroughTheMessageBoxHandler) {
   rvtest::MsgBoxScope boxes;
   rvtest::MsgBoxLayerDouble* layer = boxes.layer.get();
