@@ -218,8 +218,11 @@ class Player:
         table = os.path.join(self.library, "test_table")
         shutil.copytree(os.path.join(self.build, "demo_build", "table"), table)
         cfg = os.path.join(table, "meta", "table.cfg")
-        lines = []
+        lines, defaults = [], []
         for line in open(cfg):
+            if line.startswith("highScore="):
+                name, score = line.strip().split("=", 1)[1].split(":")
+                defaults.append((int(score), name))
             if line.startswith("contextId="):
                 line = "contextId=%d\n" % CONTEXT
             elif line.startswith("leaderboardId_allTime="):
@@ -228,9 +231,12 @@ class Player:
         with open(cfg, "w") as f:
             f.writelines(lines)
         # The profile of a player who played the demo table before, signed
-        # in as 4321.
+        # in as 4321, with the test table's local high scores as its
+        # description gives a new profile them (the scripted games stay below
+        # them, so no game waits for initials).
         os.makedirs(self.home, exist_ok=True)
-        tables = profile_fixtures.tables_body({DEMO_CONTEXT: profile_fixtures.node(best=DEMO_BEST)})
+        tables = profile_fixtures.tables_body({DEMO_CONTEXT: profile_fixtures.node(best=DEMO_BEST),
+                                               CONTEXT: profile_fixtures.node(scores=defaults)})
         account = profile_fixtures.account_body(user=int(PLAYER_ID))
         with open(os.path.join(self.home, "profile.dat"), "wb") as f:
             f.write(profile_fixtures.sectioned(profile_fixtures.default_sections(tables=tables, account=account)))
