@@ -1,7 +1,6 @@
 #include "TableFlow/GameFlowObject_Table.h"
 
 #include "Events/TableEvents.h"
-#include "Process/Net.h"
 #include "Profile/UserProfile.h"
 #include "QOM_GUI/Components/PinballMetaGame.h"
 #include "QOM_GUI/Components/QOMPlayedMetaGame.h"
@@ -111,8 +110,6 @@ void setFixedTableSeed(bool fixed, u32 seed) {
   g_fixedSeed = fixed;
   g_seed = seed;
 }
-
-bool TableFlowParts::userOnline() { return net.IsUserOnline(); }
 
 u32 TableFlowParts::seed() {
   if (g_fixedSeed) return g_seed;
@@ -385,11 +382,11 @@ void GameFlowObject_Table::postInitialize() {
   m_music = std::make_unique<TableMusic>(m_parts->musicOutput());
   m_music->startTableMusic(m_musicSound);
 
-  if (!s_notSignedInShown && !m_parts->userOnline() && m_gameType == 0) {
-    s_notSignedInShown = true;
-    Game::services.gui->showMessageBox(Rv::PureString("ACHIEVEMENT_NOT_ACCESSIBLE_GAMECENTER"),
-                                       Rv::PureString("MBOK"));
-  }
+  // No box greets the table: a box holds the table and takes the input
+  // until it is answered, so telling a player who is not signed in about
+  // achievements here (which nothing asked for) kept the first table of a
+  // run standing under it, its pause key refused. The screens that show
+  // achievements ask for the sign-in themselves.
 
   for (auto& engine : m_tables) {
     if (!engine) continue;

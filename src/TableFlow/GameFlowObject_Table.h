@@ -76,8 +76,6 @@ class TableFlowParts {
   virtual MusicOutput& musicOutput();
   // Registers the table's music wave by name; its id, -1 for none.
   virtual s32 registerMusic(const Rv::PureString& name);
-  // Whether the player is online (Net::IsUserOnline).
-  virtual bool userOnline();
   // The seed of the tables' random generators: the clock's, or the fixed
   // one of setFixedTableSeed.
   virtual u32 seed();
@@ -185,9 +183,6 @@ class GameFlowObject_Table : public GameFlowObject, public RestartableFlowObject
   void setSavedState(const PlatformLib::RCOReference<PlatformLib::DataBuffer>& state) { m_savedState = state; }
   void clearSavedState() { m_savedState.Set(nullptr); }
   bool hasSavedState() const { return m_savedState.Get() != nullptr; }
-  // Whether the "not signed in" box was shown in this run.
-  static bool notSignedInBoxShown() { return s_notSignedInShown; }
-  static void resetNotSignedInBox() { s_notSignedInShown = false; }
 
  private:
   void startPhysicsThread();
@@ -240,8 +235,6 @@ class GameFlowObject_Table : public GameFlowObject, public RestartableFlowObject
   f32 m_threadDt = 0.0f;
   f32 m_threadTimeScale = 1.0f;
   bool m_threadResult = false;
-
-  static inline bool s_notSignedInShown = false;
 };
 
 }  // namespace TableFlow

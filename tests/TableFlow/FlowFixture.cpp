@@ -69,7 +69,6 @@ FlowTest::FlowTest() {
   info.contextId = 7;
   skeletonText = skeleton();
   files.addFile(Rv::PureString("tables/flow/game/VT/skeleton_00.py"), skeletonText.data(), s32(skeletonText.size()));
-  TableFlow::GameFlowObject_Table::resetNotSignedInBox();
 }
 
 FlowTest::~FlowTest() {

@@ -52,18 +52,16 @@ TEST_F(FlowTest, TheGameTypeMustBeOneOfThePlayableOnes) {
   }
 }
 
-TEST_F(FlowTest, TheNotSignedInBoxIsShownOncePerRunInSinglePlayOnly) {
+TEST_F(FlowTest, ATablesStartRaisesNoBoxSignedInOrNot) {
+  // A box would hold the table and take its pause key until answered.
   struct Case {
     s32 gameType;
     bool online;
-    bool reset;  // a new run of the program
-    size_t boxes;
   };
-  const Case cases[] = {{0, false, true, 1}, {0, false, false, 0}, {2, false, true, 0},
-                        {-1, false, true, 0}, {0, true, true, 0},  {0, false, true, 1}};
+  // Single play twice (the first and a later table of a run), hot seat,
+  // side by side, and single play signed in.
+  const Case cases[] = {{0, false}, {0, false}, {2, false}, {-1, false}, {0, true}};
   for (const Case& c : cases) {
-    if (c.reset) GameFlowObject_Table::resetNotSignedInBox();
-    // The parts ask the online layer.
     net.Reset();
     if (c.online) {
       net.SetOnline(true);
@@ -72,7 +70,8 @@ TEST_F(FlowTest, TheNotSignedInBoxIsShownOncePerRunInSinglePlayOnly) {
     ASSERT_EQ(net.IsUserOnline(), c.online);
     services.journal.clear();
     load(c.gameType);
-    EXPECT_EQ(services.journal.count("message box ACHIEVEMENT_NOT_ACCESSIBLE_GAMECENTER MBOK"), c.boxes)
+    ASSERT_TRUE(flow->loaded()) << c.gameType;
+    EXPECT_EQ(services.journal.startingWith("message box"), std::vector<std::string>{})
         << c.gameType << " online " << c.online;
     flow->destroy();
     flow.reset();
