@@ -116,7 +116,8 @@ menusGame    the same road with the keys, with pad lines only and with the
              F"), its first frame matches tests/golden/menus_table_first.png;
              the pause asked in its first frames shows the pause screen
              (menus_pause.png), left by its back (V, the pad's Y: a menu's
-             back, no change of view) or a tap on "Resume"; the scripted
+             back, no change of view: the same game with V pressed in play
+             ends with another state hash) or a tap on "Resume"; the scripted
              game, moved by the frames the table did not run (paused and
              counting down), ends with the score and state hash of
              tests/golden/demo_game.txt; the three runs show the same
@@ -979,6 +980,11 @@ def main():
             assert records == keys[3], (device, records, keys[3])
             for frame in shots:
                 assert images[frame] == keys[2][frame], "%s: frame %d shows another screen" % (device, frame)
+        # V in play changes the view, which the state hash holds: the game
+        # above, its V pressed in the pause menu, kept the view.
+        viewed = menus_run(pinball, env, work, "game_view", presses(KEYS, steps) +
+                           [(offset + 60, "view down"), (offset + 62, "view up")] + game_lines(offset), end_frame)[0]
+        assert viewed["end"]["state-hash"] != end["state-hash"], "a view change left the state hash as it was"
         check_png_golden(work, "menus_table_first", os.path.join(work, "game_keys_%d.png" % table_at))
         check_png_golden(work, "menus_pause", os.path.join(work, "game_keys_%d.png" % shot_pause))
     elif case == "menusAgain":
