@@ -126,7 +126,8 @@ menusGame    the same road with the keys, with pad lines only and with the
              TableScreen", "Screen LoadingScreen", "Screen PauseScreen"...)
 menusAgain   keys only: paused in its first frames, the pause screen's home
              button and the leave box's "Continue" return to the main menu
-             (its collection without the first-start tip); the demo chosen
+             (its collection as the first one showed it once its tip was
+             closed: no tip, the demo's icon drawn again); the demo chosen
              again loads a second time ("table F" twice) and plays the
              scripted game to the same goldens
 
@@ -1013,21 +1014,9 @@ def main():
             "Screen CollectionScreen", "Screen TableScreen", "Screen LoadingScreen", "Screen PauseScreen",
             "Screen LoadingScreen", "Screen CollectionScreen", "Screen TableScreen"], records
         assert [r["event"] for r in records].count("Session Exit") == 1, records
-        # The second collection is the first one without the tip over it
-        # (the demo's cell aside, its icon and focus drawn anew).
-        first, again = images[215], images[again_shot]
-        width, height, channels, rows = first
-        cell = (26, 50, 86, 112)
-        bad = 0
-        for y in range(height):
-            for x in range(width):
-                if cell[0] <= x < cell[2] and cell[1] <= y < cell[3]:
-                    continue
-                a = first[3][y][x * channels:x * channels + 3]
-                b = again[3][y][x * channels:x * channels + 3]
-                if max(abs(p - q) for p, q in zip(a, b)) > 8:
-                    bad += 1
-        assert bad <= 0.002 * width * height, "the second collection differs in %d pixels" % bad
+        # The second collection is the first one (after its tip): no tip
+        # over it, the demo's icon drawn again and focused.
+        assert_close(images[again_shot], images[215])
     elif case == "withoutMenus":
         build = os.path.dirname(os.path.abspath(pinball))
         textures = [os.path.basename(path) for path in glob.glob(os.path.join(build, "*.rvt"))]
