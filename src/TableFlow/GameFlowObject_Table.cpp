@@ -384,9 +384,9 @@ void GameFlowObject_Table::postInitialize() {
 
   // No box greets the table: a box holds the table and takes the input
   // until it is answered, so telling a player who is not signed in about
-  // achievements here (which nothing asked for) kept the first table of a
-  // run standing under it, its pause key refused. The screens that show
-  // achievements ask for the sign-in themselves.
+  // achievements here, which nothing asked for, kept the first table of a
+  // run standing under the box with its pause key refused. The features
+  // that need the player signed in ask for it when they are used.
 
   for (auto& engine : m_tables) {
     if (!engine) continue;
