@@ -106,6 +106,9 @@ class cBasicNavComponent : public cBasicGUIComponent {
     void OnTouchLeave(s32 touchId) override { m_Owner->OnTouchLeave(touchId); }
     void OnGesture(GUI::sGestureData& event) override { m_Owner->OnGesture(event); }
     bool CheckTouch(const GUI::sTouchEventData& event) const override { return m_Owner->CheckTouch(event); }
+    // A screen registers its components through this part: the owner
+    // decides what goes into the handler (a collection adds its icons).
+    void AddTo(GUI::cGUITouchHandler* handler) override { m_Owner->AddTo(handler); }
     bool Track(GUI::sTouchEventData& event) { return GUI::cGUITouchInputHandler::OnTouchEvent(event); }
 
    private:

@@ -114,7 +114,9 @@ class cGUIRVTexture {
   // Follows a run-time texture: Destroy, then its current texture, uploaded
   // when there is one.
   void Set(Rv::SharedPointer<TextureObject> object);
-  // Holds the given texture and uploads it. The handle must be empty.
+  // Holds the given texture and uploads it, its pixels kept: the texture
+  // is its owner's (a table's icon in the catalogue), and the next menu
+  // that shows it uploads it again.
   void CreateRef(Rv::PlaneTexture* texture);
   // Holds the texture that material materialIndex of the node's renderable
   // has in "textureSampler" (no upload: it is the plane's own). A node,
@@ -150,6 +152,8 @@ class cGUIRVTexture {
   s32 m_Index = -1;
   bool m_Uploaded = false;
   bool m_Registered = false;
+  // Held for its owner (CreateRef): never freed from main memory.
+  bool m_Borrowed = false;
   // A material without "textureSampler" has been reported.
   bool m_Reported = false;
   Rv::SharedPointer<TextureObject> m_TextureObject;

@@ -57,6 +57,12 @@ double g_frameClock = 0.0;
 double g_frameClockStep = 0.0;
 double frameClock() { return g_frameClock; }
 
+u32 runFramesOf(HeadlessTable& table) {
+  TableReport report;
+  table.report(report);
+  return report.runFrames;
+}
+
 std::string hexDigest(const Rv::DynamicArray<u8>& bytes) {
   Rv::Sha256 sha;
   sha.add(bytes.items(), bytes.count());
@@ -356,6 +362,11 @@ int Application::runHeadless(const Options& options) {
   int code = kExitOk;
   bool suspended = false;
   s64 frame = 0;
+  // A table reached through the menus (or the start without them) tells
+  // its first frame, the one a --table run counts as 0, each time one
+  // comes.
+  bool tableLive = false;
+  m_runFramesBefore = 0;
   if (table && !m_resuming) waitForTable(dt, *table);
   if (m_resuming) {
     if (!table || !resumeGame(options, dt, *table)) {
@@ -366,6 +377,7 @@ int Application::runHeadless(const Options& options) {
       frame = m_resume.frame;
     }
   }
+  if (table && table->ready()) m_runFramesBefore = runFramesOf(*table);
   for (; frame < options.frames; ++frame) {
     if (frame == options.suspendAt) {
       if (!table || !suspendGame(options, frame, *table)) {
@@ -374,6 +386,15 @@ int Application::runHeadless(const Options& options) {
       }
       suspended = true;
       break;
+    }
+    if (played && !table) {
+      const bool live = played->ready();
+      if (live && !tableLive) {
+        m_runFramesBefore = runFramesOf(*played);
+        std::printf("table %lld\n", static_cast<long long>(frame));
+        std::fflush(stdout);
+      }
+      tableLive = live;
     }
     applyScript(frame);
     waitForLoader();
@@ -510,6 +531,7 @@ bool Application::reportTable(HeadlessTable& table, const char* heading, s64 fra
     for (s32 i = 0; i < m_turns.count(); ++i) text += " " + std::to_string(m_turns[i]);
     text += "\n";
     text += "game-ends " + std::to_string(report.gameEnds) + "\n";
+    text += "table-frames " + std::to_string(report.runFrames - m_runFramesBefore) + "\n";
     if (report.gameEnds > 0) {
       text += "game-end " + std::to_string(report.endMode) + " " + std::to_string(report.endPlayers);
       for (s32 i = 0; i < report.endPlayers && i < TableReport::kMaxPlayers; ++i) {

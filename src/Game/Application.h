@@ -38,8 +38,15 @@
 //   ball <i> <x> <y> <z>            for each ball of the table
 //   turns <player> ...              the player of each ball played
 //   game-end <mode> <players> <score>...   the last game end reported
+//   table-frames <n>                the frames the table ran from the
+//                                   script's first frame of it on (those
+//                                   held by a box or the pause menu, or
+//                                   counting down, not counted)
 //   state-hash <hex>                SHA-256 of the table's stored game state
 // --state and --state-hash write that state and hash into files as well.
+// A table reached through the menus (or the start without them) is told
+// as "table <frame>" in the frame it comes in: the frame a --table run's
+// script counts as 0.
 // --suspend-at F FILE: before frame F the game is suspended into FILE
 // (SuspendFile.h), "suspended <F>" and the report are printed and the run
 // ends with 0. --resume FILE: the run loads the table, waits for its game
@@ -171,6 +178,9 @@ class Application {
   bool m_resuming = false;
   // The player of each ball played, and the ball last seen.
   Rv::DynamicArray<s32> m_turns;
+  // The frames the table had run before its first frame of the script
+  // (its load's), not told in the report.
+  u32 m_runFramesBefore = 0;
   s32 m_turnPlayer = -1;
   s32 m_turnBallsLeft = -1;
 };

@@ -18,6 +18,9 @@ struct TableReport {
   };
   bool gameRunning = false;
   bool gameEnded = false;
+  // The frames the table has run (those it was held or counted down in
+  // not counted).
+  u32 runFrames = 0;
   // The best player's score.
   u64 score = 0;
   // The ball manager's players, current player and balls left to play.

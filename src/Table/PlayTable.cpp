@@ -104,7 +104,10 @@ bool PlayTable::process(float dt, float timeScale) {
         m_countdown = -1;
       }
     }
-    if (m_countdown < 0) m_playTime += dt;
+    if (m_countdown < 0) {
+      m_playTime += dt;
+      ++m_runFrames;
+    }
     Table::process(scaled, m_countdown >= 0, stepped, frozen);
   }
 

@@ -72,6 +72,9 @@ class PlayTable : public Table {
   bool invalidationNoticePending() const { return m_invalidNotice != 0; }
   bool factoryWarningPending() const { return m_factoryPending != 0; }
   float playTime() const { return m_playTime; }
+  // The frames the table has run since it was made: not held (a box, the
+  // pause menu), not counting down, not the frame a pause opened in.
+  u32 runFrames() const { return m_runFrames; }
 
  protected:
   void readState(Rv::InputStream& in, s32 version) override;
@@ -94,6 +97,7 @@ class PlayTable : public Table {
   u8 m_factoryArmed = 1;
   u8 m_factoryPending = 0;
   float m_playTime = 0.0f;
+  u32 m_runFrames = 0;
   // Texts of the notices, sized once.
   Rv::String m_line1;
   Rv::String m_line2;

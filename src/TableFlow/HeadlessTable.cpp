@@ -68,6 +68,7 @@ void HeadlessTableAccess::report(Game::TableReport& out) {
   Table::PlayTable& host = *table->GetHost();
   out.gameRunning = host.gameRunning();
   out.gameEnded = host.gameEnded();
+  out.runFrames = host.runFrames();
   out.score = table->GetScore();
   reportPlayers(*table, out);
   const Rv::DynamicArray<VTBall*>& balls = table->GetBalls();

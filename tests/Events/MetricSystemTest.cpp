@@ -269,7 +269,7 @@ TEST_F(MetricSystemTest, NoFileOrAListenerGoneSendsNothing) {
 
 TEST_F(MetricSystemTest, TheShippedListenersAllListenAndReadTheirProperties) {
   load(rvtest::readFile(std::string(RV_SOURCE_DIR) + "/data/game_cfg/metric_events.cfg"));
-  ASSERT_EQ(metrics.GetListenerCount(), 8);
+  ASSERT_EQ(metrics.GetListenerCount(), 11);
   for (s32 i = 0; i < metrics.GetListenerCount(); ++i) {
     const cMetricEventListener& l = *metrics.GetListener(i);
     SCOPED_TRACE(std::string(l.GetEventName().data(), size_t(l.GetEventName().length())));
@@ -283,6 +283,15 @@ TEST_F(MetricSystemTest, TheShippedListenersAllListenAndReadTheirProperties) {
   EXPECT_EQ(sent()[0].name, "Demo SinglePlay GameEnd");
   EXPECT_EQ(sent()[0].params,
             (Params{{"Score", "100000 - 200000"}, {"Time", "80 - 160"}, {"ScoreSpeed", "1280 - 2560"}}));
+  // The screens entered: each event class by its own listener, the name in
+  // the record's.
+  cPinballOnEnterScreenEvent(Rv::PureString("PauseScreen")).Trigger();
+  cPinballOnEnterScreenWithParamEvent(Rv::PureString("BookScreen"), Rv::PureString("CREDITS")).Trigger();
+  ASSERT_EQ(sent().size(), 3u);
+  EXPECT_EQ(sent()[1].name, "Screen PauseScreen");
+  EXPECT_EQ(sent()[1].params, Params{});
+  EXPECT_EQ(sent()[2].name, "Screen BookScreen");
+  EXPECT_EQ(sent()[2].params, (Params{{"Page", "CREDITS"}}));
 }
 
 TEST(AppleKorvelEvent, NameAndParametersAreCutAtTheirSlots) {

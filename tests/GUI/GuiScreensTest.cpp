@@ -282,6 +282,33 @@ TEST_F(GuiScreensTest, NavigationComponentsTakeFocusAndTouchThroughTheirParts) {
   a.Deactivate(0);
 }
 
+// A component made of touchable parts (a table collection and its icons)
+// adds them itself.
+class PartsDouble : public NavDouble {
+ public:
+  using NavDouble::NavDouble;
+  void AddTo(GUI::cGUITouchHandler* handler) override {
+    cBasicNavComponent::AddTo(handler);
+    if (part) part->AddTo(handler);
+  }
+  NavDouble* part = nullptr;
+};
+
+TEST_F(GuiScreensTest, AScreenRegistersTheTouchPartsAComponentAdds) {
+  screens();
+  cGUIScreen& a = *screen("a");
+  auto* owner = new PartsDouble(&a.GetComponentGroup(), 1);
+  // The part belongs to another screen's group: only the owner brings it.
+  owner->part = new NavDouble(&screen("b")->GetComponentGroup(), 2);
+  a.AutoRegisterTouchableComponents(true);
+  ASSERT_EQ(a.GetTouchHandler().GetHandlerCount(), 2);
+  EXPECT_EQ(a.GetTouchHandler().GetHandler(0), &owner->GetTouchInputHandler());
+  EXPECT_EQ(a.GetTouchHandler().GetHandler(1), &owner->part->GetTouchInputHandler());
+  // Registered again, nothing is there twice.
+  a.AutoRegisterTouchableComponents(false);
+  EXPECT_EQ(a.GetTouchHandler().GetHandlerCount(), 2);
+}
+
 // --- Navigation.
 
 struct NavRow {

@@ -110,6 +110,28 @@ menusRoad    headless from a fresh folder, keys only (the script's launch,
              (frame 330, menus_table_menu.png), Enter on "Play" loads the
              table, which the run reports at its end; run twice, and with the pad's A for Enter, the road
              shows the same frames and report
+menusGame    the same road with the keys, with pad lines only and with the
+             mouse (taps; the table has no pointer pause, so the pause
+             control pauses): the table comes in at the same frame ("table
+             F"), its first frame matches tests/golden/menus_table_first.png;
+             the achievements box of a player not signed in, over the run's
+             first table, closed by its "MBOK" (Enter, A, a tap); the pause
+             asked in the table's first frames shows the pause screen
+             (menus_pause.png), left by its back (V, the pad's Y: a menu's
+             back, no change of view: the same game with V pressed in play
+             ends with another state hash) or a tap on "Resume"; the scripted
+             game, moved by the frames the table did not run (under the box,
+             paused and counting down), ends with the score and state hash of
+             tests/golden/demo_game.txt; the three runs show the same
+             frames, report the same and record the same screen entries
+             (analytics.log: "Screen CollectionScreen", "Screen
+             TableScreen", "Screen LoadingScreen", "Screen PauseScreen"...)
+menusAgain   keys only: the box closed, paused in its first frames, the pause screen's home
+             button and the leave box's "Continue" return to the main menu
+             (its collection as the first one showed it once its tip was
+             closed: no tip, the demo's icon drawn again); the demo chosen
+             again loads a second time ("table F" twice) and plays the
+             scripted game to the same goldens
 
 menusHighScore
              the scripted single game from a profile written by
@@ -377,6 +399,86 @@ def bare_game(pinball, work, files):
     for name in files:
         shutil.copyfile(os.path.join(build, name), os.path.join(folder, name))
     return check_damaged_demo.link_game(pinball, folder)
+
+
+# The menus' road at 180x320 (frames of the keys' road: the first-start tip
+# confirmed at 130, the demo table at 220, "Play" at 340; the table comes in
+# at frame 385 however it is reached).
+ROAD_SIZE = ("--size", "180x320")
+# Each device's presses: (down, up) lines of the input script.
+KEYS = {"confirm": ("launch down", "launch up"), "pause": ("pause down", "pause up"),
+        "back": ("view down", "view up"), "left": ("nudge_left down", "nudge_left up")}
+PAD = {"confirm": ("pad a down", "pad a up"), "pause": ("pad start down", "pad start up"),
+       "back": ("pad y down", "pad y up"), "left": ("pad dpleft down", "pad dpleft up")}
+# The game's controls on the pad: A launches, the shoulders flip.
+PAD_GAME = {"launch": "pad a", "right": "pad rightshoulder", "left": "pad leftshoulder"}
+
+
+def presses(device, steps):
+    """Script lines (frame, text) for the (frame, action) steps: the press
+    held for two frames (a touch: down four frames before the frame, up at
+    it, as a tap ends)."""
+    lines = []
+    for frame, action in steps:
+        if isinstance(action, tuple):
+            x, y = action
+            lines += [(frame - 4, "touch %d %d down" % (x, y)), (frame, "touch %d %d up" % (x, y))]
+        else:
+            down, up = device[action]
+            lines += [(frame, down), (frame + 2, up)]
+    return lines
+
+
+def game_lines(offset, controls=None):
+    """The scripted single game's lines moved by offset frames (its controls
+    renamed by controls, e.g. to the pad's)."""
+    lines = []
+    for line in open(GAMES["single"][0]):
+        words = line.split()
+        if not words or words[0].startswith("#"):
+            continue
+        name = controls.get(words[1], words[1]) if controls else words[1]
+        lines.append((int(words[0]) + offset, "%s %s" % (name, words[2])))
+    return lines
+
+
+def menus_run(pinball, env, work, name, lines, frames, shots=()):
+    """A headless run from a fresh folder through the menus, with an
+    analytics key: its report sections, the frames its tables came in
+    ("table F"), its screenshots {frame: image} and the analytics records."""
+    build = os.path.dirname(os.path.abspath(pinball))
+    for folder in (env["XDG_DATA_HOME"], env["XDG_CACHE_HOME"]):
+        shutil.rmtree(folder, ignore_errors=True)
+    script = os.path.join(work, name + ".txt")
+    with open(script, "w") as f:
+        for frame, text in sorted(lines, key=lambda line: line[0]):
+            f.write("%d %s\n" % (frame, text))
+    args = [pinball, "--headless", *ROAD_SIZE, "--frames", str(frames), "--input", script]
+    for frame in shots:
+        args += ["--screenshot-at", str(frame), os.path.join(work, "%s_%d.png" % (name, frame))]
+    result = subprocess.run(args, capture_output=True, text=True, timeout=250, env=dict(env, PINBALL_ANALYTICS_KEY="x"),
+                            cwd=build)
+    sys.stdout.write(result.stdout)
+    sys.stderr.write(result.stderr)
+    assert result.returncode == 0, (name, result.returncode)
+    tables = [int(line.split()[1]) for line in result.stdout.splitlines()
+              if line.startswith("table ") and len(line.split()) == 2]
+    images = {frame: read_png(os.path.join(work, "%s_%d.png" % (name, frame))) for frame in shots}
+    log = analytics_log(env)
+    records = [json.loads(line) for line in open(log)] if os.path.exists(log) else []
+    return parse_report(result.stdout), tables, images, records
+
+
+def check_png_golden(work, name, image_file):
+    golden = os.path.join(SOURCE, "tests", "golden", name + ".png")
+    if os.environ.get("RV_UPDATE_GOLDEN") == "1":
+        shutil.copyfile(image_file, golden)
+        return
+    assert_close(read_png(image_file), read_png(golden))
+
+
+def screens_entered(records):
+    return [r["event"] for r in records if r["event"].startswith("Screen ")]
 
 
 def main():
@@ -930,13 +1032,13 @@ def main():
         low_list = ["%d:LO%d" % (1000 - 100 * i, i) for i in range(10)]
         frames = {}
         for way, (controls, hold) in ways.items():
-            presses = []
+            lines = []
             for k, step in enumerate(steps):
-                presses += [(entry + 12 * k, controls[step] + " down"), (entry + 12 * k + hold, controls[step] + " up")]
+                lines += [(entry + 12 * k, controls[step] + " down"), (entry + 12 * k + hold, controls[step] + " up")]
             # Before the confirmation the game has not ended.
-            waiting = score_run(way + "_waiting", presses[:-2], entry + 12 * len(steps) + 10)[0]["end"]
+            waiting = score_run(way + "_waiting", lines[:-2], entry + 12 * len(steps) + 10)[0]["end"]
             assert waiting["game-ends"] == ["0"], (way, waiting["game-ends"])
-            report, images, scores = score_run(way, presses, result_at, shots=((result_at - 1, "result"),))
+            report, images, scores = score_run(way, lines, result_at, shots=((result_at - 1, "result"),))
             end = report["end"]
             assert end["game-ends"] == ["1"] and end["game-end"] == ["1", "1", end["score"][0]], (way, end)
             assert end["score"] == ["4560"], (way, end["score"])
@@ -974,6 +1076,88 @@ def main():
         assert "end" not in report, "the table was not left: %s" % report
         assert scores[0] == "4560:ABC", scores
         assert_close(images["table_menu"], read_png(os.path.join(SOURCE, "tests", "golden", "menus_table_menu.png")))
+    elif case == "menusGame":
+        # The keys, the pad and the mouse on the same road: the tip closed,
+        # the demo chosen and "Play" (the mouse taps the demo once to focus
+        # it and once to open it, as a touch does), the pause asked in the
+        # table's first frames (the pause control: the table has no pointer
+        # pause) and the pause screen left by its back (V, Y) or a tap on
+        # "Resume"; then the scripted game. The first table of a run comes
+        # under the achievements box of a player who is not signed in, which
+        # holds it until its "MBOK" is pressed. The box, the pause and the countdown
+        # after it step nothing of the table: the game's frames are moved by
+        # the frames the table did not run (a probe run's table-frames).
+        pause_at, resume_at, shot_pause = 440, 520, 500
+        steps = [(130, "confirm"), (220, "confirm"), (340, "confirm"), (400, "confirm"), (pause_at, "pause"),
+                 (resume_at, "back")]
+        mouse = [(130, (90, 192)), (164, (57, 81)), (220, (57, 81)), (340, (88, 64)), (410, (90, 185)),
+                 (pause_at, "pause"), (resume_at, (87, 85))]
+        probe_end = 1000
+        probe, tables, _, _ = menus_run(pinball, env, work, "probe", presses(KEYS, steps), probe_end)
+        assert len(tables) == 1 and tables[0] < pause_at, tables
+        table_at = tables[0]
+        offset = probe_end - int(probe["end"]["table-frames"][0])
+        end_frame = offset + GAMES["single"][1]
+        shots = (120, 330, table_at, shot_pause, resume_at + 40)
+        runs = {}
+        for device, lines in (("keys", presses(KEYS, steps) + game_lines(offset)),
+                              ("pad", presses(PAD, steps) + game_lines(offset, PAD_GAME)),
+                              ("mouse", presses(KEYS, mouse) + game_lines(offset))):
+            runs[device] = menus_run(pinball, env, work, "game_" + device, lines, end_frame, shots)
+        keys = runs["keys"]
+        end = keys[0]["end"]
+        assert end["frame"] == [str(end_frame)], end["frame"]
+        assert end["turns"] == ["0", "0", "0"] and end["game-ends"] == ["1"], end
+        want = [line.strip() for line in open(os.path.join(SOURCE, "tests", "golden", "demo_game.txt"))
+                if line.strip() and not line.startswith("#")]
+        assert ["score " + end["score"][0], "state-hash " + end["state-hash"][0]] == want, (want, end)
+        assert screens_entered(keys[3])[:4] == ["Screen CollectionScreen", "Screen TableScreen", "Screen LoadingScreen",
+                                                "Screen PauseScreen"], keys[3]
+        for device in ("pad", "mouse"):
+            report, tables, images, records = runs[device]
+            assert tables == [table_at], (device, tables)
+            assert report == keys[0], (device, report, keys[0])
+            assert screens_entered(records) == screens_entered(keys[3]), (device, records, keys[3])
+            assert records == keys[3], (device, records, keys[3])
+            for frame in shots:
+                assert images[frame] == keys[2][frame], "%s: frame %d shows another screen" % (device, frame)
+        # V in play changes the view, which the state hash holds: the game
+        # above, its V pressed in the pause menu, kept the view.
+        viewed = menus_run(pinball, env, work, "game_view", presses(KEYS, steps) +
+                           [(offset + 60, "view down"), (offset + 62, "view up")] + game_lines(offset), end_frame)[0]
+        assert viewed["end"]["state-hash"] != end["state-hash"], "a view change left the state hash as it was"
+        check_png_golden(work, "menus_table_first", os.path.join(work, "game_keys_%d.png" % table_at))
+        check_png_golden(work, "menus_pause", os.path.join(work, "game_keys_%d.png" % shot_pause))
+    elif case == "menusAgain":
+        # Keys only: the achievements box over the first table closed, the
+        # demo paused in its first frames, the pause screen's
+        # home button (left of the first button) and the leave box's
+        # "Continue" lead back to the main menu, whose collection comes
+        # without the first-start tip; the demo chosen again loads a second
+        # time and plays the scripted game to its goldens.
+        steps = [(130, "confirm"), (220, "confirm"), (340, "confirm"), (400, "confirm"), (440, "pause"),
+                 (490, "left"), (520, "confirm"), (580, "confirm"), (680, "confirm"), (800, "confirm")]
+        again_shot = 670
+        _, tables, _, _ = menus_run(pinball, env, work, "again_probe", presses(KEYS, steps), 920)
+        assert len(tables) == 2 and tables[1] > 800, tables
+        second = tables[1]
+        end_frame = second + GAMES["single"][1]
+        report, played, images, records = menus_run(pinball, env, work, "again",
+                                                     presses(KEYS, steps) + game_lines(second), end_frame,
+                                                     (215, again_shot))
+        assert played == tables, (played, tables)
+        end = report["end"]
+        assert end["frame"] == [str(end_frame)] and end["game-ends"] == ["1"], end
+        want = [line.strip() for line in open(os.path.join(SOURCE, "tests", "golden", "demo_game.txt"))
+                if line.strip() and not line.startswith("#")]
+        assert ["score " + end["score"][0], "state-hash " + end["state-hash"][0]] == want, (want, end)
+        assert screens_entered(records)[:7] == [
+            "Screen CollectionScreen", "Screen TableScreen", "Screen LoadingScreen", "Screen PauseScreen",
+            "Screen LoadingScreen", "Screen CollectionScreen", "Screen TableScreen"], records
+        assert [r["event"] for r in records].count("Session Exit") == 1, records
+        # The second collection is the first one (after its tip): no tip
+        # over it, the demo's icon drawn again and focused.
+        assert_close(images[again_shot], images[215])
     elif case == "withoutMenus":
         build = os.path.dirname(os.path.abspath(pinball))
         textures = [os.path.basename(path) for path in glob.glob(os.path.join(build, "*.rvt"))]

@@ -9,8 +9,9 @@ case's menus_main.png is its frame 120, while the tip still fades in, a
 moment that a window on the wall clock cannot be caught at), the launch
 control (Enter), the collection with the demo table focused
 (menus_collection_demo.png), Enter, its table menu (menus_table_menu.png),
-Enter on "Play", the table (this run's own frame: no golden), the pause
-control (Escape in play), the pause screen (tests/golden/menus_pause.png
+Enter on "Play", the table under the achievements box of a player not
+signed in (this run's own frame: no golden), Enter closing the box, the
+pause control (Escape in play) a moment later, the pause screen (tests/golden/menus_pause.png
 when there is one, else this run's own frame). RV_UPDATE_GOLDEN=1
 rewrites menus_tip.png.
 
@@ -20,7 +21,7 @@ of the root window is the window's picture; the game opens its window
 there (SDL's x11 driver, OpenGL ES through EGL on Mesa; no --headless),
 with --size 180x320 and a --screenshot-at frame every 30 frames. xdotool
 drives it: a click on the tip's button, then the keys Enter (the demo's
-table menu), Enter ("Play") and Escape, each held a moment (the controls
+table menu), Enter ("Play"), Enter (the box) and Escape, each held a moment (the controls
 are read once a frame). The window's frames take the wall clock's time, so every step
 synchronises on the game's state: `import -window root` grabs the display
 until it shows the step's picture (and still does a moment later), the
@@ -48,10 +49,13 @@ WIDTH, HEIGHT = 180, 320
 ROAD = (("menus_tip", 200, (210, "launch"), ("click", 90, 192)),
         ("menus_collection_demo", 300, (310, "launch"), ("key", "Return")),
         ("menus_table_menu", 420, (430, "launch"), ("key", "Return")),
-        ("table", 700, (710, "pause"), ("key", "Escape")),
-        ("menus_pause", 900, None, None))
+        ("table", 700, ((710, "launch"), (790, "pause")), ("keys", "Return", "Escape")),
+        ("menus_pause", 1000, None, None))
 # The headless run, the window's.
-HEADLESS_FRAMES = 910
+HEADLESS_FRAMES = 1010
+# In the window, the time between closing the achievements box and the
+# pause (the box's closing clip runs in between), in seconds.
+BOX_CLOSED = 2.0
 WINDOW_FRAMES = 2700
 SHOT_EVERY = 30
 # Goldens that this test owns (the others are the menusRoad case's).
@@ -105,8 +109,8 @@ def headless_road(pinball, work):
     script = os.path.join(folder, "road.txt")
     with open(script, "w") as f:
         for _, _, press, _ in ROAD:
-            if press:
-                f.write("%d %s down\n%d %s up\n" % (press[0], press[1], press[0] + 4, press[1]))
+            for frame, control in ((press,) if press and isinstance(press[0], int) else press or ()):
+                f.write("%d %s down\n%d %s up\n" % (frame, control, frame + 4, control))
     args = [pinball, "--headless", "--size", "%dx%d" % (WIDTH, HEIGHT), "--frames", str(HEADLESS_FRAMES),
             "--input", script]
     shots = {}
@@ -192,6 +196,10 @@ def window_road(pinball, work, references):
             if action and action[0] == "click":
                 xdotool(env, "mousemove", action[1], action[2], "sleep", HOLD, "mousedown", 1, "sleep", HOLD,
                         "mouseup", 1)
+            elif action and action[0] == "keys":
+                first, then = action[1:]
+                xdotool(env, "keydown", first, "sleep", HOLD, "keyup", first, "sleep", BOX_CLOSED, "keydown", then,
+                        "sleep", HOLD, "keyup", then)
             elif action:
                 xdotool(env, "keydown", action[1], "sleep", HOLD, "keyup", action[1])
         game.wait(timeout=WINDOW_FRAMES / 60 * 4 + PATIENCE)

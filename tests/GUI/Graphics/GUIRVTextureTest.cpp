@@ -214,6 +214,29 @@ TEST_F(GuiTexture, PlanesLendAndTakeTheirSamplerAndOthersAreReportedOnce) {
   EXPECT_EQ(logged("has no \"textureSampler\"").size(), 2u) << allLogged();
 }
 
+TEST_F(GuiTexture, ALentPlaneKeepsItsPixelsForTheNextMenuToUploadIt) {
+  // A table's icon belongs to the catalogue: every main menu entered
+  // uploads it again, after the last one took it off the context.
+  cGUIRVTexture owner;
+  owner.Create(view("icon.rvt"), true);
+  auto* plane = dynamic_cast<Rv::PlaneTexture*>(owner.GetTexture());
+  ASSERT_NE(plane, nullptr);
+  const s32 size = plane->sizeInMainMemory();
+  ASSERT_GT(size, 0);
+  const bool freeing = GUI::gGraphicsEnvironment.m_FreeTexturesFromMainMemory;
+  GUI::gGraphicsEnvironment.m_FreeTexturesFromMainMemory = true;
+  for (int menu = 0; menu < 2; ++menu) {
+    cGUIRVTexture lent;
+    lent.CreateRef(plane);
+    EXPECT_TRUE(lent.IsUploaded()) << menu;
+    EXPECT_EQ(plane->sizeInMainMemory(), size) << menu;
+  }
+  // A texture of its own is freed once uploaded, as before.
+  owner.Upload();
+  EXPECT_EQ(plane->sizeInMainMemory(), 0);
+  GUI::gGraphicsEnvironment.m_FreeTexturesFromMainMemory = freeing;
+}
+
 TEST_F(GuiTexture, UploadedPixelsAreImageMagicksDecodingOfThePng) {
   cGUIRVTexture texture;
   texture.Create(view("icon.rvt"), true);
