@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """run_startup.py PINBALL WORKDIR: the game started headless from a folder
 without the GUI package (pinball --headless --frames 30) says once that
-"preinit.cfg" is missing, runs its frames and ends with 0. Its sound goes
+the package ("gui_cfg_iphone.rvp") is missing, runs its frames and ends
+with 0. Its sound goes
 to OpenAL Soft's null back end. The game is linked into that folder: it
 finds its data beside itself, and the build folder holds the GUI kit."""
 import os
@@ -24,9 +25,9 @@ def main():
     sys.stdout.write(result.stdout)
     sys.stderr.write(result.stderr)
     assert result.returncode == 0, result.returncode
-    lines = [line for line in result.stderr.splitlines() if "preinit.cfg" in line]
+    lines = [line for line in result.stderr.splitlines() if "no GUI package" in line]
     assert len(lines) == 1, lines
-    assert "missing" in lines[0], lines[0]
+    assert "gui_cfg_iphone.rvp is missing" in lines[0], lines[0]
 
 
 if __name__ == "__main__":
