@@ -26,10 +26,25 @@ float intersectSegmentVsTriangle(const Point3_float& start, const Vector3_float&
 
 float intersectSegmentVsRectangle(const Point3_float& start, const Vector3_float& segment, const Point3_float& a,
                                   const Point3_float& b, const Point3_float& c, float epsilon) {
-  const Point3_float d = a + (c - b);
-  const float first = intersectSegmentVsTriangle(start, segment, a, b, c, epsilon);
-  const float second = intersectSegmentVsTriangle(start, segment, c, d, a, epsilon);
-  return second < first ? second : first;
+  // The triangle test with the edges a -> b and b -> c: u and v run over
+  // the whole rectangle (no u + v bound), so no inner edge can be missed.
+  const Vector3_float e1 = b - a;
+  const Vector3_float e2 = c - b;
+  const Vector3_float p = cross(segment, e2);
+  const float det = dot(e1, p);
+  if (det >= -epsilon && det <= epsilon) return kNoIntersection;
+
+  const Vector3_float s = start - a;
+  const float u = dot(s, p);
+  const Vector3_float q = cross(s, e1);
+  const float v = dot(segment, q);
+  const float t = dot(e2, q);
+  if (det > epsilon) {
+    if (u < 0.0f || u > det || v < 0.0f || v > det || t < 0.0f || t > det) return kNoIntersection;
+  } else {
+    if (u > 0.0f || u < det || v > 0.0f || v < det || t > 0.0f || t < det) return kNoIntersection;
+  }
+  return t / det;
 }
 
 }  // namespace Rv
