@@ -163,7 +163,7 @@ void cGUIRVTexture::Upload() {
   }
   Rv::GraphicsContext* context = Context();
   if (m_Texture && context && gGraphicsEnvironment.m_Initialised) {
-    m_Texture->upload(*context, gGraphicsEnvironment.m_FreeTexturesFromMainMemory);
+    m_Texture->upload(*context, gGraphicsEnvironment.m_FreeTexturesFromMainMemory && !m_KeepPixels);
     m_Uploaded = true;
   }
   m_Resource.MarkUploaded(m_Uploaded);
@@ -205,6 +205,7 @@ void cGUIRVTexture::Destroy() {
   m_Resource.MarkUploaded(false);
   m_TextureObject.reset();
   m_Index = -1;
+  m_KeepPixels = false;
 }
 
 void cGUIRVTexture::Set(Rv::SharedPointer<TextureObject> object) {
@@ -219,6 +220,7 @@ void cGUIRVTexture::Set(Rv::SharedPointer<TextureObject> object) {
 void cGUIRVTexture::CreateRef(Rv::PlaneTexture* texture) {
   Destroy();
   Hold(texture);
+  m_KeepPixels = true;
   Upload();
 }
 

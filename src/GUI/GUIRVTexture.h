@@ -114,7 +114,10 @@ class cGUIRVTexture {
   // Follows a run-time texture: Destroy, then its current texture, uploaded
   // when there is one.
   void Set(Rv::SharedPointer<TextureObject> object);
-  // Holds the given texture and uploads it. The handle must be empty.
+  // Holds the given texture and uploads it, keeping its pixels in main
+  // memory: the texture is its owner's (a catalogue's table icon), which
+  // outlives this GUI and may need it on the context again after the last
+  // handle took it off.
   void CreateRef(Rv::PlaneTexture* texture);
   // Holds the texture that material materialIndex of the node's renderable
   // has in "textureSampler" (no upload: it is the plane's own). A node,
@@ -150,6 +153,8 @@ class cGUIRVTexture {
   s32 m_Index = -1;
   bool m_Uploaded = false;
   bool m_Registered = false;
+  // Uploads never free the pixels (CreateRef of another owner's texture).
+  bool m_KeepPixels = false;
   // A material without "textureSampler" has been reported.
   bool m_Reported = false;
   Rv::SharedPointer<TextureObject> m_TextureObject;
