@@ -141,9 +141,10 @@ menusHighScore
              display with the menu controls (operator-menu mode 2) while the
              report has no game end yet; "ABC" entered by the launch and
              nudge-right controls (Enter and the right arrow), again by the
-             pad's A and d-pad, and again by taps on the on-screen OK and
-             right buttons; each time the profile file then holds "ABC" with
-             the score (read back with profile_fixtures.py decode), the game
+             pad's A and d-pad, and again by taps at the drawn centres of
+             the on-screen buttons (OK, right, left and cancel); each time
+             the profile file then holds "ABC" with the score (read back
+             with profile_fixtures.py decode), the game
              has ended once with it, and the result screen shows it (the
              three runs' frames alike, tests/golden/menus_result.png). From
              a fresh folder (the table's own list, above the scripted game)
@@ -152,8 +153,9 @@ menusHighScore
              table. Through the menus (the menusRoad case's keys, the box
              over the table closed, the game after the resume countdown)
              the low list's game enters "ABC" by the keys, the result's
-             "Home" leaves the table for the collection, and Enter there
-             opens the demo's table menu (menus_table_menu.png)
+             "Home" leaves the table for the collection, which shows the
+             demo focused with its picture (menus_collection_demo.png), and
+             Enter there opens the demo's table menu (menus_table_menu.png)
 
 RV_UPDATE_GOLDEN=1 rewrites the goldens instead of comparing (the PNG and
 the text files alike): `RV_UPDATE_GOLDEN=1 ctest -R game.pinball.demo`.
@@ -1022,16 +1024,18 @@ def main():
         # The scripted game has ended by ENTRY (its display shows the
         # entry); one step every 12 frames: A, right to B, B, right to C, C,
         # then the confirmation. The result's counters have run out by
-        # RESULT. The on-screen buttons in the 180x320 frame: right at the
-        # bottom left, OK beside it.
+        # RESULT. The on-screen buttons in the 180x320 frame, a row at
+        # y 250 narrowed to the screen, tapped at their drawn centres: left,
+        # right, OK, cancel; the taps also take back a letter with cancel
+        # (X) and turn the wheel back with left (L).
         entry, result_at = 1000, 1620
-        steps = "ARARAA"
-        ways = {"keys": ({"A": "launch", "R": "nudge_right"}, 2),
-                "pad": ({"A": "pad a", "R": "pad dpright"}, 2),
-                "mouse": ({"A": "touch 130 248", "R": "touch 50 264"}, 4)}
+        ways = {"keys": ({"A": "launch", "R": "nudge_right"}, 2, "ARARAA"),
+                "pad": ({"A": "pad a", "R": "pad dpright"}, 2, "ARARAA"),
+                "mouse": ({"L": "touch 20 250", "R": "touch 67 250", "A": "touch 113 250", "X": "touch 160 250"}, 4,
+                          "ARAXARLRAA")}
         low_list = ["%d:LO%d" % (1000 - 100 * i, i) for i in range(10)]
         frames = {}
-        for way, (controls, hold) in ways.items():
+        for way, (controls, hold, steps) in ways.items():
             lines = []
             for k, step in enumerate(steps):
                 lines += [(entry + 12 * k, controls[step] + " down"), (entry + 12 * k + hold, controls[step] + " up")]
@@ -1064,17 +1068,21 @@ def main():
         assert again["turns"] == ["0", "0", "0", "0"] and again["game-ends"] == ["1"], again
         # Through the menus: the entry by the keys, then the result's
         # "Home" (beside "Play again") leaves the table for the main menu's
-        # collection, where Enter opens the demo's table menu
-        # (menus_table_menu.png): the demo is still the table in focus.
+        # collection, which shows the demo focused with its picture as the
+        # first visit did (menus_collection_demo.png), and where Enter
+        # opens the demo's table menu (menus_table_menu.png).
         keys = [(entry + 12 * k + d, "%s %s" % (ways["keys"][0][step], "up" if d else "down"))
-                for k, step in enumerate(steps) for d in (0, 2)]
+                for k, step in enumerate(ways["keys"][2]) for d in (0, 2)]
         home = result_at + 10
         keys += [(home, "touch 112 301 down"), (home + 4, "touch 112 301 up"), (home + 270, "launch down"),
                  (home + 273, "launch up")]
-        report, images, scores = score_run("menus", keys, home + 400, shots=((home + 390, "table_menu"),),
+        report, images, scores = score_run("menus", keys, home + 400,
+                                           shots=((home + 260, "collection"), (home + 390, "table_menu")),
                                            from_menus=True)
         assert "end" not in report, "the table was not left: %s" % report
         assert scores[0] == "4560:ABC", scores
+        assert_close(images["collection"], read_png(os.path.join(SOURCE, "tests", "golden",
+                                                                 "menus_collection_demo.png")))
         assert_close(images["table_menu"], read_png(os.path.join(SOURCE, "tests", "golden", "menus_table_menu.png")))
     elif case == "menusGame":
         # The keys, the pad and the mouse on the same road: the tip closed,

@@ -163,3 +163,25 @@ TEST(Intersection, SegmentAgainstRectangleCoversBothHalves) {
   EXPECT_EQ(Rv::intersectSegmentVsTriangle({0.2f, 0.8f, 1}, down, a, b, c, 1e-6f), 2.0f);
   EXPECT_EQ(Rv::intersectSegmentVsRectangle({1.5f, 0.5f, 1}, down, a, b, c, 1e-6f), 2.0f);
 }
+
+TEST(Intersection, SegmentThroughTheRectanglesDiagonalHitsIt) {
+  // A touch rectangle off the screen's centre (0.7 wide, at -0.4, -0.9),
+  // seen by a perspective camera on the z axis: rays aimed at points of the
+  // diagonal between its two halves, and at its centre as a touch there
+  // unprojects, all hit at the plane.
+  const Point3_float centre(-0.4f, -0.9f, 0.0f);
+  const Vector3_float hx(0.35f, 0, 0), hy(0, 0.35f, 0);
+  const Point3_float a = centre - hx - hy, b = centre + hx - hy, c = centre + hx + hy;
+  const Point3_float eye(0, 0, 164.8f);
+  for (int i = 1; i < 64; ++i) {
+    SCOPED_TRACE(i);
+    const float f = float(i) / 64.0f;
+    const Point3_float target(a.x + f * (c.x - a.x), a.y + f * (c.y - a.y), 0.0f);
+    const Point3_float start = eye + (target - eye) * 0.999f;
+    const Vector3_float segment = (target - eye) * 0.6f;
+    EXPECT_LT(Rv::intersectSegmentVsRectangle(start, segment, a, b, c, 1e-6f), 1.5f);
+  }
+  const float t = Rv::intersectSegmentVsRectangle({-0.396f, -0.891f, 0.016474f},
+                                                  {-23.884089f, -53.739197f, -98.368942f}, a, b, c, 1e-6f);
+  EXPECT_NEAR(t, 0.016474f / 98.368942f, 1e-6f);
+}

@@ -12,7 +12,9 @@ float intersectSegmentVsTriangle(const Point3_float& start, const Vector3_float&
                                  const Point3_float& b, const Point3_float& c, float epsilon);
 
 // The rectangle with corners a, b, c and d = a + c - b, b being the corner
-// between a and c: the earlier hit of the triangles (a, b, c) and (c, d, a).
+// between a and c: the hit of the triangles (a, b, c) and (c, d, a), tested
+// as one quadrilateral, so that a segment through the diagonal they share
+// hits it (two triangle tests could each round it to the other's side).
 float intersectSegmentVsRectangle(const Point3_float& start, const Vector3_float& segment, const Point3_float& a,
                                   const Point3_float& b, const Point3_float& c, float epsilon);
 

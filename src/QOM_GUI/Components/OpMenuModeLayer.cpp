@@ -14,8 +14,14 @@
 #include "Table/PlayTable.h"
 #include "Table/TableView.h"
 
+#include "rv/scene/Camera.h"
 #include "rv/scene/Model.h"
+#include "rv/scene/Scene.h"
 #include "rv/scene/Space.h"
+#include "rv/scene/Transformable.h"
+#include "rv/scene/Transformable_MaxRectangle.h"
+
+#include <cmath>
 
 GUI_REGISTER(cOpMenuModeLayer, "cOpMenuModeLayer") {}
 
@@ -83,6 +89,43 @@ void cOpMenuModeLayer::BindButtons() {
     }
     m_Buttons[i]->BindToSpace(plane, highlight, touch);
   }
+  m_Row = model ? dynamic_cast<Rv::Fp::Transformable*>(model->findSpaceByName(Rv::PureString(kRowSpace))) : nullptr;
+  m_RowFit = 1.0f;
+  m_RowExtent = 0.0f;
+  if (!m_Row) return;
+  m_RowMatrix = m_Row->matrix();
+  for (s32 i = 0; i < kButtonCount; ++i) {
+    if (!m_Bound[i]) continue;
+    const Rv::Fp::Space* touch = model->findSpaceByName(Rv::PureString(kButtons[i].touchSpace));
+    const auto* rectangle = dynamic_cast<const Rv::Fp::Transformable_MaxRectangle*>(touch);
+    if (!rectangle || rectangle->parent() != m_Row) continue;
+    const f32 edge = std::fabs(rectangle->matrix().m[12]) + 0.5f * rectangle->width;
+    if (edge > m_RowExtent) m_RowExtent = edge;
+  }
+}
+
+void cOpMenuModeLayer::FitRow() {
+  if (!m_Row || !(m_RowExtent > 0.0f)) return;
+  Table::TableView* view = QOMGui::playedTableView(0);
+  if (!view) return;
+  // The camera the touches are converted with.
+  Rv::Fp::Scene& scene = view->guiScene();
+  Rv::Fp::Camera* seeing = scene.activeCamera();
+  if (!seeing && scene.cameras().count() > 0) seeing = scene.cameras()[0].camera;
+  auto* camera = dynamic_cast<Rv::Fp::PerspectiveCamera*>(seeing);
+  if (!camera || !(camera->frustum().xScale() > 0.0f)) return;
+  // The half width seen at the row's plane: its distance from the camera
+  // over the horizontal scale of the projection.
+  const f32 distance = camera->getWorldMatrix().getTranslation().z - m_Row->getWorldMatrix().getTranslation().z;
+  const f32 seen = distance / camera->frustum().xScale();
+  const f32 fit = seen > 0.0f && seen < m_RowExtent ? seen / m_RowExtent : 1.0f;
+  if (fit == m_RowFit) return;
+  m_RowFit = fit;
+  Rv::Matrix_float narrowed = m_RowMatrix;
+  for (s32 i = 0; i < 12; ++i) {
+    if (i % 4 != 3) narrowed.m[i] *= fit;
+  }
+  m_Row->setMatrix(narrowed);
 }
 
 void cOpMenuModeLayer::Activate(u32) {
@@ -100,6 +143,7 @@ void cOpMenuModeLayer::Activate(u32) {
   }
   m_Active = true;
   BindButtons();
+  FitRow();
   const bool swapped = holder && holder->IsXOSwitch();
   if (m_Buttons[kOk]) m_Buttons[kOk]->ChangeTexture(swapped ? m_CancelIcon : m_OkIcon);
   if (m_Buttons[kCancel]) m_Buttons[kCancel]->ChangeTexture(swapped ? m_OkIcon : m_CancelIcon);
@@ -122,11 +166,15 @@ void cOpMenuModeLayer::Deactivate(u32) {
   m_Active = false;
   m_Group.Deactivate();
   m_Group.Deactivated();
+  if (m_Row) m_Row->setMatrix(m_RowMatrix);
+  m_Row = nullptr;
+  m_RowFit = 1.0f;
   controller.enableTouch();
   controller.resetIgnorList();
 }
 
 void cOpMenuModeLayer::Process(f32 dt) {
+  if (m_Active) FitRow();
   m_TouchHandler.Update(dt);
   m_Group.Update(dt);
 }

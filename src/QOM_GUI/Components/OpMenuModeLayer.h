@@ -24,13 +24,26 @@
 // Deactivate undoes all of it and turns the table's touches on again. A
 // model lacking a button's spaces leaves that button unbound (logged at
 // activation); the others work.
+//
+// The buttons' row: when the model holds them under "opmenu_buttons", the
+// layer narrows that node (about its own origin, in x and size alike) while
+// it is active so that the bound buttons' touch rectangles fit the width
+// the GUI camera sees at the row (a phone held upright at a small size
+// would lose the outer buttons past the screen's edges); a wide enough
+// screen keeps the row as the model has it. Deactivate puts the model's
+// matrix back.
 #include "GUI/GUIComponent.h"
 #include "GUI/GUIKeyboardEvents.h"
 #include "GUI/GUIRVTexture.h"
 #include "GUI/GUITouchHandler.h"
 #include "QOM_GUI/Components/QOMGUILayer.h"
 
+#include "rv/Matrix.h"
 #include "rv/Types.h"
+
+namespace Rv::Fp {
+class Transformable;
+}
 
 class cGUIRVPlaneButton;
 
@@ -41,6 +54,7 @@ class cOpMenuModeLayer : public cQOMGUILayer {
   static constexpr const char* kLayerName = "OpMenuLayer";
   static constexpr u8 kKeyHandlerId = 127;
   static constexpr s32 kButtonCount = 4;
+  static constexpr const char* kRowSpace = "opmenu_buttons";
   enum eButton : s32 { kLeft = 0, kRight = 1, kOk = 2, kCancel = 3 };
 
   // A button's component id, spaces and mask value.
@@ -87,15 +101,25 @@ class cOpMenuModeLayer : public cQOMGUILayer {
   cGUIRVTexture& GetOkIcon() { return m_OkIcon; }
   cGUIRVTexture& GetCancelIcon() { return m_CancelIcon; }
   GUI::cGUIComponentGroup& GetGroup() { return m_Group; }
+  // The row's narrowing now (1: as the model has it).
+  f32 GetRowFit() const { return m_RowFit; }
 
  private:
   void OnComponentEvent(s32 event, s32 componentId);
   void BindButtons();
+  // Narrows the row to the GUI camera's width (see the header comment).
+  void FitRow();
 
   GUI::cGUIComponentGroup m_Group;
   GUI::cGUITouchHandler m_TouchHandler;
   cGUIRVPlaneButton* m_Buttons[kButtonCount] = {};  // owned by the group
   bool m_Bound[kButtonCount] = {};
+  // The row node while active, its model matrix and the half width of its
+  // bound touch rectangles (in the row's units).
+  Rv::Fp::Transformable* m_Row = nullptr;
+  Rv::Matrix_float m_RowMatrix;
+  f32 m_RowExtent = 0.0f;
+  f32 m_RowFit = 1.0f;
   cGUIRVTexture m_OkIcon;
   cGUIRVTexture m_CancelIcon;
   GUI::tGUIKeyboardEventHandler<cOpMenuModeLayer> m_KeyHandler;

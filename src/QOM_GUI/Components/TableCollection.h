@@ -123,6 +123,8 @@ class cCollectionIconComponent : public cBasicNavComponent {
   void UpdateFirstPlaceMark();
 
   s32 GetTableID() const { return m_TableID; }
+  // The handle on the table's icon the cell shows.
+  const cGUIRVTexture& GetIconTexture() const { return m_IconTexture; }
   s8 GetState() const { return m_SelState; }
   s8 GetGroupSize() const { return m_GroupSize; }
   s32 GetRenderPriorityNow() const { return m_Priority; }

@@ -16,6 +16,7 @@
 #include "Game/TableInfo.h"
 #include "Game/TableInfoHolder.h"
 #include "GUI/GUI.h"
+#include "GUI/GUIGraphicsEnvironment.h"
 #include "GUI/GUILog.h"
 #include "GUI/GUIRVAreaNodes.h"
 #include "GUI/GUIRVSpaceNodes.h"
@@ -32,6 +33,7 @@
 #include "QOM_GUI/Screens/MenuSet.h"
 
 #include "rv/graphics/EffectMaterial.h"
+#include "rv/graphics/PlaneTexture.h"
 #include "rv/scene/Transformable_MaxRectangle.h"
 
 #include "support/GameDoubles.h"
@@ -208,6 +210,39 @@ TEST_F(CollectionScreens, TheFirstActivationWithoutAnActiveTableTakesTheFirstEnt
   load();
   open();
   EXPECT_EQ(gActiveTableID, 12);
+}
+
+// The catalogue's icons outlive the menus: the game's GUI uploads its
+// textures freeing their pixels, and the collection's handles take a
+// table's icon off the context when the menus go (for a table). Coming
+// back, the collection shows the same icons again, with their pixels.
+TEST_F(CollectionScreens, TheCataloguesIconsShowAgainWhenTheMenusComeBack) {
+  cGUIRVTexture icon;
+  icon.Create(PureString("gui_icon_ok.rvt"), true);
+  auto* texture = dynamic_cast<Rv::PlaneTexture*>(icon.GetTexture());
+  ASSERT_NE(texture, nullptr);
+  ASSERT_NE(texture->m_pixels, nullptr);
+  m_catalogue.set({{11}, {12}}, {&icon});
+  gActiveTableID = 11;
+  const auto shown = [&](s32 table) {
+    cCollectionIconComponent* cell = collection().GetTables()->GetIcon(iconOf(table));
+    return cell ? cell->GetIconTexture().GetTexture() : nullptr;
+  };
+  for (const char* visit : {"first visit", "back from a table"}) {
+    SCOPED_TRACE(visit);
+    load();
+    {
+      const bool saved = GUI::gGraphicsEnvironment.m_FreeTexturesFromMainMemory;
+      GUI::gGraphicsEnvironment.m_FreeTexturesFromMainMemory = true;
+      open();
+      GUI::gGraphicsEnvironment.m_FreeTexturesFromMainMemory = saved;
+    }
+    EXPECT_EQ(shown(11), texture);
+    EXPECT_EQ(shown(12), texture);
+    EXPECT_NE(texture->m_pixels, nullptr) << "the icon's pixels were freed";
+    EXPECT_EQ(gActiveTableID, 11);
+    unload();
+  }
 }
 
 // The kit's portrait grid holds two columns: 11 and 12 in the top row,

@@ -35,6 +35,7 @@
 #include "rv/graphics/GraphicsServices_Rendering.h"
 #include "rv/scene/Model.h"
 #include "rv/scene/Space.h"
+#include "rv/scene/Transformable_MaxRectangle.h"
 #include "support/GoldenImage.h"
 #include "support/GuiMovieFrame.h"
 #include "support/GuiRig.h"
@@ -70,7 +71,7 @@ std::string text(const Rv::PureUcs2& s) {
 class OpMenuLayerDemo : public DemoTable {
  protected:
   void SetUp() override {
-    m_rig = rvtest::makeSizedGuiRig(kWidth, kHeight, true);
+    m_rig = rvtest::makeSizedGuiRig(m_width, m_height, true);
     ASSERT_TRUE(m_rig->error().empty()) << m_rig->error();
     // The table and the kit from the build folder, as the game reads them.
     DemoTable::SetUp();
@@ -126,8 +127,8 @@ class OpMenuLayerDemo : public DemoTable {
     controller.process(kDt);
     m_flow->process(kDt);
     Table::TableGuiFrame at;
-    at.screenWidth = kWidth;
-    at.screenHeight = kHeight;
+    at.screenWidth = m_width;
+    at.screenHeight = m_height;
     at.operatorMenuLayer = parts.gui->operatorMenuLayerActive();
     if (Table::TableView* view = QOMGui::playedTableView(0)) view->renderTableGui(*m_rig->holder().graphics, 0, true, at);
   }
@@ -153,8 +154,8 @@ class OpMenuLayerDemo : public DemoTable {
       return 0;
     }
     const Rv::Point3_float at = space->getWorldMatrix().getTranslation();
-    const s32 x = s32(f32(kWidth) / 2.0f + at.x * 100.0f);
-    const s32 y = s32(f32(kHeight) / 2.0f - at.y * 100.0f);
+    const s32 x = s32(f32(m_width) / 2.0f + at.x * 100.0f);
+    const s32 y = s32(f32(m_height) / 2.0f - at.y * 100.0f);
     m_rig->pushMouseButton(x, y, true);
     frame();
     m_rig->pushMouseButton(x, y, false);
@@ -170,16 +171,16 @@ class OpMenuLayerDemo : public DemoTable {
     Table::TableView& view = *QOMGui::playedTableView(0);
     graphics.lock();
     context.setBackFrameBuffer();
-    graphics.setViewport(0, 0, kWidth, kHeight);
+    graphics.setViewport(0, 0, m_width, m_height);
     glClearColor(0.1f, 0.3f, 0.15f, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     view.prerender(context);
     Table::TableGuiFrame at;
-    at.screenWidth = kWidth;
-    at.screenHeight = kHeight;
+    at.screenWidth = m_width;
+    at.screenHeight = m_height;
     at.operatorMenuLayer = parts.gui->operatorMenuLayerActive();
     view.renderTableGui(graphics, 0, false, at);
-    std::vector<u8> pixels = rvtest::readPixels(kWidth, kHeight);
+    std::vector<u8> pixels = rvtest::readPixels(m_width, m_height);
     graphics.unlock();
     Rv::Graphics::m_activeGraphics = active;
     return pixels;
@@ -202,6 +203,9 @@ class OpMenuLayerDemo : public DemoTable {
     return flipped;
   }
 
+  // The window's size (a suite of its own may take another).
+  s32 m_width = kWidth;
+  s32 m_height = kHeight;
   std::unique_ptr<rvtest::GuiRig> m_rig;
   GUI::cGUIKeyboardEventDispatcher m_keys;
   Rv::GamepadSource m_source;
@@ -399,6 +403,55 @@ TEST_F(OpMenuLayerDemo, SeenInTheServiceMenuWithTheFourButtons) {
   manager.removeCurrent();
   Rv::graphicsServices->cleanupMaterials();
   Rv::graphicsServices->cleanupBitmaps();
+}
+
+// A phone held upright at a small size: the row of buttons, wider than the
+// screen as the model has it, is narrowed while the layer is on, so that
+// every button lies on the screen and is pressed by a click at the middle
+// of its drawn plane; the row is the model's again when the layer goes.
+class OpMenuLayerDemoNarrow : public OpMenuLayerDemo {
+ protected:
+  OpMenuLayerDemoNarrow() {
+    m_width = 180;
+    m_height = 320;
+  }
+};
+
+TEST_F(OpMenuLayerDemoNarrow, EveryButtonIsOnTheScreenAndPressedWhereItIsDrawn) {
+  ASSERT_TRUE(start());
+  frames(30);
+  Rv::Fp::Model& model = m_table->GetHost()->guiModel();
+  Rv::Fp::Space* row = model.findSpaceByName(Rv::PureString(cOpMenuModeLayer::kRowSpace));
+  ASSERT_NE(row, nullptr);
+  const Rv::Matrix_float authored = row->getWorldMatrix();
+  key(kKey0);
+  ASSERT_TRUE(m_layer->IsActive());
+  frame();
+  EXPECT_LT(m_layer->GetRowFit(), 1.0f);
+  for (s32 which = 0; which < cOpMenuModeLayer::kButtonCount; ++which) {
+    const cOpMenuModeLayer::sButtonSpec& spec = cOpMenuModeLayer::kButtons[which];
+    SCOPED_TRACE(spec.plane);
+    const auto* touch =
+        dynamic_cast<const Rv::Fp::Transformable_MaxRectangle*>(model.findSpaceByName(Rv::PureString(spec.touchSpace)));
+    const Rv::Fp::Space* plane = model.findSpaceByName(Rv::PureString(spec.plane));
+    ASSERT_TRUE(touch && plane);
+    const Rv::Matrix_float& world = touch->getWorldMatrix();
+    // In pixels: 100 a unit round the screen's middle.
+    const f32 centre = f32(m_width) / 2.0f + world.getTranslation().x * 100.0f;
+    const f32 half = 0.5f * touch->width * world.m[0] * 100.0f;
+    EXPECT_GE(centre - half, 0.0f);
+    EXPECT_LE(centre + half, f32(m_width));
+    EXPECT_NEAR(plane->getWorldMatrix().getTranslation().x, world.getTranslation().x, 1e-4f);
+    EXPECT_NEAR(plane->getWorldMatrix().getTranslation().y, world.getTranslation().y, 1e-4f);
+  }
+  // Left and right on the main page, OK into a folder, cancel back out.
+  EXPECT_EQ(click(cOpMenuModeLayer::kRight), 32u);
+  EXPECT_EQ(click(cOpMenuModeLayer::kLeft), 64u);
+  EXPECT_EQ(click(cOpMenuModeLayer::kOk), 1u);
+  EXPECT_EQ(click(cOpMenuModeLayer::kCancel), 2u);
+  for (int i = 0; i < 8 && m_menu->IsOpen(); ++i) click(cOpMenuModeLayer::kCancel);
+  ASSERT_FALSE(m_layer->IsActive());
+  for (s32 i = 0; i < 16; ++i) EXPECT_EQ(row->getWorldMatrix().m[i], authored.m[i]) << i;
 }
 
 }  // namespace
