@@ -41,6 +41,7 @@
 
 #include "support/AllocationCounter.h"
 
+#include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -318,9 +319,15 @@ int main(int argc, char** argv) {
       fail("the catalogue holds " + std::to_string(tables) + " installed tables, not " +
            std::to_string(kFixtureTables + 1));
     }
-    // The swap after each frame's GUI work (untimed): each frame's drawing
-    // is submitted to an empty queue, as in the game's frame.
-    const Figures gui = measure([&] { game.guiWork(); }, [] { displayManager.context()->swap(); });
+    // The swap after each frame's GUI work, and the wait for the renderer
+    // to finish drawing it (untimed): each frame's drawing is submitted to
+    // an idle renderer, so that the GUI's work is not charged with the
+    // rasterising of the frame before (done by the processor here, by the
+    // graphics chip on a phone).
+    const Figures gui = measure([&] { game.guiWork(); }, [] {
+      displayManager.context()->swap();
+      glFinish();
+    });
     const double frames = kSettleFrames + kFrames;
     std::printf("menus_frame: main menu, GUI work by part (mean wall time): process %.1f us, pre-render %.1f us, "
                 "render %.1f us\n",
