@@ -23,6 +23,7 @@
 #include "TableFlow/GuiPauseMenu.h"
 
 #include "DemoTableWindow.h"
+#include "WindowBoxes.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -65,30 +66,12 @@ class DirectTableBoxesWindow : public windowtest::DemoTableWindow {
     }
   }
 
-  static cGUIMsgBoxHandler* handler() { return PlatformLib::Singleton<cGUIMsgBoxHandler>::Peek(); }
-  static cGUIDefaultMsgBoxInstance* shown() {
-    cGUIMsgBoxHandler* boxes = handler();
-    return boxes ? dynamic_cast<cGUIDefaultMsgBoxInstance*>(boxes->GetActive()) : nullptr;
-  }
-  static cGUIMsgBoxLayer* layer() {
-    for (const Rv::SharedPointer<GUI::cGUILayer>& each : GUI::gGUI.GetLayers()) {
-      if (auto* found = dynamic_cast<cGUIMsgBoxLayer*>(each.get())) return found;
-    }
-    return nullptr;
-  }
-  // Frames until the box of the text key is up on the layer, waiting for
-  // an answer.
+  static cGUIDefaultMsgBoxInstance* shown() { return windowtest::shownBox(); }
+  static cGUIMsgBoxLayer* layer() { return windowtest::boxLayer(); }
   bool boxUp(const char* textKey) {
-    return until([&] {
-      cGUIDefaultMsgBoxInstance* box = shown();
-      cGUIMsgBoxLayer* boxes = layer();
-      return box && box->GetLogName() == PureString(textKey) && boxes && boxes->GetInstance() == box &&
-             boxes->GetState() == cGUIMsgBoxLayerBase::kShown;
-    });
+    return until([&] { return windowtest::boxShownOnLayer(textKey); });
   }
-  bool boxesGone() {
-    return until([] { return !handler() || !handler()->IsActive(); });
-  }
+  bool boxesGone() { return until(windowtest::noBoxes); }
 
   static TableFlow::GuiPauseMenu* pauseMenu() {
     auto* table = dynamic_cast<TableFlow::GameFlowObject_Table*>(gameFlow.current());
