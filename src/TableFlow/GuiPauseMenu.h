@@ -77,8 +77,6 @@ class GuiPauseMenu final : public TablePauseMenu {
   cGUIPauseMenuObject& menu() { return m_menu; }
   // Whether the table is held without a pause screen.
   bool holding() const { return m_holding; }
-  // Whether this menu builds the GUI's default layers (from load on).
-  bool buildsDefaultLayers() const { return m_defaultLayers != nullptr; }
 
  private:
   cGUIPauseMenuObject m_menu;
