@@ -44,8 +44,9 @@ class ShellServices {
   // The context id of the catalogue entry at the index; false when there is
   // no such entry.
   virtual bool tableContextId(int index, int& contextId);
-  // The flow object that loads and plays the table of a context id
-  // (ownership passes to the caller); null when there is none.
+  // The flow object that loads and plays the table of a context id, started
+  // without the menus (ownership passes to the caller); null when there is
+  // none.
   virtual GameFlowObject* createTableFlow(int) { return nullptr; }
 };
 

@@ -385,7 +385,7 @@ void GameFlowObject_Table::postInitialize() {
   m_music = std::make_unique<TableMusic>(m_parts->musicOutput());
   m_music->startTableMusic(m_musicSound);
 
-  if (!s_notSignedInShown && !m_parts->userOnline() && m_gameType == 0) {
+  if (!m_directStart && !s_notSignedInShown && !m_parts->userOnline() && m_gameType == 0) {
     s_notSignedInShown = true;
     Game::services.gui->showMessageBox(Rv::PureString("ACHIEVEMENT_NOT_ACCESSIBLE_GAMECENTER"),
                                        Rv::PureString("MBOK"));

@@ -185,6 +185,11 @@ class GameFlowObject_Table : public GameFlowObject, public RestartableFlowObject
   void setSavedState(const PlatformLib::RCOReference<PlatformLib::DataBuffer>& state) { m_savedState = state; }
   void clearSavedState() { m_savedState.Set(nullptr); }
   bool hasSavedState() const { return m_savedState.Get() != nullptr; }
+  // A table started without the menus (the shell's direct start, --table)
+  // does not show the "not signed in" box: that notice belongs to a table
+  // the player chose in the menus.
+  void setDirectStart(bool direct) { m_directStart = direct; }
+  bool directStart() const { return m_directStart; }
   // Whether the "not signed in" box was shown in this run.
   static bool notSignedInBoxShown() { return s_notSignedInShown; }
   static void resetNotSignedInBox() { s_notSignedInShown = false; }
@@ -231,6 +236,7 @@ class GameFlowObject_Table : public GameFlowObject, public RestartableFlowObject
   bool m_failed = false;
   bool m_destroyed = false;
   bool m_failureReported = false;
+  bool m_directStart = false;
   Rv::String m_failure;
 
   // The display images' owner in the image repository (claimed by addTo).

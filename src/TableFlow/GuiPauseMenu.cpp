@@ -6,6 +6,8 @@
 #include "Game/Controller.h"
 #include "QOM_GUI/Components/InGameLayerInterface.h"
 #include "QOM_GUI/Components/MetaGameInfoLayer.h"
+#include "QOM_GUI/Components/QOMDefaultLayersHolder.h"
+#include "QOM_GUI/Components/QOMGUIParamHolder.h"
 #include "TableFlow/HotseatResultInterface.h"
 #include "TableFlow/ResultScreenInterface.h"
 #include "GUI/GUIScreen.h"
@@ -37,9 +39,15 @@ bool GuiPauseMenu::load(Rv::String& failure) {
     }
   }
   m_menu.CreateFrom(file);
-  if (m_menu.GetLoadFailure().length() == 0) return true;
-  failure.set(m_menu.GetLoadFailure());
-  return false;
+  if (m_menu.GetLoadFailure().length() != 0) {
+    failure.set(m_menu.GetLoadFailure());
+    return false;
+  }
+  // No menu has built the default layers: this table was started without
+  // them, and builds them.
+  cQOMGUIParamHolder* holder = cQOMGUIParamHolder::Get();
+  if (holder && !holder->GetDefaultLayers().IsInitialized()) m_defaultLayers = &holder->GetDefaultLayers();
+  return true;
 }
 
 void GuiPauseMenu::addMetaGameLayer(const Rv::PureString& name, s32 priority, VTTable* engine, Rv::Fp::Scene* scene) {
@@ -49,9 +57,30 @@ void GuiPauseMenu::addMetaGameLayer(const Rv::PureString& name, s32 priority, VT
 }
 
 bool GuiPauseMenu::addTo(Rv::LoadRepository& loads, Rv::String& failure) {
-  if (m_withoutMenus || m_menu.addTo(loads) == 0) return true;
+  if (m_withoutMenus) return true;
+  if (m_defaultLayers) m_defaultLayers->addTo(loads);
+  if (m_menu.addTo(loads) == 0) return true;
   failure.set(m_menu.GetLoadFailure());
   return false;
+}
+
+void GuiPauseMenu::initialize(Rv::UploadRepository& uploads) {
+  if (m_defaultLayers) m_defaultLayers->initialize(uploads);
+  m_menu.initialize(uploads);
+}
+
+void GuiPauseMenu::postInitialize() {
+  if (m_withoutMenus) return;
+  if (m_defaultLayers) m_defaultLayers->postInitialize();
+  m_menu.postInitialize();
+}
+
+void GuiPauseMenu::destroy() {
+  // Built, they stay with the GUI root; a change that did not complete
+  // leaves none half-built for the next menu to build again.
+  if (m_defaultLayers && !m_defaultLayers->IsInitialized()) m_defaultLayers->destroy();
+  m_defaultLayers = nullptr;
+  m_menu.destroy();
 }
 
 void GuiPauseMenu::process(float dt) {

@@ -11,6 +11,13 @@
 // Without the GUI package (the game runs without menus) the menu has no
 // layers and pausing holds the table as below.
 //
+// A table started without the menus (none has built the GUI's default
+// layers of "layers.cfg": the message boxes, the skin and the shortcut
+// buttons) builds them with the menu, before its own layers, so that its
+// boxes are asked and answered as over the menus; they then stay with the
+// GUI root as the first main menu's do (a main menu reached from here finds
+// them built). A change that does not complete leaves none half-built.
+//
 // The table host's view: open is the menu's OnPause; shown and holds are
 // the menu's pause-menu and paused queries. While the pause screen the game
 // type needs is not configured, open holds the table as it is: shown and
@@ -25,6 +32,8 @@
 
 #include "QOM_GUI/Components/PauseMenuObject.h"
 
+class cQOMDefaultLayersHolder;
+
 namespace TableFlow {
 
 class GuiPauseMenu final : public TablePauseMenu {
@@ -35,13 +44,11 @@ class GuiPauseMenu final : public TablePauseMenu {
   // A cMetaGameInfoLayer drawn into the table's GUI scene.
   void addMetaGameLayer(const Rv::PureString& name, s32 priority, VTTable* engine, Rv::Fp::Scene* scene) override;
   bool addTo(Rv::LoadRepository& loads, Rv::String& failure) override;
-  void initialize(Rv::UploadRepository& uploads) override { m_menu.initialize(uploads); }
+  void initialize(Rv::UploadRepository& uploads) override;
   void upload() override { m_menu.upload(); }
-  void postInitialize() override {
-    if (!m_withoutMenus) m_menu.postInitialize();
-  }
+  void postInitialize() override;
   void removeFrom() override { m_menu.removeFrom(); }
-  void destroy() override { m_menu.destroy(); }
+  void destroy() override;
   void onResolutionChanged() override { m_menu.OnResolutionChanged(); }
   void setGameType(s32 type) override { m_menu.SetGameType(type); }
 
@@ -76,6 +83,8 @@ class GuiPauseMenu final : public TablePauseMenu {
   bool m_holding = false;
   // The game runs without its GUI package: no layers, pausing holds.
   bool m_withoutMenus = false;
+  // The GUI's default layers while this menu builds them, else null.
+  cQOMDefaultLayersHolder* m_defaultLayers = nullptr;
 };
 
 }  // namespace TableFlow

@@ -24,6 +24,7 @@ GameFlowObject* TableShellServices::createTableFlow(int contextId) {
   const s32 index = findTableInfoByContextId(contextId);
   if (index < 0) return nullptr;
   auto* flow = new GameFlowObject_Table();
+  flow->setDirectStart(true);
   // The direct start's game type (--players: hot seat).
   const s32 gameType = InitAppObject::directStartGameType();
   if (!flow->setMetaInfo(index, gameType, Rv::PureString("table.rvm"), Rv::PureString("score.rvm"))) {

@@ -56,11 +56,15 @@ TEST_F(FlowTest, TheNotSignedInBoxIsShownOncePerRunInSinglePlayOnly) {
   struct Case {
     s32 gameType;
     bool online;
-    bool reset;  // a new run of the program
+    bool reset;   // a new run of the program
+    bool direct;  // started without the menus (--table)
     size_t boxes;
   };
-  const Case cases[] = {{0, false, true, 1}, {0, false, false, 0}, {2, false, true, 0},
-                        {-1, false, true, 0}, {0, true, true, 0},  {0, false, true, 1}};
+  // A direct start shows none, and leaves the run's one to the first table
+  // chosen in the menus.
+  const Case cases[] = {{0, false, true, false, 1}, {0, false, false, false, 0}, {2, false, true, false, 0},
+                        {-1, false, true, false, 0}, {0, true, true, false, 0},  {0, false, true, false, 1},
+                        {0, false, true, true, 0},   {0, false, false, false, 1}};
   for (const Case& c : cases) {
     if (c.reset) GameFlowObject_Table::resetNotSignedInBox();
     // The parts ask the online layer.
@@ -71,9 +75,14 @@ TEST_F(FlowTest, TheNotSignedInBoxIsShownOncePerRunInSinglePlayOnly) {
     }
     ASSERT_EQ(net.IsUserOnline(), c.online);
     services.journal.clear();
-    load(c.gameType);
+    make(c.gameType);
+    flow->setDirectStart(c.direct);
+    ASSERT_EQ(flow->addTo(loads), 0);
+    flow->initialize(uploads);
+    flow->upload();
+    flow->postInitialize();
     EXPECT_EQ(services.journal.count("message box ACHIEVEMENT_NOT_ACCESSIBLE_GAMECENTER MBOK"), c.boxes)
-        << c.gameType << " online " << c.online;
+        << c.gameType << " online " << c.online << " direct " << c.direct;
     flow->destroy();
     flow.reset();
   }

@@ -19,11 +19,11 @@ The game says what is wrong on its standard error, naming the file (and
 the entry), starts the demo table all the same (pinball --headless
 --table demo), draws it as tests/golden/demo_table.png shows it, and ends
 with 0, without a crash or a sanitizer's report. The message boxes' movie
-is read with the GUI's default layers, which the main menu builds (a
-table started with --table has none): that case first starts into the
-menus and takes the road of the menus (Enter, as on the first-start tip,
-the demo table and "Play") to the demo table, which it reports at the
-end, then runs the --table start for the frame.
+is read with the GUI's default layers, which the main menu builds, or the
+table started with --table before any menu: that case first starts into
+the menus and takes the road of the menus (Enter, as on the first-start
+tip, the demo table and "Play") to the demo table, which it reports at
+the end, then runs the --table start for the frame, which says it too.
 
 Without --table, a damaged package (not a missing one) leaves the game
 without menus as a missing one does:
@@ -92,8 +92,8 @@ def no_font(folder, rvpack, build):
     shutil.rmtree(gfx)
 
 
-# Name, damage, extra arguments, what the standard error must say, whether
-# it is said on the road of the menus.
+# Name, damage, extra arguments, what the standard error must say (on the
+# --table start), whether it is said on the road of the menus as well.
 CASES = (("intact", None, [], (), False),
          ("truncated", cut("gui_ipad.rvp"), ["--tablet"], ("gui_ipad.rvp",), False),
          ("unknown_class", unknown_class, [], ("skin_handlers.cfg", "cNoSuchSkinChanger"), False),
@@ -165,8 +165,7 @@ def main():
             assert "end" in run_pinball.parse_report(road.stdout), (name, "the road reached no table", road.stdout)
         result = run(game, table + extra, env, folder)
         os.remove(game)
-        if not on_road:
-            assert said_lines(result.stderr, said), (name, "no message names", said)
+        assert said_lines(result.stderr, said), (name, "no message names", said)
         run_pinball.assert_close(run_pinball.read_png(shot), golden)
     for name, damage, said in WITHOUT_MENUS:
         folder, game = kit_folder(pinball, rvpack, build, work, name, damage)

@@ -14,6 +14,7 @@
 #include "GUI/RTISystem/ConfigSerializer.h"
 #include "GUI/RTISystem/RTIProperties.h"
 #include "QOM_GUI/Components/GUIShortcutButton.h"
+#include "QOM_GUI/Components/PauseMenuObject.h"
 #include "QOM_GUI/Components/QOMGUIParamHolder.h"
 
 #include "rv/Config.h"
@@ -200,7 +201,10 @@ bool cButtonLayer::AnimStopped() const {
 s32 cButtonLayer::SetCount() const { return m_Set ? std::clamp(m_Set->m_Count, 0, s32(kButtonCount)) : 0; }
 
 void cButtonLayer::Activate(u32) {
-  if (m_State != kHidden) return;
+  // The bar is the menus' own: over a table (while its pause menu is the
+  // one a player sees) the screens' asks leave it hidden, so that it never
+  // draws into the table's frame.
+  if (m_State != kHidden || cGUIPauseMenuObject::GetPosted()) return;
   const GUI::cGUIParamHolder* params = GUI::gGUI.GetParamHolder();
   m_Orientation = params ? params->GetOrientation() : 0;
   if (m_SupportOrientationChange) {

@@ -19,6 +19,10 @@
 //   3 -ChangeButtons(another set)-> 4 rebuilding -> 3
 //   2, 3, 4 -Deactivate-> 7 "out" -> 0      (no movie: 5 -> 6 -> 0)
 //
+// The bar serves the menus' pages only: while a table's pause menu is the
+// one a player sees (cGUIPauseMenuObject::GetPosted), Activate leaves it
+// hidden, and the pause menu's screens draw over the table without it.
+//
 // Touches reach the buttons in state 3 only; button presses are the
 // screens' (the layer takes none). With "SupportOrientationChange" a
 // rotation hides the bar and shows it again with the movie of the new

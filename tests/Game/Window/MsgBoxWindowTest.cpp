@@ -30,6 +30,7 @@
 #include "support/Command.h"
 #include "support/TestPaths.h"
 
+#include "WindowBoxes.h"
 #include "WindowGame.h"
 
 #include <SDL.h>
@@ -94,31 +95,15 @@ class MsgBoxWindow : public ::testing::Test {
     }
   }
 
-  static cGUIMsgBoxHandler* handler() { return PlatformLib::Singleton<cGUIMsgBoxHandler>::Peek(); }
-  // The request on screen, or null.
-  static cGUIDefaultMsgBoxInstance* shown() {
-    cGUIMsgBoxHandler* boxes = handler();
-    return boxes ? dynamic_cast<cGUIDefaultMsgBoxInstance*>(boxes->GetActive()) : nullptr;
-  }
-  static cGUIMsgBoxLayer* layer() {
-    for (const Rv::SharedPointer<GUI::cGUILayer>& each : GUI::gGUI.GetLayers()) {
-      if (auto* found = dynamic_cast<cGUIMsgBoxLayer*>(each.get())) return found;
-    }
-    return nullptr;
-  }
+  static cGUIMsgBoxHandler* handler() { return windowtest::boxHandler(); }
+  static cGUIDefaultMsgBoxInstance* shown() { return windowtest::shownBox(); }
+  static cGUIMsgBoxLayer* layer() { return windowtest::boxLayer(); }
   // Frames until the box of the text key is up on the layer, waiting for
   // an answer (any box for an empty key).
   bool boxUp(const char* textKey = "") {
-    return until([&] {
-      cGUIDefaultMsgBoxInstance* box = shown();
-      cGUIMsgBoxLayer* boxes = layer();
-      return box && (!*textKey || box->GetLogName() == PureString(textKey)) && boxes &&
-             boxes->GetInstance() == box && boxes->GetState() == cGUIMsgBoxLayerBase::kShown;
-    });
+    return until([&] { return windowtest::boxShownOnLayer(textKey); });
   }
-  bool boxesGone() {
-    return until([] { return !handler() || !handler()->IsActive(); });
-  }
+  bool boxesGone() { return until(windowtest::noBoxes); }
   static bool pointerShown() { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }
   // The box's layer holds one count of the pointer while a box is up (the
   // game and its menus hold counts of their own).

@@ -28,6 +28,7 @@
 #include "GUI/Layout/GUILayoutContainer.h"
 #include "QOM_GUI/Components/GUIIndicators.h"
 #include "QOM_GUI/Components/GUIShortcutButton.h"
+#include "QOM_GUI/Components/PauseMenuObject.h"
 #include "QOM_GUI/Components/QOMGUIParamHolder.h"
 #include "IndicatorMovies.h"
 
@@ -494,6 +495,28 @@ TEST_F(GuiButtonLayerTest, ButtonsOutsideTheSlotsAreRefused) {
   EXPECT_FALSE(layer->GetButton(0)->HasIcon());
   EXPECT_TRUE(layer->GetButton(1)->HasIcon());
   m_log.messages.clear();
+}
+
+TEST_F(GuiButtonLayerTest, OverATableTheScreensAsksLeaveTheBarHidden) {
+  cButtonLayer* layer = load("Movie = layer.cfg Padding = 4");
+  fill(m_set, {{0, "CAP_A", true, false}});
+  layer->ChangeButtons(m_set, nullptr);
+  {
+    // A table's pause menu is the one a player sees.
+    cGUIPauseMenuObject pause;
+    pause.postInitialize();
+    ASSERT_EQ(cGUIPauseMenuObject::GetPosted(), &pause);
+    layer->Activate(0);
+    for (int i = 0; i < 30; ++i) s_rig->frame();
+    EXPECT_EQ(layer->GetState(), cButtonLayer::kHidden);
+    EXPECT_FALSE(layer->GetCurrentMovie()->IsShown());
+    pause.destroy();
+  }
+  // Back in the menus the same ask shows it.
+  layer->ChangeButtons(m_set, nullptr);
+  layer->Activate(0);
+  settle(cButtonLayer::kShown);
+  EXPECT_TRUE(layer->GetCurrentMovie()->IsShown());
 }
 
 TEST_F(GuiButtonLayerTest, ARotationHidesAndShowsTheSameSet) {
