@@ -68,6 +68,18 @@ class GameWindow : public ::testing::Test {
   static void pushKey(SDL_Scancode scancode, bool down) { windowtest::pushKey(scancode, down); }
   // The left mouse button (the window's touch) at (x, y).
   static void pushClick(s32 x, s32 y, bool down) { windowtest::pushClick(x, y, down); }
+  void frames(s32 n) {
+    for (s32 i = 0; i < n; ++i) ASSERT_TRUE(m_app.windowFrame());
+  }
+  // Window frames until the condition holds (at most `limit`); whether it
+  // held.
+  template <class F>
+  bool until(F condition, s32 limit = 3000) {
+    for (s32 i = 0; i < limit && !condition(); ++i) {
+      if (!m_app.windowFrame()) return false;
+    }
+    return condition();
+  }
   // Window frames until the table has loaded and runs.
   void waitForTable() {
     for (s32 i = 0; i < 3000 && !m_table.ready(); ++i) ASSERT_TRUE(m_app.windowFrame());

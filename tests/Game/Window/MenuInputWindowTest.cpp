@@ -30,18 +30,6 @@ class MenuInputWindow : public gamewindow::GameWindow {
  protected:
   static bool menuInput() { return Game::services.gui->menuHasInput(); }
 
-  // Window frames until done() holds; false when it did not within the
-  // frames.
-  template <class Done>
-  bool until(Done done, s32 frames = 3000) {
-    for (s32 i = 0; i < frames && !done(); ++i) {
-      if (!m_app.windowFrame()) return false;
-    }
-    return done();
-  }
-  void frames(s32 n) {
-    for (s32 i = 0; i < n; ++i) ASSERT_TRUE(m_app.windowFrame());
-  }
   // A key pressed for four frames, then released.
   void press(SDL_Scancode key) {
     pushKey(key, true);

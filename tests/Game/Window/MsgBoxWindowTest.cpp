@@ -30,8 +30,8 @@
 #include "support/Command.h"
 #include "support/TestPaths.h"
 
+#include "GameWindowFixture.h"
 #include "WindowBoxes.h"
-#include "WindowGame.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -44,42 +44,19 @@ namespace {
 
 using Rv::PureString;
 
-constexpr s32 kWidth = 180, kHeight = 320;
 // The kit's box (data/gui/models/gui_msgbox.txt) on the 180x320 frame, 40
 // pixels a GUI unit: the second of two buttons (dummy_button03).
 constexpr s32 kSecondButtonX = 128, kButtonsY = 186;
 
-class MsgBoxWindow : public ::testing::Test {
+class MsgBoxWindow : public gamewindow::GameWindow {
  protected:
-  // The system and the program's services: GameSystemEnvironment.cpp.
-
   void SetUp() override {
-    // A fresh player: the first-start tip, no signed-in player.
-    m_folder = rvtest::testTempDir();
-    m_savedFolder = windowtest::enterFreshPlayer(m_folder);
+    // A fresh player: the first-start tip, no signed-in player; the menus.
+    GameWindow::SetUp();
     TableFlow::GameFlowObject_Table::resetNotSignedInBox();
-    Game::Options options;
-    options.width = kWidth;
-    options.height = kHeight;
-    ASSERT_TRUE(m_app.launchWindowed(options, "offscreen", false)) << m_app.error();
-    m_app.setClock(&windowtest::frameClock);
-  }
-  void TearDown() override {
-    m_app.terminate();
-    std::filesystem::current_path(m_savedFolder);
+    launch(-1);
   }
 
-  void frames(s32 n) {
-    for (s32 i = 0; i < n; ++i) ASSERT_TRUE(m_app.windowFrame());
-  }
-  // Frames until the condition holds (at most `limit`); whether it held.
-  template <class F>
-  bool until(F condition, s32 limit = 3000) {
-    for (s32 i = 0; i < limit && !condition(); ++i) {
-      if (!m_app.windowFrame()) return false;
-    }
-    return condition();
-  }
   // A key pressed for two frames and released for two.
   void key(SDL_Scancode code) {
     for (const bool down : {true, false}) {
@@ -108,10 +85,6 @@ class MsgBoxWindow : public ::testing::Test {
   // The box's layer holds one count of the pointer while a box is up (the
   // game and its menus hold counts of their own).
   static s32 withoutTheBox(s32 count) { return count > 1 ? count - 1 : 0; }
-
-  std::string m_folder;
-  std::filesystem::path m_savedFolder;
-  Game::Application m_app;
 };
 
 // The one-button box of the text and button keys on screen.
