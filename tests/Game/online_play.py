@@ -61,8 +61,12 @@ faults     the package server fails in every run, with a certificate from
            frames of an online game (the local game service answers every
            call with -1009 from then on, service.cfg's error_from, and the
            game server closes its connections): the
-           game's total waits in the profile with the best kept, and the
-           next online run's submission sends it to the board
+           game's total waits in the profile with the best kept; in the
+           next run the local service refuses every call from a frame on
+           the leaderboard screen (the game paused and left for the main
+           menu, the dial turned after the drop): the best and the waiting
+           total are kept; and the next online run's submission sends it to
+           the board
 
 The game server keeps its board from one start to the next.
 Every run is bounded by its frames and a wall-clock limit that fails the
@@ -430,6 +434,14 @@ def pause_home(lines, pause_at, home_at=None):
                             (home_at + 90, "launch")]), home_at + 90
 
 
+def swipe_left(frame):
+    """A finger across the leaderboards from right to left: the dial turns
+    to the next category."""
+    return (["%d touch 160 160 down" % frame] +
+            ["%d touch %d 160 move" % (frame + 2 + 2 * i, 130 - 30 * i) for i in range(4)] +
+            ["%d touch 20 160 up" % (frame + 10)])
+
+
 def launches(frames, flips=()):
     """A game of launches only (and right flips at the frames flips): the
     balls drain soon."""
@@ -557,12 +569,8 @@ def lifecycle(pinball, standin, work):
         report, log, out = player.play("3_single", frames, menus, servers)
         check("end" not in report, "3_single", frames, "the table did not leave for the main menu")
         check_frame(out, "leaderboards_single", "3_single", frames)
-        turn = at + 570
-        swipe = ["%d touch 160 160 down" % turn] + ["%d touch %d 160 move" % (turn + 2 + 2 * i, 130 - 30 * i)
-                                                    for i in range(4)]
-        swipe += ["%d touch 20 160 up" % (turn + 10)]
         frames = at + 970
-        report, log, out = player.play("3_arcade", frames, menus + swipe, servers)
+        report, log, out = player.play("3_arcade", frames, menus + swipe_left(at + 570), servers)
         check_frame(out, "leaderboards_arcade", "3_arcade", frames)
         check(player.best() == best, "3_arcade", frames, "the bests %s, not %s" % (player.best(), best))
         # Each of the two runs stepped the music volume up once.
@@ -683,8 +691,9 @@ def faults(pinball, standin, work):
 def network_drop(pinball, standin, work):
     """The network goes in the last frames of a game: the local service
     answers every call with -1009 from then on, and the game server closes
-    its connections. The scores wait in the profile, the best is kept, and
-    the next online run sends them."""
+    its connections. The scores wait in the profile, the best is kept; the
+    network goes again on the leaderboard screen of the next run, which
+    keeps them too; and the next online run sends them."""
     os.makedirs(work, exist_ok=True)
     build = os.path.dirname(os.path.abspath(pinball))
     certificates = make_certificates(work)
@@ -706,6 +715,26 @@ def network_drop(pinball, standin, work):
         waiting = dict(player.pending())
         check(TOTAL_BOARD in waiting, "drop", frames, "the total does not wait: %s" % waiting)
         check(PLAYER_ID not in player.board(TOTAL_BOARD), "drop", frames, "the total reached the board")
+        servers.stop()
+
+        # With the total waiting, the network goes on the leaderboard screen:
+        # the game paused and left for the main menu, its leaderboards open
+        # on the game server's board, then the local service refuses every
+        # call; the dial turned twice after that. The best and the waiting
+        # total are kept.
+        home, menu = pause_home(demo_game_lines(), PAUSE_AT)
+        at = menu + 200
+        drop_at = at + 500
+        player.set_player(signed_in=True, extra=["error_from %d %s -1009" % (drop_at, call) for call in calls])
+        servers.start('{"status": "noNewVersion"}')
+        board_frames = at + 950
+        report, log, _ = player.play("board_drop", board_frames, home + taps([(at, 90, 275)]) +
+                                     swipe_left(drop_at + 50) + swipe_left(drop_at + 250), servers)
+        check("end" not in report, "board_drop", board_frames, "the table did not leave for the main menu")
+        check(player.best().get(CONTEXT) == score, "board_drop", board_frames, "the best is lost: %s" %
+              player.best())
+        check(dict(player.pending()) == waiting, "board_drop", board_frames, "pending %s, not %s" % (
+            player.pending(), waiting))
         servers.stop()
 
         player.set_player(signed_in=True)
