@@ -28,11 +28,12 @@ lifecycle  the runs one after another, each from the folders the last one
            2 online, restart: the first check asks from the kept part's
              length, the rest comes a byte at a time and completes, the CRC
              holds, the library's PTSData.rvp is the served package and no
-             part is left; after the game the result screen's Home leads to
-             the main menu, the package applied between the screens: it
-             shows the package's preview table (main_menu_package.png);
-             the trickling download holds no frame back
-           3 the menus online: after the game, the result screen's Home,
+             part is left; the game paused, the pause screen's home and the
+             leave box's "CONTINUE" lead to the main menu, the package
+             applied between the screens: it shows the package's preview
+             table (main_menu_package.png); the trickling download holds no
+             frame back
+           3 the menus online: the game paused, the pause screen's home,
              the main menu's options, audio, one step of the music volume
              (kept in the profile from then on), back twice, and the main
              menu's leaderboards on the table last played: the single
@@ -43,7 +44,7 @@ lifecycle  the runs one after another, each from the folders the last one
            4 offline: both servers stopped, nobody signed in; a second,
              lower game; the profile keeps the best, the volumes and the
              rating counter and now holds that game's pending scores; the
-             same game again, then run 3's road:
+             same game again, paused and left by the pause screen's home, then
              the test table's leaderboards button asks the player to sign in
              ("SIGNIN_GAMECENTER", signin_box.png)
            5 online again: a short game; its submission sends run 4's
@@ -60,9 +61,14 @@ faults     the package server fails in every run, with a certificate from
            frames of an online game (the local game service answers every
            call with -1009 from then on, service.cfg's error_from, and the
            game server closes its connections): the
-           game's total waits in the profile with the best kept, and the
-           next online run's submission sends it to the board
+           game's total waits in the profile with the best kept; in the
+           next run the local service refuses every call from a frame on
+           the leaderboard screen (the game paused and left for the main
+           menu, the dial turned after the drop): the best and the waiting
+           total are kept; and the next online run's submission sends it to
+           the board
 
+The game server keeps its board from one start to the next.
 Every run is bounded by its frames and a wall-clock limit that fails the
 test naming the run; a failed check names the run and its frame.
 RV_UPDATE_GOLDEN=1 rewrites the golden frames instead of comparing.
@@ -98,6 +104,7 @@ FRIENDS = {"11": 5000, "12": 50000}
 # the friends' totals.
 DEMO_CONTEXT, DEMO_BEST = 60, 10 ** 10
 SIGN_IN_FRAME = 120
+PAUSE_AT = 400  # the scripted game is paused there on the way to the menus
 WALL_LIMIT = 240  # seconds a run may take on a loaded machine
 
 
@@ -357,12 +364,14 @@ class Player:
 
 
 class Servers:
-    """The two stand-ins, started and stopped together."""
+    """The two stand-ins, started and stopped together. The game server's
+    board is kept from one start to the next, as a server keeps its data."""
 
     def __init__(self, standin, work, certificates, package):
         self.standin, self.work, self.certificates, self.package = standin, work, certificates, package
         self.ca = certificates["ca.pem"]
         self.game = self.packages = None
+        self.rows = ["0 %s %s %d" % (name, name, score) for name, score in FRIENDS.items()]
 
     def start(self, package_settings=None):
         self.packages = Server("the package server",
@@ -373,11 +382,13 @@ class Servers:
         if package_settings:
             self.packages.ask("set " + package_settings)
         self.game = Server("the game server", [self.standin], os.path.join(self.work, "game_server.log"))
-        for name, score in FRIENDS.items():
-            self.game.ask("score %d %s %s %d" % (SERVER_BOARD, name, name, score))
+        for _, user, name, score in (row.split() for row in self.rows):
+            self.game.ask("score %d %s %s %s" % (SERVER_BOARD, user, name, score))
         self.package_port, self.game_port = self.packages.port, self.game.port
 
     def stop(self):
+        if self.game is not None and self.game.process.poll() is None:
+            self.rows = self.game.ask("board %d" % SERVER_BOARD)
         for server in (self.packages, self.game):
             if server is not None:
                 server.stop()
@@ -409,6 +420,26 @@ def taps(points):
 def controls(presses):
     """Each control (frame, name) pressed for two frames."""
     return ["%d %s down" % (f, name) for f, name in presses] + ["%d %s up" % (f + 2, name) for f, name in presses]
+
+
+def pause_home(lines, pause_at, home_at=None):
+    """The game's own lines before pause_at, then the pause there, and at
+    home_at (soon after by default) the pause screen's home, the focus moved
+    onto it first, and the leave box's "CONTINUE": the main menu follows,
+    its first screen settled about 110 frames after the answer (the frame
+    returned)."""
+    home_at = pause_at + 50 if home_at is None else home_at
+    kept = [line for line in lines if int(line.split()[0]) < pause_at]
+    return kept + controls([(pause_at, "pause"), (home_at, "nudge_left"), (home_at + 30, "launch"),
+                            (home_at + 90, "launch")]), home_at + 90
+
+
+def swipe_left(frame):
+    """A finger across the leaderboards from right to left: the dial turns
+    to the next category."""
+    return (["%d touch 160 160 down" % frame] +
+            ["%d touch %d 160 move" % (frame + 2 + 2 * i, 130 - 30 * i) for i in range(4)] +
+            ["%d touch 20 160 up" % (frame + 10)])
 
 
 def launches(frames, flips=()):
@@ -490,13 +521,16 @@ def lifecycle(pinball, standin, work):
         servers.stop()
 
         # Run 2: online, restart. The download goes on from the kept part,
-        # a byte at a time; the new package is applied between screens:
-        # after the game, the result screen's Home leads to the main menu,
-        # which shows the package's preview table.
+        # a byte at a time; the new package is applied between screens: the
+        # game paused, left by the pause screen's home (the download done
+        # by then) for the main menu, which shows the package's preview
+        # table.
         kept = os.path.getsize(tmp)
         servers.start('{"trickle": 0.0002}')
-        frames = 1800
-        lines = demo_game_lines() + taps([(1500, 112, 301)])
+        # The pause lasts long enough for the trickle to end (some 4 s of
+        # wall clock; the paused frames go fast).
+        frames = 6400
+        lines, _ = pause_home(demo_game_lines(), PAUSE_AT, home_at=6000)
         report, log, out = player.play(2, frames, lines, servers)
         asked = [dict(item.split("=", 1) for item in row.split()) for row in servers.packages.ask("requests")]
         check(asked and asked[0]["offset"] == str(kept), 2, frames,
@@ -516,7 +550,7 @@ def lifecycle(pinball, standin, work):
         check_no_secrets(log, servers.game.ask("logins"), 2, frames)
         servers.stop()
 
-        # Run 3: the menus online. After the game the result screen's Home
+        # Run 3: the menus online. The game paused, the pause screen's home
         # leads to the main menu; its options button, the audio settings,
         # one step up of the music volume, back twice, then the main menu's
         # leaderboards button, which opens on the table last played: the
@@ -524,19 +558,19 @@ def lifecycle(pinball, standin, work):
         # swipe turns the dial to the arcade category, the local total-score
         # board.
         servers.start('{"status": "noNewVersion"}')
-        home = demo_game_lines() + taps([(1500, 112, 301)])
-        menus = home + taps([(1700, 20, 275), (1760, 90, 75)])
-        menus += controls([(1850, "nudge_up"), (1880, "nudge_right"), (1910, "view"), (1940, "view")])
-        menus += taps([(2000, 90, 275)])
+        home, menu = pause_home(demo_game_lines(), PAUSE_AT)
+        # The main menu settled 200 frames after the leave box's answer.
+        at = menu + 200
+        menus = home + taps([(at, 20, 275), (at + 60, 90, 75)])
+        menus += controls([(at + 150, "nudge_up"), (at + 180, "nudge_right"), (at + 210, "view"), (at + 240, "view")])
+        menus += taps([(at + 300, 90, 275)])
         volumes = struct.unpack("<3f", player.profile()[4][2:14])
-        frames = 2470
+        frames = at + 770
         report, log, out = player.play("3_single", frames, menus, servers)
         check("end" not in report, "3_single", frames, "the table did not leave for the main menu")
         check_frame(out, "leaderboards_single", "3_single", frames)
-        swipe = ["2270 touch 160 160 down"] + ["%d touch %d 160 move" % (2272 + 2 * i, 130 - 30 * i) for i in range(4)]
-        swipe += ["2280 touch 20 160 up"]
-        frames = 2670
-        report, log, out = player.play("3_arcade", frames, menus + swipe, servers)
+        frames = at + 970
+        report, log, out = player.play("3_arcade", frames, menus + swipe_left(at + 570), servers)
         check_frame(out, "leaderboards_arcade", "3_arcade", frames)
         check(player.best() == best, "3_arcade", frames, "the bests %s, not %s" % (player.best(), best))
         # Each of the two runs stepped the music volume up once.
@@ -568,15 +602,16 @@ def lifecycle(pinball, standin, work):
         # offline game does not have: the table and the total wait.
         check({board for board, _ in pending} == {-SERVER_BOARD, TOTAL_BOARD}, 4, frames, "pending: %s" % pending)
 
-        # Offline the leaderboards ask the player to sign in: the same
-        # game again, then the road of run 3 (with the package's preview
-        # table, now cached, first) to the test table's leaderboards button.
-        frames = 1900
-        # The collection: the package's preview table and the demo come
-        # before the test table; its table menu's last button.
-        road = taps([(1500, 112, 301)]) + controls([(1700, "nudge_right"), (1710, "nudge_right"), (1750, "launch"),
-                                                    (1800, "nudge_up"), (1830, "launch")])
-        report, log, out = player.play("4_signin", frames, launches((150, 420, 790)) + road, servers)
+        # Offline the leaderboards ask the player to sign in: a game paused
+        # and left by the pause screen's home, then through the collection
+        # (with the package's preview table, now cached) to the test table's
+        # leaderboards button, its table menu's last button.
+        home, menu = pause_home(launches((150, 420, 790)), PAUSE_AT)
+        at = menu + 200
+        road = controls([(at, "nudge_right"), (at + 10, "nudge_right"), (at + 50, "launch"), (at + 100, "nudge_up"),
+                         (at + 130, "launch")])
+        frames = at + 200
+        report, log, out = player.play("4_signin", frames, home + road, servers)
         check("end" not in report, "4_signin", frames, "the table did not leave for the main menu")
         check_frame(out, "signin_box", "4_signin", frames)
         check(player.pending() == pending, "4_signin", frames, "pending %s, not %s" % (player.pending(), pending))
@@ -656,8 +691,9 @@ def faults(pinball, standin, work):
 def network_drop(pinball, standin, work):
     """The network goes in the last frames of a game: the local service
     answers every call with -1009 from then on, and the game server closes
-    its connections. The scores wait in the profile, the best is kept, and
-    the next online run sends them."""
+    its connections. The scores wait in the profile, the best is kept; the
+    network goes again on the leaderboard screen of the next run, which
+    keeps them too; and the next online run sends them."""
     os.makedirs(work, exist_ok=True)
     build = os.path.dirname(os.path.abspath(pinball))
     certificates = make_certificates(work)
@@ -679,6 +715,26 @@ def network_drop(pinball, standin, work):
         waiting = dict(player.pending())
         check(TOTAL_BOARD in waiting, "drop", frames, "the total does not wait: %s" % waiting)
         check(PLAYER_ID not in player.board(TOTAL_BOARD), "drop", frames, "the total reached the board")
+        servers.stop()
+
+        # With the total waiting, the network goes on the leaderboard screen:
+        # the game paused and left for the main menu, its leaderboards open
+        # on the game server's board, then the local service refuses every
+        # call; the dial turned twice after that. The best and the waiting
+        # total are kept.
+        home, menu = pause_home(demo_game_lines(), PAUSE_AT)
+        at = menu + 200
+        drop_at = at + 500
+        player.set_player(signed_in=True, extra=["error_from %d %s -1009" % (drop_at, call) for call in calls])
+        servers.start('{"status": "noNewVersion"}')
+        board_frames = at + 950
+        report, log, _ = player.play("board_drop", board_frames, home + taps([(at, 90, 275)]) +
+                                     swipe_left(drop_at + 50) + swipe_left(drop_at + 250), servers)
+        check("end" not in report, "board_drop", board_frames, "the table did not leave for the main menu")
+        check(player.best().get(CONTEXT) == score, "board_drop", board_frames, "the best is lost: %s" %
+              player.best())
+        check(dict(player.pending()) == waiting, "board_drop", board_frames, "pending %s, not %s" % (
+            player.pending(), waiting))
         servers.stop()
 
         player.set_player(signed_in=True)
