@@ -148,7 +148,7 @@ bool SafeSkinPath(const Rv::PureString& name, const char* what) {
     }
   }
   if (!safe) {
-    GUI::log_gui.write(Rv::logError, "skins: %s '%n' is absolute or leaves its folder; refused", what, name);
+    GUI::log_gui.write(Rv::logError, "skins: %n '%n' is absolute or leaves its folder; refused", what, name);
   }
   return safe;
 }
@@ -160,7 +160,7 @@ void SkinFolderOf(s32 skin, Rv::EmbeddedString<1024>& out, const char* what) {
   const Rv::PureString folder = table->GetSkinPath();
   if (folder.length() == 0 || !SafeSkinPath(folder, what)) return;
   if (!out.set(folder)) {
-    GUI::log_gui.write(Rv::logError, "skins: %s '%n' is longer than %n bytes; refused", what, folder,
+    GUI::log_gui.write(Rv::logError, "skins: %n '%n' is longer than %n bytes; refused", what, folder,
                        Rv::EmbeddedString<1024>::capacity());
     out.set(Rv::PureString(""));
   }

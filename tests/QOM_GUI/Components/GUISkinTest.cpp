@@ -456,8 +456,13 @@ TEST_F(GuiSkin, RefusedSkinFoldersKeepTheDefaultLook) {
     m_log.messages.clear();
     gGUISkinHandler.SetGuiSkin(id++);
     frames(34);
-    // Two changers asked for the folder: one message each.
+    // Two changers asked for the folder: one message each, naming it.
     EXPECT_EQ(m_log.messages.size(), 2 * row.messages);
+    for (const std::string& message : m_log.messages) {
+      EXPECT_NE(message.find(std::string("skin folder '") + row.path + "' is absolute or leaves its folder"),
+                std::string::npos)
+          << message;
+    }
     EXPECT_EQ(textures->GetSkinFolder().length(), 0);
     EXPECT_EQ(textures->GetSkinTextureCount(), 0);
     EXPECT_EQ(weights(m), (std::vector<f32>{1, 0, 0}));
