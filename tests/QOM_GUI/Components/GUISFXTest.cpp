@@ -81,11 +81,15 @@ class GuiSfx : public ::testing::Test {
       }
     }
   }
+  // What the repository's last load failed on, and why.
+  std::string failure() const {
+    const auto& f = repository.lastFailure();
+    return std::string(f.name.data(), size_t(f.name.length())) + ": " +
+           std::string(f.reason.data(), size_t(f.reason.length()));
+  }
   void initialize() {
     gGUISFX.Initialize();
-    ASSERT_TRUE(repository.load_(nullptr, false))
-        << std::string(repository.lastFailure().name.data(), size_t(repository.lastFailure().name.length())) << ": "
-        << std::string(repository.lastFailure().reason.data(), size_t(repository.lastFailure().reason.length()));
+    ASSERT_TRUE(repository.load_(nullptr, false)) << failure();
   }
   // The recording, complete once the device is closed.
   std::string closeRecording() {
@@ -256,7 +260,7 @@ TEST_F(GuiSfx, TheServicesLoadTheTableAndTheHolderPlaysThroughIt) {
   addAllBut({});
   QOMGui::QOMGuiServices services;
   services.initializeSounds();
-  ASSERT_TRUE(repository.load_(nullptr, false));
+  ASSERT_TRUE(repository.load_(nullptr, false)) << failure();
   ASSERT_GE(gGUISFX.GetSfx(cGUISFX::kButtonNavigate), 0);
   {
     cQOMGUIParamHolder holder;

@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <system_error>
+
+#include <unistd.h>
 
 namespace guisound {
 
@@ -21,11 +24,18 @@ std::string synthesise(const std::string& name, const std::string& effects) {
   const std::filesystem::path dir = std::filesystem::path(RV_BINARY_DIR) / "test-tmp" / "gui-sounds";
   std::filesystem::create_directories(dir);
   const std::string path = (dir / (name + ".wav")).string();
+  // Test programs running side by side synthesise the same wave: each
+  // writes its own file and renames it into place, so that no reader sees
+  // a wave half written.
+  const std::string part = (dir / (name + "." + std::to_string(::getpid()) + ".wav")).string();
   std::string output;
   const int status = rvtest::runCommand("sox -n -r " + std::to_string(kRate) + " -c 1 -b 16 " +
-                                            rvtest::shellQuote(path) + " " + effects + " 2>&1",
+                                            rvtest::shellQuote(part) + " " + effects + " 2>&1",
                                         output);
   EXPECT_EQ(status, 0) << "sox is needed: " << output;
+  std::error_code error;
+  std::filesystem::rename(part, path, error);
+  EXPECT_FALSE(error) << part << ": " << error.message();
   return path;
 }
 
