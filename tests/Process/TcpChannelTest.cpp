@@ -376,7 +376,10 @@ TEST_F(TcpChannel, SteadyTrafficAllocatesNothing) {
   ASSERT_TRUE(pumpUntil([&] { return c->GetReceivedPacketCount() == 128; }));
   while (c->GetNextReceivedPacket(in)) {
   }
-  ASSERT_TRUE(exchange(200, 8, 64));
+  // Then the steady traffic itself once, as long as the measured run, so
+  // that its bursts (the echo thread and this one are scheduled as the
+  // machine allows) have sized the queues before the count.
+  ASSERT_TRUE(exchange(1000, 8, 64));
   in = ReadBuffer();
 
   // The channel's side only: the stand-in echoes on a thread of its own.

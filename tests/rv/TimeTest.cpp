@@ -123,9 +123,16 @@ TEST(BigTime, UptimeArithmetic) {
 }
 
 TEST(BigTime, UtcTimeAgreesWithSystemClock) {
-  time_t before = time(nullptr);
+  // The fine real-time clock: time() may read a coarse one that lags it by
+  // a tick, so that a second's boundary falls between them.
+  auto now = [] {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return t.tv_sec;
+  };
+  time_t before = now();
   Rv::BigTime utc = Rv::BigTime::utcTime();
-  time_t after = time(nullptr);
+  time_t after = now();
   s64 unixSeconds = (utc.units() >> 24) - s64(719162) * 86400;
   EXPECT_GE(unixSeconds, s64(before));
   EXPECT_LE(unixSeconds, s64(after));
