@@ -189,7 +189,6 @@ class GameFlowObject_Table : public GameFlowObject, public RestartableFlowObject
   // does not show the "not signed in" box: that notice belongs to a table
   // the player chose in the menus.
   void setDirectStart(bool direct) { m_directStart = direct; }
-  bool directStart() const { return m_directStart; }
   // Whether the "not signed in" box was shown in this run.
   static bool notSignedInBoxShown() { return s_notSignedInShown; }
   static void resetNotSignedInBox() { s_notSignedInShown = false; }
