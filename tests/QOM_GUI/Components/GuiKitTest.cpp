@@ -540,7 +540,7 @@ TEST_F(GuiKit, TheMainMenuIsOneScreenLayerWithItsCollectionScreenAndTheInfoPanes
   EXPECT_EQ(layers[1]->GetLayerName(), PureString("InfoPane"));
   auto* menu = dynamic_cast<cQOMScreenLayer*>(layers[0].get());
   ASSERT_NE(menu, nullptr);
-  EXPECT_EQ(menu->GetLayerName(), PureString("MainMenu"));
+  EXPECT_EQ(menu->GetLayerName(), PureString("Screens"));
   EXPECT_NE(dynamic_cast<cTabletScreenLayerHandler*>(menu->GetHandler()), nullptr);
   GUI::cGUIScreen* collection = menu->GetScreenByName(PureString("CollectionScreen"));
   ASSERT_NE(collection, nullptr);
@@ -736,7 +736,7 @@ TEST_F(GuiKit, TheCollectionLayoutHoldsTheTablesWithACellToSpare) {
   struct Row {
     s32 tables, orientation, x, y;
   };
-  for (const Row& row : {Row{7, 0, 4, 2}, Row{8, 0, 4, 3}, Row{7, 1, 2, 4}, Row{30, 0, 8, 5}, Row{40, 1, 5, 8}}) {
+  for (const Row& row : {Row{7, 0, 4, 2}, Row{8, 0, 4, 3}, Row{7, 1, 3, 3}, Row{30, 0, 8, 5}, Row{40, 1, 5, 8}}) {
     std::vector<sTableInfo> tables;
     for (s32 i = 0; i < row.tables; ++i) tables.push_back(sTableInfo{i, -1, nullptr});
     creator.Create(tables.data(), row.tables, row.orientation, 1.0f);

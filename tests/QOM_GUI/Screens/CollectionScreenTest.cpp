@@ -61,13 +61,13 @@ using Rv::PureString;
 
 constexpr s32 kWidth = 180, kHeight = 320;
 // SDL's scan codes.
-constexpr s32 kRight = 79, kLeft = 80, kDown = 81, kUp = 82;
+constexpr s32 kRight = 79, kLeft = 80;
 
 // The menus' screen layer: the kit's collection and table screens, plain
 // screens for the ones they open.
 std::string layer(const std::string& collectionKeys) {
   std::string text =
-      "MainMenu = { Class = cQOMScreenLayer Priority = 10 RenderToPrimary = 1\n"
+      "Screens = { Class = cQOMScreenLayer Priority = 10 RenderToPrimary = 1\n"
       "  BackgroundMovie = main_menu_bg.cfg\n  Handler = { Class = cTabletScreenLayerHandler }\n"
       "  CollectionScreen = { Handler = { Class = cCollectionScreen " + collectionKeys + " }\n"
       "    Movie = main_menu_collection.cfg MovieP = main_menu_collection_p.cfg }\n";
@@ -131,7 +131,7 @@ class CollectionScreens : public rvtest::GuiMovieSuite {
     rvtest::writeFile(file, layer(keys));
     m_layers = std::make_unique<rvtest::GuiLayerSet>(*s_rig);
     ASSERT_EQ(m_layers->LoadPath(file), 1);
-    m_screens = m_layers->Get<cQOMScreenLayer>("MainMenu");
+    m_screens = m_layers->Get<cQOMScreenLayer>("Screens");
     ASSERT_NE(m_screens, nullptr);
   }
   void unload() {
@@ -245,8 +245,8 @@ TEST_F(CollectionScreens, TheCataloguesIconsShowAgainWhenTheMenusComeBack) {
   }
 }
 
-// The kit's portrait grid holds two columns: 11 and 12 in the top row,
-// 13 below 11. The first key of an activation shows the focus on the
+// The kit's portrait grid holds three columns: 11, 12 and 13 in the top
+// row. The first key of an activation shows the focus on the
 // active table's icon and moves it at once.
 TEST_F(CollectionScreens, BrowsingAnnouncesOnlyTheTableItRestsOnThirtyFramesAfterTheLastMove) {
   catalogue();
@@ -254,8 +254,10 @@ TEST_F(CollectionScreens, BrowsingAnnouncesOnlyTheTableItRestsOnThirtyFramesAfte
   load();
   open();
   rvtest::GuiFrameLog log(*s_rig);
-  // Across three icons within 30 frames: 13, 11, 12.
-  key(log, kUp);
+  // Across three icons within 30 frames: 13, 12, 11, 12.
+  key(log, kLeft);
+  log.frames(5);
+  key(log, kLeft);
   log.frames(5);
   EXPECT_EQ(collection().GetTables()->GetSelected(), 11);
   key(log, kRight);
@@ -297,13 +299,17 @@ TEST_F(CollectionScreens, SettlingAgainOnTheAnnouncedTableIsSilentAndAnUnstartab
   EXPECT_EQ(framesPlaying(log, 211).size(), 1u) << "announced again";
   EXPECT_TRUE(framesPlaying(log, 212).empty());
   // The unstartable table: selected and skinned, not announced.
-  key(log, kDown);
+  key(log, kRight);
+  log.frames(5);
+  key(log, kRight);
   log.frames(40);
   EXPECT_EQ(gActiveTableID, 13);
   EXPECT_EQ(m_services.journal.entries.back(), "set skin 13");
   EXPECT_TRUE(framesPlaying(log, 213).empty());
   // Back on 11, which is no longer the last announced: it speaks.
-  key(log, kUp);
+  key(log, kLeft);
+  log.frames(5);
+  key(log, kLeft);
   log.frames(40);
   EXPECT_EQ(gActiveTableID, 11);
   EXPECT_EQ(framesPlaying(log, 211).size(), 2u);

@@ -64,7 +64,7 @@ TEST_F(LoadingScreenKit, TheFirstFrameShowsTheDemoTablesPictureAndATip) {
   {
     rvtest::GuiLayerSet layers(*s_rig);
     ASSERT_EQ(layers.LoadPath("gui_cfg_iphone.rvp|main_menu.cfg"), 2);  // the menu and its info panes
-    auto* menu = layers.Get<cQOMScreenLayer>("MainMenu");
+    auto* menu = layers.Get<cQOMScreenLayer>("Screens");
     ASSERT_NE(menu, nullptr);
     Rv::fastRandom.setState(7);
     menu->Activate(PureString("LoadingScreen"), 0);

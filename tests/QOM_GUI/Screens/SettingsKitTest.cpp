@@ -37,7 +37,7 @@ class SettingsKitTest : public rvtest::KitScreenSuite {
     userProfile.setDefaultValues();
     m_layers = std::make_unique<rvtest::GuiLayerSet>(*s_rig);
     EXPECT_EQ(m_layers->LoadPath("gui_cfg_iphone.rvp|main_menu.cfg"), 2);
-    m_menu = m_layers->Get<cQOMScreenLayer>("MainMenu");
+    m_menu = m_layers->Get<cQOMScreenLayer>("Screens");
     ASSERT_NE(m_menu, nullptr);
     m_menu->Activate(PureString("OptionsScreen"), 0);
     ASSERT_TRUE(untilRunning("OptionsScreen"));

@@ -53,7 +53,7 @@ using Rv::PureString;
 constexpr s32 kGroupId = 900;
 
 const char kLayers[] =
-    "MainMenu = { Class = cQOMScreenLayer Priority = 10 RenderToPrimary = 1\n"
+    "Screens = { Class = cQOMScreenLayer Priority = 10 RenderToPrimary = 1\n"
     "  BackgroundMovie = main_menu_bg.cfg Handler = { Class = cTabletScreenLayerHandler }\n"
     "  Start = { Handler = cGuiRigRecordingScreenHandler Movie = main_menu_collection.cfg }\n"
     "  TrophyScreen = { Handler = { Class = cTrophyScreen TitleKey = \"TROPHIES\" }\n"
@@ -133,7 +133,7 @@ class TrophyScreenTest : public rvtest::KitScreenSuite {
     rvtest::writeFile(layersFile(), kLayers);
     m_layers = std::make_unique<rvtest::GuiLayerSet>(*s_rig);
     EXPECT_EQ(m_layers->LoadPath(layersFile()), 1);
-    m_menu = m_layers->Get<cQOMScreenLayer>("MainMenu");
+    m_menu = m_layers->Get<cQOMScreenLayer>("Screens");
     m_menu->Activate(PureString("Start"), 0);
     s_rig->frames(3);
     m_menu->NavForward(PureString(name), 0, 0);
