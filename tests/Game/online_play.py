@@ -105,6 +105,11 @@ FRIENDS = {"11": 5000, "12": 50000}
 DEMO_CONTEXT, DEMO_BEST = 60, 10 ** 10
 SIGN_IN_FRAME = 120
 PAUSE_AT = 400  # the scripted game is paused there on the way to the menus
+# Frames after the main menu settled by which the side layer of information
+# panes rests on its description pane (main_menu.cfg's third, after the
+# challenge and the top player), turned by itself: 20 s after it opened,
+# then 120 s later.
+DESCRIPTION_PANE_AT = 8500
 WALL_LIMIT = 240  # seconds a run may take on a loaded machine
 
 
@@ -524,13 +529,18 @@ def lifecycle(pinball, standin, work):
         # a byte at a time; the new package is applied between screens: the
         # game paused, left by the pause screen's home (the download done
         # by then) for the main menu, which shows the package's preview
-        # table.
+        # table and its texts: the focus moved onto the preview's icon, the
+        # side layer of information panes turns by itself to the
+        # description pane (20 s after it opened, then 120 s later), which
+        # gives the preview's name and description from the new package.
         kept = os.path.getsize(tmp)
         servers.start('{"trickle": 0.0002}')
         # The pause lasts long enough for the trickle to end (some 4 s of
         # wall clock; the paused frames go fast).
-        frames = 6400
-        lines, _ = pause_home(demo_game_lines(), PAUSE_AT, home_at=6000)
+        lines, menu = pause_home(demo_game_lines(), PAUSE_AT, home_at=6000)
+        at = menu + 110
+        lines += controls([(at, "nudge_right"), (at + 30, "nudge_right")])
+        frames = at + DESCRIPTION_PANE_AT
         report, log, out = player.play(2, frames, lines, servers)
         asked = [dict(item.split("=", 1) for item in row.split()) for row in servers.packages.ask("requests")]
         check(asked and asked[0]["offset"] == str(kept), 2, frames,
@@ -608,9 +618,11 @@ def lifecycle(pinball, standin, work):
         # leaderboards button, its table menu's last button.
         home, menu = pause_home(launches((150, 420, 790)), PAUSE_AT)
         at = menu + 200
-        road = controls([(at, "nudge_right"), (at + 10, "nudge_right"), (at + 50, "launch"), (at + 100, "nudge_up"),
-                         (at + 130, "launch")])
-        frames = at + 200
+        # The first key shows the focus on the table last played and moves
+        # it; round the row of three and back onto it.
+        road = controls([(at, "nudge_right"), (at + 10, "nudge_right"), (at + 20, "nudge_right"), (at + 60, "launch"),
+                         (at + 110, "nudge_up"), (at + 140, "launch")])
+        frames = at + 210
         report, log, out = player.play("4_signin", frames, home + road, servers)
         check("end" not in report, "4_signin", frames, "the table did not leave for the main menu")
         check_frame(out, "signin_box", "4_signin", frames)
@@ -720,8 +732,8 @@ def network_drop(pinball, standin, work):
         # With the total waiting, the network goes on the leaderboard screen:
         # the game paused and left for the main menu, its leaderboards open
         # on the game server's board, then the local service refuses every
-        # call; the dial turned twice after that. The best and the waiting
-        # total are kept.
+        # call; the dial turned twice after that, then back to the main menu.
+        # The best and the waiting total are kept.
         home, menu = pause_home(demo_game_lines(), PAUSE_AT)
         at = menu + 200
         drop_at = at + 500
@@ -729,7 +741,8 @@ def network_drop(pinball, standin, work):
         servers.start('{"status": "noNewVersion"}')
         board_frames = at + 950
         report, log, _ = player.play("board_drop", board_frames, home + taps([(at, 90, 275)]) +
-                                     swipe_left(drop_at + 50) + swipe_left(drop_at + 250), servers)
+                                     swipe_left(drop_at + 50) + swipe_left(drop_at + 250) +
+                                     controls([(drop_at + 320, "view")]), servers)
         check("end" not in report, "board_drop", board_frames, "the table did not leave for the main menu")
         check(player.best().get(CONTEXT) == score, "board_drop", board_frames, "the best is lost: %s" %
               player.best())
