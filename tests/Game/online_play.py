@@ -110,6 +110,14 @@ PAUSE_AT = 400  # the scripted game is paused there on the way to the menus
 # challenge and the top player), turned by itself: 20 s after it opened,
 # then 120 s later.
 DESCRIPTION_PANE_AT = 8500
+LOCAL_PANE_AT = 15700  # its local scores, the fourth, 120 s after that
+# The test table's local high scores in the lifecycle's profile: the
+# scripted game (4,560) goes to the top of them, under the initials ABC
+# typed at the table's entry (ENTRY_STEPS, one every 12 frames from frame
+# ENTRY: A, right to B, B, right to C, C, confirm), a game of launches only
+# (some 4,000) to none.
+LOCAL_SCORES = [(4500 - 10 * i, "LO%d" % i) for i in range(10)]
+ENTRY, ENTRY_STEPS = 1000, ("launch", "nudge_right", "launch", "nudge_right", "launch", "launch")
 WALL_LIMIT = 240  # seconds a run may take on a loaded machine
 
 
@@ -216,7 +224,7 @@ class Player:
     """The player's machine: fresh data and cache folders, the local game
     service's folder and the test table in the library folder."""
 
-    def __init__(self, pinball, work):
+    def __init__(self, pinball, work, local_scores=None):
         self.pinball = pinball
         self.build = os.path.dirname(os.path.abspath(pinball))
         self.work = work
@@ -243,12 +251,12 @@ class Player:
         with open(cfg, "w") as f:
             f.writelines(lines)
         # The profile of a player who played the demo table before, signed
-        # in as 4321, with the test table's local high scores as its
-        # description gives a new profile them (the scripted games stay below
-        # them, so no game waits for initials).
+        # in as 4321, with the test table's local high scores local_scores,
+        # or as its description gives a new profile them (the scripted games
+        # stay below those, so no game waits for initials).
         os.makedirs(self.home, exist_ok=True)
         tables = profile_fixtures.tables_body({DEMO_CONTEXT: profile_fixtures.node(best=DEMO_BEST),
-                                               CONTEXT: profile_fixtures.node(scores=defaults)})
+                                               CONTEXT: profile_fixtures.node(scores=local_scores or defaults)})
         account = profile_fixtures.account_body(user=int(PLAYER_ID))
         with open(os.path.join(self.home, "profile.dat"), "wb") as f:
             f.write(profile_fixtures.sectioned(profile_fixtures.default_sections(tables=tables, account=account)))
@@ -355,6 +363,19 @@ class Player:
             if best:
                 bests[i] = best
         return bests
+
+    def local_scores(self, node):
+        """The local high scores of the profile's table node [(score, name)]."""
+        body, pos = self.profile()[0], 2
+        for i in range(64):
+            _, _, data = struct.unpack_from("<qHI", body, pos)
+            pos += 14 + data
+            count = body[pos]
+            rows = [struct.unpack_from("<q3H", body, pos + 1 + 14 * k) for k in range(count)]
+            pos += 1 + 14 * count
+            if i == node:
+                return [(score, "".join(chr(c) for c in units if c)) for score, *units in rows]
+        return []
 
     def board_path(self, board):
         names = {TOTAL_BOARD: "QB_LB_TOTALSCORE", WIZARD_BOARD: "QB_LB_WIZARD"}
@@ -482,13 +503,16 @@ def lifecycle(pinball, standin, work):
     certificates = make_certificates(work)
     package = make_package(build, work)
     package_bytes = open(package, "rb").read()
-    player = Player(pinball, work)
+    player = Player(pinball, work, local_scores=LOCAL_SCORES)
     servers = Servers(standin, work, certificates, package)
     try:
         # Run 1: online, first start. The package is cut inside its bytes.
+        # The game's score makes the table's local high scores: the initials
+        # are typed at its end.
         servers.start('{"cut": ["package", %d]}' % (len(package_bytes) // 2))
-        frames = 1500
-        report, log, out = player.play(1, frames, demo_game_lines(), servers)
+        frames = 1620
+        entry = controls([(ENTRY + 12 * k, step) for k, step in enumerate(ENTRY_STEPS)])
+        report, log, out = player.play(1, frames, demo_game_lines() + entry, servers)
         end = report.get("end", {})
         golden_score = [line.split()[1] for line in open(os.path.join(SOURCE, "tests", "golden", "demo_game.txt"))
                         if line.startswith("score ")][0]
@@ -517,6 +541,8 @@ def lifecycle(pinball, standin, work):
         check(player.best() == {DEMO_CONTEXT: DEMO_BEST, CONTEXT: score}, 1, frames,
               "the profile's bests %s" % player.best())
         check(player.pending() == [], 1, frames, "pending in the profile: %s" % player.pending())
+        check(player.local_scores(CONTEXT) == [(score, "ABC")] + LOCAL_SCORES[:9], 1, frames,
+              "the table's local high scores %s" % player.local_scores(CONTEXT))
         check_no_secrets(log, logins, 1, frames)
         try:
             run_pinball.check_analytics(run_pinball.analytics_log(player.env(servers)), score)
@@ -627,6 +653,14 @@ def lifecycle(pinball, standin, work):
         check("end" not in report, "4_signin", frames, "the table did not leave for the main menu")
         check_frame(out, "signin_box", "4_signin", frames)
         check(player.pending() == pending, "4_signin", frames, "pending %s, not %s" % (player.pending(), pending))
+        # Offline the main menu's side layer of information panes still
+        # offers the table's local scores, run 1's on top: the layer turned
+        # by itself to its local-score pane.
+        home, menu = pause_home(launches((150, 420, 790)), PAUSE_AT)
+        frames = menu + 110 + LOCAL_PANE_AT
+        report, log, out = player.play("4_local", frames, home, servers)
+        check("end" not in report, "4_local", frames, "the table did not leave for the main menu")
+        check_frame(out, "local_pane", "4_local", frames)
 
         # Run 5: online again. A short game's submission sends run 4's
         # pending scores and its own, each once.
@@ -730,20 +764,22 @@ def network_drop(pinball, standin, work):
         servers.stop()
 
         # With the total waiting, the network goes on the leaderboard screen:
-        # the game paused and left for the main menu, its leaderboards open
-        # on the game server's board, then the local service refuses every
-        # call; the dial turned twice after that, then back to the main menu.
-        # The best and the waiting total are kept.
+        # the game paused and left for the main menu, its leaderboards
+        # button tapped, and from that frame on the local service refuses
+        # every call, the boards' reads among them; the dial turned twice,
+        # then back to the main menu, whose side layer of information panes
+        # says the player is offline. The best and the waiting total are
+        # kept.
         home, menu = pause_home(demo_game_lines(), PAUSE_AT)
         at = menu + 200
-        drop_at = at + 500
-        player.set_player(signed_in=True, extra=["error_from %d %s -1009" % (drop_at, call) for call in calls])
+        player.set_player(signed_in=True, extra=["error_from %d %s -1009" % (at, call) for call in calls])
         servers.start('{"status": "noNewVersion"}')
-        board_frames = at + 950
-        report, log, _ = player.play("board_drop", board_frames, home + taps([(at, 90, 275)]) +
-                                     swipe_left(drop_at + 50) + swipe_left(drop_at + 250) +
-                                     controls([(drop_at + 320, "view")]), servers)
+        board_frames = at + 850
+        report, log, out = player.play("board_drop", board_frames, home + taps([(at, 90, 275)]) +
+                                       swipe_left(at + 300) + swipe_left(at + 500) +
+                                       controls([(at + 600, "view")]), servers)
         check("end" not in report, "board_drop", board_frames, "the table did not leave for the main menu")
+        check_frame(out, "main_menu_offline", "board_drop", board_frames)
         check(player.best().get(CONTEXT) == score, "board_drop", board_frames, "the best is lost: %s" %
               player.best())
         check(dict(player.pending()) == waiting, "board_drop", board_frames, "pending %s, not %s" % (
