@@ -118,7 +118,7 @@ LOCAL_PANE_AT = 15700  # its local scores, the fourth, 120 s after that
 # (some 4,000) to none.
 LOCAL_SCORES = [(4500 - 10 * i, "LO%d" % i) for i in range(10)]
 ENTRY, ENTRY_STEPS = 1000, ("launch", "nudge_right", "launch", "nudge_right", "launch", "launch")
-WALL_LIMIT = 240  # seconds a run may take on a loaded machine
+WALL_LIMIT = 240  # seconds a run of up to 3,000 frames may take on a loaded machine
 
 
 class Failure(AssertionError):
@@ -303,6 +303,7 @@ class Player:
             os.remove(out)
         args = [self.pinball, "--headless", "--size", SIZE, "--table", str(CONTEXT), "--fixed-dt", FRAME_TIME,
                 "--frames", str(frames), "--input", script, "--screenshot", out]
+        limit = WALL_LIMIT * max(1, frames / 3000)
         start = time.monotonic()
         game = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                 env=self.env(servers), cwd=self.build)
@@ -321,11 +322,11 @@ class Player:
         for reader in readers:
             reader.start()
         try:
-            returncode = game.wait(timeout=WALL_LIMIT)
+            returncode = game.wait(timeout=limit)
         except subprocess.TimeoutExpired:
             game.kill()
             game.wait()
-            raise Failure("run %s did not end within %d s of wall clock" % (run, WALL_LIMIT))
+            raise Failure("run %s did not end within %d s of wall clock" % (run, limit))
         for reader in readers:
             reader.join()
         stdout, stderr = "".join(streams["stdout"]), "".join(streams["stderr"])
