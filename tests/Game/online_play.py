@@ -105,12 +105,9 @@ FRIENDS = {"11": 5000, "12": 50000}
 DEMO_CONTEXT, DEMO_BEST = 60, 10 ** 10
 SIGN_IN_FRAME = 120
 PAUSE_AT = 400  # the scripted game is paused there on the way to the menus
-# Frames after the main menu settled by which the side layer of information
-# panes rests on its description pane (main_menu.cfg's third, after the
-# challenge and the top player), turned by itself: 20 s after it opened,
-# then 120 s later.
-DESCRIPTION_PANE_AT = 8500
-LOCAL_PANE_AT = 15700  # its local scores, the fourth, 120 s after that
+# The panes of the main menu's side layer of information panes, in
+# main_menu.cfg's order: the first shown, then one a swipe across its band.
+CHALLENGE_PANE, KING_PANE, DESCRIPTION_PANE, LOCAL_PANE = range(4)
 # The test table's local high scores in the lifecycle's profile: the
 # scripted game (4,560) goes to the top of them, under the initials ABC
 # typed at the table's entry (ENTRY_STEPS, one every 12 frames from frame
@@ -118,7 +115,7 @@ LOCAL_PANE_AT = 15700  # its local scores, the fourth, 120 s after that
 # (some 4,000) to none.
 LOCAL_SCORES = [(4500 - 10 * i, "LO%d" % i) for i in range(10)]
 ENTRY, ENTRY_STEPS = 1000, ("launch", "nudge_right", "launch", "nudge_right", "launch", "launch")
-WALL_LIMIT = 240  # seconds a run of up to 3,000 frames may take on a loaded machine
+WALL_LIMIT = 240  # seconds a run may take on a loaded machine
 
 
 class Failure(AssertionError):
@@ -303,7 +300,6 @@ class Player:
             os.remove(out)
         args = [self.pinball, "--headless", "--size", SIZE, "--table", str(CONTEXT), "--fixed-dt", FRAME_TIME,
                 "--frames", str(frames), "--input", script, "--screenshot", out]
-        limit = WALL_LIMIT * max(1, frames / 3000)
         start = time.monotonic()
         game = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                                 env=self.env(servers), cwd=self.build)
@@ -322,11 +318,11 @@ class Player:
         for reader in readers:
             reader.start()
         try:
-            returncode = game.wait(timeout=limit)
+            returncode = game.wait(timeout=WALL_LIMIT)
         except subprocess.TimeoutExpired:
             game.kill()
             game.wait()
-            raise Failure("run %s did not end within %d s of wall clock" % (run, limit))
+            raise Failure("run %s did not end within %d s of wall clock" % (run, WALL_LIMIT))
         for reader in readers:
             reader.join()
         stdout, stderr = "".join(streams["stdout"]), "".join(streams["stderr"])
@@ -461,12 +457,22 @@ def pause_home(lines, pause_at, home_at=None):
                             (home_at + 90, "launch")]), home_at + 90
 
 
-def swipe_left(frame):
-    """A finger across the leaderboards from right to left: the dial turns
-    to the next category."""
-    return (["%d touch 160 160 down" % frame] +
-            ["%d touch %d 160 move" % (frame + 2 + 2 * i, 130 - 30 * i) for i in range(4)] +
-            ["%d touch 20 160 up" % (frame + 10)])
+def swipe_left(frame, y=160):
+    """A finger across the frame from right to left at height y: the
+    leaderboards' dial (at 160) turns to the next category, the main menu's
+    information panes (at 222) to the next pane."""
+    return (["%d touch 160 %d down" % (frame, y)] +
+            ["%d touch %d %d move" % (frame + 2 + 2 * i, 130 - 30 * i, y) for i in range(4)] +
+            ["%d touch 20 %d up" % (frame + 10, y)])
+
+
+def turn_panes(frame, pane):
+    """From the first pane on to pane, a swipe every 60 frames from frame;
+    the frame the last turn has settled by."""
+    lines = []
+    for k in range(pane):
+        lines += swipe_left(frame + 60 * k, y=222)
+    return lines, frame + 60 * pane + 60
 
 
 def launches(frames, flips=()):
@@ -557,9 +563,9 @@ def lifecycle(pinball, standin, work):
         # game paused, left by the pause screen's home (the download done
         # by then) for the main menu, which shows the package's preview
         # table and its texts: the focus moved onto the preview's icon, the
-        # side layer of information panes turns by itself to the
-        # description pane (20 s after it opened, then 120 s later), which
-        # gives the preview's name and description from the new package.
+        # side layer of information panes swiped on to the description
+        # pane, which gives the preview's name and description from the new
+        # package.
         kept = os.path.getsize(tmp)
         servers.start('{"trickle": 0.0002}')
         # The pause lasts long enough for the trickle to end (some 4 s of
@@ -567,7 +573,8 @@ def lifecycle(pinball, standin, work):
         lines, menu = pause_home(demo_game_lines(), PAUSE_AT, home_at=6000)
         at = menu + 110
         lines += controls([(at, "nudge_right"), (at + 30, "nudge_right")])
-        frames = at + DESCRIPTION_PANE_AT
+        turns, frames = turn_panes(at + 90, DESCRIPTION_PANE)
+        lines += turns
         report, log, out = player.play(2, frames, lines, servers)
         asked = [dict(item.split("=", 1) for item in row.split()) for row in servers.packages.ask("requests")]
         check(asked and asked[0]["offset"] == str(kept), 2, frames,
@@ -655,11 +662,11 @@ def lifecycle(pinball, standin, work):
         check_frame(out, "signin_box", "4_signin", frames)
         check(player.pending() == pending, "4_signin", frames, "pending %s, not %s" % (player.pending(), pending))
         # Offline the main menu's side layer of information panes still
-        # offers the table's local scores, run 1's on top: the layer turned
-        # by itself to its local-score pane.
+        # offers the table's local scores, run 1's on top: swiped on to its
+        # local-score pane.
         home, menu = pause_home(launches((150, 420, 790)), PAUSE_AT)
-        frames = menu + 110 + LOCAL_PANE_AT
-        report, log, out = player.play("4_local", frames, home, servers)
+        turns, frames = turn_panes(menu + 110, LOCAL_PANE)
+        report, log, out = player.play("4_local", frames, home + turns, servers)
         check("end" not in report, "4_local", frames, "the table did not leave for the main menu")
         check_frame(out, "local_pane", "4_local", frames)
 
