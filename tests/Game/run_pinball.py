@@ -132,6 +132,13 @@ menusAgain   keys only: the box closed, paused in its first frames, the pause sc
              closed: no tip, the demo's icon drawn again); the demo chosen
              again loads a second time ("table F" twice) and plays the
              scripted game to the same goldens
+menusPanes   keys and swipes: the tip closed, swipes across the band of the
+             information panes under the collection (at 180x320) turn
+             them: left to right to the previous pane (the last one, round
+             the first), right to left back to the first pane (the frame
+             before the swipes again), and on to the second, the top-player
+             pane (its header "Pinball King"; the last frame,
+             tests/golden/menus_panes_king.png)
 
 menusHighScore
              the scripted single game from a profile written by
@@ -275,9 +282,9 @@ def ball_centre(image):
     return (sum(p[0] for p in patch) / len(patch), sum(p[1] for p in patch) / len(patch))
 
 
-def assert_close(image, golden, tolerance=8, allowed=0.002):
-    """The two images have one size, and at most the share `allowed` of
-    their pixels differ by more than `tolerance` in a channel."""
+def pixels_apart(image, golden, tolerance=8):
+    """The pixels of two images of one size that differ by more than
+    `tolerance` in a channel."""
     width, height, channels, rows = image
     gw, gh, gchannels, grows = golden
     assert (width, height) == (gw, gh), ((width, height), (gw, gh))
@@ -288,7 +295,14 @@ def assert_close(image, golden, tolerance=8, allowed=0.002):
             b = grows[y][x * gchannels:x * gchannels + 3]
             if max(abs(p - q) for p, q in zip(a, b)) > tolerance:
                 bad += 1
-    assert bad <= allowed * width * height, "%d pixels differ" % bad
+    return bad
+
+
+def assert_close(image, golden, tolerance=8, allowed=0.002):
+    """The two images have one size, and at most the share `allowed` of
+    their pixels differ by more than `tolerance` in a channel."""
+    bad = pixels_apart(image, golden, tolerance)
+    assert bad <= allowed * image[0] * image[1], "%d pixels differ" % bad
 
 
 def run(pinball, *args, env=None):
@@ -429,6 +443,16 @@ def presses(device, steps):
             down, up = device[action]
             lines += [(frame, down), (frame + 2, up)]
     return lines
+
+
+def swipe(frame, y, leftward):
+    """Script lines of a finger across the display at height y, from near
+    one edge to near the other in four moves two frames apart (as the
+    leaderboards' swipe in online_play.py): leftward from the right."""
+    xs = [160, 130, 100, 70, 40, 20] if leftward else [20, 50, 80, 110, 140, 160]
+    return ([(frame, "touch %d %d down" % (xs[0], y))] +
+            [(frame + 2 + 2 * i, "touch %d %d move" % (x, y)) for i, x in enumerate(xs[1:-1])] +
+            [(frame + 10, "touch %d %d up" % (xs[-1], y))])
 
 
 def game_lines(offset, controls=None):
@@ -1166,6 +1190,21 @@ def main():
         # The second collection is the first one (after its tip): no tip
         # over it, the demo's icon drawn again and focused.
         assert_close(images[again_shot], images[215])
+    elif case == "menusPanes":
+        # The band of the panes spans y 186..262 at 180x320; each swipe
+        # turns the dial one pane, which settles well before the next one.
+        band = 224
+        lines = presses(KEYS, [(130, "confirm")])
+        lines += swipe(300, band, False) + swipe(420, band, True) + swipe(540, band, True)
+        shots = (290, 410, 530, 650)
+        _, _, images, _ = menus_run(pinball, env, work, "panes", lines, shots[-1] + 1, shots)
+        first, previous, back, second = (images[frame] for frame in shots)
+        # Another pane: its header and text differ from the first's.
+        for image, what in ((previous, "the previous pane"), (second, "the second pane")):
+            apart = pixels_apart(image, first)
+            assert apart > 200, (what, "only %d pixels from the first pane's frame" % apart)
+        assert_close(back, first)
+        check_png_golden(work, "menus_panes_king", os.path.join(work, "panes_%d.png" % shots[-1]))
     elif case == "withoutMenus":
         build = os.path.dirname(os.path.abspath(pinball))
         textures = [os.path.basename(path) for path in glob.glob(os.path.join(build, "*.rvt"))]

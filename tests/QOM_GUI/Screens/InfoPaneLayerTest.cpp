@@ -12,10 +12,12 @@
 
 #include "InfoPaneFixture.h"
 #include "rv/scene/Space.h"
+#include "support/GuiCamera.h"
 #include "support/GuiFinger.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 
@@ -349,6 +351,72 @@ TEST_F(InfoPaneLayerTest, TurnsByButtonsGesturesAndComponents) {
   m_layer->OnComponentEvent(0, Layer::kFilter1Id);
   EXPECT_TRUE(selected("Root.PaneBox.ButtonFilter01.Selection"));
   EXPECT_FALSE(selected("Root.PaneBox.ButtonFilter02.Selection"));
+}
+
+// A finger dragged across the dial, its touches given to the GUI input as
+// the view publishes them (fractions of the 64 x 64 display) and turned
+// into touch and gesture events by it: the panes follow the finger, and on
+// release the dial settles on the neighbour the drag went to, right to
+// left the next pane, left to right the previous one. The layer's scene
+// is seen through the drawn frames' camera, 5 units either side, so the
+// drag runs between x = about +-2.7 of the dial's 8-unit Area, clear of the
+// side touch areas at +-3.5.
+TEST_F(InfoPaneLayerTest, ADragAcrossTheDialTurnsToTheNeighbourItGoesTo) {
+  ASSERT_NE(make(iptest::layerConfig("Movie = ipl.cfg", {"PaneA:pane_a.cfg", "PaneB:pane_b.cfg", "PaneC:pane_c.cfg"})),
+            nullptr);
+  Rv::Fp::OrthoCamera camera;
+  rvtest::lookDownZ(camera, 5.0f);
+  m_layer->GetScene()->setActiveCamera(&camera);
+  struct Unseen {
+    Rv::Fp::Scene& scene;
+    ~Unseen() { scene.setActiveCamera(nullptr); }
+  } unseen{*m_layer->GetScene()};
+  ASSERT_TRUE(open());
+  cInfoPaneDialSwitchBase& dial = *m_layer->GetDialSwitch();
+  struct Case {
+    const char* name;
+    f32 from, to;  // the finger's x, in fractions of the display
+    s32 pane;      // the current pane after it
+  };
+  const Case cases[] = {
+      {"right to left", 0.78f, 0.22f, 1},
+      {"left to right, back", 0.22f, 0.78f, 0},
+      {"left to right again, round the first", 0.22f, 0.78f, 2},
+  };
+  // The dial's travel from start (wrapped to the nearer way round).
+  const auto travel = [&dial](f32 start) {
+    const f32 length = dial.GetStripLength();
+    f32 d = dial.GetDialPosition() - start;
+    if (d > length / 2) d -= length;
+    if (d < -length / 2) d += length;
+    return d;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(frameUntil(Layer::kShown));
+    const f32 start = dial.GetDialPosition();
+    const s32 id = s_rig->touchDown(c.from, 0.5f);
+    frame(2);
+    // Four steps, each beyond the display's scroll threshold (a ninth of
+    // it); the first only tells a scroll, the dial follows from the second.
+    for (s32 i = 1; i <= 4; ++i) {
+      s_rig->touchMove(id, c.from + (c.to - c.from) * f32(i) / 4.0f, 0.5f);
+      frame(2);
+    }
+    EXPECT_EQ(m_layer->GetState(), Layer::kTurning);
+    EXPECT_EQ(dial.GetState(), cDialSwitchBaseComponent::STATE_DRAG);
+    // One unit of the finger's way (pixels of 5 / 32 units) is one unit of
+    // the dial's, the other way.
+    const f32 finger = (std::floor(c.to * 64) - std::floor(c.from * 64)) * 5.0f / 32.0f;
+    EXPECT_NEAR(travel(start), -finger, 1e-3f);
+    EXPECT_EQ(m_layer->GetAutoAdvanceTime(), 120.0f);
+    s_rig->touchUp(id);
+    ASSERT_TRUE(frameUntil(Layer::kShown));
+    EXPECT_EQ(current(), c.pane);
+    EXPECT_EQ(dial.GetState(), cDialSwitchBaseComponent::STATE_IDLE);
+    EXPECT_FLOAT_EQ(dial.GetDialPosition(), dial.GetOption(c.pane).m_Centre);
+    EXPECT_EQ(m_layer->GetActivePanes().count(), 0);
+  }
 }
 
 TEST_F(InfoPaneLayerTest, ClosesOnDeactivateAndOpensAgain) {
