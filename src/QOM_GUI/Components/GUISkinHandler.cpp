@@ -5,6 +5,7 @@
 #include "GUI/RTISystem/ConfigSerializer.h"
 #include "Game/Applet.h"
 #include "Game/GameFlow.h"
+#include "Game/PlatformFunctions.h"
 #include "Game/TableInfoHolder.h"
 
 #include "rv/FileSystem.h"
@@ -20,7 +21,17 @@ GUI_REGISTER(cGUISkinChangerInterface, "cGUISkinChangerInterface") {}
 cLoadSkinJob::cLoadSkinJob(s32 skin, Rv::FileSystem* fs, const tSkinChangerList& changers)
     : Job(Rv::PureString("cLoadSkinJob"), Job::Delegate(), 0), m_FileSystem(fs), m_Skin(skin), m_Changers(changers) {}
 
+cLoadSkinJob::~cLoadSkinJob() { ReleaseFolder(); }
+
 void cLoadSkinJob::OnStart() {
+  // A table in the library folder has an absolute skin folder, which the
+  // texture and model loaders open only under a trusted root.
+  Rv::SharedPointer<cTableInfoBase> table = GUISkin::TableOf(m_Skin);
+  const Rv::PureString folder = table ? table->GetSkinPath() : Rv::PureString("");
+  if (folder.length() > 0 && !Rv::LoadRepository::isSafeName(folder) && GUISkin::AllowedSkinPath(folder) &&
+      Rv::LoadRepository::addTrustedRoot(folder)) {
+    m_TrustedFolder = Rv::String(folder);
+  }
   for (auto& changer : m_Changers) changer->OnStartLoad(m_Skin, m_Repository, m_FileSystem);
 }
 
@@ -31,9 +42,16 @@ void cLoadSkinJob::OnRun() {
 }
 
 void cLoadSkinJob::OnFinished() {
+  ReleaseFolder();
   for (auto& changer : m_Changers) changer->OnLoadFinished(m_Skin);
   Rv::bitmapRepository.updateBitmapManagers();
   Rv::materialRepository.updateMaterialManagers();
+}
+
+void cLoadSkinJob::ReleaseFolder() {
+  if (m_TrustedFolder.isEmpty()) return;
+  Rv::LoadRepository::removeTrustedRoot(m_TrustedFolder);
+  m_TrustedFolder = Rv::String();
 }
 
 // --- cGUISkinHandler
@@ -137,16 +155,35 @@ Rv::SharedPointer<cTableInfoBase> TableOf(s32 skin) {
   return gTableInfoHolder.FindTableInfoPtrByContextID(skin);
 }
 
-bool SafeSkinPath(const Rv::PureString& name, const char* what) {
-  bool safe = Rv::LoadRepository::isSafeName(name);
-  if (!safe) {
-    // The game's own data folder holds the installed tables.
-    const Rv::PureString data = gApplet.gameDataPath();
-    if (data.length() > 0 && name.length() > data.length() && name.startsWith(data)) {
-      const Rv::PureString rest(name.data() + data.length(), name.length() - data.length());
-      safe = rest.data()[0] != '/' && rest.data()[0] != '\\' && Rv::LoadRepository::isSafeName(rest);
-    }
+namespace {
+
+// Whether name lies inside the folder root (a path, with or without a
+// closing separator) and stays there: the rest after it neither starts
+// again at the top nor holds a ".." component. "/a/b" is not inside "/a/bc".
+bool InsideRoot(const Rv::PureString& name, const Rv::PureString& root) {
+  if (root.length() == 0 || name.length() <= root.length() || !name.startsWith(root)) return false;
+  const char last = root.data()[root.length() - 1];
+  const bool closed = last == '/' || last == '\\';
+  Rv::PureString rest(name.data() + root.length(), name.length() - root.length());
+  if (!closed) {
+    if (rest.data()[0] != '/' && rest.data()[0] != '\\') return false;
+    rest = rest.sub(1);
   }
+  return rest.length() > 0 && rest.data()[0] != '/' && rest.data()[0] != '\\' &&
+         Rv::LoadRepository::isSafeName(rest);
+}
+
+}  // namespace
+
+bool AllowedSkinPath(const Rv::PureString& name) {
+  // Tables are installed in the game's own data folder and in the player's
+  // library folder: a skin folder may be an absolute path inside either.
+  return Rv::LoadRepository::isSafeName(name) || InsideRoot(name, gApplet.gameDataPath()) ||
+         InsideRoot(name, getLibraryPath());
+}
+
+bool SafeSkinPath(const Rv::PureString& name, const char* what) {
+  const bool safe = AllowedSkinPath(name);
   if (!safe) {
     GUI::log_gui.write(Rv::logError, "skins: %n '%n' is absolute or leaves its folder; refused", what, name);
   }

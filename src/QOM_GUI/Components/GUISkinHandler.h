@@ -19,8 +19,12 @@
 // event with the skin. Each changer's Process runs after the load step.
 //
 // Skin folders and model names come from table packages: one that is
-// absolute (outside the game's data folder and the trusted roots) or that
-// holds a ".." component is refused with a message (SafeSkinPath).
+// absolute (outside the game's data folder, the player's library folder and
+// the trusted roots) or that holds a ".." component is refused with a
+// message (SafeSkinPath). While a job loads a skin, the table's accepted
+// skin folder is a trusted root of the loaders (Rv::LoadRepository), so
+// that its files load from an absolute folder too; names there still may
+// not leave it.
 //
 // Main thread only.
 #include "GUI/RTISystem/ClassRTI.h"
@@ -59,15 +63,19 @@ using tSkinChangerList = Rv::DynamicArray<Rv::SharedPointer<cGUISkinChangerInter
 class cLoadSkinJob : public PlatformLib::Job {
  public:
   cLoadSkinJob(s32 skin, Rv::FileSystem* fs, const tSkinChangerList& changers);
+  ~cLoadSkinJob() override;
   void OnStart() override;
   void OnRun() override;
   void OnFinished() override;
 
  private:
+  void ReleaseFolder();
+
   Rv::LoadRepository m_Repository;
   Rv::FileSystem* m_FileSystem;
   s32 m_Skin;
   tSkinChangerList m_Changers;
+  Rv::String m_TrustedFolder;  // empty when none is trusted
 };
 
 class cGUISkinHandler {
@@ -128,7 +136,9 @@ Rv::SharedPointer<cTableInfoBase> TableOf(s32 skin);
 // message of a refused folder.
 void SkinFolderOf(s32 skin, Rv::EmbeddedString<1024>& out, const char* what);
 // Whether a name from a table package may be opened: not absolute (unless
-// under the game's data folder or a trusted root), no ".." component. A
-// refused name is logged with what.
+// under the game's data folder, the library folder of getLibraryPath or a
+// trusted root), no ".." component. A refused name is logged with what.
 bool SafeSkinPath(const Rv::PureString& name, const char* what);
+// SafeSkinPath without the message.
+bool AllowedSkinPath(const Rv::PureString& name);
 }  // namespace GUISkin

@@ -2,17 +2,21 @@
 // its waiting while the game flow changes, the texture changer's blend
 // materials and fades, the colour changer's colours, lamps and quiet
 // frames, the model changer's holder, the tablet texture changer, the
-// game's skin glue, and refused skin folders.
+// game's skin glue, and which skin folders load and which are refused.
 //
 // Fixtures are made in the test: effect materials with the parameters the
 // changers look for, registered in the material repository; a catalogue
 // of installed tables (context ids 7, 8 and 9) whose skin folders are in a
-// memory file system, one of them inside a package archive; 1 x 1
-// textures written as texture files.
+// memory file system, one of them inside a package archive; tables at
+// absolute paths in the game's data folder and in the player's library
+// folder (XDG_DATA_HOME pointed at the test's own folder); 1 x 1 textures
+// written as texture files.
 #include "GUI/GUILog.h"
 #include "GUI/RTISystem/ClassRTI.h"
 #include "GUI/RTISystem/RTIProperties.h"
+#include "Game/Applet.h"
 #include "Game/DisplayManager.h"
+#include "Game/PlatformFunctions.h"
 #include "Game/Services.h"
 #include "Game/TableInfo.h"
 #include "Game/TableInfoHolder.h"
@@ -29,6 +33,7 @@
 #include "rv/graphics/MaterialRepository.h"
 #include "rv/graphics/PlaneTexture.h"
 #include "rv/scene/Light.h"
+#include "support/Command.h"
 #include "support/LogCapture.h"
 #include "support/SkinHolderDouble.h"
 #include "support/SkinMaterials.h"
@@ -37,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -117,6 +123,22 @@ class GuiSkin : public ::testing::Test {
     Rv::rvpManager.closeCached(1 << 20);
     m_files.closeCached();
     Rv::fileSystem = m_savedFileSystem;
+    gApplet.setGameDataPath(view(m_savedDataPath));
+    if (m_libraryChanged) {
+      m_savedDataHome ? ::setenv("XDG_DATA_HOME", m_savedDataHome->c_str(), 1) : ::unsetenv("XDG_DATA_HOME");
+    }
+  }
+
+  // The player's library folder (getLibraryPath, without a closing '/'),
+  // under the test's own folder until the case ends.
+  std::string libraryFolder() {
+    if (!m_libraryChanged) {
+      if (const char* home = std::getenv("XDG_DATA_HOME")) m_savedDataHome = std::make_unique<std::string>(home);
+      ::setenv("XDG_DATA_HOME", rvtest::testTempDir().c_str(), 1);
+      m_libraryChanged = true;
+    }
+    const Rv::String path = getLibraryPath();
+    return std::string(path.data(), size_t(path.length()));
   }
 
   void addFile(const std::string& name, const std::string& bytes) {
@@ -210,6 +232,9 @@ class GuiSkin : public ::testing::Test {
   std::vector<Rv::SharedPointer<Rv::Texture>> m_textures;
   Rv::FileSystem* m_savedFileSystem = nullptr;
   Rv::DynamicArray<TableInfo> m_savedTables;
+  const std::string m_savedDataPath{gApplet.gameDataPath().data(), size_t(gApplet.gameDataPath().length())};
+  std::unique_ptr<std::string> m_savedDataHome;
+  bool m_libraryChanged = false;
   rvtest::LogCapture m_log{GUI::log_gui};
 };
 
@@ -434,14 +459,59 @@ TEST_F(GuiSkin, ASkinFolderInsideAPackageIsListedAndLoaded) {
   EXPECT_EQ(weights(m), (std::vector<f32>{0, 1, 0}));
 }
 
+TEST_F(GuiSkin, SkinFoldersInTheDataAndLibraryFoldersLoad) {
+  gApplet.setGameDataPath(PureString("/opt/pinball/data/"));
+  const std::string library = libraryFolder();
+  const std::string folders[] = {
+      "/opt/pinball/data/tables/t40/meta/skin/",
+      library + "/t41/meta/skin/",
+      library + "/t42.rvp|meta/skin/",
+  };
+  addFile(folders[0] + "a.rvt", texture(40, 0, 0));
+  addFile(folders[1] + "a.rvt", texture(41, 0, 0));
+  addPackage(library + "/t42.rvp", {{"meta/table.cfg", "name=Forty-two\n"}, {"meta/skin/a.rvt", texture(42, 0, 0)}});
+  Rv::EffectMaterial& m = blend("menu", "gui/gfx/a.rvt");
+  handler("Textures = { Class = cGUISkinTextureChanger }\n");
+  gGUISkinHandler.UpdateMaterials(true);
+  auto* textures = gGUISkinHandler.GetHandler<cGUISkinTextureChanger>();
+  s32 id = 40;
+  for (const std::string& folder : folders) {
+    SCOPED_TRACE(folder);
+    catalogue({{id, folder}});
+    gGUISkinHandler.SetGuiSkin(id++);
+    frames(34);
+    EXPECT_TRUE(m_log.messages.empty()) << (m_log.messages.empty() ? "" : m_log.messages.front());
+    EXPECT_EQ(textures->GetSkinTextureCount(), 1);
+    Rv::Texture* skin = m.parameters[2].texture.get();
+    EXPECT_EQ(nameOf(skin), folder + "a.rvt");
+    auto* plane = dynamic_cast<Rv::PlaneTexture*>(skin);
+    ASSERT_NE(plane, nullptr);
+    EXPECT_EQ(plane->m_width, 1);
+    EXPECT_EQ(weights(m), (std::vector<f32>{0, 1, 0}));
+    EXPECT_TRUE(cGUISkinModelHolder::AcceptModelName(view(folder + "x.rvm")));
+    // The folder was trusted by the loaders for the load only.
+    EXPECT_FALSE(Rv::LoadRepository::isSafeName(view(folder + "a.rvt")));
+    // Back to the default look before the next table.
+    gGUISkinHandler.SetGuiSkin(-1);
+    frames(34);
+  }
+}
+
 TEST_F(GuiSkin, RefusedSkinFoldersKeepTheDefaultLook) {
+  gApplet.setGameDataPath(PureString("/opt/pinball/data/"));
+  const std::string library = libraryFolder();
   struct Row {
-    const char* path;
+    std::string path;
     size_t messages;
   } const rows[] = {
       {"/etc/skins/", 1},
       {"tables/../../private/", 1},
       {"tables/t7/meta/../../t8/meta/skin/", 1},
+      {"/opt/pinball/data/../private/", 1},
+      {library + "/../private/", 1},
+      {library + "/t41/meta/../../../documents/", 1},
+      {library + "/t42.rvp|../../private/", 1},
+      {library + "2/skin/", 1},  // beside the library folder, not in it
       {"", 0},  // a table without a skin folder: no message
   };
   Rv::EffectMaterial& m = blend("menu", "gui/gfx/a.rvt");
@@ -452,6 +522,7 @@ TEST_F(GuiSkin, RefusedSkinFoldersKeepTheDefaultLook) {
   s32 id = 20;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.path);
+    addFile(row.path + "a.rvt", texture(255, 0, 0));  // there to be read if the folder were taken
     catalogue({{id, row.path}});
     m_log.messages.clear();
     gGUISkinHandler.SetGuiSkin(id++);
@@ -459,14 +530,14 @@ TEST_F(GuiSkin, RefusedSkinFoldersKeepTheDefaultLook) {
     // Two changers asked for the folder: one message each, naming it.
     EXPECT_EQ(m_log.messages.size(), 2 * row.messages);
     for (const std::string& message : m_log.messages) {
-      EXPECT_NE(message.find(std::string("skin folder '") + row.path + "' is absolute or leaves its folder"),
-                std::string::npos)
+      EXPECT_NE(message.find("skin folder '" + row.path + "' is absolute or leaves its folder"), std::string::npos)
           << message;
     }
     EXPECT_EQ(textures->GetSkinFolder().length(), 0);
     EXPECT_EQ(textures->GetSkinTextureCount(), 0);
     EXPECT_EQ(weights(m), (std::vector<f32>{1, 0, 0}));
     EXPECT_EQ(gGUISkinHandler.GetHandler<cGUISkinModelChanger>()->GetHolder(), nullptr);
+    if (row.messages > 0) EXPECT_FALSE(cGUISkinModelHolder::AcceptModelName(view(row.path + "x.rvm")));
   }
   EXPECT_TRUE(rvtest::SkinHolderDouble::journal().empty());
   EXPECT_FALSE(GUISkin::SafeSkinPath(PureString("../x.rvm"), "model name"));
