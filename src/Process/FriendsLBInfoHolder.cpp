@@ -1,6 +1,7 @@
 #include "Process/FriendsLBInfoHolder.h"
 
 #include "Game/TableInfoHolder.h"
+#include "Process/GameCenter.h"
 #include "Process/Net.h"
 #include "Process/OnlineLog.h"
 #include "Process/PlatformLib/ProcessManager.h"
@@ -150,6 +151,10 @@ void FriendsLBInfoHolder::Destroy() {
 
 float FriendsLBInfoHolder::Now() { return static_cast<float>(PlatformLib::gProcessManager.Uptime()); }
 
+OnlineID FriendsLBInfoHolder::PlayerOn(int boardID) const {
+  return GameCenter::isThisScoreboardIDForNewServer(boardID) ? PlatformBoardRead::ServerPlayer() : m_UserID;
+}
+
 FriendsLBInfoHolder::FriendLBNode* FriendsLBInfoHolder::FindNode(int boardID) const {
   const int i = FindNodeIndex(boardID);
   return i >= 0 ? m_Nodes[i].Get() : nullptr;
@@ -185,7 +190,7 @@ void FriendsLBInfoHolder::UpdateNode(int boardID, long long score) {
   const int i = FindNodeIndex(boardID);
   if (i < 0 || !m_Nodes[i]->m_Data) return;
   FriendLBNode& node = *m_Nodes[i];
-  if (!node.m_Data->UpdateUserScore(score, m_UserID, false)) return;
+  if (!node.m_Data->UpdateUserScore(score, PlayerOn(boardID), false)) return;
   node.m_Time = Now();
   m_Event.Trigger(i);
 }
@@ -274,7 +279,7 @@ int FriendsLBInfoHolder::StoreAnswer(int boardID, const RCOReference<ScoreboardC
   FriendLBNode& node = *m_Nodes[i];
   node.m_Time = Now();
   if (!node.m_Data) node.m_Data = RCOReference<FriendLBData>(new FriendLBData(boardID));
-  node.m_Data->Update(cache, m_UserID, false);
+  node.m_Data->Update(cache, PlayerOn(boardID), false);
   return i;
 }
 

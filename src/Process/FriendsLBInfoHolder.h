@@ -6,7 +6,9 @@
 // player's local results (the profile's pending scores) into the player's
 // row. As a side effect the first answers after a player signs in raise the
 // profile's best table scores to what the service holds (a reinstalled game
-// gets its bests back).
+// gets its bests back). The rows of a board of the game's own server
+// (negative id) carry server user ids: there the player's row is the one
+// of the connection's server user id, elsewhere the one of the online id.
 //
 //   RCOReference<FriendsLBInfoHolder::FriendLBNode> node =
 //       PlatformLib::Singleton<FriendsLBInfoHolder>::Get()->GetLBData(board, 300);
@@ -164,6 +166,10 @@ class FriendsLBInfoHolder : public PlatformLib::Service {
 
  private:
   static float Now();
+  // The player's id in the rows of a board: the online id on the platform
+  // game service's boards, the connection's server user id on the game's
+  // own server's (negative ids), whose rows carry server user ids.
+  PlatformLib::OnlineID PlayerOn(int boardID) const;
   void StartRequest(int boardID);
   void FinishRequest();
 };

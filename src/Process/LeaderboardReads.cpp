@@ -102,6 +102,11 @@ RCOReference<PlatformLib::GSScoreboardQueryTransaction> StartServerQuery(Platfor
       first, count));
 }
 
+PlatformLib::OnlineID ServerPlayer() {
+  const RCOReference<PlatformLib::GameServerConnection> connection = net.GetGameServer();
+  return connection ? static_cast<PlatformLib::OnlineID>(connection->GetServerUserId()) : PlatformLib::kNoOnlineID;
+}
+
 }  // namespace PlatformBoardRead
 
 namespace {

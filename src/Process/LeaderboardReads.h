@@ -83,6 +83,10 @@ PlatformLib::RCOReference<PlatformLib::ScoreboardCache> StoreServerRows(
 PlatformLib::RCOReference<PlatformLib::GSScoreboardQueryTransaction> StartServerQuery(
     PlatformLib::eScoreboardTaskType type, int board, int first, int count);
 
+// The player as the server's rows name it: the server user id of the
+// online layer's connection (high 32 bits 0); -1 without a connection.
+PlatformLib::OnlineID ServerPlayer();
+
 }  // namespace PlatformBoardRead
 
 class cGetHighScoresProcess : public PlatformLib::Process {

@@ -130,10 +130,8 @@ void cAppleScoreboardViewer::TakeQuery() {
   const bool failed = HasError() || query->HasError() || query->IsCancelled();
   ClearError();
   if (m_TransactionGeneration != m_Generation) return;  // asked for another board
-  const RCOReference<PlatformLib::GameServerConnection> connection = net.GetGameServer();
-  const PlatformLib::OnlineID me =
-      connection ? static_cast<PlatformLib::OnlineID>(connection->GetServerUserId()) : PlatformLib::kNoOnlineID;
-  StoreRows(failed ? RCOReference<ScoreboardCache>() : PlatformBoardRead::StoreServerRows(*query, nullptr), me);
+  StoreRows(failed ? RCOReference<ScoreboardCache>() : PlatformBoardRead::StoreServerRows(*query, nullptr),
+            PlatformBoardRead::ServerPlayer());
   Answered();
 }
 

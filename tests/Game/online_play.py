@@ -47,11 +47,12 @@ lifecycle  the runs one after another, each from the folders the last one
              same game again, paused and left by the pause screen's home, then
              the test table's leaderboards button asks the player to sign in
              ("SIGNIN_GAMECENTER", signin_box.png)
-           5 online again: a short game; its submission sends run 4's
-             pending scores with its own (the profile keeps one entry a
-             board, the higher score), each board's recorded once by the
-             game server; nothing is left pending, the best, the volumes
-             and the rating counter are kept
+           5 online again: the friends rows of board 7, with the player's
+             4,560 from run 1 in them, take run 4's lower table score off
+             the pending scores unsent; a short game's submission sends its
+             own (the profile keeps one entry a board, the higher score),
+             each board's recorded once by the game server; nothing is left
+             pending, the best, the volumes and the rating counter are kept
 
 faults     the package server fails in every run, with a certificate from
            a CA the game does not trust (no request gets through, nothing
@@ -670,8 +671,11 @@ def lifecycle(pinball, standin, work):
         check("end" not in report, "4_local", frames, "the table did not leave for the main menu")
         check_frame(out, "local_pane", "4_local", frames)
 
-        # Run 5: online again. A short game's submission sends run 4's
-        # pending scores and its own, each once.
+        # Run 5: online again. The friends rows of board 7 come soon after
+        # the sign-in, with the player's row at run 1's score: run 4's lower
+        # table score is taken off the pending scores (the server holds
+        # better). The short game's submission sends what is pending, each
+        # board's once.
         servers.start('{"status": "noNewVersion"}')
         player.set_player(signed_in=True)
         frames = 1500
@@ -682,11 +686,10 @@ def lifecycle(pinball, standin, work):
         check(own != offline_score and own < score, 5, frames, "the game's score %d" % own)
         submitted = [row.split() for row in servers.game.ask("submitted")]
         table_scores = sorted(int(row[2]) for row in submitted if row[0] == str(SERVER_BOARD))
-        # The profile keeps one entry a board, the higher score: run 4's and
-        # this game's go as one, once.
-        check(table_scores == [max(offline_score, own)], 5, frames,
-              "board 7 was sent %s, not the higher of run 4's %d and this game's %d once" % (
-                  table_scores, offline_score, own))
+        # Run 4's score is gone by the game's end; this game's goes once.
+        check(table_scores == [own], 5, frames,
+              "board 7 was sent %s, not this game's %d once (run 4's %d is below the server's %d)" % (
+                  table_scores, own, offline_score, score))
         check(player.pending() == [], 5, frames, "still pending: %s" % player.pending())
         check(player.best() == best, 5, frames, "the bests %s, not %s" % (player.best(), best))
         check(settings_kept(player.kept(), kept_settings), 5, frames, "the volumes and rating counter %s, not %s" % (

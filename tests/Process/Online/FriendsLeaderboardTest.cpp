@@ -1,10 +1,13 @@
 // The friends leaderboards: nodes asked for and queued, refreshed one
 // request at a time on the online clock, held back after a failure; their
 // rows merged with the player's pending scores; the profile's bests
-// raised from the answers; sign-out and a player change.
+// raised from the answers; the player's row on a board of the game's own
+// server; sign-out and a player change.
 #include "LeaderboardTestSupport.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <iterator>
 #include <tuple>
 
 namespace leaderboardtest {
@@ -231,6 +234,68 @@ TEST_F(FriendsLeaderboardTest, AnswersRaiseTheProfilesBests) {
   Holder::FriendLBData outside(700);
   outside.Update(rows({{4321, 1, 5000}}), 4321, false);
   for (int i = 0; i < UserProfileTablesSection::kNodeCount; ++i) EXPECT_NE(tables.PeekNode(i)->m_BestScore, 5000);
+}
+
+// The rows of a board of the game's own server carry server user ids, the
+// player's too: the player's row is the one of the connection's id (not
+// the online id 4321), found among the friends ahead and behind, raised in
+// place by a pending or a new local score (never a second row for the
+// player), and it restores the profile's best.
+TEST_F(FriendsLeaderboardTest, OnAServerBoardThePlayerIsTheConnectionsServerUser) {
+  const unsigned int me = connectWithFriends("8 9");
+  ASSERT_NE(me, 0u);
+  const PlatformLib::OnlineID player = me;
+  ASSERT_NE(player, net.GetUserID());
+  struct Case {
+    const char* name;
+    int board;
+    long long pending;  // 0: none
+    std::vector<PlatformLib::OnlineID> order;
+    int user;
+    long long score;
+  };
+  const Case cases[] = {
+      {"between the friends", -7, 0, {508, player, 509}, 1, 4560},
+      {"a pending score above them", -8, 60000, {player, 508, 509}, 0, 60000},
+  };
+  // Board -7 is the table with the context id 7, whose best is below the
+  // server's.
+  catalogue({{7, -7}});
+  userProfile.m_TablesSection.GetNode(7)->m_BestScore = 1000;
+  std::vector<Node> nodes;
+  for (const Case& c : cases) {
+    const std::uint32_t number = std::uint32_t(-c.board);
+    server.addScore(number, 508, "8", 50000);
+    server.addScore(number, me, "Ann", 4560);
+    server.addScore(number, 509, "9", 1000);
+    server.addScore(number, 510, "p", 7000);  // not a friend
+    if (c.pending > 0) userProfile.AddEntry(c.board, c.pending);
+  }
+  Holder& h = holder();
+  for (const Case& c : cases) nodes.push_back(h.GetLBData(c.board, 300));
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(stepUntil([&] { return nodes[i]->m_Data != nullptr; }, 600));
+    const Holder::FriendLBData& data = *nodes[i]->m_Data;
+    std::vector<PlatformLib::OnlineID> ids;
+    for (int r = 0; r < data.m_Count; ++r) ids.push_back(data.m_Rows[r].m_ID);
+    EXPECT_EQ(ids, c.order);
+    ASSERT_EQ(data.m_UserIndex, c.user);
+    EXPECT_EQ(data.m_Rows[c.user].m_Score, c.score);
+  }
+  EXPECT_EQ(userProfile.m_TablesSection.PeekNode(7)->m_BestScore, 4560) << "the server's best restored";
+
+  h.UpdateNode(-7, 9000);
+  const Holder::FriendLBData& data = *nodes[0]->m_Data;
+  ASSERT_EQ(data.m_Count, 3);
+  EXPECT_EQ(data.m_UserIndex, 1);
+  EXPECT_EQ(data.m_Rows[1].m_ID, player);
+  EXPECT_EQ(data.m_Rows[1].m_Score, 9000);
+  h.UpdateNode(-7, 70000);
+  EXPECT_EQ(data.m_Count, 3);
+  EXPECT_EQ(data.m_UserIndex, 0) << "ahead of every friend";
+  EXPECT_EQ(data.m_Rows[0].m_ID, player);
 }
 
 TEST_F(FriendsLeaderboardTest, TheProfileIsRestoredOncePerPlayer) {

@@ -187,7 +187,7 @@ TEST_F(LeaderboardReadTest, AnErrorGivesAnEmptyCacheAndNoEvent) {
 
 TEST_F(LeaderboardReadTest, ServerBoardsCarryServerUserIds) {
   // The friends list reaches the server: "8" is a friend.
-  const unsigned int me = connectWithFriend();
+  const unsigned int me = connectWithFriends();
   ASSERT_NE(me, 0u);
   for (std::uint32_t u = 0; u < 255; ++u) server.addScore(7, 1000 + u, u == 3 ? "8" : "p" + std::to_string(u), 10000 - u);
   server.addScore(7, me, "Ann", 5);

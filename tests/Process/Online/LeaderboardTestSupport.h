@@ -11,6 +11,7 @@
 
 #include "rv/StdString.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
@@ -84,15 +85,17 @@ class LeaderboardFixture : public nettest::NetFixture {
   }
 
   // The stand-in server started and the player 4321 "Ann" signed in and
-  // connected, the friend "8" known to the server; the player's server id.
-  unsigned int connectWithFriend() {
+  // connected, the friends (ids separated by spaces) known to the server;
+  // the player's server id.
+  unsigned int connectWithFriends(const std::string& friends = "8") {
     startServer();
-    signIn("4321", "Ann", "8");
+    signIn("4321", "Ann", friends);
     EXPECT_TRUE(stepUntil([&] { return connectionState() == 4; }));
     if (!net.GetGameServer()) return 0;
     const unsigned int me = net.GetGameServer()->GetServerUserId();
     // The service's friends list goes to the server once it is connected.
-    EXPECT_TRUE(stepUntil([&] { return server.friendsOf(me).size() == 1; }));
+    const std::size_t count = std::count(friends.begin(), friends.end(), ' ') + 1;
+    EXPECT_TRUE(stepUntil([&] { return server.friendsOf(me).size() == count; }));
     return me;
   }
 

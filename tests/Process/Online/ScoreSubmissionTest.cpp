@@ -252,7 +252,7 @@ TEST_F(SubmitScores, AnEmptyListEndsInTheFirstUpdateWithoutARequest) {
 }
 
 TEST_F(SubmitScores, EachServerBoardScoreIsOneTransactionTheNextAfterItSucceeded) {
-  const unsigned int me = connectWithFriend();
+  const unsigned int me = connectWithFriends();
   ASSERT_NE(me, 0u);
   const std::size_t before = server.requests();
   pend({{-7, 500}, {-9, 600}});

@@ -51,7 +51,7 @@ class ScoreboardViewerTest : public LeaderboardFixture {
   // 10000 - 2u (u < 20), the player's friend "8" among them (u 3, rank 4),
   // and the player with 9989 (rank 7 of 21).
   unsigned int serverBoard(const std::vector<std::uint32_t>& boards = {7}) {
-    const unsigned int me = connectWithFriend();
+    const unsigned int me = connectWithFriends();
     for (std::uint32_t b : boards) {
       for (std::uint32_t u = 0; u < 20; ++u) {
         server.addScore(b, 1000 + u + 100 * (b - 7), u == 3 ? "8" : "p" + std::to_string(u), 10000 - 2 * u);

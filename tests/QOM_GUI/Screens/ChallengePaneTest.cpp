@@ -1,8 +1,9 @@
 // The challenge pane on the local game service (PlayerPaneFixture.h): the
-// friend to beat for each kind of friends rows, the offline texts, newer
-// rows while shown, the refresh age while focused, and a pane movie
-// without avatar nodes.
+// friend to beat for each kind of friends rows and on a board of the
+// stand-in game server, the offline texts, newer rows while shown, the
+// refresh age while focused, and a pane movie without avatar nodes.
 #include "Game/TableInfo.h"
+#include "Game/TableInfoHolder.h"
 #include "Process/Net.h"
 
 #include "PlayerPaneFixture.h"
@@ -100,6 +101,30 @@ TEST_F(ChallengePaneTest, NamesTheFriendToBeatForEachKindOfRows) {
     EXPECT_FALSE(visible(pane->GetContent().GetAvatarBlack()));
     ++table;
   }
+}
+
+// The rows of a board of the game's own server carry server user ids, the
+// player's too: the player is found there, behind one friend and ahead of
+// another, and the friend just ahead is named (not the player).
+TEST_F(ChallengePaneTest, OnAGameServerBoardTheFriendJustAheadIsNamed) {
+  const unsigned int me = connectToServer("authenticated 1\nid 4321\nalias Ann\nfriends 8 9\n", 2);
+  ASSERT_NE(me, 0u);
+  m_server.addScore(7, 508, "8", 50000);
+  m_server.addScore(7, 509, "9", 5000);
+  m_server.addScore(7, me, "Ann", 4560);
+  gTableInfoHolder.GetTableInfo(gTableInfoHolder.FindTableInfoByContextID(1))->m_AllTimeLBID = -7;
+  ASSERT_NE(makePanes(), nullptr);
+  m_layer->Activate(0);
+  ASSERT_TRUE(stepUntil([&] { return m_layer->GetState() == cInfoPaneLayer::kShown; }));
+  gActiveTableID = 1;
+  Pane* pane = challenge();
+  ASSERT_TRUE(stepUntil([&] { return pane->GetState() == Pane::kDone && pane->GetBoardID() == -7; }, 3000));
+  EXPECT_EQ(pane->GetType(), Pane::kTypeChallenger);
+  EXPECT_EQ(pane->GetChallengerID(), 509);
+  EXPECT_EQ(pane->GetChallengerScore(), 5000);
+  EXPECT_EQ(pane->GetScoreNeeded(), 440);
+  EXPECT_EQ(text(pane->GetContent(), Content::kTopTextId), "9: 5,000 on Table 1");
+  EXPECT_EQ(text(pane->GetContent(), Content::kBottomTextId), "beat 9 by 440");
 }
 
 TEST_F(ChallengePaneTest, ATableWithoutDataIsNotRankedAndAsksForNothing) {

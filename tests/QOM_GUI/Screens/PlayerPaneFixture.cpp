@@ -6,13 +6,16 @@
 #include "Process/PlatformLib/ProcessManager.h"
 #include "Process/TextureManager.h"
 
+#include "Process/Online/NetTestSupport.h"
 #include "Process/ProcessTestSupport.h"
 #include "rv/StdString.h"
 #include "support/Command.h"
 #include "support/TextMaterialDesc.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 namespace iptest {
 
@@ -124,11 +127,14 @@ void PlayerPaneSuite::TearDown() {
   FriendsLBInfoHolder::Destroy();
   FriendsLBInfoHolder::m_ProfileUpdated = false;
   TextureManager::Destroy();
+  nettest::closeOnlineLayer(onlineFrame);
+  m_server.stop();
+  m_serverStarted = false;
+  onlineSettings.setGameServer(GameServerSetting());
+  gPTSHandler.Reset();
   GameCenter::service().close();
   GameCenter::service().setLogSink(nullptr);
   GameCenter::reset();
-  net.Reset();
-  for (int i = 0; i < 4; ++i) onlineFrame();
   PlatformLib::gProcessManager.SetUptimeSource(nullptr);
   m_catalogue.reset();
 }
@@ -142,6 +148,19 @@ bool PlayerPaneSuite::signIn(const std::string& config, bool online) {
     return true;
   }
   return stepUntil([] { return net.IsUserOnline(); }, 200);
+}
+
+unsigned int PlayerPaneSuite::connectToServer(const std::string& config, std::size_t friends) {
+  m_serverStarted = nettest::startGameServer(m_server);
+  EXPECT_TRUE(m_serverStarted);
+  if (!signIn(config)) return 0;
+  const auto connection = [] { return net.GetGameServer().Get(); };
+  EXPECT_TRUE(stepUntil([&] { return connection() && connection()->GetConnectionState() == 4; }, 3000));
+  if (!connection() || connection()->GetConnectionState() != 4) return 0;
+  const unsigned int me = connection()->GetServerUserId();
+  // The service's friends list goes to the server once it is connected.
+  EXPECT_TRUE(stepUntil([&] { return m_server.friendsOf(me).size() == friends; }, 3000));
+  return me;
 }
 
 void PlayerPaneSuite::board(s32 boardID, const std::vector<std::pair<long long, long long>>& rows) {
@@ -182,6 +201,8 @@ void PlayerPaneSuite::step(s32 n) {
   for (s32 i = 0; i < n; ++i) {
     onlineFrame();
     frame();
+    // The stand-in's thread answers between two frames.
+    if (m_serverStarted) std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
 }
 

@@ -15,7 +15,8 @@
 // "KingPane" (cPinballKingPane), the challenge pane first.
 //
 // The catalogue: tables 1 to 9 installed ("Table <id>", board 100 + id),
-// table 9 known from the listing only (no table data).
+// table 9 known from the listing only (no table data). A case may start
+// the stand-in game server for a board of the game's own server.
 #include "Process/FriendsLBInfoHolder.h"
 #include "Process/PinballKingInfoHolder.h"
 #include "Process/PlatformLib/ScoreboardCache.h"
@@ -23,6 +24,7 @@
 #include "QOM_GUI/Screens/PinballKingPane.h"
 
 #include "InfoPaneFixture.h"
+#include "support/GameServerStandIn.h"
 #include "support/TableMenuFixture.h"
 
 #include <memory>
@@ -48,6 +50,10 @@ class PlayerPaneSuite : public InfoPaneSuite {
   bool signIn(const std::string& config, bool online = true);
   // "<id> <score>" lines of the board file of the board.
   void board(s32 boardID, const std::vector<std::pair<long long, long long>>& rows);
+  // The stand-in started as the game server, then signIn(config) and the
+  // connection to the server, which knows the player's friends (that
+  // many); the player's server user id, 0 when it did not get there.
+  unsigned int connectToServer(const std::string& config, std::size_t friends);
   // New rows of a board as an answer of the service brings them, one
   // second later: (id, rank, score), named "F<id>".
   void answer(s32 boardID, const std::vector<std::tuple<long long, s32, long long>>& rows);
@@ -80,6 +86,8 @@ class PlayerPaneSuite : public InfoPaneSuite {
 
   std::string m_folder;
   std::unique_ptr<rvtest::FixtureCatalogue> m_catalogue;
+  rvtest::GameServerStandIn m_server;
+  bool m_serverStarted = false;
 };
 
 }  // namespace iptest
