@@ -116,6 +116,12 @@ function(rv_test_code target)
   if(RV_SANITIZE)
     target_compile_options(${target} PRIVATE -O0)
   endif()
+  # The fuzzers' coverage counters belong in the code they explore, the
+  # product's; in a test file they are a sixth of its compile time for
+  # nothing.
+  if(RV_FUZZ)
+    target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+  endif()
 endfunction()
 
 # rv_test(<name> DIRS <dir>... LIBS <target>... [SUPPORT <target>...] [SERIAL <test>...]

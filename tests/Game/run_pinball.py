@@ -63,8 +63,14 @@ demoGameOptimised
              run_pinball.py demoGameOptimised PINBALL WORKDIR OPTIMISED:
              the demoGame case on the optimised play build's game
              (OPTIMISED, scripts/play's build/release/pinball), compared
-             with the same goldens and never rewriting them; skipped (exit
-             77) when there is no such game or it is older than PINBALL.
+             with the same goldens and never rewriting them; without that
+             game it fails (scripts/test builds it first).
+playOptimised
+             run_pinball.py playOptimised PINBALL WORKDIR OPTIMISED:
+             scripts/play --headless on the optimised play build's game
+             from a fresh player folder ends with 0 and its screenshot, at
+             the first-start tip over the main menu, matches
+             tests/golden/menus_main.png (never rewritten here).
 
 demoResult   the scripted single game run on past its end (frame 1500, at
              180x320, from a fresh folder) ends on the result screen: the
@@ -388,19 +394,10 @@ def sha256_file(path):
     return hashlib.sha256(open(path, "rb").read()).hexdigest()
 
 
-SKIPPED = 77
-
-
-def optimised_game(pinball, reference):
-    """The optimised play build's game, or None (with the reason printed)
-    when there is none or it is older than the game this build made."""
-    if not os.path.exists(pinball):
-        print("no optimised play build at %s (scripts/play builds it): skipped" % pinball)
-        return None
-    if os.path.getmtime(pinball) < os.path.getmtime(reference):
-        print("the optimised play build at %s is older than %s: run scripts/play to rebuild it; skipped"
-              % (pinball, reference))
-        return None
+def optimised_game(pinball):
+    """The optimised play build's game; a missing one fails the case."""
+    assert os.path.exists(pinball), ("no optimised play build at %s: scripts/test builds it "
+                                      "(as scripts/play does) before the tests" % pinball)
     return pinball
 
 
@@ -512,9 +509,7 @@ def main():
     if case == "demoGameOptimised":
         # The optimised play build (scripts/play's) plays the scripted game
         # to the same goldens; it only compares, never rewrites them.
-        pinball = optimised_game(sys.argv[4], pinball)
-        if pinball is None:
-            raise SystemExit(SKIPPED)
+        pinball = optimised_game(sys.argv[4])
         os.environ.pop("RV_UPDATE_GOLDEN", None)
         case = "demoGame"
     os.makedirs(work, exist_ok=True)
@@ -800,6 +795,24 @@ def main():
         assert result.returncode == 0, result.returncode
         assert "end" not in parse_report(result.stdout), result.stdout
         assert "no menus" not in result.stderr, result.stderr
+    elif case == "playOptimised":
+        # The README's play command as a new player meets it, on the game
+        # scripts/play built: frame 120 is the first-start tip over the
+        # main menu.
+        env["RV_PLAY_BUILD_DIR"] = os.path.dirname(os.path.abspath(optimised_game(sys.argv[4])))
+        out = os.path.join(work, "menu.png")
+        if os.path.exists(out):
+            os.remove(out)
+        result = subprocess.run([os.path.join(SOURCE, "scripts", "play"), "--headless", "--size", "180x320",
+                                 "--frames", "121", "--screenshot", out],
+                                capture_output=True, text=True, timeout=250, env=env)
+        sys.stdout.write(result.stdout)
+        sys.stderr.write(result.stderr)
+        assert result.returncode == 0, result.returncode
+        assert "no menus" not in result.stderr, result.stderr
+        # A run that plays no table reports nothing on the standard output.
+        assert result.stdout == "", result.stdout
+        assert_close(read_png(out), read_png(os.path.join(SOURCE, "tests", "golden", "menus_main.png")))
     elif case == "onlineChecks":
         build = os.path.dirname(os.path.abspath(pinball))
         env.pop("PINBALL_GAME_SERVER", None)

@@ -53,7 +53,6 @@ bool EAGLView::createSurface() {
   m_size = Rv::ViewSize{std::round(points.width), std::round(points.height)};
   m_ootx = scale / f32(pixels.width);
   m_ooty = scale / f32(pixels.height);
-  std::printf("%fx%f %dx%d\n", double(m_size.width), double(m_size.height), pixels.width, pixels.height);
   setBackFrameBuffer();
   m_gl.viewport(0, 0, pixels.width, pixels.height);
   m_gl.scissor(0, 0, pixels.width, pixels.height);
@@ -83,7 +82,7 @@ void EAGLView::setAutoresizesEAGLSurface(bool autoResize) {
 
 void EAGLView::makeCurrent() {
   if (!m_context->makeCurrent()) {
-    std::printf("Failed to set current context %p in %s\n", static_cast<void*>(m_context), "-[EAGLView makeCurrent]");
+    std::fprintf(stderr, "Failed to set current context %p in %s\n", static_cast<void*>(m_context), "-[EAGLView makeCurrent]");
   }
 }
 
@@ -96,7 +95,7 @@ void EAGLView::swap() {
     const GLenum depth = GL_DEPTH_ATTACHMENT;
     m_gl.discardFramebufferEXT(GL_FRAMEBUFFER, 1, &depth);
   }
-  if (!m_context->present(m_surface)) std::printf("Failed to swap renderbuffer in %s\n", "-[EAGLView swap]");
+  if (!m_context->present(m_surface)) std::fprintf(stderr, "Failed to swap renderbuffer in %s\n", "-[EAGLView swap]");
 }
 
 Rv::ViewPoint EAGLView::convertPointFromViewToSurface(Rv::ViewPoint p) const {
