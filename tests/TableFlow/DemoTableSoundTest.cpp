@@ -1,14 +1,16 @@
 // The demo table's sounds, heard: the table plays through the game's own
-// parts and audio manager into OpenAL Soft's wave-file back end, one frame
-// every 1/60 s of real time, so that a moment of the game is a place in the
-// recording. tests/TableFlow/check_demo_sound.py then finds the flipper
-// sample at each press and the game music from the game's start.
+// parts and audio manager on an OpenAL Soft loopback device, and the test
+// renders 1/60 s of its samples after each frame, so that a moment of the
+// game is a place in the recording. tests/TableFlow/check_demo_sound.py
+// then finds the flipper sample at each press, the bumper's at each hit
+// and the game music from the game's start.
 #include "DemoFixture.h"
 
 #include "Physics/PhysicsBall.h"
 
 #include "support/Command.h"
-#include "support/WaveFileAudioBackEnd.h"
+#include "support/LoopbackRecording.h"
+#include "support/NullAudioBackEnd.h"
 
 #include "BallManager/BallManager.h"
 #include "Game/Controller.h"
@@ -18,19 +20,18 @@
 
 #include "Engine/VTEngine.h"
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 #include <vector>
 #include "support/TestPaths.h"
 
 namespace flowtest {
 namespace {
 
-constexpr int kRate = 22050;
-// Read by OpenAL Soft once, before the first device opens: nothing in this
-// program opens one before this test.
-rvtest::WaveFileAudioBackEnd g_waveAudio{"demo", kRate};
+constexpr s32 kRate = 22050;
+// The program's default device, for the tests that open one through the
+// audio manager (read by OpenAL Soft once, before the first device opens):
+// the null back end.
+const rvtest::NullAudioBackEnd g_nullAudio{"table_flow"};
 
 using DemoTableSamples = DemoTableFixture;
 
@@ -69,21 +70,19 @@ class DemoTableSound : public DemoTableFixture {
   SoundParts gameParts;
 };
 
-// Three flips, the game's start and bumper hits, paced in real time and
-// recorded.
+// Three flips, the game's start and bumper hits, each at a sample index of
+// the mix that the test rendered.
 TEST_F(DemoTableSound, TheRecordingHoldsEachFlipAndTheGameMusic) {
-  using Clock = std::chrono::steady_clock;
   // Waves that earlier tests registered (queued on another repository and
   // never read) go first: a wave registered again is not loaded again.
   Game::sfxManager.shutdown();
+  ASSERT_TRUE(Game::openALDevice.openLoopback(kRate)) << Game::openALDevice.error();
+  ASSERT_EQ(Game::openALDevice.outputFrequency(), kRate);
+  rvtest::LoopbackRecording mix(Game::openALDevice, kRate);
   Game::sfxManager.setLoadRepository(&manager.loadRepository());
   Game::sfxManager.initialize(44, 6, 4);
-  const Clock::time_point opened = Clock::now();
-  ASSERT_TRUE(Game::openALDevice.isOpen()) << Game::openALDevice.error();
-  const s32 rate = Game::openALDevice.outputFrequency();
-  const auto since = [&](Clock::time_point t) { return std::chrono::duration<double>(t - opened).count(); };
   // Some silence first: the game music must not be heard before the game.
-  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  mix.advance(0.6);
 
   TableFlow::GameFlowObject_Table* flow = load();
   ASSERT_NE(flow, nullptr);
@@ -104,12 +103,9 @@ TEST_F(DemoTableSound, TheRecordingHoldsEachFlipAndTheGameMusic) {
   controller.SetInputRecord(&idle);
 
   constexpr f32 kDt = 1.0f / 60.0f;
-  const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kDt));
-  Clock::time_point next = Clock::now();
-  double gameStart = -1.0;
-  std::vector<double> flips;
-  std::vector<double> bumps;
-  s32 late = 0;
+  s64 gameStart = -1;
+  std::vector<s64> flips;
+  std::vector<s64> bumps;
   // The ball launched at frame 60; at frame 270 it is sent straight into
   // bumper 1 (a bumper hit scores 100).
   for (s32 frame = 0; frame < 390; ++frame) {
@@ -126,39 +122,34 @@ TEST_F(DemoTableSound, TheRecordingHoldsEachFlipAndTheGameMusic) {
     const u64 before = table->GetScoreBoard()->GetScore();
     flow->process(kDt);
     Game::sfxManager.process(kDt);
-    const Clock::time_point done = Clock::now();
-    if (press) flips.push_back(since(done));
-    if (table->GetScoreBoard()->GetScore() - before == 100) bumps.push_back(since(done));
-    if (gameStart < 0.0 && *balls->GetRun()) gameStart = since(done);
-    // A frame that ends within its own period or the next is on time: the
-    // moments are taken from the clock, and the check allows a frame.
-    if (done > next + 2 * period) ++late;
-    next += period;
-    std::this_thread::sleep_until(next);
+    // What the frame started begins with the frame's samples.
+    const s64 moment = mix.samples();
+    if (press) flips.push_back(moment);
+    if (table->GetScoreBoard()->GetScore() - before == 100) bumps.push_back(moment);
+    if (gameStart < 0 && *balls->GetRun()) gameStart = moment;
+    mix.advance(kDt);
   }
-  // The frames kept pace with the clock (else the recording's moments are
-  // not the game's).
-  EXPECT_LT(late, 10);
-  ASSERT_GT(gameStart, 0.0);
+  ASSERT_GT(gameStart, 0);
   manager.removeCurrent();
   Game::sfxManager.shutdown();
   Game::sfxManager.setLoadRepository(nullptr);
   Game::openALDevice.close();
 
+  // In the test's temporary folder, kept after the test.
+  const std::string recording = rvtest::testTempDir() + "/mix.wav";
+  mix.writeWave(recording, 2);
   std::string command = "python3 " + rvtest::shellQuote(std::string(RV_SOURCE_DIR) + "/tests/TableFlow/check_demo_sound.py") + " " +
-                        rvtest::shellQuote(g_waveAudio.wavePath) + " " +
-                        rvtest::shellQuote(std::string(RV_BINARY_DIR) + "/demo_build/table") + " " + std::to_string(rate) + " 1 " +
+                        rvtest::shellQuote(recording) + " " +
+                        rvtest::shellQuote(std::string(RV_BINARY_DIR) + "/demo_build/table") + " " + std::to_string(kRate) + " 2 " +
                         std::to_string(gameStart);
-  for (double flip : flips) command += " " + std::to_string(flip);
+  for (s64 flip : flips) command += " " + std::to_string(flip);
   ASSERT_FALSE(bumps.empty()) << "the ball hit no bumper";
   command += " bumps";
-  for (double bump : bumps) command += " " + std::to_string(bump);
+  for (s64 bump : bumps) command += " " + std::to_string(bump);
   std::string output;
   const int status = rvtest::runCommand(command + " 2>&1", output);
   std::fputs(output.c_str(), stdout);
   EXPECT_EQ(status, 0);
-  if (status != 0) g_waveAudio.keepRecording = true;
-  EXPECT_EQ(rate, kRate);
 }
 
 }  // namespace

@@ -1,20 +1,20 @@
 #!/usr/bin/env python3
-"""Checks the recording of a demo game played into OpenAL Soft's wave-file
-back end:
+"""Checks the recording of a demo game mixed by the audio manager's device:
 
 check_demo_sound.py RECORDING SOUNDS RATE CHANNELS MUSIC_START FLIP... [bumps BUMP...]
 
-RECORDING is the back end's WAVE file, SOUNDS the folder of the table's
-source WAVEs (flipper.wav, game_music_LOOP.wav), RATE and CHANNELS what the
-audio manager's device opened, MUSIC_START and each FLIP the moment, in
-seconds after the device opened, of the game's start and of a flipper
+RECORDING is the mix as a WAVE file, SOUNDS the folder of the table's
+source WAVEs (flipper.wav, bumper.wav, game_music_LOOP.wav), RATE and
+CHANNELS what the mix was written as, MUSIC_START and each FLIP the moment,
+as a sample index of the recording, of the game's start and of a flipper
 button's press, each BUMP the moment of a bumper hit.
 
 - soxi reads the recording as RATE Hz, CHANNELS channels of 16-bit samples;
 - each flip: the flipper sample's start is found by normalised
   cross-correlation near the press, and lies within one frame of it once
-  the device's output lag (the flips' median, at most four frames) is
-  taken off;
+  the lag common to the flips (their median) is taken off; that lag is at
+  most 2 ms (the mix was rendered offline, without output latency: a
+  sound begins with the samples of the frame that started it);
 - each bumper hit that no other one follows or precedes within the bumper
   sample's length (overlapping hits mix their samples): the bumper
   sample's start lies within one frame of the hit, the same lag taken
@@ -82,74 +82,72 @@ def main():
     recording_path, sounds, rate, channels, music_start = sys.argv[1:6]
     rest = sys.argv[6:]
     cut = rest.index("bumps") if "bumps" in rest else len(rest)
-    flips = [float(v) for v in rest[:cut]]
-    bumps = [float(v) for v in rest[cut + 1:]]
-    rate, channels, music_start = int(rate), int(channels), float(music_start)
+    flips = [int(v) for v in rest[:cut]]
+    bumps = [int(v) for v in rest[cut + 1:]]
+    rate, channels, music_start = int(rate), int(channels), int(music_start)
     failures = []
     # The format of the recording.
     found = (soxi(recording_path, "-r"), soxi(recording_path, "-c"), soxi(recording_path, "-b"))
     print("recording format", found)
     if found != (str(rate), str(channels), "16"):
-        failures.append("recording format %s, the device opened %d Hz, %d channels" % (found, rate, channels))
+        failures.append("recording format %s, the mix was written as %d Hz, %d channels" % (found, rate, channels))
     recording = samples(recording_path)
     frame = int(round(FRAME * rate))
 
-    # Each flip's sample, where the press was. The device mixes a little
-    # behind the clock (its update, the mixer thread's wake-up): the lag
-    # common to the flips (their median) is allowed up to four frames, and
-    # each flip lies within one frame of the press plus that lag.
+    # Each flip's sample, where the press was: the lag common to the flips
+    # (their median) is allowed 2 ms, and each flip lies within one frame
+    # of the press plus that lag.
     flipper = samples(sounds + "/flipper.wav")[:1024]
     lags = []
     for flip in flips:
-        expected = int(round(flip * rate))
-        score, lag = best_match(recording, flipper, expected, 5 * frame)
-        print("flip at %.3f s: best %.3f at %s (expected %d)" % (flip, score, lag, expected))
+        score, lag = best_match(recording, flipper, flip, 5 * frame)
+        print("flip at %.3f s: best %.3f at %s (expected %d)" % (flip / rate, score, lag, flip))
         if lag is None or score < 0.5:
-            failures.append("no flipper sound near %.3f s (best %.3f)" % (flip, score))
+            failures.append("no flipper sound near %.3f s (best %.3f)" % (flip / rate, score))
         else:
-            lags.append(lag - expected)
+            lags.append(lag - flip)
     if lags and len(lags) == len(flips):
         common = sorted(lags)[len(lags) // 2]
         print("lags", lags, "common", common)
-        if abs(common) > 4 * frame:
-            failures.append("the flips sound %.4f s after their presses" % (common / rate))
+        if common < 0 or common > rate // 500:
+            failures.append("the flips sound %.4f s from their presses" % (common / rate))
         for flip, lag in zip(flips, lags):
             if abs(lag - common) > frame:
-                failures.append("flipper sound of %.4f s off by %.4f s" % (flip, (lag - common) / rate))
+                failures.append("flipper sound of %.4f s off by %.4f s" % (flip / rate, (lag - common) / rate))
     common = sorted(lags)[len(lags) // 2] if lags else 0
 
     # Each bumper hit clear of the others: the bumper sample where the hit
     # was, within a frame once the common lag is taken off.
     bumper = samples(sounds + "/bumper.wav")
-    length = len(bumper) / rate
+    length = len(bumper)
     clear = [b for b in bumps if all(o == b or abs(o - b) > length for o in bumps)]
     print("bumper hits", bumps, "clear of the others", clear)
     if not clear:
         failures.append("no bumper hit clear of the others")
     for bump in clear:
-        expected = int(round(bump * rate)) + common
+        expected = bump + common
         score, lag = best_match(recording, bumper[:1024], expected, 5 * frame)
-        print("bumper at %.3f s: best %.3f at %s (expected %d)" % (bump, score, lag, expected))
+        print("bumper at %.3f s: best %.3f at %s (expected %d)" % (bump / rate, score, lag, expected))
         if lag is None or score < 0.5:
-            failures.append("no bumper sound near %.3f s (best %.3f)" % (bump, score))
+            failures.append("no bumper sound near %.3f s (best %.3f)" % (bump / rate, score))
         elif abs(lag - expected) > frame:
-            failures.append("bumper sound of %.4f s off by %.4f s" % (bump, (lag - expected) / rate))
+            failures.append("bumper sound of %.4f s off by %.4f s" % (bump / rate, (lag - expected) / rate))
 
     # The game music, from the game's start.
     music = samples(sounds + "/game_music_LOOP.wav")
     offset = int(1.0 * rate)
     phase = offset % len(music)
     piece = (music + music)[phase:phase + 1024]
-    expected = int(round(music_start * rate)) + offset + common
+    expected = music_start + offset + common
     score, lag = best_match(recording, piece, expected, 4 * frame)
     print("music 1 s after the start: best %.3f at %s (expected %d)" % (score, lag, expected))
     if lag is None or score < 0.5:
         failures.append("no game music one second after the game's start (best %.3f)" % score)
     elif abs(lag - expected) > frame:
-        failures.append("game music at %.4f s, expected from %.4f s" % ((lag - offset) / rate, music_start))
+        failures.append("game music at %.4f s, expected from %.4f s" % ((lag - offset) / rate, music_start / rate))
     # Half a second before the start (every fourth lag: the piece's
     # correlation peak is wider than that).
-    before = int(round(music_start * rate)) - len(piece) - frame
+    before = music_start - len(piece) - frame
     if before > rate // 4:
         score, lag = best_match(recording, piece, before - rate // 4, rate // 4, 4)
         print("music before the start: best %.3f" % score)

@@ -1,7 +1,7 @@
 // The GUI's sound table and its four-voice pool through the game's audio
-// manager on OpenAL Soft's wave-file back end: the table's waves and
-// fallbacks from a memory package, the pool's choice of voice, what the
-// recording holds for rapid presses, and the menu music.
+// manager on an OpenAL Soft loopback device that the tests render: the
+// table's waves and fallbacks from a memory package, the pool's choice of
+// voice, what the mix holds for rapid presses, and the menu music.
 #include "GuiSoundRig.h"
 
 #include "QOM_GUI/Components/GUISFX.h"
@@ -18,10 +18,9 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include "support/TestPaths.h"
 
 namespace {
@@ -51,11 +50,9 @@ class GuiSfx : public ::testing::Test {
     m_saved = Rv::fileSystem;
     Rv::fileSystem = &files;
     Game::sfxManager.shutdown();
+    ASSERT_TRUE(guisound::openLoopback());
     Game::sfxManager.setLoadRepository(&repository);
     Game::sfxManager.initialize(44, 6, 4);
-    clock.opened();
-    ASSERT_TRUE(Game::openALDevice.isOpen()) << Game::openALDevice.error();
-    ASSERT_EQ(Game::openALDevice.outputFrequency(), guisound::kRate);
   }
   void TearDown() override {
     gGUISFX.Release();
@@ -91,13 +88,6 @@ class GuiSfx : public ::testing::Test {
     gGUISFX.Initialize();
     ASSERT_TRUE(repository.load_(nullptr, false)) << failure();
   }
-  // The recording, complete once the device is closed.
-  std::string closeRecording() {
-    gGUISFX.Release();
-    Game::sfxManager.shutdown();
-    Game::openALDevice.close();
-    return guisound::waveAudio.wavePath;
-  }
   static std::string pathOf(Game::Sfx sfx) {
     const Game::SfxManager::WaveNode* node = Game::sfxManager.wave(sfx);
     return node ? std::string(node->path.data(), size_t(node->path.length())) : std::string("(none)");
@@ -105,7 +95,8 @@ class GuiSfx : public ::testing::Test {
 
   sfxtest::NamedFiles files;
   Rv::LoadRepository repository;
-  guisound::RecordingClock clock;
+  // The mix since the device opened: the tests' clock.
+  rvtest::LoopbackRecording mix{Game::openALDevice, guisound::kRate};
 
  private:
   Rv::FileSystem* m_saved = nullptr;
@@ -198,15 +189,14 @@ TEST_F(GuiSfx, RapidPressesShareFourVoicesAndEachIsHeard) {
   addAllBut({});
   initialize();
   const Game::Sfx press = gGUISFX.GetSfx(cGUISFX::kButtonPress);
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  mix.advance(0.1);
   std::vector<s64> pressedAt;
   std::vector<Game::SfxManager::SourceVoiceNode*> voiceOf;
-  const auto start = std::chrono::steady_clock::now();
   for (s32 i = 0; i < 6; ++i) {
-    std::this_thread::sleep_until(start + std::chrono::milliseconds(50 * i));
+    if (i > 0) mix.advance(0.05);
     const s32 slot = gGUISFX.GetNextVoice();
     Game::SfxManager::SourceVoiceNode* oldest = gGUISFX.GetPoolVoice(slot).get();
-    pressedAt.push_back(clock.sample());
+    pressedAt.push_back(mix.samples());
     gGUISFX.PlaySFX(press);
     EXPECT_LE(guisound::playingGuiVoices(), 4);
     EXPECT_EQ(guisound::playingGuiVoices(), std::min(i + 1, 4)) << "press " << i;
@@ -216,12 +206,9 @@ TEST_F(GuiSfx, RapidPressesShareFourVoicesAndEachIsHeard) {
     // still playing.
     if (i >= 4) EXPECT_EQ(voiceOf[size_t(i)], oldest);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(400));
+  mix.advance(0.4);
   EXPECT_EQ(guisound::playingGuiVoices(), 0);
-  const std::string recording = closeRecording();
-  const std::vector<s64> onsets = guisound::clickOnsets(recording);
-  EXPECT_TRUE(guisound::onsetsMatch(onsets, pressedAt));
-  if (HasFailure()) guisound::waveAudio.keepRecording = true;
+  EXPECT_TRUE(guisound::onsetsMatch(guisound::clickOnsets(mix), pressedAt));
 }
 
 // A long sound on three voices and a click on the fourth: once the click
@@ -238,8 +225,11 @@ TEST_F(GuiSfx, AFreeVoiceIsPreferredToCutting) {
   gGUISFX.PlaySFX(click);
   gGUISFX.PlaySFX(longSound);
   ASSERT_EQ(guisound::playingGuiVoices(), 4);
-  std::this_thread::sleep_for(std::chrono::milliseconds(450));
+  // The click (0.3 s) ends within the next 450 ms of the mix; the long
+  // sounds (2 s) play on.
+  mix.advance(0.45);
   ASSERT_FALSE(gGUISFX.GetPoolVoice(2)->isPlaying());
+  ASSERT_EQ(guisound::playingGuiVoices(), 3);
   gGUISFX.PlaySFX(longSound);
   EXPECT_EQ(gGUISFX.GetPoolVoice(2)->wave, longSound);
   EXPECT_EQ(guisound::playingGuiVoices(), 4);
@@ -294,9 +284,9 @@ TEST_F(GuiSfx, MenuMusicStartsStopsAndStartsAgainAfterItsReload) {
     if (slot != cGUISFX::kSlingshot) EXPECT_NE(Game::sfxManager.wave(gGUISFX.GetSfx(slot)), nullptr) << slot;
   }
 
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  mix.advance(0.1);
   gGUISFX.StopMenuMusic();
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  mix.advance(0.1);
   EXPECT_FALSE(gGUISFX.GetMusicVoice());
   EXPECT_FALSE(playing->isPlaying());
   EXPECT_EQ(gGUISFX.GetSfx(cGUISFX::kMusic), -1);
@@ -310,10 +300,9 @@ TEST_F(GuiSfx, MenuMusicStartsStopsAndStartsAgainAfterItsReload) {
   ASSERT_TRUE(gGUISFX.GetMusicVoice());
   EXPECT_TRUE(gGUISFX.GetMusicVoice()->isPlaying());
   EXPECT_EQ(gGUISFX.GetMusicVoice()->wave, gGUISFX.GetSfx(cGUISFX::kMusic));
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  const std::string recording = closeRecording();
+  mix.advance(0.1);
   // The music was heard from its start again (its onset after the stop).
-  EXPECT_EQ(guisound::clickOnsets(recording).size(), 2u);
+  EXPECT_EQ(guisound::clickOnsets(mix).size(), 2u);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // A menu's sounds, heard: keys pushed as SDL events into a window reach the
 // GUI root's input and a layer that plays the step and press sounds through
 // the game's parameter holder (a focus step plays "button_navigate", a
-// confirm "button_press"); the frames are paced in
-// real time into OpenAL Soft's wave-file back end, so that each key's frame
-// is a place in the recording.
+// confirm "button_press"); the audio manager plays on an OpenAL Soft
+// loopback device that the test renders a frame's samples at a time, so
+// that each key's frame is a place in the mix.
 #include "GuiSoundRig.h"
 
 #include "QOM_GUI/Components/GUISFX.h"
@@ -21,10 +21,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -82,11 +80,10 @@ TEST(GuiMenuSound, EachFocusStepAndConfirmIsHeardAtItsKeysFrame) {
 
   Rv::LoadRepository waves;
   Game::sfxManager.shutdown();
+  ASSERT_TRUE(guisound::openLoopback());
+  rvtest::LoopbackRecording mix(Game::openALDevice, guisound::kRate);
   Game::sfxManager.setLoadRepository(&waves);
   Game::sfxManager.initialize(44, 6, 4);
-  guisound::RecordingClock clock;
-  clock.opened();
-  ASSERT_TRUE(Game::openALDevice.isOpen()) << Game::openALDevice.error();
   // The GUI package's waves, read at start-up (before the menus' files).
   sfxtest::NamedFiles package;
   package.add("gui_sfx.rvp|button_navigate.wav", rvtest::readFile(guisound::clickWave()));
@@ -105,11 +102,7 @@ TEST(GuiMenuSound, EachFocusStepAndConfirmIsHeardAtItsKeysFrame) {
                       SDL_SCANCODE_RIGHT, SDL_SCANCODE_RETURN, SDL_SCANCODE_UP};
   constexpr s32 kEvery = 8;
   constexpr s32 kFrames = 6 * kEvery + 24;
-  const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-      std::chrono::duration<double>(rvtest::GuiRig::kFrameTime));
-  auto next = std::chrono::steady_clock::now();
   std::vector<s64> keyFrames;
-  s32 late = 0;
   for (s32 f = 0; f < kFrames; ++f) {
     const s32 k = f / kEvery - 1;
     const bool down = f % kEvery == 0 && k >= 0 && k < 6;
@@ -117,16 +110,14 @@ TEST(GuiMenuSound, EachFocusStepAndConfirmIsHeardAtItsKeysFrame) {
     if (down) rig.pushKey(keys[k], true);
     if (up) rig.pushKey(keys[k], false);
     const size_t before = layer->played.size();
-    const s64 moment = clock.sample();
+    // What the frame plays starts with the frame's samples.
+    const s64 moment = mix.samples();
     rig.frame();
     Game::sfxManager.process(rvtest::GuiRig::kFrameTime);
     if (layer->played.size() != before) keyFrames.push_back(moment);
     if (down) EXPECT_EQ(layer->played.size(), before + 1) << "the key's own frame plays its sound, key " << k;
-    if (std::chrono::steady_clock::now() > next + 2 * period) ++late;
-    next += period;
-    std::this_thread::sleep_until(next);
+    mix.advance(rvtest::GuiRig::kFrameTime);
   }
-  EXPECT_LT(late, 8) << "the frames did not keep pace with the clock";
   EXPECT_EQ(layer->played, (std::vector<s32>{cGUISFX::kButtonNavigate, cGUISFX::kButtonNavigate,
                                              cGUISFX::kButtonPress, cGUISFX::kButtonNavigate,
                                              cGUISFX::kButtonPress, cGUISFX::kButtonNavigate}));
@@ -135,9 +126,7 @@ TEST(GuiMenuSound, EachFocusStepAndConfirmIsHeardAtItsKeysFrame) {
   Game::sfxManager.setLoadRepository(nullptr);
   Game::openALDevice.close();
   GUI::gGUI.RemoveGUILayer(Rv::PureString("menu"));
-  const std::vector<s64> onsets = guisound::clickOnsets(guisound::waveAudio.wavePath);
-  EXPECT_TRUE(guisound::onsetsMatch(onsets, keyFrames));
-  if (HasFailure()) guisound::waveAudio.keepRecording = true;
+  EXPECT_TRUE(guisound::onsetsMatch(guisound::clickOnsets(mix), keyFrames));
 }
 
 }  // namespace

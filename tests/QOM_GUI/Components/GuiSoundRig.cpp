@@ -1,5 +1,7 @@
 #include "GuiSoundRig.h"
 
+#include "Game/OpenALVoice.h"
+
 #include "support/Command.h"
 #include "support/TestPaths.h"
 
@@ -15,7 +17,13 @@
 
 namespace guisound {
 
-rvtest::WaveFileAudioBackEnd waveAudio{"gui_sfx", kRate};
+const rvtest::NullAudioBackEnd nullAudio{"gui_sfx"};
+
+bool openLoopback() {
+  const bool opened = Game::openALDevice.openLoopback(kRate);
+  EXPECT_TRUE(opened) << Game::openALDevice.error();
+  return opened && Game::openALDevice.outputFrequency() == kRate;
+}
 
 namespace {
 
@@ -96,9 +104,23 @@ std::vector<s64> clickOnsets(const std::string& wavePath) {
   return onsets;
 }
 
+std::vector<s64> clickOnsets(const rvtest::LoopbackRecording& recording) {
+  EXPECT_EQ(recording.rate(), kRate);
+  const std::string path = rvtest::testTempDir() + "/mix.wav";
+  recording.writeWave(path, 1);
+  return clickOnsets(path);
+}
+
 ::testing::AssertionResult onsetsMatch(const std::vector<s64>& onsets, const std::vector<s64>& moments) {
+  const auto listed = [&](::testing::AssertionResult failure) {
+    failure << "; onsets";
+    for (s64 o : onsets) failure << " " << o;
+    failure << "; moments";
+    for (s64 m : moments) failure << " " << m;
+    return failure;
+  };
   if (onsets.size() != moments.size() || onsets.empty()) {
-    return ::testing::AssertionFailure() << onsets.size() << " onsets for " << moments.size() << " moments";
+    return listed(::testing::AssertionFailure() << onsets.size() << " onsets for " << moments.size() << " moments");
   }
   std::vector<s64> lags;
   for (size_t i = 0; i < onsets.size(); ++i) lags.push_back(onsets[i] - moments[i]);
@@ -106,15 +128,11 @@ std::vector<s64> clickOnsets(const std::string& wavePath) {
   std::sort(sorted.begin(), sorted.end());
   const s64 lag = sorted[sorted.size() / 2];
   const s64 frame = kRate / 60;
-  if (lag < -frame || lag > 4 * frame) return ::testing::AssertionFailure() << "output lag " << lag << " samples";
+  if (lag < 0 || lag > kRate / 500) return listed(::testing::AssertionFailure() << "lag " << lag << " samples");
   for (size_t i = 0; i < lags.size(); ++i) {
     if (std::llabs(lags[i] - lag) > frame) {
-      ::testing::AssertionResult failure = ::testing::AssertionFailure();
-      failure << "onset " << i << " off by " << (lags[i] - lag) << " samples, lag " << lag << "; onsets";
-      for (s64 o : onsets) failure << " " << o;
-      failure << "; moments";
-      for (s64 m : moments) failure << " " << m;
-      return failure;
+      return listed(::testing::AssertionFailure()
+                    << "onset " << i << " off by " << (lags[i] - lag) << " samples, lag " << lag);
     }
   }
   return ::testing::AssertionSuccess();
