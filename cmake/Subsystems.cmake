@@ -124,7 +124,7 @@ function(rv_test_code target)
   endif()
 endfunction()
 
-# rv_test(<name> DIRS <dir>... LIBS <target>... [SUPPORT <target>...] [SERIAL <test>...]
+# rv_test(<name> DIRS <dir>... LIBS <target>... [SUPPORT <target>...]
 #         [LOAD <test>...] [ALONE <regex>=<cost>...] [COSTS <Suite>=<cost>...])
 # One GoogleTest binary per test folder. Its cases become CTest entries when
 # ctest starts (cmake/GTestEntries.cmake): a suite's cases run in one process,
@@ -140,7 +140,7 @@ endfunction()
 # else is linked: the engine classes a binary registers are those of the
 # libraries it links.
 function(rv_test name)
-  cmake_parse_arguments(ARG "" "" "DIRS;LIBS;SUPPORT;SERIAL;LOAD;ALONE;COSTS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;LIBS;SUPPORT;LOAD;ALONE;COSTS" ${ARGN})
   set(sources)
   foreach(dir IN LISTS ARG_DIRS)
     file(GLOB found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${dir}/*.cpp")
@@ -156,24 +156,10 @@ function(rv_test name)
   if(TARGET rv_test_pch)
     target_precompile_headers(${name} REUSE_FROM rv_test_pch)
   endif()
-  # SERIAL: tests that run in real time (a recording paced by the clock)
-  # run alone, never beside other tests on a loaded machine.
   set(filter)
-  if(ARG_SERIAL)
-    list(JOIN ARG_SERIAL ":" serial)
-    set(filter "-${serial}")
-    foreach(test IN LISTS ARG_SERIAL)
-      add_test(NAME ${test} COMMAND ${name} --gtest_filter=${test} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
-      set_tests_properties(${test} PROPERTIES RUN_SERIAL TRUE)
-    endforeach()
-  endif()
   if(ARG_LOAD)
     list(JOIN ARG_LOAD ":" load)
-    if(filter)
-      set(filter "${filter}:${load}")
-    else()
-      set(filter "-${load}")
-    endif()
+    set(filter "-${load}")
     foreach(test IN LISTS ARG_LOAD)
       add_test(NAME ${test} COMMAND ${name} --gtest_filter=${test} WORKING_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}")
       set_tests_properties(${test} PROPERTIES LABELS load TIMEOUT 120)
