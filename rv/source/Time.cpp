@@ -1,7 +1,9 @@
 #include "rv/Time.h"
 
+#include "rv/SystemClock.h"
 #include "rv/Unreachable.h"
 
+#include <atomic>
 #include <cerrno>
 #include <sys/time.h>
 
@@ -11,8 +13,14 @@ namespace {
 
 s64 g_originSeconds = 0;
 s64 g_originMicroseconds = 0;
+std::atomic<WallClockSource> g_wallClock{nullptr};
+std::atomic<SleepFunction> g_sleep{nullptr};
 
 void readWallClock(s64& seconds, s64& microseconds) {
+  if (const WallClockSource source = g_wallClock.load(std::memory_order_acquire)) {
+    source(seconds, microseconds);
+    return;
+  }
   timeval now{};
   gettimeofday(&now, nullptr);
   seconds = s64(now.tv_sec);
@@ -34,6 +42,10 @@ constexpr int floorDivide(int a, int b) {
 }
 
 }  // namespace
+
+void setWallClockSource(WallClockSource source) { g_wallClock.store(source, std::memory_order_release); }
+
+void setSleepFunction(SleepFunction function) { g_sleep.store(function, std::memory_order_release); }
 
 bool isLeapYear(int year) {
   return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
@@ -147,7 +159,8 @@ void DateTime::set(BigTime utc) {
 void sleep(BigTime duration) {
   if (duration.units() <= 0) return;
   timespec request = sleepRequest(duration);
-  while (nanosleep(&request, &request) != 0 && errno == EINTR) {
+  const SleepFunction function = g_sleep.load(std::memory_order_acquire);
+  while ((function ? function(&request, &request) : nanosleep(&request, &request)) != 0 && errno == EINTR) {
   }
 }
 

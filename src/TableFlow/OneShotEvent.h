@@ -53,6 +53,10 @@ class OneShotEvent {
   // Clears a signal nobody waited for.
   void reset() { m_set.store(false); }
 
+  // Whether a waiter is past its spin and blocked (its tests hand over at
+  // that moment instead of sleeping until it has surely come).
+  bool blocked() const { return m_sleeping.load(); }
+
  private:
   // True when the flag was taken while spinning.
   bool spin() {

@@ -15,8 +15,8 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -88,10 +88,9 @@ class ApplicationTest : public ::testing::Test {
   }
   // Frames until the GUI starter is current.
   void runToStarter() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!dynamic_cast<rvtest::RecordingFlowObject*>(gameFlow.current()) &&
-           std::chrono::steady_clock::now() < deadline) {
+    while (!dynamic_cast<rvtest::RecordingFlowObject*>(gameFlow.current())) {
       ASSERT_TRUE(m_app.windowFrame());
+      std::this_thread::yield();
     }
     ASSERT_NE(dynamic_cast<rvtest::RecordingFlowObject*>(gameFlow.current()), nullptr);
   }

@@ -10,11 +10,9 @@
 #include "rv/graphics/GlFunctions.h"
 #include "rv/graphics/GraphicsServices_Rendering.h"
 #include "support/GameDoubles.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
-
-#include <chrono>
-#include <thread>
 
 namespace gametest {
 
@@ -47,12 +45,7 @@ class GameFixture : public ::testing::Test {
     finishChange();
   }
   void finishChange() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (gameFlow.isChanging() && std::chrono::steady_clock::now() < deadline) {
-      gameFlow.process(0.01f);
-      std::this_thread::yield();
-    }
-    ASSERT_FALSE(gameFlow.isChanging()) << "the change did not end";
+    rvtest::runUntil([] { return !gameFlow.isChanging(); }, [] { gameFlow.process(0.01f); });
   }
 
   Rv::Platform::HeadlessGlContext m_gl;

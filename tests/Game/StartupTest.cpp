@@ -9,13 +9,12 @@
 #include "GameFixture.h"
 #include "rv/FileSystem.h"
 #include "support/LogCapture.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 using gametest::GameFixture;
@@ -48,14 +47,9 @@ class StartupTest : public GameFixture {
   }
   // Runs the flow manager alone (not the current object's frame) until the
   // change has ended (the loader thread's part may take a while on a busy
-  // machine: the bound is time, not a count of polls).
+  // machine: there is no bound, CTest's time-out ends a hang).
   void windUp() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (gameFlow.isChanging() && std::chrono::steady_clock::now() < deadline) {
-      gameFlow.manager().process();
-      std::this_thread::yield();
-    }
-    ASSERT_FALSE(gameFlow.isChanging()) << "the change did not end";
+    rvtest::runUntil([] { return !gameFlow.isChanging(); }, [] { gameFlow.manager().process(); });
   }
 };
 

@@ -1,17 +1,18 @@
 #pragma once
 // The TCP channel's tests: a fixture that drives the process manager on
-// the fake clock against the stand-in game server. Every wait is bounded
-// by an update count and a wall-clock deadline, and fails the test when
-// either runs out instead of hanging.
+// the fake clock against the stand-in game server. Between two updates the
+// stand-in settles (GameServerStandIn::settle): it has answered what the
+// update sent before the next update runs, so that a wait counts updates,
+// never time. A wait that runs out of updates fails the test; a wait on the
+// stand-in's thread alone has no bound (CTest's time-out ends a hang).
 #include "ProcessTestSupport.h"
 
 #include "Process/PlatformLib/TCPChannel.h"
 #include "support/GameServerStandIn.h"
+#include "support/WaitUntil.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 namespace channeltest {
@@ -39,17 +40,7 @@ inline Bytes pattern(std::size_t n, unsigned seed = 1) {
 }
 
 // Waits without the process manager, e.g. for the stand-in's thread.
-template <class Predicate>
-bool waitWall(Predicate done, int maxPolls = 20000, std::chrono::milliseconds limit = std::chrono::seconds(10)) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  for (int i = 0; i < maxPolls; ++i) {
-    if (done()) return true;
-    if (std::chrono::steady_clock::now() > deadline) break;
-    std::this_thread::sleep_for(std::chrono::microseconds(200));
-  }
-  ADD_FAILURE() << "condition not reached within " << maxPolls << " polls or " << limit.count() << " ms";
-  return false;
-}
+using rvtest::waitUntil;
 
 // The helpers are public: the table-driven cases are free functions.
 class ChannelFixture : public processtest::ProcessFixture {
@@ -64,29 +55,28 @@ class ChannelFixture : public processtest::ProcessFixture {
   // A channel to address, held by the fixture.
   TCPChannel* newChannel(const PlatformLib::NetworkAddress& address) { return hold(new TCPChannel(address)); }
 
-  // Runs updates of dt on the fake clock until done() holds; fails the
-  // test after maxUpdates updates or the wall-clock limit.
+  // Runs updates of dt on the fake clock, the stand-in settled after
+  // each, until done() holds; fails the test after maxUpdates updates.
   template <class Predicate>
-  bool pumpUntil(Predicate done, int maxUpdates = 20000, double dt = kFrame,
-                 std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
+  bool pumpUntil(Predicate done, int maxUpdates = 20000, double dt = kFrame) {
     for (int i = 0; i < maxUpdates; ++i) {
       if (done()) return true;
-      if (std::chrono::steady_clock::now() > deadline) break;
-      step(dt);
-      std::this_thread::sleep_for(std::chrono::microseconds(50));
+      pumpOnce(dt);
     }
     if (done()) return true;
-    ADD_FAILURE() << "condition not reached within " << maxUpdates << " updates or " << limit.count() << " ms";
+    ADD_FAILURE() << "condition not reached within " << maxUpdates << " updates";
     return false;
   }
 
-  // A few updates with time for the stand-in to act in between.
+  // A few updates, the stand-in settled after each.
   void pumpFor(int updates) {
-    for (int i = 0; i < updates; ++i) {
-      step(kFrame);
-      std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    for (int i = 0; i < updates; ++i) pumpOnce(kFrame);
+  }
+
+  // One update, then the stand-in answers what it sent.
+  void pumpOnce(double dt) {
+    step(dt);
+    server.settle();
   }
 
   // Starts the stand-in with faults (and the key, when given) and a channel
@@ -109,7 +99,7 @@ class ChannelFixture : public processtest::ProcessFixture {
                            channel->GetState() != PlatformLib::PS_None; });
     EXPECT_EQ(channel->GetState(), PlatformLib::PS_Work);
     EXPECT_FALSE(channel->HasError()) << channel->GetError();
-    waitWall([&] { return server.hasConnection(); });
+    waitUntil([&] { return server.hasConnection(); });
     return channel;
   }
   TCPChannel* connect(const std::uint8_t* key = nullptr) { return connect(GameServerStandIn::Faults(), key); }

@@ -210,7 +210,7 @@ TEST_F(GameServerConnectionTest, KeepAliveAfterTenSecondsWithoutASend) {
   EXPECT_LE(sends[0], 10.5);
   EXPECT_GT(sends[1] - sends[0], 10.0) << "the next no earlier than 10 s later";
   EXPECT_LE(sends[1] - sends[0], 10.5);
-  waitWall([&] { return server.keepAlives() == 2; });
+  waitUntil([&] { return server.keepAlives() == 2; });
 
   // A transaction's packets count as sends.
   RCOReference<GSSetScoreTransaction> t(new GSSetScoreTransaction(manager, 7, 300, 1000, nullptr));
@@ -220,11 +220,11 @@ TEST_F(GameServerConnectionTest, KeepAliveAfterTenSecondsWithoutASend) {
   EXPECT_GT(transactionSend, sends[1]);
   const double now = connection->GetTimeInState();
   while (connection->GetTimeInState() < transactionSend + 9.5) step(0.25);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  server.settle();  // it has read all that the connection sent
   EXPECT_EQ(server.keepAlives(), 2u) << "no keep-alive within 10 s of the transaction";
   EXPECT_GT(connection->GetTimeInState(), now);
   for (int i = 0; i < 8; ++i) step(0.25);
-  waitWall([&] { return server.keepAlives() == 3; });
+  waitUntil([&] { return server.keepAlives() == 3; });
 }
 
 class Receiver : public PlatformLib::GameServerChannel {

@@ -1,9 +1,11 @@
 // Many connections side by side against one stand-in server (the "load"
 // entries, ctest -L load): each client logs in, sets 10 scores, asks for
 // the top rows and disconnects, all under one process manager. The number
-// of clients is RV_LOAD_CLIENTS (default 32, at most 256). A run that does
-// not end within 30 s of wall clock fails, naming the clients still
-// pending. Also the stand-in as a program, end to end.
+// of clients is RV_LOAD_CLIENTS (default 32, at most 256). Each phase has
+// a budget of updates (the stand-in settles after each), past which the
+// run fails naming the clients still pending; the wall clock the run took
+// is printed, never checked (speed is the benchmarks' matter). Also the
+// stand-in as a program, end to end.
 #include "GameServerTestSupport.h"
 
 #include "support/TestPaths.h"
@@ -30,7 +32,6 @@ using namespace gameservertest;
 using PlatformLib::SBTT_QueryTop;
 
 constexpr int kScoresPerClient = 10;
-constexpr auto kWallClock = std::chrono::seconds(30);
 
 int clientCount() {
   const char* setting = std::getenv("RV_LOAD_CLIENTS");
@@ -67,8 +68,8 @@ struct Client {
 
 class GameServerLoad : public GameServerFixture {
  public:
-  // Pumps until every client satisfies done; on the update budget or the
-  // run's wall-clock deadline, fails naming the clients still pending.
+  // Pumps until every client satisfies done; past the update budget,
+  // fails naming the clients still pending.
   bool phase(const char* what, const std::function<bool(Client&)>& done) {
     for (int update = 0; update < 200000; ++update) {
       std::string pending;
@@ -76,13 +77,12 @@ class GameServerLoad : public GameServerFixture {
         if (!done(c)) pending += (pending.empty() ? "" : ", ") + c.name;
       }
       if (pending.empty()) return true;
-      if (std::chrono::steady_clock::now() > deadline || update == 199999) {
+      if (update == 199999) {
         ADD_FAILURE() << what << ": clients still pending after " << update << " updates: " << pending;
         return false;
       }
-      step(kFrame);
+      pumpOnce(kFrame);
       for (Client& c : clients) c.reachedLogin |= c.connection->GetConnectionState() == 4;
-      std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
     return false;
   }
@@ -90,7 +90,6 @@ class GameServerLoad : public GameServerFixture {
   void run(bool halfLose) {
     const int n = clientCount();
     const auto began = std::chrono::steady_clock::now();
-    deadline = began + kWallClock;
     GameServerStandIn::Faults faults;
     for (int i = 0; i < n; ++i) {
       Client c;
@@ -159,18 +158,16 @@ class GameServerLoad : public GameServerFixture {
     }
     const std::size_t kept = halfLose ? static_cast<std::size_t>(n - n / 2) : static_cast<std::size_t>(n);
     EXPECT_EQ(server.scoresHeld(), kept * kScoresPerClient);
-    waitWall([&] { return server.openConnections() == 0; });
+    waitUntil([&] { return server.openConnections() == 0; });
     // At most those held before the clients came: a left-over connection
     // would add one.
     EXPECT_LE(openSockets(), sockets) << "every connection's socket is closed";
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
-    EXPECT_LT(seconds, 30.0);
     std::printf("%d clients: %.2f s of wall clock\n", n, seconds);
     for (Client& c : clients) c.query = nullptr;
   }
 
   std::vector<Client> clients;
-  std::chrono::steady_clock::time_point deadline;
 };
 
 TEST_F(GameServerLoad, ManyClientsSideBySide) { run(false); }
@@ -196,7 +193,7 @@ TEST_F(GameServerProgram, ServesAClientAndEndsOnSigterm) {
   std::string line;
   char ch = 0;
   pollfd p{out[0], POLLIN, 0};
-  while (line.size() < 16 && poll(&p, 1, 10000) == 1 && read(out[0], &ch, 1) == 1 && ch != '\n') line += ch;
+  while (line.size() < 16 && poll(&p, 1, -1) == 1 && read(out[0], &ch, 1) == 1 && ch != '\n') line += ch;
   close(out[0]);
   const int port = std::atoi(line.c_str());
   ASSERT_GT(port, 0) << "first line: " << line;
@@ -216,17 +213,10 @@ TEST_F(GameServerProgram, ServesAClientAndEndsOnSigterm) {
   idle(*c);
 
   ASSERT_EQ(kill(pid, SIGTERM), 0);
+  // A program that does not end on SIGTERM hangs here until CTest's
+  // time-out for the test.
   int status = 0;
-  pid_t ended = 0;
-  for (int i = 0; i < 1000 && ended == 0; ++i) {
-    ended = waitpid(pid, &status, WNOHANG);
-    if (ended == 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  if (ended == 0) {
-    kill(pid, SIGKILL);
-    waitpid(pid, &status, 0);
-    FAIL() << "the program did not end on SIGTERM";
-  }
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 

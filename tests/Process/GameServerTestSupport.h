@@ -1,7 +1,8 @@
 #pragma once
 // The game-server connection's tests: connections, their transaction
 // managers and the stand-in game server speaking the protocol, driven on
-// the fake clock. Every wait is bounded (ChannelFixture::pumpUntil).
+// the fake clock. Every wait counts updates, the stand-in settled after
+// each (ChannelFixture::pumpUntil).
 #include "ChannelTestSupport.h"
 
 #include "Process/PlatformLib/GameServerConnection.h"

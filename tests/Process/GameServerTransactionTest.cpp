@@ -80,7 +80,7 @@ TEST_F(GameServerTransactionTest, PayloadsOnTheWire) {
     ASSERT_TRUE(finish(t));
     EXPECT_FALSE(t->HasError()) << t->GetError();
     EXPECT_EQ(hex(requestPayload(server, c.payload.size())), hex(c.payload));
-    waitWall([&] { return server.finishes() == 1; });
+    waitUntil([&] { return server.finishes() == 1; });
     endCase();
   }
 }
@@ -105,7 +105,7 @@ TEST_F(GameServerTransactionTest, ASecondStartsOnlyAfterTheFirstsStartReply) {
   EXPECT_NE(first->GetId1(), second->GetId1());
   EXPECT_EQ(server.starts(), 2u);
   EXPECT_EQ(m->GetActiveCount(), 0);
-  waitWall([&] { return server.finishes() == 2; });
+  waitUntil([&] { return server.finishes() == 2; });
   EXPECT_EQ(server.scoresOf(300), 2u);
 }
 
@@ -139,7 +139,7 @@ TEST_F(GameServerTransactionTest, RepliesAndFailuresEndInTheTransactionsError) {
     EXPECT_FALSE(m->HasStartingTransaction());
     if (c.stillLoggedIn) {
       EXPECT_EQ(connection->GetConnectionState(), 4);
-      waitWall([&] { return server.finishes() == 1; });
+      waitUntil([&] { return server.finishes() == 1; });
     } else {
       idle(*connection);
       EXPECT_EQ(server.finishes(), 0u);

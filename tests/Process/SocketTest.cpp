@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 #include <sys/resource.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -22,19 +23,18 @@ RCOReference<Socket> openSocket() {
   return s;
 }
 
-// A socket connected to the server, which holds the connection; null when
-// either does not happen in time.
+// A socket connected to the server, once the server holds the connection.
 RCOReference<Socket> connectedSocket(GameServerStandIn& server) {
   RCOReference<Socket> s = openSocket();
   s->Connect(server.address());
-  if (!waitWall([&] { return s->IsConnected() == 0 && server.hasConnection(); })) return nullptr;
+  waitUntil([&] { return s->IsConnected() == 0 && server.hasConnection(); });
   return s;
 }
 
 // Receives until the answer is something other than "not yet".
 int receiveSettled(Socket& s, char* buf, int size, int& received) {
   int result = 2;
-  waitWall([&] {
+  waitUntil([&] {
     result = s.Receive(buf, size, received);
     return result != 2;
   });
@@ -46,7 +46,7 @@ TEST(Socket, NonBlockingConnectIsUnderWayThenConnected) {
   ASSERT_TRUE(server.start());
   RCOReference<Socket> s = openSocket();
   EXPECT_EQ(s->Connect(server.address()), 2);
-  waitWall([&] { return s->IsConnected() == 0; });
+  waitUntil([&] { return s->IsConnected() == 0; });
   EXPECT_EQ(s->Connect(server.address()), 0) << "already connected";
 
   // A server that never accepts keeps the connect under way.
@@ -58,7 +58,7 @@ TEST(Socket, NonBlockingConnectIsUnderWayThenConnected) {
   EXPECT_EQ(waiting->Connect(silent.address()), 2);
   for (int i = 0; i < 20; ++i) {
     EXPECT_EQ(waiting->IsConnected(), 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::yield();
   }
 }
 
@@ -94,7 +94,7 @@ TEST(Socket, SendOnAClosedSocketSendsNothing) {
   EXPECT_EQ(s->Receive(data, 4, received), 4);
   EXPECT_EQ(s->Connect(server.address()), 4);
   EXPECT_EQ(s->IsConnected(), 5);
-  waitWall([&] { return server.peerClosed(); });
+  waitUntil([&] { return server.peerClosed(); });
   EXPECT_EQ(server.bytesRead(), 0u);
 }
 
@@ -120,7 +120,7 @@ TEST(Socket, ReadableButNotWritableIsNotReady) {
   EXPECT_EQ(s->IsReady(2), 2);
 
   server.sendRaw({9});
-  ASSERT_TRUE(waitWall([&] { return s->IsReady(1) == 0; }));
+  waitUntil([&] { return s->IsReady(1) == 0; });
   EXPECT_EQ(s->IsReady(3), 2);
   EXPECT_EQ(s->IsReady(2), 2);
 }

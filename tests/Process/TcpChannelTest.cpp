@@ -268,11 +268,12 @@ TEST_F(TcpChannel, StoppingFlushesThePendingBacklog) {
   ASSERT_TRUE(finished(*c));
   EXPECT_FALSE(c->HasError());
   EXPECT_EQ(c->GetBacklogLength(), 0);
-  waitWall([&] { return server.packetCount() == static_cast<std::size_t>(sent); });
+  waitUntil([&] { return server.packetCount() == static_cast<std::size_t>(sent); });
   const std::vector<Bytes> got = server.packets();
   ASSERT_EQ(got.size(), static_cast<std::size_t>(sent));
   EXPECT_EQ(got.back(), pattern(65535, static_cast<unsigned>(sent - 1)));
-  EXPECT_TRUE(waitWall([&] { return server.peerClosed(); })) << "a finished channel, still held, closes its connection";
+  // A finished channel, still held, closes its connection.
+  waitUntil([&] { return server.peerClosed(); });
 }
 
 TEST_F(TcpChannel, ALengthAboveWhatFollowsKeepsWaiting) {

@@ -1,6 +1,8 @@
 // Interrupted saves on real files, in forked children: a save cut off by
 // the file-size limit, one refused by it, and saves killed at varied
-// moments never leave profile.dat other than a whole image.
+// moments (after a count of saves the child has reported, the moment inside
+// the save the one the kill finds) never leave profile.dat other than a
+// whole image.
 #include "ProfileTestSupport.h"
 
 #include <cerrno>
@@ -136,18 +138,31 @@ TEST_F(ProfileFaults, SavesKilledAtAnyMomentLeaveOneWholeImage) {
   const std::string bytesA = imageBytes(*imageA);
   const std::string bytesB = imageBytes(*imageB);
   ASSERT_TRUE(save(imageA));
-  for (int delayMs : {0, 1, 2, 3, 5, 8, 13, 21, 34, 55}) {
-    SCOPED_TRACE(delayMs);
+  for (int saves : {0, 1, 2, 3, 5, 8, 13, 21, 34, 55}) {
+    SCOPED_TRACE(saves);
+    int reports[2];
+    ASSERT_EQ(pipe(reports), 0);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
+      // Saves b, a, b, ... until killed, saying so after each.
+      close(reports[0]);
       for (;;) {
         save(imageB);
+        (void)!write(reports[1], "s", 1);
         save(imageA);
+        (void)!write(reports[1], "s", 1);
       }
     }
-    usleep(static_cast<useconds_t>(delayMs) * 1000);
+    close(reports[1]);
+    // Killed once that many saves are through, inside the next one or
+    // between two.
+    char report = 0;
+    int reported = 0;
+    while (reported < saves && read(reports[0], &report, 1) == 1) ++reported;
+    EXPECT_EQ(reported, saves) << "the child ended by itself";
     kill(child, SIGKILL);
+    close(reports[0]);
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     const std::string found = rvtest::readFile(profilePath());

@@ -22,7 +22,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -36,8 +35,10 @@ namespace flowtest {
 // The required singletons of a table, by class; leaveOut drops one.
 std::string skeleton(const std::string& leaveOut = "");
 
-// Two threads meet here once a frame each: arrive waits (at most two
-// seconds) until the other has arrived too, and tells whether it did.
+// Two threads meet here once a frame each: arrive waits until the other
+// has arrived too (with no time limit: frames that did not run side by
+// side never meet, and CTest's time-out ends the test), and tells whether
+// it did.
 class Meeting {
  public:
   bool arrive();
@@ -176,22 +177,6 @@ class WatchingInterface final : public ORVInterface {
   }
   std::function<s32()> watch;
   std::vector<s32> seenAtFirstPost;
-};
-
-// Ends the process when it still lives after ten seconds: a deadlock fails
-// the run instead of hanging it.
-class Watchdog {
- public:
-  Watchdog();
-  ~Watchdog();
-  Watchdog(const Watchdog&) = delete;
-  Watchdog& operator=(const Watchdog&) = delete;
-
- private:
-  std::mutex m_mutex;
-  std::condition_variable m_condition;
-  bool m_done = false;
-  std::thread m_thread;
 };
 
 class FlowTest : public ::testing::Test {

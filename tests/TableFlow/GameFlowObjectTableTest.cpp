@@ -182,7 +182,6 @@ TEST_F(FlowTest, StoppingSideBySidePlayNeverDeadlocks) {
   parts.meeting = &meeting;
   {
     // Loaded and playing.
-    Watchdog watchdog;
     load(-1);
     flow->process(kDt);
     flow->destroy();
@@ -191,7 +190,6 @@ TEST_F(FlowTest, StoppingSideBySidePlayNeverDeadlocks) {
   }
   {
     // Initialised, never post-initialised: destroy stops the thread.
-    Watchdog watchdog;
     make(-1);
     ASSERT_EQ(flow->addTo(loads), 0);
     flow->initialize(uploads);
@@ -202,7 +200,6 @@ TEST_F(FlowTest, StoppingSideBySidePlayNeverDeadlocks) {
   }
   {
     // The same, left to the destructor.
-    Watchdog watchdog;
     make(-1);
     ASSERT_EQ(flow->addTo(loads), 0);
     flow->initialize(uploads);
@@ -211,7 +208,6 @@ TEST_F(FlowTest, StoppingSideBySidePlayNeverDeadlocks) {
 }
 
 TEST_F(FlowTest, AFlowStoppedWhileTheTableIsAddedEndsCleanly) {
-  Watchdog watchdog;
   rvtest::Gate gate;
   parts.gate = &gate;
   Rv::FlowManager manager;

@@ -3,12 +3,11 @@
 // and many quick hand-offs between two threads lose no signal.
 #include "TableFlow/OneShotEvent.h"
 
-#include "FlowFixture.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <thread>
 
 namespace {
@@ -16,35 +15,39 @@ namespace {
 using TableFlow::OneShotEvent;
 
 TEST(OneShotEvent, ASignalBeforeTheWaitIsKeptAndTwoCountOnce) {
-  flowtest::Watchdog watchdog;
   OneShotEvent event;
   event.signal();
   event.signal();
   event.wait();  // returns at once
   // The second signal was not kept: a wait now needs a new one, which a
-  // thread gives long after the waiter stopped spinning and blocked.
+  // thread gives only once the waiter has stopped spinning and blocked.
   std::atomic<bool> given{false};
   std::thread late([&] {
-    std::this_thread::sleep_for(OneShotEvent::kSpin * 50);
+    rvtest::waitUntil([&] { return event.blocked(); });
     given.store(true);
     event.signal();
   });
   event.wait();
   EXPECT_TRUE(given.load());
   late.join();
-  // A reset drops a signal nobody waited for.
+  // A reset drops a signal nobody waited for: the wait blocks until the
+  // next one.
   event.signal();
   event.reset();
+  std::atomic<bool> returned{false};
+  given.store(false);
   std::thread again([&] {
-    std::this_thread::sleep_for(OneShotEvent::kSpin * 20);
+    rvtest::waitUntil([&] { return event.blocked() || returned.load(); });
+    given.store(true);
     event.signal();
   });
   event.wait();
+  EXPECT_TRUE(given.load()) << "the wait took the signal that the reset dropped";
+  returned.store(true);
   again.join();
 }
 
 TEST(OneShotEvent, QuickHandOffsBetweenTwoThreadsLoseNoSignal) {
-  flowtest::Watchdog watchdog;
   OneShotEvent start;
   OneShotEvent done;
   constexpr int kRounds = 20000;
@@ -55,7 +58,7 @@ TEST(OneShotEvent, QuickHandOffsBetweenTwoThreadsLoseNoSignal) {
       ++frames;  // published by the done signal
       // Now and then slower than the spin, so both the spinning and the
       // blocking path hand over.
-      if (i % 500 == 0) std::this_thread::sleep_for(OneShotEvent::kSpin * 3);
+      if (i % 500 == 0) rvtest::waitUntil([&] { return done.blocked(); });
       done.signal();
     }
   });

@@ -2,21 +2,19 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
 
 #include "support/Command.h"
 #include "support/PtsServer.h"
+#include "support/WaitUntil.h"
 
 namespace {
 
 using Rv::Platform::HttpRequest;
 using Rv::Platform::HttpSettings;
-using Clock = std::chrono::steady_clock;
 
 struct Recorder : HttpRequest::Listener {
   std::string data;
@@ -49,14 +47,12 @@ bool post(HttpRequest& request, const std::string& url, Recorder& recorder, cons
   return request.post(url.c_str(), kBody.data(), s32(kBody.size()), "application/octet-stream", settings, &recorder);
 }
 
-// Updates until the transfer ends (a final callback) or the time is up;
-// sleeps a millisecond between updates, as frames would.
-void pump(HttpRequest& request, Recorder& recorder, double seconds = 10.0) {
-  const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-  while (request.isActive() && recorder.finished + recorder.failed == 0 && Clock::now() < end) {
-    request.update();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+// Updates until the transfer ends (a final callback), yielding between
+// updates: no time limit of the test's own (the transfer's stall limit is
+// libcurl's, and CTest's time-out ends a hang).
+void pump(HttpRequest& request, Recorder& recorder) {
+  rvtest::runUntil([&] { return !request.isActive() || recorder.finished + recorder.failed != 0; },
+                   [&] { request.update(); });
 }
 
 // What the stand-in sends for a configuration text and a package from
@@ -233,7 +229,7 @@ TEST(HttpRequestNeverBlocks, SilentAndTricklingServers) {
     EXPECT_EQ(recorder.finished + recorder.failed, 0);
     // libcurl averages the speed over the last five seconds, so the limit
     // of a second ends the transfer about six seconds after the request.
-    pump(request, recorder, 15.0);
+    pump(request, recorder);
     EXPECT_EQ(recorder.failed, 1);
     EXPECT_NE(recorder.reason.find("too slow"), std::string::npos) << recorder.reason;
   }
@@ -247,7 +243,7 @@ TEST(HttpRequestNeverBlocks, SilentAndTricklingServers) {
     ASSERT_TRUE(post(request, server.url(), recorder, settings));
     for (int i = 0; i < 300; ++i) request.update();
     EXPECT_TRUE(request.isActive());
-    pump(request, recorder, 20.0);
+    pump(request, recorder);
     EXPECT_EQ(recorder.finished, 1) << recorder.reason;
     EXPECT_TRUE(recorder.data == reply(text, package));
     EXPECT_GT(recorder.chunks, 5);

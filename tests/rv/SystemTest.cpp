@@ -19,6 +19,7 @@
 #include "support/ArchiveTestSupport.h"
 #include "support/Command.h"
 #include "support/GraphicsDoubles.h"
+#include "support/ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -69,13 +70,17 @@ TEST_F(SystemTest, StartUpRunsItsStepsInOrder) {
   ASSERT_FALSE(member.isResolved());
 
   const char* arguments[] = {"games/pinball/game", nullptr, "--table"};
+  // The uptime's origin is the start-up: on a clock that stands still, it
+  // is zero right after it and counts from there.
+  rvtest::ManualClock clock;
   Rv::initializeSystem(3, arguments);
   EXPECT_EQ(m_journal.entries(), (Strings{"mainThread", "uptime", "standardStreams", "logChannels", "typeRecords",
                                           "openFiles", "archiveSlots", "programPath"}));
 
   EXPECT_TRUE(Rv::isMainThread());
-  EXPECT_GE(Rv::BigTime::uptime().units(), 0);
-  EXPECT_LT(Rv::BigTime::uptime().seconds(), 0.5);
+  EXPECT_EQ(Rv::BigTime::uptime().units(), 0);
+  clock.advance(0.25);
+  EXPECT_NEAR(Rv::BigTime::uptime().seconds(), 0.25, 1e-6);
   EXPECT_EQ(Rv::ostr.descriptor(), 1);
   EXPECT_EQ(Rv::estr.descriptor(), 2);
   EXPECT_EQ(Rv::bostr.target(), &Rv::ostr);

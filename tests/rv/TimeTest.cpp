@@ -1,15 +1,16 @@
 #include "rv/Time.h"
 
+#include "rv/SystemClock.h"
 #include "support/Command.h"
+#include "support/ManualClock.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
+#include <cerrno>
 #include <cstdio>
 #include <ctime>
-#include <pthread.h>
 #include <sstream>
-#include <thread>
+#include <vector>
 
 namespace {
 
@@ -116,10 +117,12 @@ TEST(BigTime, UptimeArithmetic) {
   EXPECT_EQ(BigTime::fromWallClockDifference(1, 0, 0, 999999).units(), 16);
   EXPECT_EQ(BigTime::fromWallClockDifference(5, 250000, 7, 750000).units(), -(s64(5) << 23));
 
+  // The uptime counts from the origin on the clock it reads.
+  rvtest::ManualClock clock;
   BigTime::initializeUptimeCounter();
-  BigTime a = BigTime::uptime();
-  EXPECT_GE(a.units(), 0);
-  EXPECT_LT(a.units(), BigTime::unitsPerSecond * 60);
+  EXPECT_EQ(BigTime::uptime().units(), 0);
+  clock.advance(1.5);
+  EXPECT_NEAR(BigTime::uptime().seconds(), 1.5, 1e-6);
 }
 
 TEST(BigTime, UtcTimeAgreesWithSystemClock) {
@@ -158,37 +161,40 @@ TEST(Sleep, RequestArithmetic) {
   }
 }
 
-void onAlarm(int) {}
+// A signal during the sleep interrupts the system's sleep (EINTR, with the
+// time left); the rest of the duration is still slept, and nothing more.
+std::vector<timespec> g_sleeps;
 
-double monotonicSeconds() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+int sleepInterruptedOnce(const timespec* request, timespec* remaining) {
+  const timespec asked = *request;  // remaining may be request
+  g_sleeps.push_back(asked);
+  if (g_sleeps.size() > 1) return 0;
+  // Interrupted 5 ms in.
+  *remaining = asked;
+  remaining->tv_nsec -= 5000000;
+  if (remaining->tv_nsec < 0) {
+    remaining->tv_nsec += 1000000000;
+    remaining->tv_sec -= 1;
+  }
+  errno = EINTR;
+  return -1;
 }
 
-// A signal during the sleep interrupts the platform sleep; the rest of the
-// duration is still slept.
 TEST(Sleep, ResumesAfterInterruption) {
-  struct sigaction action {};
-  action.sa_handler = onAlarm;
-  sigemptyset(&action.sa_mask);
-  struct sigaction previous {};
-  ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
-
-  pthread_t sleeper = pthread_self();
-  std::thread interrupter([sleeper] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    pthread_kill(sleeper, SIGUSR1);
-  });
-  double start = monotonicSeconds();
+  g_sleeps.clear();
+  Rv::setSleepFunction(&sleepInterruptedOnce);
   Rv::sleep(Rv::BigTime::fromSeconds(0.04));
-  double elapsed = monotonicSeconds() - start;
-  interrupter.join();
-  sigaction(SIGUSR1, &previous, nullptr);
-  EXPECT_GE(elapsed, 0.039);
+  Rv::setSleepFunction(nullptr);
+  const timespec whole = Rv::sleepRequest(Rv::BigTime::fromSeconds(0.04));
+  ASSERT_EQ(g_sleeps.size(), 2u);
+  EXPECT_EQ(g_sleeps[0].tv_sec, whole.tv_sec);
+  EXPECT_EQ(g_sleeps[0].tv_nsec, whole.tv_nsec);
+  EXPECT_EQ(g_sleeps[1].tv_sec, whole.tv_sec);
+  EXPECT_EQ(g_sleeps[1].tv_nsec, whole.tv_nsec - 5000000) << "the time left, not the whole duration again";
 }
 
 TEST(DeltaTimeCalculator, ClampsToBounds) {
+  rvtest::ManualClock clock;
   Rv::BigTime::initializeUptimeCounter();
   Rv::DeltaTimeCalculator calculator;
   EXPECT_EQ(calculator.m_minimum, 0.016666668f);
@@ -204,16 +210,17 @@ TEST(DeltaTimeCalculator, ClampsToBounds) {
   calculator.m_minimum = 0.0f;
   calculator.m_maximum = 0.02f;
   calculator.calculate();
-  Rv::sleep(Rv::BigTime::fromSeconds(0.03));
+  clock.advance(0.03);
   EXPECT_EQ(calculator.calculate(), 0.02f);
 
   // Inside the bounds the measured time comes through.
   calculator.m_maximum = 10.0f;
   calculator.calculate();
-  Rv::sleep(Rv::BigTime::fromSeconds(0.01));
+  clock.advance(0.01);
   float dt = calculator.calculate();
   EXPECT_GE(dt, 0.0099f);
   EXPECT_LT(dt, 10.0f);
+  EXPECT_NEAR(dt, 0.01f, 1e-6f);
 }
 
 }  // namespace

@@ -1,9 +1,7 @@
 #include "support/FlowDoubles.h"
 
 #include "rv/FileSystem.h"
-
-#include <chrono>
-#include <gtest/gtest.h>
+#include "support/WaitUntil.h"
 
 namespace rvtest {
 
@@ -92,25 +90,13 @@ s32 TestGameFlow::process(float dt) {
 
 s32 runChange(Rv::FlowManager& manager) {
   s32 result = Rv::FlowManager::kChanging;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (manager.isChanging() && std::chrono::steady_clock::now() < deadline) {
-    result = manager.process();
-    std::this_thread::yield();
-  }
+  runUntil([&] { return !manager.isChanging(); }, [&] { result = manager.process(); });
   return result;
 }
 
 std::vector<s32> TestGameFlow::finishChange(float dt) {
   std::vector<s32> results;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (m_manager.isChanging()) {
-    results.push_back(process(dt));
-    if (std::chrono::steady_clock::now() > deadline) {
-      ADD_FAILURE() << "the switch did not end";
-      break;
-    }
-    std::this_thread::yield();
-  }
+  runUntil([&] { return !m_manager.isChanging(); }, [&] { results.push_back(process(dt)); });
   return results;
 }
 

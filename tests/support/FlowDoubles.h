@@ -87,8 +87,7 @@ class TestGameState : public GameState {
 };
 
 // The manager's process, yielding between calls, until its switch has
-// ended or a minute has gone by (a loaded machine's loader thread is
-// slow): the last result (kChanging when the minute ran out).
+// ended (support/WaitUntil.h: no time limit): the last result.
 s32 runChange(Rv::FlowManager& manager);
 
 class TestGameFlow {
@@ -113,8 +112,8 @@ class TestGameFlow {
   // One frame: the manager's process, the result's handling, then the
   // frame for the current state. Returns the manager's result.
   s32 process(float dt);
-  // Frames until the switch has ended (yielding between frames); the
-  // results of all frames. Fails the test after too many frames.
+  // Frames until the switch has ended (yielding between frames, with no
+  // time limit); the results of all frames.
   std::vector<s32> finishChange(float dt = 1.0f / 60.0f);
 
   Rv::FlowManager& manager() { return m_manager; }

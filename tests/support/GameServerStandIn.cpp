@@ -204,7 +204,7 @@ bool GameServerStandIn::start(const Faults& faults) {
     sockaddr_in to = loopback(m_Port);
     connect(m_Filler, reinterpret_cast<sockaddr*>(&to), sizeof(to));
     pollfd p{m_Filler, POLLOUT, 0};
-    if (poll(&p, 1, 2000) != 1) return false;
+    if (poll(&p, 1, -1) != 1) return false;
   }
   if (pipe2(m_Wake, O_NONBLOCK | O_CLOEXEC) != 0) return false;
   m_Running = true;
@@ -218,6 +218,7 @@ void GameServerStandIn::stop() {
       std::lock_guard<std::mutex> lock(m_Mutex);
       m_Stopping = true;
     }
+    m_RoundDone.notify_all();
     wake();
     m_Thread.join();
   }
@@ -228,6 +229,48 @@ void GameServerStandIn::stop() {
     *fd = -1;
   }
   m_HasKey = false;
+}
+
+bool GameServerStandIn::hasWork(std::size_t sentBefore) {
+  pollfd fds[kMaxConnections + 1];
+  nfds_t count = 0;
+  if (!m_Faults.neverAccept && m_Listen >= 0) fds[count++] = {m_Listen, POLLIN, 0};
+  const bool paced = m_Faults.trickleMs > 0 || m_Faults.byteByByte;
+  const int one = 1;
+  for (const auto& c : m_Connections) {
+    if (c->fd < 0) continue;
+    // An acknowledgement the kernel holds back (delayed ACK) goes out now:
+    // a client's small packet that waits for it (Nagle's algorithm) is
+    // then sent and here to be read, instead of some 40 ms later.
+    setsockopt(c->fd, IPPROTO_TCP, TCP_QUICKACK, &one, sizeof(one));
+    short events = 0;
+    // What the thread's loop acts on: readable (or closed) unless it stops
+    // reading, writable while output waits and is not held.
+    if (!m_Faults.stopReading) events |= POLLIN;
+    const bool output = c->output.size() > c->outputSent && !m_Held && !(paced && m_BytesSent > sentBefore);
+    if (output) events |= POLLOUT;
+    if (events != 0) fds[count++] = {c->fd, events, 0};
+  }
+  if (count == 0 || poll(fds, count, 0) <= 0) return false;
+  for (nfds_t i = 0; i < count; ++i) {
+    short acted = fds[i].events;
+    if (fds[i].events & POLLIN) acted |= POLLHUP | POLLERR;
+    if (fds[i].revents & acted) return true;
+  }
+  return false;
+}
+
+void GameServerStandIn::settle() {
+  std::unique_lock<std::mutex> lock(m_Mutex);
+  if (!m_Thread.joinable() || m_Stopping) return;
+  const std::size_t sentBefore = m_BytesSent;
+  while (!m_Stopping && hasWork(sentBefore)) {
+    const std::uint64_t round = m_Rounds;
+    lock.unlock();
+    wake();
+    lock.lock();
+    m_RoundDone.wait(lock, [&] { return m_Rounds != round || m_Stopping; });
+  }
 }
 
 void GameServerStandIn::wake() {
@@ -781,6 +824,7 @@ void GameServerStandIn::writeConnection(Connection& c) {
     return;
   }
   c.outputSent += static_cast<std::size_t>(sent);
+  m_BytesSent += static_cast<std::size_t>(sent);
   if (c.outputSent == c.output.size()) {
     c.output.clear();
     c.outputSent = 0;
@@ -835,6 +879,8 @@ void GameServerStandIn::run() {
         if (m_Accepted == before) break;
       }
     }
+    ++m_Rounds;
+    m_RoundDone.notify_all();
   }
 }
 

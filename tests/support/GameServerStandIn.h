@@ -22,6 +22,11 @@
 // Storage for received bytes and output is reserved at start, so that
 // steady traffic allocates nothing on the stand-in's side either.
 //
+// A test waits for the stand-in with settle() rather than for time to
+// pass: it returns once the stand-in has taken in and answered everything
+// that has reached it (on loopback, what a client sent before the call),
+// so that a client's next update finds the answers there.
+//
 // With Faults::protocol the stand-in is a game server: connections stay side
 // by side (up to kMaxConnections), each introduced by its handshake on
 // channel 85 and answered with a user id (300 for the first user name, then
@@ -32,6 +37,7 @@
 // name). Its faults are switched on at start like the others.
 #include "Process/PlatformLib/Socket.h"
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -94,6 +100,12 @@ class GameServerStandIn {
   bool start() { return start(Faults()); }
   // Closes every descriptor and joins the thread.
   void stop();
+  // Blocks until the stand-in has nothing left to do that it could do now:
+  // no connection waiting to be accepted, nothing readable that it reads,
+  // no output that the peer's window would take. Output paced by the
+  // byte-by-byte and trickle faults counts as done once a byte of it went
+  // out since the call. Returns at once when the stand-in is not running.
+  void settle();
 
   unsigned short port() const { return m_Port; }
   PlatformLib::NetworkAddress address() const;
@@ -194,6 +206,9 @@ class GameServerStandIn {
   void wake();
   // Caller holds the lock.
   Connection* current();
+  // Whether there is work the thread could do now (settle). Caller holds
+  // the lock.
+  bool hasWork(std::size_t sentBefore);
   void queue(Connection& c, const std::uint8_t* data, std::size_t n);
   void queuePacket(Connection& c, const std::uint8_t* payload, std::size_t n);
   void queuePacket(Connection& c, const Bytes& payload) { queuePacket(c, payload.data(), payload.size()); }
@@ -206,6 +221,9 @@ class GameServerStandIn {
 
   Faults m_Faults;
   std::mutex m_Mutex;
+  std::condition_variable m_RoundDone;  // after each round of the thread's loop
+  std::uint64_t m_Rounds = 0;
+  std::size_t m_BytesSent = 0;
   std::thread m_Thread;
   bool m_Running = false;
   bool m_Stopping = false;

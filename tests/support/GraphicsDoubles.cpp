@@ -1,6 +1,8 @@
 #include "support/GraphicsDoubles.h"
 
-#include "rv/Time.h"
+#include "support/ManualClock.h"
+
+#include <gtest/gtest.h>
 
 namespace rvtest {
 
@@ -26,9 +28,8 @@ void RecordingResource::upload(Rv::GraphicsContext& context, bool freeAfterUploa
 
 void RecordingResource::tick() const {
   if (!tickPerCall) return;
-  const Rv::BigTime start = Rv::BigTime::uptime();
-  while (Rv::BigTime::uptime() == start) {
-  }
+  EXPECT_TRUE(ManualClock::installed()) << "tickPerCall advances the test's clock (support/ManualClock.h)";
+  ManualClock::advanceMicroseconds(1);
 }
 
 void RecordingResource::removeFrom(Rv::GraphicsContext& context) {

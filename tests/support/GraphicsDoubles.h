@@ -49,8 +49,9 @@ class Journal {
 
 // Records "upload <name> <context>[ free]" and "remove <name> <context>",
 // and keeps a use count per context like a texture does. With
-// tickPerCall, each upload and removal lasts until the uptime has
-// advanced, so that a budget of 0 is used up by one call.
+// tickPerCall, each upload and removal advances the test's clock by a
+// microsecond (an rvtest::ManualClock must stand in for the system's), so
+// that a budget of 0 is used up by one call.
 class RecordingResource : public Rv::GraphicsResource {
  public:
   RecordingResource(Journal& journal, std::string name, s32 bytes = 0)

@@ -4,15 +4,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <chrono>
-#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
-#include <poll.h>
 #include <spawn.h>
 #include <sstream>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 #include "support/Command.h"
@@ -21,11 +17,6 @@
 extern char** environ;
 
 namespace rvtest {
-namespace {
-
-constexpr int kAnswerMilliseconds = 10000;
-
-}  // namespace
 
 PtsServer::PtsServer(const std::vector<std::string>& arguments) {
   int toServer[2], fromServer[2];
@@ -67,17 +58,9 @@ PtsServer::~PtsServer() {
     ::close(m_in);
   }
   if (m_pid > 0) {
-    // Bounded: a server that does not end within two seconds is killed.
+    // quit and the end of its standard input both end the server.
     int status = 0;
-    bool ended = false;
-    for (int i = 0; i < 200 && !ended; ++i) {
-      ended = ::waitpid(m_pid, &status, WNOHANG) == m_pid;
-      if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    if (!ended) {
-      ::kill(m_pid, SIGKILL);
-      ::waitpid(m_pid, &status, 0);
-    }
+    ::waitpid(m_pid, &status, 0);
   }
   if (m_out >= 0) ::close(m_out);
 }
@@ -87,7 +70,6 @@ std::string PtsServer::url(const std::string& scheme, const std::string& host) c
 }
 
 std::string PtsServer::readLine() {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kAnswerMilliseconds);
   for (;;) {
     const size_t end = m_pending.find('\n');
     if (end != std::string::npos) {
@@ -95,15 +77,15 @@ std::string PtsServer::readLine() {
       m_pending.erase(0, end + 1);
       return line;
     }
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
-    pollfd wait{m_out, POLLIN, 0};
-    if (m_out < 0 || left <= 0 || ::poll(&wait, 1, int(left)) <= 0) {
+    if (m_out < 0) {
       ADD_FAILURE() << "pts_server.py did not answer";
       return {};
     }
     char buffer[4096];
-    const ssize_t got = ::read(m_out, buffer, sizeof buffer);
+    ssize_t got = -1;
+    do {
+      got = ::read(m_out, buffer, sizeof buffer);
+    } while (got < 0 && errno == EINTR);
     if (got <= 0) {
       ADD_FAILURE() << "pts_server.py ended";
       return {};

@@ -10,8 +10,9 @@
 //   ...run a download against server.url()...
 //   EXPECT_EQ(server.requests().back().offset, 1000);
 //
-// Every wait on the server is bounded; a server that does not answer fails
-// the test.
+// A wait on the server blocks on its output with no time limit (CTest's
+// time-out ends a hang); a server that ends instead of answering fails the
+// test.
 #include <string>
 #include <vector>
 

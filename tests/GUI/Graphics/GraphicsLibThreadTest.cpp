@@ -63,8 +63,7 @@ TEST_F(GraphicsLibThreads, TheLoadRunsOnTheLoaderThreadWhileTheMainThreadRenders
   manager.change(*menu);
   int frames = 0;
   s32 result = Rv::FlowManager::kChanging;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-  while (manager.isChanging() && std::chrono::steady_clock::now() < deadline) {
+  while (manager.isChanging()) {
     result = manager.process();
     m_context->setBackFrameBuffer();
     m_graphics->setViewport(0, 0, 64, 64);

@@ -2,7 +2,9 @@
 // The online layer's tests on the local game service: a service folder of
 // the test's own, the game's frame as the online layer sees it (process
 // manager, then the service's answers, then Net), the events of `net`
-// recorded, and the stand-in game server at the data package's address.
+// recorded, and the stand-in game server at the data package's address,
+// which settles after each frame (GameServerStandIn::settle): waits count
+// frames, never time.
 #include "Process/GameCenter.h"
 #include "Process/Net.h"
 #include "Process/OnlineLayerServices.h"
@@ -23,10 +25,8 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace nettest {
@@ -126,17 +126,17 @@ class NetFixture : public ::testing::Test {
     ASSERT_TRUE(startGameServer(server, faults));
   }
 
-  // One frame of the game as the online layer sees it.
+  // One frame of the game as the online layer sees it; then the stand-in
+  // answers what it sent.
   void step() {
     fakeNow() += 1.0 / 60.0;
     PlatformLib::gProcessManager.Update();
     online.updateNet();
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    server.settle();
   }
   template <class Predicate>
   bool stepUntil(Predicate done, int maxFrames = 3000) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (int i = 0; i < maxFrames && std::chrono::steady_clock::now() < deadline; ++i) {
+    for (int i = 0; i < maxFrames; ++i) {
       if (done()) return true;
       step();
     }

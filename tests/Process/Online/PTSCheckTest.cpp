@@ -108,7 +108,7 @@ TEST_F(PTSCheck, NoUpdateWaitsForTheNetwork) {
     EXPECT_FALSE(p->IsFinished());
     // libcurl's speed is an average over five seconds: the limit of a
     // second ends the check about six seconds in.
-    runUntilFinished(p, 15.0);
+    runUntilFinished(p);
     EXPECT_TRUE(p->IsFinished());
     EXPECT_TRUE(p->HasError());
     EXPECT_EQ(server.requests().size(), 1u);
@@ -123,7 +123,7 @@ TEST_F(PTSCheck, NoUpdateWaitsForTheNetwork) {
     RCOReference<cUpdatePTSDataProcess> p(cUpdatePTSDataProcess::Create(3));
     for (int i = 0; i < 300; ++i) frame();
     EXPECT_FALSE(p->IsFinished());
-    runUntilFinished(p, 30.0);
+    runUntilFinished(p);
     EXPECT_FALSE(p->HasError());
     EXPECT_EQ(p->GetNewVersion(), 4);
     EXPECT_TRUE(rvtest::readFile(m_cached) == package);

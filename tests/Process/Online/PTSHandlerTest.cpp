@@ -25,15 +25,14 @@
 #include "support/LogCapture.h"
 #include "support/PTSPackage.h"
 #include "support/TestPaths.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -381,11 +380,7 @@ TEST_F(PTSHandlerTest, ChecksStartHourlyAndANewerPackageIsAppliedBetweenScreens)
   EXPECT_TRUE(g_checks[0]->IsFinished());
   EXPECT_EQ(gPTSHandler.GetVersion(), 5);
   EXPECT_EQ(m_changes, changes);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (gameFlow.isChanging() && std::chrono::steady_clock::now() < deadline) {
-    gameFlow.manager().process();
-    std::this_thread::yield();
-  }
+  rvtest::runUntil([] { return !gameFlow.isChanging(); }, [] { gameFlow.manager().process(); });
   ASSERT_FALSE(gameFlow.isChanging());
   frame(9003.0);
   EXPECT_EQ(gPTSHandler.GetVersion(), 6);

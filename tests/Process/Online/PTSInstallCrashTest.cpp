@@ -5,14 +5,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <random>
 #include <string>
-#include <poll.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 #include "Process/PTSHandler.h"
@@ -32,6 +29,11 @@ int killAtStep = -1;
 void killAt(int step) {
   if (step == killAtStep) ::raise(SIGKILL);
 }
+
+// The child's reports to its parent: one byte after each step of a swap.
+int reportTo = -1;
+
+void reportStep(int) { (void)!::write(reportTo, "s", 1); }
 
 // Downloads package as version into folder and installs it (in the child).
 void installIn(const std::string& folder, const std::string& package, int version) {
@@ -91,6 +93,10 @@ TEST(PTSInstallCrash, AKillAtEachStepOfTheSwapLeavesOneWholePackage) {
   PTSDownloader::setSwapProbeForTesting(nullptr);
 }
 
+// The moment of each kill is chosen by a count of the child's reports
+// (after each step of a swap and after each install), not by time: the
+// kill comes a random number of them after the first install, wherever
+// the child has got to by then.
 TEST(PTSInstallCrash, KillsAtRandomMomentsOfRepeatedInstalls) {
   const std::string folder = rvtest::testTempDir();
   const std::string cached = folder + "/PTSData.rvp";
@@ -104,18 +110,25 @@ TEST(PTSInstallCrash, KillsAtRandomMomentsOfRepeatedInstalls) {
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-      // Installs b, a, b, ... until killed, saying so after each.
+      // Installs b, a, b, ... until killed, saying so after each step of
+      // the swap and after each install ("i").
       ::close(done[0]);
+      reportTo = done[1];
+      PTSDownloader::setSwapProbeForTesting(&reportStep);
       for (int i = 0;; ++i) {
         installIn(folder, i % 2 == 0 ? b : a, 10 + i);
         (void)!::write(done[1], "i", 1);
       }
     }
     ::close(done[1]);
-    // Once the first install is through (at most 10 s), a moment later.
-    pollfd first{done[0], POLLIN, 0};
-    EXPECT_EQ(::poll(&first, 1, 10000), 1) << "the child installed nothing";
-    std::this_thread::sleep_for(std::chrono::microseconds(random() % 3000));
+    // The first install through, then a random count of reports more.
+    char report = 0;
+    bool installed = false;
+    while (!installed && ::read(done[0], &report, 1) == 1) installed = report == 'i';
+    EXPECT_TRUE(installed) << "the child installed nothing";
+    const int more = static_cast<int>(random() % 16);
+    for (int i = 0; i < more && ::read(done[0], &report, 1) == 1; ++i) {
+    }
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);

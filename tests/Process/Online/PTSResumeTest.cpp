@@ -67,20 +67,18 @@ class PTSResume : public ptscheck::CheckRig {
   }
 
   // The next check, an hour after the previous one started (the first
-  // right after Init), run until the handler has taken its end. Returns
-  // the check.
+  // right after Init), run until the handler has taken its end, in frames
+  // of no time on the online clock (no later check falls due meanwhile,
+  // however many frames the transfer takes). Returns the check.
   RCOReference<cUpdatePTSDataProcess> nextCheck() {
     const s32 before = gPTSHandler.GetCheckCount();
     if (ptscheck::onlineNow() < gPTSHandler.GetNextCheck()) ptscheck::onlineNow() = gPTSHandler.GetNextCheck();
     RCOReference<cUpdatePTSDataProcess> check;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < end) {
-      frame();
+    rvtest::runUntil([&] { return gPTSHandler.GetCheckCount() > before && !gPTSHandler.GetUpdateProcess(); }, [&] {
+      transferFrame();
       gPTSHandler.Update(1.0f / 60.0f);
       if (!check && gPTSHandler.GetUpdateProcess()) check = gPTSHandler.GetUpdateProcess();
-      if (gPTSHandler.GetCheckCount() > before && !gPTSHandler.GetUpdateProcess()) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    });
     EXPECT_EQ(gPTSHandler.GetCheckCount(), before + 1);
     EXPECT_TRUE(check && check->IsFinished());
     return check;

@@ -1,9 +1,10 @@
 #pragma once
 // The data-package check run for real against the stand-in package server:
-// the library folder under a test folder of its own (XDG_DATA_HOME), the
+// the library folder under a test folder of its own (XDG_DATA_HOME) and the
 // process manager on the online clock of the test (a 60th of a second a
-// frame) and frames a millisecond apart in real time, so that the loopback
-// transfer moves on between them.
+// frame). While a transfer runs, the frames take no time on that clock
+// (the transfer moves on in real time, however many frames that is), with
+// the processor yielded between them.
 #include "Process/AppleUpdatePTSDataProcess.h"
 #include "Process/OnlineSettings.h"
 #include "Process/PlatformLib/ProcessManager.h"
@@ -11,13 +12,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "support/Command.h"
+#include "support/WaitUntil.h"
 
 namespace ptscheck {
 
@@ -62,19 +62,19 @@ class CheckRig : public ::testing::Test {
     PlatformLib::gProcessManager.Update();
   }
 
-  // Frames a millisecond apart until the check ends or the time is up.
-  static void runUntilFinished(const PlatformLib::RCOReference<cUpdatePTSDataProcess>& check, double seconds = 10.0) {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!check->IsFinished() && std::chrono::steady_clock::now() < end) {
-      frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+  // A frame of no time on the online clock, while a transfer runs.
+  static void transferFrame() { PlatformLib::gProcessManager.Update(); }
+
+  // Frames until the check ends: no time limit of the test's own (the
+  // transfer's stall limit is libcurl's; CTest's time-out ends a hang).
+  static void runUntilFinished(const PlatformLib::RCOReference<cUpdatePTSDataProcess>& check) {
+    rvtest::runUntil([&] { return check->IsFinished(); }, [] { transferFrame(); });
   }
 
   // A check started from currentVersion and run to its end.
-  static PlatformLib::RCOReference<cUpdatePTSDataProcess> check(int currentVersion, double seconds = 10.0) {
+  static PlatformLib::RCOReference<cUpdatePTSDataProcess> check(int currentVersion) {
     PlatformLib::RCOReference<cUpdatePTSDataProcess> p(cUpdatePTSDataProcess::Create(currentVersion));
-    runUntilFinished(p, seconds);
+    runUntilFinished(p);
     EXPECT_TRUE(p->IsFinished());
     return p;
   }

@@ -29,13 +29,12 @@
 #include "support/LogCapture.h"
 #include "support/MsgBoxLayerDouble.h"
 #include "support/OrientedScreenDoubles.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
-#include <thread>
 #include <string>
 #include <vector>
 
@@ -169,15 +168,13 @@ TEST_F(MainMenu, TheFirstEntryAfterADamagedProfileFileTellsOfItsCopyAndOkWritesB
   for (u32 word : {300u, 0x12345678u, 0xFFFFFFFFu}) damaged.append(reinterpret_cast<const char*>(&word), 4);
   damaged.append(300 - 4, '\x5A');
   rvtest::writeFile(docs + "/profile.dat", damaged);
-  // Frames of the profile until `done`; false after 10 s.
+  // Frames of the profile until `done`.
   auto profileFrames = [](auto done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!done() && std::chrono::steady_clock::now() < deadline) {
+    rvtest::runUntil(done, [] {
       PlatformLib::gProcessManager.Update();
       userProfile.process(0.1f);
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return done();
+    });
+    return true;
   };
   userProfile.init();
   ASSERT_TRUE(profileFrames([] { return userProfile.IsLoadApplied(); }));
@@ -275,12 +272,8 @@ TEST_F(MainMenu, WithoutTheSplashFilesTheSplashIsSkippedAndTheChainGoesOnToTheMa
   start(screenLayer("MainMenu"));
   rvtest::LogCapture log(GUI::log_gui);
   gameFlow.changeTo(new cGUIStarterObject());
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!(dynamic_cast<cGUIMainMenuGameFlowObject*>(gameFlow.current()) && !gameFlow.isChanging()) &&
-         std::chrono::steady_clock::now() < deadline) {
-    gameFlow.process(1.0f / 60.0f);
-    std::this_thread::yield();
-  }
+  rvtest::runUntil([] { return dynamic_cast<cGUIMainMenuGameFlowObject*>(gameFlow.current()) && !gameFlow.isChanging(); },
+                   [] { gameFlow.process(1.0f / 60.0f); });
   auto* menu = dynamic_cast<cGUIMainMenuGameFlowObject*>(gameFlow.current());
   ASSERT_NE(menu, nullptr);
   EXPECT_FALSE(menu->Builds());

@@ -11,10 +11,10 @@
 #include "rv/graphics/Graphics.h"
 #include "rv/graphics/GraphicsServices_Rendering.h"
 #include "rv/Rvp.h"
+#include "support/WaitUntil.h"
 
 #include <GLES2/gl2.h>
 
-#include <chrono>
 #include <cstdio>
 
 GUI_REGISTER(qomtest::cTestQomLayer, "cTestQomLayer") { GUI_PROP(Active); }
@@ -165,12 +165,8 @@ void QomGuiFixture::loadMenu(cQOMMenuObject& menu, const char* file) {
 }
 
 bool QomGuiFixture::finishChange() {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (gameFlow.isChanging() && std::chrono::steady_clock::now() < deadline) {
-    gameFlow.process(0.01f);
-    std::this_thread::yield();
-  }
-  return !gameFlow.isChanging();
+  rvtest::runUntil([] { return !gameFlow.isChanging(); }, [] { gameFlow.process(0.01f); });
+  return true;
 }
 
 }  // namespace qomtest

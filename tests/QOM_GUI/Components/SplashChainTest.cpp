@@ -26,13 +26,12 @@
 #include "support/GoldenImage.h"
 #include "support/OrientedScreenDoubles.h"
 #include "support/TestPaths.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <chrono>
 #include <filesystem>
-#include <thread>
 
 namespace {
 
@@ -97,24 +96,15 @@ class SplashChain : public qomtest::QomGuiFixture {
     return dynamic_cast<Object*>(gameFlow.current());
   }
   // Frames of no time until the change in progress has ended (the clip
-  // stands still meanwhile); false after 20 s.
+  // stands still meanwhile).
   static bool settle() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (gameFlow.isChanging() && std::chrono::steady_clock::now() < deadline) {
-      frame(0);
-      std::this_thread::yield();
-    }
-    return !gameFlow.isChanging();
+    rvtest::runUntil([] { return !gameFlow.isChanging(); }, [] { frame(0); });
+    return true;
   }
-  // Frames of no time until the object of that class is current; null
-  // after 20 s.
+  // Frames of no time until the object of that class is current.
   template <class Object>
   static Object* waitFor() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!current<Object>() && std::chrono::steady_clock::now() < deadline) {
-      frame(0);
-      std::this_thread::yield();
-    }
+    rvtest::runUntil([] { return current<Object>() != nullptr; }, [] { frame(0); });
     return current<Object>();
   }
   // Starter, then the first splash object playing its clip from 0; each
@@ -194,8 +184,7 @@ TEST_F(SplashChain, AClipThatEndedWhileTheMenuLoadedHandsOverInTheFirstFrameAfte
   for (int i = 0; i < 100 && splash.IsPlaying(); ++i) p1->process(kFrame);
   ASSERT_FALSE(splash.IsPlaying());
   ASSERT_TRUE(gameFlow.isChanging());
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (!current<cGUISplashObjectP2>() && std::chrono::steady_clock::now() < deadline) frame(0);
+  waitFor<cGUISplashObjectP2>();
   ASSERT_FALSE(splash.IsPlaying());
   // The frame that made P2 current has started the change to the menu.
   EXPECT_TRUE(current<cGUISplashObjectP2>());
@@ -226,8 +215,7 @@ TEST_F(SplashChain, AQuitDuringTheHandOverKeepsTheSplashPlaying) {
   ASSERT_NE(p1, nullptr);
   cSplashLayer& splash = p1->GetSplashMenu()->GetSplashLayer();
   gameFlow.quit();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (gameFlow.isChanging() && std::chrono::steady_clock::now() < deadline) frame(0);
+  settle();
   ASSERT_FALSE(gameFlow.isChanging());
   // A quit stops the change while the main menu still loads; a load that
   // had already finished completes it. Either way the object that holds

@@ -16,6 +16,7 @@
 #include "TableFlow/GameTableEnvironment.h"
 
 #include "InfoPaneFixture.h"
+#include "Process/ProcessTestSupport.h"
 #include "rv/StdString.h"
 #include "support/Command.h"
 #include "support/GoldenImage.h"
@@ -146,6 +147,10 @@ class LBPaneSuite : public iptest::InfoPaneSuite {
 
   void SetUp() override {
     InfoPaneSuite::SetUp();
+    // The friends cache's ages on the test's clock, a frame a step of the
+    // online layer.
+    PlatformLib::gProcessManager.SetUptimeSource(&processtest::fakeUptime);
+    processtest::fakeNow() = PlatformLib::gProcessManager.GetLastUptime();
     // Tables 1 and 2 on the boards 101 and 102, table 3 without a board.
     m_catalogue.set({{1}, {2}, {3}}, {});
     tableInfo[2].leaderboardAllTime = -1;
@@ -165,11 +170,13 @@ class LBPaneSuite : public iptest::InfoPaneSuite {
     GameCenter::reset();
     net.Reset();
     for (int t : {1, 2}) userProfile.m_TablesSection.GetNode(t)->Reset();
+    PlatformLib::gProcessManager.SetUptimeSource(nullptr);
   }
 
   // One frame of the online layer: the processes, the service's answers,
   // Net.
   static void online() {
+    processtest::fakeNow() += 1.0 / 60.0;
     PlatformLib::gProcessManager.Update();
     GameCenter::service().deliver();
     net.Update();

@@ -18,10 +18,8 @@
 
 #include "rv/StdString.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 namespace lbtest {
 
@@ -211,15 +209,15 @@ void LeaderboardSuite::step() {
   processtest::fakeNow() += kFrame;
   PlatformLib::gProcessManager.Update();
   online.updateNet();
+  // The stand-in's thread answers between two frames.
+  server.settle();
   s_rig->frame(kFrame);
 }
 
 bool LeaderboardSuite::stepUntil(const std::function<bool()>& done, int maxFrames) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  for (int i = 0; i < maxFrames && std::chrono::steady_clock::now() < deadline; ++i) {
+  for (int i = 0; i < maxFrames; ++i) {
     if (done()) return true;
     step();
-    std::this_thread::sleep_for(std::chrono::microseconds(50));
   }
   return done();
 }

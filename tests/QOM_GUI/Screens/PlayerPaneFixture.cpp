@@ -12,10 +12,8 @@
 #include "support/Command.h"
 #include "support/TextMaterialDesc.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 namespace iptest {
 
@@ -202,7 +200,7 @@ void PlayerPaneSuite::step(s32 n) {
     onlineFrame();
     frame();
     // The stand-in's thread answers between two frames.
-    if (m_serverStarted) std::this_thread::sleep_for(std::chrono::microseconds(100));
+    if (m_serverStarted) m_server.settle();
   }
 }
 

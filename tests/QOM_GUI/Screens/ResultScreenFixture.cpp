@@ -11,10 +11,8 @@
 #include "rv/StdString.h"
 #include "support/Command.h"
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <thread>
 
 GUI_REGISTER(resulttest::NotingShareScreen, "cTestNotingShareScreen") {}
 
@@ -248,7 +246,7 @@ void OnlineResultScreens::stepProcesses() {
   PlatformLib::gProcessManager.Update();
   m_online.updateNet();
   // The stand-in's thread answers between two updates.
-  std::this_thread::sleep_for(std::chrono::microseconds(100));
+  m_server.settle();
 }
 
 void OnlineResultScreens::frame() {

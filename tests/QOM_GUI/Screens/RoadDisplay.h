@@ -25,12 +25,11 @@
 #include "rv/graphics/GraphicsServices_Rendering.h"
 
 #include "support/GuiRig.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 namespace rvtest {
 
@@ -127,29 +126,20 @@ class RoadFlowState {
   Rv::GraphicsServices* m_graphics = nullptr;
 };
 
-// Frames until the flow's change has ended (at most 30 s); whether it did.
-// The frame that ends it runs the new object's first frame.
+// Frames until the flow's change has ended (support/WaitUntil.h: no time
+// limit); true once it has. The frame that ends it runs the new object's
+// first frame.
 template <class Frame>
 bool settleFlow(Frame frame) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (gameFlow.isChanging() && std::chrono::steady_clock::now() < deadline) {
-    frame();
-    std::this_thread::yield();
-  }
-  return !gameFlow.isChanging();
+  runUntil([] { return !gameFlow.isChanging(); }, frame);
+  return true;
 }
 
-// Frames until an object of that class is current and the flow idle (at
-// most 30 s); null when it did not come.
+// Frames until an object of that class is current and the flow idle.
 template <class Object, class Frame>
 Object* untilFlowCurrent(Frame frame) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (!(dynamic_cast<Object*>(gameFlow.current()) && !gameFlow.isChanging()) &&
-         std::chrono::steady_clock::now() < deadline) {
-    frame();
-    std::this_thread::yield();
-  }
-  return gameFlow.isChanging() ? nullptr : dynamic_cast<Object*>(gameFlow.current());
+  runUntil([] { return dynamic_cast<Object*>(gameFlow.current()) && !gameFlow.isChanging(); }, frame);
+  return dynamic_cast<Object*>(gameFlow.current());
 }
 
 }  // namespace rvtest

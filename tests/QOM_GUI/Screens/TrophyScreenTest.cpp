@@ -21,6 +21,7 @@
 #include "Process/Net.h"
 #include "Process/PinballAchievementHandler.h"
 #include "Process/PlatformLib/ProcessManager.h"
+#include "Process/ProcessTestSupport.h"
 #include "QOM_GUI/Components/QOMScreenLayer.h"
 
 #include "support/Command.h"
@@ -39,11 +40,9 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -89,6 +88,10 @@ class TrophyScreenTest : public rvtest::KitScreenSuite {
   static void SetUpTestSuite() { OpenKit(); }
   void SetUp() override {
     KitScreenSuite::SetUp();
+    // The handler's delay before its checks runs on the test's clock, a
+    // frame an update of the online layer.
+    PlatformLib::gProcessManager.SetUptimeSource(&processtest::fakeUptime);
+    processtest::fakeNow() = PlatformLib::gProcessManager.GetLastUptime();
     m_savedActive = gActiveTableID;
     m_savedTables = tableInfo;
     tableInfo.removeAll();
@@ -118,11 +121,13 @@ class TrophyScreenTest : public rvtest::KitScreenSuite {
     gTableInfoHolder.Clear();
     tableInfo = m_savedTables;
     gActiveTableID = m_savedActive;
+    PlatformLib::gProcessManager.SetUptimeSource(nullptr);
     KitScreenSuite::TearDown();
   }
   static cPinballAchievementHandler& handler() { return *cPinballAchievementHandler::Get(); }
   // One update of the online layer: its processes, then the service's answers.
   static void online() {
+    processtest::fakeNow() += 1.0 / 60.0;
     PlatformLib::gProcessManager.Update();
     GameCenter::service().deliver();
   }
@@ -202,7 +207,6 @@ class TrophyScreenTest : public rvtest::KitScreenSuite {
       online();
       if (handler().m_Version != version && handler().IsAchivementUnlocked(achievement)) return true;
       s_rig->frame();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return false;
   }

@@ -24,7 +24,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <list>
 #include <mutex>
 #include <string>
@@ -405,10 +404,21 @@ class ThrottleTest : public BitmapRepositoryTest {
     std::vector<s32> sizesLetThrough;
   };
 
+  // The rendering services, counting the loader's measurements of the
+  // registry's bytes.
+  class CountingServices : public Rv::GraphicsServices_Rendering {
+   public:
+    s32 texturesSizeInMainMemory() override {
+      measurements.fetch_add(1);
+      return GraphicsServices_Rendering::texturesSizeInMainMemory();
+    }
+    std::atomic<int> measurements{0};
+  };
+
   void SetUp() override {
     BitmapRepositoryTest::SetUp();
     m_savedServices = Rv::graphicsServices;
-    Rv::graphicsServices = &Rv::graphicsServices_rendering;
+    Rv::graphicsServices = &m_services;
     for (int i = 0; i < kTextures; ++i) {
       const std::string name = "throttle/" + std::to_string(i) + ".rvt";
       addFile(name, rvtFile(u8(20 + i)));
@@ -432,8 +442,10 @@ class ThrottleTest : public BitmapRepositoryTest {
       m_done = true;
     });
     while (m_uploader.nPending() < 2) std::this_thread::yield();
-    // However long it is given, the loader goes no further.
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    // However many times it measures again, the loader goes no further:
+    // every measurement from now on is the third texture's wait.
+    const int measured = m_services.measurements.load();
+    while (m_services.measurements.load() < measured + 3) std::this_thread::yield();
     EXPECT_EQ(m_uploader.letThrough(), 2);
     EXPECT_EQ(m_uploader.nPending(), 2);
     EXPECT_EQ(registry().sizeInMainMemory() - m_baseline, 2 * kBytes);
@@ -448,6 +460,7 @@ class ThrottleTest : public BitmapRepositoryTest {
   static constexpr int kTextures = 6;
   static constexpr s32 kBytes = 16 * 16 * 4;
   Rv::GraphicsServices* m_savedServices = nullptr;
+  CountingServices m_services;
   MeasuringUploader m_uploader;
   std::thread m_loader;
   std::atomic<bool> m_done{false};

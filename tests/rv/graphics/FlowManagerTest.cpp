@@ -14,6 +14,7 @@
 #include "rv/Thread.h"
 #include "support/FlowDoubles.h"
 #include "support/GraphicsDoubles.h"
+#include "support/ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -190,6 +191,7 @@ TEST_F(FlowManagerTest, RemovingTheCurrentObjectTakesItsUploadsOffTheContexts) {
 }
 
 TEST_F(FlowManagerTest, TheSwitchingFrameReplacesTheCurrentObjectInOneFrame) {
+  rvtest::ManualClock clock;  // the uploads of tickPerCall resources spend the budget on it
   // The first switch has no old object to remove.
   rvtest::RecordingResource& a = resource("a");
   m_flow.changeTo(state("A", GameStateHooks().initialize([&](Rv::UploadRepository& up) { up.add(a); })));
@@ -397,6 +399,7 @@ TEST_F(FlowManagerTest, ALoaderThreadThatCannotStartFailsTheSwitch) {
 }
 
 TEST_F(FlowManagerTest, EachFrameUploadsWithinTheBudgetAndAlwaysMakesProgress) {
+  rvtest::ManualClock clock;  // the uploads of tickPerCall resources spend the budget on it
   m_flow.manager().setUploadBudget(Rv::SmallTime(0));
   std::vector<rvtest::RecordingResource*> rs;
   for (int i = 0; i < 3; ++i) {

@@ -10,6 +10,7 @@
 #include "rv/LoadEvents_Uploader.h"
 #include "rv/Time.h"
 #include "support/GraphicsDoubles.h"
+#include "support/ManualClock.h"
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,7 @@ TEST_F(UploadRepositoryTest, WithoutLimitEverythingGoesUpInOneCall) {
 }
 
 TEST_F(UploadRepositoryTest, AZeroBudgetStillUploadsOneEachCall) {
+  rvtest::ManualClock clock;  // each upload and removal takes a microsecond of it
   for (const auto& r : m_resources) r->tickPerCall = true;
   std::vector<std::string> seen;
   for (int call = 0; call < 6; ++call) {

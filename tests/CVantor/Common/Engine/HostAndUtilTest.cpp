@@ -3,6 +3,7 @@
 #include "Engine/VTProfiler.h"
 #include "Engine/VTUtil.h"
 #include "support/HostStubs.h"
+#include "support/ManualClock.h"
 
 #include "rv/EmbeddedString.h"
 #include "rv/Format.h"
@@ -10,9 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -54,20 +53,23 @@ TEST(HostInterface, BaseAnswers) {
 }
 
 TEST(HostInterface, ClockFollowsTheUptimeFromASetTime) {
+  rvtest::ManualClock clock;
   Rv::BigTime::initializeUptimeCounter();  // as the system start-up does
+  clock.advance(3.0);
   VTInterface host;
   Rv::BigTime now;
   now.setToUptime();
-  EXPECT_NEAR(host.GetTime(), now.seconds(), 0.05);
+  EXPECT_NEAR(host.GetTime(), now.seconds(), 1e-4);
   host.SetTime(5.0f);
   const f32 first = host.GetTime();
-  EXPECT_NEAR(first, 5.0f, 0.05);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_NEAR(first, 5.0f, 1e-4);
+  clock.advance(0.02);
   EXPECT_GT(host.GetTime(), first);
+  EXPECT_NEAR(host.GetTime(), first + 0.02f, 1e-4);
   host.ResetTime();
   EXPECT_EQ(host.GetTimeOffset(), 0.0f);
   now.setToUptime();
-  EXPECT_NEAR(host.GetTime(), now.seconds(), 0.05);
+  EXPECT_NEAR(host.GetTime(), now.seconds(), 1e-4);
 
   // The profiler reads the host's clock.
   rvtest::ScopedHostInterface installed(&host);
