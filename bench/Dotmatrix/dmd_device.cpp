@@ -145,10 +145,7 @@ int main(int argc, char** argv) {
   Rv::Platform::HeadlessGlConfig config;
   config.width = 16;
   config.height = 16;
-  if (!window.open(config)) {
-    std::printf("three refreshes with upload: no headless context (%s)\n", window.error());
-    return 0;
-  }
+  if (!window.open(config)) rvtest::benchFail(std::string("no headless context for the upload: ") + window.error());
   {
     Rv::Display screen{Rv::DisplayConfig{16, 16}};
     Rv::GraphicsContext context(screen, window, Rv::glFunctions());

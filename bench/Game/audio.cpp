@@ -85,7 +85,8 @@ std::string soxWave(const std::string& name, const std::string& encoding, double
 }
 
 const std::string& adpcmLong() {
-  static const std::string bytes = soxWave("adpcm_long", "-e ms-adpcm", 120.0);
+  // Two minutes of sound (ten seconds in smoke mode).
+  static const std::string bytes = soxWave("adpcm_long", "-e ms-adpcm", rvtest::benchSmoke() ? 10.0 : 120.0);
   return bytes;
 }
 
@@ -205,25 +206,26 @@ BENCHMARK(BM_SoxDecode)->Unit(benchmark::kMillisecond)->UseRealTime();
 // The figures against their targets.
 void printFigures(const rvtest::RateReporter& reporter) {
   const double us = reporter.time("BM_Process44Voices");
-  if (us > 0)
-    std::printf("process, 44 voices streaming: %.1f us per frame, %.2f %% of a 60 Hz frame (target at most 2 %%)\n",
-                us, us / (1e6 / 60.0) * 100.0);
+  rvtest::benchRequire(reporter.counter("BM_Process44Voices", "voices") == 44, "not every voice was playing");
+  std::printf("process, 44 voices streaming: %.1f us per frame, %.2f %% of a 60 Hz frame (target at most 2 %%)\n",
+              us, us / (1e6 / 60.0) * 100.0);
   std::printf("heap allocations in the frames after initialize: %.0f (target 0)\n",
               reporter.counter("BM_Process44Voices", "allocations"));
   const double ours = reporter.counter("BM_AdpcmRefill", "frames_per_second");
   const double sox = reporter.counter("BM_SoxDecode", "frames_per_second");
-  if (ours > 0 && sox > 0)
-    std::printf("MS ADPCM refill: %.1f M frames/s, sox: %.1f M frames/s, ratio %.2f (target at least 0.5)\n",
-                ours / 1e6, sox / 1e6, ours / sox);
+  rvtest::benchRequire(ours > 0 && sox > 0, "a decoding rate is 0");
+  std::printf("MS ADPCM refill: %.1f M frames/s, sox: %.1f M frames/s, ratio %.2f (target at least 0.5)\n",
+              ours / 1e6, sox / 1e6, ours / sox);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   rvtest::RateReporter reporter;
-  if (!rvtest::runBenchmarks(argc, argv, reporter)) return 1;
-  printFigures(reporter);
+  const bool ran = rvtest::runBenchmarks(argc, argv, reporter);
   std::error_code ignored;
   std::filesystem::remove_all(workDir(), ignored);
+  if (!ran) return 1;
+  printFigures(reporter);
   return 0;
 }

@@ -148,8 +148,7 @@ int main(int argc, char** argv) {
   rvtest::RateReporter reporter("items_per_second");
   if (!rvtest::runBenchmarks(argc, argv, reporter)) return 1;
   const double table = reporter.rate("BM_LookupStringTable"), map = reporter.rate("BM_LookupStdMap");
-  if (table > 0 && map > 0)
-    std::printf("lookups: %.1f M/s, std::map %.1f M/s: %.2f x the map's rate; target at least 0.5\n", table / 1e6,
-                map / 1e6, table / map);
+  std::printf("lookups: %.1f M/s, std::map %.1f M/s: %.2f x the map's rate; target at least 0.5\n", table / 1e6,
+              map / 1e6, table / map);
   return 0;
 }

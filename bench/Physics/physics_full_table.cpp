@@ -8,7 +8,12 @@
 // 100k, 400k) and with the balls (1, 4, 16).
 //
 //   bench_physics_full_table [--seconds=60] [google benchmark flags]
+//
+// In smoke mode the fixed runs are of one simulated second (a third for
+// each scaling), without the largest playfield.
 #include "support/PhysicsFullTable.h"
+
+#include "support/BenchmarkRates.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +25,7 @@
 namespace {
 
 constexpr int kSubStepsPerFrame = 14;
-double g_seconds = 60.0;
+double g_seconds = rvtest::benchSmoke() ? 1.0 : 60.0;
 
 void BM_FullTableFrame(benchmark::State& state) {
   rvtest::FullTable table;
@@ -61,10 +66,7 @@ int main(int argc, char** argv) {
       --i;
     }
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!rvtest::runBenchmarks(argc, argv)) return 1;
 
   if (Physics::Scene::subStepCount(rvtest::FullTable::kFrame, Physics::Scene::kDefaultSubStep) != kSubStepsPerFrame) {
     std::fprintf(stderr, "a frame is not %d sub-steps\n", kSubStepsPerFrame);
@@ -82,6 +84,7 @@ int main(int argc, char** argv) {
   // Scaling, over a third of the time each.
   const double seconds = g_seconds / 3.0;
   for (s32 triangles : {25000, 100000, 400000}) {
+    if (rvtest::benchSmoke() && triangles > 100000) continue;
     rvtest::FullTableOptions options;
     options.triangles = triangles;
     const Run r = run(options, seconds);
@@ -97,5 +100,6 @@ int main(int argc, char** argv) {
     std::printf("scaling balls:     %7d triangles, %2d balls: %6.0f ns per sub-step (%5.0f per ball), balls inside %d of %d\n",
                 r.triangles, r.balls, r.nsPerSubStep, r.nsPerSubStep / r.balls, r.inside, r.balls);
   }
-  return allInside ? 0 : 1;
+  rvtest::benchRequire(allInside, "a ball left the table");
+  return 0;
 }

@@ -2,7 +2,8 @@
 // walls, tilted by 6.5 degrees, with four balls rolling about. Google
 // Benchmark reports the cost of a frame of ten sub-steps; the fixed run of
 // 100,000 sub-steps (120 s of play) behind it prints the mean cost of one
-// sub-step and how many balls stayed inside the walls.
+// sub-step and how many balls stayed inside the walls (in smoke mode a run
+// of 2,000 sub-steps).
 //
 //   bench_physics_reference_scene [--cell=0.01] [google benchmark flags]
 #include "Physics/PhysicsBall.h"
@@ -10,6 +11,7 @@
 #include "Physics/PhysicsMesh.h"
 #include "Physics/PhysicsScene.h"
 
+#include "support/BenchmarkRates.h"
 #include "support/ReferenceScene.h"
 
 #include "lib/CollisionMeshWriter.h"
@@ -33,7 +35,7 @@ namespace {
 constexpr float kSubStep = 0.0012f;
 constexpr int kSubStepsPerFrame = 10;
 constexpr float kFrame = kSubStep * kSubStepsPerFrame;
-constexpr int kSubSteps = 100000;
+const int kSubSteps = rvtest::fixedCount(100000, 2000);
 
 // The collision grid's cell edge (m); --cell= sets another.
 double g_cellSize = 0.01;
@@ -45,15 +47,16 @@ struct ReferenceScene {
   Physics::Scene scene;
 
   ReferenceScene() {
-    RvTools::CollisionMeshOptions options;
-    options.cellSize = g_cellSize;
-    RvTools::CollisionMeshStats stats;
-    std::vector<u8> bytes;
-    std::string error;
-    if (!RvTools::writeCollisionMesh(referencescene::triangles(), options, bytes, error, &stats)) {
-      std::fprintf(stderr, "collision mesh: %s\n", error.c_str());
-      std::exit(1);
-    }
+    // The mesh is written once (the cell size is set before).
+    static const std::vector<u8> bytes = [] {
+      RvTools::CollisionMeshOptions options;
+      options.cellSize = g_cellSize;
+      std::vector<u8> written;
+      std::string error;
+      if (!RvTools::writeCollisionMesh(referencescene::triangles(), options, written, error))
+        rvtest::benchFail("collision mesh: " + error);
+      return written;
+    }();
     Rv::MemoryInputStream in(bytes.data(), static_cast<s32>(bytes.size()));
     mesh.load(in);
 
@@ -98,10 +101,7 @@ int main(int argc, char** argv) {
       --i;
     }
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!rvtest::runBenchmarks(argc, argv)) return 1;
 
   if (Physics::Scene::subStepCount(kFrame, kSubStep) != kSubStepsPerFrame) {
     std::fprintf(stderr, "a frame is not %d sub-steps\n", kSubStepsPerFrame);
@@ -115,5 +115,6 @@ int main(int argc, char** argv) {
   std::printf("triangles: %d, grid cell: %g m\n", reference.mesh.triangleCount(), g_cellSize);
   std::printf("ns per sub-step: %.0f\n", ns);
   std::printf("balls inside: %d of 4\n", reference.ballsInside());
-  return reference.ballsInside() == 4 ? 0 : 1;
+  rvtest::benchRequire(reference.ballsInside() == 4, "a ball left the walls");
+  return 0;
 }

@@ -61,11 +61,11 @@ BENCHMARK(BM_FriendsUpdate)->Unit(benchmark::kMicrosecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  rvtest::RateReporter reporter("allocations_per_update");
+  rvtest::RateReporter reporter;
   if (!rvtest::runBenchmarks(argc, argv, reporter)) return 1;
   const double us = reporter.time("BM_FriendsUpdate");
   std::printf("friends leaderboards, one update with an answer among 64 held boards of 101 rows: %.2f us, %.3f %% of "
               "a 60 Hz frame (target at most 1 %%); %.2f allocations per update (target 1, the answer's cache)\n",
-              us, us / (1e6 / 60.0) * 100.0, reporter.rate("BM_FriendsUpdate"));
+              us, us / (1e6 / 60.0) * 100.0, reporter.counter("BM_FriendsUpdate", "allocations_per_update"));
   return 0;
 }

@@ -157,7 +157,7 @@ void BM_UpdateDuringTrickle(benchmark::State& state) {
   std::error_code ignored;
   std::filesystem::remove_all(folder, ignored);
 }
-BENCHMARK(BM_UpdateDuringTrickle)->UseManualTime()->Iterations(kUpdates)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdateDuringTrickle)->UseManualTime()->Iterations(rvtest::fixedCount(kUpdates, 100))->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

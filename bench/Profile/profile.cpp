@@ -72,7 +72,6 @@ BENCHMARK(BM_Load);
 // One pass as a multiple of the time of one CRC-32 pass over the same bytes.
 void printRatio(const rvtest::RateReporter& reporter, const char* label, const char* name) {
   const double crc = reporter.rate("BM_Crc32"), rate = reporter.rate(name);
-  if (crc <= 0 || rate <= 0) return;
   std::printf("%s: %.0f MiB/s, %.2f x the time of one CRC-32 pass (%.0f MiB/s); target at most 3\n", label,
               rate / (1 << 20), crc / rate, crc / (1 << 20));
 }

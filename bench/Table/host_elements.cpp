@@ -45,11 +45,9 @@ struct Physicsscene {
   Physics::Ball balls[referencescene::kBalls];
   Physics::Scene scene;
   Physicsscene() {
-    RvTools::CollisionMeshOptions options;
-    options.cellSize = 0.01;
     std::vector<u8> bytes;
     std::string error;
-    if (!RvTools::writeCollisionMesh(referencescene::triangles(), options, bytes, error)) fail(error);
+    if (!referencescene::collisionMesh(bytes, error)) fail(error);
     Rv::MemoryInputStream in(bytes.data(), static_cast<s32>(bytes.size()));
     mesh.load(in);
     scene.setGravity(referencescene::gravity());
@@ -135,10 +133,12 @@ void fixedRun() {
     out.clear();
     s.table.getState(out);
   });
+  bool loaded = true;
   const double loadNs = rvtest::meanNs(200, [&] {
     Rv::MemoryInputStream in(out.bytes().items(), out.bytes().count());
-    s.table.loadState(in, Table::kTableStateVersion);
+    loaded = s.table.loadState(in, Table::kTableStateVersion) && loaded;
   });
+  if (!loaded) fail("the state was refused");
   std::printf("table state %zu bytes: save %.1f us, load %.1f us\n", size_t(out.bytes().count()), saveNs / 1000, loadNs / 1000);
 }
 

@@ -59,11 +59,9 @@ struct Bench {
   Bench() {
     rvtest::registerTestMaterial();
     Rv::TypeInfo::update();
-    RvTools::CollisionMeshOptions options;
-    options.cellSize = 0.01;
     std::vector<u8> mesh;
     std::string error;
-    if (!RvTools::writeCollisionMesh(referencescene::triangles(), options, mesh, error)) fail(error);
+    if (!referencescene::collisionMesh(mesh, error)) fail(error);
     const std::string obj = "v 0 0 0\nv 1 0 0\nv 0 0 1\nusemtl m\nf 1 2 3\n";
     load(table.playfield(),
          "material m raw 0x5FF0 data 00000000\n"
@@ -117,13 +115,13 @@ void BM_TableFrame(benchmark::State& state, float dt) {
 BENCHMARK_CAPTURE(BM_TableFrame, dt_1_60, 1.0f / 60.0f)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_TableFrame, dt_0_05, 0.05f)->Unit(benchmark::kMicrosecond);
 
-// A fixed run of 20 s of play: the figures of the issue.
+// A fixed run of 20 s of play (2 s in smoke mode): the figures.
 bool report(float dt) {
   Bench bench;
   bench.frame(dt);  // warm
   bench.physics.physicsNs = 0;
   bench.physics.subSteps = 0;
-  const int frames = int(20.0f / dt);
+  const int frames = int((rvtest::benchSmoke() ? 2.0f : 20.0f) / dt);
   rvtest::AllocationCounter counter;
   const auto start = Clock::now();
   for (int i = 0; i < frames; ++i) {
@@ -132,6 +130,8 @@ bool report(float dt) {
   }
   const double total = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
   const s64 allocations = counter.stop();
+  // The host's own work is what the physics step leaves.
+  rvtest::benchRequire(bench.physics.subSteps > 0, "the host's frames ran no physics step");
   const double host = total - bench.physics.physicsNs;
   const double perFrame = total / frames;
   std::printf("dt %.4f s: %.0f ns per frame, %.1f sub-steps per frame, physics step %.0f ns, host work %.0f ns "
@@ -150,5 +150,5 @@ int main(int argc, char** argv) {
   const bool b = report(0.05f);
   std::printf("targets (host <= 0.1 x physics, frame <= 1/8 of 60 Hz, no allocation): %s\n",
               a && b ? "met" : "missed");
-  return a && b ? 0 : 1;
+  return rvtest::targetsStatus(a && b);
 }

@@ -1,9 +1,14 @@
 // The demo table's frame (its physics and engine, no rendering) while it
 // plays the scripted 3-ball game of the headless golden runs
 // (tests/fixtures/game/demo_game.txt): the build's demo.rvp loaded through
-// the flow manager, the script's flipper and launch events given to the
-// table's controller before their frame (frame 0 is the table's first),
-// and GameFlowObject_Table::process at 1/60 s. Google Benchmark reports
+// the flow manager as the game loads it, from the game's table catalogue
+// (the tables of the build folder and the player's library) with a new
+// player's profile, whose local high scores for the table are the
+// catalogue's defaults (the game's profile host gives them), so that the
+// scripted game's end asks for no initials; the script's flipper and
+// launch events given to the table's controller before their frame (frame
+// 0 is the table's first), and GameFlowObject_Table::process at 1/60 s.
+// Google Benchmark reports
 // the whole game's frames; the fixed run behind it prints the mean and the
 // slowest frame in microseconds against the target: at most 1/16 of a
 // 60 Hz frame (1,042 us).
@@ -16,15 +21,24 @@
 // the frame's start to the end of that sub-step. The target is sub-step 1
 // of frame F for a press.
 //
+// The program fails when the table does not load, its default high scores
+// are missing, the scripted game does not end or a flipper is missing.
+//
 //   bench_demo_frame [google benchmark flags]   (run in the build folder)
 #include "TableFlow/GameFlowObject_Table.h"
 
 #include "support/ArmSubStepProbe.h"
+#include "support/BenchmarkRates.h"
 
 #include "BallManager/BallManager.h"
 #include "Elements/Arm.h"
 #include "Game/Controller.h"
+#include "Game/GameServices.h"
 #include "Game/InputScript.h"
+#include "Game/Options.h"
+#include "Game/Services.h"
+#include "Game/TableInfo.h"
+#include "Profile/UserProfile.h"
 #include "Runtime/ORVInterface.h"
 #include "Runtime/VTTable.h"
 
@@ -49,10 +63,7 @@ constexpr float kDt = 1.0f / 60.0f;
 constexpr int kFrames = 2400;
 constexpr double kTargetUs = 1e6 / 60.0 / 16.0;
 
-void fail(const std::string& what) {
-  std::fprintf(stderr, "demo_frame: %s\n", what.c_str());
-  std::exit(1);
-}
+[[noreturn]] void fail(const std::string& what) { rvtest::benchFail(what); }
 
 class Parts final : public TableFlow::TableFlowParts {
  public:
@@ -98,9 +109,17 @@ struct Demo {
     VTInterface::m_Instance = &host;
     const char* source = RV_SOURCE_DIR "/tests/fixtures/game/demo_game.txt";
     if (!script.load(source)) fail(std::string(script.error().data(), size_t(script.error().length())));
-    info.basePath.set(Rv::PureString("./demo.rvp|"));
-    info.contextId = 100;
     Rv::TypeInfo::update();
+    // The game's services (its profile host among them) and its table
+    // catalogue, as at start-up: the catalogue gives the profile's table
+    // nodes their default local high scores.
+    Game::installGameServices();
+    Game::services.shell->initTableCatalogue();
+    const s32 demo = findTableInfoByContextId(Game::kDemoTableContextId);
+    if (demo < 0) fail("the catalogue holds no demo table (run in the build folder, where demo.rvp lies)");
+    info = tableInfo[demo];
+    const sTableNodeBase* node = userProfile.m_TablesSection.PeekNode(Game::kDemoTableContextId);
+    if (!node || node->GetLocalHighScoreCount() == 0) fail("the profile holds no default high scores for the demo");
   }
 
   void load() {
@@ -225,12 +244,12 @@ void BM_DemoFrame(benchmark::State& state) {
       benchmark::Counter(double(kFrames) * double(state.iterations()), benchmark::Counter::kIsRate |
                                                                            benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_DemoFrame)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DemoFrame)->Unit(benchmark::kMillisecond)->Iterations(rvtest::fixedCount(3, 1));
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
+  if (!rvtest::initBenchmarks(argc, argv)) return 1;
   Demo& d = demo();
   static double times[kFrames];
   d.load();
@@ -254,7 +273,7 @@ int main(int argc, char** argv) {
   const bool latency = flipperLatency(d);
   std::printf("demo_frame: flipper latency target (a press moves its flipper in sub-step 1 of its frame): %s\n",
               latency ? "met" : "MISSED");
-  benchmark::RunSpecifiedBenchmarks();
+  const bool ran = rvtest::runSpecifiedBenchmarks();
   benchmark::Shutdown();
-  return 0;
+  return ran ? 0 : 1;
 }

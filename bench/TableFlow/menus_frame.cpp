@@ -40,6 +40,7 @@
 #include "rv/System.h"
 
 #include "support/AllocationCounter.h"
+#include "support/BenchmarkRates.h"
 
 #include <GLES2/gl2.h>
 #include <benchmark/benchmark.h>
@@ -65,14 +66,12 @@ constexpr double kFrameUs = 1e6 / 60.0;
 constexpr double kMenuTargetUs = kFrameUs / 4.0;
 constexpr double kPauseTargetUs = kFrameUs / 10.0;
 constexpr int kFixtureTables = 63;
-// Frames of one measured run, after a second of frames in its state.
-constexpr int kFrames = 600;
-constexpr int kSettleFrames = 60;
+// Frames of one measured run, after a second of frames in its state (fewer
+// of both in smoke mode).
+const int kFrames = rvtest::fixedCount(600, 10);
+const int kSettleFrames = rvtest::fixedCount(60, 5);
 
-[[noreturn]] void fail(const std::string& what) {
-  std::fprintf(stderr, "menus_frame: %s\n", what.c_str());
-  std::exit(1);
-}
+[[noreturn]] void fail(const std::string& what) { rvtest::benchFail(what); }
 
 double since(Clock::time_point start) { return std::chrono::duration<double, std::micro>(Clock::now() - start).count(); }
 
@@ -272,15 +271,14 @@ void runBenchmarks(const std::vector<std::pair<const char*, void (*)(benchmark::
   // A reporter of its own each time: the library's default one is made
   // for one run only.
   benchmark::ConsoleReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
+  if (!rvtest::runSpecifiedBenchmarks(&reporter)) std::exit(1);
   benchmark::ClearRegisteredBenchmarks();
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
+  if (!rvtest::initBenchmarks(argc, argv)) return 2;
   const fs::path work = fs::path(RV_BENCH_TEMP_DIR) / "menus_frame";
   fs::remove_all(work);
   fs::create_directories(work);
@@ -307,12 +305,13 @@ int main(int argc, char** argv) {
     game.until([] { return dynamic_cast<cGUIMainMenuGameFlowObject*>(gameFlow.current()) && boxShown(); },
                "main menu with its first-start tip");
     // Once the tip has opened, launch closes it.
-    for (int i = 0; i < 120; ++i) game.tick();
+    for (int i = 0; i < rvtest::fixedCount(120, 30); ++i) game.tick();
     game.press(::Game::Control::Launch);
     game.until([] { return !boxShown(); }, "closed tip");
     // The profile's save that the closed tip asks for (a file written once,
-    // about a second later) is not the menu's frame.
-    for (int i = 0; i < 180; ++i) game.tick();
+    // about a second later) is not the menu's frame (smoke mode, which
+    // asserts no target, does not wait for it).
+    for (int i = 0; i < rvtest::fixedCount(180, 0); ++i) game.tick();
     s32 tables = 0;
     for (s32 i = 0; i < gTableInfoHolder.GetCount(); ++i) tables += gTableInfoHolder.GetTableInfo(i)->IsInstalled();
     if (tables != kFixtureTables + 1) {

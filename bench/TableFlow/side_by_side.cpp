@@ -8,7 +8,8 @@
 // start-to-done latency (a frame of dt 0, which steps nothing). The main
 // thread is pinned to the first CPU the process may use and the host thread
 // to the second (run it as taskset -c 0,1 ...), so that the two frames
-// never share a core.
+// never share a core. Each fixed run checks that both tables played, and
+// alike: the second host's balls end where the first host's do.
 //
 //   bench_side_by_side [google benchmark flags]
 #include "TableFlow/HostStepThread.h"
@@ -16,6 +17,7 @@
 #include "Table/PlayTable.h"
 #include "Table/TableEnvironment.h"
 
+#include "support/BenchmarkRates.h"
 #include "support/MaterialDoubles.h"
 #include "support/ReferenceScene.h"
 
@@ -35,6 +37,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <thread>
@@ -81,12 +84,9 @@ void pinThreads() {
   closedir(tasks);
 }
 constexpr float kDt = 1.0f / 60.0f;
-constexpr int kFrames = 1000;
+const int kFrames = rvtest::fixedCount(1000, 60);
 
-void fail(const std::string& what) {
-  std::fprintf(stderr, "side_by_side: %s\n", what.c_str());
-  std::exit(1);
-}
+[[noreturn]] void fail(const std::string& what) { rvtest::benchFail(what); }
 
 void load(Rv::Loadable& model, const std::string& text, const std::string& obj,
           const std::vector<u8>* collision = nullptr) {
@@ -127,11 +127,9 @@ struct Host {
 std::vector<u8> referenceMesh() {
   rvtest::registerTestMaterial();
   Rv::TypeInfo::update();
-  RvTools::CollisionMeshOptions options;
-  options.cellSize = 0.01;
   std::vector<u8> mesh;
   std::string error;
-  if (!RvTools::writeCollisionMesh(referencescene::triangles(), options, mesh, error)) fail(error);
+  if (!referencescene::collisionMesh(mesh, error)) fail(error);
   return mesh;
 }
 
@@ -188,8 +186,11 @@ void BM_StartToDone(benchmark::State& state) {
 }
 BENCHMARK(BM_StartToDone)->Unit(benchmark::kMicrosecond);
 
+bool samePlace(const Rv::Point3_float& a, const Rv::Point3_float& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 double run(bool sideBySide) {
   Pair pair;
+  const Rv::Point3_float started = pair.first.balls[0].m_position;
   const auto start = Clock::now();
   for (int i = 0; i < kFrames; ++i) {
     if (sideBySide) {
@@ -198,12 +199,19 @@ double run(bool sideBySide) {
       pair.sequential(kDt);
     }
   }
-  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  const char* way = sideBySide ? "side by side" : "one after the other";
+  if (samePlace(started, pair.first.balls[0].m_position)) fail(std::string("the first table did not play, ") + way);
+  for (int n = 0; n < referencescene::kBalls; ++n) {
+    if (!samePlace(pair.first.balls[n].m_position, pair.second.balls[n].m_position))
+      fail(std::string("the second table did not play as the first, ") + way);
+  }
+  return ms;
 }
 
 // The machine may be busy with other work: both ways are run kRuns times,
 // alternating, and the fastest and the median run of each are compared.
-constexpr int kRuns = 9;
+const int kRuns = rvtest::fixedCount(9, 1);
 
 double median(std::vector<double> v) {
   std::sort(v.begin(), v.end());
@@ -219,7 +227,7 @@ void report() {
   const double bestSequential = *std::min_element(sequential.begin(), sequential.end());
   const double bestSideBySide = *std::min_element(sideBySide.begin(), sideBySide.end());
   Pair pair;
-  const int rounds = 2000;
+  const int rounds = rvtest::fixedCount(2000, 100);
   const auto start = Clock::now();
   for (int i = 0; i < rounds; ++i) {
     pair.thread.begin(pair.second.table, 0.0f, 1.0f);
@@ -237,9 +245,7 @@ void report() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!rvtest::runBenchmarks(argc, argv)) return 1;
   report();
   return 0;
 }

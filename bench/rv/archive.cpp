@@ -143,14 +143,12 @@ int main(int argc, char** argv) {
   if (!rvtest::runBenchmarks(argc, argv, reporter)) return 1;
   const double cold = reporter.time("BM_MemberOpen_Cold");
   const double cached = reporter.time("BM_MemberOpen_CachedSlot");
-  if (cold > 0 && cached > 0)
-    std::printf("member open: cold %.1f us, cached slot %.2f us (%.0fx faster)\n", cold, cached, cold / cached);
+  std::printf("member open: cold %.1f us, cached slot %.2f us (%.0fx faster)\n", cold, cached, cold / cached);
   for (const char* piece : {"256", "4096", "65536"}) {
     const double ours = reporter.rate(std::string("BM_StoredRead_Archive/piece:") + piece);
     const double plain = reporter.rate(std::string("BM_StoredRead_PlainRead/piece:") + piece);
-    if (ours > 0 && plain > 0)
-      std::printf("stored member, %s-byte reads: %.0f MB/s vs read() %.0f MB/s: ratio %.2f\n", piece, ours / 1e6,
-                  plain / 1e6, ours / plain);
+    std::printf("stored member, %s-byte reads: %.0f MB/s vs read() %.0f MB/s: ratio %.2f\n", piece, ours / 1e6,
+                plain / 1e6, ours / plain);
   }
   return 0;
 }

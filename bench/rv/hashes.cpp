@@ -76,7 +76,6 @@ BENCHMARK(BM_Crc32_Zlib);
 // Ours against the reference implementation, as a ratio of throughputs.
 void printRatio(const rvtest::RateReporter& reporter, const char* label, const char* ours, const char* theirs) {
   const double a = reporter.rate(ours), b = reporter.rate(theirs);
-  if (a <= 0 || b <= 0) return;
   std::printf("%s: ours %.0f MiB/s, theirs %.0f MiB/s, ratio ours/theirs %.2f\n", label, a / (1 << 20),
               b / (1 << 20), a / b);
 }

@@ -2,7 +2,7 @@
 // packing method (1 LZSS, 2 T1, 3 LZ and Huffman, 4 T2), over a 16 MiB
 // corpus of mixed text and binary data generated deterministically; beside
 // them zlib's inflate over the same corpus compressed by zlib (raw deflate,
-// default level: no checksum on either side). Each member is read through
+// default level: no checksum on either side); 2 MiB in smoke mode. Each member is read through
 // Rv::RvzInputStream from memory in one request, as zlib inflates in one
 // call. The last lines print the packed sizes and our LZ and Huffman
 // decoder's throughput as a ratio of zlib's.
@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr s32 kSize = 16 << 20;
+const s32 kSize = rvtest::benchSmoke() ? 2 << 20 : 16 << 20;
 
 struct Random {
   u32 x;
@@ -160,14 +160,12 @@ int main(int argc, char** argv) {
   const char* names[] = {"", "LZSS", "T1", "LZ and Huffman", "T2"};
   for (s32 method = 1; method <= 4; ++method) {
     const double r = reporter.rate("BM_Rvz/method:" + std::to_string(method));
-    if (r > 0) {
-      std::printf("method %d (%s): %.0f MB/s, packed to %.1f%%\n", method, names[method], r / 1e6,
-                  100.0 * double(packed(method).size()) / kSize);
-    }
+    std::printf("method %d (%s): %.0f MB/s, packed to %.1f%%\n", method, names[method], r / 1e6,
+                100.0 * double(packed(method).size()) / kSize);
   }
   const double ours = reporter.rate("BM_Rvz/method:3");
   const double zlib = reporter.rate("BM_Inflate_Zlib");
-  if (zlib > 0) std::printf("zlib inflate: %.0f MB/s, packed to %.1f%%\n", zlib / 1e6, 100.0 * double(deflated().size()) / kSize);
-  if (ours > 0 && zlib > 0) std::printf("LZ and Huffman decoder vs zlib inflate: ratio %.2f\n", ours / zlib);
+  std::printf("zlib inflate: %.0f MB/s, packed to %.1f%%\n", zlib / 1e6, 100.0 * double(deflated().size()) / kSize);
+  std::printf("LZ and Huffman decoder vs zlib inflate: ratio %.2f\n", ours / zlib);
   return 0;
 }

@@ -71,6 +71,23 @@ inline std::vector<RvTools::CollisionTriangle> triangles() {
   return t;
 }
 
+// The triangles' collision mesh with the grid cell of 0.01 m, written once
+// for the program (the tables and scenes of a benchmark share it); false,
+// with the writer's error, when it was refused.
+inline bool collisionMesh(std::vector<u8>& out, std::string& error) {
+  static std::string refused;
+  static const std::vector<u8> mesh = [] {
+    RvTools::CollisionMeshOptions options;
+    options.cellSize = 0.01;
+    std::vector<u8> bytes;
+    if (!RvTools::writeCollisionMesh(triangles(), options, bytes, refused)) bytes.clear();
+    return bytes;
+  }();
+  error = refused;
+  out = mesh;
+  return !mesh.empty();
+}
+
 inline Rv::Vector3_float gravity() {
   const double tilt = 6.5 * kPi / 180.0;
   return {0.0f, static_cast<float>(-9.81 * std::cos(tilt)), static_cast<float>(9.81 * std::sin(tilt))};

@@ -114,10 +114,8 @@ struct Bench {
     table = std::make_unique<VTTable>(&info, 0, 1, &env);
     Table::PlayTable& host = *table->GetHost();
 
-    RvTools::CollisionMeshOptions options;
-    options.cellSize = 0.01;
     std::vector<u8> mesh;
-    if (!RvTools::writeCollisionMesh(referencescene::triangles(), options, mesh, error)) return;
+    if (!referencescene::collisionMesh(mesh, error)) return;
     const std::string obj = "v 0 0 0\nv 1 0 0\nv 0 0 1\nusemtl m\nf 1 2 3\n";
     std::vector<u8> bytes;
     std::string nodes = "material m raw 0x5FF0 data 00000000\nnode root {\n  node floor {\n    mesh f.obj\n  }\n";

@@ -179,7 +179,7 @@ void BM_EncryptedChannelFrame(benchmark::State& state) {
   close(listener);
   PlatformLib::gProcessManager.SetUptimeSource(nullptr);
 }
-BENCHMARK(BM_EncryptedChannelFrame)->UseManualTime()->Iterations(kFrames)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EncryptedChannelFrame)->UseManualTime()->Iterations(rvtest::fixedCount(kFrames, 20))->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

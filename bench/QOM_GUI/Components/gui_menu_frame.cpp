@@ -62,6 +62,9 @@
 
 namespace {
 
+// The frames whose allocations are counted (fewer in smoke mode).
+const int kAllocFrames = rvtest::fixedCount(600, 60);
+
 constexpr int kTexts = 3;
 constexpr int kTextPeriod = 20;
 // One screen pixel is a hundredth of a unit in the layers' text scenes.
@@ -313,7 +316,7 @@ void BM_GuiMenuFrame(benchmark::State& state) {
     ++frames;
   }
   rvtest::AllocationCounter counter;
-  for (int i = 0; i < 600; ++i) scene.frame();
+  for (int i = 0; i < kAllocFrames; ++i) scene.frame();
   state.counters["allocs"] = double(counter.stop());
   state.counters["cpu_us"] = frames > 0 ? cpu / double(frames) : 0;
 }
@@ -335,7 +338,7 @@ int main(int argc, char** argv) {
   if (!rvtest::runBenchmarks(argc, argv, reporter)) return 1;
   constexpr double kFrameUs = 1e6 / 60.0;
   const double cpu = reporter.counter("BM_GuiMenuFrame", "cpu_us");
-  std::printf("GUI menu frame: %.1f us CPU, %.4f of a 60 Hz frame (target at most 0.1); allocs over 600 frames: %.0f\n",
-              cpu, cpu / kFrameUs, reporter.counter("BM_GuiMenuFrame", "allocs"));
+  std::printf("GUI menu frame: %.1f us CPU, %.4f of a 60 Hz frame (target at most 0.1); allocs over %d frames: %.0f\n",
+              cpu, cpu / kFrameUs, kAllocFrames, reporter.counter("BM_GuiMenuFrame", "allocs"));
   return 0;
 }

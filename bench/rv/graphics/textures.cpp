@@ -1,8 +1,11 @@
 // DXT1/DXT5 decode and encode throughput on a 2048x2048 image, ours and
 // libsquish's side by side (its decompressor and its fastest compressor,
 // the range fit), in megapixels per second of wall time, block by block
-// on one thread each. The ratios are printed at the end.
+// on one thread each (a 512x512 image in smoke mode). The ratios are
+// printed at the end.
 #include "rv/graphics/Dxt.h"
+
+#include "support/BenchmarkRates.h"
 
 #include <benchmark/benchmark.h>
 #include <squish.h>
@@ -16,14 +19,9 @@
 
 namespace {
 
-constexpr int kSize = 2048;
-constexpr int kBlocks = (kSize / 4) * (kSize / 4);
-constexpr double kMegapixels = double(kSize) * kSize / 1e6;
-
-std::map<std::string, double>& rates() {
-  static std::map<std::string, double> r;
-  return r;
-}
+const int kSize = rvtest::benchSmoke() ? 512 : 2048;
+const int kBlocks = (kSize / 4) * (kSize / 4);
+const double kMegapixels = double(kSize) * kSize / 1e6;
 
 // A photo-like test image: smooth gradients, edges and some noise.
 const std::vector<u8>& image() {
@@ -173,42 +171,27 @@ void BM_SquishEncode(benchmark::State& state, bool dxt5) {
   report(state, dxt5 ? "libsquish DXT5 encode (range fit)" : "libsquish DXT1 encode (range fit)");
 }
 
-class RateReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      auto it = run.counters.find("MPix/s");
-      if (it != run.counters.end() && run.run_type == Run::RT_Iteration) rates()[run.benchmark_name()] = it->second;
-    }
-  }
-};
-
 }  // namespace
 
 BENCHMARK_CAPTURE(BM_OursDecode, dxt1, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_SquishDecode, dxt1, false)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_OursDecode, dxt5, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(BM_SquishDecode, dxt5, true)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_OursEncode, dxt1, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK_CAPTURE(BM_OursEncode, dxt1, false)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(rvtest::fixedCount(2, 1));
 BENCHMARK_CAPTURE(BM_SquishEncode, dxt1, false)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(BM_OursEncode, dxt5, true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(2);
+BENCHMARK_CAPTURE(BM_OursEncode, dxt5, true)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(rvtest::fixedCount(2, 1));
 BENCHMARK_CAPTURE(BM_SquishEncode, dxt5, true)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RateReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  auto ratio = [](const char* ours, const char* theirs, const char* what) {
-    const auto a = rates().find(ours), b = rates().find(theirs);
-    if (a == rates().end() || b == rates().end() || b->second <= 0) return;
-    std::printf("%-12s ours %8.1f MPix/s, libsquish %8.1f MPix/s, ratio %.2fx\n", what, a->second, b->second,
-                a->second / b->second);
+  rvtest::RateReporter reporter("MPix/s");
+  if (!rvtest::runBenchmarks(argc, argv, reporter)) return 1;
+  auto ratio = [&](const char* ours, const char* theirs, const char* what) {
+    const double a = reporter.rate(ours), b = reporter.rate(theirs);
+    std::printf("%-12s ours %8.1f MPix/s, libsquish %8.1f MPix/s, ratio %.2fx\n", what, a, b, a / b);
   };
-  ratio("BM_OursDecode/dxt1/real_time", "BM_SquishDecode/dxt1/real_time", "DXT1 decode");
-  ratio("BM_OursDecode/dxt5/real_time", "BM_SquishDecode/dxt5/real_time", "DXT5 decode");
-  ratio("BM_OursEncode/dxt1/iterations:2/real_time", "BM_SquishEncode/dxt1/real_time", "DXT1 encode");
-  ratio("BM_OursEncode/dxt5/iterations:2/real_time", "BM_SquishEncode/dxt5/real_time", "DXT5 encode");
-  benchmark::Shutdown();
+  ratio("BM_OursDecode/dxt1", "BM_SquishDecode/dxt1", "DXT1 decode");
+  ratio("BM_OursDecode/dxt5", "BM_SquishDecode/dxt5", "DXT5 decode");
+  ratio("BM_OursEncode/dxt1", "BM_SquishEncode/dxt1", "DXT1 encode");
+  ratio("BM_OursEncode/dxt5", "BM_SquishEncode/dxt5", "DXT5 encode");
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "rv/MemoryInputStream.h"
 #include "rv/Matrix.h"
 #include "rv/TypeInfo.h"
+#include "support/BenchmarkRates.h"
 
 #include <benchmark/benchmark.h>
 
@@ -133,37 +134,17 @@ void BM_Random(benchmark::State& state) {
 BENCHMARK(BM_Forward)->ArgName("packed")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Random)->ArgName("packed")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-class FigureReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      auto found = run.counters.find("ns_per_channel");
-      if (found == run.counters.end()) continue;
-      const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-      if (run.run_type == Run::RT_Iteration || median) m_figures[run.run_name.str()] = found->second.value;
-    }
-  }
-  std::map<std::string, double> m_figures;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  FigureReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
+  rvtest::RateReporter reporter("ns_per_channel");
+  if (!rvtest::runBenchmarks(argc, argv, reporter)) return 1;
   const char* kinds[] = {"float keys", "packed keys"};
   for (int packed = 0; packed < 2; ++packed) {
     const std::string arg = "/packed:" + std::to_string(packed);
-    auto forward = reporter.m_figures.find("BM_Forward" + arg);
-    auto random = reporter.m_figures.find("BM_Random" + arg);
-    if (forward != reporter.m_figures.end())
-      std::printf("forward playback, %s: %.1f ns per channel evaluation\n", kinds[packed], forward->second);
-    if (random != reporter.m_figures.end())
-      std::printf("random access, %s: %.1f ns per channel evaluation\n", kinds[packed], random->second);
+    std::printf("forward playback, %s: %.1f ns per channel evaluation\n", kinds[packed],
+                reporter.rate("BM_Forward" + arg));
+    std::printf("random access, %s: %.1f ns per channel evaluation\n", kinds[packed], reporter.rate("BM_Random" + arg));
   }
   return 0;
 }

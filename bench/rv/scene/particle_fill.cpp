@@ -139,7 +139,6 @@ int main(int argc, char** argv) {
     // machine disturbs less than the wall-clock times.
     const double generalRate = reporter.rate(base + "0/repeats:5");
     const double fastRate = reporter.rate(base + "1/repeats:5");
-    if (generalRate <= 0.0 || fastRate <= 0.0) continue;
     const double general = 1e6 * kParticles / generalRate;
     const double fast = 1e6 * kParticles / fastRate;
     if (general > worstGeneral) worstGeneral = general;

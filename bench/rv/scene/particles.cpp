@@ -6,6 +6,7 @@
 #include "rv/scene/ForceField.h"
 #include "rv/scene/ParticleEmitter.h"
 #include "support/AllocationCounter.h"
+#include "support/BenchmarkRates.h"
 
 #include <benchmark/benchmark.h>
 
@@ -147,9 +148,7 @@ void report() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!rvtest::runBenchmarks(argc, argv)) return 1;
   report();
   return 0;
 }

@@ -198,10 +198,7 @@ BENCHMARK(BM_CpuSkinningGlm);
 int main(int argc, char** argv) {
   rvtest::RateReporter reporter("items_per_second");
   if (!rvtest::runBenchmarks(argc, argv, reporter)) return 1;
-  auto ratio = [&](const char* ours, const char* theirs) {
-    const double t = reporter.time(theirs);
-    return t > 0 ? reporter.time(ours) / t : 0.0;
-  };
+  auto ratio = [&](const char* ours, const char* theirs) { return reporter.time(ours) / reporter.time(theirs); };
   std::printf("update and pack, 20 joints: %.2fx glm's time (target at most 1.5x)\n",
               ratio("BM_Update/20", "BM_UpdateGlm/20"));
   std::printf("update and pack, 77 joints: %.2fx glm's time (target at most 1.5x)\n",

@@ -16,6 +16,8 @@
 
 #include "rv/Sha256.h"
 
+#include "support/BenchmarkRates.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -153,7 +155,7 @@ BENCHMARK(BM_Sha256OfTheSave)->Unit(benchmark::kMicrosecond);
 template <class F>
 double best(F&& f) {
   double ms = 1e30;
-  for (int i = 0; i < 15; ++i) {
+  for (int i = 0; i < rvtest::fixedCount(15, 2); ++i) {
     const auto start = std::chrono::steady_clock::now();
     f();
     ms = std::min(ms, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -167,9 +169,7 @@ int main(int argc, char** argv) {
   const u32 size = save();
   std::printf("engine: %d objects, classes registered: %d, saved state %u bytes (%.1f KiB)\n", kObjects,
               VTTarget::GetRegistry().GetCount(), size, size / 1024.0);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!rvtest::runBenchmarks(argc, argv)) return 1;
 
   const double saveMs = best([] { save(); });
   const double loadMs = best([size] { load(size); });

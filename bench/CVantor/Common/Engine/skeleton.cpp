@@ -13,6 +13,8 @@
 
 #include "rv/MemoryInputStream.h"
 
+#include "support/BenchmarkRates.h"
+
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
@@ -218,7 +220,7 @@ struct LoadFigures {
 LoadFigures measure(Form form) {
   load(form);  // warm the pools
   double best = 1e30;
-  for (int i = 0; i < 7; ++i) {
+  for (int i = 0; i < rvtest::fixedCount(7, 1); ++i) {
     const auto start = std::chrono::steady_clock::now();
     load(form);
     best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -236,9 +238,7 @@ int main(int argc, char** argv) {
   // The skeletons are made before anything is timed or counted.
   std::printf("table: %d objects, %d property lines, %d connections; text %zu bytes, binary %zu bytes\n", kObjects,
               kPropertyLines, kConnections, textForm().size(), binaryForm().size());
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!rvtest::runBenchmarks(argc, argv)) return 1;
 
   const LoadFigures text = measure(Form::Text);
   const LoadFigures interleaved = measure(Form::Interleaved);

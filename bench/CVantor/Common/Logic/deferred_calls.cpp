@@ -9,6 +9,7 @@
 #include "Engine/VTEngine.h"
 
 #include "support/AllocationCounter.h"
+#include "support/BenchmarkRates.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,7 +81,8 @@ Figures measure(bool idle) {
   constexpr int kFrames = 1000;
   double best = 1e30;
   long long allocations = 0;
-  for (int batch = 0; batch < 20; ++batch) {
+  const int batches = rvtest::fixedCount(20, 2);
+  for (int batch = 0; batch < batches; ++batch) {
     rvtest::AllocationCounter counter;
     const auto start = std::chrono::steady_clock::now();
     for (int n = 0; n < kFrames; ++n) t.frame(idle);
@@ -88,15 +90,13 @@ Figures measure(bool idle) {
     allocations += counter.stop();
     best = std::min(best, std::chrono::duration<double, std::micro>(end - start).count() / kFrames);
   }
-  return Figures{best, static_cast<double>(allocations) / (20.0 * kFrames)};
+  return Figures{best, static_cast<double>(allocations) / (double(batches) * kFrames)};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!rvtest::runBenchmarks(argc, argv)) return 1;
 
   for (const bool idle : {false, true}) {
     const Figures f = measure(idle);

@@ -12,6 +12,7 @@
 #include "Engine/VTTarget.h"
 
 #include "support/AllocationCounter.h"
+#include "support/BenchmarkRates.h"
 
 #include <benchmark/benchmark.h>
 
@@ -126,25 +127,25 @@ BENCHMARK(BM_TimersPass)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   Table& t = table();
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!rvtest::runBenchmarks(argc, argv)) return 1;
 
-  constexpr int kFrames = kGameFrames - 100;
+  const int frames = rvtest::fixedCount(kGameFrames - 100, 500);
   t.restart();
   const long long firedBefore = t.fired();
   rvtest::AllocationCounter counter;
   double bestUs = 1e30;
-  for (int run = 0; run < kFrames / 100; ++run) {
+  for (int run = 0; run < frames / 100; ++run) {
     const auto start = std::chrono::steady_clock::now();
     for (int f = 0; f < 100; ++f) t.frame();
     const double us = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count();
     bestUs = std::min(bestUs, us / 100.0);
   }
   const long long allocations = counter.stop();
+  // The pass measured is one that fires alarms.
+  rvtest::benchRequire(t.fired() > firedBefore, "no alarm fired");
   std::printf("%d timers, %d armed, %.2f alarms per frame\n", kTimers, kArmed,
-              static_cast<double>(t.fired() - firedBefore) / kFrames);
+              static_cast<double>(t.fired() - firedBefore) / frames);
   std::printf("timers' queue pass %8.3f us (target: 33 us, 0.2 %% of a 60 Hz frame)\n", bestUs);
-  std::printf("heap allocations per frame once warm: %.3f (target: 0)\n", static_cast<double>(allocations) / kFrames);
+  std::printf("heap allocations per frame once warm: %.3f (target: 0)\n", static_cast<double>(allocations) / frames);
   return 0;
 }

@@ -15,6 +15,7 @@
 #include "rv/MemoryInputStream.h"
 
 #include "support/AllocationCounter.h"
+#include "support/BenchmarkRates.h"
 
 #include <benchmark/benchmark.h>
 
@@ -96,4 +97,4 @@ BENCHMARK(BM_RoutingFrame);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return rvtest::runBenchmarks(argc, argv) ? 0 : 1; }

@@ -13,6 +13,7 @@
 #include "rv/MemoryInputStream.h"
 
 #include "support/AllocationCounter.h"
+#include "support/BenchmarkRates.h"
 
 #include <benchmark/benchmark.h>
 
@@ -144,4 +145,4 @@ BENCHMARK(BM_InterpolatorsPass)->DenseRange(0, 5)->Unit(benchmark::kMicrosecond)
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return rvtest::runBenchmarks(argc, argv) ? 0 : 1; }

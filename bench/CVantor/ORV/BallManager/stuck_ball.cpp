@@ -27,6 +27,7 @@
 #include "Physics/PhysicsSphere.h"
 
 #include "support/AllocationCounter.h"
+#include "support/BenchmarkRates.h"
 #include "support/BodyDoubles.h"
 #include "support/PhysicsDoubles.h"
 #include "support/TableServiceDefaults.h"
@@ -243,7 +244,7 @@ void BM_StuckBallWatch(benchmark::State& state) {
   }
   Report(state, "watchdog, 32 balls", seconds, allocations);
 }
-BENCHMARK(BM_StuckBallWatch)->Iterations(20000);
+BENCHMARK(BM_StuckBallWatch)->Iterations(rvtest::fixedCount(20000, 200));
 
 // A collider body in a scene of one ball, its contact list filled with
 // balls x contacts entries (contact k of ball b faster with k).
@@ -283,8 +284,8 @@ void BM_ContactSelection(benchmark::State& state) {
   std::snprintf(what, sizeof what, "contact selection, %d balls x %d contacts", balls, each);
   Report(state, what, seconds, allocations);
 }
-BENCHMARK(BM_ContactSelection)->Args({128, 4})->Args({3, 20})->Iterations(20000);
+BENCHMARK(BM_ContactSelection)->Args({128, 4})->Args({3, 20})->Iterations(rvtest::fixedCount(20000, 200));
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return rvtest::runBenchmarks(argc, argv) ? 0 : 1; }

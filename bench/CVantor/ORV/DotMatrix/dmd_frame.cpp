@@ -90,8 +90,7 @@ struct Fixture {
     const std::string skeleton(kSkeleton);
     Rv::MemoryInputStream in(skeleton.data(), s32(skeleton.size()));
     if (!table.ParseTxt(in, true)) {
-      std::printf("the skeleton was refused\n");
-      return;
+      rvtest::benchFail("the skeleton was refused");
     }
     DotMatrix* display = DotMatrix::Of(&table);
     display->SetDMD(&table.device);
@@ -207,7 +206,7 @@ BENCHMARK(BM_DisplayFrame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
   Fixture& f = fixture();
-  if (!f.ready) return 1;
+  rvtest::benchRequire(f.ready, "the display's table was not made");
   if (!rvtest::runBenchmarks(argc, argv)) return 1;
 
   // Warm: the pools and scratch arrays at their sizes.

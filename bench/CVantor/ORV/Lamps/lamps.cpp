@@ -51,18 +51,22 @@ rvtest::LampTable& handlerTable() {
 }
 
 // "setLevel" between 20 and 44 of 64 lamps, each call changing 24 lamps
-// and starting the change effect.
+// and starting the change effect; false when the handler refused it.
 struct Leveller {
   VTTarget* handler = handlerTable().FindObjectByID(Rv::PureString("Level"));
   bool up = false;
-  void operator()() {
+  bool operator()() {
     const s64 level = (up = !up) ? 44 : 20;
-    rvtest::LampTable::call(handler, "setLevel", &level);
+    return rvtest::LampTable::call(handler, "setLevel", &level);
   }
 };
 
 void BM_SetLevel(benchmark::State& state) {
   Leveller level;
+  if (!level()) {
+    state.SkipWithError("the handler has no setLevel");
+    return;
+  }
   for (auto _ : state) level();
 }
 BENCHMARK(BM_SetLevel)->Unit(benchmark::kMicrosecond);
@@ -115,6 +119,7 @@ void fixedRun() {
               frameNs / 1000, 100.0 * frameNs / budgetNs);
   std::printf("heap allocations in 600 lamp frames: %lld (target 0)\n", static_cast<long long>(allocations));
   Leveller level;
+  rvtest::benchRequire(level(), "the handler has no setLevel");
   handlerTable().frame(kFrame);
   rvtest::AllocationCounter handlerCounter;
   const double levelNs = rvtest::meanNs(2000, level);

@@ -130,18 +130,20 @@ BENCHMARK(BM_Sha256)->Unit(benchmark::kMicrosecond);
 
 bool report() {
   Run& run = shared();
+  const int calls = rvtest::fixedCount(50, 5);
+  const int rounds = rvtest::fixedCount(kRounds, 1);
   bool restored = true;
-  const double shaUs = rvtest::meanNs(50, [&] { run.sha(); }) / 1000.0;
-  const double saveUs = rvtest::meanNs(50, [&] { run.save(); }) / 1000.0;
-  const double restoreUs = rvtest::meanNs(50, [&] { restored = run.restore() && restored; }) / 1000.0;
-  const double dumpUs = rvtest::meanNs(50, [&] { run.bench.table->DumpState(); }) / 1000.0;
+  const double shaUs = rvtest::meanNs(calls, [&] { run.sha(); }) / 1000.0;
+  const double saveUs = rvtest::meanNs(calls, [&] { run.save(); }) / 1000.0;
+  const double restoreUs = rvtest::meanNs(calls, [&] { restored = run.restore() && restored; }) / 1000.0;
+  const double dumpUs = rvtest::meanNs(calls, [&] { run.bench.table->DumpState(); }) / 1000.0;
   // In CPU time: the medians of 9 rounds of 50 calls, the three taken in
-  // turn round by round.
+  // turn round by round (fewer of both in smoke mode).
   std::vector<double> shaRounds, saveRounds, restoreRounds;
-  for (int r = 0; r < kRounds; ++r) {
-    shaRounds.push_back(cpuMeanNs(50, [&] { run.sha(); }) / 1000.0);
-    saveRounds.push_back(cpuMeanNs(50, [&] { run.save(); }) / 1000.0);
-    restoreRounds.push_back(cpuMeanNs(50, [&] { restored = run.restore() && restored; }) / 1000.0);
+  for (int r = 0; r < rounds; ++r) {
+    shaRounds.push_back(cpuMeanNs(calls, [&] { run.sha(); }) / 1000.0);
+    saveRounds.push_back(cpuMeanNs(calls, [&] { run.save(); }) / 1000.0);
+    restoreRounds.push_back(cpuMeanNs(calls, [&] { restored = run.restore() && restored; }) / 1000.0);
   }
   const double shaCpuUs = median(shaRounds);
   const double saveCpuUs = median(saveRounds);
@@ -149,13 +151,13 @@ bool report() {
   // The parts of the restore: the table's reset and the commit within it,
   // and the host's stream, which the host reads twice (once before the
   // reset, whose refusal leaves the game as it was, and once after it).
-  const double resetUs = rvtest::meanNs(50, [&] { run.bench.table->Reset(); }) / 1000.0;
-  const double commitUs = rvtest::meanNs(50, [&] { run.bench.table->CommitPermanent(); }) / 1000.0;
+  const double resetUs = rvtest::meanNs(calls, [&] { run.bench.table->Reset(); }) / 1000.0;
+  const double commitUs = rvtest::meanNs(calls, [&] { run.bench.table->CommitPermanent(); }) / 1000.0;
   restored = run.restore() && restored;
   Table::PlayTable& host = *run.bench.table->GetHost();
   Rv::ByteArrayOutputStream stream;
   host.getState(stream);
-  const double hostReadUs = rvtest::meanNs(50, [&] {
+  const double hostReadUs = rvtest::meanNs(calls, [&] {
     Rv::MemoryInputStream in(stream.bytes().items(), stream.bytes().count());
     restored = host.loadState(in, Table::kTableStateVersion) && restored;
   }) / 1000.0;
@@ -163,15 +165,16 @@ bool report() {
               "restore %.1f us = %.2f x SHA-256, SHA-256 pass %.1f us; state dump %.2f us\n",
               run.bench.table->GetObjectCount(), kLamps, run.saved.size(), saveUs, saveUs / shaUs, restoreUs,
               restoreUs / shaUs, shaUs, dumpUs);
-  std::printf("in the thread's CPU time (medians of %d rounds of 50): save %.1f us = %.2f x SHA-256, restore %.1f us = "
+  std::printf("in the thread's CPU time (medians of %d rounds of %d): save %.1f us = %.2f x SHA-256, restore %.1f us = "
               "%.2f x SHA-256, SHA-256 pass %.1f us\n",
-              kRounds, saveCpuUs, saveCpuUs / shaCpuUs, restoreCpuUs, restoreCpuUs / shaCpuUs, shaCpuUs);
+              rounds, calls, saveCpuUs, saveCpuUs / shaCpuUs, restoreCpuUs, restoreCpuUs / shaCpuUs, shaCpuUs);
   std::printf("within the restore: the table's reset %.1f us (its permanent-storage commit %.1f us), the host's "
               "stream of %d bytes read %.1f us (twice)\n",
               resetUs, commitUs, stream.bytes().count(), hostReadUs);
+  rvtest::benchRequire(restored, "the saved state was refused");
   // The cost is the CPU time: on a shared machine the wall time also
   // counts the other programs' turns.
-  const bool met = restored && saveCpuUs <= 5.0 * shaCpuUs && restoreCpuUs <= 5.0 * shaCpuUs;
+  const bool met = saveCpuUs <= 5.0 * shaCpuUs && restoreCpuUs <= 5.0 * shaCpuUs;
   std::printf("targets (save and restore each <= 5 x a SHA-256 pass over the same bytes, CPU-time medians): %s\n",
               met ? "met" : "missed");
   return met;
@@ -181,5 +184,5 @@ bool report() {
 
 int main(int argc, char** argv) {
   if (!rvtest::runBenchmarks(argc, argv)) return 1;
-  return report() ? 0 : 1;
+  return rvtest::targetsStatus(report());
 }

@@ -55,7 +55,7 @@ bool report() {
   Run run;
   VTTable& table = *run.bench.table;
   Table::PlayTable& host = *table.GetHost();
-  const int frames = 1200;
+  const int frames = rvtest::fixedCount(1200, 120);
   run.physics.physicsNs = 0;
   double engineNs = 0;
   double hostNs = 0;
@@ -72,6 +72,8 @@ bool report() {
     hostNs += std::chrono::duration<double, std::nano>(c - b).count();
   }
   const s64 allocations = counter.stop();
+  // The engine's share is taken against the physics step the host ran.
+  rvtest::benchRequire(run.physics.physicsNs > 0, "the host's frames ran no physics step");
   const double engineUs = engineNs / frames / 1000.0;
   const double hostUs = hostNs / frames / 1000.0;
   const double physicsUs = run.physics.physicsNs / frames / 1000.0;
@@ -84,7 +86,7 @@ bool report() {
   // Each queue's pass alone, as the frame runs it.
   std::printf("engine cost per queue:");
   for (s32 queue : tableframe::kFrameQueues) {
-    const double us = rvtest::meanNs(2000, [&] { table.ProcessQueue(queue, kDt); }) / 1000.0;
+    const double us = rvtest::meanNs(rvtest::fixedCount(2000, 100), [&] { table.ProcessQueue(queue, kDt); }) / 1000.0;
     std::printf(" q%d %.3f us", queue, us);
   }
   std::printf("\n");
@@ -98,5 +100,5 @@ bool report() {
 
 int main(int argc, char** argv) {
   if (!rvtest::runBenchmarks(argc, argv)) return 1;
-  return report() ? 0 : 1;
+  return rvtest::targetsStatus(report());
 }

@@ -9,6 +9,7 @@
 #include "Scoreboard/ScoreBoard.h"
 
 #include "support/AllocationCounter.h"
+#include "support/BenchmarkRates.h"
 
 #include "Engine/VTEngine.h"
 
@@ -90,9 +91,9 @@ BENCHMARK(BM_AwardOnAFullLog);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The best of three runs for each figure.
+  // The best of three runs for each figure (one in smoke mode).
   Run best = simulate();
-  for (int k = 0; k < 2; ++k) {
+  for (int k = 0; k < rvtest::fixedCount(2, 0); ++k) {
     const Run r = simulate();
     best.firstNs = std::min(best.firstNs, r.firstNs);
     best.lastNs = std::min(best.lastNs, r.lastNs);
@@ -103,8 +104,6 @@ int main(int argc, char** argv) {
   std::printf("scoreboard: end / start: %.2f (target <= 2)\n", best.lastNs / best.firstNs);
   std::printf("scoreboard: heap allocations after the log has grown: %lld (target 0)\n",
               static_cast<long long>(best.allocations));
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  return best.allocations == 0 ? 0 : 1;
+  if (!rvtest::runBenchmarks(argc, argv)) return 1;
+  return rvtest::targetsStatus(best.allocations == 0);
 }

@@ -5,6 +5,8 @@
 #include "Sensors/MechanicsResolver.h"
 #include "Sensors/MechanicsRoutes.h"
 
+#include "support/BenchmarkRates.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -54,7 +56,7 @@ BENCHMARK(BM_SetupSolution)->Unit(benchmark::kMillisecond);
 double bestMilliseconds(s32& routes) {
   Solution solution;
   double best = 1e30;
-  for (int n = 0; n < 20; ++n) {
+  for (int n = 0; n < rvtest::fixedCount(20, 2); ++n) {
     const auto start = std::chrono::steady_clock::now();
     solution.SetupSolution(resolver(), kStates, kSlots);
     const auto end = std::chrono::steady_clock::now();
@@ -70,9 +72,7 @@ double bestMilliseconds(s32& routes) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
+  if (!rvtest::runBenchmarks(argc, argv)) return 1;
 
   s32 routes = 0;
   const double ms = bestMilliseconds(routes);

@@ -218,6 +218,7 @@ int main(int argc, char** argv) {
   if (!rvtest::runBenchmarks(argc, argv)) return 1;
 
   const Figures f = measure();
+  rvtest::benchRequire(f.entriesPerPass > 0, "no ball entered a sensor");
   std::printf("%d sensors, %d interfaces, %d balls (%.2f entries per frame): %.3f us per sensor pass "
               "(target: %.1f us, %s), %.4f allocations per pass (target: 0)\n",
               kSensors, table().listeners(), kBalls, f.entriesPerPass, f.bestMicroseconds, kTargetMicroseconds,

@@ -222,7 +222,10 @@ BENCHMARK(BM_SoundFrameOpenAL)->Unit(benchmark::kMicrosecond);
 int main(int argc, char** argv) {
   useNullBackEnd();
   rvtest::RateReporter reporter;
-  if (!rvtest::runBenchmarks(argc, argv, reporter)) return 1;
+  const bool ran = rvtest::runBenchmarks(argc, argv, reporter);
+  std::error_code ignored;
+  std::filesystem::remove_all(workDir(), ignored);
+  if (!ran) return 1;
   g_figures.recordingUs = reporter.time("BM_SoundFrameRecording");
   g_figures.openalUs = reporter.time("BM_SoundFrameOpenAL");
   const double frameUs = 1e6 / 60.0;
@@ -232,7 +235,5 @@ int main(int argc, char** argv) {
               g_figures.openalUs, g_figures.openalUs / frameUs * 100.0);
   std::printf("heap allocations in the frames once the slots have grown: %lld (target 0)\n",
               static_cast<long long>(g_figures.allocations));
-  std::error_code ignored;
-  std::filesystem::remove_all(workDir(), ignored);
-  return g_figures.allocations == 0 ? 0 : 1;
+  return rvtest::targetsStatus(g_figures.allocations == 0);
 }
