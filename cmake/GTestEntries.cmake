@@ -25,23 +25,39 @@ if(NOT EXISTS "${RV_GTEST_BINARY}")
   return()
 endif()
 
-# The listing is made again only when the program is newer than it.
-if(NOT EXISTS "${RV_GTEST_LIST}" OR NOT "${RV_GTEST_LIST}" IS_NEWER_THAN "${RV_GTEST_BINARY}")
+# The listing is made again when the program is newer than it or the
+# filter it was made with has changed (its first line).
+set(listed_filter "# filter: ${RV_GTEST_FILTER}")
+set(listing)
+if(EXISTS "${RV_GTEST_LIST}" AND "${RV_GTEST_LIST}" IS_NEWER_THAN "${RV_GTEST_BINARY}")
+  file(READ "${RV_GTEST_LIST}" listing)
+  string(FIND "${listing}" "\n" end)
+  if(end LESS 0)
+    set(listing)
+  else()
+    string(SUBSTRING "${listing}" 0 ${end} first)
+    if(first STREQUAL listed_filter)
+      math(EXPR end "${end} + 1")
+      string(SUBSTRING "${listing}" ${end} -1 listing)
+    else()
+      set(listing)
+    endif()
+  endif()
+endif()
+if("${listing}" STREQUAL "")
   set(filter)
   if(RV_GTEST_FILTER)
     set(filter "--gtest_filter=${RV_GTEST_FILTER}")
   endif()
   execute_process(COMMAND "${RV_GTEST_BINARY}" --gtest_list_tests ${filter}
                   WORKING_DIRECTORY "${RV_GTEST_WORKDIR}"
-                  TIMEOUT 60
+                  TIMEOUT 600
                   OUTPUT_VARIABLE listing
                   RESULT_VARIABLE result)
   if(NOT result EQUAL 0)
     message(FATAL_ERROR "${RV_GTEST_BINARY} --gtest_list_tests failed (${result}):\n${listing}")
   endif()
-  file(WRITE "${RV_GTEST_LIST}" "${listing}")
-else()
-  file(READ "${RV_GTEST_LIST}" listing)
+  file(WRITE "${RV_GTEST_LIST}" "${listed_filter}\n${listing}")
 endif()
 
 set(per_case FALSE)

@@ -116,7 +116,7 @@ CHALLENGE_PANE, KING_PANE, DESCRIPTION_PANE, LOCAL_PANE = range(4)
 # (some 4,000) to none.
 LOCAL_SCORES = [(4500 - 10 * i, "LO%d" % i) for i in range(10)]
 ENTRY, ENTRY_STEPS = 1000, ("launch", "nudge_right", "launch", "nudge_right", "launch", "launch")
-WALL_LIMIT = 240  # seconds a run may take on a loaded machine
+WALL_LIMIT = 1200  # seconds: a guard against a hang, never reached by a run that works
 
 
 class Failure(AssertionError):

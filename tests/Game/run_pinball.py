@@ -190,6 +190,10 @@ import zlib
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "data"))
 import check_damaged_demo  # noqa: E402  (the game linked into a folder)
 
+# A program run that takes longer than this hangs: a guard only, far
+# beyond what any run takes on a slow, loaded machine.
+HANG_LIMIT = 1200
+
 CLEAR = (0, 0, 0, 255)
 
 
@@ -312,7 +316,7 @@ def assert_close(image, golden, tolerance=8, allowed=0.002):
 
 
 def run(pinball, *args, env=None):
-    result = subprocess.run([pinball, *args], capture_output=True, text=True, timeout=100, env=env)
+    result = subprocess.run([pinball, *args], capture_output=True, text=True, timeout=HANG_LIMIT, env=env)
     sys.stdout.write(result.stdout)
     sys.stderr.write(result.stderr)
     return result
@@ -354,7 +358,7 @@ def play_demo(pinball, env, work, name, *extra, game="single", expect=0):
     script, frames = GAMES[game]
     result = subprocess.run([pinball, "--headless", "--size", "90x160", "--table", "demo", "--frames",
                              str(frames), "--input", script] + list(extra),
-                            capture_output=True, text=True, timeout=250, env=env, cwd=build)
+                            capture_output=True, text=True, timeout=HANG_LIMIT, env=env, cwd=build)
     sys.stdout.write(result.stdout)
     sys.stderr.write(result.stderr)
     assert result.returncode == expect, (name, result.returncode)
@@ -479,7 +483,7 @@ def menus_run(pinball, env, work, name, lines, frames, shots=()):
     args = [pinball, "--headless", *ROAD_SIZE, "--frames", str(frames), "--input", script]
     for frame in shots:
         args += ["--screenshot-at", str(frame), os.path.join(work, "%s_%d.png" % (name, frame))]
-    result = subprocess.run(args, capture_output=True, text=True, timeout=250, env=dict(env, PINBALL_ANALYTICS_KEY="x"),
+    result = subprocess.run(args, capture_output=True, text=True, timeout=HANG_LIMIT, env=dict(env, PINBALL_ANALYTICS_KEY="x"),
                             cwd=build)
     sys.stdout.write(result.stdout)
     sys.stderr.write(result.stderr)
@@ -616,7 +620,7 @@ def main():
             if os.path.exists(out):
                 os.remove(out)
             result = subprocess.run([pinball, "--headless", "--size", size, "--table", "60", "--frames", frames,
-                                     "--screenshot", out], capture_output=True, text=True, timeout=100, env=env,
+                                     "--screenshot", out], capture_output=True, text=True, timeout=HANG_LIMIT, env=env,
                                     cwd=build)
             sys.stdout.write(result.stdout)
             sys.stderr.write(result.stderr)
@@ -637,7 +641,7 @@ def main():
             if os.path.exists(out):
                 os.remove(out)
             result = subprocess.run([pinball, "--headless", "--size", "180x320", "--table", "60", "--frames", "50",
-                                     "--screenshot", out] + extra, capture_output=True, text=True, timeout=100,
+                                     "--screenshot", out] + extra, capture_output=True, text=True, timeout=HANG_LIMIT,
                                     env=env, cwd=build)
             sys.stdout.write(result.stdout)
             sys.stderr.write(result.stderr)
@@ -783,13 +787,13 @@ def main():
             f.write(data[:len(data) // 2])
         build = os.path.dirname(os.path.abspath(pinball))
         result = subprocess.run([pinball, "--headless", "--table", "demo", "--frames", "10", "--resume", damaged],
-                                capture_output=True, text=True, timeout=100, env=env, cwd=build)
+                                capture_output=True, text=True, timeout=HANG_LIMIT, env=env, cwd=build)
         assert result.returncode == 1, result.returncode
         assert "damaged.bin" in result.stderr and "length" in result.stderr, result.stderr
     elif case == "playAttract":
         env["RV_PLAY_BUILD_DIR"] = os.path.dirname(os.path.abspath(pinball))
         result = subprocess.run([os.path.join(SOURCE, "scripts", "play"), "--headless", "--size", "90x160"],
-                                capture_output=True, text=True, timeout=250, env=env)
+                                capture_output=True, text=True, timeout=HANG_LIMIT, env=env)
         sys.stdout.write(result.stdout)
         sys.stderr.write(result.stderr)
         assert result.returncode == 0, result.returncode
@@ -805,7 +809,7 @@ def main():
             os.remove(out)
         result = subprocess.run([os.path.join(SOURCE, "scripts", "play"), "--headless", "--size", "180x320",
                                  "--frames", "121", "--screenshot", out],
-                                capture_output=True, text=True, timeout=250, env=env)
+                                capture_output=True, text=True, timeout=HANG_LIMIT, env=env)
         sys.stdout.write(result.stdout)
         sys.stderr.write(result.stderr)
         assert result.returncode == 0, result.returncode
@@ -823,7 +827,7 @@ def main():
         # they take. The first check starts in the start-up's data step,
         # the second 3600 s of frames after it.
         result = subprocess.run([pinball, "--headless", "--size", "16x16", "--fixed-dt", "1", "--frames", "3605"],
-                                capture_output=True, text=True, timeout=250, env=env, cwd=build)
+                                capture_output=True, text=True, timeout=HANG_LIMIT, env=env, cwd=build)
         sys.stderr.write(result.stderr)
         assert result.returncode == 0, result.returncode
         assert "online: data package 1 applied" in result.stderr, result.stderr
@@ -854,7 +858,7 @@ def main():
             f.write("authenticated 1\nid 4321\nalias Ann\ncolour blue\n")
         env["PINBALL_GAME_SERVICE"] = service
         result = subprocess.run([pinball, "--headless", "--size", "16x16", "--frames", "12"],
-                                capture_output=True, text=True, timeout=100, env=env, cwd=build)
+                                capture_output=True, text=True, timeout=HANG_LIMIT, env=env, cwd=build)
         sys.stderr.write(result.stderr)
         assert result.returncode == 0, result.returncode
         applied = re.findall(r"online: data package (-?\d+) applied", result.stderr)
@@ -880,7 +884,7 @@ def main():
                 os.remove(out)
             result = subprocess.run([pinball, "--headless", "--size", "180x320", "--table", "demo", "--frames",
                                      str(frames), "--input", script, "--screenshot", out],
-                                    capture_output=True, text=True, timeout=250, env=env, cwd=build)
+                                    capture_output=True, text=True, timeout=HANG_LIMIT, env=env, cwd=build)
             sys.stdout.write(result.stdout)
             sys.stderr.write(result.stderr)
             assert result.returncode == 0, (name, result.returncode)
@@ -934,7 +938,7 @@ def main():
             extra = ["--screenshot", screenshot] if screenshot else []
             result = subprocess.run([pinball, "--headless", "--size", "180x320", "--table", "demo", "--frames",
                                      str(frames), "--input", script] + extra,
-                                    capture_output=True, text=True, timeout=250, env=env, cwd=build)
+                                    capture_output=True, text=True, timeout=HANG_LIMIT, env=env, cwd=build)
             sys.stdout.write(result.stdout)
             sys.stderr.write(result.stderr)
             assert result.returncode == 0, (name, result.returncode)
@@ -983,7 +987,7 @@ def main():
             args = [pinball, "--headless", "--size", "180x320", "--frames", "560", "--input", script]
             for name, frame in shots:
                 args += ["--screenshot-at", str(frame), os.path.join(work, "%s_%d.png" % (name, attempt))]
-            result = subprocess.run(args, capture_output=True, text=True, timeout=250, env=env, cwd=build)
+            result = subprocess.run(args, capture_output=True, text=True, timeout=HANG_LIMIT, env=env, cwd=build)
             sys.stdout.write(result.stdout)
             sys.stderr.write(result.stderr)
             assert result.returncode == 0, result.returncode
@@ -1046,7 +1050,7 @@ def main():
                 args += ["--table", "demo"]
             for frame, shot in shots:
                 args += ["--screenshot-at", str(frame + offset), os.path.join(work, "%s_%s.png" % (name, shot))]
-            result = subprocess.run(args, capture_output=True, text=True, timeout=250, env=env, cwd=build)
+            result = subprocess.run(args, capture_output=True, text=True, timeout=HANG_LIMIT, env=env, cwd=build)
             sys.stdout.write(result.stdout)
             sys.stderr.write(result.stderr)
             assert result.returncode == 0, (name, result.returncode)
@@ -1225,13 +1229,13 @@ def main():
                          textures)
         frames = "90"
         bare = subprocess.run([game, "--headless", "--size", "90x160", "--frames", frames], capture_output=True,
-                              text=True, timeout=100, env=env, cwd=work)
+                              text=True, timeout=HANG_LIMIT, env=env, cwd=work)
         sys.stderr.write(bare.stderr)
         assert bare.returncode == 0, bare.returncode
         assert "no GUI package" in bare.stderr, bare.stderr
         assert "there are no menus; starting the table with the context id 60" in bare.stderr, bare.stderr
         direct = subprocess.run([pinball, "--headless", "--size", "90x160", "--frames", frames, "--table", "demo"],
-                                capture_output=True, text=True, timeout=100, env=env, cwd=build)
+                                capture_output=True, text=True, timeout=HANG_LIMIT, env=env, cwd=build)
         assert direct.returncode == 0, direct.returncode
         # The table comes a few frames later than a direct start's first
         # frame; its report is the same, of a game not yet launched.

@@ -43,6 +43,10 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import run_pinball  # noqa: E402  (the PNG reader, the folders)
 
+# A program run that takes longer than this hangs: a guard only, far
+# beyond what any run takes on a slow, loaded machine.
+HANG_LIMIT = 1200
+
 WIDTH, HEIGHT = 180, 320
 # The road: the picture of each step, its headless frame, the headless
 # script's press after it (at its frame) and the window's (xdotool).
@@ -64,7 +68,7 @@ OWN_GOLDENS = ("menus_tip",)
 HOLD = 0.2
 # The longest wait for one step (a loaded machine, the sanitizers' build),
 # in seconds.
-PATIENCE = 120
+PATIENCE = 600
 # Pixels that may be apart beyond the fuzz between two pictures of one
 # screen (0.2% of them, as the headless goldens allow).
 ALLOWED = WIDTH * HEIGHT // 500
@@ -117,7 +121,7 @@ def headless_road(pinball, work):
     for name, frame, _, _ in ROAD:
         shots[name] = os.path.join(folder, name + ".png")
         args += ["--screenshot-at", str(frame), shots[name]]
-    result = subprocess.run(args, capture_output=True, text=True, timeout=300, env=env,
+    result = subprocess.run(args, capture_output=True, text=True, timeout=HANG_LIMIT, env=env,
                             cwd=os.path.dirname(os.path.abspath(pinball)))
     sys.stderr.write(result.stderr)
     assert result.returncode == 0, ("the headless road", result.returncode)

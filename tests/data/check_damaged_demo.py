@@ -17,6 +17,10 @@ import shutil
 import subprocess
 import sys
 
+# A program run that takes longer than this hangs: a guard only, far
+# beyond what any run takes on a slow, loaded machine.
+HANG_LIMIT = 1200
+
 
 def truncate(stage):
     path = os.path.join(stage, "game", "VT", "skeleton.bvt")
@@ -80,7 +84,7 @@ def main():
         game = link_game(pinball, folder)
         env = folder_env(folder)
         result = subprocess.run([game, "--headless", "--size", "32x32", "--table", "60",
-                                 "--frames", "60"], capture_output=True, text=True, timeout=100, env=env, cwd=folder)
+                                 "--frames", "60"], capture_output=True, text=True, timeout=HANG_LIMIT, env=env, cwd=folder)
         sys.stdout.write(result.stdout)
         sys.stderr.write(result.stderr)
         os.remove(game)

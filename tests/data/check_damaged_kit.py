@@ -48,6 +48,10 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import run_pinball  # noqa: E402  (the PNG reader and the golden comparison)
 import check_damaged_demo  # noqa: E402  (the game's folder and environment)
 
+# A program run that takes longer than this hangs: a guard only, far
+# beyond what any run takes on a slow, loaded machine.
+HANG_LIMIT = 1200
+
 SHIPPED = ("demo.rvp", "tablegui.rvm", "pip_frame.rvt", "game_cfg.rvp", "PTSData.rvp", "gui_cfg_iphone.rvp",
            "gui_cfg_ipad.rvp", "gui_iphone.rvp", "gui_ipad.rvp", "gui_sfx.rvp", "txt.rvp")
 
@@ -130,7 +134,7 @@ def drop_tables(folder, rvpack, build):
 
 
 def run(game, args, env, folder):
-    result = subprocess.run([game, "--headless"] + args, capture_output=True, text=True, timeout=200, env=env,
+    result = subprocess.run([game, "--headless"] + args, capture_output=True, text=True, timeout=HANG_LIMIT, env=env,
                             cwd=folder)
     sys.stdout.write(result.stdout)
     sys.stderr.write(result.stderr)

@@ -13,6 +13,10 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "data"))
 import check_damaged_demo  # noqa: E402  (the game linked into a folder, its environment)
 
+# A program run that takes longer than this hangs: a guard only, far
+# beyond what any run takes on a slow, loaded machine.
+HANG_LIMIT = 1200
+
 
 def main():
     pinball, work = sys.argv[1], sys.argv[2]
@@ -20,7 +24,7 @@ def main():
     os.makedirs(work)
     env = check_damaged_demo.folder_env(work)
     game = check_damaged_demo.link_game(pinball, work)
-    result = subprocess.run([game, "--headless", "--frames", "30"], capture_output=True, text=True, timeout=100,
+    result = subprocess.run([game, "--headless", "--frames", "30"], capture_output=True, text=True, timeout=HANG_LIMIT,
                             env=env, cwd=work)
     sys.stdout.write(result.stdout)
     sys.stderr.write(result.stderr)
