@@ -36,6 +36,7 @@ installs them.
 """
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -60,7 +61,11 @@ HEADLESS_FRAMES = 1010
 # In the window, the time between closing the achievements box and the
 # pause (the box's closing clip runs in between), in seconds.
 BOX_CLOSED = 2.0
-WINDOW_FRAMES = 2700
+# The window's frames pass in real time, at the display's pace, while each
+# step waits for its screen: the window gets ten minutes of frames, far
+# beyond a slow, loaded machine's road, and the road closes it (SIGTERM,
+# which SDL turns into a quit) once its last step is seen.
+WINDOW_FRAMES = 36000
 SHOT_EVERY = 30
 # Goldens that this test owns (the others are the menusRoad case's).
 OWN_GOLDENS = ("menus_tip",)
@@ -206,7 +211,9 @@ def window_road(pinball, work, references):
                         "sleep", HOLD, "keyup", then)
             elif action:
                 xdotool(env, "keydown", action[1], "sleep", HOLD, "keyup", action[1])
-        game.wait(timeout=WINDOW_FRAMES / 60 * 4 + PATIENCE)
+        running("the end of the road")
+        game.send_signal(signal.SIGTERM)
+        game.wait(timeout=PATIENCE)
     finally:
         if game.poll() is None:
             game.kill()
